@@ -1,0 +1,31 @@
+# Targets reuse one precompiled header, so they all see the Qt modules it was built with.
+set(LUMORA_PCH_QT Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql)
+
+# lumora_library(<name> SOURCES ... DEPS ...)
+# A static library of one layer or subsystem, with the shared precompiled header.
+function(lumora_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${LUMORA_PCH_QT})
+  target_precompile_headers(${name} REUSE_FROM lumora_pch)
+endfunction()
+
+# lumora_test(<name> SOURCES ... DEPS ...)
+# A GoogleTest program registered with CTest; GUI tests run offscreen.
+function(lumora_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} lumora_test_support GTest::gtest GTest::gmock ${LUMORA_PCH_QT})
+  target_precompile_headers(${name} REUSE_FROM lumora_pch)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8")
+endfunction()
+
+function(lumora_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark ${LUMORA_PCH_QT})
+  target_precompile_headers(${name} REUSE_FROM lumora_pch)
+endfunction()

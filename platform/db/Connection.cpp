@@ -1,0 +1,248 @@
+#include "platform/db/Connection.h"
+
+#include <QAtomicInt>
+#include <QDebug>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUuid>
+
+namespace lumora::db {
+
+namespace {
+
+bool sqlLogEnabled()
+{
+    static const bool enabled = qEnvironmentVariableIntValue("LUMORA_SQL_LOG") != 0;
+    return enabled;
+}
+
+QString newConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("lumora-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+} // namespace
+
+Connection::Connection(ConnectionParams params, QString connectionName)
+    : m_params(std::move(params))
+    , m_name(connectionName.isEmpty() ? newConnectionName() : std::move(connectionName))
+{
+}
+
+Connection::~Connection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isValid())
+            db.close();
+    }
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool Connection::open(QString* errorText)
+{
+    close();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        m_params.backend == Backend::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_name);
+    db.setDatabaseName(m_params.databaseName);
+    if (m_params.backend == Backend::Sqlite) {
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        db.setHostName(m_params.host);
+        db.setPort(m_params.port);
+        db.setUserName(m_params.user);
+        db.setPassword(m_params.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, m_params.connectTimeoutSeconds)));
+    }
+    if (!db.open()) {
+        if (errorText)
+            *errorText = db.lastError().text();
+        return false;
+    }
+    m_transactionDepth = 0;
+    m_rollbackOnly = false;
+    QSqlQuery setup(db);
+    if (m_params.backend == Backend::Sqlite) {
+        setup.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        setup.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    } else {
+        setup.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    }
+    return true;
+}
+
+void Connection::close()
+{
+    QSqlDatabase db = database();
+    if (db.isValid() && db.isOpen())
+        db.close();
+    m_transactionDepth = 0;
+    m_rollbackOnly = false;
+}
+
+bool Connection::isOpen() const
+{
+    const QSqlDatabase db = database();
+    return db.isValid() && db.isOpen();
+}
+
+bool Connection::reconnect(int connectTimeoutSeconds, QString* errorText)
+{
+    m_params.connectTimeoutSeconds = connectTimeoutSeconds;
+    return open(errorText);
+}
+
+void Connection::logStatement(const QString& sql, const QVariantList& values) const
+{
+    if (!sqlLogEnabled())
+        return;
+    QStringList shown;
+    for (const QVariant& v : values)
+        shown << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+    qInfo().noquote() << "[sql]" << m_name << sql << (shown.isEmpty() ? QString() : QLatin1String("<- ") + shown.join(QLatin1String(" | ")));
+}
+
+void Connection::raise(const QSqlError& error, const QString& statement, std::source_location where) const
+{
+    throw DbException(classifyError(m_params.backend, error), error, statement, where);
+}
+
+QSqlQuery Connection::exec(const QString& sql, const QVariantList& values, std::source_location where)
+{
+    logStatement(sql, values);
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    // PostgreSQL cannot prepare utility statements (CREATE DATABASE, VACUUM…): a statement without
+    // values runs unprepared.
+    if (values.isEmpty()) {
+        if (!query.exec(sql))
+            raise(query.lastError(), sql, where);
+        return query;
+    }
+    if (!query.prepare(sql))
+        raise(query.lastError(), sql, where);
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    if (!query.exec())
+        raise(query.lastError(), sql, where);
+    return query;
+}
+
+int Connection::execute(const QString& sql, const QVariantList& values, std::source_location where)
+{
+    QSqlQuery query = exec(sql, values, where);
+    return query.numRowsAffected();
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& values, std::source_location where)
+{
+    QSqlQuery query = exec(sql, values, where);
+    if (query.next())
+        return query.value(0);
+    return {};
+}
+
+QSqlQuery Connection::prepare(const QString& sql, std::source_location where)
+{
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        raise(query.lastError(), sql, where);
+    return query;
+}
+
+void Connection::execPrepared(QSqlQuery& query, std::source_location where)
+{
+    if (sqlLogEnabled())
+        logStatement(query.lastQuery(), query.boundValues());
+    if (!query.exec())
+        raise(query.lastError(), query.lastQuery(), where);
+}
+
+void Connection::requireTransaction(std::source_location where) const
+{
+    if (m_transactionDepth == 0)
+        throw DbException(DbErrorKind::Other, QSqlError(QStringLiteral("no transaction is open"), {}, QSqlError::TransactionError),
+                          QString(), where);
+}
+
+void Connection::begin()
+{
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        raise(db.lastError(), QStringLiteral("BEGIN"));
+    m_transactionDepth = 1;
+    m_rollbackOnly = false;
+}
+
+void Connection::commit()
+{
+    QSqlDatabase db = database();
+    m_transactionDepth = 0;
+    if (m_rollbackOnly) {
+        m_rollbackOnly = false;
+        db.rollback();
+        throw DbException(DbErrorKind::Other,
+                          QSqlError(QStringLiteral("an inner step failed; the transaction was rolled back"), {},
+                                    QSqlError::TransactionError),
+                          QStringLiteral("COMMIT"));
+    }
+    if (!db.commit()) {
+        const QSqlError error = db.lastError();
+        db.rollback();
+        raise(error, QStringLiteral("COMMIT"));
+    }
+}
+
+void Connection::rollback()
+{
+    m_transactionDepth = 0;
+    m_rollbackOnly = false;
+    QSqlDatabase db = database();
+    if (db.isValid() && db.isOpen())
+        db.rollback();
+}
+
+Transaction::Transaction(Connection& connection)
+    : m_connection(connection)
+    , m_owner(!connection.inTransaction())
+{
+    if (m_owner)
+        m_connection.begin();
+    else
+        ++m_connection.m_transactionDepth;
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    if (m_owner) {
+        m_connection.rollback();
+    } else {
+        --m_connection.m_transactionDepth;
+        m_connection.m_rollbackOnly = true;
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (m_owner)
+        m_connection.commit();
+    else
+        --m_connection.m_transactionDepth;
+}
+
+} // namespace lumora::db

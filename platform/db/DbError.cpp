@@ -1,0 +1,86 @@
+#include "platform/db/DbError.h"
+
+namespace lumora::db {
+
+namespace {
+
+DbErrorKind classifySqlite(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    if (ok) {
+        switch (code) {
+        case 2067: // SQLITE_CONSTRAINT_UNIQUE
+        case 1555: // SQLITE_CONSTRAINT_PRIMARYKEY
+            return DbErrorKind::UniqueViolation;
+        case 787: // SQLITE_CONSTRAINT_FOREIGNKEY
+            return DbErrorKind::ForeignKeyViolation;
+        case 1299: // SQLITE_CONSTRAINT_NOTNULL
+            return DbErrorKind::NotNullViolation;
+        case 10: // SQLITE_IOERR
+        case 14: // SQLITE_CANTOPEN
+        case 26: // SQLITE_NOTADB
+            return DbErrorKind::ConnectionLost;
+        default:
+            break;
+        }
+    }
+    // Drivers that report only the primary code (19, SQLITE_CONSTRAINT) keep the detail in the text.
+    const QString text = error.databaseText();
+    if (text.contains(QLatin1String("UNIQUE constraint failed")))
+        return DbErrorKind::UniqueViolation;
+    if (text.contains(QLatin1String("FOREIGN KEY constraint failed")))
+        return DbErrorKind::ForeignKeyViolation;
+    if (text.contains(QLatin1String("NOT NULL constraint failed")))
+        return DbErrorKind::NotNullViolation;
+    if (error.type() == QSqlError::ConnectionError)
+        return DbErrorKind::ConnectionLost;
+    return DbErrorKind::Other;
+}
+
+DbErrorKind classifyPostgres(const QSqlError& error)
+{
+    const QString state = error.nativeErrorCode();
+    if (state == QLatin1String("23505"))
+        return DbErrorKind::UniqueViolation;
+    if (state == QLatin1String("23503"))
+        return DbErrorKind::ForeignKeyViolation;
+    if (state == QLatin1String("23502"))
+        return DbErrorKind::NotNullViolation;
+    // Class 08 (connection exception) and the shutdown codes of class 57P.
+    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") || state == QLatin1String("57P02")
+        || state == QLatin1String("57P03"))
+        return DbErrorKind::ConnectionLost;
+    if (error.type() == QSqlError::ConnectionError)
+        return DbErrorKind::ConnectionLost;
+    const QString text = error.databaseText() + error.driverText();
+    if (state.isEmpty()
+        && (text.contains(QLatin1String("server closed the connection")) || text.contains(QLatin1String("no connection to the server"))
+            || text.contains(QLatin1String("terminating connection"))))
+        return DbErrorKind::ConnectionLost;
+    return DbErrorKind::Other;
+}
+
+} // namespace
+
+DbErrorKind classifyError(Backend backend, const QSqlError& error)
+{
+    return backend == Backend::Sqlite ? classifySqlite(error) : classifyPostgres(error);
+}
+
+DbException::DbException(DbErrorKind kind, QSqlError error, QString statement, std::source_location where)
+    : std::runtime_error((error.text() + QLatin1String(" [") + statement + QLatin1Char(']')).toStdString())
+    , m_kind(kind)
+    , m_error(std::move(error))
+    , m_statement(std::move(statement))
+    , m_where(where)
+{
+}
+
+QString DbException::errorText() const
+{
+    const QString text = m_error.databaseText();
+    return text.isEmpty() ? m_error.text() : text;
+}
+
+} // namespace lumora::db

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/db/Backend.h"
+
+namespace lumora::db {
+
+// The few places where SQLite and PostgreSQL differ. Everything else is written once, in the SQL
+// both engines share.
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+
+    static const Dialect& forBackend(Backend backend);
+
+    virtual Backend backend() const = 0;
+    virtual QString blobType() const = 0;
+    virtual QString moneyType() const = 0;
+    // An integer key the engine numbers itself.
+    virtual QString identityColumnType() const = 0;
+    // The server's local time as "YYYY-MM-DD HH:MM:SS" text.
+    virtual QString nowExpression() const = 0;
+    // "<column> LIKE ? ESCAPE '\'" matching without regard to case; bind an escaped pattern.
+    virtual QString caseInsensitiveLike(const QString& column) const = 0;
+    // One statement naming a table or view (case-insensitively) with one bound value: the name.
+    virtual QString objectExistsSql() const = 0;
+    // Names of the base tables of the current database, no parameters.
+    virtual QString listTablesSql() const = 0;
+
+    // "INSERT INTO table (cols) VALUES (?,…) ON CONFLICT (keys) DO UPDATE SET …" with one bound
+    // value per column, in the order given.
+    QString upsertSql(const QString& table, const QStringList& keyColumns, const QStringList& columns) const;
+
+    // Escapes the LIKE wildcards of typed text so that it matches literally with ESCAPE '\'.
+    static QString escapeLike(const QString& text);
+    // True for identifiers that may be placed in a statement's text (tables, columns, aliases).
+    static bool isSafeIdentifier(const QString& name);
+};
+
+} // namespace lumora::db

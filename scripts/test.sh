@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts a throwaway PostgreSQL and runs every suite on SQLite
+# and PostgreSQL. Extra arguments go to ctest (for example -R Dataset).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+
+pgdir=$(mktemp -d /tmp/lumora-pg.XXXXXX)
+chmod 755 "$pgdir"
+cleanup() { "$root/scripts/pg-throwaway.sh" stop "$pgdir"; rm -rf "$pgdir"; }
+trap cleanup EXIT
+if ! address=$("$root/scripts/pg-throwaway.sh" start "$pgdir"); then
+  echo "PostgreSQL could not start:" >&2
+  cat "$pgdir"/*.log >&2 || true
+  exit 1
+fi
+export LUMORA_TEST_PG=$address LUMORA_REQUIRE_PG=1 TZ=Asia/Shanghai LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
+cd "${LUMORA_BUILD_DIR:-$root/build}"
+ctest --output-on-failure -j "${LUMORA_JOBS:-$(nproc)}" --timeout 600 "$@"

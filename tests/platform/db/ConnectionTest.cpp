@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "platform/db/Connection.h"
+#include "tests/support/ScratchDatabase.h"
+
+using namespace lumora::db;
+using lumora::test::BackendTest;
+
+namespace {
+
+class ConnectionTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        conn().execute(QStringLiteral("CREATE TABLE JBUnit (UnitNo VARCHAR(10) PRIMARY KEY, UnitName VARCHAR(40) NOT NULL UNIQUE)"));
+        conn().execute(QStringLiteral("CREATE TABLE JBGoods (GoodsNo VARCHAR(10) PRIMARY KEY, UnitNo VARCHAR(10) "
+                                      "REFERENCES JBUnit(UnitNo), Price %1)")
+                           .arg(conn().dialect().moneyType()));
+        conn().execute(QStringLiteral("INSERT INTO JBUnit (UnitNo, UnitName) VALUES (?, ?)"), {QStringLiteral("01"), QStringLiteral("个")});
+    }
+
+    DbErrorKind kindOf(const QString& sql, const QVariantList& values)
+    {
+        try {
+            conn().execute(sql, values);
+        } catch (const DbException& e) {
+            return e.kind();
+        }
+        ADD_FAILURE() << "statement did not fail: " << sql.toStdString();
+        return DbErrorKind::Other;
+    }
+
+    int unitCount() { return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBUnit")).toInt(); }
+};
+
+TEST_P(ConnectionTest, ClassifiesConstraintErrorsFromNativeCodes)
+{
+    const QString insertUnit = QStringLiteral("INSERT INTO JBUnit (UnitNo, UnitName) VALUES (?, ?)");
+    EXPECT_EQ(kindOf(insertUnit, {QStringLiteral("01"), QStringLiteral("箱")}), DbErrorKind::UniqueViolation);
+    EXPECT_EQ(kindOf(insertUnit, {QStringLiteral("02"), QStringLiteral("个")}), DbErrorKind::UniqueViolation);
+    EXPECT_EQ(kindOf(insertUnit, {QStringLiteral("03"), QVariant()}), DbErrorKind::NotNullViolation);
+    EXPECT_EQ(kindOf(QStringLiteral("INSERT INTO JBGoods (GoodsNo, UnitNo) VALUES (?, ?)"), {QStringLiteral("g"), QStringLiteral("99")}),
+              DbErrorKind::ForeignKeyViolation);
+    EXPECT_EQ(kindOf(QStringLiteral("SELECT * FROM NoSuchTable WHERE a=?"), {1}), DbErrorKind::Other);
+}
+
+TEST_P(ConnectionTest, TypedQuotesAreBoundNotPasted)
+{
+    const QString name = QStringLiteral("O'Brien'); DROP TABLE JBUnit; --");
+    conn().execute(QStringLiteral("INSERT INTO JBUnit (UnitNo, UnitName) VALUES (?, ?)"), {QStringLiteral("0'2"), name});
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT UnitName FROM JBUnit WHERE UnitNo=?"), {QStringLiteral("0'2")}).toString(), name);
+    EXPECT_EQ(unitCount(), 2);
+}
+
+TEST_P(ConnectionTest, OwnerCommitsAndFailedInnerStepRollsBackWhole)
+{
+    {
+        Transaction outer(conn());
+        conn().execute(QStringLiteral("INSERT INTO JBUnit VALUES ('02', '箱')"));
+        {
+            Transaction inner(conn());
+            EXPECT_FALSE(inner.owner());
+            conn().execute(QStringLiteral("INSERT INTO JBUnit VALUES ('03', '包')"));
+            inner.commit();
+        }
+        EXPECT_TRUE(conn().inTransaction());
+        outer.commit();
+    }
+    EXPECT_EQ(unitCount(), 3);
+
+    // An inner guard left without commit (an error thrown past it) must not be committed by the owner.
+    {
+        Transaction outer(conn());
+        conn().execute(QStringLiteral("INSERT INTO JBUnit VALUES ('04', '袋')"));
+        try {
+            Transaction inner(conn());
+            conn().execute(QStringLiteral("INSERT INTO JBUnit VALUES ('01', '重复')"));
+            inner.commit();
+        } catch (const DbException& e) {
+            EXPECT_EQ(e.kind(), DbErrorKind::UniqueViolation);
+        }
+        EXPECT_THROW(outer.commit(), DbException);
+    }
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(unitCount(), 3);
+
+    {
+        Transaction dropped(conn());
+        conn().execute(QStringLiteral("INSERT INTO JBUnit VALUES ('05', '瓶')"));
+    }
+    EXPECT_EQ(unitCount(), 3);
+}
+
+TEST_P(ConnectionTest, HelpersRequireTheCallersTransaction)
+{
+    EXPECT_THROW(conn().requireTransaction(), DbException);
+    Transaction tx(conn());
+    EXPECT_NO_THROW(conn().requireTransaction());
+}
+
+TEST_P(ConnectionTest, DialectDifferencesBehaveAlike)
+{
+    const Dialect& d = conn().dialect();
+    EXPECT_EQ(conn().scalar(d.objectExistsSql(), {QStringLiteral("jbunit")}).toString().toLower(), QStringLiteral("jbunit"));
+    EXPECT_FALSE(conn().scalar(d.objectExistsSql(), {QStringLiteral("JBNone")}).isValid());
+
+    const QString now = conn().scalar(QStringLiteral("SELECT ") + d.nowExpression()).toString();
+    EXPECT_TRUE(QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid()) << now.toStdString();
+
+    conn().execute(QStringLiteral("INSERT INTO JBUnit VALUES ('10', 'Box_50%')"));
+    conn().execute(QStringLiteral("INSERT INTO JBUnit VALUES ('11', 'Box150x')"));
+    const QString like = QStringLiteral("SELECT COUNT(*) FROM JBUnit WHERE ") + d.caseInsensitiveLike(QStringLiteral("UnitName"));
+    EXPECT_EQ(conn().scalar(like, {QStringLiteral("%") + Dialect::escapeLike(QStringLiteral("box_50%")) + QStringLiteral("%")}).toInt(), 1);
+    EXPECT_EQ(conn().scalar(like, {QStringLiteral("box%")}).toInt(), 2);
+
+    const QString upsert = d.upsertSql(QStringLiteral("JBUnit"), {QStringLiteral("UnitNo")}, {QStringLiteral("UnitNo"), QStringLiteral("UnitName")});
+    conn().execute(upsert, {QStringLiteral("01"), QStringLiteral("只")});
+    conn().execute(upsert, {QStringLiteral("12"), QStringLiteral("台")});
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT UnitName FROM JBUnit WHERE UnitNo='01'")).toString(), QStringLiteral("只"));
+    EXPECT_EQ(unitCount(), 4);
+
+    const QVariant returned = conn().scalar(QStringLiteral("UPDATE JBUnit SET UnitName=UnitName||'!' WHERE UnitNo=? RETURNING UnitName"),
+                                            {QStringLiteral("12")});
+    EXPECT_EQ(returned.toString(), QStringLiteral("台!"));
+}
+
+TEST(Dialect, SafeIdentifiersAndServerNames)
+{
+    EXPECT_TRUE(Dialect::isSafeIdentifier(QStringLiteral("JBGoods")));
+    EXPECT_TRUE(Dialect::isSafeIdentifier(QStringLiteral("_x1")));
+    for (const char* bad : {"", "1abc", "a b", "a;b", "a'b", "a-b", "表"})
+        EXPECT_FALSE(Dialect::isSafeIdentifier(QString::fromUtf8(bad))) << bad;
+
+    for (const char* embedded : {"", " ", ".", "(local)", "(LOCAL)"})
+        EXPECT_TRUE(isEmbeddedServerName(QString::fromUtf8(embedded))) << embedded;
+    EXPECT_FALSE(isEmbeddedServerName(QStringLiteral("db1")));
+
+    QString host;
+    int port = 0;
+    splitHostPort(QStringLiteral("db1:6543"), &host, &port);
+    EXPECT_EQ(host, QStringLiteral("db1"));
+    EXPECT_EQ(port, 6543);
+    splitHostPort(QStringLiteral("db2"), &host, &port);
+    EXPECT_EQ(host, QStringLiteral("db2"));
+    EXPECT_EQ(port, 5432);
+}
+
+LUMORA_INSTANTIATE_BACKENDS(ConnectionTest);
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "tests/support/ScratchDatabase.h"
+
+#include <QDir>
+#include <QUuid>
+
+namespace lumora::test {
+
+namespace {
+const QString kPgUser = QStringLiteral("adm");
+const QString kPgPassword = QStringLiteral("admpsw");
+
+void runOnServer(const QString& sql)
+{
+    QString host;
+    int port = 0;
+    QString why;
+    if (!postgresServer(&host, &port, &why))
+        throw std::runtime_error(why.toStdString());
+    db::Connection admin(db::ConnectionParams::postgres(host, port, QStringLiteral("postgres"), kPgUser, kPgPassword));
+    QString error;
+    if (!admin.open(&error))
+        throw std::runtime_error(error.toStdString());
+    admin.execute(sql);
+}
+} // namespace
+
+bool postgresServer(QString* host, int* port, QString* why)
+{
+    const QString address = qEnvironmentVariable("LUMORA_TEST_PG");
+    if (address.isEmpty()) {
+        if (why)
+            *why = QStringLiteral("LUMORA_TEST_PG is not set: start the tests with scripts/test.sh");
+        return false;
+    }
+    db::splitHostPort(address, host, port);
+    return true;
+}
+
+db::ConnectionParams serverParams(db::Backend backend, const QString& database, const QString& folder)
+{
+    if (backend == db::Backend::Sqlite)
+        return db::ConnectionParams::sqliteFile(QDir(folder).filePath(database + QStringLiteral(".db")));
+    QString host;
+    int port = 0;
+    postgresServer(&host, &port);
+    return db::ConnectionParams::postgres(host, port, database, kPgUser, kPgPassword);
+}
+
+ScratchDatabase::ScratchDatabase(db::Backend backend)
+    : m_backend(backend)
+    , m_name(QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(16))
+{
+    if (backend == db::Backend::Postgres)
+        runOnServer(QStringLiteral("CREATE DATABASE %1").arg(m_name));
+}
+
+ScratchDatabase::~ScratchDatabase()
+{
+    if (m_backend != db::Backend::Postgres)
+        return;
+    try {
+        runOnServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "could not drop " << m_name.toStdString() << ": " << e.what();
+    }
+}
+
+db::ConnectionParams ScratchDatabase::params() const
+{
+    return serverParams(m_backend, m_name, m_folder.path());
+}
+
+std::unique_ptr<db::Connection> ScratchDatabase::connect() const
+{
+    auto connection = std::make_unique<db::Connection>(params());
+    QString error;
+    if (!connection->open(&error))
+        ADD_FAILURE() << "cannot open " << m_name.toStdString() << ": " << error.toStdString();
+    return connection;
+}
+
+void BackendTest::SetUp()
+{
+    if (backend() == db::Backend::Postgres) {
+        QString host, why;
+        int port = 0;
+        if (!postgresServer(&host, &port, &why)) {
+            if (qEnvironmentVariableIntValue("LUMORA_REQUIRE_PG") != 0)
+                FAIL() << why.toStdString();
+            GTEST_SKIP() << why.toStdString();
+        }
+    }
+    m_scratch = std::make_unique<ScratchDatabase>(backend());
+    m_connection = m_scratch->connect();
+}
+
+void BackendTest::TearDown()
+{
+    m_connection.reset();
+    m_scratch.reset();
+}
+
+std::string backendCaseName(const ::testing::TestParamInfo<db::Backend>& info)
+{
+    return info.param == db::Backend::Sqlite ? "Sqlite" : "Postgres";
+}
+
+} // namespace lumora::test
