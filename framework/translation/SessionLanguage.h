@@ -1,0 +1,25 @@
+#pragma once
+
+namespace lumora {
+
+// The interface language of this run: 0 Chinese, 1 English. Set once at start-up from
+// ConfigServer.ini; a switch takes effect only after a restart.
+inline constexpr int LanguageChinese = 0;
+inline constexpr int LanguageEnglish = 1;
+
+int SessionLanguage();
+void SetSessionLanguage(int language);
+
+// Sets the language for a scope and puts the previous one back (tests, previews).
+class ScopedSessionLanguage {
+public:
+    explicit ScopedSessionLanguage(int language);
+    ~ScopedSessionLanguage();
+    ScopedSessionLanguage(const ScopedSessionLanguage&) = delete;
+    ScopedSessionLanguage& operator=(const ScopedSessionLanguage&) = delete;
+
+private:
+    int m_previous;
+};
+
+} // namespace lumora

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace lumora {
+
+// The text in the session language: TranslatePhrase(text, SessionLanguage()).
+QString Translate(const QString& text);
+
+// The text in language 0 (Chinese: unchanged) or 1 (English). A phrase of the table is replaced
+// whole; otherwise a tail of ASCII letters, digits and accelerator signs is kept as it is, the rest
+// is looked up (also without blanks, and in its parts around "|"), and a phrase the table lacks is
+// returned unchanged.
+QString TranslatePhrase(const QString& text, int language);
+
+// The column of the language of the first table row whose Chinese text equals the text exactly;
+// empty when no row matches.
+QString LookupTranslation(const QString& chinese, int language);
+
+// After trimming, every character is an ASCII digit (letter); an empty text counts as true.
+bool IsAllDigits(const QString& text);
+bool IsAllLetters(const QString& text);
+bool IsDigitOrLetter(const QString& text);
+
+// Built-in names that are translated when shown: the administrator and the income/expense kinds.
+QString AdminDisplayName(const QString& text);
+QString ItemKindDisplayName(const QString& text);
+
+} // namespace lumora

@@ -1,0 +1,47 @@
+#include "platform/ui/ScriptedMessageService.h"
+
+#include <stdexcept>
+
+namespace lumora::ui {
+
+MessageAnswer ScriptedMessageService::show(const MessageRequest& request)
+{
+    m_requests.push_back(request);
+    if (request.kind != MessageQuestion && !request.showRemember)
+        return {};
+    if (m_answers.empty())
+        throw std::logic_error("no scripted answer for the question: " + request.title.toStdString());
+    const MessageAnswer next = m_answers.front();
+    m_answers.pop_front();
+    // A box that never showed the check box cannot come back ticked.
+    return {next.result, next.rememberTicked && request.showRemember};
+}
+
+ScriptedMessageService& ScriptedMessageService::answer(int result, bool tickRemember)
+{
+    m_answers.push_back({result, tickRemember});
+    return *this;
+}
+
+const MessageRequest& ScriptedMessageService::last() const
+{
+    if (m_requests.empty())
+        throw std::logic_error("no message was shown");
+    return m_requests.back();
+}
+
+QStringList ScriptedMessageService::titles() const
+{
+    QStringList result;
+    for (const auto& r : m_requests)
+        result << r.title;
+    return result;
+}
+
+void ScriptedMessageService::clear()
+{
+    m_requests.clear();
+    m_answers.clear();
+}
+
+} // namespace lumora::ui

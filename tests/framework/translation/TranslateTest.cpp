@@ -1,0 +1,99 @@
+#include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace lumora;
+
+struct PhraseCase {
+    const char* name;
+    const char* text;
+    const char* english;
+};
+
+class TranslatePhraseTest : public ::testing::TestWithParam<PhraseCase> {};
+
+TEST_P(TranslatePhraseTest, English)
+{
+    const QString text = QString::fromUtf8(GetParam().text);
+    EXPECT_EQ(TranslatePhrase(text, LanguageEnglish), QString::fromUtf8(GetParam().english));
+    EXPECT_EQ(TranslatePhrase(text, LanguageChinese), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TranslatePhraseTest,
+    ::testing::Values(
+        PhraseCase{"WholePhrase", "确定", "OK"},
+        PhraseCase{"GivenPair", "日志写入错误，连接服务器失败或日志已满",
+                   "Writing log has failed, cannot connect with the appointed server Or the log is full"},
+        PhraseCase{"AcceleratorTail", "删除(&D)", "Delete(&D)"},
+        PhraseCase{"DigitTail", "商品1", "Goods1"},
+        PhraseCase{"ColonAndBlankTail", "名称: ", "Name: "},
+        PhraseCase{"BracketPercentPlusTail", "折扣[%]+", "Discount[%]+"},
+        PhraseCase{"AllTail", "Hello (World) 42", "Hello (World) 42"},
+        PhraseCase{"Empty", "", ""},
+        PhraseCase{"BlanksRemoved", "保  存", "Save"},
+        PhraseCase{"BlanksRemovedWithTail", "取    消(&C)", "Cancel(&C)"},
+        PhraseCase{"TwoParts", "基本信息|编号", "Basic Information|Code"},
+        PhraseCase{"TwoPartsSpaced", "基本 信息|编  号", "Basic Information|Code"},
+        PhraseCase{"ThreeParts", "基本信息|商品|编号", "Basic Information|Goods|Code"},
+        PhraseCase{"PartMissing", "基本信息|不在表里", "Basic Information|不在表里"},
+        PhraseCase{"Missing", "不在表里的短语", "不在表里的短语"},
+        PhraseCase{"MissingBeforeTail", "不在表里(&X)", "不在表里(&X)"},
+        PhraseCase{"DashIsNotTail", "名称-", "名称-"},
+        PhraseCase{"FullWidthBracketsAreNotTail", "【用户名】", "【用户名】"},
+        PhraseCase{"FirstOfDuplicates", "全清", "Clear all"},
+        PhraseCase{"AddedRow", "原因", "Reason"},
+        PhraseCase{"CaseSensitiveMissLeavesAscii", "pos帐套", "pos帐套"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Translate, FollowsTheSessionLanguage)
+{
+    {
+        ScopedSessionLanguage english(LanguageEnglish);
+        EXPECT_EQ(SessionLanguage(), LanguageEnglish);
+        EXPECT_EQ(Translate(QStringLiteral("确定")), QStringLiteral("OK"));
+    }
+    ScopedSessionLanguage chinese(LanguageChinese);
+    EXPECT_EQ(Translate(QStringLiteral("确定")), QStringLiteral("确定"));
+}
+
+TEST(LookupTranslation, ExactMatchOfTheWholeText)
+{
+    EXPECT_EQ(LookupTranslation(QStringLiteral("提示"), LanguageEnglish), QStringLiteral("Hint"));
+    EXPECT_EQ(LookupTranslation(QStringLiteral("提示"), LanguageChinese), QStringLiteral("提示"));
+    EXPECT_EQ(LookupTranslation(QStringLiteral("提示 "), LanguageEnglish), QString());
+    EXPECT_EQ(LookupTranslation(QStringLiteral("删除(&D)"), LanguageEnglish), QString());
+    EXPECT_EQ(LookupTranslation(QStringLiteral("Pos帐套"), LanguageEnglish), QStringLiteral("POS Account Set"));
+    EXPECT_EQ(LookupTranslation(QStringLiteral("提示"), 2), QString());
+}
+
+TEST(CharacterTests, DigitsAndLettersAfterTrimming)
+{
+    const struct {
+        const char* text;
+        bool digits;
+        bool letters;
+    } cases[] = {{"", true, true},       {"  ", true, true},     {" 0123 ", true, false}, {"abcXYZ", false, true},
+                 {"ab1", false, false},  {"１２", false, false}, {"12.5", false, false},  {"名称", false, false}};
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(IsAllDigits(text), c.digits) << c.text;
+        EXPECT_EQ(IsAllLetters(text), c.letters) << c.text;
+        EXPECT_EQ(IsDigitOrLetter(text), c.digits || c.letters) << c.text;
+    }
+}
+
+TEST(DisplayNames, OnlyBuiltInNamesAreTranslated)
+{
+    ScopedSessionLanguage english(LanguageEnglish);
+    EXPECT_EQ(AdminDisplayName(QStringLiteral("系统管理员")), QStringLiteral("System Administrator"));
+    EXPECT_EQ(AdminDisplayName(QStringLiteral("员工")), QStringLiteral("员工"));
+    EXPECT_EQ(ItemKindDisplayName(QStringLiteral("收入类")), QStringLiteral("Income"));
+    EXPECT_EQ(ItemKindDisplayName(QStringLiteral("自营费用")), QStringLiteral("Own Expense"));
+    EXPECT_EQ(ItemKindDisplayName(QStringLiteral("员工")), QStringLiteral("员工"));
+}
+
+} // namespace
