@@ -39,6 +39,11 @@ struct KeyCase {
     bool closed;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MessageBoxDialogAnswer : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(MessageBoxDialogAnswer, ResultAndClosing)

@@ -20,6 +20,11 @@ struct HelperCase {
     int countdown;
 };
 
+void PrintTo(const HelperCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MessageHelperTest : public ::testing::TestWithParam<HelperCase> {};
 
 TEST_P(MessageHelperTest, TranslatesOnlyTheCaption)

@@ -13,6 +13,11 @@ struct PhraseCase {
     const char* english;
 };
 
+void PrintTo(const PhraseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TranslatePhraseTest : public ::testing::TestWithParam<PhraseCase> {};
 
 TEST_P(TranslatePhraseTest, English)

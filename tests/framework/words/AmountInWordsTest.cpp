@@ -11,7 +11,26 @@ struct ChineseCase {
     const char* words;
 };
 
+void PrintTo(const ChineseCase& c, std::ostream* os)
+{
+    *os << c.amount;
+}
+
 class AmountToChineseTest : public ::testing::TestWithParam<ChineseCase> {};
+
+// Readable, stable case names: 1234.56 -> "1234p56", -8.5 -> "minus8p5".
+std::string caseName(const ::testing::TestParamInfo<ChineseCase>& info)
+{
+    std::string name = QString::number(info.param.amount, 'f', 3).toStdString();
+    while (name.back() == '0')
+        name.pop_back();
+    if (name.back() == '.')
+        name.pop_back();
+    std::string out;
+    for (char c : name)
+        out += c == '-' ? std::string("minus") : c == '.' ? std::string("p") : std::string(1, c);
+    return out;
+}
 
 TEST_P(AmountToChineseTest, WritesCapitalNumerals)
 {
@@ -25,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Whole, AmountToChineseTest,
                                            ChineseCase{1010, "壹仟零壹拾元整"}, ChineseCase{1100, "壹仟壹佰元整"},
                                            ChineseCase{11000, "壹万壹仟元整"}, ChineseCase{20000, "贰万元整"},
                                            ChineseCase{1000000, "壹佰万元整"}, ChineseCase{10011, "壹万零拾壹元整"},
-                                           ChineseCase{10500, "壹万零伍佰元整"}));
+                                           ChineseCase{10500, "壹万零伍佰元整"}),
+                         caseName);
 
 INSTANTIATE_TEST_SUITE_P(HundredMillions, AmountToChineseTest,
                          ::testing::Values(ChineseCase{123456789, "壹亿贰仟叁佰肆拾伍万陆仟柒佰捌拾玖元整"},
@@ -33,18 +53,21 @@ INSTANTIATE_TEST_SUITE_P(HundredMillions, AmountToChineseTest,
                                            ChineseCase{105000000, "壹亿零伍佰万元整"},
                                            ChineseCase{110000000, "壹亿壹仟万元整"},
                                            ChineseCase{100000005, "壹亿零伍元整"},
-                                           ChineseCase{1200000000000.0, "壹万贰仟亿元整"}));
+                                           ChineseCase{1200000000000.0, "壹万贰仟亿元整"}),
+                         caseName);
 
 INSTANTIATE_TEST_SUITE_P(Cents, AmountToChineseTest,
                          ::testing::Values(ChineseCase{1234.56, "壹仟贰佰叁拾肆元伍角陆分"}, ChineseCase{1.05, "壹元零伍分"},
                                            ChineseCase{0.05, "伍分"}, ChineseCase{0.5, "伍角"},
-                                           ChineseCase{0.56, "伍角陆分"}, ChineseCase{20.3, "贰拾元叁角"}));
+                                           ChineseCase{0.56, "伍角陆分"}, ChineseCase{20.3, "贰拾元叁角"}),
+                         caseName);
 
 INSTANTIATE_TEST_SUITE_P(SignAndRounding, AmountToChineseTest,
                          ::testing::Values(ChineseCase{-8.5, "负捌元伍角"}, ChineseCase{-1234.56, "负壹仟贰佰叁拾肆元伍角陆分"},
                                            ChineseCase{3.999, "肆元整"}, ChineseCase{1.005, "壹元零壹分"},
                                            ChineseCase{2.675, "贰元陆角捌分"}, ChineseCase{0.994, "玖角玖分"},
-                                           ChineseCase{-0.004, "零元整"}));
+                                           ChineseCase{-0.004, "零元整"}),
+                         caseName);
 
 TEST(NumberToChineseCapital, PlainNumberModeReadsEveryDecimalDigit)
 {
