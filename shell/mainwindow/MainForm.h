@@ -1,0 +1,103 @@
+#pragma once
+
+#include "shell/mainwindow/MainWindowContext.h"
+#include "shell/menu/MainMenuHost.h"
+#include "shell/menu/MenuState.h"
+#include "shell/menu/WindowOpener.h"
+#include "shell/menu/WindowRegistry.h"
+#include "shell/navigation/GuidForm.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QTimer;
+class QToolButton;
+
+namespace lumora::shell {
+
+// The main window: the menu from which every command is reached, the status bar, the work area
+// with its child windows (tabbed or free), and the polling of internal messages.
+class TfrmMain : public QMainWindow, public MainMenuHost {
+    Q_OBJECT
+public:
+    static constexpr int pollingIntervalMs = 1000;
+
+    TfrmMain(MainWindowContext& context, WindowRegistry& registry, SessionChanger& changer, ShellLauncher& launcher,
+             QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // MainMenuHost
+    MenuState& menuState() override { return *m_menuState; }
+    void clickMenuItem(const QString& name) override;
+
+    // The menu entry's action in the menu bar (for a submenu, the action that opens it).
+    QAction* menuAction(const QString& name) const;
+    QMdiArea* workArea() const { return m_workArea; }
+    WindowOpener& opener() { return *m_opener; }
+    QString statusText(int panel) const;
+    bool isTabbed() const;
+    void setTabbed(bool tabbed);
+
+    // The message polling timer; other windows switch it off while they restore a database.
+    QTimer* Timer1 = nullptr;
+
+    // The menu visibility of the current account set.
+    void VersionPrc();
+    // Status bar, visibility and tabbed mode, as when the window is shown.
+    void IniForm();
+    // Enables the entries whose windows are registered (after late registrations).
+    void refreshAvailability();
+    // One polling step.
+    void Timer1Timer();
+
+    enum class ErrorOutcome { Reported, Reconnected, Terminated };
+    // An error that no window handled: a lost connection gets one reconnection attempt (and the
+    // end of the program when it fails); any other error is shown to the operator.
+    ErrorOutcome ApplicationEvents1Exception(const std::exception& error);
+    // What ends the program after a failed reconnection (the application's exit by default).
+    void setTerminateHandler(std::function<void()> terminate) { m_terminate = std::move(terminate); }
+    // The choosers of the navigation panes (the standard dialogs by default).
+    void setNavigationDialogs(NavigationDialogs* dialogs) { m_navDialogs = dialogs; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenu();
+    void registerShellWindows();
+    void FormShow();
+    void runAction(const QString& command);
+    void writeStatus(bool afterChange);
+    void updateWindowActions();
+    void closeFormsNamed(const QStringList& formNames);
+    void tileStrips(bool horizontal);
+    void arrangeIcons();
+    void startPollingIfUsed();
+    QString mainCaption() const;
+
+    MainWindowContext& m_context;
+    WindowRegistry& m_registry;
+    SessionChanger& m_changer;
+    ShellLauncher& m_launcher;
+    std::unique_ptr<MenuState> m_menuState;
+    std::unique_ptr<WindowOpener> m_opener;
+    StandardNavigationDialogs m_standardDialogs;
+    NavigationDialogs* m_navDialogs = &m_standardDialogs;
+    std::function<void()> m_terminate;
+    QHash<QString, QAction*> m_actions; // by lower-case name
+    QMdiArea* m_workArea = nullptr;
+    QLabel* m_panels[4] = {};
+    QToolButton* m_splitButton = nullptr;
+    bool m_shown = false;
+};
+
+} // namespace lumora::shell

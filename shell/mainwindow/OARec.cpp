@@ -1,0 +1,73 @@
+#include "shell/mainwindow/OARec.h"
+
+#include "framework/translation/ControlTranslator.h"
+#include "shell/mainwindow/MessagePolling.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace lumora::shell {
+
+TfrmOARec::TfrmOARec(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmOARec"));
+    setWindowTitle(QStringLiteral("OA接收"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(299, 243);
+
+    auto* layout = new QGridLayout(this);
+    auto addRow = [&](int row, const QString& caption, QLabel*& value, const char* name) {
+        layout->addWidget(new QLabel(caption, this), row, 0);
+        value = new QLabel(this);
+        value->setObjectName(QString::fromLatin1(name));
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(value, row, 1);
+    };
+    addRow(0, QStringLiteral("信息主题："), lblSubject, "lblSubject");
+    addRow(1, QStringLiteral("发送人："), SendOperator, "SendOperator");
+    addRow(2, QStringLiteral("发时间："), lblSendTime, "lblSendTime");
+    ReceiveMsg = new QTextEdit(this);
+    ReceiveMsg->setObjectName(QStringLiteral("ReceiveMsg"));
+    ReceiveMsg->setReadOnly(true);
+    layout->addWidget(ReceiveMsg, 3, 0, 1, 2);
+    layout->setColumnStretch(1, 1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(150);
+    connect(Timer1, &QTimer::timeout, this, &TfrmOARec::Timer1Timer);
+    TranslateComponent(this);
+}
+
+void TfrmOARec::setMessage(const ReceivedMessage& message)
+{
+    SendOperator->setText(message.senderName);
+    lblSendTime->setText(message.sendTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    ReceiveMsg->setPlainText(message.text);
+    lblSubject->setText(message.subject);
+}
+
+void TfrmOARec::placeBelowDesktop()
+{
+    const QRect desktop = QGuiApplication::primaryScreen()->geometry();
+    move(desktop.width() - 310, desktop.height());
+}
+
+void TfrmOARec::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    Timer1->start();
+}
+
+void TfrmOARec::Timer1Timer()
+{
+    if (y() > restingTop)
+        move(x(), y() - 60);
+    else
+        Timer1->stop();
+}
+
+} // namespace lumora::shell

@@ -1,0 +1,92 @@
+#include "shell/menu/WindowOpener.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace lumora::shell {
+
+WindowOpener::WindowOpener(QWidget* mainWindow, QMdiArea* workArea, const WindowRegistry& registry)
+    : m_mainWindow(mainWindow), m_workArea(workArea), m_registry(registry)
+{
+}
+
+QWidget* WindowOpener::findOpenForm(const QString& formName) const
+{
+    for (QMdiSubWindow* sub : m_workArea->subWindowList())
+        if (sub->widget() && sub->widget()->objectName().compare(formName, Qt::CaseInsensitive) == 0)
+            return sub->widget();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->parentWidget() == m_mainWindow &&
+            top->objectName().compare(formName, Qt::CaseInsensitive) == 0)
+            return top;
+    return nullptr;
+}
+
+QWidget* WindowOpener::open(const QString& menuItem)
+{
+    const WindowRegistry::Entry entry = m_registry.entry(menuItem);
+    if (!entry.item || !entry.factory)
+        return nullptr;
+    const MenuItemDef& def = *entry.item;
+    const QString formName = FormNameOfClass(def.target);
+
+    if (def.rule == OpenRule::Single) {
+        if (QWidget* open = findOpenForm(formName)) {
+            QWidget* frame = open->parentWidget() && qobject_cast<QMdiSubWindow*>(open->parentWidget())
+                                 ? open->parentWidget()
+                                 : open;
+            frame->showNormal();
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(frame))
+                m_workArea->setActiveSubWindow(sub);
+            else
+                frame->activateWindow();
+            frame->raise();
+            return open;
+        }
+    }
+
+    const WindowRequest request{def.name, def.page};
+    QWidget* owner = def.applicationOwner ? nullptr : m_mainWindow;
+    QWidget* window = (*entry.factory)(owner, request);
+    if (!window)
+        return nullptr;
+    if (window->objectName().isEmpty())
+        window->setObjectName(formName);
+
+    if (def.rule == OpenRule::Modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(window)) {
+            QPointer<QDialog> guard(dialog);
+            dialog->exec();
+            delete guard.data();
+        } else {
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->setWindowFlag(Qt::Window);
+            window->setWindowModality(Qt::ApplicationModal);
+            window->show();
+        }
+        return nullptr;
+    }
+    return show(window);
+}
+
+QWidget* WindowOpener::show(QWidget* window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (window->isWindow()) {
+        window->showNormal();
+        window->activateWindow();
+        return window;
+    }
+    QMdiSubWindow* sub = m_workArea->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(window->windowIcon());
+    window->show();
+    sub->showNormal();
+    m_workArea->setActiveSubWindow(sub);
+    return window;
+}
+
+} // namespace lumora::shell
