@@ -33,6 +33,7 @@ namespace {
 const QString guidFormName = QStringLiteral("frmGuidForm");
 const QString mainDockName = QStringLiteral("frmMainDock");
 
+const char* const ownWindows[] = {"TfrmAbout", "TfrmGuidForm", "TfrmSwitchLanguage"};
 const char* const windowActions[] = {"l1", "C1", "H2", "T1", "C2", "Arrange1"};
 
 } // namespace
@@ -98,6 +99,8 @@ TfrmMain::~TfrmMain()
     // Child windows may still read the menu state while they go.
     m_workArea->closeAllSubWindows();
     qDeleteAll(m_workArea->subWindowList());
+    for (const char* className : ownWindows)
+        m_registry.unregisterWindow(QString::fromLatin1(className));
 }
 
 QString TfrmMain::mainCaption() const
@@ -145,12 +148,11 @@ void TfrmMain::buildMenu()
 
 void TfrmMain::registerShellWindows()
 {
-    if (!m_registry.hasFactory(QStringLiteral("TfrmAbout")))
-        m_registry.registerWindow(QStringLiteral("TfrmAbout"), [this](QWidget* owner, const WindowRequest&) {
+    // The windows of the main window itself; they live as long as it does.
+    m_registry.registerWindow(QStringLiteral("TfrmAbout"), [this](QWidget* owner, const WindowRequest&) {
             return new TfrmAbout(m_context.productCaption(), m_context.editionName(), m_context.databaseVersion(), owner);
         });
-    if (!m_registry.hasFactory(QStringLiteral("TfrmGuidForm")))
-        m_registry.registerWindow(QStringLiteral("TfrmGuidForm"), [this](QWidget*, const WindowRequest&) {
+    m_registry.registerWindow(QStringLiteral("TfrmGuidForm"), [this](QWidget* owner, const WindowRequest&) {
             GuidFormServices services;
             services.host = this;
             services.launcher = &m_launcher;
@@ -158,10 +160,9 @@ void TfrmMain::registerShellWindows()
             services.configIniPath = m_context.configIniPath();
             services.pictureFolder = QDir(m_context.homeFolder()).filePath(QStringLiteral("Image"));
             services.productCaption = m_context.productCaption();
-            return new TfrmGuidForm(services);
+            return new TfrmGuidForm(services, owner);
         });
-    if (!m_registry.hasFactory(QStringLiteral("TfrmSwitchLanguage")))
-        m_registry.registerWindow(QStringLiteral("TfrmSwitchLanguage"), [this](QWidget* owner, const WindowRequest&) {
+    m_registry.registerWindow(QStringLiteral("TfrmSwitchLanguage"), [this](QWidget* owner, const WindowRequest&) {
             return new TfrmSwitchLanguage(m_context.configIniPath(), ProgramRestartLauncher(), owner);
         });
 }

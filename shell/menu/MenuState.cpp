@@ -66,10 +66,14 @@ bool MenuState::buildLevel(const QStringList& subItems, std::vector<MenuTreeNode
         }
         if (hasSubItems) {
             // Sub-items of an entry that got no node are still examined (and tidied) but add no nodes.
-            if (buildLevel(grandChildren, node ? &node->children : nullptr))
+            if (buildLevel(grandChildren, node ? &node->children : nullptr)) {
                 hasCommand = true;
-            else
+            } else {
+                // A submenu without any command is hidden, and so is its node.
                 setVisible(name, false);
+                if (node)
+                    nodes->pop_back();
+            }
         } else if (def.rule == OpenRule::Separator || def.caption == QLatin1String("-")) {
             setVisible(name, false);
         } else {

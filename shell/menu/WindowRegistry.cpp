@@ -7,6 +7,11 @@ void WindowRegistry::registerWindow(const QString& className, WindowFactory fact
     m_factories.insert(className, std::move(factory));
 }
 
+void WindowRegistry::unregisterWindow(const QString& className)
+{
+    m_factories.remove(className);
+}
+
 bool WindowRegistry::hasFactory(const QString& className) const
 {
     return m_factories.contains(className);

@@ -30,6 +30,7 @@ public:
     explicit WindowRegistry(const MenuTable& table = MenuTable::mainMenu()) : m_table(table) {}
 
     void registerWindow(const QString& className, WindowFactory factory);
+    void unregisterWindow(const QString& className);
     bool hasFactory(const QString& className) const;
 
     struct Entry {

@@ -29,6 +29,7 @@ public:
     const TileDef& def() const { return m_def; }
     Kind kind() const { return m_kind; }
     void setPicture(const QPixmap& picture) { m_picture = picture; update(); }
+    const QPixmap& picture() const { return m_picture; }
     void setStyle(const TileStyle& style) { m_style = style; update(); }
     QSize sizeHint() const override;
 

@@ -1,0 +1,134 @@
+#include "shell/menu/WindowOpener.h"
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace lumora::shell {
+namespace {
+
+const char* const menuText = "M\t\tMenu\tmenu\n"
+                             "One\tM\tSingle\tsingle\tTfrmOne\n"
+                             "OneAgain\tM\tSame window\tsingle\tTfrmOne\n"
+                             "Many\tM\tNew each time\tnew\tTfrmMany\n"
+                             "Ask\tM\tModal\tmodal\tTfrmAsk\tpage=2\n"
+                             "Later\tM\tNot built yet\tsingle\tTfrmLater\n"
+                             "Free\tM\tFree-standing\tsingle\tTfrmFree\n";
+
+// A dialog that closes itself as soon as it runs.
+class SelfClosingDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+    int exec() override
+    {
+        QTimer::singleShot(0, this, &QDialog::accept);
+        return QDialog::exec();
+    }
+};
+
+class WindowOpenerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        table = MenuTable::parse(QString::fromUtf8(menuText));
+        registry = std::make_unique<WindowRegistry>(table);
+        area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        registry->registerWindow("TfrmOne", [this](QWidget* owner, const WindowRequest&) {
+            ++created;
+            return new QWidget(owner);
+        });
+        registry->registerWindow("TfrmMany", [this](QWidget* owner, const WindowRequest&) {
+            ++created;
+            return new QWidget(owner);
+        });
+        registry->registerWindow("TfrmAsk", [this](QWidget* owner, const WindowRequest& request) {
+            ++created;
+            lastRequest = request;
+            auto* dialog = new SelfClosingDialog(owner);
+            modal = dialog;
+            QObject::connect(dialog, &QDialog::finished, [this] { ++modalRuns; });
+            return dialog;
+        });
+        registry->registerWindow("TfrmFree", [this](QWidget* owner, const WindowRequest&) {
+            ++created;
+            return new QDialog(owner);
+        });
+        opener = std::make_unique<WindowOpener>(&main, area, *registry);
+        main.show();
+    }
+
+    MenuTable table;
+    std::unique_ptr<WindowRegistry> registry;
+    QMainWindow main;
+    QMdiArea* area = nullptr;
+    std::unique_ptr<WindowOpener> opener;
+    int created = 0;
+    int modalRuns = 0;
+    WindowRequest lastRequest;
+    QPointer<QDialog> modal;
+};
+
+TEST_F(WindowOpenerTest, SingleWindowIsCreatedOnceAndBroughtForward)
+{
+    QWidget* first = opener->open("One");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->objectName(), "frmOne");
+    opener->open("Many");
+    EXPECT_EQ(opener->open("one"), first);
+    EXPECT_EQ(opener->open("OneAgain"), first); // another entry of the same class shares the window
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(area->activeSubWindow()->widget(), first);
+
+    area->activeSubWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* second = opener->open("One");
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(created, 3);
+}
+
+TEST_F(WindowOpenerTest, NewEachTimeCreatesAWindowPerClick)
+{
+    QWidget* first = opener->open("Many");
+    QWidget* second = opener->open("Many");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(area->subWindowList().size(), 2);
+}
+
+TEST_F(WindowOpenerTest, ModalDialogRunsWithItsPageAndIsReleased)
+{
+    EXPECT_EQ(opener->open("Ask"), nullptr);
+    EXPECT_EQ(modalRuns, 1);
+    EXPECT_EQ(lastRequest.menuItem, "Ask");
+    EXPECT_EQ(lastRequest.page, 2);
+    EXPECT_TRUE(modal.isNull());
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+}
+
+TEST_F(WindowOpenerTest, FreeStandingWindowsAreFoundByFormName)
+{
+    QWidget* free = opener->open("Free");
+    ASSERT_NE(free, nullptr);
+    EXPECT_TRUE(free->isWindow());
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    EXPECT_EQ(opener->open("Free"), free);
+    EXPECT_EQ(created, 1);
+    free->close();
+}
+
+TEST_F(WindowOpenerTest, EntriesWithoutAWindowOpenNothing)
+{
+    EXPECT_EQ(opener->open("Later"), nullptr);
+    EXPECT_EQ(opener->open("Unknown"), nullptr);
+    EXPECT_FALSE(registry->isAvailable("Later"));
+    EXPECT_TRUE(registry->isAvailable("One"));
+    EXPECT_EQ(created, 0);
+}
+
+} // namespace
+} // namespace lumora::shell
