@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -81,7 +82,7 @@ TfrmMain::TfrmMain(MainWindowContext& context, WindowRegistry& registry, Session
     m_splitButton = new QToolButton(menuBar());
     m_splitButton->setObjectName(QStringLiteral("btnSplit"));
     m_splitButton->setAutoRaise(true);
-    m_splitButton->setText(QStringLiteral("⧉"));
+    m_splitButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarNormalButton));
     m_splitButton->setToolTip(Translate(QStringLiteral("拆分窗体")));
     connect(m_splitButton, &QToolButton::clicked, this, [this] {
         setTabbed(false);
@@ -283,6 +284,7 @@ void TfrmMain::setTabbed(bool tabbed)
         if (auto* tabs = m_workArea->findChild<QTabBar*>()) {
             tabs->setStyleSheet(QStringLiteral("QTabBar::tab { width: 100px; }"));
             tabs->setElideMode(Qt::ElideRight);
+            tabs->setExpanding(false);
             tabs->installEventFilter(this);
         }
     updateWindowActions();

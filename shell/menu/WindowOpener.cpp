@@ -38,7 +38,10 @@ QWidget* WindowOpener::open(const QString& menuItem)
             QWidget* frame = open->parentWidget() && qobject_cast<QMdiSubWindow*>(open->parentWidget())
                                  ? open->parentWidget()
                                  : open;
-            frame->showNormal();
+            if (frame != open && m_workArea->viewMode() == QMdiArea::TabbedView)
+                frame->showMaximized();
+            else
+                frame->showNormal();
             if (auto* sub = qobject_cast<QMdiSubWindow*>(frame))
                 m_workArea->setActiveSubWindow(sub);
             else
@@ -84,7 +87,11 @@ QWidget* WindowOpener::show(QWidget* window)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(window->windowIcon());
     window->show();
-    sub->showNormal();
+    // Tabbed work areas show every child maximised.
+    if (m_workArea->viewMode() == QMdiArea::TabbedView)
+        sub->showMaximized();
+    else
+        sub->showNormal();
     m_workArea->setActiveSubWindow(sub);
     return window;
 }

@@ -304,6 +304,7 @@ TEST_F(MainFormTest, AboutBoxShowsEditionAndVersion)
 TEST_F(MainFormTest, Screenshots)
 {
     IniFile(context->configIniPath()).writeString("SysSet", "servername", "db.example.lan");
+    registry.unregisterWindow("TfrmMainDock"); // the desktop is another window's business
     for (const auto& [language, file] : {std::pair{LanguageChinese, "main-window-zh.png"},
                                          std::pair{LanguageEnglish, "main-window-en.png"}}) {
         ScopedSessionLanguage session(language);
