@@ -121,11 +121,33 @@ QVariant storable(const QVariant& value)
     }
 }
 
+// A SQLite declared type in the shared types, by SQLite's own affinity rules.
+QString typeFromSqliteDeclaration(const QString& declared, const Dialect& target)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return QStringLiteral("INTEGER");
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+        return QStringLiteral("TEXT");
+    if (t.isEmpty() || t.contains(QLatin1String("BLOB")))
+        return target.blobType();
+    return QStringLiteral("DOUBLE PRECISION");
+}
+
 // Creates a table in the target with the source table's columns, for tables outside the schema.
 void createTableLike(Connection& source, const QString& table, Connection& target)
 {
-    const QSqlRecord record = columnsOf(source, table);
     QStringList columns;
+    if (source.backend() == Backend::Sqlite) {
+        QSqlQuery query = source.exec(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
+        while (query.next()) {
+            requireIdentifier(query.value(0).toString());
+            columns << query.value(0).toString() + QLatin1Char(' ') + typeFromSqliteDeclaration(query.value(1).toString(), target.dialect());
+        }
+        target.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
+        return;
+    }
+    const QSqlRecord record = columnsOf(source, table);
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField field = record.field(i);
         requireIdentifier(field.name());
