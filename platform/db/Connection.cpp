@@ -55,7 +55,8 @@ bool Connection::open(QString* errorText)
         m_params.backend == Backend::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_name);
     db.setDatabaseName(m_params.databaseName);
     if (m_params.backend == Backend::Sqlite) {
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(m_params.readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY")
+                                               : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     } else {
         db.setHostName(m_params.host);
         db.setPort(m_params.port);
@@ -73,7 +74,8 @@ bool Connection::open(QString* errorText)
     QSqlQuery setup(db);
     if (m_params.backend == Backend::Sqlite) {
         setup.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
-        setup.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (!m_params.readOnly)
+            setup.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     } else {
         setup.exec(QStringLiteral("SET client_min_messages TO WARNING"));
     }
@@ -93,6 +95,13 @@ bool Connection::isOpen() const
 {
     const QSqlDatabase db = database();
     return db.isValid() && db.isOpen();
+}
+
+bool Connection::open(ConnectionParams params, QString* errorText)
+{
+    close();
+    m_params = std::move(params);
+    return open(errorText);
 }
 
 bool Connection::reconnect(int connectTimeoutSeconds, QString* errorText)
