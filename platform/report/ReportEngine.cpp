@@ -358,7 +358,7 @@ void Layout::evaluateTable(const ReportBand& band, const ReportObject& object, E
         cell.fill = object.fill;
         cell.penWidth = object.penWidth;
         cell.alignment = (part == Part::Captions ? 0x0004 : column.alignment) | 0x0080;
-        cell.wordWrap = object.wordWrap;
+        cell.wordWrap = object.wordWrap || object.stretch;
         if (part == Part::Captions) {
             cell.text = column.caption;
         } else if (part == Part::Values) {

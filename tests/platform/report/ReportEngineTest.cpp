@@ -248,18 +248,29 @@ TEST_F(EngineTest, BrokenExpressionsFailBeforeLayout)
 
 TEST_F(EngineTest, StretchedTextGrowsItsBandAndPushesTheNextRowDown)
 {
-    ReportTemplate t;
-    ReportBand data = textBand(BandKind::MasterData, 6, QStringLiteral("[GoodsName]"), 20);
-    data.objects.front().stretch = true;
-    t.bands = {data};
+    ReportBand text = textBand(BandKind::MasterData, 6, QStringLiteral("[GoodsName]"), 20);
+    text.objects.front().stretch = true;
+    ReportBand table = text;
+    table.objects.front().kind = ObjectKind::Table;
+    table.objects.front().columns = {{QStringLiteral("SerialNo"), {}, 10, {}, 0x0001, false}, {QStringLiteral("GoodsName"), {}, 20, {}, 0x0001, false}};
     lines.clearRows();
     lines.appendRow({1, "G1", QStringLiteral("很长很长很长很长很长很长很长很长很长很长很长很长的商品名称"), "", 1, 1.0, 1.0});
     lines.appendRow({2, "G2", QStringLiteral("短"), "", 1, 1.0, 1.0});
-    const PreparedReport r = prepare(t);
-    ASSERT_EQ(r.pages[0].items.size(), 2u);
-    const QRectF first = r.pages[0].items[0].rect;
-    EXPECT_GT(first.height(), 12.0);
-    EXPECT_NEAR(r.pages[0].items[1].rect.top(), first.bottom(), 1e-6);
+    for (const ReportBand& band : {text, table}) {
+        ReportTemplate t;
+        t.bands = {band};
+        const PreparedReport r = prepare(t);
+        const auto& items = r.pages[0].items;
+        const size_t perRow = items.size() / 2;
+        ASSERT_EQ(items.size(), perRow * 2);
+        const QRectF first = items[perRow - 1].rect;
+        EXPECT_GT(first.height(), 12.0);
+        EXPECT_TRUE(items[perRow - 1].wordWrap);
+        for (size_t i = 0; i < perRow; ++i) {
+            EXPECT_DOUBLE_EQ(items[i].rect.height(), first.height()) << "cells of a row are equally tall";
+            EXPECT_NEAR(items[perRow + i].rect.top(), first.bottom(), 1e-6);
+        }
+    }
 }
 
 TEST(DefaultTemplate, TableOfVisibleColumnsWithSumsOnEveryPage)
