@@ -1,5 +1,6 @@
 #include "platform/dataset/DataSet.h"
 
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
@@ -280,6 +281,8 @@ void DataSet::open(db::Connection& connection, const QString& sql, const QVarian
 
     m_rows.clear();
     bool anyUndetermined = false;
+    constexpr qsizetype kDateCacheSize = 4096;
+    QHash<QString, QVariant> dateCache;
     while (query.next()) {
         Row row;
         row.values.reserve(static_cast<size_t>(columns));
@@ -291,10 +294,27 @@ void DataSet::open(db::Connection& connection, const QString& sql, const QVarian
             } else if (want == QMetaType::UnknownType) {
                 anyUndetermined = true;
             } else if (v.typeId() != want) {
-                try {
-                    v = coerceValue(types[static_cast<size_t>(i)], v, defs[i].name);
-                } catch (const DataSetError&) {
-                    // A stored text that is not a date stays as it was rather than being lost.
+                if (want == QMetaType::QDateTime && v.typeId() == QMetaType::QString) {
+                    // Building a local QDateTime is the dearest step of a fetch; business dates repeat.
+                    const QString text = v.toString();
+                    const auto hit = dateCache.constFind(text);
+                    if (hit != dateCache.constEnd()) {
+                        v = *hit;
+                    } else {
+                        const QDateTime dt = parseDateTimeText(text);
+                        // A stored text that is not a date stays as it was rather than being lost.
+                        if (dt.isValid()) {
+                            v = dt;
+                            if (dateCache.size() < kDateCacheSize)
+                                dateCache.insert(text, v);
+                        }
+                    }
+                } else {
+                    try {
+                        v = coerceValue(types[static_cast<size_t>(i)], v, defs[i].name);
+                    } catch (const DataSetError&) {
+                        // kept as stored rather than lost
+                    }
                 }
             }
             row.values.push_back(std::move(v));
@@ -534,6 +554,13 @@ DataSet::Bookmark DataSet::bookmark() const
     if (m_pos < 0 || m_pos >= recordCount())
         return kNoBookmark;
     return m_view[static_cast<size_t>(m_pos)];
+}
+
+DataSet::Bookmark DataSet::bookmarkAt(int position) const
+{
+    if (position < 0 || position >= recordCount())
+        return kNoBookmark;
+    return m_view[static_cast<size_t>(position)];
 }
 
 int DataSet::viewIndexOfRow(qint64 row) const
@@ -947,8 +974,12 @@ void DataSet::applyBatch(db::Connection& connection, const QString& table, const
             names << name;
             marks << QStringLiteral("?");
         }
-        QSqlQuery insert = connection.prepare(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        const QString insertSql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        // Not forward-only: PostgreSQL's driver then runs each INSERT in one round trip.
+        QSqlQuery insert(connection.database());
+        if (!insert.prepare(insertSql))
+            connection.raise(insert.lastError(), insertSql);
         for (const Row& row : m_rows) {
             if (row.dropped || row.status != RowStatus::Inserted)
                 continue;

@@ -88,6 +88,7 @@ public:
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     Bookmark bookmark() const;
+    Bookmark bookmarkAt(int position) const;
     bool bookmarkValid(Bookmark bookmark) const;
     bool gotoBookmark(Bookmark bookmark);
     // Moves to the first visible row whose fields equal the values; false leaves the cursor alone.

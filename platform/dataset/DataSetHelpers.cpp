@@ -1,5 +1,6 @@
 #include "platform/dataset/DataSetHelpers.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace lumora::data {
@@ -73,7 +74,10 @@ void ExecInsertRows(db::Connection& connection, const QString& insertSql, DataSe
     fields.reserve(static_cast<size_t>(names.size()));
     for (const QString& name : names)
         fields.push_back(&dataSet.field(name));
-    QSqlQuery query = connection.prepare(sql);
+    // Not forward-only: PostgreSQL's driver then runs each INSERT in one round trip.
+    QSqlQuery query(connection.database());
+    if (!query.prepare(sql))
+        connection.raise(query.lastError(), sql);
     dataSet.checkBrowseMode();
     const int rows = dataSet.recordCount();
     for (int row = 0; row < rows; ++row) {
