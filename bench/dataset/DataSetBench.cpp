@@ -158,19 +158,6 @@ void backendArgs(benchmark::internal::Benchmark* b)
     b->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }
 
-void BM_OpenDataSetDateAsText(benchmark::State& state)
-{
-    db::Connection* c = connectionFor(static_cast<int>(state.range(0)), state);
-    if (!c)
-        return;
-    for (auto _ : state) {
-        data::DataSet ds;
-        ds.setFieldType(QStringLiteral("OrderDate"), data::FieldType::Text);
-        ds.open(*c, kSelect);
-        benchmark::DoNotOptimize(ds.recordCount());
-    }
-}
-BENCHMARK(BM_OpenDataSetDateAsText)->Apply(backendArgs);
 BENCHMARK(BM_IterateQuery)->Apply(backendArgs);
 BENCHMARK(BM_OpenDataSet)->Apply(backendArgs);
 BENCHMARK(BM_BarePreparedInsert)->Apply(backendArgs);
