@@ -27,7 +27,6 @@ struct Backend {
 
 Backend g_sqlite;
 Backend g_postgres;
-QTemporaryDir* g_folder = nullptr;
 
 QVariantList rowValues(int i)
 {
@@ -170,7 +169,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir folder;
-    g_folder = &folder;
     g_sqlite.connection = std::make_unique<db::Connection>(db::ConnectionParams::sqliteFile(folder.filePath(QStringLiteral("bench.db"))));
     if (!g_sqlite.connection->open())
         return 1;
