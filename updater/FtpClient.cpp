@@ -20,6 +20,11 @@ struct FtpClient::Handle {
 
 namespace {
 
+size_t discard(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
 size_t appendToBuffer(char* data, size_t size, size_t count, void* target)
 {
     static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
@@ -117,6 +122,8 @@ void FtpClient::prepare(const QString& path, bool directory)
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    // Requests without a body still deliver header lines; they are not for stdout.
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
 }
 
 void FtpClient::perform(const QString& what)
