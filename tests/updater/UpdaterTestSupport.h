@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <QTemporaryDir>
+
 #include <memory>
 
 #include "platform/db/Connection.h"
@@ -63,5 +65,42 @@ void writeServerSection(const QString& configFile, const db::ConnectionParams& d
 
 // A copy of a system program placed in folder, to run as a program of that folder.
 QString copyProgram(const QString& program, const QString& folder);
+
+// The vendor's FTP folder tree and an installation of an older version, with the FTP server running.
+// Remote: pub/v3 holds the newest files of edition 3 (main program "Lumora", settings, templates,
+// nested folders, names with spaces and Chinese); pub/c001 the files of customer C001.
+// Local: the older main program, local settings and a template, a file only the customer has, and
+// AutoConfig.ini with section Main (ClientNo C001... as set by writeMain) and section Server.
+class UpdateSite {
+public:
+    UpdateSite(const QStringList& brokenFiles = {});
+
+    static QDateTime mainProgramTime() { return QDateTime(QDate(2024, 3, 5), QTime(8, 9, 10), Qt::UTC); }
+
+    bool ready() const;
+    QString failure() const;
+    QString remoteRoot() const { return m_remote.path(); }
+    QString remote(const QString& path) const;
+    QString programFolder() const { return m_programFolder; }
+    QString local(const QString& path) const;
+    QString configFile() const;
+    FtpTestServer& server() { return *m_server; }
+
+    void writeMain(const QString& clientNo, const QString& currTime, const QString& version, const QString& exeName);
+    void writeUpdate(const QString& path, const QString& fileName);
+    // What the program folder must hold after installing pub/v3 (AutoConfig.ini left out).
+    QMap<QString, QByteArray> expectedInstalledTree() const;
+    // The program folder as it stands, AutoConfig.ini left out.
+    QMap<QString, QByteArray> installedTree() const;
+
+private:
+    QTemporaryDir m_remote;
+    QTemporaryDir m_root;
+    QString m_programFolder;
+    std::unique_ptr<FtpTestServer> m_server;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+int closedPort();
 
 } // namespace lumora::updater::test
