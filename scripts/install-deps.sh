@@ -7,10 +7,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-charts-dev qt6-svg-dev
   libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libsqlite3-dev libxlsxwriter-dev libfreexl-dev libzint-dev libcurl4-openssl-dev libquazip1-qt6-dev
-  mdbtools-dev
+  libminizip-dev mdbtools-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql-15 postgresql-client-15
-  python3 python3-pyftpdlib
+  python3 python3-pyftpdlib python3-xlsxwriter python3-xlwt
   xvfb xauth fonts-noto-cjk poppler-utils zbar-tools
 )
 

@@ -18,6 +18,9 @@ struct ConnectionParams {
     QString user;
     QString password;
     int connectTimeoutSeconds = 50;
+    // SQLite only: open the file read-only and leave its journal mode alone (backups, template sets
+    // in a read-only folder).
+    bool readOnly = false;
 
     static ConnectionParams sqliteFile(const QString& path);
     static ConnectionParams postgres(const QString& host, int port, const QString& database, const QString& user,

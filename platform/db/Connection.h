@@ -26,6 +26,8 @@ public:
 
     // Opens the connection; on failure returns false with the driver's text in *errorText.
     bool open(QString* errorText = nullptr);
+    // Opens the connection with other parameters (another database of the same server, as a rule).
+    bool open(ConnectionParams params, QString* errorText = nullptr);
     void close();
     bool isOpen() const;
     // Closes and opens again with the same parameters and a new timeout.

@@ -79,6 +79,16 @@ QString Dialect::upsertSql(const QString& table, const QStringList& keyColumns, 
     return sql;
 }
 
+QString Dialect::expandTypeTokens(const QString& portableSql) const
+{
+    QString sql = portableSql;
+    sql.replace(QLatin1String("{money}"), moneyType(), Qt::CaseInsensitive);
+    sql.replace(QLatin1String("{blob}"), blobType(), Qt::CaseInsensitive);
+    sql.replace(QLatin1String("{identity}"), identityColumnType(), Qt::CaseInsensitive);
+    sql.replace(QLatin1String("{datetime}"), dateTimeType(), Qt::CaseInsensitive);
+    return sql;
+}
+
 QString Dialect::escapeLike(const QString& text)
 {
     QString out;

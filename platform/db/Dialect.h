@@ -20,6 +20,12 @@ public:
     virtual QString moneyType() const = 0;
     // An integer key the engine numbers itself.
     virtual QString identityColumnType() const = 0;
+    // A date and time, kept as "YYYY-MM-DD HH:MM:SS" text on both engines so that values, sorting
+    // and comparisons with bound texts come out alike.
+    QString dateTimeType() const { return QStringLiteral("VARCHAR(19)"); }
+    // The schema's portable DDL with its type tokens {money}, {blob}, {identity} and {datetime}
+    // replaced by this engine's types.
+    QString expandTypeTokens(const QString& portableSql) const;
     // The server's local time as "YYYY-MM-DD HH:MM:SS" text.
     virtual QString nowExpression() const = 0;
     // "<column> LIKE ? ESCAPE '\'" matching without regard to case; bind an escaped pattern.

@@ -32,8 +32,7 @@ protected:
         if (IsSkipped())
             return;
         test::CreateShellTables(conn());
-        for (const auto& [no, code, name] : {std::tuple{"001", "admin", "系统管理员"}, std::tuple{"002", "li", "李明"},
-                                             std::tuple{"003", "wang", "王芳"}})
+        for (const auto& [no, code, name] : {std::tuple{"002", "li", "李明"}, std::tuple{"003", "wang", "王芳"}})
             conn().execute("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES (?, ?, ?)", {no, code, name});
     }
 

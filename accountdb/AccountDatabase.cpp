@@ -1,0 +1,165 @@
+#include "accountdb/AccountDatabase.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace lumora::accountdb {
+
+namespace {
+
+[[noreturn]] void fail(const QString& text)
+{
+    throw db::DbException(db::DbErrorKind::Other, QSqlError(text, {}, QSqlError::StatementError), QString());
+}
+
+QVariant unescapeField(const QString& field)
+{
+    if (field == QLatin1String("\\N"))
+        return {};
+    QString out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar c = field.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == field.size()) {
+            out += c;
+            continue;
+        }
+        const QChar e = field.at(++i);
+        if (e == QLatin1Char('t'))
+            out += QLatin1Char('\t');
+        else if (e == QLatin1Char('n'))
+            out += QLatin1Char('\n');
+        else if (e == QLatin1Char('r'))
+            out += QLatin1Char('\r');
+        else
+            out += e;
+    }
+    return out;
+}
+
+QVariant typed(const Column& column, const QVariant& raw)
+{
+    if (raw.isNull())
+        return raw;
+    const QString text = raw.toString();
+    switch (column.type) {
+    case ColumnType::Integer:
+        return text.isEmpty() ? QVariant() : QVariant(text.toLongLong());
+    case ColumnType::Double:
+    case ColumnType::Money:
+        return text.isEmpty() ? QVariant() : QVariant(text.toDouble());
+    case ColumnType::Blob:
+        return QByteArray::fromBase64(text.toLatin1());
+    case ColumnType::Text:
+    case ColumnType::DateTime:
+        return text;
+    }
+    return text;
+}
+
+void loadSeedFile(db::Connection& connection, const Schema& schema, const Table& table, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read %1").arg(path));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (lines.isEmpty())
+        return;
+    QStringList header = lines.takeFirst().trimmed().split(QLatin1Char('\t'));
+    QList<const Column*> columns;
+    for (QString& name : header) {
+        const Column* column = table.column(name.trimmed());
+        if (!column)
+            fail(QStringLiteral("%1: table %2 has no column %3").arg(path, table.name, name));
+        name = column->name;
+        columns << column;
+    }
+    QSqlQuery insert = connection.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                              .arg(table.name, header.join(QLatin1Char(',')),
+                                                   QStringList(header.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+    int lineNo = 1;
+    for (QString line : lines) {
+        ++lineNo;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() != columns.size())
+            fail(QStringLiteral("%1:%2: %3 fields for %4 columns").arg(path).arg(lineNo).arg(fields.size()).arg(columns.size()));
+        for (int i = 0; i < columns.size(); ++i)
+            insert.bindValue(i, schema.storableValue(table.name, columns[i]->name, typed(*columns[i], unescapeField(fields[i]))));
+        connection.execPrepared(insert);
+    }
+}
+
+} // namespace
+
+QString seedFolder()
+{
+    return QStringLiteral(":/accountdb/seed");
+}
+
+void LoadSeedRows(db::Connection& connection, const Schema& schema, const QString& folder)
+{
+    db::Transaction tx(connection);
+    const QDir root(folder);
+    for (const QString& tableFolder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!schema.table(tableFolder))
+            fail(QStringLiteral("seed rows for unknown table %1").arg(tableFolder));
+    }
+    for (const Table& table : schema.tables()) {
+        const QDir dir(root.filePath(table.name));
+        for (const QString& name : dir.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name))
+            loadSeedFile(connection, schema, table, dir.filePath(name));
+    }
+    tx.commit();
+}
+
+void CreateAccountDatabase(db::Connection& connection)
+{
+    db::Transaction tx(connection);
+    for (const QString& statement : Schema::account().statements(connection.dialect()))
+        connection.exec(statement);
+    LoadSeedRows(connection);
+    tx.commit();
+}
+
+bool BuildEmptyAccountSet(const QString& filePath, QString* errorText)
+{
+    const QString partPath = filePath + QStringLiteral(".part");
+    QFile::remove(partPath);
+    try {
+        QDir().mkpath(QFileInfo(filePath).absolutePath());
+        {
+            db::Connection connection(db::ConnectionParams::sqliteFile(partPath));
+            QString error;
+            if (!connection.open(&error))
+                fail(error);
+            CreateAccountDatabase(connection);
+            connection.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        }
+        if (QFile::exists(filePath) && !QFile::remove(filePath))
+            fail(QStringLiteral("cannot replace %1").arg(filePath));
+        if (!QFile::rename(partPath, filePath))
+            fail(QStringLiteral("cannot write %1").arg(filePath));
+    } catch (const db::DbException& e) {
+        QFile::remove(partPath);
+        if (errorText)
+            *errorText = e.errorText();
+        return false;
+    }
+    return true;
+}
+
+void EnsureCatalogueTable(db::Connection& catalogue)
+{
+    if (catalogue.scalar(catalogue.dialect().objectExistsSql(), {QStringLiteral("AccountInfo")}).isValid())
+        return;
+    db::Transaction tx(catalogue);
+    for (const QString& statement : Schema::catalogue().statements(catalogue.dialect()))
+        catalogue.exec(statement);
+    tx.commit();
+}
+
+} // namespace lumora::accountdb

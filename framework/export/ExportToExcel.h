@@ -1,0 +1,64 @@
+#pragma once
+
+#include "framework/export/ExportSource.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace lumora::gridexport {
+
+// The dialogs an export needs, behind an interface so that windows can be driven in tests.
+class ExportDialogs {
+public:
+    virtual ~ExportDialogs() = default;
+    // A save dialog; the chosen file, or empty when cancelled. `filter` is in Qt's form.
+    virtual QString askSaveFileName(const QString& proposedName, const QString& filter, const QString& defaultSuffix) = 0;
+    // Tells the operator that the export failed, with the reason.
+    virtual void showExportError(const QString& message) = 0;
+};
+
+// The real dialogs: QFileDialog and a warning box.
+class QtExportDialogs : public ExportDialogs {
+public:
+    explicit QtExportDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+    QString askSaveFileName(const QString& proposedName, const QString& filter, const QString& defaultSuffix) override;
+    void showExportError(const QString& message) override;
+
+private:
+    QWidget* m_parent;
+};
+
+// The Open XML workbook comes first: it is the workbook format written.
+inline const QString kExcelFileFilter =
+    QStringLiteral("Excel files (*.xlsx *.xls);;HTML files (*.html *.htm);;RTF files (*.rtf)");
+
+// ".xlsx" appended unless the name ends (in any case) with ".xls" or ".xlsx"; empty stays empty.
+QString WithExcelEnding(const QString& fileName);
+
+// Asks for the file to export to, proposing the given name; empty when cancelled.
+QString AskExcelFileName(ExportDialogs& dialogs, const QString& proposedName);
+
+// The outcome of writing a grid to a file: 0 when written (or nothing to do for an empty name),
+// otherwise the exporter's code and the reason.
+struct ExportOutcome {
+    int code = 0;
+    QString error;
+    bool ok() const { return code == 0; }
+};
+
+// Writes the grid with the grid exporter under the sheet name; nothing for an empty file name.
+ExportOutcome ExportGridToExcel(const ExportSource& grid, const QString& fileName, const QString& sheetName);
+
+// Proposes the title (each "/" made "-") as file and sheet name, asks, and exports; a failure is
+// shown to the operator. Always false, as callers expect.
+bool ExportGridAsk(ExportDialogs& dialogs, const ExportSource& grid, const QString& title);
+
+// Exports a record set without its own grid: true when it had rows, a file name was given and
+// the file was written.
+bool ExportDataSetToExcel(const ExportSource& records, const QString& fileName);
+
+// False for an empty record set; else asks for the file and exports (failures shown).
+bool ExportDataSetAsk(ExportDialogs& dialogs, const ExportSource& records, const QString& proposedName);
+
+} // namespace lumora::gridexport

@@ -1,0 +1,241 @@
+#include "platform/workbook/WorkbookWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <xlsxwriter.h>
+
+#include <cmath>
+
+namespace lumora::workbook {
+
+namespace {
+
+constexpr int kMaxCellText = 32767;
+
+lxw_color_t rgb(const QColor& c)
+{
+    return lxw_color_t(c.rgb() & 0xFFFFFF);
+}
+
+std::uint8_t lineCode(const Border& b)
+{
+    if (b.style == LineStyle::Double)
+        return LXW_BORDER_DOUBLE;
+    if (b.style == LineStyle::None)
+        return LXW_BORDER_NONE;
+    switch (b.weight) {
+    case LineWeight::Hairline:
+        return LXW_BORDER_HAIR;
+    case LineWeight::Thin:
+        return LXW_BORDER_THIN;
+    case LineWeight::Medium:
+        return LXW_BORDER_MEDIUM;
+    case LineWeight::Thick:
+        return LXW_BORDER_THICK;
+    }
+    return LXW_BORDER_THIN;
+}
+
+// Builds the library's formats lazily, one per pooled format and default date code.
+class FormatCache {
+public:
+    FormatCache(lxw_workbook* book, const Worksheet& sheet) : m_book(book), m_sheet(sheet) {}
+
+    lxw_format* get(int id, const QString& dateDefault)
+    {
+        const QString key = QString::number(id) + QLatin1Char('|') + dateDefault;
+        const auto it = m_cache.constFind(key);
+        if (it != m_cache.constEnd())
+            return it.value();
+        lxw_format* made = make(m_sheet.formatById(id), dateDefault);
+        m_cache.insert(key, made);
+        return made;
+    }
+
+private:
+    lxw_format* make(const CellFormat& f, const QString& dateDefault)
+    {
+        if (f == CellFormat() && dateDefault.isEmpty())
+            return nullptr;
+        lxw_format* x = workbook_add_format(m_book);
+        if (f.font) {
+            const Font& font = *f.font;
+            format_set_font_name(x, font.name.toUtf8().constData());
+            format_set_font_size(x, font.size);
+            if (font.color.isValid())
+                format_set_font_color(x, rgb(font.color));
+            if (font.bold)
+                format_set_bold(x);
+            if (font.italic)
+                format_set_italic(x);
+            if (font.underline)
+                format_set_underline(x, LXW_UNDERLINE_SINGLE);
+            if (font.strikeOut)
+                format_set_font_strikeout(x);
+            if (font.charset > 1 && font.charset < 256)
+                format_set_font_charset(x, std::uint8_t(font.charset));
+        }
+        if (f.fill.isValid()) {
+            format_set_pattern(x, LXW_PATTERN_SOLID);
+            format_set_bg_color(x, rgb(f.fill));
+        }
+        using Setter = void (*)(lxw_format*, std::uint8_t);
+        using ColorSetter = void (*)(lxw_format*, lxw_color_t);
+        const Setter setters[4] = {format_set_left, format_set_top, format_set_bottom, format_set_right};
+        const ColorSetter colorSetters[4] = {format_set_left_color, format_set_top_color, format_set_bottom_color,
+                                             format_set_right_color};
+        for (int e = 0; e < 4; ++e) {
+            const Border& b = f.borders[std::size_t(e)];
+            if (!b.isSet())
+                continue;
+            setters[e](x, lineCode(b));
+            if (b.color.isValid())
+                colorSetters[e](x, rgb(b.color));
+        }
+        switch (f.horizontal) {
+        case HAlign::Left:
+            format_set_align(x, LXW_ALIGN_LEFT);
+            break;
+        case HAlign::Centre:
+            format_set_align(x, LXW_ALIGN_CENTER);
+            break;
+        case HAlign::Right:
+            format_set_align(x, LXW_ALIGN_RIGHT);
+            break;
+        case HAlign::General:
+            break;
+        }
+        if (f.vertical == VAlign::Top)
+            format_set_align(x, LXW_ALIGN_VERTICAL_TOP);
+        else if (f.vertical == VAlign::Centre)
+            format_set_align(x, LXW_ALIGN_VERTICAL_CENTER);
+        const QString code = f.numberFormat.isEmpty() ? dateDefault : f.numberFormat;
+        if (!code.isEmpty())
+            format_set_num_format(x, code.toUtf8().constData());
+        return x;
+    }
+
+    lxw_workbook* m_book;
+    const Worksheet& m_sheet;
+    QHash<QString, lxw_format*> m_cache;
+};
+
+lxw_error writeCell(lxw_worksheet* ws, FormatCache& formats, const Worksheet& sheet, int row, int column)
+{
+    const CellValue& v = sheet.value(row, column);
+    const int id = sheet.formatId(row, column);
+    const lxw_row_t r = lxw_row_t(row - 1);
+    const lxw_col_t c = lxw_col_t(column - 1);
+    switch (v.type()) {
+    case CellValue::Type::Empty:
+        return id == 0 ? LXW_NO_ERROR : worksheet_write_blank(ws, r, c, formats.get(id, {}));
+    case CellValue::Type::Text: {
+        const QByteArray text = v.asText().left(kMaxCellText).toUtf8();
+        return worksheet_write_string(ws, r, c, text.constData(), formats.get(id, {}));
+    }
+    case CellValue::Type::Number:
+        if (!std::isfinite(v.asNumber()))
+            return worksheet_write_blank(ws, r, c, formats.get(id, {}));
+        return worksheet_write_number(ws, r, c, v.asNumber(), formats.get(id, {}));
+    case CellValue::Type::Boolean:
+        return worksheet_write_boolean(ws, r, c, v.asBoolean() ? 1 : 0, formats.get(id, {}));
+    case CellValue::Type::DateTime:
+        return worksheet_write_number(ws, r, c, CellValue::toSerial(v.asDateTime()),
+                                      formats.get(id, defaultDateFormat(v)));
+    }
+    return LXW_NO_ERROR;
+}
+
+lxw_error writeSheet(lxw_workbook* book, lxw_worksheet* ws, const Worksheet& sheet)
+{
+    FormatCache formats(book, sheet);
+    worksheet_outline_settings(ws, LXW_TRUE, sheet.outlineSummaryBelow() ? LXW_TRUE : LXW_FALSE, LXW_TRUE, LXW_FALSE);
+    for (int column = 1; column <= Worksheet::kMaxColumns; ++column) {
+        if (const auto width = sheet.columnWidth(column))
+            worksheet_set_column(ws, lxw_col_t(column - 1), lxw_col_t(column - 1), *width, nullptr);
+    }
+    for (int row = 1; row <= sheet.rowCount(); ++row) {
+        if (const int level = sheet.rowOutlineLevel(row)) {
+            lxw_row_col_options options{0, std::uint8_t(level), 0};
+            worksheet_set_row_opt(ws, lxw_row_t(row - 1), LXW_DEF_ROW_HEIGHT, nullptr, &options);
+        }
+    }
+    for (const Range& m : sheet.mergedRanges()) {
+        const lxw_error err = worksheet_merge_range(ws, lxw_row_t(m.firstRow - 1), lxw_col_t(m.firstColumn - 1),
+                                                    lxw_row_t(m.lastRow - 1), lxw_col_t(m.lastColumn - 1), "",
+                                                    formats.get(sheet.formatId(m.firstRow, m.firstColumn), {}));
+        if (err != LXW_NO_ERROR)
+            return err;
+    }
+    for (int row = 1; row <= sheet.rowCount(); ++row) {
+        for (int column = 1; column <= sheet.columnCount(row); ++column) {
+            if (sheet.isCoveredByMerge(row, column))
+                continue;
+            const lxw_error err = writeCell(ws, formats, sheet, row, column);
+            if (err != LXW_NO_ERROR)
+                return err;
+        }
+    }
+    return LXW_NO_ERROR;
+}
+
+} // namespace
+
+QString defaultDateFormat(const CellValue& value)
+{
+    if (value.type() != CellValue::Type::DateTime)
+        return {};
+    const QDateTime dt = value.asDateTime();
+    if (dt.date() == QDate(1899, 12, 30))
+        return QStringLiteral("hh:mm:ss");
+    if (dt.time() == QTime(0, 0))
+        return QStringLiteral("yyyy-mm-dd");
+    return QStringLiteral("yyyy-mm-dd hh:mm:ss");
+}
+
+SaveResult saveXlsx(const Workbook& book, const QString& path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook* x = workbook_new(file.constData());
+    if (!x)
+        return {SaveResult::CannotWrite, QStringLiteral("Cannot create the workbook %1").arg(path)};
+    lxw_error err = LXW_NO_ERROR;
+    for (int i = 0; i < book.worksheetCount() && err == LXW_NO_ERROR; ++i) {
+        const Worksheet& sheet = book.worksheet(i);
+        lxw_worksheet* ws = workbook_add_worksheet(x, sheet.name().toUtf8().constData());
+        if (!ws) {
+            err = LXW_ERROR_SHEETNAME_ALREADY_USED;
+            break;
+        }
+        err = writeSheet(x, ws, sheet);
+    }
+    if (book.worksheetCount() == 0)
+        workbook_add_worksheet(x, nullptr);
+    if (err != LXW_NO_ERROR) {
+        workbook_close(x);
+        QFile::remove(path);
+        return {SaveResult::InvalidContent, QString::fromUtf8(lxw_strerror(err))};
+    }
+    err = workbook_close(x);
+    if (err != LXW_NO_ERROR)
+        return {SaveResult::CannotWrite,
+                QStringLiteral("Cannot write %1: %2").arg(path, QString::fromUtf8(lxw_strerror(err)))};
+    return {};
+}
+
+SaveResult saveWorkbook(const Workbook& book, const QString& path, FileFormat format)
+{
+    switch (format) {
+    case FileFormat::Xlsx:
+        return saveXlsx(book, path);
+    case FileFormat::Html:
+        return saveHtml(book, path);
+    case FileFormat::Rtf:
+        return saveRtf(book, path);
+    }
+    return {SaveResult::InvalidContent, QStringLiteral("Unknown file format")};
+}
+
+} // namespace lumora::workbook

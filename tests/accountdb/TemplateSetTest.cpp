@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+#include "accountdb/AccountDatabase.h"
+#include "accountdb/Schema.h"
+#include "platform/db/DbAdmin.h"
+#include "tests/support/ScratchDatabase.h"
+
+using namespace lumora;
+using namespace lumora::db;
+
+namespace {
+
+QString templatePath()
+{
+    return QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("Vesk.dat"));
+}
+
+// The SELECT text of a data number with a condition no row meets.
+QString withFalseCondition(const QString& dataSql)
+{
+    if (dataSql.contains(QLatin1String("%s")))
+        return QString(dataSql).replace(QLatin1String("%s"), QLatin1String("1=2"));
+    return dataSql + QStringLiteral(" where 1=2");
+}
+
+class TemplateSetTest : public test::BackendTest {
+protected:
+    void TearDown() override
+    {
+        if (!m_restored.isEmpty()) {
+            if (backend() == Backend::Postgres)
+                conn().execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_restored.toLower()));
+            else
+                DropDatabase(conn(), m_restored);
+        }
+        test::BackendTest::TearDown();
+    }
+
+    std::unique_ptr<Connection> restoreTemplate()
+    {
+        m_restored = QStringLiteral("Vesk_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+        QString error;
+        EXPECT_TRUE(RestoreDatabase(conn(), templatePath(), m_restored, accountdb::Schema::account().statementsFor(), &error))
+            << error.toStdString();
+        auto db = std::make_unique<Connection>(databaseParams(conn().params(), m_restored));
+        EXPECT_TRUE(db->open(&error)) << error.toStdString();
+        return db;
+    }
+
+    QString m_restored;
+};
+
+TEST_P(TemplateSetTest, RestoredTemplateOpensEveryDataNumber)
+{
+    ASSERT_TRUE(QFileInfo::exists(templatePath())) << templatePath().toStdString();
+    auto db = restoreTemplate();
+    ASSERT_TRUE(db->isOpen());
+
+    QSqlQuery rows = db->exec(QStringLiteral("SELECT DataNo, DataSql FROM XTSqlData ORDER BY DataNo"));
+    int opened = 0;
+    while (rows.next()) {
+        const QString dataNo = rows.value(0).toString();
+        const QString sql = withFalseCondition(rows.value(1).toString());
+        try {
+            QSqlQuery result = db->exec(sql);
+            EXPECT_FALSE(result.next()) << dataNo.toStdString();
+            // Every grid column of the data number is a column of its result.
+            QSqlQuery fields = db->exec(QStringLiteral("SELECT SqFieldName FROM XTSqlField WHERE DataNo=?"), {dataNo});
+            while (fields.next())
+                EXPECT_GE(result.record().indexOf(fields.value(0).toString()), 0) << dataNo.toStdString() << " " << fields.value(0).toString().toStdString();
+        } catch (const DbException& e) {
+            ADD_FAILURE() << dataNo.toStdString() << ": " << e.what();
+        }
+        ++opened;
+    }
+    EXPECT_GT(opened, 0);
+
+    EXPECT_EQ(GetDatabaseVersion(*db), QStringLiteral("1.0"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT UserName FROM JBUser WHERE UserNo='001' AND SystemFlag=1")).toString(),
+              QStringLiteral("系统管理员"));
+    // New rows of numbered tables follow the restored ones.
+    db->execute(QStringLiteral("INSERT INTO XTReport (ReportName, ModuleNo, Report) VALUES (?, ?, ?)"),
+                {QStringLiteral("O'Neil"), QStringLiteral("frmUserInfo"), QByteArray("\x00\x01", 2)});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Report FROM XTReport WHERE ReportName=?"), {QStringLiteral("O'Neil")}).toByteArray(),
+              QByteArray("\x00\x01", 2));
+}
+
+LUMORA_INSTANTIATE_BACKENDS(TemplateSetTest);
+
+} // namespace
