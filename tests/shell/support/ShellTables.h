@@ -11,7 +11,7 @@ namespace lumora::test {
 inline void CreateShellTables(db::Connection& connection)
 {
     accountdb::CreateAccountDatabase(connection);
-    if (connection.scalar(connection.dialect().objectExistsSql(), {QStringLiteral("JBGoods")}).toInt() == 0)
+    if (!connection.scalar(connection.dialect().objectExistsSql(), {QStringLiteral("JBGoods")}).isValid())
         connection.execute(QStringLiteral("CREATE TABLE JBGoods (GoodsNo VARCHAR(20) NOT NULL PRIMARY KEY, "
                                           "GoodsCode VARCHAR(30) NOT NULL UNIQUE, GoodsName VARCHAR(100), BarCode VARCHAR(50), "
                                           "SalesType INTEGER, StopFlag INTEGER, DiscountFlag INTEGER, CombineFlag INTEGER, "
