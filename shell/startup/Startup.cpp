@@ -39,9 +39,11 @@ void pause(int milliseconds)
     loop.exec();
 }
 
-db::DataModuleSettings initialSettings(const RuntimePaths& paths)
+db::DataModuleSettings initialSettings(const RuntimePaths& paths, const StartupConfig& config)
 {
-    return db::DataModuleSettings::fromIni(IniFile(paths.configIniPath()), paths.dataFolder(), UnscrambleText);
+    db::DataModuleSettings s = db::DataModuleSettings::fromIni(IniFile(paths.configIniPath()), paths.dataFolder(), UnscrambleText);
+    s.catalogueName = config.catalogueName;
+    return s;
 }
 
 } // namespace
@@ -49,7 +51,7 @@ db::DataModuleSettings initialSettings(const RuntimePaths& paths)
 TStartup::TStartup(RuntimePaths paths, StartupConfig config)
     : m_paths(std::move(paths))
     , m_config(std::move(config))
-    , m_dm(initialSettings(m_paths))
+    , m_dm(initialSettings(m_paths, m_config))
 {
     m_context.strConfigIniPath = m_paths.configIniPath();
     m_context.strProductCaption = m_config.productCaption;

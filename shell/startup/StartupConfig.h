@@ -14,6 +14,8 @@ struct HostedDomain {
 // What the installer or the vendor configures; everything has a working default, and the hosted
 // lookup is off while no domain is configured.
 struct StartupConfig {
+    // The catalogue database of the server.
+    QString catalogueName = QStringLiteral("MSDB");
     // The edition this program is; the default account set is named after it.
     int editionCode = 3;
     // The default account set's database, "Pruk" followed by the edition code.
