@@ -11,6 +11,12 @@ namespace {
 
 const QString kAdministratorNo = QStringLiteral("001");
 
+// A null text would be bound as Null and match no stored password.
+QString typed(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 } // namespace
 
 QList<OperatorChoice> OperatorChoices(db::Connection& account, bool administratorsOnly)
@@ -32,7 +38,7 @@ LoginCheck CheckOperator(db::Connection& account, const QString& userName, const
         return LoginCheck::UnknownName;
     QSqlQuery row = account.exec(QStringLiteral("SELECT UserNo, UserCode, UserName FROM JBUser WHERE COALESCE(StopFlag,0)=0 "
                                                 "AND UserName=? AND COALESCE(Password,'')=? ORDER BY UserNo"),
-                                 {userName, password});
+                                 {typed(userName), typed(password)});
     if (!row.next())
         return LoginCheck::WrongPassword;
     if (found)
@@ -46,7 +52,7 @@ LoginCheck CheckAdministrator(db::Connection& account, const QString& userName, 
         return LoginCheck::NotAdministrator;
     const QVariant stop = account.scalar(
         QStringLiteral("SELECT COALESCE(StopFlag,0) FROM JBUser WHERE UserName=? AND COALESCE(Password,'')=? AND SystemFlag=1"),
-        {userName, password});
+        {typed(userName), typed(password)});
     if (!stop.isValid())
         return LoginCheck::WrongPassword;
     if (stop.toInt() == 1)

@@ -86,7 +86,7 @@ TfrmCreateAccount::TfrmCreateAccount(TStartup& startup, QWidget* parent)
     auto* notes = new QLabel(TabSheet1);
     notes->setObjectName(QStringLiteral("lblNotes"));
     notes->setWordWrap(true);
-    notes->setText(tx("注意: ") + QStringLiteral("\n1.") + tx("创建帐套时必须在服务器上进行，请确认。") + QStringLiteral("\n2.")
+    notes->setText(tx("注意") + QStringLiteral(": ") + QStringLiteral("\n1.") + tx("创建帐套时必须在服务器上进行，请确认。") + QStringLiteral("\n2.")
                    + tx("帐套名和数据库名首个字符必须是字母。") + QStringLiteral("\n3.") + tx("数据库名请尽量使用英文名称。")
                    + QStringLiteral("\n4.") + tx("演示数据用于对本版本的演示，正式数据用于正式使用。"));
     page0->addRow(notes);
