@@ -1,0 +1,207 @@
+// Opening a dataset against iterating the same query, and inserting a dataset's rows against a bare
+// prepared-insert loop, on SQLite and (when LUMORA_TEST_PG names a server) on PostgreSQL.
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/DataSetHelpers.h"
+
+using namespace lumora;
+
+namespace {
+
+constexpr int kOpenRows = 100000;
+constexpr int kInsertRows = 10000;
+const QString kSelect = QStringLiteral("SELECT GoodsNo, GoodsName, Quantity, Price, Amount, OrderDate FROM BenchLine");
+const QString kInsert = QStringLiteral("INSERT INTO BenchCopy (GoodsNo, GoodsName, Quantity, Price, Amount, OrderDate) "
+                                       "VALUES (?, ?, ?, ?, ?, ?)");
+
+struct Backend {
+    std::unique_ptr<db::Connection> connection;
+    QString pgDatabase;
+    db::ConnectionParams admin;
+};
+
+Backend g_sqlite;
+Backend g_postgres;
+
+QVariantList rowValues(int i)
+{
+    return {QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("商品 %1 O'Brien").arg(i), i % 97,
+            (i % 1000) * 0.37, (i % 5000) * 1.2345, QStringLiteral("2024-%1-%2 10:11:12").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'))};
+}
+
+void createSchema(db::Connection& c)
+{
+    const auto& d = c.dialect();
+    for (const char* table : {"BenchLine", "BenchCopy"})
+        c.execute(QStringLiteral("CREATE TABLE %1 (GoodsNo VARCHAR(20), GoodsName VARCHAR(60), Quantity INTEGER, "
+                                 "Price DOUBLE PRECISION, Amount %2, OrderDate TIMESTAMP)")
+                      .arg(QLatin1String(table), d.moneyType()));
+    db::Transaction tx(c);
+    QSqlQuery insert = c.prepare(QString(kInsert).replace(QLatin1String("BenchCopy"), QLatin1String("BenchLine")));
+    for (int i = 0; i < kOpenRows; ++i) {
+        const QVariantList values = rowValues(i);
+        for (int v = 0; v < values.size(); ++v)
+            insert.bindValue(v, values[v]);
+        c.execPrepared(insert);
+    }
+    tx.commit();
+}
+
+db::Connection* connectionFor(int backend, benchmark::State& state)
+{
+    db::Connection* c = backend == 0 ? g_sqlite.connection.get() : g_postgres.connection.get();
+    if (!c)
+        state.SkipWithError("LUMORA_TEST_PG is not set: no PostgreSQL server");
+    return c;
+}
+
+void BM_IterateQuery(benchmark::State& state)
+{
+    db::Connection* c = connectionFor(static_cast<int>(state.range(0)), state);
+    if (!c)
+        return;
+    for (auto _ : state) {
+        QSqlQuery query(c->database());
+        query.setForwardOnly(true);
+        query.exec(kSelect);
+        const int columns = query.record().count();
+        qint64 rows = 0;
+        while (query.next()) {
+            for (int i = 0; i < columns; ++i) {
+                QVariant v = query.value(i);
+                benchmark::DoNotOptimize(v);
+            }
+            ++rows;
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * kOpenRows);
+}
+
+void BM_OpenDataSet(benchmark::State& state)
+{
+    db::Connection* c = connectionFor(static_cast<int>(state.range(0)), state);
+    if (!c)
+        return;
+    for (auto _ : state) {
+        data::DataSet ds;
+        ds.open(*c, kSelect);
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kOpenRows);
+}
+
+std::unique_ptr<data::DataSet> insertSource()
+{
+    auto ds = std::make_unique<data::DataSet>();
+    ds->openLocal({{QStringLiteral("GoodsNo"), data::FieldType::Text},
+                   {QStringLiteral("GoodsName"), data::FieldType::Text},
+                   {QStringLiteral("Quantity"), data::FieldType::Integer},
+                   {QStringLiteral("Price"), data::FieldType::Double},
+                   {QStringLiteral("Amount"), data::FieldType::Double},
+                   {QStringLiteral("OrderDate"), data::FieldType::DateTime},
+                   {QStringLiteral("LookedUpName"), data::FieldType::Text}});
+    ds->setMoneyFields({QStringLiteral("Amount")});
+    for (int i = 0; i < kInsertRows; ++i) {
+        const QVariantList values = rowValues(i);
+        ds->append();
+        for (int v = 0; v < values.size(); ++v)
+            ds->fieldAt(v).setValue(values[v]);
+        ds->post();
+    }
+    return ds;
+}
+
+void BM_BarePreparedInsert(benchmark::State& state)
+{
+    db::Connection* c = connectionFor(static_cast<int>(state.range(0)), state);
+    if (!c)
+        return;
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < kInsertRows; ++i)
+        rows.push_back(rowValues(i));
+    for (auto _ : state) {
+        db::Transaction tx(*c); // rolled back: every run inserts into the same empty table
+        QSqlQuery insert(c->database());
+        insert.prepare(kInsert);
+        for (const QVariantList& values : rows) {
+            for (int v = 0; v < values.size(); ++v)
+                insert.bindValue(v, values[v]);
+            insert.exec();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kInsertRows);
+}
+
+void BM_ExecInsertRows(benchmark::State& state)
+{
+    db::Connection* c = connectionFor(static_cast<int>(state.range(0)), state);
+    if (!c)
+        return;
+    auto ds = insertSource();
+    const QString sql = data::MakeInsertSql(*c, QStringLiteral("BenchCopy"), *ds);
+    for (auto _ : state) {
+        db::Transaction tx(*c);
+        data::ExecInsertRows(*c, sql, *ds);
+    }
+    state.SetItemsProcessed(state.iterations() * kInsertRows);
+}
+
+void backendArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_IterateQuery)->Apply(backendArgs);
+BENCHMARK(BM_OpenDataSet)->Apply(backendArgs);
+BENCHMARK(BM_BarePreparedInsert)->Apply(backendArgs);
+BENCHMARK(BM_ExecInsertRows)->Apply(backendArgs);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir folder;
+    g_sqlite.connection = std::make_unique<db::Connection>(db::ConnectionParams::sqliteFile(folder.filePath(QStringLiteral("bench.db"))));
+    if (!g_sqlite.connection->open())
+        return 1;
+    createSchema(*g_sqlite.connection);
+
+    const QString pg = qEnvironmentVariable("LUMORA_TEST_PG");
+    if (!pg.isEmpty()) {
+        QString host;
+        int port = 5432;
+        db::splitHostPort(pg, &host, &port);
+        g_postgres.pgDatabase = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        g_postgres.admin = db::ConnectionParams::postgres(host, port, QStringLiteral("postgres"), QStringLiteral("adm"), QStringLiteral("admpsw"));
+        {
+            db::Connection admin(g_postgres.admin);
+            if (!admin.open())
+                return 1;
+            admin.execute(QStringLiteral("CREATE DATABASE %1").arg(g_postgres.pgDatabase));
+        }
+        g_postgres.connection = std::make_unique<db::Connection>(g_postgres.admin.withDatabase(g_postgres.pgDatabase));
+        if (!g_postgres.connection->open())
+            return 1;
+        createSchema(*g_postgres.connection);
+    }
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    g_sqlite.connection.reset();
+    if (g_postgres.connection) {
+        g_postgres.connection.reset();
+        db::Connection admin(g_postgres.admin);
+        if (admin.open())
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(g_postgres.pgDatabase));
+    }
+    return 0;
+}

@@ -1,0 +1,1088 @@
+#include "platform/dataset/DataSet.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "platform/dataset/RowFilter.h"
+#include "platform/dataset/SelectList.h"
+
+namespace lumora::data {
+
+namespace {
+
+// How a column's values are normalised while fetching.
+enum class ColumnKind { Fixed, Undetermined };
+
+FieldType typeFromMetaType(int id)
+{
+    switch (id) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return FieldType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Double;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    default:
+        return FieldType::Text;
+    }
+}
+
+// SQLite's declared column type, read the way SQLite gives a column its affinity, plus the date and
+// time names that the other engine reads as timestamps. Empty for expressions.
+std::optional<FieldType> typeFromDeclaration(const QString& declared)
+{
+    if (declared.isEmpty())
+        return std::nullopt;
+    const QString d = declared.toUpper();
+    if (d.contains(QLatin1String("INT")))
+        return FieldType::Integer;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB")) || d.contains(QLatin1String("TEXT")))
+        return FieldType::Text;
+    if (d.contains(QLatin1String("BLOB")) || d.contains(QLatin1String("BYTEA")))
+        return FieldType::Blob;
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")) ||
+        d.contains(QLatin1String("NUMERIC")) || d.contains(QLatin1String("DECIMAL")) || d.contains(QLatin1String("MONEY")))
+        return FieldType::Double;
+    if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME")))
+        return FieldType::DateTime;
+    if (d.contains(QLatin1String("BOOL")))
+        return FieldType::Integer;
+    return FieldType::Text;
+}
+
+QStringList sqliteDeclaredTypes(const QSqlQuery& query, int columns)
+{
+    QStringList types;
+    const QSqlResult* result = query.result();
+    const QVariant handle = result ? result->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return types;
+    sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(handle.constData());
+    if (!stmt)
+        return types;
+    for (int i = 0; i < columns; ++i) {
+        const char* declared = sqlite3_column_decltype(stmt, i);
+        types << (declared ? QString::fromUtf8(declared) : QString());
+    }
+    return types;
+}
+
+// The type of an expression column from the values SQLite returned for it.
+FieldType typeFromValues(const std::vector<std::vector<QVariant>*>& rows, int column)
+{
+    bool anyInt = false, anyDouble = false, anyBlob = false, anyText = false;
+    for (const auto* row : rows) {
+        const QVariant& v = (*row)[static_cast<size_t>(column)];
+        if (v.isNull())
+            continue;
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int: anyInt = true; break;
+        case QMetaType::Double: anyDouble = true; break;
+        case QMetaType::QByteArray: anyBlob = true; break;
+        default: anyText = true; break;
+        }
+    }
+    if (anyText)
+        return FieldType::Text;
+    if (anyBlob)
+        return FieldType::Blob;
+    if (anyDouble)
+        return FieldType::Double;
+    if (anyInt)
+        return FieldType::Integer;
+    return FieldType::Text;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const bool an = a.isNull() || !a.isValid();
+    const bool bn = b.isNull() || !b.isValid();
+    if (an || bn)
+        return an == bn;
+    return a == b;
+}
+
+int compareValues(FieldType type, const QVariant& a, const QVariant& b)
+{
+    const bool an = a.isNull() || !a.isValid();
+    const bool bn = b.isNull() || !b.isValid();
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    switch (type) {
+    case FieldType::Integer: {
+        const qlonglong x = a.toLongLong(), y = b.toLongLong();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case FieldType::Double: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case FieldType::DateTime: {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case FieldType::Blob: {
+        const QByteArray x = a.toByteArray(), y = b.toByteArray();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case FieldType::Text:
+        break;
+    }
+    return QString::compare(a.toString(), b.toString());
+}
+
+void requireIdentifier(const QString& name)
+{
+    if (!db::Dialect::isSafeIdentifier(name))
+        throw DataSetError(QStringLiteral("not a valid identifier: %1").arg(name));
+}
+
+} // namespace
+
+QStringList tableColumns(db::Connection& connection, const QString& table)
+{
+    requireIdentifier(table);
+    QSqlQuery query = connection.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(table));
+    const QSqlRecord record = query.record();
+    QStringList columns;
+    columns.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        columns << record.fieldName(i);
+    return columns;
+}
+
+DataSet::DataSet(QObject* parent)
+    : QObject(parent)
+{
+}
+
+DataSet::~DataSet() = default;
+
+void DataSet::setFieldType(const QString& name, FieldType type)
+{
+    m_declaredTypes.insert(name.toLower(), type);
+}
+
+void DataSet::setMoneyFields(const QStringList& names)
+{
+    m_moneyFields = names;
+    for (const auto& f : m_fields)
+        f->setMoney(names.contains(f->name(), Qt::CaseInsensitive));
+}
+
+void DataSet::applyDeclarations(Field& field) const
+{
+    if (m_moneyFields.contains(field.name(), Qt::CaseInsensitive))
+        field.setMoney(true);
+}
+
+void DataSet::resetFields(const QList<FieldDef>& defs, const QStringList& canonicalNames)
+{
+    // Fields of the same name survive a reopen, with their handlers, formats and flags, so pointers
+    // taken before stay valid.
+    std::vector<std::unique_ptr<Field>> old = std::move(m_fields);
+    m_fields.clear();
+    m_fieldIndex.clear();
+    QHash<QString, QString> canonical;
+    for (const QString& name : canonicalNames)
+        canonical.insert(name.toLower(), name);
+    for (int i = 0; i < defs.size(); ++i) {
+        QString name = defs[i].name;
+        if (name == name.toLower())
+            name = canonical.value(name, name);
+        const QString key = name.toLower();
+        const FieldType type = defs[i].type;
+        std::unique_ptr<Field> field;
+        for (auto& candidate : old) {
+            if (candidate && candidate->name().compare(name, Qt::CaseInsensitive) == 0) {
+                field = std::move(candidate);
+                break;
+            }
+        }
+        if (field) {
+            field->m_name = name;
+            field->m_type = type;
+            field->m_index = i;
+        } else {
+            field = std::make_unique<Field>(*this, name, type, i);
+            applyDeclarations(*field);
+        }
+        if (!m_fieldIndex.contains(key))
+            m_fieldIndex.insert(key, i);
+        m_fields.push_back(std::move(field));
+    }
+}
+
+void DataSet::open(db::Connection& connection, const QString& sql, const QVariantList& values)
+{
+    close();
+    QSqlQuery query = connection.exec(sql, values);
+    m_connection = &connection;
+    m_sql = sql;
+    m_sqlValues = values;
+    m_local = false;
+
+    const QSqlRecord record = query.record();
+    const int columns = record.count();
+    const bool sqlite = connection.backend() == db::Backend::Sqlite;
+    const QStringList declared = sqlite ? sqliteDeclaredTypes(query, columns) : QStringList();
+
+    QList<FieldDef> defs;
+    std::vector<ColumnKind> kinds(static_cast<size_t>(columns), ColumnKind::Fixed);
+    for (int i = 0; i < columns; ++i) {
+        FieldDef def{record.fieldName(i), FieldType::Text};
+        const auto declaredType = m_declaredTypes.constFind(def.name.toLower());
+        if (declaredType != m_declaredTypes.constEnd()) {
+            def.type = *declaredType;
+        } else if (sqlite) {
+            const auto fromDecl = typeFromDeclaration(declared.value(i));
+            if (fromDecl)
+                def.type = *fromDecl;
+            else
+                kinds[static_cast<size_t>(i)] = ColumnKind::Undetermined;
+        } else {
+            def.type = typeFromMetaType(record.field(i).metaType().id());
+        }
+        defs << def;
+    }
+
+    // The expected value type of each column; a value of another type is converted.
+    std::vector<int> expected(static_cast<size_t>(columns));
+    std::vector<FieldType> types(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i) {
+        types[static_cast<size_t>(i)] = defs[i].type;
+        switch (defs[i].type) {
+        case FieldType::Text: expected[static_cast<size_t>(i)] = QMetaType::QString; break;
+        case FieldType::Integer: expected[static_cast<size_t>(i)] = QMetaType::LongLong; break;
+        case FieldType::Double: expected[static_cast<size_t>(i)] = QMetaType::Double; break;
+        case FieldType::DateTime: expected[static_cast<size_t>(i)] = QMetaType::QDateTime; break;
+        case FieldType::Blob: expected[static_cast<size_t>(i)] = QMetaType::QByteArray; break;
+        }
+        if (kinds[static_cast<size_t>(i)] == ColumnKind::Undetermined)
+            expected[static_cast<size_t>(i)] = QMetaType::UnknownType;
+    }
+
+    m_rows.clear();
+    bool anyUndetermined = false;
+    constexpr qsizetype kDateCacheSize = 4096;
+    QHash<QString, QVariant> dateCache;
+    while (query.next()) {
+        Row row;
+        row.values.reserve(static_cast<size_t>(columns));
+        for (int i = 0; i < columns; ++i) {
+            QVariant v = query.value(i);
+            const int want = expected[static_cast<size_t>(i)];
+            if (v.isNull()) {
+                v = QVariant();
+            } else if (want == QMetaType::UnknownType) {
+                anyUndetermined = true;
+            } else if (v.typeId() != want) {
+                if (want == QMetaType::QDateTime && v.typeId() == QMetaType::QString) {
+                    // Building a local QDateTime is the dearest step of a fetch; business dates repeat.
+                    const QString text = v.toString();
+                    const auto hit = dateCache.constFind(text);
+                    if (hit != dateCache.constEnd()) {
+                        v = *hit;
+                    } else {
+                        const QDateTime dt = parseDateTimeText(text);
+                        // A stored text that is not a date stays as it was rather than being lost.
+                        if (dt.isValid()) {
+                            v = dt;
+                            if (dateCache.size() < kDateCacheSize)
+                                dateCache.insert(text, v);
+                        }
+                    }
+                } else {
+                    try {
+                        v = coerceValue(types[static_cast<size_t>(i)], v, defs[i].name);
+                    } catch (const DataSetError&) {
+                        // kept as stored rather than lost
+                    }
+                }
+            }
+            row.values.push_back(std::move(v));
+        }
+        m_rows.push_back(std::move(row));
+    }
+    if (query.lastError().type() != QSqlError::NoError)
+        connection.raise(query.lastError(), sql);
+
+    if (anyUndetermined || m_rows.empty()) {
+        std::vector<std::vector<QVariant>*> rows;
+        for (int i = 0; i < columns; ++i) {
+            if (kinds[static_cast<size_t>(i)] != ColumnKind::Undetermined)
+                continue;
+            if (rows.empty()) {
+                rows.reserve(m_rows.size());
+                for (auto& r : m_rows)
+                    rows.push_back(&r.values);
+            }
+            FieldType t = m_rows.empty() ? typeFromMetaType(record.field(i).metaType().id()) : typeFromValues(rows, i);
+            defs[i].type = t;
+            for (auto* r : rows) {
+                QVariant& v = (*r)[static_cast<size_t>(i)];
+                if (!v.isNull())
+                    v = coerceValue(t, v, defs[i].name);
+            }
+        }
+    }
+
+    resetFields(defs, sqlite ? QStringList() : selectListNames(sql));
+    finishOpen();
+}
+
+void DataSet::openLocal(const QList<FieldDef>& fields)
+{
+    close();
+    m_local = true;
+    m_localDefs = fields;
+    m_connection = nullptr;
+    m_sql.clear();
+    m_sqlValues.clear();
+    resetFields(fields, {});
+    m_rows.clear();
+    finishOpen();
+}
+
+void DataSet::finishOpen()
+{
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    m_filter.reset();
+    m_filterText.clear();
+    m_sortText.clear();
+    m_sortKeys.clear();
+    m_view.clear();
+    m_view.reserve(m_rows.size());
+    for (qint64 i = 0; i < static_cast<qint64>(m_rows.size()); ++i)
+        m_view.push_back(i);
+    m_pos = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+    notifyReset();
+    if (m_afterOpen)
+        m_afterOpen(*this);
+}
+
+void DataSet::reopen()
+{
+    if (m_local) {
+        openLocal(m_localDefs);
+        return;
+    }
+    if (!m_connection)
+        throw DataSetError(QStringLiteral("the dataset has no statement to open again"));
+    const QString sql = m_sql;
+    const QVariantList values = m_sqlValues;
+    open(*m_connection, sql, values);
+}
+
+void DataSet::close()
+{
+    m_state = DataSetState::Inactive;
+    m_rows.clear();
+    m_view.clear();
+    m_pos = -1;
+    m_eof = m_bof = true;
+    m_modified = false;
+    m_editBackup.clear();
+    m_filter.reset();
+    m_filterText.clear();
+    m_sortText.clear();
+    m_sortKeys.clear();
+}
+
+Field* DataSet::findField(const QString& name) const
+{
+    const auto it = m_fieldIndex.constFind(name.toLower());
+    return it == m_fieldIndex.constEnd() ? nullptr : m_fields[static_cast<size_t>(*it)].get();
+}
+
+Field& DataSet::field(const QString& name) const
+{
+    Field* f = findField(name);
+    if (!f)
+        throw DataSetError(QStringLiteral("field %1 not found").arg(name));
+    return *f;
+}
+
+int DataSet::fieldIndex(const QString& name) const
+{
+    return m_fieldIndex.value(name.toLower(), -1);
+}
+
+QStringList DataSet::fieldNames() const
+{
+    QStringList names;
+    for (const auto& f : m_fields)
+        names << f->name();
+    return names;
+}
+
+DataSet::Row* DataSet::currentRow()
+{
+    if (m_pos < 0 || m_pos >= static_cast<int>(m_view.size()))
+        return nullptr;
+    return &m_rows[static_cast<size_t>(m_view[static_cast<size_t>(m_pos)])];
+}
+
+const DataSet::Row* DataSet::currentRow() const
+{
+    if (m_pos < 0 || m_pos >= static_cast<int>(m_view.size()))
+        return nullptr;
+    return &m_rows[static_cast<size_t>(m_view[static_cast<size_t>(m_pos)])];
+}
+
+void DataSet::notifyReset()
+{
+    if (m_controlsDisabled > 0) {
+        m_viewDirty = true;
+        return;
+    }
+    Q_EMIT layoutReset();
+    Q_EMIT currentChanged(m_pos);
+}
+
+void DataSet::notifyRow(void (DataSet::*signal)(int), int position)
+{
+    if (m_controlsDisabled > 0) {
+        m_viewDirty = true;
+        return;
+    }
+    (this->*signal)(position);
+}
+
+void DataSet::setCurrent(int position)
+{
+    const int old = m_pos;
+    m_pos = position;
+    if (old != m_pos)
+        notifyRow(&DataSet::currentChanged, m_pos);
+}
+
+void DataSet::checkBrowseMode()
+{
+    if (m_state == DataSetState::Edit) {
+        post();
+    } else if (m_state == DataSetState::Insert) {
+        if (m_modified)
+            post();
+        else
+            dropCurrentInsert();
+    }
+}
+
+bool DataSet::setRecNo(int position)
+{
+    if (!isActive())
+        return false;
+    checkBrowseMode();
+    if (position < 0 || position >= recordCount())
+        return false;
+    m_bof = m_eof = false;
+    setCurrent(position);
+    return true;
+}
+
+void DataSet::first()
+{
+    if (!isActive())
+        return;
+    checkBrowseMode();
+    m_bof = true;
+    m_eof = m_view.empty();
+    setCurrent(m_view.empty() ? -1 : 0);
+}
+
+void DataSet::last()
+{
+    if (!isActive())
+        return;
+    checkBrowseMode();
+    m_eof = true;
+    m_bof = m_view.empty();
+    setCurrent(m_view.empty() ? -1 : recordCount() - 1);
+}
+
+void DataSet::next()
+{
+    if (!isActive())
+        return;
+    checkBrowseMode();
+    m_bof = false;
+    if (m_pos + 1 < recordCount()) {
+        setCurrent(m_pos + 1);
+        m_eof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void DataSet::prior()
+{
+    if (!isActive())
+        return;
+    checkBrowseMode();
+    m_eof = false;
+    if (m_pos > 0) {
+        setCurrent(m_pos - 1);
+        m_bof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+DataSet::Bookmark DataSet::bookmark() const
+{
+    if (m_pos < 0 || m_pos >= recordCount())
+        return kNoBookmark;
+    return m_view[static_cast<size_t>(m_pos)];
+}
+
+DataSet::Bookmark DataSet::bookmarkAt(int position) const
+{
+    if (position < 0 || position >= recordCount())
+        return kNoBookmark;
+    return m_view[static_cast<size_t>(position)];
+}
+
+int DataSet::viewIndexOfRow(qint64 row) const
+{
+    if (m_pos >= 0 && m_pos < recordCount() && m_view[static_cast<size_t>(m_pos)] == row)
+        return m_pos;
+    const auto it = std::find(m_view.begin(), m_view.end(), row);
+    return it == m_view.end() ? -1 : static_cast<int>(it - m_view.begin());
+}
+
+bool DataSet::bookmarkValid(Bookmark bookmark) const
+{
+    return bookmark >= 0 && bookmark < static_cast<Bookmark>(m_rows.size()) && viewIndexOfRow(bookmark) >= 0;
+}
+
+bool DataSet::gotoBookmark(Bookmark bookmark)
+{
+    if (bookmark < 0)
+        return false;
+    checkBrowseMode();
+    const int position = viewIndexOfRow(bookmark);
+    if (position < 0)
+        return false;
+    m_bof = m_eof = false;
+    setCurrent(position);
+    return true;
+}
+
+bool DataSet::locate(const QStringList& fields, const QVariantList& values, bool caseInsensitive)
+{
+    if (fields.size() != values.size())
+        throw DataSetError(QStringLiteral("locate needs one value per field"));
+    std::vector<const Field*> fs;
+    QVariantList wanted;
+    for (int i = 0; i < fields.size(); ++i) {
+        const Field& f = field(fields[i]);
+        fs.push_back(&f);
+        QVariant v;
+        try {
+            v = f.coerce(values[i]);
+        } catch (const DataSetError&) {
+            return false;
+        }
+        wanted << v;
+    }
+    checkBrowseMode();
+    for (int pos = 0; pos < recordCount(); ++pos) {
+        const Row& row = m_rows[static_cast<size_t>(m_view[static_cast<size_t>(pos)])];
+        bool all = true;
+        for (size_t i = 0; i < fs.size() && all; ++i) {
+            const QVariant& have = row.values[static_cast<size_t>(fs[i]->index())];
+            if (caseInsensitive && fs[i]->type() == FieldType::Text && !have.isNull() && !wanted[int(i)].isNull())
+                all = have.toString().compare(wanted[int(i)].toString(), Qt::CaseInsensitive) == 0;
+            else
+                all = sameValue(have, wanted[int(i)]);
+        }
+        if (all) {
+            m_bof = m_eof = false;
+            setCurrent(pos);
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant DataSet::valueAt(int position, int fieldIndex) const
+{
+    if (position < 0 || position >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
+        return {};
+    return m_rows[static_cast<size_t>(m_view[static_cast<size_t>(position)])].values[static_cast<size_t>(fieldIndex)];
+}
+
+RowStatus DataSet::rowStatus() const
+{
+    return rowStatusAt(m_pos);
+}
+
+RowStatus DataSet::rowStatusAt(int position) const
+{
+    if (position < 0 || position >= recordCount())
+        return RowStatus::Unchanged;
+    return m_rows[static_cast<size_t>(m_view[static_cast<size_t>(position)])].status;
+}
+
+QVariant DataSet::originalValueAt(int position, int fieldIndex) const
+{
+    if (position < 0 || position >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
+        return {};
+    const Row& row = m_rows[static_cast<size_t>(m_view[static_cast<size_t>(position)])];
+    if (row.status == RowStatus::Inserted)
+        return {};
+    // During an edit the values before it are the original ones of an unchanged row.
+    if (row.original.empty() && m_state == DataSetState::Edit && position == m_pos && !m_editBackup.empty())
+        return m_editBackup[static_cast<size_t>(fieldIndex)];
+    const auto& source = row.original.empty() ? row.values : row.original;
+    return source[static_cast<size_t>(fieldIndex)];
+}
+
+void DataSet::append()
+{
+    if (!isActive())
+        throw DataSetError(QStringLiteral("the dataset is not open"));
+    checkBrowseMode();
+    Row row;
+    row.values.resize(m_fields.size());
+    row.status = RowStatus::Inserted;
+    m_rows.push_back(std::move(row));
+    m_view.push_back(static_cast<qint64>(m_rows.size()) - 1);
+    m_state = DataSetState::Insert;
+    m_modified = false;
+    m_bof = m_eof = false;
+    const int position = recordCount() - 1;
+    notifyRow(&DataSet::rowInserted, position);
+    setCurrent(position);
+    if (m_afterInsert)
+        m_afterInsert(*this);
+}
+
+void DataSet::edit()
+{
+    if (!isActive())
+        throw DataSetError(QStringLiteral("the dataset is not open"));
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return;
+    if (m_view.empty() || m_pos < 0) {
+        append();
+        return;
+    }
+    m_editBackup = currentRow()->values;
+    m_state = DataSetState::Edit;
+    m_modified = false;
+}
+
+void DataSet::post()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    if (m_beforePost)
+        m_beforePost(*this);
+    Row* row = currentRow();
+    if (m_state == DataSetState::Edit && row && m_modified && row->status == RowStatus::Unchanged) {
+        row->original = std::move(m_editBackup);
+        row->status = RowStatus::Modified;
+    }
+    m_editBackup.clear();
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    if (m_afterPost)
+        m_afterPost(*this);
+}
+
+void DataSet::dropCurrentInsert()
+{
+    Row* row = currentRow();
+    const int position = m_pos;
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    if (!row)
+        return;
+    row->dropped = true;
+    row->values.clear();
+    m_view.erase(m_view.begin() + position);
+    if (!m_rows.empty() && &m_rows.back() == row)
+        m_rows.pop_back();
+    notifyRow(&DataSet::rowRemoved, position);
+    m_pos = -2; // force a current-row notification
+    setCurrent(std::min(position, recordCount() - 1));
+    if (m_view.empty())
+        m_eof = m_bof = true;
+}
+
+void DataSet::cancel()
+{
+    if (m_state == DataSetState::Insert) {
+        dropCurrentInsert();
+    } else if (m_state == DataSetState::Edit) {
+        Row* row = currentRow();
+        if (row && !m_editBackup.empty())
+            row->values = std::move(m_editBackup);
+        m_editBackup.clear();
+        m_state = DataSetState::Browse;
+        m_modified = false;
+        notifyRow(&DataSet::rowChanged, m_pos);
+    }
+}
+
+void DataSet::remove()
+{
+    if (m_state == DataSetState::Insert) {
+        dropCurrentInsert();
+        return;
+    }
+    if (m_state == DataSetState::Edit)
+        cancel();
+    Row* row = currentRow();
+    if (!row)
+        throw DataSetError(QStringLiteral("no row to delete"));
+    const int position = m_pos;
+    if (row->status == RowStatus::Inserted) {
+        row->dropped = true;
+        row->values.clear();
+    } else {
+        if (row->status == RowStatus::Unchanged)
+            row->original = row->values;
+        row->status = RowStatus::Deleted;
+    }
+    m_view.erase(m_view.begin() + position);
+    notifyRow(&DataSet::rowRemoved, position);
+    m_pos = -2;
+    setCurrent(std::min(position, recordCount() - 1));
+    if (m_view.empty())
+        m_eof = m_bof = true;
+    else
+        m_eof = m_bof = false;
+}
+
+void DataSet::writeField(Field& field, const QVariant& value)
+{
+    if (!isActive())
+        throw DataSetError(QStringLiteral("the dataset is not open"));
+    if (field.isReadOnly())
+        throw DataSetError(QStringLiteral("field %1 cannot be modified").arg(field.name()));
+    const QVariant converted = field.coerce(value);
+    if (m_state == DataSetState::Browse)
+        edit();
+    Row* row = currentRow();
+    if (!row)
+        throw DataSetError(QStringLiteral("no current row"));
+    row->values[static_cast<size_t>(field.index())] = converted;
+    m_modified = true;
+    notifyRow(&DataSet::rowChanged, m_pos);
+    if (field.m_onChange) {
+        // A copy: the handler may detach or replace itself.
+        const Field::ChangeHandler handler = field.m_onChange;
+        handler(field);
+    }
+}
+
+void DataSet::disableControls()
+{
+    ++m_controlsDisabled;
+}
+
+void DataSet::enableControls()
+{
+    if (m_controlsDisabled == 0)
+        return;
+    if (--m_controlsDisabled == 0 && m_viewDirty) {
+        m_viewDirty = false;
+        Q_EMIT layoutReset();
+        Q_EMIT currentChanged(m_pos);
+    }
+}
+
+bool DataSet::rowVisible(const Row& row) const
+{
+    if (row.dropped || row.status == RowStatus::Deleted)
+        return false;
+    return !m_filter || m_filter->matches(row.values);
+}
+
+void DataSet::rebuildView(qint64 keepRow)
+{
+    m_view.clear();
+    for (qint64 i = 0; i < static_cast<qint64>(m_rows.size()); ++i) {
+        if (rowVisible(m_rows[static_cast<size_t>(i)]))
+            m_view.push_back(i);
+    }
+    if (!m_sortKeys.empty()) {
+        std::stable_sort(m_view.begin(), m_view.end(), [this](qint64 a, qint64 b) {
+            const Row& ra = m_rows[static_cast<size_t>(a)];
+            const Row& rb = m_rows[static_cast<size_t>(b)];
+            for (const auto& [index, descending] : m_sortKeys) {
+                const int c = compareValues(m_fields[static_cast<size_t>(index)]->type(),
+                                            ra.values[static_cast<size_t>(index)], rb.values[static_cast<size_t>(index)]);
+                if (c != 0)
+                    return descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    int position = keepRow >= 0 ? viewIndexOfRow(keepRow) : -1;
+    if (position < 0)
+        position = m_view.empty() ? -1 : 0;
+    m_pos = position;
+    m_bof = position <= 0;
+    m_eof = m_view.empty();
+    notifyReset();
+}
+
+void DataSet::setFilter(const QString& filterText)
+{
+    checkBrowseMode();
+    auto parsed = RowFilter::parse(filterText, [this](const QString& name) -> const Field* { return findField(name); });
+    m_filter = std::move(parsed);
+    m_filterText = filterText;
+    rebuildView(bookmark());
+}
+
+void DataSet::setSort(const QString& sortText)
+{
+    std::vector<std::pair<int, bool>> keys;
+    for (const QString& part : sortText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList words = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        const Field& f = field(words[0]);
+        bool descending = false;
+        if (words.size() > 1) {
+            if (words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0)
+                descending = true;
+            else if (words[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) != 0)
+                throw DataSetError(QStringLiteral("sort \"%1\": ASC or DESC expected").arg(sortText));
+        }
+        keys.emplace_back(f.index(), descending);
+    }
+    checkBrowseMode();
+    m_sortKeys = std::move(keys);
+    m_sortText = sortText;
+    rebuildView(bookmark());
+}
+
+double DataSet::sum(const QString& fieldName) const
+{
+    const int index = field(fieldName).index();
+    double total = 0;
+    for (const qint64 r : m_view) {
+        const QVariant& v = m_rows[static_cast<size_t>(r)].values[static_cast<size_t>(index)];
+        if (!v.isNull())
+            total += v.toDouble();
+    }
+    return total;
+}
+
+bool DataSet::hasPendingChanges() const
+{
+    if (m_state == DataSetState::Edit && m_modified)
+        return true;
+    for (const Row& row : m_rows) {
+        if (!row.dropped && row.status != RowStatus::Unchanged)
+            return true;
+    }
+    return false;
+}
+
+void DataSet::applyBatch(db::Connection& connection, const QString& table, const QStringList& keyFields)
+{
+    checkBrowseMode();
+    requireIdentifier(table);
+    if (keyFields.isEmpty())
+        throw DataSetError(QStringLiteral("a batch needs the key columns of %1").arg(table));
+    // The table's own columns that this dataset also has, under the table's spelling.
+    std::vector<std::pair<QString, int>> columns;
+    for (const QString& column : tableColumns(connection, table)) {
+        const int index = fieldIndex(column);
+        if (index >= 0) {
+            requireIdentifier(column);
+            columns.emplace_back(column, index);
+        }
+    }
+    std::vector<std::pair<QString, int>> keys;
+    for (const QString& key : keyFields) {
+        const auto it = std::find_if(columns.begin(), columns.end(),
+                                     [&](const auto& c) { return c.first.compare(key, Qt::CaseInsensitive) == 0; });
+        if (it == columns.end())
+            throw DataSetError(QStringLiteral("key column %1 is not a column of both %2 and the dataset").arg(key, table));
+        keys.push_back(*it);
+    }
+    auto bind = [&](int index, const QVariant& value) { return m_fields[static_cast<size_t>(index)]->bindValue(value); };
+
+    QStringList whereParts;
+    for (const auto& [name, index] : keys)
+        whereParts << name + QStringLiteral("=?");
+    const QString where = whereParts.join(QLatin1String(" AND "));
+
+    db::Transaction transaction(connection);
+    for (const Row& row : m_rows) {
+        if (row.dropped || row.status != RowStatus::Deleted)
+            continue;
+        QVariantList values;
+        for (const auto& [name, index] : keys)
+            values << bind(index, row.original[static_cast<size_t>(index)]);
+        if (connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where), values) != 1)
+            throw DataSetError(QStringLiteral("a deleted row of %1 could not be located").arg(table));
+    }
+    for (const Row& row : m_rows) {
+        if (row.dropped || row.status != RowStatus::Modified)
+            continue;
+        QStringList sets;
+        QVariantList values;
+        for (const auto& [name, index] : columns) {
+            const auto i = static_cast<size_t>(index);
+            if (sameValue(row.values[i], row.original[i]))
+                continue;
+            sets << name + QStringLiteral("=?");
+            values << bind(index, row.values[i]);
+        }
+        if (sets.isEmpty())
+            continue;
+        for (const auto& [name, index] : keys)
+            values << bind(index, row.original[static_cast<size_t>(index)]);
+        if (connection.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QLatin1Char(',')), where), values) != 1)
+            throw DataSetError(QStringLiteral("a changed row of %1 could not be located").arg(table));
+    }
+    bool anyInsert = false;
+    for (const Row& row : m_rows)
+        anyInsert = anyInsert || (!row.dropped && row.status == RowStatus::Inserted);
+    if (anyInsert && !columns.empty()) {
+        QStringList names, marks;
+        for (const auto& [name, index] : columns) {
+            names << name;
+            marks << QStringLiteral("?");
+        }
+        const QString insertSql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        // Not forward-only: PostgreSQL's driver then runs each INSERT in one round trip.
+        QSqlQuery insert(connection.database());
+        if (!insert.prepare(insertSql))
+            connection.raise(insert.lastError(), insertSql);
+        for (const Row& row : m_rows) {
+            if (row.dropped || row.status != RowStatus::Inserted)
+                continue;
+            for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+                const int index = columns[static_cast<size_t>(c)].second;
+                insert.bindValue(c, bind(index, row.values[static_cast<size_t>(index)]));
+            }
+            connection.execPrepared(insert);
+        }
+    }
+    transaction.commit();
+
+    // The batch is stored: the rows are now what the table holds.
+    const qint64 current = bookmark();
+    std::vector<Row> kept;
+    kept.reserve(m_rows.size());
+    qint64 newCurrent = -1;
+    for (qint64 i = 0; i < static_cast<qint64>(m_rows.size()); ++i) {
+        Row& row = m_rows[static_cast<size_t>(i)];
+        if (row.dropped || row.status == RowStatus::Deleted)
+            continue;
+        if (i == current)
+            newCurrent = static_cast<qint64>(kept.size());
+        row.status = RowStatus::Unchanged;
+        row.original.clear();
+        kept.push_back(std::move(row));
+    }
+    m_rows = std::move(kept);
+    rebuildView(newCurrent);
+}
+
+void DataSet::cancelBatch()
+{
+    if (m_state != DataSetState::Browse && m_state != DataSetState::Inactive)
+        cancel();
+    std::vector<Row> kept;
+    kept.reserve(m_rows.size());
+    for (Row& row : m_rows) {
+        if (row.dropped || row.status == RowStatus::Inserted)
+            continue;
+        if (!row.original.empty())
+            row.values = std::move(row.original);
+        row.original.clear();
+        row.status = RowStatus::Unchanged;
+        kept.push_back(std::move(row));
+    }
+    m_rows = std::move(kept);
+    rebuildView(-1);
+}
+
+std::unique_ptr<DataSet> DataSet::clone() const
+{
+    auto copy = std::make_unique<DataSet>();
+    copy->loadFrom(*this);
+    return copy;
+}
+
+void DataSet::loadFrom(const DataSet& source)
+{
+    if (&source == this)
+        return;
+    QList<FieldDef> defs;
+    for (const auto& f : source.m_fields)
+        defs << FieldDef{f->name(), f->type()};
+    std::vector<Row> rows;
+    rows.reserve(source.m_view.size());
+    for (int pos = 0; pos < source.recordCount(); ++pos) {
+        Row row = source.m_rows[static_cast<size_t>(source.m_view[static_cast<size_t>(pos)])];
+        // A row being edited in the source is copied as it stands.
+        rows.push_back(std::move(row));
+    }
+    close();
+    m_local = true;
+    m_localDefs = defs;
+    m_connection = source.m_connection;
+    m_sql = source.m_sql;
+    m_sqlValues = source.m_sqlValues;
+    resetFields(defs, {});
+    for (int i = 0; i < static_cast<int>(m_fields.size()); ++i) {
+        const Field& from = *source.m_fields[static_cast<size_t>(i)];
+        Field& to = *m_fields[static_cast<size_t>(i)];
+        to.setDisplayFormat(from.displayFormat());
+        to.setReadOnly(from.isReadOnly());
+        to.setMoney(from.isMoney() || to.isMoney());
+    }
+    m_rows = std::move(rows);
+    finishOpen();
+}
+
+ChangeEventsDetached::ChangeEventsDetached(DataSet& dataSet, const QStringList& fieldNames)
+{
+    for (const QString& name : fieldNames) {
+        if (Field* f = dataSet.findField(name)) {
+            m_saved.emplace_back(f, f->onChange());
+            f->detachOnChange();
+        }
+    }
+}
+
+ChangeEventsDetached::~ChangeEventsDetached()
+{
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+        it->first->setOnChange(std::move(it->second));
+}
+
+} // namespace lumora::data

@@ -1,0 +1,256 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/dataset/Field.h"
+#include "platform/db/Connection.h"
+
+namespace lumora::data {
+
+class RowFilter;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+// Pending-change status of a row since it was fetched (or since the last applied batch).
+enum class RowStatus { Unchanged, Modified, Inserted, Deleted };
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::Text;
+};
+
+// A client-side rowset with the semantics of a batch-optimistic recordset: every row is fetched at
+// open, changes stay in memory with their original values until a batch is applied to one base
+// table, and a filter and a sort order act on the rows locally.
+//
+// The cursor moves over the visible rows (not deleted, passing the filter, in sort order). Writing a
+// field in browse state starts an edit of the current row (on an empty dataset it appends one);
+// moving off an edited row posts it; moving off an appended row that was never written drops it.
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    using Event = std::function<void(DataSet&)>;
+    using Bookmark = qint64;
+    static constexpr Bookmark kNoBookmark = -1;
+
+    explicit DataSet(QObject* parent = nullptr);
+    ~DataSet() override;
+
+    // Opens the rows of a SELECT with bound values; throws db::DbException when the statement fails.
+    void open(db::Connection& connection, const QString& sql, const QVariantList& values = {});
+    // Opens an empty local dataset with a declared schema.
+    void openLocal(const QList<FieldDef>& fields);
+    // Opens again with the same connection, text and values (a local dataset becomes empty).
+    void reopen();
+    void close();
+    bool isActive() const { return m_state != DataSetState::Inactive; }
+    DataSetState state() const { return m_state; }
+    db::Connection* connection() const { return m_connection; }
+    const QString& sql() const { return m_sql; }
+    const QVariantList& sqlValues() const { return m_sqlValues; }
+
+    // Declarations kept across opens: the type a column is read as (for example a date kept as text
+    // in SQLite), and the money columns rounded to 4 decimals before they are written.
+    void setFieldType(const QString& name, FieldType type);
+    void setMoneyFields(const QStringList& names);
+
+    int fieldCount() const { return static_cast<int>(m_fields.size()); }
+    Field& fieldAt(int index) const { return *m_fields[static_cast<size_t>(index)]; }
+    // Case-insensitive; null for a missing field.
+    Field* findField(const QString& name) const;
+    // Case-insensitive; throws DataSetError for a missing field.
+    Field& field(const QString& name) const;
+    int fieldIndex(const QString& name) const;
+    QStringList fieldNames() const;
+
+    QVariant value(const QString& fieldName) const { return field(fieldName).value(); }
+    void setValue(const QString& fieldName, const QVariant& value) { field(fieldName).setValue(value); }
+
+    // Cursor over the visible rows.
+    int recordCount() const { return static_cast<int>(m_view.size()); }
+    bool isEmpty() const { return m_view.empty(); }
+    // Position of the current row among the visible rows, -1 when there is none.
+    int recNo() const { return m_pos; }
+    bool setRecNo(int position);
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    Bookmark bookmark() const;
+    Bookmark bookmarkAt(int position) const;
+    bool bookmarkValid(Bookmark bookmark) const;
+    bool gotoBookmark(Bookmark bookmark);
+    // Moves to the first visible row whose fields equal the values; false leaves the cursor alone.
+    bool locate(const QStringList& fields, const QVariantList& values, bool caseInsensitive = false);
+    bool locate(const QString& fieldName, const QVariant& value, bool caseInsensitive = false)
+    {
+        return locate(QStringList{fieldName}, QVariantList{value}, caseInsensitive);
+    }
+    // Reads a visible row without moving the cursor (for views and sums).
+    QVariant valueAt(int position, int fieldIndex) const;
+    RowStatus rowStatus() const;
+    RowStatus rowStatusAt(int position) const;
+    QVariant originalValueAt(int position, int fieldIndex) const;
+
+    // Editing.
+    void append();
+    // Edits the current row; on an empty dataset appends one.
+    void edit();
+    void post();
+    void cancel();
+    // Deletes the current row (an appended row is dropped outright).
+    void remove();
+    // True while an edited or appended row has been written since edit/append.
+    bool isModified() const { return m_modified; }
+    // Posts an edit, or drops an untouched appended row: what moving off the row does.
+    void checkBrowseMode();
+
+    // Events. The change handlers live on the fields (Field::setOnChange).
+    void setAfterOpen(Event handler) { m_afterOpen = std::move(handler); }
+    void setAfterInsert(Event handler) { m_afterInsert = std::move(handler); }
+    void setBeforePost(Event handler) { m_beforePost = std::move(handler); }
+    void setAfterPost(Event handler) { m_afterPost = std::move(handler); }
+    const Event& afterOpen() const { return m_afterOpen; }
+    const Event& afterInsert() const { return m_afterInsert; }
+    const Event& beforePost() const { return m_beforePost; }
+    const Event& afterPost() const { return m_afterPost; }
+
+    // Nesting counter that pauses the view signals only (events and change handlers still run);
+    // the last enableControls tells the views to reload once.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_controlsDisabled > 0; }
+
+    // Filter text: comparisons "F=Null", "F<>Null", "F=''", "F=value" (also <>, <, >, <=, >=) joined
+    // by And/Or, with parentheses. Empty shows every row. Throws DataSetError for a bad text.
+    void setFilter(const QString& filterText);
+    const QString& filter() const { return m_filterText; }
+    // Sort text "F1 ASC,F2 DESC"; empty restores the fetched order.
+    void setSort(const QString& sortText);
+    const QString& sort() const { return m_sortText; }
+    // Sum of a field over the visible rows (Null counts as 0).
+    double sum(const QString& fieldName) const;
+
+    // Pending changes.
+    bool hasPendingChanges() const;
+    // Writes the pending changes to one base table inside a transaction (joining an open one):
+    // deleted rows by key, modified rows (their changed columns) by their original key, inserted
+    // rows; only columns the table has. A row that cannot be located fails the whole batch.
+    void applyBatch(db::Connection& connection, const QString& table, const QStringList& keyFields);
+    // Drops every pending change: edits undone, appended rows gone, deleted rows back.
+    void cancelBatch();
+
+    // An in-memory copy of the visible rows (statuses and original values included) and fields.
+    std::unique_ptr<DataSet> clone() const;
+    // Replaces this dataset's fields and rows by a copy of the source's visible rows; fields of the
+    // same name keep their handlers and settings. Runs after-open.
+    void loadFrom(const DataSet& source);
+
+Q_SIGNALS:
+    // Fields or rows were replaced (open, filter, sort, batch, controls enabled again).
+    void layoutReset();
+    void rowChanged(int position);
+    void rowInserted(int position);
+    void rowRemoved(int position);
+    void currentChanged(int position);
+
+private:
+    friend class Field;
+    struct Row {
+        std::vector<QVariant> values;
+        std::vector<QVariant> original; // set when an unchanged row is first modified
+        RowStatus status = RowStatus::Unchanged;
+        bool dropped = false;           // an appended row deleted or cancelled before any batch
+    };
+
+    void resetFields(const QList<FieldDef>& defs, const QStringList& canonicalNames);
+    void applyDeclarations(Field& field) const;
+    void rebuildView(qint64 keepRow);
+    bool rowVisible(const Row& row) const;
+    void setCurrent(int position);
+    Row* currentRow();
+    const Row* currentRow() const;
+    void writeField(Field& field, const QVariant& value);
+    void dropCurrentInsert();
+    void finishOpen();
+    void notifyReset();
+    void notifyRow(void (DataSet::*signal)(int), int position);
+    int viewIndexOfRow(qint64 row) const;
+
+    DataSetState m_state = DataSetState::Inactive;
+    db::Connection* m_connection = nullptr;
+    QString m_sql;
+    QVariantList m_sqlValues;
+    bool m_local = false;
+    QList<FieldDef> m_localDefs;
+
+    std::vector<std::unique_ptr<Field>> m_fields;
+    QHash<QString, int> m_fieldIndex; // lower-cased name -> index
+    QHash<QString, FieldType> m_declaredTypes;
+    QStringList m_moneyFields;
+
+    std::vector<Row> m_rows;
+    std::vector<qint64> m_view; // row indexes of the visible rows, in order
+    int m_pos = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_modified = false;
+    std::vector<QVariant> m_editBackup;
+
+    QString m_filterText;
+    std::unique_ptr<RowFilter> m_filter;
+    QString m_sortText;
+    std::vector<std::pair<int, bool>> m_sortKeys; // field index, descending
+
+    Event m_afterOpen;
+    Event m_afterInsert;
+    Event m_beforePost;
+    Event m_afterPost;
+    int m_controlsDisabled = 0;
+    bool m_viewDirty = false;
+};
+
+// Detaches the change handlers of the named fields (those the dataset has) for a scope and binds the
+// same handlers again when it ends, also when it ends by an exception.
+class ChangeEventsDetached {
+public:
+    ChangeEventsDetached(DataSet& dataSet, const QStringList& fieldNames);
+    ~ChangeEventsDetached();
+    ChangeEventsDetached(const ChangeEventsDetached&) = delete;
+    ChangeEventsDetached& operator=(const ChangeEventsDetached&) = delete;
+
+private:
+    std::vector<std::pair<Field*, Field::ChangeHandler>> m_saved;
+};
+
+// Disables the controls of a dataset for a scope.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(DataSet& dataSet)
+        : m_dataSet(dataSet)
+    {
+        m_dataSet.disableControls();
+    }
+    ~ControlsDisabled() { m_dataSet.enableControls(); }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    DataSet& m_dataSet;
+};
+
+// The columns of a table (or view) in the table's order and spelling, as the connection reports them.
+QStringList tableColumns(db::Connection& connection, const QString& table);
+
+} // namespace lumora::data

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QTableView>
+
+#include "platform/dataset/DataSet.h"
+#include "platform/grid/DataSetModel.h"
+
+namespace lumora::grid {
+
+class FooterBar;
+
+// The data grid: a table view over a DataSetModel that keeps the dataset's cursor and its own
+// current row in step, sorts on title clicks (Ctrl adds a column to the sort), keeps its first N
+// columns in place while scrolling sideways, and shows the model's footer under the rows.
+class DataGridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit DataGridView(QWidget* parent = nullptr);
+    ~DataGridView() override;
+
+    // Takes the model (not owned); widths and visibility come from its column descriptions.
+    void setDataSetModel(DataSetModel* model);
+    DataSetModel* dataSetModel() const { return m_model; }
+    // Re-reads widths and visibility from the column descriptions.
+    void applyColumnLayout();
+
+    void setFrozenColumns(int count);
+    int frozenColumns() const { return m_frozenCount; }
+    // The view that draws the frozen columns over the left edge (null without frozen columns).
+    QTableView* frozenView() const { return m_frozenCount > 0 ? m_frozen : nullptr; }
+
+    void setFooterVisible(bool visible);
+    bool footerVisible() const { return m_footerVisible; }
+    FooterBar* footerBar() const { return m_footer; }
+
+    // The selected rows in list order (not in the order they were clicked), and their bookmarks.
+    QList<int> selectedRowsInListOrder() const;
+    QList<data::DataSet::Bookmark> selectedBookmarks() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void updateGeometries() override;
+
+private:
+    void syncFromDataSet(int position);
+    void syncToDataSet(const QModelIndex& current);
+    void updateFrozenGeometry();
+    void updateFooterGeometry();
+
+    DataSetModel* m_model = nullptr;
+    QTableView* m_frozen = nullptr;
+    FooterBar* m_footer = nullptr;
+    int m_frozenCount = 0;
+    bool m_footerVisible = true;
+    bool m_syncing = false;
+};
+
+// The footer row under a DataGridView, one cell per visible column, aligned with the header.
+class FooterBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit FooterBar(DataGridView* grid);
+    QString cellText(int column) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DataGridView* m_grid;
+};
+
+} // namespace lumora::grid

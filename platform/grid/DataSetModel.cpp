@@ -1,0 +1,213 @@
+#include "platform/grid/DataSetModel.h"
+
+#include "platform/core/Currency.h"
+
+namespace lumora::grid {
+
+using data::DataSet;
+using data::Field;
+using data::FieldType;
+
+DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_dataSet(dataSet)
+{
+    connect(dataSet, &DataSet::layoutReset, this, [this] {
+        beginResetModel();
+        endResetModel();
+        Q_EMIT footerChanged();
+    });
+    connect(dataSet, &DataSet::rowChanged, this, [this](int row) {
+        if (row >= 0 && !m_columns.isEmpty())
+            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+        Q_EMIT footerChanged();
+    });
+    // Row insertions and removals move the rows after them: the view reloads.
+    connect(dataSet, &DataSet::rowInserted, this, [this](int) {
+        beginResetModel();
+        endResetModel();
+        Q_EMIT footerChanged();
+    });
+    connect(dataSet, &DataSet::rowRemoved, this, [this](int) {
+        beginResetModel();
+        endResetModel();
+        Q_EMIT footerChanged();
+    });
+}
+
+void DataSetModel::setColumns(const QList<ColumnSpec>& columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    m_sortMarkers.clear();
+    endResetModel();
+    Q_EMIT footerChanged();
+}
+
+int DataSetModel::columnOfField(const QString& fieldName) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void DataSetModel::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+}
+
+void DataSetModel::setFooterLabel(const QString& text)
+{
+    m_footerLabel = text;
+    Q_EMIT footerChanged();
+}
+
+bool DataSetModel::hasFooter() const
+{
+    return std::any_of(m_columns.begin(), m_columns.end(), [](const ColumnSpec& c) { return c.footer != FooterKind::None; });
+}
+
+const Field* DataSetModel::fieldOf(int column) const
+{
+    if (!m_dataSet || column < 0 || column >= m_columns.size())
+        return nullptr;
+    return m_dataSet->findField(m_columns[column].fieldName);
+}
+
+QString DataSetModel::footerText(int column) const
+{
+    if (column < 0 || column >= m_columns.size() || !m_dataSet)
+        return {};
+    const ColumnSpec& spec = m_columns[column];
+    switch (spec.footer) {
+    case FooterKind::None: return {};
+    case FooterKind::Label: return m_footerLabel;
+    case FooterKind::Count: return QString::number(m_dataSet->recordCount());
+    case FooterKind::Sum: break;
+    }
+    const Field* field = fieldOf(column);
+    if (!field)
+        return {};
+    // Footer sums are totals: four decimals, half away from zero, shown with the column's format.
+    const double total = Currency::fromDouble(m_dataSet->sum(field->name())).toDouble();
+    const QString format = spec.displayFormat.isEmpty() ? field->displayFormat() : spec.displayFormat;
+    return data::formatValue(FieldType::Double, total, format);
+}
+
+void DataSetModel::clickSortColumn(int column, bool add)
+{
+    if (!m_sortEnabled || column < 0 || column >= m_columns.size())
+        return;
+    const auto it = std::find_if(m_sortMarkers.begin(), m_sortMarkers.end(), [column](const SortMarker& m) { return m.column == column; });
+    if (add) {
+        if (it != m_sortMarkers.end())
+            it->order = it->order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        else
+            m_sortMarkers.append({column, Qt::AscendingOrder});
+    } else {
+        const Qt::SortOrder order =
+            (it != m_sortMarkers.end() && it->order == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder;
+        m_sortMarkers = {{column, order}};
+    }
+    applySort();
+}
+
+void DataSetModel::clearSort()
+{
+    m_sortMarkers.clear();
+    applySort();
+}
+
+void DataSetModel::applySort()
+{
+    QStringList parts;
+    for (const SortMarker& m : m_sortMarkers)
+        parts << m_columns[m.column].fieldName + (m.order == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    if (m_dataSet)
+        m_dataSet->setSort(parts.join(QLatin1Char(',')));
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, qMax(0, columnCount() - 1));
+}
+
+int DataSetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_dataSet ? 0 : m_dataSet->recordCount();
+}
+
+int DataSetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QVariant DataSetModel::data(const QModelIndex& index, int role) const
+{
+    const Field* field = fieldOf(index.column());
+    if (!field || !index.isValid())
+        return {};
+    const QVariant value = m_dataSet->valueAt(index.row(), field->index());
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QString& format = m_columns[index.column()].displayFormat;
+        return data::formatValue(field->type(), value, format.isEmpty() ? field->displayFormat() : format);
+    }
+    case Qt::EditRole:
+        return value;
+    case Qt::TextAlignmentRole:
+        if (field->type() == FieldType::Integer || field->type() == FieldType::Double)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const Field* field = fieldOf(index.column());
+    m_dataSet->setRecNo(index.row());
+    try {
+        m_dataSet->field(field->name()).setValue(value);
+    } catch (const data::DataSetError&) {
+        return false;
+    }
+    return true;
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const Field* field = fieldOf(index.column());
+    if (field && !m_readOnly && !m_columns[index.column()].readOnly && !field->isReadOnly())
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole)
+            return section + 1;
+        return {};
+    }
+    if (section < 0 || section >= m_columns.size())
+        return {};
+    if (role == Qt::DisplayRole) {
+        QString caption = m_columns[section].caption.isEmpty() ? m_columns[section].fieldName : m_columns[section].caption;
+        for (int i = 0; i < m_sortMarkers.size(); ++i) {
+            if (m_sortMarkers[i].column != section)
+                continue;
+            caption += m_sortMarkers[i].order == Qt::AscendingOrder ? QStringLiteral(" \u25B2") : QStringLiteral(" \u25BC");
+            if (m_sortMarkers.size() > 1)
+                caption += QString::number(i + 1);
+        }
+        return caption;
+    }
+    if (role == Qt::TextAlignmentRole)
+        return Qt::AlignCenter;
+    return {};
+}
+
+} // namespace lumora::grid

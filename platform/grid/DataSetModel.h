@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include "platform/dataset/DataSet.h"
+
+namespace lumora::grid {
+
+enum class FooterKind { None, Label, Sum, Count };
+
+// One grid column as the column settings describe it.
+struct ColumnSpec {
+    QString fieldName;
+    QString caption;
+    int width = 90;
+    bool visible = true;
+    QString displayFormat; // empty: the field's own format
+    FooterKind footer = FooterKind::None;
+    bool readOnly = false;
+};
+
+// A table model over the visible rows of a dataset: one column per column description (hidden
+// columns included, for the view to hide), row numbers as vertical header, sort markers in the
+// horizontal header, and a footer of labels, sums and counts over the visible rows.
+class DataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DataSetModel(data::DataSet* dataSet, QObject* parent = nullptr);
+
+    data::DataSet* dataSet() const { return m_dataSet; }
+    void setColumns(const QList<ColumnSpec>& columns);
+    const QList<ColumnSpec>& columns() const { return m_columns; }
+    int columnOfField(const QString& fieldName) const;
+    // The whole grid read-only (a browsing window) or writable.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+    // The text of the footer's label column (the caller passes it translated).
+    void setFooterLabel(const QString& text);
+    QString footerText(int column) const;
+    bool hasFooter() const;
+
+    // Sort markers in marking order; the dataset is sorted by them ("F1 ASC,F2 DESC").
+    struct SortMarker {
+        int column;
+        Qt::SortOrder order;
+    };
+    const QList<SortMarker>& sortMarkers() const { return m_sortMarkers; }
+    // A click on a column title: without `add` the column becomes the only marker (its order
+    // toggles when it already was); with `add` it is added to the markers or toggled among them.
+    void clickSortColumn(int column, bool add);
+    void clearSort();
+    void setSortEnabled(bool enabled) { m_sortEnabled = enabled; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+Q_SIGNALS:
+    void footerChanged();
+
+private:
+    const data::Field* fieldOf(int column) const;
+    void applySort();
+
+    QPointer<data::DataSet> m_dataSet;
+    QList<ColumnSpec> m_columns;
+    QList<SortMarker> m_sortMarkers;
+    QString m_footerLabel;
+    bool m_readOnly = false;
+    bool m_sortEnabled = true;
+};
+
+} // namespace lumora::grid

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include "platform/report/ReportTemplate.h"
+
+namespace lumora::report {
+
+// A grid column as the window shows it; widths are screen pixels.
+struct GridColumnInfo {
+    QString field;
+    QString caption;
+    int width = 80;
+    bool visible = true;
+    QString displayFormat;
+    bool sum = false; // summed in the grid's footer
+};
+
+// The texts a default template prints besides the data, in the window's language.
+struct DefaultTemplateTexts {
+    QString totalLabel = QStringLiteral("合计");
+    QString pageText = QStringLiteral("第[Page]页 共[TotalPages]页");
+    QString printedBy = QStringLiteral("打印员：");
+    QString printDate = QStringLiteral("打印日期：");
+};
+
+// A template every window can print with before anyone designs one: the title, the header
+// fields as "caption: value" pairs (documents), a table of the visible line columns with their
+// captions, widths and formats, the footer sums, and page numbers. Wide tables turn the page
+// to landscape and are narrowed to fit.
+ReportTemplate defaultTemplate(const std::vector<GridColumnInfo>& lineColumns,
+                               const std::vector<GridColumnInfo>& headerColumns = {},
+                               const DefaultTemplateTexts& texts = {});
+
+} // namespace lumora::report

@@ -1,0 +1,572 @@
+#include "platform/report/ReportDesigner.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontComboBox>
+#include <QFormLayout>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/report/Barcode.h"
+#include "platform/report/ReportPreview.h"
+
+namespace lumora::report {
+
+namespace {
+
+constexpr double kPixelsPerMm = 4;
+constexpr double kBandGap = 14; // pixels for the band's caption
+
+QString bandCaption(BandKind kind)
+{
+    switch (kind) {
+    case BandKind::ReportTitle: return QStringLiteral("报表标题");
+    case BandKind::PageHeader: return QStringLiteral("页眉");
+    case BandKind::ColumnHeader: return QStringLiteral("列头");
+    case BandKind::GroupHeader: return QStringLiteral("分组头");
+    case BandKind::MasterData: return QStringLiteral("主数据");
+    case BandKind::GroupFooter: return QStringLiteral("分组尾");
+    case BandKind::Summary: return QStringLiteral("报表合计");
+    case BandKind::PageFooter: return QStringLiteral("页脚");
+    }
+    return {};
+}
+
+QString objectCaption(ObjectKind kind)
+{
+    switch (kind) {
+    case ObjectKind::Text: return QStringLiteral("文本");
+    case ObjectKind::Line: return QStringLiteral("直线");
+    case ObjectKind::Rect: return QStringLiteral("矩形");
+    case ObjectKind::Picture: return QStringLiteral("图片");
+    case ObjectKind::Barcode: return QStringLiteral("条码");
+    case ObjectKind::Table: return QStringLiteral("表格");
+    }
+    return {};
+}
+
+// An object on the design page; moving it with the mouse moves it on its band.
+class ObjectItem final : public QGraphicsRectItem {
+public:
+    using Moved = std::function<void(const QPointF&)>;
+    using Pressed = std::function<void()>;
+    ObjectItem(const QRectF& rect, Moved moved, Pressed pressed) : QGraphicsRectItem(rect), m_moved(std::move(moved)), m_pressed(std::move(pressed))
+    {
+        setFlags(ItemIsMovable | ItemIsSelectable);
+    }
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override
+    {
+        QGraphicsRectItem::mousePressEvent(event);
+        m_pressed();
+    }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override
+    {
+        QGraphicsRectItem::mouseReleaseEvent(event);
+        if (!pos().isNull())
+            m_moved(pos());
+    }
+
+private:
+    Moved m_moved;
+    Pressed m_pressed;
+};
+
+QDoubleSpinBox* spin(QWidget* parent, double max, double step = 0.5)
+{
+    auto* box = new QDoubleSpinBox(parent);
+    box->setRange(0, max);
+    box->setDecimals(1);
+    box->setSingleStep(step);
+    return box;
+}
+
+} // namespace
+
+ReportDesigner::ReportDesigner(ReportTemplate report, ReportInput data, const ReportEngine& engine, QWidget* parent)
+    : QDialog(parent), m_report(std::move(report)), m_data(std::move(data)), m_engine(engine)
+{
+    setObjectName(QStringLiteral("frmReportDesigner"));
+    setWindowTitle(m_data.title.isEmpty() ? tr("报表设计器") : tr("报表设计器") + QStringLiteral(" - ") + m_data.title);
+    buildUi();
+    sortBands();
+    rebuildScene();
+    loadPage();
+    loadProperties();
+}
+
+void ReportDesigner::buildUi()
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QToolBar(this);
+    auto* bandMenu = new QMenu(this);
+    for (BandKind kind : {BandKind::ReportTitle, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::GroupHeader, BandKind::MasterData,
+                          BandKind::GroupFooter, BandKind::Summary, BandKind::PageFooter})
+        bandMenu->addAction(bandCaption(kind), this, [this, kind] { select(addBand(kind), -1); });
+    auto* bandButton = new QToolButton(bar);
+    bandButton->setText(tr("添加区域"));
+    bandButton->setMenu(bandMenu);
+    bandButton->setPopupMode(QToolButton::InstantPopup);
+    bar->addWidget(bandButton);
+    for (ObjectKind kind : {ObjectKind::Text, ObjectKind::Line, ObjectKind::Rect, ObjectKind::Picture, ObjectKind::Barcode, ObjectKind::Table}) {
+        bar->addAction(objectCaption(kind), this, [this, kind] {
+            int band = m_band;
+            if (band < 0)
+                band = addBand(BandKind::MasterData);
+            select(band, addObject(band, kind));
+        });
+    }
+    bar->addAction(tr("删除"), this, &ReportDesigner::removeSelected);
+    bar->addSeparator();
+    bar->addAction(tr("预览"), this, &ReportDesigner::showPreview);
+    bar->addAction(tr("保存"), this, &ReportDesigner::save);
+    bar->addAction(tr("关闭"), this, &QDialog::reject);
+    layout->addWidget(bar);
+
+    auto* splitter = new QSplitter(this);
+    m_fields = new QListWidget(splitter);
+    auto addFields = [this](const ReportDataSource* source, const QString& prefix) {
+        if (!source)
+            return;
+        for (const QString& field : source->fieldNames()) {
+            auto* item = new QListWidgetItem(prefix + field, m_fields);
+            item->setData(Qt::UserRole, prefix + field);
+        }
+    };
+    addFields(m_data.header, QStringLiteral("Header."));
+    addFields(m_data.lines, QStringLiteral("Lines."));
+    for (auto it = m_data.variables.cbegin(); it != m_data.variables.cend(); ++it) {
+        auto* item = new QListWidgetItem(it.key(), m_fields);
+        item->setData(Qt::UserRole, it.key());
+    }
+    connect(m_fields, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { insertField(item->data(Qt::UserRole).toString()); });
+
+    m_scene = new QGraphicsScene(this);
+    m_view = new QGraphicsView(m_scene, splitter);
+    m_view->setBackgroundBrush(QColor(0xd0, 0xd0, 0xd0));
+    m_view->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    auto* side = new QWidget(splitter);
+    auto* sideLayout = new QVBoxLayout(side);
+    m_panels = new QStackedWidget(side);
+    sideLayout->addWidget(m_panels);
+
+    // Page panel (nothing selected).
+    auto* pagePanel = new QWidget(m_panels);
+    auto* pageForm = new QFormLayout(pagePanel);
+    m_paper = new QComboBox(pagePanel);
+    m_paper->addItems({QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("B5"), QStringLiteral("A3"), QStringLiteral("Letter"),
+                       QStringLiteral("Legal"), QStringLiteral("Custom")});
+    m_landscape = new QCheckBox(pagePanel);
+    m_pageWidth = spin(pagePanel, 2000);
+    m_pageHeight = spin(pagePanel, 2000);
+    pageForm->addRow(tr("纸张"), m_paper);
+    pageForm->addRow(tr("横向"), m_landscape);
+    pageForm->addRow(tr("宽(mm)"), m_pageWidth);
+    pageForm->addRow(tr("高(mm)"), m_pageHeight);
+    const QString marginNames[4] = {tr("左边距"), tr("上边距"), tr("右边距"), tr("下边距")};
+    for (int i = 0; i < 4; ++i) {
+        m_margin[i] = spin(pagePanel, 200);
+        pageForm->addRow(marginNames[i], m_margin[i]);
+        connect(m_margin[i], &QDoubleSpinBox::editingFinished, this, &ReportDesigner::applyPage);
+    }
+    m_columns = new QSpinBox(pagePanel);
+    m_columns->setRange(1, 20);
+    m_columnGap = spin(pagePanel, 100);
+    pageForm->addRow(tr("每行标签数"), m_columns);
+    pageForm->addRow(tr("标签间距"), m_columnGap);
+    connect(m_paper, &QComboBox::currentTextChanged, this, &ReportDesigner::applyPage);
+    connect(m_landscape, &QCheckBox::toggled, this, &ReportDesigner::applyPage);
+    for (QDoubleSpinBox* box : {m_pageWidth, m_pageHeight, m_columnGap})
+        connect(box, &QDoubleSpinBox::editingFinished, this, &ReportDesigner::applyPage);
+    connect(m_columns, &QSpinBox::valueChanged, this, &ReportDesigner::applyPage);
+    m_panels->addWidget(pagePanel);
+
+    // Band panel.
+    auto* bandPanel = new QWidget(m_panels);
+    auto* bandForm = new QFormLayout(bandPanel);
+    m_bandHeight = spin(bandPanel, 1000);
+    m_groupExpression = new QLineEdit(bandPanel);
+    m_groupLevel = new QSpinBox(bandPanel);
+    m_groupLevel->setRange(0, 9);
+    m_newPage = new QCheckBox(bandPanel);
+    bandForm->addRow(tr("高度(mm)"), m_bandHeight);
+    bandForm->addRow(tr("分组条件"), m_groupExpression);
+    bandForm->addRow(tr("分组层次"), m_groupLevel);
+    bandForm->addRow(tr("另起一页"), m_newPage);
+    connect(m_bandHeight, &QDoubleSpinBox::editingFinished, this, &ReportDesigner::applyProperties);
+    connect(m_groupExpression, &QLineEdit::editingFinished, this, &ReportDesigner::applyProperties);
+    connect(m_groupLevel, &QSpinBox::valueChanged, this, &ReportDesigner::applyProperties);
+    connect(m_newPage, &QCheckBox::toggled, this, &ReportDesigner::applyProperties);
+    m_panels->addWidget(bandPanel);
+
+    // Object panel.
+    auto* objectPanel = new QWidget(m_panels);
+    auto* objectForm = new QFormLayout(objectPanel);
+    m_text = new QLineEdit(objectPanel);
+    m_x = spin(objectPanel, 2000);
+    m_y = spin(objectPanel, 2000);
+    m_w = spin(objectPanel, 2000);
+    m_h = spin(objectPanel, 2000);
+    m_fontFamily = new QFontComboBox(objectPanel);
+    m_fontSize = spin(objectPanel, 200);
+    m_bold = new QCheckBox(objectPanel);
+    m_align = new QComboBox(objectPanel);
+    m_align->addItem(tr("左对齐"), int(Qt::AlignLeft | Qt::AlignVCenter));
+    m_align->addItem(tr("居中"), int(Qt::AlignHCenter | Qt::AlignVCenter));
+    m_align->addItem(tr("右对齐"), int(Qt::AlignRight | Qt::AlignVCenter));
+    m_frame = new QCheckBox(objectPanel);
+    m_stretch = new QCheckBox(objectPanel);
+    m_format = new QLineEdit(objectPanel);
+    m_printWhen = new QLineEdit(objectPanel);
+    m_symbology = new QComboBox(objectPanel);
+    m_symbology->addItems(barcodeSymbologies());
+    objectForm->addRow(tr("内容"), m_text);
+    objectForm->addRow(tr("左(mm)"), m_x);
+    objectForm->addRow(tr("上(mm)"), m_y);
+    objectForm->addRow(tr("宽(mm)"), m_w);
+    objectForm->addRow(tr("高(mm)"), m_h);
+    objectForm->addRow(tr("字体"), m_fontFamily);
+    objectForm->addRow(tr("字号"), m_fontSize);
+    objectForm->addRow(tr("粗体"), m_bold);
+    objectForm->addRow(tr("对齐"), m_align);
+    objectForm->addRow(tr("边框"), m_frame);
+    objectForm->addRow(tr("自动伸展"), m_stretch);
+    objectForm->addRow(tr("显示格式"), m_format);
+    objectForm->addRow(tr("打印条件"), m_printWhen);
+    objectForm->addRow(tr("条码类型"), m_symbology);
+    for (QLineEdit* edit : {m_text, m_format, m_printWhen})
+        connect(edit, &QLineEdit::editingFinished, this, &ReportDesigner::applyProperties);
+    for (QDoubleSpinBox* box : {m_x, m_y, m_w, m_h, m_fontSize})
+        connect(box, &QDoubleSpinBox::editingFinished, this, &ReportDesigner::applyProperties);
+    for (QCheckBox* box : {m_bold, m_frame, m_stretch})
+        connect(box, &QCheckBox::toggled, this, &ReportDesigner::applyProperties);
+    connect(m_fontFamily, &QFontComboBox::currentFontChanged, this, &ReportDesigner::applyProperties);
+    connect(m_align, &QComboBox::currentIndexChanged, this, &ReportDesigner::applyProperties);
+    connect(m_symbology, &QComboBox::currentTextChanged, this, &ReportDesigner::applyProperties);
+    m_panels->addWidget(objectPanel);
+
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter);
+    resize(1200, 800);
+}
+
+void ReportDesigner::sortBands()
+{
+    std::stable_sort(m_report.bands.begin(), m_report.bands.end(), [](const ReportBand& a, const ReportBand& b) {
+        if (a.kind != b.kind)
+            return a.kind < b.kind;
+        // Group headers open outermost first; group footers close innermost first.
+        if (a.kind == BandKind::GroupHeader)
+            return a.groupLevel < b.groupLevel;
+        if (a.kind == BandKind::GroupFooter)
+            return a.groupLevel > b.groupLevel;
+        return false;
+    });
+}
+
+double ReportDesigner::bandTop(int band) const
+{
+    double y = 0;
+    for (int i = 0; i < band; ++i)
+        y += kBandGap + m_report.bands[size_t(i)].height * kPixelsPerMm;
+    return y + kBandGap;
+}
+
+void ReportDesigner::rebuildScene()
+{
+    m_scene->clear();
+    const double width = m_report.page.printableWidth() * kPixelsPerMm;
+    for (int b = 0; b < int(m_report.bands.size()); ++b) {
+        const ReportBand& band = m_report.bands[size_t(b)];
+        const double top = bandTop(b);
+        auto* caption = m_scene->addSimpleText(bandCaption(band.kind) + (band.groupExpression.isEmpty() ? QString() : QStringLiteral("：") + band.groupExpression));
+        caption->setPos(0, top - kBandGap);
+        caption->setBrush(QColor(0x40, 0x40, 0x40));
+        auto* area = m_scene->addRect(0, top, width, band.height * kPixelsPerMm, QPen(b == m_band && m_object < 0 ? Qt::blue : Qt::gray),
+                                      QBrush(Qt::white));
+        area->setData(0, b);
+        for (int o = 0; o < int(band.objects.size()); ++o) {
+            const ReportObject& object = band.objects[size_t(o)];
+            const QRectF r(object.geometry.x() * kPixelsPerMm, top + object.geometry.y() * kPixelsPerMm,
+                           std::max(2.0, object.geometry.width() * kPixelsPerMm), std::max(2.0, object.geometry.height() * kPixelsPerMm));
+            auto* item = new ObjectItem(
+                r, [this, b, o](const QPointF& delta) { objectMoved(b, o, delta); }, [this, b, o] { select(b, o); });
+            item->setPen(QPen(b == m_band && o == m_object ? Qt::blue : QColor(0x99, 0x99, 0xcc), 0, Qt::DashLine));
+            m_scene->addItem(item);
+            QString label = object.kind == ObjectKind::Text ? object.text : objectCaption(object.kind) + QStringLiteral(" ") + object.text;
+            auto* text = new QGraphicsSimpleTextItem(label, item);
+            QFont font(object.font.family);
+            font.setPixelSize(std::max(6, int(object.font.pointSize * 25.4 / 72 * kPixelsPerMm)));
+            font.setBold(object.font.bold);
+            text->setFont(font);
+            text->setPos(r.topLeft());
+        }
+    }
+    m_scene->setSceneRect(-10, 0, width + 20, bandTop(int(m_report.bands.size())) + 10);
+}
+
+void ReportDesigner::objectMoved(int band, int object, const QPointF& delta)
+{
+    ReportObject value = m_report.bands[size_t(band)].objects[size_t(object)];
+    // Half-millimetre steps, and kept on the band.
+    auto snap = [](double mm) { return std::round(mm * 2) / 2; };
+    value.geometry.moveTo(std::max(0.0, snap(value.geometry.x() + delta.x() / kPixelsPerMm)),
+                          std::max(0.0, snap(value.geometry.y() + delta.y() / kPixelsPerMm)));
+    updateObject(band, object, value);
+    select(band, object);
+}
+
+int ReportDesigner::addBand(BandKind kind)
+{
+    // One band of each kind but groups.
+    if (kind != BandKind::GroupHeader && kind != BandKind::GroupFooter) {
+        for (int i = 0; i < int(m_report.bands.size()); ++i) {
+            if (m_report.bands[size_t(i)].kind == kind)
+                return i;
+        }
+    }
+    ReportBand band;
+    band.kind = kind;
+    band.height = kind == BandKind::ReportTitle ? 15 : 8;
+    if (kind == BandKind::GroupHeader || kind == BandKind::GroupFooter) {
+        int level = 0;
+        for (const ReportBand& b : m_report.bands)
+            level += b.kind == kind ? 1 : 0;
+        band.groupLevel = level;
+    }
+    m_report.bands.push_back(band);
+    sortBands();
+    markChanged();
+    for (int i = int(m_report.bands.size()) - 1; i >= 0; --i) {
+        const ReportBand& b = m_report.bands[size_t(i)];
+        if (b.kind == kind && b.groupLevel == band.groupLevel && b.objects.empty())
+            return i;
+    }
+    return -1;
+}
+
+int ReportDesigner::addObject(int band, ObjectKind kind)
+{
+    if (band < 0 || band >= int(m_report.bands.size()))
+        return -1;
+    ReportBand& target = m_report.bands[size_t(band)];
+    ReportObject object;
+    object.kind = kind;
+    const double height = std::max(4.0, std::min(target.height, kind == ObjectKind::Barcode ? 15.0 : 6.0));
+    object.geometry = QRectF(0, 0, kind == ObjectKind::Line ? 50 : 40, kind == ObjectKind::Line ? 0 : height);
+    if (kind == ObjectKind::Text)
+        object.text = tr("文本");
+    if (kind == ObjectKind::Table) {
+        object.frame = true;
+        object.geometry.setWidth(m_report.page.printableWidth());
+    }
+    target.height = std::max(target.height, object.geometry.height());
+    target.objects.push_back(object);
+    markChanged();
+    return int(target.objects.size()) - 1;
+}
+
+void ReportDesigner::insertField(const QString& field)
+{
+    const bool lineField = field.startsWith(QLatin1String("Lines."), Qt::CaseInsensitive);
+    const int band = addBand(lineField ? BandKind::MasterData : BandKind::ReportTitle);
+    const int object = addObject(band, ObjectKind::Text);
+    ReportObject value = m_report.bands[size_t(band)].objects[size_t(object)];
+    value.text = QStringLiteral("[") + field + QStringLiteral("]");
+    // Placed right of what the band already holds.
+    double x = 0;
+    for (int i = 0; i < object; ++i)
+        x = std::max(x, m_report.bands[size_t(band)].objects[size_t(i)].geometry.right());
+    value.geometry.moveLeft(std::min(x, std::max(0.0, m_report.page.printableWidth() - value.geometry.width())));
+    updateObject(band, object, value);
+    select(band, object);
+}
+
+void ReportDesigner::select(int band, int object)
+{
+    m_band = band;
+    m_object = object;
+    rebuildScene();
+    loadProperties();
+}
+
+void ReportDesigner::removeSelected()
+{
+    if (m_band < 0 || m_band >= int(m_report.bands.size()))
+        return;
+    auto& objects = m_report.bands[size_t(m_band)].objects;
+    if (m_object >= 0 && m_object < int(objects.size()))
+        objects.erase(objects.begin() + m_object);
+    else
+        m_report.bands.erase(m_report.bands.begin() + m_band);
+    markChanged();
+    select(-1, -1);
+}
+
+void ReportDesigner::updateObject(int band, int object, const ReportObject& value)
+{
+    ReportBand& target = m_report.bands.at(size_t(band));
+    target.objects.at(size_t(object)) = value;
+    markChanged();
+    rebuildScene();
+}
+
+void ReportDesigner::setPage(const PageSetup& page)
+{
+    m_report.page = page;
+    markChanged();
+    loadPage();
+    rebuildScene();
+}
+
+void ReportDesigner::markChanged()
+{
+    m_modified = true;
+    Q_EMIT changed();
+}
+
+void ReportDesigner::loadProperties()
+{
+    m_loading = true;
+    const bool hasBand = m_band >= 0 && m_band < int(m_report.bands.size());
+    const bool hasObject = hasBand && m_object >= 0 && m_object < int(m_report.bands[size_t(m_band)].objects.size());
+    m_panels->setCurrentIndex(hasObject ? 2 : (hasBand ? 1 : 0));
+    if (hasBand) {
+        const ReportBand& band = m_report.bands[size_t(m_band)];
+        m_bandHeight->setValue(band.height);
+        m_groupExpression->setText(band.groupExpression);
+        m_groupLevel->setValue(band.groupLevel);
+        m_newPage->setChecked(band.startNewPage);
+    }
+    if (hasObject) {
+        const ReportObject& o = m_report.bands[size_t(m_band)].objects[size_t(m_object)];
+        m_text->setText(o.text);
+        m_x->setValue(o.geometry.x());
+        m_y->setValue(o.geometry.y());
+        m_w->setValue(o.geometry.width());
+        m_h->setValue(o.geometry.height());
+        m_fontFamily->setCurrentFont(QFont(o.font.family));
+        m_fontSize->setValue(o.font.pointSize);
+        m_bold->setChecked(o.font.bold);
+        const int align = m_align->findData(o.alignment);
+        m_align->setCurrentIndex(align < 0 ? 0 : align);
+        m_frame->setChecked(o.frame);
+        m_stretch->setChecked(o.stretch);
+        m_format->setText(o.format);
+        m_printWhen->setText(o.printWhen);
+        m_symbology->setCurrentText(o.symbology);
+    }
+    m_loading = false;
+}
+
+void ReportDesigner::applyProperties()
+{
+    if (m_loading || m_band < 0 || m_band >= int(m_report.bands.size()))
+        return;
+    ReportBand& band = m_report.bands[size_t(m_band)];
+    if (m_object < 0) {
+        band.height = m_bandHeight->value();
+        band.groupExpression = m_groupExpression->text().trimmed();
+        band.groupLevel = m_groupLevel->value();
+        band.startNewPage = m_newPage->isChecked();
+        markChanged();
+        rebuildScene();
+        return;
+    }
+    if (m_object >= int(band.objects.size()))
+        return;
+    ReportObject o = band.objects[size_t(m_object)];
+    o.text = m_text->text();
+    o.geometry = QRectF(m_x->value(), m_y->value(), m_w->value(), m_h->value());
+    o.font.family = m_fontFamily->currentFont().family();
+    o.font.pointSize = m_fontSize->value();
+    o.font.bold = m_bold->isChecked();
+    o.alignment = m_align->currentData().toInt();
+    o.frame = m_frame->isChecked();
+    o.stretch = m_stretch->isChecked();
+    o.format = m_format->text().trimmed();
+    o.printWhen = m_printWhen->text().trimmed();
+    o.symbology = m_symbology->currentText();
+    updateObject(m_band, m_object, o);
+}
+
+void ReportDesigner::loadPage()
+{
+    m_loading = true;
+    const PageSetup& page = m_report.page;
+    m_paper->setCurrentText(paperSize(page.paperName).isValid() ? page.paperName : QStringLiteral("Custom"));
+    m_landscape->setChecked(page.landscape());
+    m_pageWidth->setValue(page.size.width());
+    m_pageHeight->setValue(page.size.height());
+    const double margins[4] = {page.margins.left(), page.margins.top(), page.margins.right(), page.margins.bottom()};
+    for (int i = 0; i < 4; ++i)
+        m_margin[i]->setValue(margins[i]);
+    m_columns->setValue(page.columns);
+    m_columnGap->setValue(page.columnGap);
+    m_loading = false;
+}
+
+void ReportDesigner::applyPage()
+{
+    if (m_loading)
+        return;
+    PageSetup page = m_report.page;
+    page.paperName = m_paper->currentText();
+    QSizeF size = paperSize(page.paperName);
+    if (!size.isValid())
+        size = QSizeF(m_pageWidth->value(), m_pageHeight->value());
+    if (m_landscape->isChecked() != (size.width() > size.height()))
+        size.transpose();
+    page.size = size;
+    page.margins = QMarginsF(m_margin[0]->value(), m_margin[1]->value(), m_margin[2]->value(), m_margin[3]->value());
+    page.columns = m_columns->value();
+    page.columnGap = m_columnGap->value();
+    if (page.printableWidth() <= 0 || page.printableHeight() <= 0) {
+        loadPage();
+        return;
+    }
+    setPage(page);
+}
+
+PreparedReport ReportDesigner::preparePreview() const
+{
+    return m_engine.prepare(m_report, m_data);
+}
+
+void ReportDesigner::showPreview()
+{
+    try {
+        ReportPreview preview(preparePreview(), this);
+        preview.exec();
+    } catch (const ReportError& e) {
+        QMessageBox::warning(this, windowTitle(), e.message());
+    }
+}
+
+bool ReportDesigner::save()
+{
+    if (!m_save)
+        return false;
+    if (!m_save(m_report.toBytes()))
+        return false;
+    m_modified = false;
+    return true;
+}
+
+} // namespace lumora::report

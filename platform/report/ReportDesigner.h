@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+#include "platform/report/ReportEngine.h"
+
+class QCheckBox;
+class QComboBox;
+class QFontComboBox;
+class QDoubleSpinBox;
+class QGraphicsScene;
+class QGraphicsView;
+class QLineEdit;
+class QListWidget;
+class QSpinBox;
+class QStackedWidget;
+
+namespace lumora::report {
+
+// The template designer: bands stacked down a page, objects placed and edited on them, fields of
+// the window's data inserted from a list, a preview over that same data, and save.
+class ReportDesigner : public QDialog {
+    Q_OBJECT
+public:
+    // Called with the template's bytes on save; returns false when the store refused them.
+    using SaveHandler = std::function<bool(const QByteArray& bytes)>;
+
+    ReportDesigner(ReportTemplate report, ReportInput data, const ReportEngine& engine, QWidget* parent = nullptr);
+
+    void setSaveHandler(SaveHandler handler) { m_save = std::move(handler); }
+    const ReportTemplate& reportTemplate() const { return m_report; }
+    bool isModified() const { return m_modified; }
+
+    // Editing, as the tool bar, the field list and the property panel do it.
+    int addBand(BandKind kind); // returns the band's index; bands keep their printing order
+    int addObject(int band, ObjectKind kind);
+    // A text object showing the field: on the data band for a line field, else on the title band.
+    void insertField(const QString& field);
+    void select(int band, int object);
+    int selectedBand() const { return m_band; }
+    int selectedObject() const { return m_object; }
+    void removeSelected();
+    void updateObject(int band, int object, const ReportObject& value);
+    void setPage(const PageSetup& page);
+
+    // The template laid out over the data the designer was opened with.
+    PreparedReport preparePreview() const;
+
+public Q_SLOTS:
+    bool save();
+    void showPreview();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void buildUi();
+    void rebuildScene();
+    void loadProperties();
+    void applyProperties();
+    void loadPage();
+    void applyPage();
+    void markChanged();
+    void sortBands();
+    double bandTop(int band) const;
+    void objectMoved(int band, int object, const QPointF& topLeftMm);
+
+    ReportTemplate m_report;
+    ReportInput m_data;
+    const ReportEngine& m_engine;
+    SaveHandler m_save;
+    bool m_modified = false;
+    bool m_loading = false;
+    int m_band = -1;
+    int m_object = -1;
+
+    QGraphicsScene* m_scene = nullptr;
+    QGraphicsView* m_view = nullptr;
+    QListWidget* m_fields = nullptr;
+    QStackedWidget* m_panels = nullptr;
+    // object properties
+    QLineEdit* m_text = nullptr;
+    QDoubleSpinBox* m_x = nullptr;
+    QDoubleSpinBox* m_y = nullptr;
+    QDoubleSpinBox* m_w = nullptr;
+    QDoubleSpinBox* m_h = nullptr;
+    QFontComboBox* m_fontFamily = nullptr;
+    QDoubleSpinBox* m_fontSize = nullptr;
+    QCheckBox* m_bold = nullptr;
+    QComboBox* m_align = nullptr;
+    QCheckBox* m_frame = nullptr;
+    QCheckBox* m_stretch = nullptr;
+    QLineEdit* m_format = nullptr;
+    QLineEdit* m_printWhen = nullptr;
+    QComboBox* m_symbology = nullptr;
+    // band properties
+    QDoubleSpinBox* m_bandHeight = nullptr;
+    QLineEdit* m_groupExpression = nullptr;
+    QSpinBox* m_groupLevel = nullptr;
+    QCheckBox* m_newPage = nullptr;
+    // page properties
+    QComboBox* m_paper = nullptr;
+    QCheckBox* m_landscape = nullptr;
+    QDoubleSpinBox* m_pageWidth = nullptr;
+    QDoubleSpinBox* m_pageHeight = nullptr;
+    QDoubleSpinBox* m_margin[4] = {};
+    QSpinBox* m_columns = nullptr;
+    QDoubleSpinBox* m_columnGap = nullptr;
+};
+
+} // namespace lumora::report

@@ -1,0 +1,709 @@
+#include "platform/report/ReportEngine.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/report/Barcode.h"
+#include "platform/report/ReportPainter.h"
+
+namespace lumora::report {
+
+namespace {
+
+// Stands for the number of pages until the layout is complete.
+const QString kTotalPagesMarker = QStringLiteral("\uE000TotalPages\uE000");
+
+class Layout final : public EvaluationScope {
+public:
+    Layout(const ReportTemplate& report, const ReportInput& input, const ReportFunctionRegistry& functions)
+        : m_report(report), m_input(input), m_functions(functions)
+    {
+        m_out.pageSize = report.page.size;
+        m_out.title = input.title;
+        for (const ReportBand& band : report.bands) {
+            if (band.kind == BandKind::PageFooter && !m_pageFooter)
+                m_pageFooter = &band;
+        }
+    }
+
+    PreparedReport run();
+
+    // EvaluationScope
+    QVariant lookup(const QString& name, bool* found) override;
+    const ReportFunctionRegistry& functions() const override { return m_functions; }
+    std::vector<int> aggregateRows() const override { return m_aggregateRows; }
+    int currentRow() const override { return m_currentRow; }
+    void setCurrentRow(int row) override { m_currentRow = row; }
+    void setInAggregate(bool inside) override { m_aggregateDepth += inside ? 1 : -1; }
+
+private:
+    struct Evaluated {
+        double height = 0;
+        std::vector<PreparedItem> items; // relative to the band's top-left corner
+    };
+
+    const std::vector<TextSegment>& compiled(const QString& text);
+    QVariant evaluateText(const QString& expression, const QVariant& fallback = {});
+    QString renderText(const ReportObject& object);
+    QString fieldFormat(const QString& name) const;
+    QVariant sourceValue(const ReportDataSource* source, int row, const QString& field, bool* found) const;
+
+    Evaluated evaluateBand(const ReportBand& band);
+    void evaluateObject(const ReportBand& band, const ReportObject& object, Evaluated& out);
+    void evaluateTable(const ReportBand& band, const ReportObject& object, Evaluated& out);
+    void evaluateBarcode(const ReportObject& object, Evaluated& out);
+    void evaluatePicture(const ReportObject& object, Evaluated& out);
+
+    void startPage();
+    void finishPage();
+    void place(const Evaluated& evaluated, double x);
+    void printBand(const ReportBand* band, const std::vector<int>& scope, int row, bool lineFirst);
+    void printDataBand(const ReportBand* band, int row);
+    void flushColumns();
+    double bodyBottom() const;
+    void warn(const QString& text);
+    std::vector<int> pageScope() const { return m_pageRows; }
+
+    const ReportTemplate& m_report;
+    const ReportInput& m_input;
+    const ReportFunctionRegistry& m_functions;
+    PreparedReport m_out;
+    const ReportBand* m_pageFooter = nullptr;
+
+    std::vector<int> m_order;
+    std::vector<int> m_aggregateRows;
+    std::vector<int> m_pageRows;
+    int m_currentRow = -1;
+    int m_lineNumber = 0;
+    bool m_lineFirst = false;
+    int m_aggregateDepth = 0;
+    QStringList m_variableStack;
+    std::unordered_map<QString, std::vector<TextSegment>> m_compiled;
+
+    double m_y = 0; // from the top margin
+    double m_bodyTop = 0; // where data starts on the current page, below its headers
+    int m_column = 0;
+    double m_columnRowHeight = 0;
+    bool m_inHeaders = false;
+};
+
+const std::vector<TextSegment>& Layout::compiled(const QString& text)
+{
+    auto it = m_compiled.find(text);
+    if (it == m_compiled.end())
+        it = m_compiled.emplace(text, parseTextTemplate(text)).first;
+    return it->second;
+}
+
+void Layout::warn(const QString& text)
+{
+    if (!m_out.warnings.contains(text))
+        m_out.warnings << text;
+}
+
+QVariant Layout::sourceValue(const ReportDataSource* source, int row, const QString& field, bool* found) const
+{
+    *found = false;
+    if (!source)
+        return {};
+    const QString resolved = source->resolveField(field);
+    if (resolved.isEmpty())
+        return {};
+    *found = true;
+    if (row < 0 || row >= source->rowCount())
+        return {};
+    return source->value(row, resolved);
+}
+
+QVariant Layout::lookup(const QString& name, bool* found)
+{
+    *found = true;
+    const int dot = name.indexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        const QString qualifier = name.left(dot);
+        const QString field = name.mid(dot + 1);
+        if (qualifier.compare(QLatin1String("Header"), Qt::CaseInsensitive) == 0)
+            return sourceValue(m_input.header, 0, field, found);
+        if (qualifier.compare(QLatin1String("Lines"), Qt::CaseInsensitive) == 0)
+            return sourceValue(m_input.lines, m_currentRow, field, found);
+    }
+    if (name.compare(QLatin1String("Page"), Qt::CaseInsensitive) == 0)
+        return int(m_out.pages.size());
+    if (name.compare(QLatin1String("TotalPages"), Qt::CaseInsensitive) == 0)
+        return kTotalPagesMarker;
+    if (name.compare(QLatin1String("Line"), Qt::CaseInsensitive) == 0)
+        return m_lineNumber;
+    if (name.compare(QLatin1String("ReportTitle"), Qt::CaseInsensitive) == 0)
+        return m_input.title;
+    for (auto it = m_input.variables.cbegin(); it != m_input.variables.cend(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    }
+    if (const ReportVariable* variable = m_report.variable(name)) {
+        if (m_variableStack.contains(variable->name, Qt::CaseInsensitive))
+            throw ReportError(QStringLiteral("变量 %1 引用了自身").arg(variable->name));
+        m_variableStack << variable->name;
+        QVariant v;
+        try {
+            v = variable->expression.trimmed().isEmpty() ? QVariant(QString()) : evaluate(*parseExpression(variable->expression), *this);
+        } catch (...) {
+            m_variableStack.removeLast();
+            throw;
+        }
+        m_variableStack.removeLast();
+        return v;
+    }
+    const bool lineFirst = m_lineFirst || m_aggregateDepth > 0;
+    const ReportDataSource* first = lineFirst ? m_input.lines : m_input.header;
+    const ReportDataSource* second = lineFirst ? m_input.header : m_input.lines;
+    const int firstRow = lineFirst ? m_currentRow : 0;
+    const int secondRow = lineFirst ? 0 : m_currentRow;
+    QVariant v = sourceValue(first, firstRow, name, found);
+    if (*found)
+        return v;
+    return sourceValue(second, secondRow, name, found);
+}
+
+QString Layout::fieldFormat(const QString& name) const
+{
+    const int dot = name.indexOf(QLatin1Char('.'));
+    const ReportDataSource* sources[2] = {m_lineFirst ? m_input.lines : m_input.header, m_lineFirst ? m_input.header : m_input.lines};
+    QString field = name;
+    if (dot > 0) {
+        const QString qualifier = name.left(dot);
+        field = name.mid(dot + 1);
+        if (qualifier.compare(QLatin1String("Header"), Qt::CaseInsensitive) == 0)
+            sources[0] = sources[1] = m_input.header;
+        else if (qualifier.compare(QLatin1String("Lines"), Qt::CaseInsensitive) == 0)
+            sources[0] = sources[1] = m_input.lines;
+    }
+    for (const ReportDataSource* source : sources) {
+        if (!source)
+            continue;
+        const QString resolved = source->resolveField(field);
+        if (!resolved.isEmpty())
+            return source->displayFormat(resolved);
+    }
+    return {};
+}
+
+QVariant Layout::evaluateText(const QString& expression, const QVariant& fallback)
+{
+    if (expression.trimmed().isEmpty())
+        return fallback;
+    try {
+        return evaluate(*parseExpression(expression), *this);
+    } catch (const ReportError& e) {
+        warn(e.message());
+        return fallback;
+    }
+}
+
+QString Layout::renderText(const ReportObject& object)
+{
+    QString out;
+    for (const TextSegment& segment : compiled(object.text)) {
+        if (!segment.expression) {
+            out += segment.literal;
+            continue;
+        }
+        try {
+            const QVariant v = evaluate(*segment.expression, *this);
+            const QString name = bareName(*segment.expression);
+            const QString format = !object.format.isEmpty() ? object.format : (name.isEmpty() ? QString() : fieldFormat(name));
+            out += formatValue(v, format);
+        } catch (const ReportError& e) {
+            warn(e.message());
+        }
+    }
+    return out;
+}
+
+void Layout::evaluateObject(const ReportBand& band, const ReportObject& object, Evaluated& out)
+{
+    if (!object.printWhen.trimmed().isEmpty() && !toBool(evaluateText(object.printWhen, false)))
+        return;
+    PreparedItem item;
+    item.rect = object.geometry;
+    item.color = object.color;
+    item.fill = object.fill;
+    item.penWidth = object.penWidth;
+    item.font = object.font;
+    item.alignment = object.alignment;
+    item.wordWrap = object.wordWrap || object.stretch;
+    item.frame = object.frame;
+    switch (object.kind) {
+    case ObjectKind::Text: {
+        item.kind = PreparedItem::Kind::Text;
+        item.text = renderText(object);
+        if (object.stretch) {
+            const double needed = textHeight(item.font, item.rect.width(), item.text, item.alignment);
+            if (needed > item.rect.height())
+                item.rect.setHeight(needed);
+        }
+        out.items.push_back(item);
+        break;
+    }
+    case ObjectKind::Line:
+        item.kind = PreparedItem::Kind::Line;
+        item.line = QLineF(object.geometry.topLeft(), object.geometry.bottomRight());
+        out.items.push_back(item);
+        break;
+    case ObjectKind::Rect:
+        item.kind = PreparedItem::Kind::Rect;
+        out.items.push_back(item);
+        break;
+    case ObjectKind::Picture:
+        evaluatePicture(object, out);
+        break;
+    case ObjectKind::Barcode:
+        evaluateBarcode(object, out);
+        break;
+    case ObjectKind::Table:
+        evaluateTable(band, object, out);
+        break;
+    }
+}
+
+void Layout::evaluatePicture(const ReportObject& object, Evaluated& out)
+{
+    PreparedItem item;
+    item.kind = PreparedItem::Kind::Image;
+    item.rect = object.geometry;
+    item.frame = object.frame;
+    item.color = object.color;
+    item.penWidth = object.penWidth;
+    if (!object.text.trimmed().isEmpty()) {
+        const QVariant v = evaluateText(object.text);
+        item.image = QImage::fromData(v.toByteArray());
+    } else {
+        item.image = QImage::fromData(object.picture);
+    }
+    if (item.image.isNull() && !item.frame)
+        return;
+    out.items.push_back(item);
+}
+
+void Layout::evaluateBarcode(const ReportObject& object, Evaluated& out)
+{
+    const QString data = formatValue(evaluateText(object.text));
+    if (data.isEmpty())
+        return;
+    QString error;
+    const auto pattern = encodeBarcode(object.symbology, data, &error);
+    if (!pattern) {
+        warn(error);
+        PreparedItem item;
+        item.kind = PreparedItem::Kind::Text;
+        item.rect = object.geometry;
+        item.font = object.font;
+        item.alignment = 0x0004 | 0x0080; // centred
+        item.text = data;
+        out.items.push_back(item);
+        return;
+    }
+    const QRectF area = object.geometry;
+    const bool withText = object.showBarcodeText && !pattern->twoDimensional;
+    const double textHeightMm = withText ? object.font.pointSize * 25.4 / 72 * 1.3 : 0;
+    QRectF barsArea(area.x(), area.y(), area.width(), std::max(1.0, area.height() - textHeightMm));
+    double sx = barsArea.width() / pattern->width;
+    double sy = barsArea.height() / pattern->height;
+    if (pattern->twoDimensional)
+        sx = sy = std::min(sx, sy);
+    PreparedItem bars;
+    bars.kind = PreparedItem::Kind::Bars;
+    bars.color = object.color;
+    const double offsetX = barsArea.x() + (barsArea.width() - pattern->width * sx) / 2;
+    const double offsetY = barsArea.y();
+    bars.rect = QRectF(offsetX, offsetY, pattern->width * sx, pattern->height * sy);
+    for (const QRectF& r : pattern->bars)
+        bars.bars.emplace_back(offsetX + r.x() * sx, offsetY + r.y() * sy, r.width() * sx, r.height() * sy);
+    out.items.push_back(bars);
+    if (withText) {
+        PreparedItem text;
+        text.kind = PreparedItem::Kind::Text;
+        text.rect = QRectF(area.x(), barsArea.bottom(), area.width(), textHeightMm);
+        text.font = object.font;
+        text.alignment = 0x0004 | 0x0080;
+        text.text = pattern->humanText;
+        out.items.push_back(text);
+    }
+}
+
+void Layout::evaluateTable(const ReportBand& band, const ReportObject& object, Evaluated& out)
+{
+    std::vector<TableColumn> columns = object.columns;
+    if (columns.empty() && m_input.lines) {
+        const QStringList fields = m_input.lines->fieldNames();
+        for (const QString& field : fields)
+            columns.push_back({field, field, object.geometry.width() / std::max<qsizetype>(1, fields.size()), {}, 0x0001, false});
+    }
+    enum class Part { Captions, Values, Sums } part = Part::Sums;
+    if (band.kind == BandKind::ColumnHeader || band.kind == BandKind::PageHeader || band.kind == BandKind::ReportTitle)
+        part = Part::Captions;
+    else if (band.kind == BandKind::MasterData)
+        part = Part::Values;
+    double x = object.geometry.x();
+    bool labelPlaced = false;
+    for (const TableColumn& column : columns) {
+        PreparedItem cell;
+        cell.kind = PreparedItem::Kind::Text;
+        cell.rect = QRectF(x, object.geometry.y(), column.width, object.geometry.height());
+        cell.font = object.font;
+        cell.frame = object.frame;
+        cell.color = object.color;
+        cell.fill = object.fill;
+        cell.penWidth = object.penWidth;
+        cell.alignment = (part == Part::Captions ? 0x0004 : column.alignment) | 0x0080;
+        cell.wordWrap = object.wordWrap || object.stretch;
+        if (part == Part::Captions) {
+            cell.text = column.caption;
+        } else if (part == Part::Values) {
+            bool found = false;
+            const QVariant v = sourceValue(m_input.lines, m_currentRow, column.field, &found);
+            if (!found)
+                warn(QStringLiteral("未知的字段或变量：%1").arg(column.field));
+            const QString format = !column.format.isEmpty() ? column.format
+                                   : (m_input.lines ? m_input.lines->displayFormat(m_input.lines->resolveField(column.field)) : QString());
+            cell.text = formatValue(v, format);
+        } else if (column.sum) {
+            const int saved = m_currentRow;
+            double sum = 0;
+            for (int row : m_aggregateRows) {
+                bool found = false;
+                sum += sourceValue(m_input.lines, row, column.field, &found).toDouble();
+            }
+            m_currentRow = saved;
+            const QString format = !column.format.isEmpty() ? column.format
+                                   : (m_input.lines ? m_input.lines->displayFormat(m_input.lines->resolveField(column.field)) : QString());
+            cell.text = formatValue(sum, format);
+        } else if (!labelPlaced) {
+            cell.text = renderText(object);
+            labelPlaced = true;
+        }
+        if (object.stretch) {
+            const double needed = textHeight(cell.font, cell.rect.width(), cell.text, cell.alignment);
+            if (needed > cell.rect.height())
+                cell.rect.setHeight(needed);
+        }
+        out.items.push_back(cell);
+        x += column.width;
+    }
+    // A stretched cell makes the whole row as tall, so the frames line up.
+    double rowHeight = object.geometry.height();
+    for (size_t i = out.items.size() - columns.size(); i < out.items.size(); ++i)
+        rowHeight = std::max(rowHeight, out.items[i].rect.height());
+    for (size_t i = out.items.size() - columns.size(); i < out.items.size(); ++i)
+        out.items[i].rect.setHeight(rowHeight);
+}
+
+Layout::Evaluated Layout::evaluateBand(const ReportBand& band)
+{
+    Evaluated out;
+    out.height = band.height;
+    for (const ReportObject& object : band.objects)
+        evaluateObject(band, object, out);
+    for (const PreparedItem& item : out.items) {
+        const double bottom = item.kind == PreparedItem::Kind::Line ? std::max(item.line.y1(), item.line.y2()) : item.rect.bottom();
+        // Only stretched objects grow a band; others may overhang their band on purpose.
+        if (bottom > out.height && item.kind == PreparedItem::Kind::Text && item.wordWrap)
+            out.height = bottom;
+    }
+    return out;
+}
+
+double Layout::bodyBottom() const
+{
+    return m_report.page.printableHeight() - (m_pageFooter ? m_pageFooter->height : 0);
+}
+
+void Layout::place(const Evaluated& evaluated, double x)
+{
+    const QPointF origin(m_report.page.margins.left() + x, m_report.page.margins.top() + m_y);
+    PreparedPage& page = m_out.pages.back();
+    for (PreparedItem item : evaluated.items) {
+        item.rect.translate(origin);
+        item.line.translate(origin);
+        for (QRectF& bar : item.bars)
+            bar.translate(origin);
+        page.items.push_back(std::move(item));
+    }
+}
+
+void Layout::startPage()
+{
+    m_out.pages.emplace_back();
+    m_pageRows.clear();
+    m_y = 0;
+    m_column = 0;
+    m_columnRowHeight = 0;
+    m_inHeaders = true;
+    const std::vector<int> all = m_order;
+    if (m_out.pages.size() == 1) {
+        if (const ReportBand* title = m_report.band(BandKind::ReportTitle))
+            printBand(title, all, m_order.empty() ? -1 : m_order.front(), false);
+    }
+    if (const ReportBand* header = m_report.band(BandKind::PageHeader))
+        printBand(header, all, m_currentRow, false);
+    if (const ReportBand* columns = m_report.band(BandKind::ColumnHeader))
+        printBand(columns, all, m_currentRow, false);
+    m_inHeaders = false;
+    m_bodyTop = m_y;
+}
+
+void Layout::finishPage()
+{
+    flushColumns();
+    if (!m_pageFooter)
+        return;
+    const std::vector<int> scope = m_pageRows;
+    const int savedRow = m_currentRow;
+    m_aggregateRows = scope;
+    m_lineFirst = false;
+    const Evaluated evaluated = evaluateBand(*m_pageFooter);
+    m_y = m_report.page.printableHeight() - m_pageFooter->height;
+    place(evaluated, 0);
+    m_currentRow = savedRow;
+}
+
+void Layout::flushColumns()
+{
+    if (m_column > 0) {
+        m_y += m_columnRowHeight + m_report.page.rowGap;
+        m_column = 0;
+        m_columnRowHeight = 0;
+    }
+}
+
+void Layout::printBand(const ReportBand* band, const std::vector<int>& scope, int row, bool lineFirst)
+{
+    if (!band)
+        return;
+    if (!m_inHeaders)
+        flushColumns();
+    m_aggregateRows = scope;
+    m_currentRow = row;
+    m_lineFirst = lineFirst;
+    if (!m_inHeaders && band->startNewPage && m_y > m_bodyTop + 1e-6) {
+        finishPage();
+        startPage();
+        m_aggregateRows = scope;
+        m_currentRow = row;
+        m_lineFirst = lineFirst;
+    }
+    Evaluated evaluated = evaluateBand(*band);
+    if (!m_inHeaders && m_y + evaluated.height > bodyBottom() + 1e-6 && m_y > m_bodyTop + 1e-6) {
+        finishPage();
+        startPage();
+        m_aggregateRows = scope;
+        m_currentRow = row;
+        m_lineFirst = lineFirst;
+        evaluated = evaluateBand(*band);
+    }
+    place(evaluated, 0);
+    m_y += evaluated.height;
+}
+
+void Layout::printDataBand(const ReportBand* band, int row)
+{
+    const PageSetup& page = m_report.page;
+    if (page.columns <= 1) {
+        printBand(band, m_order, row, true);
+        m_pageRows.push_back(row);
+        return;
+    }
+    // Labels across: a new row of labels starts in column 0 and must fit as a whole.
+    m_aggregateRows = m_order;
+    m_currentRow = row;
+    m_lineFirst = true;
+    Evaluated evaluated = evaluateBand(*band);
+    if (m_column == 0 && m_y + evaluated.height > bodyBottom() + 1e-6 && m_y > m_bodyTop + 1e-6) {
+        finishPage();
+        startPage();
+        m_aggregateRows = m_order;
+        m_currentRow = row;
+        m_lineFirst = true;
+        evaluated = evaluateBand(*band);
+    }
+    place(evaluated, m_column * (page.columnWidth() + page.columnGap));
+    m_pageRows.push_back(row);
+    m_columnRowHeight = std::max(m_columnRowHeight, evaluated.height);
+    if (++m_column >= page.columns)
+        flushColumns();
+}
+
+PreparedReport Layout::run()
+{
+    // Parse every text first, so a broken template fails before anything is laid out.
+    for (const ReportBand& band : m_report.bands) {
+        if (!band.groupExpression.trimmed().isEmpty())
+            parseExpression(band.groupExpression);
+        for (const ReportObject& object : band.objects) {
+            if (object.kind == ObjectKind::Text || (object.kind == ObjectKind::Table && !object.text.isEmpty()))
+                compiled(object.text);
+            else if (!object.text.trimmed().isEmpty())
+                parseExpression(object.text);
+            if (!object.printWhen.trimmed().isEmpty())
+                parseExpression(object.printWhen);
+        }
+    }
+    for (const ReportVariable& variable : m_report.variables) {
+        if (!variable.expression.trimmed().isEmpty())
+            parseExpression(variable.expression);
+    }
+
+    const ReportDataSource* lines = m_input.lines;
+    QString sortText;
+    if (m_report.variable(QStringLiteral("StortStr"))) {
+        m_currentRow = -1;
+        sortText = formatValue(evaluateText(QStringLiteral("StortStr")));
+    }
+    if (lines) {
+        if (!sortText.trimmed().isEmpty()) {
+            m_order = sortedRows(*lines, sortText);
+        } else {
+            m_order.resize(size_t(lines->rowCount()));
+            for (int i = 0; i < lines->rowCount(); ++i)
+                m_order[size_t(i)] = i;
+        }
+    }
+
+    std::vector<const ReportBand*> headers;
+    std::vector<const ReportBand*> footers;
+    const ReportBand* data = m_report.band(BandKind::MasterData);
+    for (const ReportBand& band : m_report.bands) {
+        if (band.kind == BandKind::GroupHeader)
+            headers.push_back(&band);
+    }
+    std::stable_sort(headers.begin(), headers.end(), [](auto* a, auto* b) { return a->groupLevel < b->groupLevel; });
+    for (const ReportBand* header : headers) {
+        const ReportBand* footer = nullptr;
+        for (const ReportBand& band : m_report.bands) {
+            if (band.kind == BandKind::GroupFooter && band.groupLevel == header->groupLevel)
+                footer = &band;
+        }
+        footers.push_back(footer);
+    }
+
+    // Group keys of every row, outermost level first.
+    const size_t levels = headers.size();
+    const size_t n = m_order.size();
+    std::vector<std::vector<QString>> keys(levels, std::vector<QString>(n));
+    for (size_t level = 0; level < levels; ++level) {
+        m_lineFirst = true;
+        m_aggregateRows = m_order;
+        for (size_t i = 0; i < n; ++i) {
+            m_currentRow = m_order[i];
+            keys[level][i] = formatValue(evaluateText(headers[level]->groupExpression));
+        }
+    }
+    auto sameGroup = [&](size_t level, size_t a, size_t b) {
+        for (size_t l = 0; l <= level; ++l) {
+            if (keys[l][a] != keys[l][b])
+                return false;
+        }
+        return true;
+    };
+    auto rowsOf = [&](size_t from, size_t to) { return std::vector<int>(m_order.begin() + long(from), m_order.begin() + long(to)); };
+
+    m_currentRow = m_order.empty() ? -1 : m_order.front();
+    startPage();
+    std::vector<size_t> groupStart(levels, 0);
+    for (size_t i = 0; i < n; ++i) {
+        size_t changed = levels;
+        if (i == 0) {
+            changed = 0;
+        } else {
+            for (size_t level = 0; level < levels; ++level) {
+                if (keys[level][i] != keys[level][i - 1]) {
+                    changed = level;
+                    break;
+                }
+            }
+            for (size_t level = levels; level-- > changed;)
+                printBand(footers[level], rowsOf(groupStart[level], i), m_order[i - 1], true);
+        }
+        for (size_t level = changed; level < levels; ++level) {
+            groupStart[level] = i;
+            size_t end = i + 1;
+            while (end < n && sameGroup(level, end, i))
+                ++end;
+            printBand(headers[level], rowsOf(i, end), m_order[i], true);
+        }
+        m_lineNumber = int(i) + 1;
+        if (data)
+            printDataBand(data, m_order[i]);
+    }
+    for (size_t level = levels; level-- > 0;)
+        printBand(footers[level], rowsOf(groupStart[level], n), n ? m_order[n - 1] : -1, true);
+    printBand(m_report.band(BandKind::Summary), m_order, n ? m_order[n - 1] : -1, false);
+    finishPage();
+
+    const QString total = QString::number(m_out.pages.size());
+    for (PreparedPage& page : m_out.pages) {
+        for (PreparedItem& item : page.items) {
+            if (item.kind == PreparedItem::Kind::Text)
+                item.text.replace(kTotalPagesMarker, total);
+        }
+    }
+    return std::move(m_out);
+}
+
+} // namespace
+
+QStringList PreparedPage::texts() const
+{
+    std::vector<const PreparedItem*> sorted;
+    for (const PreparedItem& item : items) {
+        if (item.kind == PreparedItem::Kind::Text && !item.text.isEmpty())
+            sorted.push_back(&item);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) {
+        return a->rect.top() < b->rect.top() - 0.01 || (std::abs(a->rect.top() - b->rect.top()) <= 0.01 && a->rect.left() < b->rect.left());
+    });
+    QStringList out;
+    for (const PreparedItem* item : sorted)
+        out << item->text;
+    return out;
+}
+
+ReportEngine::ReportEngine(ReportFunctionRegistry functions) : m_functions(std::move(functions)) {}
+
+PreparedReport ReportEngine::prepare(const ReportTemplate& report, const ReportInput& input) const
+{
+    Layout layout(report, input, m_functions);
+    return layout.run();
+}
+
+std::vector<int> sortedRows(const ReportDataSource& source, const QString& sortText)
+{
+    struct Key {
+        QString field;
+        bool descending = false;
+    };
+    std::vector<Key> keys;
+    for (const QString& part : sortText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList words = part.simplified().split(QLatin1Char(' '));
+        const QString field = source.resolveField(words.value(0));
+        if (field.isEmpty())
+            continue;
+        keys.push_back({field, words.value(1).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0});
+    }
+    std::vector<int> rows(size_t(source.rowCount()));
+    for (int i = 0; i < source.rowCount(); ++i)
+        rows[size_t(i)] = i;
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        for (const Key& key : keys) {
+            const int c = compareValues(source.value(a, key.field), source.value(b, key.field));
+            if (c != 0)
+                return key.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    return rows;
+}
+
+} // namespace lumora::report

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/DataSetHelpers.h"
+#include "tests/support/ScratchDatabase.h"
+
+using namespace lumora;
+using namespace lumora::data;
+using lumora::test::BackendTest;
+
+namespace {
+
+const QString kQuoted = QStringLiteral("O'Brien'); DROP TABLE JBGoods; --");
+
+class DataSetDb : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const auto& d = conn().dialect();
+        conn().execute(QStringLiteral("CREATE TABLE JBUnit (UnitNo VARCHAR(10) PRIMARY KEY, UnitName VARCHAR(40))"));
+        conn().execute(QStringLiteral("CREATE TABLE JBGoods (GoodsNo VARCHAR(10) PRIMARY KEY, GoodsName VARCHAR(60), "
+                                      "UnitNo VARCHAR(10), StopFlag INTEGER, Price DOUBLE PRECISION, Amount %1, "
+                                      "BuildDate TIMESTAMP, Picture %2)")
+                           .arg(d.moneyType(), d.blobType()));
+        conn().execute(QStringLiteral("INSERT INTO JBUnit VALUES (?, ?)"), {QStringLiteral("u1"), QStringLiteral("个")});
+        insertGoods(QStringLiteral("g1"), QStringLiteral("螺丝"), 0, 1.5, 10.25);
+        insertGoods(QStringLiteral("g2"), kQuoted, 1, 2.0, 3);
+        insertGoods(QStringLiteral("g3"), QString(), QVariant(), QVariant(), QVariant());
+    }
+
+    void insertGoods(const QString& no, const QVariant& name, const QVariant& stop, const QVariant& price, const QVariant& amount)
+    {
+        conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsName, UnitNo, StopFlag, Price, Amount, BuildDate, Picture) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {no, name, QStringLiteral("u1"), stop, price, amount, QStringLiteral("2024-05-06 07:08:09"),
+                        QByteArray("\x01\x00'\x02", 4)});
+    }
+
+    QString joinedSelect() const
+    {
+        return QStringLiteral("select a.*, b.UnitName as UnitName from JBGoods a left join JBUnit b on a.UnitNo=b.UnitNo");
+    }
+
+    QVariant stored(const QString& column, const QString& goodsNo)
+    {
+        return conn().scalar(QStringLiteral("SELECT %1 FROM JBGoods WHERE GoodsNo=?").arg(column), {goodsNo});
+    }
+};
+
+TEST_P(DataSetDb, ValuesHaveTheSameTypesOnEveryBackend)
+{
+    DataSet ds;
+    ds.open(conn(), QStringLiteral("select GoodsNo, goodsname AS GName, StopFlag, Price, Amount, BuildDate, Picture, "
+                                   "COALESCE(StopFlag,0)+1 AS NextFlag from JBGoods where GoodsNo=?"),
+            {QStringLiteral("g1")});
+    // Column names keep the spelling of the SELECT text, whatever the engine folds them to.
+    EXPECT_EQ(ds.fieldNames(), (QStringList{QStringLiteral("GoodsNo"), QStringLiteral("GName"), QStringLiteral("StopFlag"),
+                                            QStringLiteral("Price"), QStringLiteral("Amount"), QStringLiteral("BuildDate"),
+                                            QStringLiteral("Picture"), QStringLiteral("NextFlag")}));
+    struct Expect {
+        const char* field;
+        FieldType type;
+        QVariant value;
+    };
+    const Expect expected[] = {
+        {"GoodsNo", FieldType::Text, QStringLiteral("g1")},
+        {"GName", FieldType::Text, QStringLiteral("螺丝")},
+        {"StopFlag", FieldType::Integer, qlonglong(0)},
+        {"Price", FieldType::Double, 1.5},
+        {"Amount", FieldType::Double, 10.25},
+        {"BuildDate", FieldType::DateTime, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))},
+        {"Picture", FieldType::Blob, QByteArray("\x01\x00'\x02", 4)},
+        {"NextFlag", FieldType::Integer, qlonglong(1)},
+    };
+    for (const Expect& e : expected) {
+        const Field& f = ds.field(QLatin1String(e.field));
+        EXPECT_EQ(f.type(), e.type) << e.field;
+        EXPECT_EQ(f.value().typeId(), e.value.typeId()) << e.field;
+        EXPECT_EQ(f.value(), e.value) << e.field;
+    }
+
+    // Schema-only open still types the fields; Null values are Null of no type on both engines.
+    ds.open(conn(), QStringLiteral("select * from JBGoods where 1=2"));
+    EXPECT_EQ(ds.recordCount(), 0);
+    EXPECT_EQ(ds.findField(QStringLiteral("goodsno")), ds.findField(QStringLiteral("GOODSNO")));
+    for (const Expect& e : expected) {
+        if (const Field* f = ds.findField(QLatin1String(e.field))) {
+            EXPECT_EQ(f->type(), e.type) << e.field;
+        }
+    }
+    ds.open(conn(), QStringLiteral("select StopFlag, Price, GoodsName from JBGoods where GoodsNo=?"), {QStringLiteral("g3")});
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        EXPECT_TRUE(ds.fieldAt(i).isNull());
+        EXPECT_FALSE(ds.fieldAt(i).value().isValid());
+    }
+}
+
+TEST_P(DataSetDb, BatchWritesOnlyTheBaseTableColumnsByKey)
+{
+    DataSet ds;
+    ds.setMoneyFields({QStringLiteral("Amount")});
+    ds.open(conn(), joinedSelect() + QStringLiteral(" order by a.GoodsNo"));
+    ASSERT_EQ(ds.recordCount(), 3);
+    EXPECT_FALSE(ds.hasPendingChanges());
+
+    ASSERT_TRUE(ds.locate(QStringLiteral("GoodsNo"), QStringLiteral("g1")));
+    ds.setValue(QStringLiteral("GoodsName"), kQuoted);
+    ds.setValue(QStringLiteral("UnitName"), QStringLiteral("joined, not written"));
+    ds.setValue(QStringLiteral("Amount"), 1.23456);
+    ds.post();
+    EXPECT_EQ(ds.rowStatus(), RowStatus::Modified);
+    EXPECT_EQ(ds.field(QStringLiteral("GoodsName")).oldValue().toString(), QStringLiteral("螺丝"));
+    ASSERT_TRUE(ds.locate(QStringLiteral("GoodsNo"), QStringLiteral("g2")));
+    ds.remove();
+    ds.append();
+    ds.setValue(QStringLiteral("GoodsNo"), QStringLiteral("g4"));
+    ds.setValue(QStringLiteral("BuildDate"), QStringLiteral("2024-12-31 23:59:58"));
+    ds.post();
+    EXPECT_TRUE(ds.hasPendingChanges());
+
+    ds.applyBatch(conn(), QStringLiteral("JBGoods"), {QStringLiteral("GoodsNo")});
+    EXPECT_FALSE(ds.hasPendingChanges());
+    EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("g1")).toString(), kQuoted);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("Amount"), QStringLiteral("g1")).toDouble(), 1.2346);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT UnitName FROM JBUnit")).toString(), QStringLiteral("个"));
+    EXPECT_FALSE(stored(QStringLiteral("GoodsNo"), QStringLiteral("g2")).isValid());
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 3);
+
+    // What was written reads back the same.
+    DataSet back;
+    back.open(conn(), QStringLiteral("select * from JBGoods where GoodsNo=?"), {QStringLiteral("g4")});
+    EXPECT_EQ(back.value(QStringLiteral("BuildDate")), QVariant(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58))));
+    // Stored as the same wall-clock time: SQLite as the system's date text, PostgreSQL as a timestamp.
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE BuildDate=?"), {QStringLiteral("2024-12-31 23:59:58")}).toInt(), 1);
+}
+
+TEST_P(DataSetDb, FailedBatchRollsBackWholeAndKeepsThePendingRows)
+{
+    DataSet ds;
+    ds.open(conn(), QStringLiteral("select * from JBGoods order by GoodsNo"));
+    ds.first();
+    ds.setValue(QStringLiteral("GoodsName"), QStringLiteral("changed"));
+    ds.append();
+    ds.setValue(QStringLiteral("GoodsNo"), QStringLiteral("g9"));
+    ds.append();
+    ds.setValue(QStringLiteral("GoodsNo"), QStringLiteral("g2")); // duplicate key
+    ds.post();
+
+    EXPECT_THROW(ds.applyBatch(conn(), QStringLiteral("JBGoods"), {QStringLiteral("GoodsNo")}), db::DbException);
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("g1")).toString(), QStringLiteral("螺丝"));
+    EXPECT_FALSE(stored(QStringLiteral("GoodsNo"), QStringLiteral("g9")).isValid());
+    EXPECT_TRUE(ds.hasPendingChanges());
+
+    // The operator fixes the row and saves again.
+    ds.last();
+    ds.setValue(QStringLiteral("GoodsNo"), QStringLiteral("g8"));
+    ds.applyBatch(conn(), QStringLiteral("JBGoods"), {QStringLiteral("GoodsNo")});
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 5);
+
+    // A row another workstation deleted cannot be located: the batch fails whole.
+    ds.first();
+    ds.setValue(QStringLiteral("GoodsName"), QStringLiteral("lost"));
+    ASSERT_TRUE(ds.locate(QStringLiteral("GoodsNo"), QStringLiteral("g9")));
+    ds.setValue(QStringLiteral("GoodsName"), QStringLiteral("gone"));
+    ds.post();
+    conn().execute(QStringLiteral("DELETE FROM JBGoods WHERE GoodsNo=?"), {QStringLiteral("g9")});
+    EXPECT_THROW(ds.applyBatch(conn(), QStringLiteral("JBGoods"), {QStringLiteral("GoodsNo")}), DataSetError);
+    EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("g1")).toString(), QStringLiteral("changed"));
+
+    // Cancelling the batch gives back the fetched values.
+    ds.cancelBatch();
+    ds.first();
+    EXPECT_EQ(ds.value(QStringLiteral("GoodsName")).toString(), QStringLiteral("changed"));
+    EXPECT_FALSE(ds.hasPendingChanges());
+}
+
+TEST_P(DataSetDb, ReopenKeepsFieldsAndRefreshSeesNewRows)
+{
+    DataSet ds;
+    int opened = 0;
+    ds.setAfterOpen([&](DataSet&) { ++opened; });
+    ReopenDataSet(conn(), ds, QStringLiteral("select GoodsNo, StopFlag from JBGoods where StopFlag=? or StopFlag is null"), {0});
+    EXPECT_EQ(ds.recordCount(), 2);
+    Field* stop = ds.findField(QStringLiteral("StopFlag"));
+    int changes = 0;
+    stop->setOnChange([&](Field&) { ++changes; });
+    stop->setDisplayFormat(QStringLiteral("0.0"));
+
+    insertGoods(QStringLiteral("g5"), QStringLiteral("new"), 0, 1, 1);
+    RefreshDataSet(ds);
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(ds.findField(QStringLiteral("stopflag")), stop);
+    stop->setValue(1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(stop->displayText(), QStringLiteral("1.0"));
+
+    EXPECT_THROW(ds.open(conn(), QStringLiteral("select NoSuchColumn from JBGoods")), db::DbException);
+    EXPECT_FALSE(ds.isActive());
+}
+
+TEST_P(DataSetDb, InsertRowsOfAFilteredDatasetWithBoundValues)
+{
+    // A document's lines: columns of the table in another case, a calculated column the table lacks.
+    DataSet lines;
+    lines.openLocal({{QStringLiteral("goodsno"), FieldType::Text},
+                     {QStringLiteral("GOODSNAME"), FieldType::Text},
+                     {QStringLiteral("Amount"), FieldType::Double},
+                     {QStringLiteral("BuildDate"), FieldType::DateTime},
+                     {QStringLiteral("Picture"), FieldType::Blob},
+                     {QStringLiteral("LookedUpName"), FieldType::Text}});
+    lines.setMoneyFields({QStringLiteral("amount")});
+
+    const QString sql = MakeInsertSql(conn(), QStringLiteral("JBGoods"), lines);
+    const QString expected = QStringLiteral("insert into JBGoods(GoodsNo,GoodsName,Amount,BuildDate,Picture) "
+                                            "values(:GoodsNo,:GoodsName,:Amount,:BuildDate,:Picture)");
+    EXPECT_EQ(sql.compare(expected, backend() == db::Backend::Sqlite ? Qt::CaseSensitive : Qt::CaseInsensitive), 0) << sql.toStdString();
+
+    {
+        db::Transaction tx(conn());
+        ExecInsertRows(conn(), sql, lines); // empty: nothing
+        tx.commit();
+    }
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 3);
+
+    struct Line {
+        QVariant no;
+        QVariant name;
+        double amount;
+    };
+    const Line data[] = {{QStringLiteral("n1"), kQuoted, 0.00005},
+                         {QVariant(), QStringLiteral("blank line"), 0},
+                         {QStringLiteral("n'2"), QStringLiteral("quote in key"), -2.00005}};
+    for (const Line& l : data) {
+        lines.append();
+        lines.setValue(QStringLiteral("GoodsNo"), l.no);
+        lines.setValue(QStringLiteral("GoodsName"), l.name);
+        lines.setValue(QStringLiteral("Amount"), l.amount);
+        lines.setValue(QStringLiteral("BuildDate"), QStringLiteral("2024-02-29"));
+        lines.setValue(QStringLiteral("Picture"), QByteArray("'\0'", 3));
+        lines.setValue(QStringLiteral("LookedUpName"), QStringLiteral("not a column"));
+    }
+    SetDataSetFilter(lines, QStringLiteral("GoodsNo<>Null"));
+    {
+        db::Transaction tx(conn());
+        ExecInsertRows(conn(), sql, lines);
+        tx.commit();
+    }
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 5);
+    EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("n1")).toString(), kQuoted);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("Amount"), QStringLiteral("n1")).toDouble(), 0.0001);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("Amount"), QStringLiteral("n'2")).toDouble(), -2.0001);
+    EXPECT_EQ(stored(QStringLiteral("Picture"), QStringLiteral("n'2")).toByteArray(), QByteArray("'\0'", 3));
+
+    DataSet back;
+    back.open(conn(), QStringLiteral("select BuildDate from JBGoods where GoodsNo=?"), {QStringLiteral("n'2")});
+    EXPECT_EQ(back.value(QStringLiteral("BuildDate")), QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))));
+
+    // A failing row raises to the caller, whose transaction rolls back every row.
+    SetDataSetFilter(lines, QString());
+    lines.first();
+    lines.setValue(QStringLiteral("GoodsNo"), QStringLiteral("n0"));
+    lines.last();
+    lines.setValue(QStringLiteral("GoodsNo"), QStringLiteral("g1"));
+    lines.post();
+    EXPECT_THROW(
+        {
+            db::Transaction tx(conn());
+            ExecInsertRows(conn(), sql, lines);
+            tx.commit();
+        },
+        db::DbException);
+    EXPECT_FALSE(stored(QStringLiteral("GoodsNo"), QStringLiteral("n0")).isValid());
+    EXPECT_THROW(ExecInsertRows(conn(), QString(), lines), DataSetError);
+    EXPECT_TRUE(MakeInsertSql(conn(), QStringLiteral("JBUnit"), lines).isEmpty());
+}
+
+} // namespace
+
+LUMORA_INSTANTIATE_BACKENDS(DataSetDb);

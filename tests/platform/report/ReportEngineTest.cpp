@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include "platform/report/DefaultTemplate.h"
+#include "platform/report/ReportEngine.h"
+#include "tests/platform/report/ReportTestSupport.h"
+
+using namespace lumora::report;
+using lumora::test::textBand;
+
+namespace {
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { lumora::test::fillSampleOrder(header, lines, 60); }
+
+    PreparedReport prepare(const ReportTemplate& t, QVariantMap variables = {})
+    {
+        ReportInput input;
+        input.header = &header;
+        input.lines = &lines;
+        input.variables = variables;
+        input.title = QStringLiteral("采购订单");
+        return ReportEngine().prepare(t, input);
+    }
+
+    // Texts of every page starting with a prefix.
+    static QStringList withPrefix(const PreparedPage& page, const QString& prefix)
+    {
+        return page.texts().filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)));
+    }
+
+    MemoryDataSource header;
+    MemoryDataSource lines;
+};
+
+TEST_F(EngineTest, BandsRepeatPerPageAndRowsBreakOntoNewPages)
+{
+    ReportTemplate t;
+    t.bands = {textBand(BandKind::ReportTitle, 15, QStringLiteral("标题[ReportTitle]")),
+               textBand(BandKind::PageHeader, 10, QStringLiteral("页眉[OrderNo]")),
+               textBand(BandKind::ColumnHeader, 10, QStringLiteral("列头")),
+               textBand(BandKind::MasterData, 10, QStringLiteral("行[Line]:[GoodsName]")),
+               textBand(BandKind::PageFooter, 8, QStringLiteral("第[Page]页 共[TotalPages]页"))};
+    const PreparedReport r = prepare(t);
+    // A4 with 10 mm margins: 269 mm above the footer; the title takes 15 mm of the first page.
+    ASSERT_EQ(r.pageCount(), 3);
+    EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join('\n').toStdString();
+    const int expectedRows[] = {23, 24, 13};
+    int line = 0;
+    for (int p = 0; p < 3; ++p) {
+        const PreparedPage& page = r.pages[size_t(p)];
+        EXPECT_EQ(withPrefix(page, QStringLiteral("标题")).size(), p == 0 ? 1 : 0);
+        EXPECT_EQ(withPrefix(page, QStringLiteral("页眉")), QStringList{QStringLiteral("页眉CG20240301-0001")});
+        EXPECT_EQ(withPrefix(page, QStringLiteral("列头")).size(), 1);
+        EXPECT_EQ(withPrefix(page, QStringLiteral("第")), QStringList{QStringLiteral("第%1页 共3页").arg(p + 1)});
+        const QStringList rows = withPrefix(page, QStringLiteral("行"));
+        ASSERT_EQ(rows.size(), expectedRows[p]) << "page " << p + 1;
+        for (const QString& row : rows) {
+            ++line;
+            EXPECT_EQ(row, QStringLiteral("行%1:商品%1号").arg(line));
+        }
+        // Nothing is printed below the paper's bottom margin.
+        for (const PreparedItem& item : page.items)
+            EXPECT_LE(item.rect.bottom(), 287.0 + 1e-6);
+    }
+    EXPECT_EQ(withPrefix(r.pages[0], QStringLiteral("标题")).front(), QStringLiteral("标题采购订单"));
+}
+
+TEST_F(EngineTest, GroupsPrintHeadersFootersAndTheirOwnTotals)
+{
+    ReportTemplate t;
+    t.setVariable(QStringLiteral("StortStr"), QStringLiteral("'Category ASC,SerialNo DESC'"));
+    ReportBand group = textBand(BandKind::GroupHeader, 6, QStringLiteral("组:[Category] [Count()]行"));
+    group.groupExpression = QStringLiteral("Category");
+    t.bands = {group, textBand(BandKind::MasterData, 5, QStringLiteral("行[SerialNo]")),
+               textBand(BandKind::GroupFooter, 6, QStringLiteral("小计:[Category]=[Sum(Amount)]")),
+               textBand(BandKind::Summary, 6, QStringLiteral("合计:[FormatFloat('0.00', Sum(Amount))] 金额[Header.Amount]"))};
+    t.bands[2].objects.front().format = QStringLiteral("0.00");
+    const PreparedReport r = prepare(t);
+    QStringList all;
+    for (const PreparedPage& page : r.pages)
+        all << page.texts();
+    double odd = 0;
+    double even = 0;
+    for (int i = 0; i < lines.rowCount(); ++i)
+        (i % 2 == 0 ? odd : even) += lines.value(i, QStringLiteral("Amount")).toDouble();
+    // "五金" sorts after "电料" by code point; rows of a group keep SerialNo descending.
+    const QStringList groupLines = all.filter(QRegularExpression(QStringLiteral("^(组|小计|合计)")));
+    EXPECT_EQ(groupLines, (QStringList{QStringLiteral("组:五金 30行"), QStringLiteral("小计:五金=%1").arg(odd, 0, 'f', 2),
+                                       QStringLiteral("组:电料 30行"), QStringLiteral("小计:电料=%1").arg(even, 0, 'f', 2),
+                                       QStringLiteral("合计:%1 金额%2").arg(odd + even, 0, 'f', 2).arg(formatFloat("#,##0.00", odd + even))}));
+    const int first = int(all.indexOf(QStringLiteral("组:五金 30行")));
+    EXPECT_EQ(all.at(first + 1), QStringLiteral("行59"));
+    EXPECT_EQ(all.at(first + 30), QStringLiteral("行1"));
+}
+
+TEST_F(EngineTest, NestedGroupsCloseInnermostFirstAndNewPagePerGroup)
+{
+    MemoryDataSource data({"Region", "City", "Amount"});
+    for (const auto& [region, city, amount] : {std::tuple{"北", "京", 1}, {"北", "京", 2}, {"北", "津", 4}, {"南", "沪", 8}})
+        data.appendRow({QString::fromUtf8(region), QString::fromUtf8(city), amount});
+    ReportTemplate t;
+    ReportBand outer = textBand(BandKind::GroupHeader, 5, QStringLiteral("区[Region]"));
+    outer.groupExpression = QStringLiteral("Region");
+    outer.startNewPage = true;
+    ReportBand inner = textBand(BandKind::GroupHeader, 5, QStringLiteral("市[City]"));
+    inner.groupExpression = QStringLiteral("City");
+    inner.groupLevel = 1;
+    ReportBand innerFooter = textBand(BandKind::GroupFooter, 5, QStringLiteral("市计[Sum(Amount)]"));
+    innerFooter.groupLevel = 1;
+    t.bands = {inner, outer, textBand(BandKind::MasterData, 5, QStringLiteral("[Amount]")), innerFooter,
+               textBand(BandKind::GroupFooter, 5, QStringLiteral("区计[Sum(Amount)]"))};
+    ReportInput input;
+    input.lines = &data;
+    const PreparedReport r = ReportEngine().prepare(t, input);
+    ASSERT_EQ(r.pageCount(), 2);
+    EXPECT_EQ(r.pages[0].texts(), (QStringList{"区北", "市京", "1", "2", "市计3", "市津", "4", "市计4", "区计7"}));
+    EXPECT_EQ(r.pages[1].texts(), (QStringList{"区南", "市沪", "8", "市计8", "区计8"}));
+}
+
+TEST_F(EngineTest, PageFooterSumsTheRowsOfItsPage)
+{
+    ReportTemplate t;
+    t.page.size = QSizeF(100, 80); // 50 mm for rows: five rows a page
+    t.bands = {textBand(BandKind::MasterData, 10, QStringLiteral("[Quantity]")),
+               textBand(BandKind::PageFooter, 10, QStringLiteral("本页[Sum(Quantity)]"))};
+    const PreparedReport r = prepare(t);
+    ASSERT_EQ(r.pageCount(), 12);
+    EXPECT_EQ(withPrefix(r.pages[0], QStringLiteral("本页")), QStringList{QStringLiteral("本页15")});
+    EXPECT_EQ(withPrefix(r.pages[11], QStringLiteral("本页")), QStringList{QStringLiteral("本页%1").arg(56 + 57 + 58 + 59 + 60)});
+}
+
+struct LabelCase {
+    const char* name;
+    QSizeF paper;
+    double margin;
+    int columns;
+    double labelHeight;
+    int labels;
+    int perPage;
+};
+
+class LabelSheetTest : public EngineTest, public ::testing::WithParamInterface<LabelCase> {};
+
+TEST_P(LabelSheetTest, LabelsFillRowsAcrossThenPages)
+{
+    const LabelCase& c = GetParam();
+    MemoryDataSource labels({"GoodsCode"});
+    for (int i = 1; i <= c.labels; ++i)
+        labels.appendRow({QStringLiteral("L%1").arg(i)});
+    ReportTemplate t;
+    t.page.paperName = QStringLiteral("Custom");
+    t.page.size = c.paper;
+    t.page.margins = QMarginsF(c.margin, c.margin, c.margin, c.margin);
+    t.page.columns = c.columns;
+    t.page.columnGap = c.columns > 1 ? 2 : 0;
+    t.bands = {textBand(BandKind::MasterData, c.labelHeight, QStringLiteral("[GoodsCode]"), t.page.columnWidth())};
+    ReportInput input;
+    input.lines = &labels;
+    const PreparedReport r = ReportEngine().prepare(t, input);
+    const int pages = (c.labels + c.perPage - 1) / c.perPage;
+    ASSERT_EQ(r.pageCount(), pages);
+    int n = 0;
+    for (const PreparedPage& page : r.pages) {
+        EXPECT_EQ(int(page.items.size()), std::min(c.perPage, c.labels - n));
+        for (const PreparedItem& item : page.items) {
+            const int index = n % c.perPage;
+            EXPECT_EQ(item.text, QStringLiteral("L%1").arg(n + 1));
+            EXPECT_NEAR(item.rect.left(), c.margin + (index % c.columns) * (t.page.columnWidth() + t.page.columnGap), 1e-6);
+            EXPECT_NEAR(item.rect.top(), c.margin + (index / c.columns) * c.labelHeight, 1e-6);
+            EXPECT_LE(item.rect.right(), c.paper.width() - c.margin + 1e-6);
+            ++n;
+        }
+    }
+    EXPECT_EQ(n, c.labels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LabelSheetTest,
+                         ::testing::Values(LabelCase{"A4ThreeAcross", QSizeF(210, 297), 5, 3, 30, 60, 27},
+                                           LabelCase{"SingleLabelRoll", QSizeF(40, 30), 1, 1, 28, 5, 1},
+                                           LabelCase{"TwoAcrossRollOfFour", QSizeF(80, 50), 0, 2, 25, 7, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, PrintWhenHidesObjectsSuchAsStamps)
+{
+    ReportTemplate t;
+    ReportBand title = textBand(BandKind::ReportTitle, 10, QStringLiteral("单号[OrderNo]"));
+    ReportObject stamp = title.objects.front();
+    stamp.text = QStringLiteral("已审核");
+    stamp.printWhen = QStringLiteral("CheckFlag = 1");
+    title.objects.push_back(stamp);
+    t.bands = {title};
+    EXPECT_TRUE(prepare(t).pages[0].texts().contains(QStringLiteral("已审核")));
+    MemoryDataSource unapproved(header.fieldNames());
+    unapproved.appendRow({QStringLiteral("CG1"), QVariant(), QString(), QString(), QString(), 0, 0});
+    ReportInput input;
+    input.header = &unapproved;
+    EXPECT_EQ(ReportEngine().prepare(t, input).pages[0].texts(), QStringList{QStringLiteral("单号CG1")});
+}
+
+TEST_F(EngineTest, VariablesAreValuesNotExpressions)
+{
+    ReportTemplate t;
+    t.setVariable(QStringLiteral("操作员"), QStringLiteral("'设计时'"));
+    t.setVariable(QStringLiteral("税率"), QStringLiteral("13 / 100"));
+    t.bands = {textBand(BandKind::ReportTitle, 10, QStringLiteral("[操作员]|[查询条件]|[Amount * 税率]"))};
+    t.bands[0].objects.front().format = QString();
+    const QString condition = QStringLiteral("名称包含'螺丝' [全部]");
+    const PreparedReport r = prepare(t, {{QStringLiteral("操作员"), QStringLiteral("O'Neil")}, {QStringLiteral("查询条件"), condition}});
+    const double tax = header.value(0, QStringLiteral("Amount")).toDouble() * 0.13;
+    EXPECT_EQ(r.pages[0].texts(), QStringList{QStringLiteral("O'Neil|%1|%2").arg(condition, formatValue(tax))});
+}
+
+TEST_F(EngineTest, BareNamesPreferTheHeaderOutsideDataBands)
+{
+    ReportTemplate t;
+    t.bands = {textBand(BandKind::ReportTitle, 10, QStringLiteral("头[Amount]")), textBand(BandKind::MasterData, 10, QStringLiteral("行[Amount]|[Lines.Amount]|[Header.OrderNo]"))};
+    lines.clearRows();
+    lines.appendRow({1, QStringLiteral("G1"), QStringLiteral("螺丝"), QStringLiteral("五金"), 2, 3.0, 6.0});
+    const PreparedReport r = prepare(t);
+    EXPECT_EQ(r.pages[0].texts(), (QStringList{QStringLiteral("头%1").arg(formatFloat("#,##0.00", header.value(0, "Amount").toDouble())),
+                                               QStringLiteral("行6.00|6.00|CG20240301-0001")}));
+}
+
+TEST_F(EngineTest, UnknownNamesWarnAndPrintTheRest)
+{
+    ReportTemplate t;
+    t.bands = {textBand(BandKind::ReportTitle, 10, QStringLiteral("A[NoSuchField]B")), textBand(BandKind::Summary, 10, QStringLiteral("共[Count()]行"))};
+    const PreparedReport r = prepare(t);
+    EXPECT_EQ(r.pages[0].texts(), (QStringList{QStringLiteral("AB"), QStringLiteral("共60行")}));
+    ASSERT_EQ(r.warnings.size(), 1);
+    EXPECT_TRUE(r.warnings.front().contains(QStringLiteral("NoSuchField")));
+}
+
+TEST_F(EngineTest, BrokenExpressionsFailBeforeLayout)
+{
+    for (const char* text : {"[Sum(Amount]", "[Amount", "ok [1 +]"}) {
+        ReportTemplate t;
+        t.bands = {textBand(BandKind::MasterData, 10, QString::fromUtf8(text))};
+        EXPECT_THROW(prepare(t), ReportError) << text;
+    }
+    ReportTemplate t;
+    ReportBand group = textBand(BandKind::GroupHeader, 5, QStringLiteral("x"));
+    group.groupExpression = QStringLiteral("Category +");
+    t.bands = {group};
+    EXPECT_THROW(prepare(t), ReportError);
+}
+
+TEST_F(EngineTest, StretchedTextGrowsItsBandAndPushesTheNextRowDown)
+{
+    ReportBand text = textBand(BandKind::MasterData, 6, QStringLiteral("[GoodsName]"), 20);
+    text.objects.front().stretch = true;
+    ReportBand table = text;
+    table.objects.front().kind = ObjectKind::Table;
+    table.objects.front().columns = {{QStringLiteral("SerialNo"), {}, 10, {}, 0x0001, false}, {QStringLiteral("GoodsName"), {}, 20, {}, 0x0001, false}};
+    lines.clearRows();
+    lines.appendRow({1, "G1", QStringLiteral("很长很长很长很长很长很长很长很长很长很长很长很长的商品名称"), "", 1, 1.0, 1.0});
+    lines.appendRow({2, "G2", QStringLiteral("短"), "", 1, 1.0, 1.0});
+    for (const ReportBand& band : {text, table}) {
+        ReportTemplate t;
+        t.bands = {band};
+        const PreparedReport r = prepare(t);
+        const auto& items = r.pages[0].items;
+        const size_t perRow = items.size() / 2;
+        ASSERT_EQ(items.size(), perRow * 2);
+        const QRectF first = items[perRow - 1].rect;
+        EXPECT_GT(first.height(), 12.0);
+        EXPECT_TRUE(items[perRow - 1].wordWrap);
+        for (size_t i = 0; i < perRow; ++i) {
+            EXPECT_DOUBLE_EQ(items[i].rect.height(), first.height()) << "cells of a row are equally tall";
+            EXPECT_NEAR(items[perRow + i].rect.top(), first.bottom(), 1e-6);
+        }
+    }
+}
+
+TEST(DefaultTemplate, TableOfVisibleColumnsWithSumsOnEveryPage)
+{
+    MemoryDataSource header;
+    MemoryDataSource lines;
+    lumora::test::fillSampleOrder(header, lines, 80);
+    const std::vector<GridColumnInfo> columns{{"GoodsCode", "商品编号", 80, true, {}, false},
+                                              {"Category", "类别", 60, false, {}, false},
+                                              {"GoodsName", "商品名称", 160, true, {}, false},
+                                              {"Quantity", "数量", 60, true, "0.##", true},
+                                              {"Amount", "金额", 90, true, "#,##0.00", true}};
+    const std::vector<GridColumnInfo> headerColumns{{"OrderNo", "单据编号", 100, true, {}, false}, {"SupplierName", "供应商", 100, true, {}, false}};
+    const ReportTemplate t = defaultTemplate(columns, headerColumns);
+    EXPECT_FALSE(t.page.landscape());
+    ReportInput input;
+    input.header = &header;
+    input.lines = &lines;
+    input.title = QStringLiteral("采购订单");
+    input.variables[QStringLiteral("操作员")] = QStringLiteral("张三");
+    const PreparedReport r = ReportEngine().prepare(t, input);
+    ASSERT_GT(r.pageCount(), 1);
+    EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join('\n').toStdString();
+    double total = 0;
+    for (int i = 0; i < lines.rowCount(); ++i)
+        total += lines.value(i, "Amount").toDouble();
+    for (int p = 0; p < r.pageCount(); ++p) {
+        const QStringList texts = r.pages[size_t(p)].texts();
+        EXPECT_EQ(texts.count(QStringLiteral("商品编号")), 1) << "captions repeat on page " << p + 1;
+        EXPECT_FALSE(texts.contains(QStringLiteral("类别")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("第%1页 共%2页").arg(p + 1).arg(r.pageCount())));
+        EXPECT_TRUE(texts.contains(QStringLiteral("打印员：张三")));
+    }
+    const QStringList first = r.pages.front().texts();
+    EXPECT_EQ(first.front(), QStringLiteral("采购订单"));
+    EXPECT_TRUE(first.contains(QStringLiteral("单据编号：CG20240301-0001")));
+    const QStringList last = r.pages.back().texts();
+    EXPECT_TRUE(last.contains(QStringLiteral("合计")));
+    EXPECT_TRUE(last.contains(formatFloat(QStringLiteral("#,##0.00"), total)));
+    EXPECT_TRUE(last.contains(QString::number(80 * 81 / 2)));
+}
+
+TEST(DefaultTemplate, WideGridsTurnLandscapeAndFitThePaper)
+{
+    std::vector<GridColumnInfo> columns;
+    for (int i = 0; i < 14; ++i)
+        columns.push_back({QStringLiteral("F%1").arg(i), QStringLiteral("列[%1]").arg(i), 90, true, {}, false});
+    const ReportTemplate t = defaultTemplate(columns);
+    EXPECT_TRUE(t.page.landscape());
+    const ReportBand* data = t.band(BandKind::MasterData);
+    ASSERT_TRUE(data);
+    double width = 0;
+    for (const TableColumn& c : data->objects.front().columns)
+        width += c.width;
+    EXPECT_NEAR(width, t.page.printableWidth(), 1e-6);
+    EXPECT_FALSE(t.band(BandKind::Summary)) << "no summed column, no sum row";
+    // Captions with brackets print as written.
+    MemoryDataSource lines({"F0"});
+    lines.appendRow({1});
+    ReportInput input;
+    input.lines = &lines;
+    EXPECT_TRUE(ReportEngine().prepare(t, input).pages[0].texts().contains(QStringLiteral("列[0]")));
+}
+
+} // namespace
