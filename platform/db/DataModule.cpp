@@ -44,10 +44,17 @@ ConnectionParams DataModuleSettings::databaseParams(const QString& database, int
 }
 
 TDMFM::TDMFM(DataModuleSettings settings)
-    : PADOConnetion1(settings.databaseParams(catalogueDatabase()))
+    : PADOConnetion1(settings.databaseParams(settings.catalogueName))
     , m_settings(std::move(settings))
     , m_catalogue(m_settings.databaseParams(catalogueDatabase()))
 {
+}
+
+void TDMFM::setSettings(DataModuleSettings settings)
+{
+    PADOConnetion1.close();
+    m_catalogue.close();
+    m_settings = std::move(settings);
 }
 
 bool TDMFM::openCatalogue(QString* errorText)

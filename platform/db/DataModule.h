@@ -19,6 +19,8 @@ struct DataModuleSettings {
     QString user = QStringLiteral("adm");
     QString password = QStringLiteral("admpsw");
     QString dataFolder;
+    // The catalogue database's name (tests give each case its own on a shared server).
+    QString catalogueName = QStringLiteral("MSDB");
 
     // Reads [SysSet] servername, adm and admpsw (a stored password passes through `unscramble`);
     // empty login keys keep the defaults.
@@ -35,7 +37,7 @@ struct DataModuleSettings {
 class TDMFM {
 public:
     static constexpr int kReconnectTimeoutSeconds = 15;
-    static QString catalogueDatabase() { return QStringLiteral("MSDB"); }
+    QString catalogueDatabase() const { return m_settings.catalogueName; }
 
     explicit TDMFM(DataModuleSettings settings);
     TDMFM(const TDMFM&) = delete;
@@ -45,6 +47,9 @@ public:
     Connection PADOConnetion1;
 
     const DataModuleSettings& settings() const { return m_settings; }
+    // Points the data module at another server (the wizard's server page); both connections are
+    // closed and open again only when asked to.
+    void setSettings(DataModuleSettings settings);
     Backend backend() const { return m_settings.backend(); }
     Connection& catalogue() { return m_catalogue; }
 

@@ -1,0 +1,155 @@
+#include "framework/keys/Keys.h"
+
+#include <QDate>
+#include <QSqlError>
+
+#include "framework/dbhelpers/DbHelpers.h"
+#include "framework/messagebox/MessageBox.h"
+#include "framework/translation/Translate.h"
+
+namespace lumora {
+
+namespace {
+
+void requireIdentifier(const QString& name)
+{
+    if (!db::Dialect::isSafeIdentifier(name))
+        throw db::DbException(db::DbErrorKind::Other,
+                              QSqlError(QStringLiteral("invalid identifier: %1").arg(name), {}, QSqlError::StatementError),
+                              QString());
+}
+
+bool allDigits(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+void unknownKind()
+{
+    ShowError(Translate(QStringLiteral("未找到该表相关单类型名")));
+}
+
+constexpr int kMaxDatedLength = 17;
+
+QString datedNumber(const QString& preNo, const QDate& date, int line)
+{
+    const QString lineText = QStringLiteral("%1").arg(line, 4, 10, QLatin1Char('0'));
+    QString number = preNo + date.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-') + lineText;
+    // More than 9999 numbers a day: the century gives way to the longer line.
+    if (number.size() > kMaxDatedLength)
+        number = preNo + date.toString(QStringLiteral("yyMMdd")) + QLatin1Char('-') + lineText;
+    return number;
+}
+
+QString sequentialNumber(const TAccountOptions& options, const QString& preNo, qint64 counter)
+{
+    return options.OrgDptNo + preNo + QStringLiteral("%1").arg(counter, qMax(1, options.OrderNoLength), 10, QLatin1Char('0'));
+}
+
+QDate storedDate(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    return QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+QString NextTableSerial(db::Connection& connection, const TAccountOptions& options, const QString& table,
+                        const QString& field, int width)
+{
+    if (width >= 7) {
+        ShowError(QStringLiteral("【") + Translate(QStringLiteral("表序号")) + QStringLiteral("】")
+                  + Translate(QStringLiteral("长度不能大于")) + QStringLiteral(" : 6"));
+        return {};
+    }
+    requireIdentifier(table);
+    requireIdentifier(field);
+    const QVariant max =
+        connection.scalar(QStringLiteral("SELECT MAX(CAST(%1 AS BIGINT)) AS MField FROM %2").arg(field, table));
+    qint64 candidate = 0;
+    const QString maxText = max.isNull() ? QString() : QString::number(max.toLongLong());
+    if (max.isNull() || maxText.size() - options.OrgDptNo.size() != width)
+        candidate = (options.OrgDptNo + QStringLiteral("%1").arg(1, width, 10, QLatin1Char('0'))).toLongLong();
+    else
+        candidate = max.toLongLong() + 1;
+    // The counter remembers the last key given out, so a key taken by another workstation but not
+    // yet saved is not given twice.
+    const qint64 key =
+        connection
+            .scalar(QStringLiteral("INSERT INTO XTKeySerial (TableName, FieldName, LastKey) VALUES (?, ?, ?) "
+                                   "ON CONFLICT (TableName, FieldName) DO UPDATE SET LastKey = CASE WHEN "
+                                   "XTKeySerial.LastKey >= excluded.LastKey THEN XTKeySerial.LastKey + 1 "
+                                   "ELSE excluded.LastKey END RETURNING LastKey"),
+                    {table.toUpper(), field.toUpper(), candidate})
+            .toLongLong();
+    return QString::number(key);
+}
+
+QString NextNumericCode(db::Connection& connection, const QString& table, const QString& field, int width)
+{
+    requireIdentifier(table);
+    requireIdentifier(field);
+    // Codes of one length sort like numbers; the first all-digit one from the top is the largest.
+    QSqlQuery query = connection.exec(
+        QStringLiteral("SELECT %1 FROM %2 WHERE LENGTH(%1)=? ORDER BY %1 DESC").arg(field, table), {width});
+    while (query.next()) {
+        const QString code = query.value(0).toString();
+        if (allDigits(code))
+            return QStringLiteral("%1").arg(code.toLongLong() + 1, width, 10, QLatin1Char('0'));
+    }
+    return QStringLiteral("%1").arg(1, width, 10, QLatin1Char('0'));
+}
+
+QString NewOrderNoSequential(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take)
+{
+    QSqlQuery query = take == 1
+        ? connection.exec(QStringLiteral("UPDATE JBBill SET OrderNo=COALESCE(OrderNo,0)+1 WHERE BillName=? "
+                                         "RETURNING OrderNo, PreNo"),
+                          {kind})
+        : connection.exec(QStringLiteral("SELECT COALESCE(OrderNo,0)+1, PreNo FROM JBBill WHERE BillName=?"), {kind});
+    if (!query.next()) {
+        unknownKind();
+        return {};
+    }
+    return sequentialNumber(options, query.value(1).toString(), query.value(0).toLongLong());
+}
+
+QString NewOrderNoDated(db::Connection& connection, const QString& kind, int take)
+{
+    const QDate today = GetServerTime(connection).date();
+    const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString todayText = day + QStringLiteral(" 00:00:00");
+    // A stored date on or after today keeps counting on that date; an older one starts a new day.
+    const QString sameDay = QStringLiteral("BillDate IS NOT NULL AND SUBSTR(BillDate,1,10) >= ?");
+    QSqlQuery query = take == 1
+        ? connection.exec(QStringLiteral("UPDATE JBBill SET BillLine = CASE WHEN %1 THEN COALESCE(BillLine,0)+1 ELSE 1 END, "
+                                         "BillDate = CASE WHEN %1 THEN BillDate ELSE ? END WHERE BillName=? "
+                                         "RETURNING BillLine, BillDate, PreNo")
+                              .arg(sameDay),
+                          {day, day, todayText, kind})
+        : connection.exec(QStringLiteral("SELECT CASE WHEN %1 THEN COALESCE(BillLine,0)+1 ELSE 1 END, "
+                                         "CASE WHEN %1 THEN BillDate ELSE ? END, PreNo FROM JBBill WHERE BillName=?")
+                              .arg(sameDay),
+                          {day, day, todayText, kind});
+    if (!query.next()) {
+        unknownKind();
+        return {};
+    }
+    return datedNumber(query.value(2).toString(), storedDate(query.value(1)), query.value(0).toInt());
+}
+
+QString NewOrderNo(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take)
+{
+    if (options.GetBillType == 0)
+        return NewOrderNoDated(connection, kind, take);
+    return NewOrderNoSequential(connection, options, kind, take);
+}
+
+} // namespace lumora

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include "framework/session/LoginContext.h"
+#include "platform/db/Connection.h"
+
+// New record keys, user codes and document numbers of the account set. Table and field names
+// must be plain identifiers (DbException otherwise); database errors propagate to the caller.
+namespace lumora {
+
+// The next internal key of a table: the organisation code followed by a serial of `width` digits
+// (at most 6). The key is taken at once through the key counter XTKeySerial in one atomic
+// statement, so two workstations never receive the same key. A width of 7 or more shows an error
+// and yields an empty text.
+QString NextTableSerial(db::Connection& connection, const TAccountOptions& options, const QString& table,
+                        const QString& field, int width);
+
+// The next user code of exactly `width` digits: the largest all-digit code of that length plus
+// one ("0…01" when there is none); a value grown past the width is returned unpadded.
+QString NextNumericCode(db::Connection& connection, const QString& table, const QString& field, int width);
+
+// The document number of a kind (its JBBill.BillName). take 0 previews without changing the
+// counter; take 1 advances the counter and returns the number in one atomic statement. An unknown
+// kind shows an error and yields an empty text. Numbering mode 0 gives dated numbers, every other
+// mode sequential ones.
+QString NewOrderNo(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take);
+// OrgDptNo + PreNo + counter padded to OrderNoLength digits.
+QString NewOrderNoSequential(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take);
+// PreNo + "YYYYMMDD" + "-" + the day's line of 4 digits; the number stays within 17 characters.
+QString NewOrderNoDated(db::Connection& connection, const QString& kind, int take);
+
+} // namespace lumora

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QSet>
+
+#include <thread>
+
+#include "accountdb/AccountDatabase.h"
+#include "framework/dbhelpers/DbHelpers.h"
+#include "framework/keys/Keys.h"
+#include "framework/messagebox/MessageBox.h"
+#include "platform/ui/ScriptedMessageService.h"
+#include "tests/framework/helpers/HelperTables.h"
+#include "tests/support/ScratchDatabase.h"
+
+using namespace lumora;
+
+namespace {
+
+class KeysTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        test::BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        accountdb::CreateAccountDatabase(conn());
+        test::CreateHelperTables(conn());
+        conn().execute(QStringLiteral("INSERT INTO JBBill (BillName, PreNo, OrderNo, BillLine, BillDate) VALUES ('KindA', 'CG', 0, NULL, NULL)"));
+        options.OrgDptNo = QStringLiteral("1001");
+        options.OrderNoLength = 4;
+    }
+
+    void setBill(const QVariant& orderNo, const QVariant& line, const QVariant& date)
+    {
+        conn().execute(QStringLiteral("UPDATE JBBill SET OrderNo=?, BillLine=?, BillDate=? WHERE BillName='KindA'"), {orderNo, line, date});
+    }
+    QVariant billValue(const char* column)
+    {
+        return conn().scalar(QStringLiteral("SELECT %1 FROM JBBill WHERE BillName='KindA'").arg(QLatin1String(column)));
+    }
+
+    TAccountOptions options;
+    ui::ScriptedMessageService messages;
+    ScopedMessageService scoped{messages};
+};
+
+TEST_P(KeysTest, SequentialNumbersPreviewAndTake)
+{
+    struct Case {
+        int getBillType;
+        int orderNoLength;
+        int storedOrderNo;
+        const char* expected;
+    };
+    // Every mode other than 0 numbers sequentially (mode 2 is typed by the operator, but a number
+    // asked for is still drawn the same way).
+    const Case cases[] = {
+        {1, 4, 0, "1001CG0001"}, {1, 4, 41, "1001CG0042"}, {2, 4, 41, "1001CG0042"}, {1, 2, 123, "1001CG124"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        options.GetBillType = c.getBillType;
+        options.OrderNoLength = c.orderNoLength;
+        setBill(c.storedOrderNo, QVariant(), QVariant());
+        EXPECT_EQ(NewOrderNo(conn(), options, QStringLiteral("KindA"), 0), QString::fromLatin1(c.expected));
+        EXPECT_EQ(NewOrderNo(conn(), options, QStringLiteral("KindA"), 0), QString::fromLatin1(c.expected)) << "a preview changes nothing";
+        EXPECT_EQ(billValue("OrderNo").toInt(), c.storedOrderNo);
+        EXPECT_EQ(NewOrderNo(conn(), options, QStringLiteral("KindA"), 1), QString::fromLatin1(c.expected));
+        EXPECT_EQ(billValue("OrderNo").toInt(), c.storedOrderNo + 1);
+    }
+    setBill(QVariant(), QVariant(), QVariant());
+    options.GetBillType = 1;
+    options.OrderNoLength = 4;
+    EXPECT_EQ(NewOrderNo(conn(), options, QStringLiteral("KindA"), 1), QStringLiteral("1001CG0001")) << "an empty counter starts at 1";
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_P(KeysTest, DatedNumbersRestartEachServerDay)
+{
+    options.GetBillType = 0;
+    const QDate today = GetServerTime(conn()).date();
+    const QString day = today.toString(QStringLiteral("yyyyMMdd"));
+    const QString yesterday = today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    const QString tomorrow = today.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+
+    setBill(0, 17, yesterday);
+    EXPECT_EQ(NewOrderNo(conn(), options, QStringLiteral("KindA"), 0), QStringLiteral("CG") + day + QStringLiteral("-0001"));
+    EXPECT_EQ(billValue("BillLine").toInt(), 17) << "a preview changes nothing";
+    EXPECT_EQ(NewOrderNo(conn(), options, QStringLiteral("KindA"), 1), QStringLiteral("CG") + day + QStringLiteral("-0001"));
+    EXPECT_EQ(billValue("BillLine").toInt(), 1);
+    EXPECT_EQ(billValue("BillDate").toString().left(10), today.toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(NewOrderNo(conn(), options, QStringLiteral("KindA"), 1), QStringLiteral("CG") + day + QStringLiteral("-0002"));
+
+    // A date written without its time still counts as that day.
+    setBill(0, 5, today.toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(NewOrderNo(conn(), options, QStringLiteral("KindA"), 1), QStringLiteral("CG") + day + QStringLiteral("-0006"));
+    // A stored date after today keeps numbering on that date.
+    setBill(0, 3, tomorrow);
+    EXPECT_EQ(NewOrderNo(conn(), options, QStringLiteral("KindA"), 1),
+              QStringLiteral("CG") + today.addDays(1).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("-0004"));
+    setBill(0, QVariant(), QVariant());
+    EXPECT_EQ(NewOrderNo(conn(), options, QStringLiteral("KindA"), 1), QStringLiteral("CG") + day + QStringLiteral("-0001"));
+    // Past 9999 numbers a day the number keeps within 17 characters.
+    setBill(0, 9999, today.toString(QStringLiteral("yyyy-MM-dd")));
+    conn().execute(QStringLiteral("UPDATE JBBill SET PreNo='CKDB' WHERE BillName='KindA'"));
+    const QString big = NewOrderNo(conn(), options, QStringLiteral("KindA"), 1);
+    EXPECT_EQ(big, QStringLiteral("CKDB") + today.toString(QStringLiteral("yyMMdd")) + QStringLiteral("-10000"));
+    EXPECT_LE(big.size(), 17);
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_P(KeysTest, UnknownKindShowsAnErrorAndGivesNoNumber)
+{
+    for (int mode : {0, 1}) {
+        options.GetBillType = mode;
+        for (int take : {0, 1})
+            EXPECT_EQ(NewOrderNo(conn(), options, QStringLiteral("NoSuchKind' OR '1'='1"), take), QString());
+    }
+    ASSERT_EQ(messages.count(), 4);
+    EXPECT_EQ(messages.last().kind, ui::MessageError);
+    EXPECT_EQ(messages.last().title, QStringLiteral("未找到该表相关单类型名"));
+    EXPECT_EQ(billValue("OrderNo").toInt(), 0);
+}
+
+TEST_P(KeysTest, TwoConnectionsNeverDrawTheSameNumber)
+{
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        options.GetBillType = mode;
+        setBill(0, 0, QVariant());
+        constexpr int kPerConnection = 60;
+        QStringList drawn[2];
+        std::string failures[2];
+        auto draw = [&](int slot) {
+            try {
+                db::Connection own(scratch().params());
+                QString error;
+                if (!own.open(&error))
+                    throw std::runtime_error(error.toStdString());
+                for (int i = 0; i < kPerConnection; ++i)
+                    drawn[slot] << NewOrderNo(own, options, QStringLiteral("KindA"), 1);
+            } catch (const std::exception& e) {
+                failures[slot] = e.what();
+            }
+        };
+        std::thread first(draw, 0);
+        std::thread second(draw, 1);
+        first.join();
+        second.join();
+        EXPECT_EQ(failures[0], "");
+        EXPECT_EQ(failures[1], "");
+        QSet<QString> unique;
+        for (const QStringList& list : drawn) {
+            for (const QString& number : list)
+                unique.insert(number);
+        }
+        EXPECT_EQ(unique.size(), 2 * kPerConnection) << "a number was given twice";
+    }
+}
+
+TEST_P(KeysTest, TableSerialsFollowTheOrganisationCodeAndAreNeverGivenTwice)
+{
+    const QString goods = QStringLiteral("JBGoods");
+    const QString key = QStringLiteral("GoodsNo");
+    EXPECT_EQ(NextTableSerial(conn(), options, goods, key, 6), QStringLiteral("1001000001"));
+    EXPECT_EQ(NextTableSerial(conn(), options, goods, key, 6), QStringLiteral("1001000002"))
+        << "a key handed out but not yet saved is not handed out again";
+    conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo) VALUES ('1001000041')"));
+    EXPECT_EQ(NextTableSerial(conn(), options, goods, key, 6), QStringLiteral("1001000042"));
+    // Keys of another shape: the serial starts again under the organisation code.
+    EXPECT_EQ(NextTableSerial(conn(), options, QStringLiteral("JBClient"), QStringLiteral("ClientNo"), 4), QStringLiteral("10010001"));
+    conn().execute(QStringLiteral("INSERT INTO JBClient (ClientNo) VALUES ('100100099')"));
+    EXPECT_EQ(NextTableSerial(conn(), options, QStringLiteral("JBClient"), QStringLiteral("ClientNo"), 6), QStringLiteral("1001000001"));
+    EXPECT_EQ(messages.count(), 0);
+
+    EXPECT_EQ(NextTableSerial(conn(), options, goods, key, 7), QString());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().title, QStringLiteral("【表序号】长度不能大于 : 6"));
+    EXPECT_THROW(NextTableSerial(conn(), options, QStringLiteral("JBGoods;DROP TABLE JBGoods"), key, 6), db::DbException);
+}
+
+TEST_P(KeysTest, NumericCodesSkipOtherLengthsAndLetters)
+{
+    struct Case {
+        std::vector<const char*> codes;
+        int width;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"00012", "ABCDE", "123", "9999A"}, 5, "00013"},
+        {{"123", "AB"}, 5, "00001"},
+        {{}, 3, "001"},
+        {{"999"}, 3, "1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        conn().execute(QStringLiteral("DELETE FROM JBGoods"));
+        int n = 0;
+        for (const char* code : c.codes)
+            conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode) VALUES (?, ?)"), {QString::number(++n), QString::fromLatin1(code)});
+        EXPECT_EQ(NextNumericCode(conn(), QStringLiteral("JBGoods"), QStringLiteral("GoodsCode"), c.width), QString::fromLatin1(c.expected));
+    }
+}
+
+LUMORA_INSTANTIATE_BACKENDS(KeysTest);
+
+} // namespace
