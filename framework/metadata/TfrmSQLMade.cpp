@@ -142,10 +142,8 @@ TfrmSQLMade::TfrmSQLMade(const forms::FormContext& context, QWidget* parent)
     connect(btnDeleteRow, &QPushButton::clicked, this, &TfrmSQLMade::btnDeleteRowClick);
     connect(btnSave, &QPushButton::clicked, this, &TfrmSQLMade::btnSaveClick);
     connect(suiButton5, &QPushButton::clicked, this, &TfrmSQLMade::suiButton5Click);
-    connect(txtSql, &QPlainTextEdit::textChanged, this, [this] {
-        if (txtSql->hasFocus())
-            blnChange = true;
-    });
+    // Entering the memo clears the mark (eventFilter), so it tells whether the text was edited since.
+    connect(txtSql, &QPlainTextEdit::textChanged, this, [this] { blnChange = true; });
     // Each move among the statements shows its column lines.
     connect(&model.dtsMaster, &data::DataSet::currentChanged, this, [this](int) {
         if (model.dtsMaster.state() == data::DataSetState::Browse)
