@@ -29,3 +29,14 @@ function(lumora_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark ${LUMORA_PCH_QT})
   target_precompile_headers(${name} REUSE_FROM lumora_pch)
 endfunction()
+
+# Adds every direct subfolder that holds a CMakeLists.txt, so a layer or service lands without
+# editing its parent.
+function(lumora_add_subfolders)
+  file(GLOB entries LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(dir IN LISTS entries)
+    if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()

@@ -22,6 +22,20 @@ QString newConnectionName()
     return QStringLiteral("lumora-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+// Dates travel as "YYYY-MM-DD HH:MM:SS" text: the PostgreSQL driver would shift a bound QDateTime
+// to UTC, and the schema stores dates as text on both engines.
+QVariant bindable(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.isNull() ? QVariant() : QVariant(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    case QMetaType::QDate:
+        return value.isNull() ? QVariant() : QVariant(value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    default:
+        return value;
+    }
+}
+
 } // namespace
 
 Connection::Connection(ConnectionParams params, QString connectionName)
@@ -140,7 +154,7 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& values, std::
     if (!query.prepare(sql))
         raise(query.lastError(), sql, where);
     for (const QVariant& v : values)
-        query.addBindValue(v);
+        query.addBindValue(bindable(v));
     if (!query.exec())
         raise(query.lastError(), sql, where);
     return query;
@@ -171,6 +185,10 @@ QSqlQuery Connection::prepare(const QString& sql, std::source_location where)
 
 void Connection::execPrepared(QSqlQuery& query, std::source_location where)
 {
+    const QVariantList bound = query.boundValues();
+    for (int i = 0; i < bound.size(); ++i)
+        if (bound[i].typeId() == QMetaType::QDateTime || bound[i].typeId() == QMetaType::QDate)
+            query.bindValue(i, bindable(bound[i]));
     if (sqlLogEnabled())
         logStatement(query.lastQuery(), query.boundValues());
     if (!query.exec())

@@ -127,6 +127,23 @@ TEST_P(ConnectionTest, DialectDifferencesBehaveAlike)
     EXPECT_EQ(returned.toString(), QStringLiteral("台!"));
 }
 
+TEST_P(ConnectionTest, BoundDatesKeepTheirWallClockTime)
+{
+    conn().execute(QStringLiteral("CREATE TABLE XTUserLog (LogNo INTEGER, ActionDate VARCHAR(19))"));
+    const QDateTime when(QDate(2026, 12, 12), QTime(23, 30, 5));
+    conn().execute(QStringLiteral("INSERT INTO XTUserLog VALUES (?, ?)"), {1, when});
+    QSqlQuery prepared = conn().prepare(QStringLiteral("INSERT INTO XTUserLog VALUES (?, ?)"));
+    prepared.addBindValue(2);
+    prepared.addBindValue(when);
+    conn().execPrepared(prepared);
+    conn().execute(QStringLiteral("INSERT INTO XTUserLog VALUES (?, ?)"), {3, QDate(2026, 1, 2)});
+    QSqlQuery read = conn().exec(QStringLiteral("SELECT ActionDate FROM XTUserLog ORDER BY LogNo"));
+    QStringList stored;
+    while (read.next())
+        stored << read.value(0).toString();
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("2026-12-12 23:30:05"), QStringLiteral("2026-12-12 23:30:05"), QStringLiteral("2026-01-02")}));
+}
+
 TEST(Dialect, SafeIdentifiersAndServerNames)
 {
     EXPECT_TRUE(Dialect::isSafeIdentifier(QStringLiteral("JBGoods")));

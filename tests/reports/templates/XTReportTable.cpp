@@ -1,12 +1,12 @@
 #include "tests/reports/templates/XTReportTable.h"
 
+#include "accountdb/AccountDatabase.h"
+
 namespace lumora::test {
 
 void createXTReportTable(db::Connection& connection)
 {
-    const db::Dialect& d = connection.dialect();
-    connection.exec(QStringLiteral("CREATE TABLE XTReport (ReportNo %1, ReportName VARCHAR(100), ModuleNo VARCHAR(50), Report %2, IsDefault INTEGER)")
-                        .arg(d.identityColumnType(), d.blobType()));
+    accountdb::CreateAccountDatabase(connection);
 }
 
 QString insertTemplateRow(db::Connection& connection, const QString& moduleNo, const QString& name, const QByteArray& bytes, bool isDefault)

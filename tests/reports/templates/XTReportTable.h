@@ -7,7 +7,7 @@
 
 namespace lumora::test {
 
-// The print-template table with the columns the manager uses, until the account schema provides it.
+// An account database, whose XTReport table the manager works on.
 void createXTReportTable(db::Connection& connection);
 
 // A template row as the account-set templates bring it; returns its ReportNo.

@@ -1,0 +1,75 @@
+#include "framework/export/GridExportSource.h"
+
+#include "platform/dataset/DataSet.h"
+
+namespace lumora::gridexport {
+
+namespace {
+
+FieldKind kindOf(const data::Field* field)
+{
+    if (!field)
+        return FieldKind::None;
+    switch (field->type()) {
+    case data::FieldType::Integer:
+        return FieldKind::Integer;
+    case data::FieldType::Double:
+        return FieldKind::Float;
+    case data::FieldType::DateTime:
+        return FieldKind::DateTime;
+    case data::FieldType::Text:
+        return FieldKind::Text;
+    case data::FieldType::Blob:
+        return FieldKind::Other;
+    }
+    return FieldKind::Text;
+}
+
+} // namespace
+
+GridExportSource::GridExportSource(const grid::DataSetModel& model, std::vector<int> displayOrder)
+    : m_model(model)
+{
+    if (displayOrder.empty())
+        for (int c = 0; c < model.columnCount(); ++c)
+            displayOrder.push_back(c);
+    const data::DataSet* dataSet = model.dataSet();
+    for (const int c : displayOrder) {
+        const grid::ColumnSpec& spec = model.columns().at(c);
+        if (!spec.visible)
+            continue;
+        const data::Field* field = dataSet ? dataSet->findField(spec.fieldName) : nullptr;
+        ExportColumn column;
+        column.fieldName = spec.fieldName;
+        column.caption = model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        column.width = spec.width;
+        column.kind = kindOf(field);
+        column.displayFormat = spec.displayFormat.isEmpty() && field ? field->displayFormat() : spec.displayFormat;
+        const QVariant alignment = model.index(0, c).isValid() ? model.data(model.index(0, c), Qt::TextAlignmentRole) : QVariant();
+        column.alignment = alignment.isValid() ? Qt::Alignment(alignment.toInt()) : Qt::Alignment(Qt::AlignLeft);
+        if (model.hasFooter()) {
+            const QString footer = model.footerText(c);
+            if (!footer.isEmpty())
+                column.footerValue = spec.footer == grid::FooterKind::Label ? QVariant(footer) : QVariant(dataSet->sum(spec.fieldName));
+        }
+        m_modelColumns.push_back(c);
+        m_columns.push_back(column);
+    }
+}
+
+int GridExportSource::rowCount() const
+{
+    return m_model.rowCount();
+}
+
+QVariant GridExportSource::value(int row, int column) const
+{
+    return m_model.data(m_model.index(row, m_modelColumns[std::size_t(column)]), Qt::EditRole);
+}
+
+QString GridExportSource::displayText(int row, int column) const
+{
+    return m_model.data(m_model.index(row, m_modelColumns[std::size_t(column)]), Qt::DisplayRole).toString();
+}
+
+} // namespace lumora::gridexport

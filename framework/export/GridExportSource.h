@@ -1,0 +1,28 @@
+#pragma once
+
+#include "framework/export/ExportSource.h"
+#include "platform/grid/DataSetModel.h"
+
+namespace lumora::gridexport {
+
+// What the export reads from one of our grids: the visible columns of its model in display order,
+// field kinds from the dataset's field types, and the footer the grid shows.
+class GridExportSource final : public ExportSource {
+public:
+    // `displayOrder` lists model columns as the view shows them; empty means the model's order.
+    explicit GridExportSource(const grid::DataSetModel& model, std::vector<int> displayOrder = {});
+
+    int columnCount() const override { return int(m_modelColumns.size()); }
+    ExportColumn column(int index) const override { return m_columns[std::size_t(index)]; }
+    int rowCount() const override;
+    QVariant value(int row, int column) const override;
+    QString displayText(int row, int column) const override;
+    bool hasFooter() const override { return m_model.hasFooter(); }
+
+private:
+    const grid::DataSetModel& m_model;
+    std::vector<int> m_modelColumns;
+    std::vector<ExportColumn> m_columns;
+};
+
+} // namespace lumora::gridexport

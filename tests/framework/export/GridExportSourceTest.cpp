@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "framework/export/ExportToExcel.h"
+#include "framework/export/GridExportSource.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/workbook/WorkbookReader.h"
+
+using namespace lumora;
+using workbook::CellValue;
+
+namespace {
+
+// A grid over a filtered dataset, one hidden column and a footer: what the operator sees is what
+// the workbook holds, in the view's column order.
+TEST(GridExportSource, ExportsVisibleColumnsRowsAndFooterOfTheGrid)
+{
+    data::DataSet ds;
+    ds.openLocal({{QStringLiteral("GoodsCode"), data::FieldType::Text},
+                  {QStringLiteral("GoodsName"), data::FieldType::Text},
+                  {QStringLiteral("Quantity"), data::FieldType::Double},
+                  {QStringLiteral("CheckDate"), data::FieldType::DateTime},
+                  {QStringLiteral("Memo"), data::FieldType::Text}});
+    const struct {
+        const char* code;
+        const char* name;
+        double qty;
+    } rows[] = {{"00001", "螺丝 M3", 12.5}, {"00002", "O'Brien \"nut\"", 3}, {"", "", 0}};
+    for (const auto& r : rows) {
+        ds.append();
+        ds.setValue(QStringLiteral("GoodsCode"), QString::fromUtf8(r.code));
+        ds.setValue(QStringLiteral("GoodsName"), QString::fromUtf8(r.name));
+        ds.setValue(QStringLiteral("Quantity"), r.qty);
+        ds.setValue(QStringLiteral("CheckDate"), QDateTime(QDate(2026, 12, 1), QTime(8, 30)));
+        ds.post();
+    }
+    ds.setFilter(QStringLiteral("GoodsCode<>''"));
+
+    grid::DataSetModel model(&ds);
+    model.setColumns({{QStringLiteral("GoodsCode"), QStringLiteral("编号"), 80, true, {}, grid::FooterKind::Label, false},
+                      {QStringLiteral("GoodsName"), QStringLiteral("名称"), 120, true, {}, grid::FooterKind::None, false},
+                      {QStringLiteral("Quantity"), QStringLiteral("数量"), 80, true, QStringLiteral("0.00"), grid::FooterKind::Sum, false},
+                      {QStringLiteral("CheckDate"), QStringLiteral("日期"), 80, true, QStringLiteral("yyyy-mm-dd"), grid::FooterKind::None, false},
+                      {QStringLiteral("Memo"), QStringLiteral("备注"), 80, false, {}, grid::FooterKind::None, false}});
+    model.setFooterLabel(QStringLiteral("合计"));
+
+    // The view shows Quantity before GoodsName.
+    const gridexport::GridExportSource source(model, {0, 2, 1, 3, 4});
+    ASSERT_EQ(source.columnCount(), 4);
+    EXPECT_EQ(source.column(1).fieldName, QStringLiteral("Quantity"));
+    EXPECT_EQ(source.column(1).kind, gridexport::FieldKind::Float);
+    EXPECT_EQ(source.column(3).kind, gridexport::FieldKind::DateTime);
+    ASSERT_EQ(source.rowCount(), 2);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grid.xlsx"));
+    ASSERT_TRUE(gridexport::ExportGridToExcel(source, path, QStringLiteral("商品")).ok());
+    const workbook::ReadResult read = workbook::readWorkbook(path);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    const workbook::Worksheet& sheet = read.workbook.worksheet(0);
+
+    // Titles, then the two visible rows, then the footer.
+    int titleRow = 0;
+    for (int r = 1; r <= 5 && !titleRow; ++r)
+        if (sheet.value(r, 1).asText() == QStringLiteral("编号"))
+            titleRow = r;
+    ASSERT_GT(titleRow, 0);
+    EXPECT_EQ(sheet.value(titleRow, 2).asText(), QStringLiteral("数量"));
+    EXPECT_EQ(sheet.value(titleRow + 1, 1).asText(), QStringLiteral("00001"));
+    EXPECT_DOUBLE_EQ(sheet.value(titleRow + 1, 2).asNumber(), 12.5);
+    EXPECT_EQ(sheet.value(titleRow + 2, 3).asText(), QStringLiteral("O'Brien \"nut\""));
+    EXPECT_EQ(sheet.value(titleRow + 2, 4).asDateTime().date(), QDate(2026, 12, 1));
+    EXPECT_EQ(sheet.value(titleRow + 3, 1).asText(), QStringLiteral("合计"));
+    EXPECT_DOUBLE_EQ(sheet.value(titleRow + 3, 2).asNumber(), 15.5);
+    EXPECT_TRUE(sheet.value(titleRow + 1, 5).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+#include "tests/updater/UpdaterTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include "platform/ini/IniFile.h"
+
+namespace lumora::updater::test {
+
+FtpTestServer::FtpTestServer(const QString& root, const QStringList& broken)
+{
+    // Debian's own interpreter, where python3-pyftpdlib is installed.
+    QStringList arguments{QStringLiteral(LUMORA_FTP_SERVER_SCRIPT), QStringLiteral("--root"), root, QStringLiteral("--user"),
+                          QStringLiteral("user"), QStringLiteral("--password"), QStringLiteral("secret")};
+    for (const QString& name : broken)
+        arguments << QStringLiteral("--broken") << name;
+    // The server logs every command; a log pipe nobody reads would fill up and stall it.
+    m_process.setStandardErrorFile(QProcess::nullDevice());
+    m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
+    if (!m_process.waitForStarted(10000)) {
+        m_failure = m_process.errorString();
+        return;
+    }
+    QByteArray out;
+    while (!out.contains('\n') && m_process.waitForReadyRead(10000))
+        out += m_process.readAllStandardOutput();
+    if (out.startsWith("PORT "))
+        m_port = out.mid(5).trimmed().toInt();
+    if (m_port <= 0)
+        m_failure = QStringLiteral("the FTP server did not start: ") + QString::fromUtf8(out);
+}
+
+FtpTestServer::~FtpTestServer()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+void writeFile(const QString& path, const QByteArray& content, const QDateTime& modified)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(content), content.size());
+    // Written out first, or the write at close would set the time again.
+    ASSERT_TRUE(file.flush());
+    if (modified.isValid()) {
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QMap<QString, QByteArray> readTree(const QString& folder)
+{
+    QMap<QString, QByteArray> tree;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        tree.insert(root.relativeFilePath(path), readFile(path));
+    }
+    return tree;
+}
+
+void createAutoDownLoad(db::Connection& connection)
+{
+    connection.execute(QStringLiteral("CREATE TABLE AutoDownLoad (ID INTEGER PRIMARY KEY, ClientNo VARCHAR(20), "
+                                      "Version NUMERIC(10, 2), FilePath VARCHAR(200), FileName VARCHAR(100), "
+                                      "VersionNo VARCHAR(50))"));
+}
+
+void addAutoDownLoad(db::Connection& connection, int id, const QVariant& clientNo, const QVariant& version,
+                     const QString& filePath, const QString& fileName, const QString& versionNo)
+{
+    connection.execute(QStringLiteral("INSERT INTO AutoDownLoad (ID, ClientNo, Version, FilePath, FileName, VersionNo) "
+                                      "VALUES (?, ?, ?, ?, ?, ?)"),
+                       {id, clientNo, version, filePath, fileName, versionNo});
+}
+
+void writeServerSection(const QString& configFile, const db::ConnectionParams& database, const FtpAccount& ftp)
+{
+    IniFile ini(configFile);
+    const QString server = QStringLiteral("Server");
+    if (database.backend == db::Backend::Sqlite) {
+        ini.writeString(server, QStringLiteral("DBServer"), QString());
+    } else {
+        ini.writeString(server, QStringLiteral("DBServer"), QStringLiteral("%1:%2").arg(database.host).arg(database.port));
+        ini.writeString(server, QStringLiteral("DBUser"), database.user);
+        ini.writeString(server, QStringLiteral("DBPassword"), database.password);
+    }
+    ini.writeString(server, QStringLiteral("DBName"), database.databaseName);
+    ini.writeString(server, QStringLiteral("FtpServer"), QStringLiteral("%1:%2").arg(ftp.host).arg(ftp.port));
+    ini.writeString(server, QStringLiteral("FtpUser"), ftp.user);
+    ini.writeString(server, QStringLiteral("FtpPassword"), ftp.password);
+}
+
+QString copyProgram(const QString& program, const QString& folder)
+{
+    QDir().mkpath(folder);
+    const QString target = QDir(folder).filePath(QFileInfo(program).fileName());
+    QFile::remove(target);
+    if (!QFile::copy(program, target))
+        ADD_FAILURE() << "cannot copy " << program.toStdString();
+    return target;
+}
+
+namespace {
+
+// Relative path → content of the remote tree of edition 3.
+const QMap<QString, QByteArray>& remoteV3()
+{
+    static const QMap<QString, QByteArray> files{
+        {QStringLiteral("Lumora"), "new main program"},
+        {QStringLiteral("libcore.so"), "new library"},
+        {QStringLiteral("ConfigServer.ini"), "remote server settings"},
+        {QStringLiteral("AutoConfig.ini"), "remote update settings"},
+        {QStringLiteral("Report/Order.frf"), "remote template"},
+        {QStringLiteral("Report/ORDER2.FRF"), "remote template in capitals"},
+        {QStringLiteral("Report/readme.txt"), "how to print"},
+        {QStringLiteral("Data/Vesk.dat"), "empty account set"},
+        {QStringLiteral("PDAPrint/deep/er/file.bin"), QByteArray("\x00\x01binary\xff", 10)},
+        {QStringLiteral("name with space.txt"), "spaced"},
+        {QStringLiteral("中文.txt"), "chinese name"},
+    };
+    return files;
+}
+
+const QMap<QString, QByteArray>& localBefore()
+{
+    static const QMap<QString, QByteArray> files{
+        {QStringLiteral("Lumora"), "old main program"},
+        {QStringLiteral("ConfigServer.ini"), "local server settings"},
+        {QStringLiteral("Report/Order.frf"), "local template"},
+        {QStringLiteral("localonly.txt"), "kept"},
+    };
+    return files;
+}
+
+bool isKeptLocally(const QString& path)
+{
+    return path.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive) || path.endsWith(QLatin1String(".frf"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+UpdateSite::UpdateSite(const QStringList& brokenFiles)
+    : m_programFolder(QFileInfo(m_root.path()).canonicalFilePath() + QStringLiteral("/Lumora"))
+{
+    for (auto it = remoteV3().begin(); it != remoteV3().end(); ++it)
+        writeFile(remote(QStringLiteral("pub/v3/") + it.key()), it.value(), mainProgramTime().addDays(-10));
+    writeFile(remote(QStringLiteral("pub/v3/Lumora")), "new main program", mainProgramTime());
+    QDir().mkpath(remote(QStringLiteral("pub/v3/EmptyFolder")));
+    writeFile(remote(QStringLiteral("pub/c001/Lumora")), "customer's main program", mainProgramTime().addDays(20));
+    for (auto it = localBefore().begin(); it != localBefore().end(); ++it)
+        writeFile(local(it.key()), it.value());
+    m_server = std::make_unique<FtpTestServer>(m_remote.path(), brokenFiles);
+}
+
+bool UpdateSite::ready() const { return m_remote.isValid() && m_root.isValid() && m_server->isRunning(); }
+
+QString UpdateSite::failure() const { return m_server->failure(); }
+
+QString UpdateSite::remote(const QString& path) const { return QDir(m_remote.path()).filePath(path); }
+
+QString UpdateSite::local(const QString& path) const { return QDir(m_programFolder).filePath(path); }
+
+QString UpdateSite::configFile() const { return local(QStringLiteral("AutoConfig.ini")); }
+
+void UpdateSite::writeMain(const QString& clientNo, const QString& currTime, const QString& version, const QString& exeName)
+{
+    IniFile ini(configFile());
+    const QString main = QStringLiteral("Main");
+    ini.writeString(main, QStringLiteral("ClientNo"), clientNo);
+    ini.writeString(main, QStringLiteral("Currtime"), currTime);
+    ini.writeString(main, QStringLiteral("CurrVersion"), QStringLiteral("2.9"));
+    ini.writeString(main, QStringLiteral("Version"), version);
+    ini.writeString(main, QStringLiteral("exename"), exeName);
+}
+
+void UpdateSite::writeUpdate(const QString& path, const QString& fileName)
+{
+    IniFile ini(configFile());
+    ini.writeString(QStringLiteral("update"), QStringLiteral("path"), path);
+    ini.writeString(QStringLiteral("update"), QStringLiteral("filename"), fileName);
+}
+
+QMap<QString, QByteArray> UpdateSite::expectedInstalledTree() const
+{
+    QMap<QString, QByteArray> tree = localBefore();
+    for (auto it = remoteV3().begin(); it != remoteV3().end(); ++it) {
+        if (!isKeptLocally(it.key()))
+            tree.insert(it.key(), it.value());
+    }
+    return tree;
+}
+
+QMap<QString, QByteArray> UpdateSite::installedTree() const
+{
+    QMap<QString, QByteArray> tree = readTree(m_programFolder);
+    tree.remove(QStringLiteral("AutoConfig.ini"));
+    return tree;
+}
+
+int closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace lumora::updater::test

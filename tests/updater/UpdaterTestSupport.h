@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMap>
+#include <QProcess>
+#include <QStringList>
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "platform/db/Connection.h"
+#include "updater/AutoConfig.h"
+#include "updater/Prompter.h"
+
+namespace lumora::updater::test {
+
+// An FTP server on 127.0.0.1 serving one folder to the account user/secret, on a free port, for as
+// long as the object lives. Files named in `broken` break off after their first block.
+class FtpTestServer {
+public:
+    explicit FtpTestServer(const QString& root, const QStringList& broken = {});
+    ~FtpTestServer();
+
+    bool isRunning() const { return m_port > 0; }
+    const QString& failure() const { return m_failure; }
+    int port() const { return m_port; }
+    FtpAccount account() const { return {QStringLiteral("127.0.0.1"), m_port, QStringLiteral("user"), QStringLiteral("secret")}; }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+    QString m_failure;
+};
+
+// Message boxes that record what they were shown and answer questions from a script.
+class ScriptedPrompter : public Prompter {
+public:
+    void showMessage(const QString& text) override { messages << text; }
+    bool askYesNo(const QString& caption, const QString& text) override
+    {
+        questions << caption + QLatin1Char('|') + text;
+        return answerYes;
+    }
+
+    QStringList messages;
+    QStringList questions;
+    bool answerYes = true;
+};
+
+// Writes a file with its parents; an invalid time leaves the file's time as it is.
+void writeFile(const QString& path, const QByteArray& content, const QDateTime& modified = {});
+QByteArray readFile(const QString& path);
+// Every file below folder by its relative path, with its content.
+QMap<QString, QByteArray> readTree(const QString& folder);
+
+// The vendor's table, as the update database holds it.
+void createAutoDownLoad(db::Connection& connection);
+void addAutoDownLoad(db::Connection& connection, int id, const QVariant& clientNo, const QVariant& version,
+                     const QString& filePath, const QString& fileName, const QString& versionNo);
+
+// Writes the server section of AutoConfig.ini for the database and the FTP account.
+void writeServerSection(const QString& configFile, const db::ConnectionParams& database, const FtpAccount& ftp);
+
+// A copy of a system program placed in folder, to run as a program of that folder.
+QString copyProgram(const QString& program, const QString& folder);
+
+// The vendor's FTP folder tree and an installation of an older version, with the FTP server running.
+// Remote: pub/v3 holds the newest files of edition 3 (main program "Lumora", settings, templates,
+// nested folders, names with spaces and Chinese); pub/c001 the files of customer C001.
+// Local: the older main program, local settings and a template, a file only the customer has, and
+// AutoConfig.ini with section Main (ClientNo C001... as set by writeMain) and section Server.
+class UpdateSite {
+public:
+    UpdateSite(const QStringList& brokenFiles = {});
+
+    static QDateTime mainProgramTime() { return QDateTime(QDate(2024, 3, 5), QTime(8, 9, 10), Qt::UTC); }
+
+    bool ready() const;
+    QString failure() const;
+    QString remoteRoot() const { return m_remote.path(); }
+    QString remote(const QString& path) const;
+    QString programFolder() const { return m_programFolder; }
+    QString local(const QString& path) const;
+    QString configFile() const;
+    FtpTestServer& server() { return *m_server; }
+
+    void writeMain(const QString& clientNo, const QString& currTime, const QString& version, const QString& exeName);
+    void writeUpdate(const QString& path, const QString& fileName);
+    // What the program folder must hold after installing pub/v3 (AutoConfig.ini left out).
+    QMap<QString, QByteArray> expectedInstalledTree() const;
+    // The program folder as it stands, AutoConfig.ini left out.
+    QMap<QString, QByteArray> installedTree() const;
+
+private:
+    QTemporaryDir m_remote;
+    QTemporaryDir m_root;
+    QString m_programFolder;
+    std::unique_ptr<FtpTestServer> m_server;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+int closedPort();
+
+} // namespace lumora::updater::test

@@ -1,0 +1,174 @@
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "platform/ini/IniFile.h"
+#include "tests/support/ScratchDatabase.h"
+#include "tests/updater/UpdaterTestSupport.h"
+#include "updater/TfrmMainAuto.h"
+#include "updater/TfrmMainUpdateCheck.h"
+
+using namespace lumora;
+using namespace lumora::updater;
+using namespace lumora::updater::test;
+using lumora::test::BackendTest;
+
+namespace {
+
+// The update program as the user meets it: the check window and the download window over the
+// update database of each backend and a real FTP server, with scripted message boxes and no delays.
+class UpdaterWindowsTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_site.ready()) << m_site.failure().toStdString();
+        createAutoDownLoad(conn());
+        addAutoDownLoad(conn(), 1, QVariant(), 3, QStringLiteral("pub"), QStringLiteral("v3"), QStringLiteral("3.0"));
+        addAutoDownLoad(conn(), 2, QStringLiteral("C001"), 3, QStringLiteral("pub"), QStringLiteral("c001"), QStringLiteral("3.0 C001"));
+        writeServerSection(m_site.configFile(), scratch().params(), m_site.server().account());
+        m_site.writeMain(QStringLiteral("C002"), QStringLiteral("2023-12-31 23:59:59"), QStringLiteral("3"), QStringLiteral("lumora"));
+        m_environment.programFolder = m_site.programFolder();
+        m_environment.prompter = &m_prompter;
+        m_environment.startDelayMs = 0;
+        m_environment.quit = [this] { ++m_quits; };
+    }
+
+    void TearDown() override
+    {
+        for (auto& process : m_processes) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+        BackendTest::TearDown();
+    }
+
+    QProcess& startProgram(const QString& folder)
+    {
+        m_processes.push_back(std::make_unique<QProcess>());
+        QProcess& process = *m_processes.back();
+        process.start(copyProgram(QStringLiteral("/bin/sleep"), folder), {QStringLiteral("60")});
+        EXPECT_TRUE(process.waitForStarted(5000));
+        return process;
+    }
+
+    template <typename W>
+    static W* child(QWidget& window, const char* name)
+    {
+        W* widget = window.findChild<W*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    bool waitForMessages(qsizetype count)
+    {
+        return QTest::qWaitFor([&] { return m_prompter.messages.size() >= count; }, 30000);
+    }
+
+    UpdateSite m_site;
+    ScriptedPrompter m_prompter;
+    UpdaterEnvironment m_environment;
+    int m_quits = 0;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+// Check, newer version found, the folder's running program ended (another installation's kept),
+// the tree installed over the old one except settings and templates, the installed time recorded,
+// and a second check that finds nothing newer.
+TEST_P(UpdaterWindowsTest, ChecksInstallsAndThenFindsNothingNewer)
+{
+    QProcess& ours = startProgram(m_site.local(QStringLiteral("bin")));
+    QTemporaryDir elsewhere;
+    QProcess& theirs = startProgram(elsewhere.path());
+
+    TfrmMainAuto download(m_environment);
+    TfrmMainUpdateCheck check(m_environment, &download);
+    check.show();
+    EXPECT_EQ(child<QLabel>(check, "lblClientNo")->text(), QStringLiteral("C002"));
+    EXPECT_EQ(child<QLabel>(check, "lblCurrTime")->text(), QStringLiteral("2023-12-31 23:59:59"));
+    ASSERT_TRUE(waitForMessages(1));
+    EXPECT_EQ(m_prompter.messages, QStringList{QStringLiteral("发现最新版本，可升级！")});
+    EXPECT_TRUE(child<QGroupBox>(check, "grpServer")->isVisible());
+    EXPECT_EQ(child<QLabel>(check, "Label7")->text(), QStringLiteral("3.0"));
+    EXPECT_EQ(child<QLabel>(check, "Label9")->text(), QStringLiteral("2024-03-05 08:09:10"));
+    EXPECT_FALSE(child<QLabel>(check, "Label5")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(check, "Button1")->isVisible());
+    const IniFile written(m_site.configFile());
+    EXPECT_EQ(written.readString(QStringLiteral("update"), QStringLiteral("path")), QStringLiteral("pub"));
+    EXPECT_EQ(written.readString(QStringLiteral("update"), QStringLiteral("filename")), QStringLiteral("v3"));
+
+    QPushButton* upgradeNow = child<QPushButton>(check, "Button2");
+    ASSERT_TRUE(upgradeNow->isVisible());
+    QTest::mouseClick(upgradeNow, Qt::LeftButton);
+    EXPECT_FALSE(check.isVisible());
+    EXPECT_TRUE(download.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_quits > 0; }, 60000)) << m_prompter.messages.join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_EQ(m_prompter.questions, QStringList{QStringLiteral("提示|有相关软件未退出，需要先退出才能升级，是否强制退出")});
+    EXPECT_EQ(m_prompter.messages.last(), QStringLiteral("升级完毕，请重新登录软件完成帐套升级!"));
+    EXPECT_TRUE(ours.waitForFinished(5000));
+    EXPECT_EQ(theirs.state(), QProcess::Running);
+
+    QMap<QString, QByteArray> expected = m_site.expectedInstalledTree();
+    expected.insert(QStringLiteral("bin/sleep"), readFile(QStringLiteral("/bin/sleep")));
+    EXPECT_EQ(m_site.installedTree().keys(), expected.keys());
+    EXPECT_TRUE(m_site.installedTree() == expected);
+    EXPECT_TRUE(QDir(m_site.local(QStringLiteral("EmptyFolder"))).exists());
+    const QString memo = child<QPlainTextEdit>(download, "Memo1")->toPlainText();
+    EXPECT_TRUE(memo.startsWith(QStringLiteral("开始与服务器建立连接，请稍侯...............\n与服务器连接成功。\n"))) << memo.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("正在下载:中文.txt...........\n文件:中文.txt完毕!")));
+    EXPECT_TRUE(memo.endsWith(QStringLiteral("升级完毕！")));
+    EXPECT_EQ(IniFile(m_site.configFile()).readString(QStringLiteral("Main"), QStringLiteral("Currtime")),
+              QStringLiteral("2024-03-05 08:09:10"));
+
+    m_prompter.messages.clear();
+    TfrmMainUpdateCheck again(m_environment, &download);
+    again.show();
+    ASSERT_TRUE(waitForMessages(1));
+    EXPECT_EQ(m_prompter.messages, QStringList{QStringLiteral("未发现最新版本！")});
+    EXPECT_FALSE(child<QPushButton>(again, "Button2")->isVisible());
+}
+
+// A failed check offers "重新检查", which checks again from a clean state.
+TEST_P(UpdaterWindowsTest, RetryAfterAFailedCheck)
+{
+    IniFile(m_site.configFile()).writeString(QStringLiteral("Server"), QStringLiteral("FtpPassword"), QStringLiteral("wrong"));
+    TfrmMainAuto download(m_environment);
+    TfrmMainUpdateCheck check(m_environment, &download);
+    check.show();
+    ASSERT_TRUE(waitForMessages(1));
+    EXPECT_TRUE(m_prompter.messages.front().startsWith(QStringLiteral("连接服务器失败，请重新检查")));
+    QPushButton* retry = child<QPushButton>(check, "Button1");
+    ASSERT_TRUE(retry->isVisible());
+    EXPECT_FALSE(child<QPushButton>(check, "Button2")->isVisible());
+
+    IniFile(m_site.configFile()).writeString(QStringLiteral("Server"), QStringLiteral("FtpPassword"), QStringLiteral("secret"));
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_FALSE(retry->isVisible());
+    ASSERT_TRUE(waitForMessages(2));
+    EXPECT_EQ(m_prompter.messages.last(), QStringLiteral("发现最新版本，可升级！"));
+    EXPECT_TRUE(child<QPushButton>(check, "Button2")->isVisible());
+    EXPECT_EQ(check.check().serverTime(), QStringLiteral("2024-03-05 08:09:10"));
+}
+
+// A download window shown without a check before has no remote folder: it says so and stays open.
+TEST_P(UpdaterWindowsTest, DownloadWithoutACheckHasNoPath)
+{
+    TfrmMainAuto download(m_environment);
+    download.show();
+    ASSERT_TRUE(waitForMessages(1));
+    EXPECT_EQ(m_prompter.messages, QStringList{QStringLiteral("无效的路径信息！")});
+    EXPECT_EQ(m_quits, 0);
+    EXPECT_EQ(readFile(m_site.local(QStringLiteral("Lumora"))), "old main program");
+}
+
+LUMORA_INSTANTIATE_BACKENDS(UpdaterWindowsTest);
+
+} // namespace

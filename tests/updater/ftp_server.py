@@ -1,0 +1,62 @@
+"""A throwaway FTP server for the update program's tests.
+
+Serves one folder to one account on 127.0.0.1, binds a free port and prints "PORT <n>" once it
+listens. Files named with --broken send their first block and then fail, as a transfer that
+breaks off halfway does.
+"""
+import argparse
+import errno
+import os
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+class BreakingFile:
+    def __init__(self, inner):
+        self._inner = inner
+        self._sent = False
+
+    def read(self, size):
+        if self._sent:
+            raise OSError(errno.EIO, "simulated read failure")
+        self._sent = True
+        return self._inner.read(size)
+
+    def __getattr__(self, name):
+        return getattr(self._inner, name)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--password", required=True)
+    parser.add_argument("--broken", action="append", default=[])
+    args = parser.parse_args()
+    broken = set(args.broken)
+
+    class BreakingFS(AbstractedFS):
+        def open(self, filename, mode):
+            f = super().open(filename, mode)
+            if "r" in mode and os.path.basename(filename) in broken:
+                return BreakingFile(f)
+            return f
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elr")
+    handler = type("Handler", (FTPHandler,), {})
+    handler.authorizer = authorizer
+    handler.abstracted_fs = BreakingFS
+    # Files go through BreakingFS.open only when sendfile() is off.
+    handler.use_sendfile = False
+    server = FTPServer(("127.0.0.1", 0), handler)
+    print("PORT %d" % server.address[1], flush=True)
+    server.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,133 @@
+#include "updater/AutoUpgrade.h"
+
+#include <QDir>
+
+#include "platform/ini/IniFile.h"
+#include "updater/AutoConfig.h"
+#include "updater/FtpClient.h"
+#include "updater/RunningPrograms.h"
+#include "updater/UpdateCheck.h"
+#include "updater/UpdateError.h"
+
+namespace lumora::updater {
+
+namespace {
+
+// Deeper than any program folder: a tree that goes on (a link to its own parent) is an error.
+constexpr int kMaxDepth = 32;
+
+// Local settings and report templates stay as the user has them.
+bool isKeptLocally(const QString& name)
+{
+    const QString lower = name.toLower();
+    return lower.endsWith(QLatin1String(".ini")) || lower.endsWith(QLatin1String(".frf"));
+}
+
+// A listed name becomes a local path: it must name one entry inside the folder.
+void requireSafeName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        throw UpdateError(QStringLiteral("invalid name on the server: '%1'").arg(name));
+}
+
+QString programList(const QList<RunningProgram>& programs)
+{
+    QStringList lines;
+    for (const RunningProgram& p : programs)
+        lines << p.executable;
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+AutoUpgrade::AutoUpgrade(QString programFolder, Prompter& prompter, ProgressLog& log)
+    : m_programFolder(std::move(programFolder))
+    , m_configFile(autoConfigPath(m_programFolder))
+    , m_prompter(prompter)
+    , m_log(log)
+{
+}
+
+AutoUpgrade::Outcome AutoUpgrade::step()
+{
+    const QList<RunningProgram> lsExe = CollectRunningExes(m_programFolder);
+    if (!lsExe.isEmpty()) {
+        if (!m_prompter.askYesNo(QStringLiteral("提示"), QStringLiteral("有相关软件未退出，需要先退出才能升级，是否强制退出")))
+            return Outcome::Declined;
+        const QList<RunningProgram> left = KillListedProcesses(m_programFolder, lsExe, m_processWaitMs);
+        if (!left.isEmpty()) {
+            m_prompter.showMessage(QStringLiteral("升级失败，请重试，原因：") + QStringLiteral("programs still running:\n")
+                                   + programList(left));
+            return Outcome::ProgramsStillRunning;
+        }
+    }
+    return RunUpgrade();
+}
+
+AutoUpgrade::Outcome AutoUpgrade::RunUpgrade()
+{
+    m_log.clear();
+    const QString path = ReadIniValue(m_configFile, QStringLiteral("update"), QStringLiteral("path"));
+    const QString filename = ReadIniValue(m_configFile, QStringLiteral("update"), QStringLiteral("filename"));
+    m_exeName = ReadIniValue(m_configFile, QStringLiteral("Main"), QStringLiteral("exename"));
+    m_installedExeTime = QDateTime();
+    if (path.isEmpty() || m_programFolder.isEmpty() || filename.isEmpty()) {
+        m_prompter.showMessage(QStringLiteral("无效的路径信息！"));
+        return Outcome::InvalidPath;
+    }
+
+    FtpClient ftp(readServerSettings(m_configFile, m_programFolder).ftp);
+    try {
+        m_log.add(QStringLiteral("开始与服务器建立连接，请稍侯..............."));
+        ftp.changeTo(path);
+        m_log.add(QStringLiteral("与服务器连接成功。"));
+    } catch (const UpdateError& e) {
+        m_log.add(QStringLiteral("连接失败！"));
+        m_prompter.showMessage(QStringLiteral("连接服务器失败") + e.text());
+        return Outcome::ConnectFailed;
+    }
+
+    try {
+        m_log.add(QStringLiteral("开始从服务器下载更新文件，请稍侯........."));
+        requireSafeName(filename);
+        DownloadRemoteDir(ftp, FtpClient::join(path, filename), m_programFolder, 0);
+        // The installed version is recorded, so the next check does not offer it again.
+        if (m_installedExeTime.isValid()
+            && !IniFile(m_configFile).writeString(QStringLiteral("Main"), QStringLiteral("Currtime"),
+                                                  UpdateCheck::timeText(m_installedExeTime)))
+            throw UpdateError(QStringLiteral("cannot write %1").arg(m_configFile));
+        m_log.add(QStringLiteral("升级完毕！"));
+        m_prompter.showMessage(QStringLiteral("升级完毕，请重新登录软件完成帐套升级!"));
+        return Outcome::Installed;
+    } catch (const UpdateError& e) {
+        m_log.add(QStringLiteral("升级失败！"));
+        m_prompter.showMessage(QStringLiteral("升级失败，请重试，原因：") + e.text());
+        return Outcome::InstallFailed;
+    }
+}
+
+void AutoUpgrade::DownloadRemoteDir(FtpClient& ftp, const QString& remoteFolder, const QString& localFolder, int depth)
+{
+    if (depth > kMaxDepth)
+        throw UpdateError(QStringLiteral("folders nested too deep on the server: %1").arg(remoteFolder));
+    if (!QDir().mkpath(localFolder))
+        throw UpdateError(QStringLiteral("cannot create folder %1").arg(localFolder));
+    for (const FtpEntry& entry : ftp.list(remoteFolder)) {
+        requireSafeName(entry.name);
+        const QString remote = FtpClient::join(remoteFolder, entry.name);
+        const QString local = QDir(localFolder).filePath(entry.name);
+        if (entry.isDirectory) {
+            DownloadRemoteDir(ftp, remote, local, depth + 1);
+            continue;
+        }
+        if (isKeptLocally(entry.name))
+            continue;
+        m_log.add(QStringLiteral("正在下载:") + entry.name + QStringLiteral("..........."));
+        const bool isMainProgram = depth == 0 && entry.name.compare(m_exeName, Qt::CaseInsensitive) == 0;
+        ftp.download(remote, local, entry.unixMode, isMainProgram ? &m_installedExeTime : nullptr);
+        m_log.add(QStringLiteral("文件:") + entry.name + QStringLiteral("完毕!"));
+    }
+}
+
+} // namespace lumora::updater

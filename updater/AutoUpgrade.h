@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include "updater/Prompter.h"
+
+namespace lumora::updater {
+
+class FtpClient;
+
+// The progress lines of the download window.
+class ProgressLog {
+public:
+    virtual ~ProgressLog() = default;
+    virtual void clear() = 0;
+    virtual void add(const QString& line) = 0;
+};
+
+// The installation: ends the programs running from the program folder (after asking), then copies
+// the remote folder tree named in section update of AutoConfig.ini over the program folder, leaving
+// settings (".ini") and report templates (".frf") alone, and records the installed version.
+class AutoUpgrade {
+public:
+    enum class Outcome {
+        Declined,            // running programs, and the user would not end them
+        ProgramsStillRunning,
+        InvalidPath,
+        ConnectFailed,
+        Installed,
+        InstallFailed,
+    };
+    AutoUpgrade(QString programFolder, Prompter& prompter, ProgressLog& log);
+
+    // The timer step of the download window: running programs, then RunUpgrade.
+    Outcome step();
+    // Connects and downloads. Installed and InstallFailed end the update program.
+    Outcome RunUpgrade();
+
+    // How long ending the running programs may take before they are killed.
+    void setProcessWaitMs(int ms) { m_processWaitMs = ms; }
+
+private:
+    void DownloadRemoteDir(FtpClient& ftp, const QString& remoteFolder, const QString& localFolder, int depth);
+
+    QString m_programFolder;
+    QString m_configFile;
+    Prompter& m_prompter;
+    ProgressLog& m_log;
+    int m_processWaitMs = 5000;
+    QString m_exeName;
+    QDateTime m_installedExeTime;
+};
+
+} // namespace lumora::updater

@@ -1,0 +1,242 @@
+#include "updater/FtpClient.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+#include "updater/UpdateError.h"
+
+namespace lumora::updater {
+
+struct FtpClient::Handle {
+    CURL* curl = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_slist* quote = nullptr;
+};
+
+namespace {
+
+size_t discard(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+size_t appendToBuffer(char* data, size_t size, size_t count, void* target)
+{
+    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t writeToFile(char* data, size_t size, size_t count, void* target)
+{
+    const qint64 wanted = qint64(size * count);
+    return static_cast<QSaveFile*>(target)->write(data, wanted) == wanted ? size * count : 0;
+}
+
+// Each folder name is percent-encoded on its own; a leading "/" becomes "%2F" so libcurl changes to
+// the server's root first.
+QByteArray encodePath(const QString& path, bool directory)
+{
+    QByteArray encoded;
+    if (path.startsWith(QLatin1Char('/')))
+        encoded = "%2F";
+    QStringList parts;
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        parts << QString::fromLatin1(QUrl::toPercentEncoding(part));
+    encoded += parts.join(QLatin1Char('/')).toLatin1();
+    if (directory && !parts.isEmpty())
+        encoded += '/';
+    return encoded;
+}
+
+// Qt's permission flags hold one hex digit per octal digit of the mode; the owner's digit is also
+// the current user's.
+QFileDevice::Permissions permissionsOf(int mode)
+{
+    const int owner = (mode >> 6) & 7;
+    const int group = (mode >> 3) & 7;
+    const int other = mode & 7;
+    return QFileDevice::Permissions::fromInt((owner << 12) | (owner << 8) | (group << 4) | other);
+}
+
+QByteArray hostPart(const QString& host)
+{
+    return host.contains(QLatin1Char(':')) ? "[" + host.toUtf8() + "]" : host.toUtf8();
+}
+
+} // namespace
+
+FtpClient::FtpClient(FtpAccount account)
+    : m_account(std::move(account))
+    , m_handle(new Handle)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    m_handle->curl = curl_easy_init();
+    // Options, not facts: a server that does not know OPTS MLST still lists.
+    m_handle->quote = curl_slist_append(nullptr, "*OPTS MLST type;size;modify;unix.mode;");
+}
+
+FtpClient::~FtpClient()
+{
+    if (m_handle->curl)
+        curl_easy_cleanup(m_handle->curl);
+    curl_slist_free_all(m_handle->quote);
+    delete m_handle;
+}
+
+QString FtpClient::join(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return name;
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+void FtpClient::prepare(const QString& path, bool directory)
+{
+    if (!m_handle->curl)
+        throw UpdateError(QStringLiteral("libcurl could not be initialised"));
+    if (m_account.host.trimmed().isEmpty())
+        throw UpdateError(QStringLiteral("AutoConfig.ini [Server] FtpServer is empty"));
+    CURL* curl = m_handle->curl;
+    // A reset keeps the open connection, so the next request reuses the login.
+    curl_easy_reset(curl);
+    const QByteArray url = "ftp://" + hostPart(m_account.host) + ":" + QByteArray::number(m_account.port) + "/"
+        + encodePath(path, directory);
+    const QByteArray user = m_account.user.toUtf8();
+    const QByteArray password = m_account.password.toUtf8();
+    m_handle->errorBuffer[0] = 0;
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_handle->errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
+    // A transfer that stalls for a minute is a lost connection, not a wait without end.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    // Requests without a body still deliver header lines; they are not for stdout.
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+}
+
+void FtpClient::perform(const QString& what)
+{
+    const CURLcode code = curl_easy_perform(m_handle->curl);
+    if (code == CURLE_OK)
+        return;
+    QString reason = QString::fromUtf8(curl_easy_strerror(code));
+    const QString detail = QString::fromUtf8(m_handle->errorBuffer).trimmed();
+    if (!detail.isEmpty() && detail != reason)
+        reason += QStringLiteral(" (") + detail + QLatin1Char(')');
+    throw UpdateError(what + QStringLiteral(": ") + reason);
+}
+
+void FtpClient::changeTo(const QString& folder)
+{
+    prepare(folder, true);
+    curl_easy_setopt(m_handle->curl, CURLOPT_NOBODY, 1L);
+    perform(folder);
+}
+
+QList<FtpEntry> FtpClient::list(const QString& folder)
+{
+    QByteArray reply;
+    prepare(folder, true);
+    curl_easy_setopt(m_handle->curl, CURLOPT_CUSTOMREQUEST, "MLSD");
+    curl_easy_setopt(m_handle->curl, CURLOPT_QUOTE, m_handle->quote);
+    curl_easy_setopt(m_handle->curl, CURLOPT_WRITEFUNCTION, appendToBuffer);
+    curl_easy_setopt(m_handle->curl, CURLOPT_WRITEDATA, &reply);
+    perform(folder);
+    return parseMlsd(reply);
+}
+
+QDateTime FtpClient::modificationTime(const QString& file)
+{
+    prepare(file, false);
+    curl_easy_setopt(m_handle->curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(m_handle->curl, CURLOPT_FILETIME, 1L);
+    perform(file);
+    curl_off_t seconds = -1;
+    curl_easy_getinfo(m_handle->curl, CURLINFO_FILETIME_T, &seconds);
+    if (seconds < 0)
+        throw UpdateError(file + QStringLiteral(": the server gives no modification time"));
+    return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
+}
+
+void FtpClient::download(const QString& file, const QString& localPath, int newFileMode, QDateTime* remoteTime)
+{
+    QSaveFile target(localPath);
+    if (!target.open(QIODevice::WriteOnly))
+        throw UpdateError(localPath + QStringLiteral(": ") + target.errorString());
+    if (newFileMode >= 0 && !QFile::exists(localPath))
+        target.setPermissions(permissionsOf(newFileMode));
+    prepare(file, false);
+    curl_easy_setopt(m_handle->curl, CURLOPT_TRANSFERTEXT, 0L);
+    curl_easy_setopt(m_handle->curl, CURLOPT_WRITEFUNCTION, writeToFile);
+    curl_easy_setopt(m_handle->curl, CURLOPT_WRITEDATA, &target);
+    if (remoteTime)
+        curl_easy_setopt(m_handle->curl, CURLOPT_FILETIME, 1L);
+    try {
+        perform(file);
+    } catch (const UpdateError&) {
+        target.cancelWriting();
+        if (target.error() != QFileDevice::NoError)
+            throw UpdateError(localPath + QStringLiteral(": ") + target.errorString());
+        throw;
+    }
+    if (!target.commit())
+        throw UpdateError(localPath + QStringLiteral(": ") + target.errorString());
+    if (remoteTime) {
+        curl_off_t seconds = -1;
+        curl_easy_getinfo(m_handle->curl, CURLINFO_FILETIME_T, &seconds);
+        *remoteTime = seconds < 0 ? QDateTime() : QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
+    }
+}
+
+QList<FtpEntry> parseMlsd(const QByteArray& reply)
+{
+    QList<FtpEntry> entries;
+    for (QByteArray line : reply.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        // Facts end at the first space; the name is everything after it, spaces included.
+        const qsizetype space = line.indexOf(' ');
+        if (space < 0)
+            continue;
+        FtpEntry entry;
+        entry.name = QString::fromUtf8(line.mid(space + 1));
+        QByteArray type;
+        for (const QByteArray& fact : line.left(space).split(';')) {
+            const qsizetype equals = fact.indexOf('=');
+            if (equals < 0)
+                continue;
+            const QByteArray key = fact.left(equals).toLower();
+            const QByteArray value = fact.mid(equals + 1);
+            if (key == "type") {
+                type = value.toLower();
+            } else if (key == "unix.mode") {
+                QByteArray digits = value.toLower();
+                if (digits.startsWith("0o"))
+                    digits = digits.mid(2);
+                bool ok = false;
+                const int mode = digits.toInt(&ok, 8);
+                if (ok)
+                    entry.unixMode = mode & 07777;
+            }
+        }
+        if (type == "cdir" || type == "pdir")
+            continue;
+        entry.isDirectory = type == "dir";
+        entries << entry;
+    }
+    return entries;
+}
+
+} // namespace lumora::updater

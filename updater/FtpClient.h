@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "updater/AutoConfig.h"
+
+namespace lumora::updater {
+
+// One entry of a remote folder listing.
+struct FtpEntry {
+    QString name;
+    bool isDirectory = false;
+    // Permission bits the server lists (unix.mode), -1 when it lists none.
+    int unixMode = -1;
+};
+
+// A blocking FTP client on libcurl. Remote paths are written with "/" between folders; a path that
+// starts with "/" is taken from the server's root, any other from the login folder. The connection is
+// kept between calls and opened again when it was lost. Every failure raises UpdateError with the
+// reason.
+class FtpClient {
+public:
+    explicit FtpClient(FtpAccount account);
+    ~FtpClient();
+    FtpClient(const FtpClient&) = delete;
+    FtpClient& operator=(const FtpClient&) = delete;
+
+    // Logs in and changes to the folder.
+    void changeTo(const QString& folder);
+    // The entries of the folder (MLSD), without the folder's own and parent entries.
+    QList<FtpEntry> list(const QString& folder);
+    // The file's modification time (MDTM), in UTC.
+    QDateTime modificationTime(const QString& file);
+    // Copies the file in binary to localPath through a temporary file in the same folder that
+    // replaces localPath only once the whole file has arrived: a broken transfer leaves the old file
+    // whole. An existing file keeps its permissions; a new one takes newFileMode when it is not -1.
+    // The server's time of the file goes to *remoteTime when asked for.
+    void download(const QString& file, const QString& localPath, int newFileMode = -1, QDateTime* remoteTime = nullptr);
+
+    static QString join(const QString& folder, const QString& name);
+
+private:
+    struct Handle;
+    void prepare(const QString& path, bool directory);
+    void perform(const QString& what);
+
+    FtpAccount m_account;
+    Handle* m_handle;
+};
+
+// Parses an MLSD reply; entries of type cdir and pdir are left out.
+QList<FtpEntry> parseMlsd(const QByteArray& reply);
+
+} // namespace lumora::updater

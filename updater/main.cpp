@@ -1,0 +1,39 @@
+#include <QApplication>
+#include <QScreen>
+#include <QStyle>
+
+#include "updater/Prompter.h"
+#include "updater/TfrmMainAuto.h"
+#include "updater/TfrmMainUpdateCheck.h"
+
+using namespace lumora::updater;
+
+namespace {
+
+void centre(QWidget& window)
+{
+    window.adjustSize();
+    window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
+                                           QGuiApplication::primaryScreen()->availableGeometry()));
+}
+
+} // namespace
+
+// TavroAuto updates the folder it is installed in, as AutoConfig.ini beside it describes.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TavroAuto"));
+    WidgetPrompter prompter;
+    UpdaterEnvironment environment;
+    environment.programFolder = QApplication::applicationDirPath();
+    environment.prompter = &prompter;
+    environment.quit = [] { QApplication::exit(0); };
+
+    TfrmMainAuto download(environment);
+    TfrmMainUpdateCheck check(environment, &download);
+    centre(download);
+    centre(check);
+    check.show();
+    return QApplication::exec();
+}
