@@ -17,6 +17,8 @@
 
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/export/ExportToExcel.h"
+#include "framework/export/GridExportSource.h"
+#include "platform/report/DataSetReportSource.h"
 #include "framework/forms/FormRights.h"
 #include "framework/forms/GridSources.h"
 #include "framework/messagebox/MessageBox.h"
@@ -408,7 +410,7 @@ report::ReportInput TfrmRoot::PrintData()
 {
     report::ReportInput input;
     if (frDBDataSet1) {
-        m_printLines = std::make_unique<DataSetReportSource>(*frDBDataSet1);
+        m_printLines = std::make_unique<report::DataSetReportSource>(*frDBDataSet1);
         input.lines = m_printLines.get();
     }
     return input;
@@ -467,8 +469,13 @@ void TfrmRoot::ExportGrid(grid::DataGridView* grid, const QString& title)
 {
     if (!grid || !m_context.services)
         return;
-    const std::unique_ptr<gridexport::ExportSource> source = GridExportSource(*grid);
-    gridexport::ExportGridAsk(m_context.services->exportDialogs(this), *source, title);
+    if (!grid->dataSetModel())
+        return;
+    std::vector<int> order;
+    for (int visual = 0; visual < grid->horizontalHeader()->count(); ++visual)
+        order.push_back(grid->horizontalHeader()->logicalIndex(visual));
+    const gridexport::GridExportSource source(*grid->dataSetModel(), order);
+    gridexport::ExportGridAsk(m_context.services->exportDialogs(this), source, title);
 }
 
 } // namespace lumora::forms

@@ -14,10 +14,11 @@
 namespace lumora::grid {
 class DataGridView;
 }
+namespace lumora::report {
+class DataSetReportSource;
+}
 
 namespace lumora::forms {
-
-class DataSetReportSource;
 
 // The base of every window: its module number (the object name), the operator's rights on its
 // eight right-bearing actions, the entry and exit lines of the operation log, English captions,
@@ -131,7 +132,7 @@ private:
     FormContext m_context;
     bool m_shown = false;
     bool m_closed = false;
-    std::unique_ptr<DataSetReportSource> m_printLines;
+    std::unique_ptr<report::DataSetReportSource> m_printLines;
 };
 
 } // namespace lumora::forms

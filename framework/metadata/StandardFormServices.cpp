@@ -5,11 +5,15 @@
 #include "framework/metadata/TfrmSQLMade.h"
 #include "framework/translation/Translate.h"
 #include "platform/report/ReportPrintJob.h"
+#include "reports/templates/SystemReportFunctions.h"
 #include "reports/templates/TfrmReportDesign.h"
 
 namespace lumora::metadata {
 
-StandardFormServices::StandardFormServices() = default;
+StandardFormServices::StandardFormServices()
+    : m_engine(reports::SystemReportFunctions())
+{
+}
 StandardFormServices::~StandardFormServices() = default;
 
 void StandardFormServices::setFilterPicker(int typeValue, Picker picker)
