@@ -64,6 +64,9 @@ TEST_P(TemplateSetTest, RestoredTemplateOpensEveryDataNumber)
     int opened = 0;
     while (rows.next()) {
         const QString dataNo = rows.value(0).toString();
+        // The group rows of the column-settings tree carry no statement.
+        if (rows.value(1).toString().trimmed().isEmpty())
+            continue;
         const QString sql = withFalseCondition(rows.value(1).toString());
         try {
             QSqlQuery result = db->exec(sql);

@@ -1,0 +1,481 @@
+#include "framework/forms/TfrmRoot.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeView>
+
+#include "framework/dbhelpers/DbHelpers.h"
+#include "framework/export/ExportToExcel.h"
+#include "framework/export/GridExportSource.h"
+#include "platform/report/DataSetReportSource.h"
+#include "framework/forms/FormRights.h"
+#include "framework/forms/GridSources.h"
+#include "framework/messagebox/MessageBox.h"
+#include "framework/metadata/FilterSql.h"
+#include "framework/metadata/ModuleMetadata.h"
+#include "framework/translation/ControlTranslator.h"
+#include "framework/translation/Translate.h"
+#include "platform/db/DbError.h"
+#include "platform/grid/DataGridView.h"
+#include "reports/templates/ReportTemplateStore.h"
+#include "reports/templates/TfrmReportDesign.h"
+
+namespace lumora::forms {
+
+namespace {
+
+QString T(const char* text)
+{
+    return Translate(QString::fromUtf8(text));
+}
+
+const char* const kColumnTags = "lumoraColumnTags";
+const char* const kTag = "Tag";
+
+// The innermost base form holding the widget.
+TfrmRoot* owningForm(QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (auto* form = qobject_cast<TfrmRoot*>(widget))
+            return form;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TfrmRoot::TfrmRoot(const FormContext& context, QWidget* parent)
+    : QDialog(parent)
+    , m_context(context)
+{
+    bAdd = makeAction("bAdd");
+    bEdit = makeAction("bEdit");
+    bDeleteLine = makeAction("bDeleteLine");
+    bDeleteOrder = makeAction("bDeleteOrder");
+    bSave = makeAction("bSave");
+    bCancel = makeAction("bCancel");
+    bPrint = makeAction("bPrint");
+    bExport = makeAction("bExport");
+    bExcel = makeAction("bExcel");
+    bRed = makeAction("bRed");
+    bCheck = makeAction("bCheck");
+    bQuit = makeAction("bQuit");
+    bQuery = makeAction("bQuery");
+    bCopy = makeAction("bCopy");
+    bOtherA = makeAction("bOtherA");
+    bOtherB = makeAction("bOtherB");
+    bOtherC = makeAction("bOtherC");
+    bOtherD = makeAction("bOtherD");
+    bFirOrder = makeAction("bFirOrder", QString::fromUtf8("第一单"));
+    bLastOrder = makeAction("bLastOrder", QString::fromUtf8("最后单"));
+    bPreOrder = makeAction("bPreOrder", QString::fromUtf8("上一单"));
+    bNextOrder = makeAction("bNextOrder", QString::fromUtf8("下一单"));
+    bUnCheck = makeAction("bUnCheck", QString::fromUtf8("反审核"));
+    suiPrintMenu = new QMenu(this);
+    suiPrintMenu->setObjectName(QStringLiteral("suiPrintMenu"));
+    suiDetailMenu = new QMenu(this);
+    suiDetailMenu->setObjectName(QStringLiteral("suiDetailMenu"));
+    if (m_context.mainWindow)
+        setWindowIcon(m_context.mainWindow->windowIcon());
+    qApp->installEventFilter(this);
+}
+
+TfrmRoot::~TfrmRoot() = default;
+
+db::Connection& TfrmRoot::connection() const
+{
+    if (!m_context.connection)
+        throw std::logic_error("a window needs the account-set connection");
+    return *m_context.connection;
+}
+
+QAction* TfrmRoot::makeAction(const char* name, const QString& caption)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    addAction(a);
+    return a;
+}
+
+QAction* TfrmRoot::action(const QString& name) const
+{
+    return findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
+}
+
+int TfrmRoot::Tag(const QAction* action)
+{
+    return action ? action->property(kTag).toInt() : 0;
+}
+
+void TfrmRoot::setTag(QAction* action, int tag)
+{
+    action->setProperty(kTag, tag);
+}
+
+void TfrmRoot::enableIfGranted(QAction* action, bool enable)
+{
+    action->setEnabled(enable && Tag(action) == 1);
+}
+
+void TfrmRoot::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        if (strModuleNo.isEmpty())
+            strModuleNo = objectName();
+        if (strMDataSQL.isEmpty())
+            strMDataSQL = strModuleNo;
+        FormShow();
+    }
+}
+
+void TfrmRoot::FormShow()
+{
+    CheckFormRights();
+    if (OpNoViewRight)
+        QTimer::singleShot(0, this, [this] { close(); });
+    IniForm();
+    if (!IsShellWindow(strModuleNo) && m_context.connection) {
+        const QString name = GetModuleName(connection(), strModuleNo);
+        strModuleCName = Translate(name.isEmpty() ? windowTitle() : name);
+        WriteUserLog(m_context.SessionUser.UserNo, T("进入") + QStringLiteral(" [") + strModuleCName + QLatin1Char(']'));
+    }
+    TranslateComponent(this);
+}
+
+void TfrmRoot::CheckFormRights()
+{
+    OpNoViewRight = false;
+    if (!m_context.connection)
+        return;
+    const FormRightsResult rights = ReadFormRights(connection(), strModuleNo, m_context.SessionUser);
+    if (rights.kind == FormRightsResult::Kind::AsDesigned)
+        return;
+    for (const QString& name : RightBearingActions()) {
+        QAction* a = action(name);
+        const bool granted = rights.kind == FormRightsResult::Kind::All || rights.granted.contains(name);
+        a->setEnabled(granted);
+        setTag(a, granted ? 1 : 0);
+    }
+    if (rights.kind == FormRightsResult::Kind::NoOpen) {
+        OpNoViewRight = true;
+        ShowInfo(T("对不起，您没有权限使用该功能，请与后台管理员联系"));
+    }
+}
+
+void TfrmRoot::closeEvent(QCloseEvent* event)
+{
+    QDialog::closeEvent(event);
+    if (event->isAccepted())
+        finishClose();
+}
+
+void TfrmRoot::done(int result)
+{
+    // Esc, accept and reject end here without a close event.
+    finishClose();
+    QDialog::done(result);
+}
+
+void TfrmRoot::finishClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    FormClose();
+}
+
+void TfrmRoot::FormClose()
+{
+    if (!m_shown || IsShellWindow(strModuleNo) || OpNoViewRight || !m_context.connection)
+        return;
+    if (strModuleCName.isEmpty())
+        strModuleCName = windowTitle();
+    WriteUserLog(m_context.SessionUser.UserNo, T("退出") + QStringLiteral(" [") + strModuleCName + QLatin1Char(']'));
+}
+
+void TfrmRoot::WriteUserLog(const QString& userNo, const QString& text)
+{
+    forms::WriteUserLog(connection(), userNo, m_context.computerName, text);
+}
+
+bool TfrmRoot::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QDialog::eventFilter(watched, event);
+    // The form sees a key before its controls do, once: when it reaches the focused control of
+    // this form (or the form itself while none of its controls has the focus), not again while it
+    // travels up to the parents.
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* first = focus && owningForm(focus) == this ? focus : this;
+    if (watched != first)
+        return QDialog::eventFilter(watched, event);
+    return FormKeyDown(first, static_cast<QKeyEvent*>(event));
+}
+
+bool TfrmRoot::moveFocus(bool forward)
+{
+    return focusNextPrevChild(forward);
+}
+
+bool TfrmRoot::FormKeyDown(QWidget* focused, QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    if (mods == (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier) && (key->key() == Qt::Key_A || key->key() == Qt::Key_Z)) {
+        // Maintenance tools: administrators only.
+        if (!m_context.SessionUser.isSystemAdmin || !m_context.services)
+            return true;
+        if (key->key() == Qt::Key_A)
+            m_context.services->openSqlEditor(*this);
+        else
+            m_context.services->openUpgradeBuilder(*this);
+        return true;
+    }
+    const bool memo = qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused);
+    const bool tree = qobject_cast<QTreeView*>(focused) != nullptr;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (memo || tree || qobject_cast<QAbstractItemView*>(focused))
+            return false;
+        UpKey = false;
+        moveFocus(true);
+        return true;
+    case Qt::Key_Escape:
+        close();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const bool up = key->key() == Qt::Key_Up;
+        if (memo || tree || qobject_cast<QComboBox*>(focused) || (key->modifiers() & Qt::AltModifier))
+            return false;
+        if (auto* table = qobject_cast<QTableView*>(focused)) {
+            if (!up || table->currentIndex().row() > 0)
+                return false;
+        } else if (auto* list = qobject_cast<QListView*>(focused)) {
+            const int row = list->currentIndex().row();
+            const int last = list->model() ? list->model()->rowCount() - 1 : -1;
+            if ((up && row > 0) || (!up && row < last))
+                return false;
+        } else if (qobject_cast<QAbstractItemView*>(focused) || qobject_cast<QAbstractSpinBox*>(focused)) {
+            return false;
+        }
+        UpKey = up;
+        moveFocus(!up);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TfrmRoot::initDbGrid(grid::DataGridView* grid, const QString& dataNo)
+{
+    if (!grid || !grid->dataSetModel())
+        return;
+    const QList<metadata::ModuleColumn> columns = metadata::ModuleGridColumns(connection(), dataNo);
+    if (columns.isEmpty())
+        return;
+    QList<grid::ColumnSpec> specs;
+    QVariantList tags;
+    for (const metadata::ModuleColumn& c : columns) {
+        specs.append(c.spec);
+        tags.append(c.serialNo);
+    }
+    grid->dataSetModel()->setColumns(specs);
+    grid->applyColumnLayout();
+    grid->setProperty(kColumnTags, tags);
+}
+
+void TfrmRoot::SaveGridLayout(grid::DataGridView* grid, const QString& dataNo)
+{
+    if (!m_context.SessionUser.isSystemAdmin) {
+        ShowInfo(T("对不起，只有系统管理员有该权限！"));
+        return;
+    }
+    if (!grid || !grid->dataSetModel())
+        return;
+    const QVariantList tags = grid->property(kColumnTags).toList();
+    const QHeaderView* header = grid->horizontalHeader();
+    const auto& specs = grid->dataSetModel()->columns();
+    QList<metadata::ArrangedColumn> arranged;
+    QList<int> logicals;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        metadata::ArrangedColumn column;
+        column.serialNo = logical < tags.size() ? tags[logical].toInt() : 0;
+        // A hidden column keeps the width it had.
+        column.width = grid->isColumnHidden(logical) ? specs[logical].width : grid->columnWidth(logical);
+        arranged.append(column);
+        logicals.append(logical);
+    }
+    if (QueryFirstValue(connection(), QStringLiteral("SELECT COUNT(*) FROM XTSqlField WHERE DataNo=?"), {dataNo}).toInt() == 0) {
+        ShowInfo(T("该模块没有SQL语句") + QString::fromUtf8("！"));
+        return;
+    }
+    const QList<int> serials = metadata::SaveGridLayout(connection(), dataNo, arranged);
+    QVariantList newTags = tags;
+    for (int i = 0; i < logicals.size(); ++i) {
+        if (logicals[i] < newTags.size())
+            newTags[logicals[i]] = serials[i];
+    }
+    grid->setProperty(kColumnTags, newTags);
+}
+
+bool TfrmRoot::ShowFilterDialog(QString& condition, QString& explanation)
+{
+    condition.clear();
+    explanation.clear();
+    try {
+        data::DataSet fields;
+        fields.open(connection(), QStringLiteral("SELECT * FROM XTFCondition WHERE ModuleNo=? ORDER BY FieldsName"), {strModuleNo});
+        // The captions are shown in the session language; the rows are never written back.
+        for (fields.first(); !fields.eof(); fields.next())
+            fields.setValue(QStringLiteral("CFieldName"), Translate(fields.value(QStringLiteral("CFieldName")).toString()));
+        fields.checkBrowseMode();
+        fields.first();
+        if (!dtsQuery.isActive())
+            dtsQuery.open(connection(), QStringLiteral("SELECT * FROM XTFilterTemp WHERE 1=2"));
+        if (!m_context.services)
+            return false;
+        QString sql;
+        QString explain;
+        // A cancelled dialog leaves the caller's condition as it was.
+        if (!m_context.services->runFilterDialog(*this, fields, dtsQuery, sql, explain))
+            return false;
+        condition = metadata::StripLeadingConnective(sql);
+        explanation = explain;
+        return true;
+    } catch (const std::exception&) {
+        condition.clear();
+        explanation.clear();
+        return false;
+    }
+}
+
+void TfrmRoot::ClearEditControls()
+{
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+        if (!qobject_cast<QComboBox*>(edit->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+            edit->clear();
+    }
+    for (QPlainTextEdit* memo : findChildren<QPlainTextEdit*>())
+        memo->clear();
+    for (QTextEdit* memo : findChildren<QTextEdit*>())
+        memo->clear();
+    for (QComboBox* combo : findChildren<QComboBox*>()) {
+        if (combo->isEditable())
+            combo->clearEditText();
+        combo->setCurrentIndex(-1);
+    }
+    for (QAbstractSpinBox* spin : findChildren<QAbstractSpinBox*>())
+        spin->clear();
+    for (QListWidget* list : findChildren<QListWidget*>())
+        list->clearSelection();
+}
+
+void TfrmRoot::BuildPrintMenu()
+{
+    suiPrintMenu->clear();
+    reports::ReportTemplateStore store(connection());
+    for (const reports::TemplateRow& row : store.list(strModuleNo)) {
+        QAction* item = suiPrintMenu->addAction(Translate(row.reportName));
+        item->setObjectName(QStringLiteral("Pm") + row.reportNo);
+        connect(item, &QAction::triggered, this, [this, item] { PrintMenuClick(item); });
+    }
+    suiPrintMenu->addSeparator()->setObjectName(QStringLiteral("-"));
+    QAction* designer = suiPrintMenu->addAction(T("报表设计器"));
+    designer->setObjectName(QStringLiteral("Designer"));
+    connect(designer, &QAction::triggered, this, [this, designer] { PrintMenuClick(designer); });
+}
+
+void TfrmRoot::AssignReportVariables(report::ReportInput& input)
+{
+    input.variables.insert(QString::fromUtf8("操作员"), m_context.SessionUser.UserName);
+}
+
+report::ReportInput TfrmRoot::PrintData()
+{
+    report::ReportInput input;
+    if (frDBDataSet1) {
+        m_printLines = std::make_unique<report::DataSetReportSource>(*frDBDataSet1);
+        input.lines = m_printLines.get();
+    }
+    return input;
+}
+
+void TfrmRoot::PrintMenuClick(QAction* item)
+{
+    if (!item || !CanPrint() || !m_context.services)
+        return;
+    reports::ReportTemplateStore store(connection());
+    if (item->objectName() == QLatin1String("Designer")) {
+        const std::unique_ptr<reports::ReportDesignUi> ui = m_context.services->reportDesignUi(this);
+        reports::runTemplateManager(store, strModuleNo, PrintData(), *ui, [](const QString& s) { return Translate(s); },
+                                    [this] { BuildPrintMenu(); }, this);
+        return;
+    }
+    const QString number = item->objectName().mid(2);
+    const std::optional<reports::TemplateRow> row = store.row(number);
+    const std::optional<QByteArray> bytes = store.templateBytes(number);
+    if (!row || !bytes)
+        return;
+    report::ReportInput input = PrintData();
+    AssignReportVariables(input);
+    input.title = row->reportName;
+    QString error;
+    if (!m_context.services->printReport(*bytes, input, m_context.PrintPrivew, this, &error))
+        ShowError(T("打印失败"), error);
+}
+
+void TfrmRoot::PrintDefault()
+{
+    if (!CanPrint() || !m_context.services)
+        return;
+    reports::ReportTemplateStore store(connection());
+    const std::vector<reports::TemplateRow> rows = store.list(strModuleNo);
+    if (!rows.empty()) {
+        BuildPrintMenu();
+        PrintMenuClick(suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm") + rows.front().reportNo));
+        return;
+    }
+    report::DefaultTemplateTexts texts;
+    texts.totalLabel = Translate(texts.totalLabel);
+    texts.printedBy = Translate(texts.printedBy);
+    texts.printDate = Translate(texts.printDate);
+    const report::ReportTemplate layout =
+        report::defaultTemplate(printGrid ? GridPrintColumns(*printGrid) : std::vector<report::GridColumnInfo>{}, {}, texts);
+    report::ReportInput input = PrintData();
+    AssignReportVariables(input);
+    input.title = strModuleCName.isEmpty() ? windowTitle() : strModuleCName;
+    QString error;
+    if (!m_context.services->printReport(layout.toBytes(), input, m_context.PrintPrivew, this, &error))
+        ShowError(T("打印失败"), error);
+}
+
+void TfrmRoot::ExportGrid(grid::DataGridView* grid, const QString& title)
+{
+    if (!grid || !m_context.services)
+        return;
+    if (!grid->dataSetModel())
+        return;
+    std::vector<int> order;
+    for (int visual = 0; visual < grid->horizontalHeader()->count(); ++visual)
+        order.push_back(grid->horizontalHeader()->logicalIndex(visual));
+    const gridexport::GridExportSource source(*grid->dataSetModel(), order);
+    gridexport::ExportGridAsk(m_context.services->exportDialogs(this), source, title);
+}
+
+} // namespace lumora::forms

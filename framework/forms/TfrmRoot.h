@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QString>
+
+#include <memory>
+
+#include "framework/forms/FormContext.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/report/ReportEngine.h"
+
+namespace lumora::grid {
+class DataGridView;
+}
+namespace lumora::report {
+class DataSetReportSource;
+}
+
+namespace lumora::forms {
+
+// The base of every window: its module number (the object name), the operator's rights on its
+// eight right-bearing actions, the entry and exit lines of the operation log, English captions,
+// key navigation, grid columns from the module metadata, the column layout, the filter dialog,
+// the print menu and the grid export.
+//
+// A window sets its object name (its form name, "frmBuyOrder") in its constructor; the checks
+// run when it is first shown.
+class TfrmRoot : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmRoot(const FormContext& context, QWidget* parent = nullptr);
+    ~TfrmRoot() override;
+
+    const FormContext& context() const { return m_context; }
+    db::Connection& connection() const;
+
+    QString strModuleNo;
+    QString strModuleCName;
+    QString strMDataSQL;
+    QString strDDataSQL;
+    QString strMTableName;
+    QString strDTableName;
+    bool OpNoViewRight = false;
+    bool UpKey = false;
+
+    // Actions; descendants attach their handlers and captions.
+    QAction* bAdd;
+    QAction* bEdit;
+    QAction* bDeleteLine;
+    QAction* bDeleteOrder;
+    QAction* bSave;
+    QAction* bCancel;
+    QAction* bPrint;
+    QAction* bExport;
+    QAction* bExcel;
+    QAction* bRed;
+    QAction* bCheck;
+    QAction* bQuit;
+    QAction* bQuery;
+    QAction* bCopy;
+    QAction* bOtherA;
+    QAction* bOtherB;
+    QAction* bOtherC;
+    QAction* bOtherD;
+    QAction* bFirOrder;
+    QAction* bLastOrder;
+    QAction* bPreOrder;
+    QAction* bNextOrder;
+    QAction* bUnCheck;
+
+    QMenu* suiPrintMenu;
+    QMenu* suiDetailMenu;
+    // The filter conditions of the filter dialog; kept for the life of the window.
+    data::DataSet dtsQuery;
+    // The rows the print menu prints (descendants point it at their list or lines).
+    data::DataSet* frDBDataSet1 = nullptr;
+    // The grid whose columns a default print template lays out and the export writes.
+    grid::DataGridView* printGrid = nullptr;
+
+    // The right of an action: its Tag, 1 granted, 0 not.
+    static int Tag(const QAction* action);
+    static void setTag(QAction* action, int tag);
+    // Enables a right-bearing action only when its Tag is 1 (descendants switching actions on and
+    // off with the state of a document).
+    static void enableIfGranted(QAction* action, bool enable);
+    QAction* action(const QString& name) const;
+
+    // The set-up steps of showing; descendants override IniForm.
+    virtual void CheckFormRights();
+    virtual void IniForm() {}
+    // Builds the grid's columns from the client values of the module's column rows.
+    virtual void initDbGrid(grid::DataGridView* grid, const QString& dataNo);
+    virtual void BuildPrintMenu();
+    virtual void AssignReportVariables(report::ReportInput& input);
+    virtual bool CanPrint() { return false; }
+    virtual void PrintMenuClick(QAction* item);
+    // What a print hands the engine: the rows of frDBDataSet1.
+    virtual report::ReportInput PrintData();
+
+    // Prints with the module's first template, or with a default template of printGrid's columns
+    // when the module has none.
+    void PrintDefault();
+    // The grid to a workbook; the file name proposed is the title.
+    void ExportGrid(grid::DataGridView* grid, const QString& title);
+
+    void WriteUserLog(const QString& userNo, const QString& text);
+    // Stores the grid's column order and widths (administrators only).
+    void SaveGridLayout(grid::DataGridView* grid, const QString& dataNo);
+    // The filter dialog over the module's filter fields; false when cancelled or on any error
+    // (outputs empty), so the caller keeps its condition.
+    bool ShowFilterDialog(QString& condition, QString& explanation);
+    void ClearEditControls();
+
+protected:
+    // Set-up run by the first show, and the exit line run by close.
+    virtual void FormShow();
+    virtual void FormClose();
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The base form's keys; true when the key was consumed.
+    virtual bool FormKeyDown(QWidget* focused, QKeyEvent* key);
+
+private:
+    QAction* makeAction(const char* name, const QString& caption = {});
+    bool moveFocus(bool forward);
+    void finishClose();
+
+    FormContext m_context;
+    bool m_shown = false;
+    bool m_closed = false;
+    std::unique_ptr<report::DataSetReportSource> m_printLines;
+};
+
+} // namespace lumora::forms

@@ -1,0 +1,255 @@
+#include "framework/metadata/ModuleMetadata.h"
+
+#include <QSet>
+
+#include "framework/messagebox/MessageBox.h"
+#include "framework/translation/Translate.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/db/DbError.h"
+
+namespace lumora::metadata {
+
+namespace {
+
+QString T(const char* text)
+{
+    return Translate(QString::fromUtf8(text));
+}
+
+QString noStatementText()
+{
+    return T("该模块没有SQL语句") + QString::fromUtf8("！");
+}
+
+int integerOf(const data::DataSet& rows, const char* name, int fallback = 0)
+{
+    const data::Field* field = rows.findField(QString::fromLatin1(name));
+    if (!field || field->isNull())
+        return fallback;
+    return static_cast<int>(field->asInteger());
+}
+
+QString textOf(const data::DataSet& rows, const char* name)
+{
+    const data::Field* field = rows.findField(QString::fromLatin1(name));
+    return field ? field->asString() : QString();
+}
+
+const QString kFieldsSql = QStringLiteral("SELECT * FROM XTSqlField WHERE DataNo=? ORDER BY SerialNo");
+
+} // namespace
+
+QString OpenModuleSql(db::Connection& connection, const QString& dataNo)
+{
+    try {
+        QSqlQuery query = connection.exec(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), {dataNo});
+        if (!query.next()) {
+            ShowInfo(noStatementText());
+            return {};
+        }
+        return query.value(0).toString();
+    } catch (const db::DbException&) {
+        ShowInfo(T("SQL语句存在语法错误") + QString::fromUtf8("！"));
+        return {};
+    }
+}
+
+bool OpenModuleFields(db::Connection& connection, const QString& dataNo, data::DataSet& fields)
+{
+    try {
+        fields.open(connection, kFieldsSql, {dataNo});
+    } catch (const db::DbException&) {
+        fields.close();
+        ShowError(T("SQL语句存在语法错误"));
+        return false;
+    }
+    if (fields.isEmpty()) {
+        ShowInfo(noStatementText());
+        return false;
+    }
+    return true;
+}
+
+QString GetModuleKeyField(db::Connection& connection, const QString& dataNo)
+{
+    data::DataSet fields;
+    if (!OpenModuleFields(connection, dataNo, fields))
+        return {};
+    for (fields.first(); !fields.eof(); fields.next()) {
+        if (integerOf(fields, "KeyFlag") != 0)
+            return textOf(fields, "SqFieldName");
+    }
+    ShowInfo(QString::fromUtf8("该模块的SQL语句没有设置主键!"));
+    return {};
+}
+
+grid::ColumnSpec MakeColumn(const QString& fieldName, const QString& caption, int width, bool visible, bool readOnly)
+{
+    grid::ColumnSpec spec;
+    spec.fieldName = fieldName;
+    spec.caption = caption;
+    spec.width = width;
+    spec.visible = visible;
+    spec.readOnly = readOnly;
+    return spec;
+}
+
+QList<ModuleColumn> ModuleGridColumns(data::DataSet& fields)
+{
+    QList<ModuleColumn> out;
+    for (fields.first(); !fields.eof(); fields.next()) {
+        ModuleColumn column;
+        column.serialNo = integerOf(fields, "SerialNo");
+        column.spec.fieldName = textOf(fields, "SqFieldName");
+        column.spec.caption = Translate(textOf(fields, "CClientName"));
+        int width = integerOf(fields, "ClientWidth");
+        if (width < 1)
+            width = 90;
+        const QString& caption = column.spec.caption;
+        const qsizetype bar = caption.indexOf(QLatin1Char('|'));
+        const int needed = 6 * static_cast<int>(bar >= 0 ? caption.size() - bar - 1 : caption.size());
+        column.spec.width = std::max(width, needed);
+        column.spec.readOnly = integerOf(fields, "ReadFlag") != 0;
+        column.spec.visible = integerOf(fields, "ClientVisibleFlag", 1) != 0;
+        out.append(column);
+    }
+    return out;
+}
+
+QList<ModuleColumn> ModuleGridColumns(db::Connection& connection, const QString& dataNo)
+{
+    data::DataSet fields;
+    if (!OpenModuleFields(connection, dataNo, fields))
+        return {};
+    return ModuleGridColumns(fields);
+}
+
+QList<int> SaveGridLayout(db::Connection& connection, const QString& dataNo, const QList<ArrangedColumn>& columns)
+{
+    db::Transaction transaction(connection);
+    QList<int> stored;
+    QSqlQuery query = connection.exec(QStringLiteral("SELECT SerialNo FROM XTSqlField WHERE DataNo=? ORDER BY SerialNo"), {dataNo});
+    while (query.next())
+        stored.append(query.value(0).toInt());
+
+    // New numbers: the arranged columns first, in their order, then the rows the grid lacks.
+    QList<std::pair<int, int>> renumber; // old, new
+    QList<int> result;
+    QSet<int> used;
+    for (const ArrangedColumn& column : columns) {
+        if (column.serialNo > 0 && stored.contains(column.serialNo) && !used.contains(column.serialNo)) {
+            used.insert(column.serialNo);
+            renumber.append({column.serialNo, static_cast<int>(renumber.size()) + 1});
+            result.append(renumber.last().second);
+        } else {
+            result.append(0);
+        }
+    }
+    for (int serial : stored) {
+        if (!used.contains(serial))
+            renumber.append({serial, static_cast<int>(renumber.size()) + 1});
+    }
+
+    // Serials are part of the key: move them out of the way first, then give each its new number.
+    connection.execute(QStringLiteral("UPDATE XTSqlField SET SerialNo=-SerialNo WHERE DataNo=? AND SerialNo>0"), {dataNo});
+    for (int i = 0; i < columns.size(); ++i) {
+        if (result[i] == 0)
+            continue;
+        connection.execute(QStringLiteral("UPDATE XTSqlField SET SerialNo=?, ClientWidth=? WHERE DataNo=? AND SerialNo=?"),
+                           {result[i], columns[i].width, dataNo, -columns[i].serialNo});
+    }
+    for (const auto& [oldSerial, newSerial] : renumber) {
+        if (!used.contains(oldSerial))
+            connection.execute(QStringLiteral("UPDATE XTSqlField SET SerialNo=? WHERE DataNo=? AND SerialNo=?"),
+                               {newSerial, dataNo, -oldSerial});
+    }
+    transaction.commit();
+    return result;
+}
+
+void FillClientDefaults(db::Connection& connection)
+{
+    db::Transaction transaction(connection);
+    connection.execute(QStringLiteral("UPDATE XTSqlField SET CClientName=SqCFieldName WHERE COALESCE(CClientName,'')=''"));
+    connection.execute(QStringLiteral("UPDATE XTSqlField SET ClientWidth=FieldWidth WHERE COALESCE(ClientWidth,0)=0"));
+    connection.execute(QStringLiteral("UPDATE XTSqlField SET ClientVisibleFlag=VisibleFlag WHERE ClientVisibleFlag IS NULL"));
+    transaction.commit();
+}
+
+void OpenModuleColumns(db::Connection& connection, const QString& dataNo, data::DataSet& columns)
+{
+    FillClientDefaults(connection);
+    columns.open(connection,
+                 QStringLiteral("SELECT a.* FROM XTSqlField a LEFT JOIN XTSqlData b ON a.DataNo=b.DataNo "
+                                "WHERE COALESCE(b.ClientUseFlag,0)=1 AND COALESCE(a.FixFlag,0)=0 AND a.DataNo=? "
+                                "ORDER BY a.DataNo,a.SerialNo"),
+                 {dataNo});
+}
+
+void SaveModuleColumns(db::Connection& connection, data::DataSet& columns)
+{
+    columns.checkBrowseMode();
+    db::Transaction transaction(connection);
+    const int keep = columns.recNo();
+    for (int row = 0; row < columns.recordCount(); ++row) {
+        if (columns.rowStatusAt(row) != data::RowStatus::Modified)
+            continue;
+        columns.setRecNo(row);
+        connection.execute(QStringLiteral("UPDATE XTSqlField SET CClientName=?, ClientWidth=?, ClientVisibleFlag=? "
+                                          "WHERE DataNo=? AND SerialNo=?"),
+                           {columns.value(QStringLiteral("CClientName")), columns.value(QStringLiteral("ClientWidth")),
+                            columns.value(QStringLiteral("ClientVisibleFlag")), columns.value(QStringLiteral("DataNo")),
+                            columns.value(QStringLiteral("SerialNo"))});
+    }
+    transaction.commit();
+    // What the table now holds.
+    columns.reopen();
+    if (keep >= 0)
+        columns.setRecNo(keep);
+}
+
+void RestoreDefaultColumns(db::Connection& connection, const QString& dataNo)
+{
+    connection.execute(QStringLiteral("UPDATE XTSqlField SET CClientName=SqCFieldName, ClientWidth=FieldWidth, "
+                                      "ClientVisibleFlag=VisibleFlag WHERE DataNo=?"),
+                       {dataNo});
+}
+
+namespace {
+
+void addChildren(db::Connection& connection, const QString& type, QList<ModuleNode>& into, QSet<QString>& path)
+{
+    QList<ModuleNode> rows;
+    QSqlQuery query = connection.exec(
+        QStringLiteral("SELECT DataNo, Name, DataType FROM XTSqlData WHERE ClientUseFlag=1 AND DataType=? ORDER BY DataNo"), {type});
+    while (query.next()) {
+        ModuleNode node;
+        node.SonName = query.value(0).toString();
+        node.Soncaption = query.value(1).toString(); // untranslated until its children are read
+        node.ParentName = query.value(2).toString();
+        rows.append(node);
+    }
+    for (ModuleNode& node : rows) {
+        const QString name = node.Soncaption;
+        // A name that repeats one of its ancestors would nest without end.
+        if (!name.isEmpty() && !path.contains(name)) {
+            path.insert(name);
+            addChildren(connection, name, node.children, path);
+            path.remove(name);
+        }
+        node.Soncaption = Translate(name);
+        into.append(node);
+    }
+}
+
+} // namespace
+
+QList<ModuleNode> BuildModuleTree(db::Connection& connection)
+{
+    QList<ModuleNode> roots;
+    QSet<QString> path{QStringLiteral("0")};
+    addChildren(connection, QStringLiteral("0"), roots, path);
+    return roots;
+}
+
+} // namespace lumora::metadata

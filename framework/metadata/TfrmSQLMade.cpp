@@ -1,0 +1,280 @@
+#include "framework/metadata/TfrmSQLMade.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "framework/messagebox/MessageBox.h"
+#include "framework/translation/Translate.h"
+
+namespace lumora::metadata {
+
+namespace {
+
+QString T(const char* text)
+{
+    return Translate(QString::fromUtf8(text));
+}
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+TfrmSQLMade::TfrmSQLMade(const forms::FormContext& context, QWidget* parent)
+    : TfrmRoot(context, parent)
+    , model(*context.connection)
+{
+    setObjectName(QStringLiteral("frmSQLMade"));
+    setWindowTitle(U("SQL语句编辑器"));
+    resize(818, 569);
+    cmbType = new QComboBox(this);
+    cmbType->setObjectName(QStringLiteral("cmbType"));
+    cmbType->addItems(SqlEditorModel::statementTypes());
+    suiEditKeyword = new QLineEdit(this);
+    suiEditKeyword->setObjectName(QStringLiteral("suiEditKeyword"));
+    btnSearch = new QPushButton(U("查询"), this);
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+
+    masterGrid = new grid::DataGridView(this);
+    masterGrid->setObjectName(QStringLiteral("masterGrid"));
+    m_masterModel = new grid::DataSetModel(&model.dtsMaster, this);
+    m_masterModel->setReadOnly(true);
+    m_masterModel->setColumns({MakeColumn(QStringLiteral("Name"), U("名称"), 200)});
+
+    txtViewID = new QLineEdit(this);
+    txtViewID->setObjectName(QStringLiteral("txtViewID"));
+    txtName = new QLineEdit(this);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    DBComboBoxType = new QComboBox(this);
+    DBComboBoxType->setObjectName(QStringLiteral("DBComboBoxType"));
+    DBComboBoxType->setEditable(true);
+    DBComboBoxType->addItems(SqlEditorModel::statementTypes());
+    suiDBCheckBox1 = new QCheckBox(U("允许用户设置列"), this);
+    suiDBCheckBox1->setObjectName(QStringLiteral("suiDBCheckBox1"));
+    txtSql = new QPlainTextEdit(this);
+    txtSql->setObjectName(QStringLiteral("txtSql"));
+    txtSql->installEventFilter(this);
+
+    detailGrid = new grid::DataGridView(this);
+    detailGrid->setObjectName(QStringLiteral("detailGrid"));
+    m_detailModel = new grid::DataSetModel(&model.dtsDetail, this);
+    m_detailModel->setSortEnabled(false);
+    m_detailModel->setColumns({MakeColumn(QStringLiteral("SerialNo"), U("序号"), 40),
+                               MakeColumn(QStringLiteral("SqFieldName"), U("字段名"), 120),
+                               MakeColumn(QStringLiteral("SqCFieldName"), U("中文名"), 120),
+                               MakeColumn(QStringLiteral("FieldWidth"), U("宽度"), 50),
+                               MakeColumn(QStringLiteral("ReadFlag"), U("只读"), 40),
+                               MakeColumn(QStringLiteral("VisibleFlag"), U("可见"), 40),
+                               MakeColumn(QStringLiteral("FixFlag"), U("固定"), 40),
+                               MakeColumn(QStringLiteral("KeyFlag"), U("主键"), 40)});
+    detailGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto addMenu = [this](const char* caption, const char* name, void (TfrmSQLMade::*slot)()) {
+        auto* item = new QAction(U(caption), detailGrid);
+        item->setObjectName(QString::fromLatin1(name));
+        connect(item, &QAction::triggered, this, slot);
+        detailGrid->addAction(item);
+    };
+    addMenu("插入行(&I)", "NInsertRow", &TfrmSQLMade::NInsertRowClick);
+    addMenu("删除行(&X)", "NDeleteRow", &TfrmSQLMade::btnDeleteRowClick);
+    addMenu("上移(&U)", "NMoveUp", &TfrmSQLMade::NMoveUpClick);
+    addMenu("下移(&D)", "NMoveDown", &TfrmSQLMade::NMoveDownClick);
+
+    btnNew = new QPushButton(U("新  增(F1)"), this);
+    btnNew->setObjectName(QStringLiteral("btnNew"));
+    btnDelete = new QPushButton(U("删  除(F2)"), this);
+    btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    btnDeleteRow = new QPushButton(U("删除行(F3)"), this);
+    btnDeleteRow->setObjectName(QStringLiteral("btnDeleteRow"));
+    btnSave = new QPushButton(U("保 存(F4)"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    suiButton5 = new QPushButton(U("取 消(Esc)"), this);
+    suiButton5->setObjectName(QStringLiteral("suiButton5"));
+
+    m_binder = new grid::FieldBinder(&model.dtsMaster, this);
+    m_binder->bind(txtViewID, QStringLiteral("DataNo"));
+    m_binder->bind(txtName, QStringLiteral("Name"));
+    m_binder->bind(DBComboBoxType, QStringLiteral("DataType"));
+    m_binder->bind(suiDBCheckBox1, QStringLiteral("ClientUseFlag"));
+    m_binder->bind(txtSql, QStringLiteral("DataSql"));
+
+    auto* filter = new QHBoxLayout;
+    filter->addWidget(cmbType);
+    filter->addWidget(new QLabel(U("标志或名称"), this));
+    filter->addWidget(suiEditKeyword);
+    filter->addWidget(btnSearch);
+    auto* editors = new QFormLayout;
+    editors->addRow(U("标志"), txtViewID);
+    editors->addRow(U("名称"), txtName);
+    editors->addRow(U("类型"), DBComboBoxType);
+    editors->addRow(QString(), suiDBCheckBox1);
+    auto* right = new QVBoxLayout;
+    right->addLayout(editors);
+    right->addWidget(txtSql, 1);
+    right->addWidget(detailGrid, 2);
+    auto* body = new QHBoxLayout;
+    body->addWidget(masterGrid, 1);
+    body->addLayout(right, 3);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {btnNew, btnDelete, btnDeleteRow, btnSave, suiButton5})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(filter);
+    layout->addLayout(body);
+    layout->addLayout(buttons);
+
+    connect(btnSearch, &QPushButton::clicked, this, &TfrmSQLMade::btnSearchClick);
+    connect(suiEditKeyword, &QLineEdit::returnPressed, this, &TfrmSQLMade::btnSearchClick);
+    connect(cmbType, qOverload<int>(&QComboBox::activated), this, &TfrmSQLMade::cmbTypeChange);
+    connect(btnNew, &QPushButton::clicked, this, &TfrmSQLMade::btnNewClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TfrmSQLMade::btnDeleteClick);
+    connect(btnDeleteRow, &QPushButton::clicked, this, &TfrmSQLMade::btnDeleteRowClick);
+    connect(btnSave, &QPushButton::clicked, this, &TfrmSQLMade::btnSaveClick);
+    connect(suiButton5, &QPushButton::clicked, this, &TfrmSQLMade::suiButton5Click);
+    // Entering the memo clears the mark (eventFilter), so it tells whether the text was edited since.
+    connect(txtSql, &QPlainTextEdit::textChanged, this, [this] { blnChange = true; });
+    // Each move among the statements shows its column lines.
+    connect(&model.dtsMaster, &data::DataSet::currentChanged, this, [this](int) {
+        if (model.dtsMaster.state() == data::DataSetState::Browse)
+            model.openDetail();
+    });
+}
+
+void TfrmSQLMade::IniForm()
+{
+    // The statements drive every window: only administrators edit them.
+    if (!context().SessionUser.isSystemAdmin) {
+        OpNoViewRight = true;
+        ShowInfo(T("对不起，只有系统管理员有该权限！"));
+        QTimer::singleShot(0, this, [this] { close(); });
+        return;
+    }
+    model.openByType(cmbType->currentText());
+    masterGrid->setDataSetModel(m_masterModel);
+    detailGrid->setDataSetModel(m_detailModel);
+}
+
+void TfrmSQLMade::btnSearchClick()
+{
+    model.search(suiEditKeyword->text());
+}
+
+void TfrmSQLMade::cmbTypeChange()
+{
+    model.openByType(cmbType->currentText());
+}
+
+void TfrmSQLMade::btnNewClick()
+{
+    txtViewID->setFocus();
+    model.newStatement();
+    model.openDetail();
+}
+
+void TfrmSQLMade::btnSaveClick()
+{
+    try {
+        model.save();
+    } catch (const std::exception&) {
+        ShowError(T("保存数据失败！"));
+    }
+}
+
+void TfrmSQLMade::btnDeleteClick()
+{
+    const QString dataNo = model.dtsMaster.value(QStringLiteral("DataNo")).toString();
+    if (dataNo.isEmpty())
+        return;
+    if (AskYesNo(T("被删除的数据将无法恢复。确定要删除吗？")) != ui::MessageResultYes)
+        return;
+    try {
+        model.deleteStatement(dataNo);
+    } catch (const std::exception&) {
+        ShowError(T("删除数据失败！"));
+    }
+}
+
+void TfrmSQLMade::btnDeleteRowClick()
+{
+    model.deleteLine();
+}
+
+void TfrmSQLMade::suiButton5Click()
+{
+    model.dtsMaster.cancel();
+    model.dtsDetail.cancel();
+    close();
+}
+
+void TfrmSQLMade::NInsertRowClick()
+{
+    model.insertLine();
+}
+
+void TfrmSQLMade::NMoveUpClick()
+{
+    model.moveUp();
+}
+
+void TfrmSQLMade::NMoveDownClick()
+{
+    model.moveDown();
+}
+
+void TfrmSQLMade::txtSqlExit()
+{
+    if (!blnChange)
+        return;
+    blnChange = false;
+    if (AskYesNo(T("是否自动生成明细？")) == ui::MessageResultNo)
+        return;
+    if (!model.generateLines(txtSql->toPlainText()))
+        ShowError(T("SQL语句有语法错!"));
+}
+
+bool TfrmSQLMade::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtSql) {
+        if (event->type() == QEvent::FocusIn)
+            blnChange = false;
+        else if (event->type() == QEvent::FocusOut)
+            txtSqlExit();
+    }
+    return TfrmRoot::eventFilter(watched, event);
+}
+
+bool TfrmSQLMade::FormKeyDown(QWidget* focused, QKeyEvent* key)
+{
+    if (key->modifiers() == Qt::NoModifier) {
+        switch (key->key()) {
+        case Qt::Key_F1:
+            btnNewClick();
+            return true;
+        case Qt::Key_F2:
+            btnDeleteClick();
+            return true;
+        case Qt::Key_F3:
+            btnDeleteRowClick();
+            return true;
+        case Qt::Key_F4:
+            btnSaveClick();
+            return true;
+        default:
+            break;
+        }
+    }
+    return TfrmRoot::FormKeyDown(focused, key);
+}
+
+} // namespace lumora::metadata

@@ -1,0 +1,217 @@
+#include "framework/metadata/TfrmSetColumns.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+#include "framework/messagebox/MessageBox.h"
+#include "framework/translation/Translate.h"
+
+namespace lumora::metadata {
+
+namespace {
+
+QString T(const char* text)
+{
+    return Translate(QString::fromUtf8(text));
+}
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+constexpr int kDataNoRole = Qt::UserRole;
+constexpr int kParentRole = Qt::UserRole + 1;
+const QStringList kClientColumns = {QStringLiteral("CClientName"), QStringLiteral("ClientWidth"), QStringLiteral("ClientVisibleFlag")};
+
+} // namespace
+
+TfrmSetColumns::TfrmSetColumns(const forms::FormContext& context, QWidget* parent)
+    : TfrmRootDialog(context, parent)
+{
+    setObjectName(QStringLiteral("frmSetColumns"));
+    setWindowTitle(U("模块列设置"));
+    suiTreeModule = new QTreeWidget(this);
+    suiTreeModule->setObjectName(QStringLiteral("suiTreeModule"));
+    suiTreeModule->setHeaderHidden(true);
+    dbgColumns = new grid::DataGridView(this);
+    dbgColumns->setObjectName(QStringLiteral("dbgColumns"));
+    m_model = new grid::DataSetModel(&dtsColumns, this);
+    suiEdtModlueName = new QLineEdit(this);
+    suiEdtModlueName->setObjectName(QStringLiteral("suiEdtModlueName"));
+    suiEdtDataNo = new QLineEdit(this);
+    suiEdtDataNo->setObjectName(QStringLiteral("suiEdtDataNo"));
+    suiEdtDataNo->hide();
+    suiButton1 = new QPushButton(U("查找"), this);
+    suiButton1->setObjectName(QStringLiteral("suiButton1"));
+    spbtSave = new QPushButton(U("保   存"), this);
+    spbtSave->setObjectName(QStringLiteral("spbtSave"));
+    spbtCancel = new QPushButton(U("取  消"), this);
+    spbtCancel->setObjectName(QStringLiteral("spbtCancel"));
+    spbtDefault = new QPushButton(U("恢复默认值"), this);
+    spbtDefault->setObjectName(QStringLiteral("spbtDefault"));
+
+    auto* find = new QHBoxLayout;
+    find->addWidget(new QLabel(U("模块名称"), this));
+    find->addWidget(suiEdtModlueName);
+    find->addWidget(suiEdtDataNo);
+    find->addWidget(suiButton1);
+    auto* body = new QHBoxLayout;
+    body->addWidget(suiTreeModule, 1);
+    body->addWidget(dbgColumns, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(spbtDefault);
+    buttons->addWidget(spbtSave);
+    buttons->addWidget(spbtCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(find);
+    layout->addLayout(body);
+    layout->addLayout(buttons);
+
+    connect(suiTreeModule, &QTreeWidget::currentItemChanged, this, &TfrmSetColumns::suiTreeModuleChange);
+    connect(dbgColumns, &QAbstractItemView::clicked, this, &TfrmSetColumns::dbgColumnsCellClick);
+    connect(spbtSave, &QPushButton::clicked, this, &TfrmSetColumns::spbtSaveClick);
+    connect(spbtCancel, &QPushButton::clicked, this, &TfrmSetColumns::spbtCancelClick);
+    connect(spbtDefault, &QPushButton::clicked, this, &TfrmSetColumns::spbtDefaultClick);
+    connect(suiButton1, &QPushButton::clicked, this, &TfrmSetColumns::suiButton1Click);
+    connect(suiEdtModlueName, &QLineEdit::returnPressed, this, &TfrmSetColumns::suiButton1Click);
+    connect(suiEdtDataNo, &QLineEdit::returnPressed, this, &TfrmSetColumns::suiButton1Click);
+}
+
+void TfrmSetColumns::IniForm()
+{
+    suiTreeModule->clear();
+    auto* root = new QTreeWidgetItem(suiTreeModule, {T("系统模块")});
+    BuildModuleTree(root, metadata::BuildModuleTree(connection()));
+    root->setExpanded(true);
+    suiTreeModule->setFocus();
+    blnChange = false;
+    blnSave = false;
+    suiEdtDataNo->setText(strIniDataNo);
+    if (!strIniDataNo.isEmpty())
+        suiButton1Click();
+}
+
+void TfrmSetColumns::BuildModuleTree(QTreeWidgetItem* parent, const QList<ModuleNode>& nodes)
+{
+    for (const ModuleNode& node : nodes) {
+        auto* item = new QTreeWidgetItem(parent, {node.Soncaption});
+        item->setData(0, kDataNoRole, node.SonName);
+        item->setData(0, kParentRole, node.ParentName);
+        BuildModuleTree(item, node.children);
+    }
+}
+
+QString TfrmSetColumns::selectedDataNo() const
+{
+    const QTreeWidgetItem* item = suiTreeModule->currentItem();
+    if (!item || item->childCount() > 0)
+        return {};
+    return item->data(0, kDataNoRole).toString();
+}
+
+void TfrmSetColumns::suiTreeModuleChange()
+{
+    const QTreeWidgetItem* item = suiTreeModule->currentItem();
+    if (!item || item->childCount() > 0 || item->parent() == nullptr)
+        return;
+    if (blnChange && AskYesNo(T("列设置已改变！要保存设置吗？")) == ui::MessageResultYes)
+        SaveModuleColumns(connection(), dtsColumns);
+    blnChange = false;
+    OpenModuleColumns(item->data(0, kDataNoRole).toString());
+}
+
+void TfrmSetColumns::OpenModuleColumns(const QString& dataNo)
+{
+    m_openDataNo = dataNo;
+    metadata::OpenModuleColumns(connection(), dataNo, dtsColumns);
+    // The default captions are shown in the session language; they are never written back.
+    for (const char* name : {"SqCFieldName", "FieldWidth", "VisibleFlag"})
+        dtsColumns.field(QString::fromLatin1(name)).setReadOnly(false);
+    {
+        data::ControlsDisabled quiet(dtsColumns);
+        for (dtsColumns.first(); !dtsColumns.eof(); dtsColumns.next())
+            dtsColumns.setValue(QStringLiteral("SqCFieldName"), Translate(dtsColumns.value(QStringLiteral("SqCFieldName")).toString()));
+        dtsColumns.checkBrowseMode();
+        dtsColumns.first();
+    }
+    for (const char* name : {"SqCFieldName", "FieldWidth", "VisibleFlag"})
+        dtsColumns.field(QString::fromLatin1(name)).setReadOnly(true);
+    m_model->setColumns({MakeColumn(QStringLiteral("SqCFieldName"), T("默认列名"), 120, true, true),
+                         MakeColumn(QStringLiteral("FieldWidth"), T("宽 度"), 60, true, true),
+                         MakeColumn(QStringLiteral("VisibleFlag"), T("默认可见"), 60, true, true),
+                         MakeColumn(QStringLiteral("CClientName"), T("自定义列名"), 120),
+                         MakeColumn(QStringLiteral("ClientWidth"), T("自定义宽度"), 70),
+                         MakeColumn(QStringLiteral("ClientVisibleFlag"), T("是否可见"), 60)});
+    if (dbgColumns->dataSetModel() != m_model)
+        dbgColumns->setDataSetModel(m_model);
+    else
+        dbgColumns->applyColumnLayout();
+}
+
+void TfrmSetColumns::dbgColumnsCellClick(const QModelIndex& index)
+{
+    if (index.isValid() && index.column() < m_model->columns().size()
+        && kClientColumns.contains(m_model->columns()[index.column()].fieldName))
+        blnChange = true;
+}
+
+void TfrmSetColumns::spbtSaveClick()
+{
+    if (dtsColumns.isActive()) {
+        // Only the client values are written; the translated default captions stay on screen.
+        SaveModuleColumns(connection(), dtsColumns);
+    }
+    blnChange = false;
+    if (!strIniDataNo.isEmpty()) {
+        strIniDataNo.clear();
+        blnSave = true;
+        accept();
+    } else if (!m_openDataNo.isEmpty()) {
+        OpenModuleColumns(m_openDataNo);
+    }
+}
+
+void TfrmSetColumns::spbtCancelClick()
+{
+    reject();
+}
+
+void TfrmSetColumns::spbtDefaultClick()
+{
+    const QString dataNo = selectedDataNo();
+    if (dataNo.isEmpty())
+        return;
+    if (AskYesNo(T("确实要恢复默认值吗？")) != ui::MessageResultYes)
+        return;
+    RestoreDefaultColumns(connection(), dataNo);
+}
+
+void TfrmSetColumns::suiButton1Click()
+{
+    const QString name = suiEdtModlueName->text();
+    const QString dataNo = suiEdtDataNo->text();
+    if (name.isEmpty() && dataNo.isEmpty())
+        return;
+    QTreeWidgetItem* root = suiTreeModule->topLevelItem(0);
+    for (QTreeWidgetItemIterator it(suiTreeModule); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        if (item == root)
+            continue;
+        const bool match = !name.isEmpty() ? item->text(0).contains(name, Qt::CaseSensitive)
+                                           : item->data(0, kDataNoRole).toString().contains(dataNo, Qt::CaseSensitive);
+        if (match) {
+            suiTreeModule->scrollToItem(item);
+            suiTreeModule->setCurrentItem(item);
+            return;
+        }
+    }
+}
+
+} // namespace lumora::metadata

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "framework/metadata/FilterSql.h"
+#include "framework/translation/SessionLanguage.h"
+#include "tests/support/ScratchDatabase.h"
+
+using namespace lumora;
+using namespace lumora::metadata;
+
+namespace {
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Rows the fragments are run against: quotes, "%" and "_" in names, dates at the ends of a month.
+class FilterSqlTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        test::BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        conn().execute(QStringLiteral("CREATE TABLE Probe (Code VARCHAR(10), Name VARCHAR(40), Price DOUBLE PRECISION, "
+                                      "BillDate VARCHAR(19), TypeCode VARCHAR(20))"));
+        const QVariantList rows[] = {
+            {"A1", "O'Brien 50%", 5.0, "2024-01-01 08:00:00", "0001"},
+            {"A2", "plain", 12.5, "2024-01-31 23:59:59", "00010002"},
+            {"A3", "50x off", 3.0, "2024-02-01 00:00:00", "0002"},
+            {"A4", "o'brien", 7.0, "2023-12-31 10:00:00", "0001X"},
+        };
+        for (const QVariantList& row : rows)
+            conn().execute(QStringLiteral("INSERT INTO Probe VALUES (?,?,?,?,?)"), row);
+    }
+
+    QStringList select(const QString& fragment)
+    {
+        QStringList codes;
+        QSqlQuery q = conn().exec(QStringLiteral("SELECT Code FROM Probe WHERE 1=1 ") + fragment + QStringLiteral(" ORDER BY Code"));
+        while (q.next())
+            codes << q.value(0).toString();
+        return codes;
+    }
+};
+
+FilterCondition row(const char* field, int dataType, const char* op, const QString& v1, const QString& v2 = {},
+                    const char* andOr = "并且")
+{
+    FilterCondition c;
+    c.FieldsName = QString::fromLatin1(field);
+    c.CFieldName = QString::fromLatin1(field);
+    c.DataType = dataType;
+    c.Operator = U(op);
+    c.AndOr = U(andOr);
+    c.CValue1 = v1;
+    c.CValue2 = v2;
+    c.CValue = v1;
+    return c;
+}
+
+TEST_P(FilterSqlTest, EachKindAndOperatorSelectsTheRightRows)
+{
+    struct Case {
+        FilterCondition condition;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {row("Name", FilterText, "等于", U("O'Brien 50%")), {"A1"}},
+        {row("Name", FilterText, "不等于", U("plain")), {"A1", "A3", "A4"}},
+        {row("Name", FilterText, "包含", U("50%")), {"A1"}},            // "%" matches itself only
+        {row("Name", FilterText, "包含", U("o'brien")), {"A1", "A4"}},  // without regard to case
+        {row("Name", FilterText, "不包含", U("'")), {"A2", "A3"}},
+        {row("Name", FilterText, "左包含", U("off")), {"A3"}},          // ends with
+        {row("Name", FilterText, "右包含", U("50_")), {}},              // "_" matches itself only
+        {row("Name", FilterText, "右包含", U("50x")), {"A3"}},          // begins with
+        {row("Price", FilterNumber, "大于", U("5")), {"A2", "A4"}},
+        {row("Price", FilterNumber, "小于", U("5")), {"A3"}},
+        {row("Price", FilterNumber, "大于等于", U("5")), {"A1", "A2", "A4"}},
+        {row("Price", FilterNumber, "小于等于", U(" 5 ")), {"A1", "A3"}},
+        {row("Price", FilterNumber, "等于", U("12.5")), {"A2"}},
+        {row("Price", FilterNumber, "不等于", U("-5")), {"A1", "A2", "A3", "A4"}},
+        {row("BillDate", FilterDate, "属于", U("2024-01-01"), U("2024-01-31")), {"A1", "A2"}},
+        {row("BillDate", FilterDate, "等于", U("2024-01-31")), {"A2"}},
+        {row("TypeCode", FilterCodePrefix, "等于", U("0001")), {"A1", "A2", "A4"}},
+        {row("Code", FilterTextKey, "等于", U("A3")), {"A3"}},
+        {row("Price", FilterNumberKey, "等于", U("7")), {"A4"}},
+        {row("Name", FilterText, "属于", U("x")), {"A1", "A2", "A3", "A4"}}, // not offered: connective only
+    };
+    for (const Case& c : cases) {
+        const FilterSql built = BuildFilterSql({c.condition});
+        SCOPED_TRACE(built.sql.toStdString());
+        EXPECT_TRUE(built.sql.startsWith(QStringLiteral(" and ")));
+        // A fragment that stands alone in the condition text.
+        const QString fragment = built.sql.mid(5).isEmpty() ? QString() : QStringLiteral(" and ") + built.sql.mid(5);
+        EXPECT_EQ(select(fragment), c.codes);
+    }
+}
+
+TEST_P(FilterSqlTest, ConnectivesJoinRowsAndTheLeadingOneIsStripped)
+{
+    struct Case {
+        QList<FilterCondition> rows;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        // Or binds each row on its own: the date range stays whole.
+        {{row("Name", FilterText, "等于", U("plain")), row("Price", FilterNumber, "大于等于", U("7"), {}, "或者")}, {"A2", "A4"}},
+        {{row("Name", FilterText, "包含", U("o'b")), row("Price", FilterNumber, "大于", U("5"), {}, "并且")}, {"A4"}},
+        {{row("Code", FilterTextKey, "等于", U("A3")), row("BillDate", FilterDate, "属于", U("2024-01-01"), U("2024-01-01"), "or")},
+         {"A1", "A3"}},
+        {{row("Code", FilterTextKey, "等于", U("A3"), {}, " OR ")}, {"A3"}},
+    };
+    for (const Case& c : cases) {
+        const FilterSql built = BuildFilterSql(c.rows);
+        SCOPED_TRACE(built.sql.toStdString());
+        const QString condition = StripLeadingConnective(built.sql);
+        EXPECT_FALSE(condition.trimmed().startsWith(QStringLiteral("and"), Qt::CaseInsensitive));
+        EXPECT_FALSE(condition.trimmed().startsWith(QStringLiteral("or"), Qt::CaseInsensitive));
+        EXPECT_EQ(select(QStringLiteral(" and (") + condition + QLatin1Char(')')), c.codes);
+    }
+}
+
+LUMORA_INSTANTIATE_BACKENDS(FilterSqlTest);
+
+TEST(FilterSql, ExplanationFollowsTheRowsInTheSessionLanguage)
+{
+    FilterCondition name = row("GoodsName", FilterText, "包含", U("a"));
+    name.CFieldName = U("商品名称");
+    FilterCondition price = row("Price", FilterNumber, "大于等于", U("5"), {}, "或者");
+    price.CFieldName = U("单价");
+    {
+        ScopedSessionLanguage chinese(LanguageChinese);
+        const FilterSql built = BuildFilterSql({name, price});
+        EXPECT_EQ(built.explain, U("【商品名称 包含 a】  或者 【单价 >= 5】 "));
+        EXPECT_TRUE(built.sql.contains(QStringLiteral(" Or Price>=5")));
+    }
+    {
+        ScopedSessionLanguage english(LanguageEnglish);
+        const FilterSql built = BuildFilterSql({name, price});
+        EXPECT_FALSE(built.explain.contains(U("包含")));
+        EXPECT_FALSE(built.explain.contains(U("或者")));
+    }
+}
+
+TEST(FilterSql, RefusesValuesAndColumnsThatCannotBeWritten)
+{
+    const FilterCondition bad[] = {
+        row("Price", FilterNumber, "大于", U("12a")),
+        row("Price", FilterNumber, "大于", U("1 or 1=1")),
+        row("Price", FilterNumberKey, "等于", U("")),
+        row("BillDate", FilterDate, "属于", U("2024-13-01"), U("2024-01-31")),
+        row("BillDate", FilterDate, "等于", U("2024-01-01' or '1'='1")),
+        row("Name;--", FilterText, "等于", U("x")),
+        row("a.b.c", FilterText, "等于", U("x")),
+    };
+    for (const FilterCondition& c : bad) {
+        SCOPED_TRACE((c.FieldsName + QLatin1Char(' ') + c.CValue1).toStdString());
+        EXPECT_THROW(BuildFilterSql({c}), ConditionError);
+    }
+    EXPECT_NO_THROW(BuildFilterSql({row("a.Name", FilterText, "等于", U("x"))}));
+    EXPECT_EQ(cond::quoteText(U("O'Brien''s")), U("'O''Brien''''s'"));
+}
+
+TEST(FilterSql, OffersOperatorsAndValueEntryByKind)
+{
+    EXPECT_EQ(FilterOperators(FilterText).size(), 6);
+    EXPECT_EQ(DefaultFilterOperator(FilterText), U("包含"));
+    EXPECT_EQ(FilterOperators(FilterDate), QStringList{U("属于")});
+    EXPECT_TRUE(FilterOperators(9).isEmpty());
+    EXPECT_EQ(FilterValueEntry(2), ValueEntry::DateRange);
+    EXPECT_EQ(FilterValueEntry(23), ValueEntry::Picker);
+    EXPECT_EQ(FilterValueEntry(99), ValueEntry::Unchanged);
+    EXPECT_EQ(FilterFixedList(33).size(), 16);
+    EXPECT_EQ(FilterFixedList(34).first().key, QStringLiteral("1"));
+}
+
+} // namespace

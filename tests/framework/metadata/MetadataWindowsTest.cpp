@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "accountdb/AccountDatabase.h"
+#include "framework/messagebox/MessageBox.h"
+#include "framework/metadata/TfrmFilterCondition.h"
+#include "framework/metadata/TfrmSQLMade.h"
+#include "framework/metadata/TfrmSetColumns.h"
+#include "framework/translation/SessionLanguage.h"
+#include "platform/ui/ScriptedMessageService.h"
+#include "tests/framework/forms/FakeServices.h"
+#include "tests/support/ScratchDatabase.h"
+
+using namespace lumora;
+using namespace lumora::metadata;
+
+namespace {
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+class MetadataWindowsTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        test::BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        accountdb::CreateAccountDatabase(conn());
+        context.connection = &conn();
+        context.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), U("系统管理员"), true};
+        context.services = &services;
+        const QVariantList fields[] = {
+            {"GoodsName", U("商品名称"), 1, 1, 0},
+            {"Price", U("单价"), 2, 1, 0},
+            {"OrderDate", U("单据日期"), 3, 2, 1},
+            {"OrderType", U("单据类型"), 5, 33, 0},
+            {"GoodsNo", U("商品"), 5, 10, 0},
+            {"ClientNo", U("客户"), 5, 11, 0},
+        };
+        for (const QVariantList& f : fields) {
+            QVariantList values{QStringLiteral("frmProbe")};
+            values << f;
+            conn().execute(QStringLiteral("INSERT INTO XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue, DemandFlag) "
+                                          "VALUES (?,?,?,?,?,?)"),
+                           values);
+        }
+        this->fields.open(conn(), QStringLiteral("SELECT * FROM XTFCondition WHERE ModuleNo='frmProbe' ORDER BY FieldsName"));
+        conditions.open(conn(), QStringLiteral("SELECT * FROM XTFilterTemp WHERE 1=2"));
+    }
+
+    void choose(TfrmFilterCondition& dialog, const char* field)
+    {
+        dialog.cmbFieldName->setCurrentIndex(dialog.cmbFieldName->findData(QString::fromLatin1(field)));
+        dialog.cmbFieldNameClick();
+    }
+
+    test::FakeServices services;
+    forms::FormContext context;
+    data::DataSet fields;
+    data::DataSet conditions;
+    ui::ScriptedMessageService messages;
+    ScopedMessageService scoped{messages};
+};
+
+TEST_P(MetadataWindowsTest, FilterDialogChecksValuesAndWritesKeys)
+{
+    ScopedSessionLanguage english(LanguageEnglish);
+    TfrmFilterCondition dialog(context, fields, conditions);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    // Nothing chosen, then a number that is not one.
+    dialog.suitbAddClick();
+    EXPECT_EQ(messages.last().title, QStringLiteral("Please select") + U("【") + QStringLiteral("Condition Field") + U("】！"));
+    EXPECT_EQ(QApplication::focusWidget(), dialog.cmbFieldName);
+    choose(dialog, "Price");
+    EXPECT_EQ(dialog.cmbOperator->currentData().toString(), U("等于"));
+    dialog.edtValue->setText(QStringLiteral("12a"));
+    dialog.suitbAddClick();
+    EXPECT_TRUE(messages.last().title.startsWith(QStringLiteral("What you entered"))) << messages.last().title.toStdString();
+    EXPECT_EQ(conditions.recordCount(), 0);
+    dialog.edtValue->setText(QStringLiteral("12.5"));
+    dialog.suitbAddClick();
+    EXPECT_EQ(conditions.recordCount(), 1);
+
+    // The fixed list shows English words and writes the Chinese key.
+    choose(dialog, "OrderType");
+    EXPECT_TRUE(dialog.cmbValue->isVisibleTo(&dialog));
+    dialog.cmbValue->setCurrentIndex(1);
+    EXPECT_NE(dialog.cmbValue->currentText(), U("进货单"));
+    dialog.suitbAddClick();
+    conditions.last();
+    EXPECT_EQ(conditions.value(QStringLiteral("CValue1")).toString(), U("进货单"));
+    EXPECT_EQ(conditions.value(QStringLiteral("CValue")).toString(), dialog.cmbValue->currentText());
+
+    // A picker fills the key; a kind without a picker is typed.
+    choose(dialog, "GoodsNo");
+    EXPECT_TRUE(dialog.edtValue->isReadOnly());
+    dialog.btSelectTypeClick();
+    dialog.suitbAddClick();
+    conditions.last();
+    EXPECT_EQ(conditions.value(QStringLiteral("CValue1")).toString(), QStringLiteral("1001000007"));
+    choose(dialog, "ClientNo");
+    EXPECT_FALSE(dialog.edtValue->isReadOnly());
+
+    // The required date field keeps the dialog open until it has a row.
+    dialog.suitbSaveClick();
+    EXPECT_TRUE(messages.last().title.contains(QStringLiteral("[OrderDate]")));
+    EXPECT_FALSE(dialog.blnIsOK);
+    choose(dialog, "OrderDate");
+    dialog.dteStart->setDate(QDate(2024, 1, 1));
+    dialog.dteEnd->setDate(QDate(2024, 1, 31));
+    dialog.suitbAddClick();
+    dialog.suitbSaveClick();
+    ASSERT_TRUE(dialog.blnIsOK);
+    EXPECT_TRUE(dialog.strFilterString.contains(QStringLiteral("Price=12.5")));
+    EXPECT_TRUE(dialog.strFilterString.contains(U("OrderType='进货单'")));
+    EXPECT_TRUE(dialog.strFilterString.contains(QStringLiteral("OrderDate<'2024-02-01'")));
+    EXPECT_EQ(conditions.recordCount(), 4) << "the rows stay for the next use";
+}
+
+TEST_P(MetadataWindowsTest, ColumnDialogFindsAModuleAndRestoresDefaults)
+{
+    conn().execute(QStringLiteral("UPDATE XTSqlField SET CClientName=?, ClientWidth=?, ClientVisibleFlag=0 WHERE DataNo='SQLUser'"),
+                   {U("改"), 33});
+    TfrmSetColumns dialog(context);
+    dialog.strIniDataNo = QStringLiteral("SQLUser");
+    dialog.show();
+    EXPECT_EQ(dialog.selectedDataNo(), QStringLiteral("SQLUser"));
+    EXPECT_GT(dialog.dtsColumns.recordCount(), 0);
+
+    messages.answerNo();
+    dialog.spbtDefaultClick();
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlField WHERE DataNo='SQLUser' AND ClientWidth=33")).toInt(),
+              dialog.dtsColumns.recordCount()) << "declined: nothing changed";
+    messages.answerYes();
+    dialog.spbtDefaultClick();
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlField WHERE DataNo='SQLUser' AND "
+                                           "(CClientName<>SqCFieldName OR ClientWidth<>FieldWidth OR ClientVisibleFlag<>VisibleFlag)"))
+                  .toInt(),
+              0);
+
+    // A client cell edited and saved closes the dialog opened for its module.
+    dialog.dtsColumns.first();
+    dialog.dtsColumns.setValue(QStringLiteral("CClientName"), U("编号二"));
+    dialog.spbtSaveClick();
+    EXPECT_TRUE(dialog.blnSave);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlField WHERE DataNo='SQLUser' AND CClientName=?"), {U("编号二")})
+                  .toInt(),
+              1);
+}
+
+TEST_P(MetadataWindowsTest, SqlEditorIsForAdministratorsAndGeneratesLinesOnLeavingTheMemo)
+{
+    {
+        forms::FormContext operatorContext = context;
+        operatorContext.SessionUser.isSystemAdmin = false;
+        TfrmSQLMade refused(operatorContext);
+        refused.show();
+        EXPECT_EQ(messages.last().title, U("对不起，只有系统管理员有该权限！"));
+        QApplication::processEvents();
+        EXPECT_FALSE(refused.isVisible());
+    }
+    TfrmSQLMade editor(context);
+    editor.show();
+    editor.cmbType->setCurrentText(U("基本资料"));
+    editor.cmbTypeChange();
+    ASSERT_TRUE(editor.model.dtsMaster.locate(QStringLiteral("DataNo"), QStringLiteral("SQLUser")));
+    editor.model.openDetail();
+
+    messages.answerYes();
+    editor.txtSql->setFocus();
+    editor.txtSql->setPlainText(QStringLiteral("SELECT UserCode, UserName FROM JBUser"));
+    editor.txtSqlExit();
+    EXPECT_EQ(editor.model.dtsDetail.recordCount(), 2);
+
+    messages.answerYes();
+    editor.txtSql->setFocus();
+    editor.txtSql->setPlainText(QStringLiteral("SELECT UserCode FROM JBUser WHERE %s"));
+    editor.txtSqlExit();
+    EXPECT_EQ(messages.last().title, U("SQL语句有语法错!"));
+    EXPECT_EQ(editor.model.dtsDetail.recordCount(), 2);
+}
+
+LUMORA_INSTANTIATE_BACKENDS(MetadataWindowsTest);
+
+} // namespace

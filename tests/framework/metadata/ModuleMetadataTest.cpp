@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include "accountdb/AccountDatabase.h"
+#include "framework/messagebox/MessageBox.h"
+#include "framework/metadata/ModuleMetadata.h"
+#include "framework/metadata/SqlEditorModel.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/ui/ScriptedMessageService.h"
+#include "tests/support/ScratchDatabase.h"
+
+using namespace lumora;
+using namespace lumora::metadata;
+
+namespace {
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+class ModuleMetadataTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        test::BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        accountdb::CreateAccountDatabase(conn());
+        conn().execute(QStringLiteral("INSERT INTO XTSqlData (DataNo, Name, DataType, DataSql, ClientUseFlag) VALUES (?,?,?,?,1)"),
+                       {QStringLiteral("SQLProbe"), U("探针"), U("基本资料"), QStringLiteral("SELECT * FROM JBUser WHERE %s")});
+        // Four columns; the client values of the second were customised.
+        const QVariantList rows[] = {
+            {1, "UserNo", U("内码"), 60, 1, 0, 1, U("内码"), 60, 0},
+            {2, "UserCode", U("编号"), 80, 0, 0, 0, U("我的编号"), 100, 1},
+            {3, "UserName", U("名称"), 0, 0, 0, 0, U("一二三四五六七八九十一二三四五六七八九十"), 0, 1},
+            {4, "Password", U("密码"), 50, 0, 1, 0, U("密码"), 50, 1},
+        };
+        for (const QVariantList& r : rows) {
+            QVariantList values{QStringLiteral("SQLProbe")};
+            values << r;
+            conn().execute(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, FieldWidth, ReadFlag, "
+                                          "FixFlag, KeyFlag, CClientName, ClientWidth, ClientVisibleFlag) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+                           values);
+        }
+    }
+
+    // SerialNo, field, client width of the module's rows in order.
+    QStringList stored(const QString& dataNo = QStringLiteral("SQLProbe"))
+    {
+        QStringList out;
+        QSqlQuery q = conn().exec(QStringLiteral("SELECT SerialNo, SqFieldName, ClientWidth, CClientName FROM XTSqlField WHERE DataNo=? "
+                                                 "ORDER BY SerialNo"),
+                                  {dataNo});
+        while (q.next())
+            out << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                     q.value(3).toString());
+        return out;
+    }
+
+    ui::ScriptedMessageService messages;
+    ScopedMessageService scoped{messages};
+};
+
+TEST_P(ModuleMetadataTest, StatementsFieldsAndKeysWithTheirMessages)
+{
+    EXPECT_EQ(OpenModuleSql(conn(), QStringLiteral("SQLProbe")), QStringLiteral("SELECT * FROM JBUser WHERE %s"));
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(OpenModuleSql(conn(), QStringLiteral("NoSuch' OR '1'='1")), QString());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().title, U("该模块没有SQL语句！"));
+
+    EXPECT_EQ(GetModuleKeyField(conn(), QStringLiteral("SQLProbe")), QStringLiteral("UserNo"));
+    conn().execute(QStringLiteral("UPDATE XTSqlField SET KeyFlag=0"));
+    EXPECT_EQ(GetModuleKeyField(conn(), QStringLiteral("SQLProbe")), QString());
+    EXPECT_EQ(messages.last().title, U("该模块的SQL语句没有设置主键!"));
+
+    data::DataSet fields;
+    EXPECT_FALSE(OpenModuleFields(conn(), QStringLiteral("Nothing"), fields));
+    EXPECT_EQ(messages.last().title, U("该模块没有SQL语句！"));
+}
+
+TEST_P(ModuleMetadataTest, GridColumnsComeFromTheClientValues)
+{
+    const QList<ModuleColumn> columns = ModuleGridColumns(conn(), QStringLiteral("SQLProbe"));
+    ASSERT_EQ(columns.size(), 4);
+    struct Expect {
+        int serial;
+        const char* field;
+        int width;
+        bool visible;
+        bool readOnly;
+    };
+    const Expect expected[] = {
+        {1, "UserNo", 60, false, true},
+        {2, "UserCode", 100, true, false},
+        {3, "UserName", 120, true, false}, // width 0 gives 90, a 20-character title needs 120
+        {4, "Password", 50, true, false},
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(columns[i].serialNo, expected[i].serial);
+        EXPECT_EQ(columns[i].spec.fieldName, QString::fromLatin1(expected[i].field));
+        EXPECT_EQ(columns[i].spec.width, expected[i].width);
+        EXPECT_EQ(columns[i].spec.visible, expected[i].visible);
+        EXPECT_EQ(columns[i].spec.readOnly, expected[i].readOnly);
+    }
+    EXPECT_EQ(columns[1].spec.caption, U("我的编号"));
+    conn().execute(QStringLiteral("UPDATE XTSqlField SET ClientWidth=0, CClientName='x' WHERE SerialNo=3"));
+    EXPECT_EQ(ModuleGridColumns(conn(), QStringLiteral("SQLProbe"))[2].spec.width, 90);
+}
+
+TEST_P(ModuleMetadataTest, SavedLayoutRenumbersInPlaceAndKeepsRowsTheGridLacks)
+{
+    // The grid shows the third column first, then the first and the second; the fourth row is not
+    // in the grid, and one grid column was not built from the metadata.
+    const QList<int> serials = SaveGridLayout(conn(), QStringLiteral("SQLProbe"),
+                                              {{3, 140}, {0, 70}, {1, 60}, {2, 95}});
+    EXPECT_EQ(serials, (QList<int>{1, 0, 2, 3}));
+    EXPECT_EQ(stored(), (QStringList{U("1 UserName 140 一二三四五六七八九十一二三四五六七八九十"), U("2 UserNo 60 内码"),
+                                     U("3 UserCode 95 我的编号"), U("4 Password 50 密码")}));
+    // Saving the same order again changes nothing.
+    SaveGridLayout(conn(), QStringLiteral("SQLProbe"), {{1, 140}, {2, 60}, {3, 95}, {4, 50}});
+    EXPECT_EQ(stored().size(), 4);
+    EXPECT_TRUE(stored().first().startsWith(QStringLiteral("1 UserName 140")));
+}
+
+TEST_P(ModuleMetadataTest, ClientDefaultsFillOnlyEmptyValuesAndRestoreResetsOneModule)
+{
+    conn().execute(QStringLiteral("UPDATE XTSqlField SET CClientName=NULL, ClientWidth=0 WHERE SerialNo=4"));
+    data::DataSet columns;
+    OpenModuleColumns(conn(), QStringLiteral("SQLProbe"), columns);
+    EXPECT_EQ(columns.recordCount(), 3) << "the fixed column is not offered";
+    EXPECT_EQ(stored()[3], U("4 Password 50 密码"));
+    EXPECT_EQ(stored()[1], U("2 UserCode 100 我的编号")) << "a set value stays";
+
+    ASSERT_TRUE(columns.locate(QStringLiteral("SerialNo"), 3));
+    columns.setValue(QStringLiteral("CClientName"), U("姓名"));
+    columns.setValue(QStringLiteral("ClientVisibleFlag"), 0);
+    SaveModuleColumns(conn(), columns);
+    EXPECT_EQ(stored()[2], U("3 UserName 0 姓名"));
+
+    RestoreDefaultColumns(conn(), QStringLiteral("SQLProbe"));
+    EXPECT_EQ(stored(), (QStringList{U("1 UserNo 60 内码"), U("2 UserCode 80 编号"), U("3 UserName 0 名称"), U("4 Password 50 密码")}));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT ClientVisibleFlag FROM XTSqlField WHERE DataNo='SQLProbe' AND SerialNo=3")).toInt(), 1);
+    EXPECT_EQ(stored(QStringLiteral("SQLUser")).first().split(QLatin1Char(' ')).value(1), QStringLiteral("UserNo"));
+
+    conn().execute(QStringLiteral("UPDATE XTSqlData SET ClientUseFlag=0 WHERE DataNo='SQLProbe'"));
+    OpenModuleColumns(conn(), QStringLiteral("SQLProbe"), columns);
+    EXPECT_EQ(columns.recordCount(), 0) << "a module without client settings shows no columns";
+}
+
+TEST_P(ModuleMetadataTest, ModuleTreeNestsByTypeName)
+{
+    const QList<ModuleNode> roots = BuildModuleTree(conn());
+    const auto base = std::find_if(roots.begin(), roots.end(), [](const ModuleNode& n) { return n.Soncaption == U("基本资料"); });
+    ASSERT_NE(base, roots.end());
+    QStringList children;
+    for (const ModuleNode& n : base->children)
+        children << n.SonName;
+    EXPECT_TRUE(children.contains(QStringLiteral("SQLProbe")));
+    EXPECT_TRUE(children.contains(QStringLiteral("SQLUser")));
+}
+
+TEST_P(ModuleMetadataTest, SqlEditorGeneratesEditsAndSavesColumnLines)
+{
+    SqlEditorModel editor(conn());
+    editor.search(QStringLiteral("probe"));
+    ASSERT_EQ(editor.dtsMaster.recordCount(), 1);
+    EXPECT_EQ(editor.dtsDetail.recordCount(), 4);
+    EXPECT_EQ(editor.maxSerialNo(), 4);
+
+    // A statement the test cannot complete leaves the lines alone.
+    EXPECT_FALSE(editor.generateLines(QStringLiteral("SELECT UserNo FROM JBUser WHERE %s")));
+    EXPECT_FALSE(editor.generateLines(QStringLiteral("SELECT UserNo FROM JBUser WHERE 1=1")));
+    EXPECT_EQ(editor.dtsDetail.recordCount(), 4);
+
+    ASSERT_TRUE(editor.generateLines(QStringLiteral("SELECT UserNo, UserName, UserCode FROM JBUser")));
+    ASSERT_EQ(editor.dtsDetail.recordCount(), 3);
+    editor.dtsDetail.first();
+    EXPECT_EQ(editor.dtsDetail.value(QStringLiteral("SqFieldName")).toString().toLower(), QStringLiteral("userno"));
+    EXPECT_EQ(editor.dtsDetail.value(QStringLiteral("FieldWidth")).toInt(), 0);
+    EXPECT_EQ(editor.dtsDetail.value(QStringLiteral("VisibleFlag")).toInt(), 1);
+    EXPECT_EQ(editor.dtsDetail.value(QStringLiteral("KeyFlag")).toInt(), 0);
+
+    // Insert in front of the second line; moving the first up and the last down do nothing.
+    editor.dtsDetail.setRecNo(1);
+    editor.insertLine();
+    ASSERT_EQ(editor.dtsDetail.recordCount(), 4);
+    EXPECT_EQ(editor.dtsDetail.recNo(), 1);
+    EXPECT_TRUE(editor.dtsDetail.value(QStringLiteral("SqFieldName")).toString().isEmpty());
+    EXPECT_EQ(editor.dtsDetail.value(QStringLiteral("FieldWidth")).toInt(), 80);
+    EXPECT_EQ(editor.dtsDetail.value(QStringLiteral("VisibleFlag")).toInt(), 1);
+    auto fieldAt = [&editor](int row) {
+        return editor.dtsDetail.valueAt(row, editor.dtsDetail.fieldIndex(QStringLiteral("SqFieldName"))).toString().toLower();
+    };
+    EXPECT_EQ(fieldAt(2), QStringLiteral("username"));
+    EXPECT_EQ(fieldAt(3), QStringLiteral("usercode"));
+    editor.dtsDetail.setRecNo(0);
+    editor.moveUp();
+    EXPECT_EQ(fieldAt(0), QStringLiteral("userno"));
+    editor.dtsDetail.setRecNo(3);
+    editor.moveDown();
+    EXPECT_EQ(fieldAt(3), QStringLiteral("usercode"));
+    editor.moveUp();
+    EXPECT_EQ(fieldAt(2), QStringLiteral("usercode"));
+    EXPECT_EQ(editor.dtsDetail.recNo(), 3);
+
+    // The empty line goes, the rest are numbered 1..n and their client values follow the design.
+    editor.dtsDetail.setRecNo(0);
+    editor.dtsDetail.setValue(QStringLiteral("SqCFieldName"), U("内码"));
+    editor.dtsDetail.setValue(QStringLiteral("FieldWidth"), 70);
+    editor.save();
+    const QStringList rows = stored();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].toLower(), U("1 userno 70 内码"));
+    EXPECT_TRUE(rows[1].toLower().startsWith(QStringLiteral("2 usercode 0")));
+    EXPECT_TRUE(rows[2].toLower().startsWith(QStringLiteral("3 username 0")));
+    EXPECT_EQ(editor.dtsDetail.recordCount(), 3);
+
+    editor.deleteStatement(QStringLiteral("SQLProbe"));
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlData WHERE DataNo='SQLProbe'")).toInt(), 0);
+}
+
+TEST_P(ModuleMetadataTest, SqlEditorSavesANewStatementAndKeepsEditsAfterAFailedSave)
+{
+    SqlEditorModel editor(conn());
+    editor.openByType(U("报表"));
+    editor.newStatement();
+    editor.dtsMaster.setValue(QStringLiteral("DataNo"), QStringLiteral("SQLNew"));
+    editor.dtsMaster.setValue(QStringLiteral("Name"), U("新模块"));
+    editor.dtsMaster.setValue(QStringLiteral("DataType"), U("报表"));
+    editor.dtsMaster.setValue(QStringLiteral("DataSql"), QStringLiteral("SELECT UserCode FROM JBUser"));
+    editor.dtsMaster.post();
+    editor.openDetail();
+    ASSERT_TRUE(editor.generateLines(QStringLiteral("SELECT UserCode FROM JBUser")));
+    editor.save();
+    EXPECT_EQ(stored(QStringLiteral("SQLNew")).size(), 1);
+
+    // A second statement under a data number that exists fails whole.
+    editor.newStatement();
+    editor.dtsMaster.setValue(QStringLiteral("DataNo"), QStringLiteral("SQLProbe"));
+    editor.dtsMaster.post();
+    editor.openDetail();
+    ASSERT_TRUE(editor.generateLines(QStringLiteral("SELECT UserCode FROM JBUser")));
+    EXPECT_ANY_THROW(editor.save());
+    EXPECT_EQ(stored().size(), 4) << "the rolled-back save left the stored lines";
+    EXPECT_TRUE(editor.dtsMaster.hasPendingChanges()) << "the operator's edits stay";
+    EXPECT_EQ(editor.dtsDetail.recordCount(), 1);
+}
+
+LUMORA_INSTANTIATE_BACKENDS(ModuleMetadataTest);
+
+} // namespace
