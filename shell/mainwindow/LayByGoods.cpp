@@ -6,6 +6,9 @@ namespace lumora::shell {
 
 bool EnsureLayByGoods(db::Connection& connection, const std::function<QString()>& newKey)
 {
+    // An account set whose schema holds no goods table has nothing to add the row to.
+    if (!connection.scalar(connection.dialect().objectExistsSql(), {QStringLiteral("JBGoods")}).isValid())
+        return false;
     const QString name = QStringLiteral("LayBy");
     const QString existsSql = QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE GoodsName = ?");
     if (connection.scalar(existsSql, {name}).toInt() > 0)

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
@@ -416,6 +417,19 @@ TfrmMain::ErrorOutcome TfrmMain::ApplicationEvents1Exception(const std::exceptio
     Timer1->stop();
     m_terminate();
     return ErrorOutcome::Terminated;
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers all = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+    const bool tool = (event->modifiers() & all) == all && (event->key() == Qt::Key_A || event->key() == Qt::Key_Z);
+    if (!tool) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (m_context.sessionUser().isSystemAdmin)
+        m_opener->open(event->key() == Qt::Key_A ? QStringLiteral("SQL1") : QStringLiteral("N298"));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

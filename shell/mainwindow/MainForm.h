@@ -69,6 +69,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Ctrl+Alt+Shift+A and Ctrl+Alt+Shift+Z, as on every window: the development tools of the
+    // system menu, for administrators.
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

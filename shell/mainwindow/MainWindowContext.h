@@ -25,6 +25,7 @@ struct MainSessionUser {
     QString UserNo;
     QString UserCode;
     QString UserName;
+    bool isSystemAdmin = false; // the maintenance keys open the development tools only for them
 };
 
 // What the main window needs of the login context and the data module. The start-up code

@@ -1,6 +1,7 @@
 #include "shell/startup/OperatorLogin.h"
 
 #include "framework/dbhelpers/DbHelpers.h"
+#include "framework/forms/FormRights.h"
 #include "framework/rights/Rights.h"
 #include "framework/settings/Settings.h"
 #include "framework/translation/Translate.h"
@@ -86,9 +87,7 @@ void CompleteLogin(db::Connection& account, LoginContext& context, const TSessio
     context.SessionUser = user;
     context.strClientRightFilter = ClientRightFilter(account, user.UserNo, user.UserCode, 0);
     if (!context.AccountOptions.OrgDptNo.isEmpty()) {
-        account.execute(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionDate, Computer, ActionContent) VALUES (?, %1, ?, ?)")
-                            .arg(account.dialect().nowExpression()),
-                        {user.UserNo, GetLocalComputerName(), QStringLiteral("登陆系统")});
+        forms::WriteUserLog(account, user.UserNo, GetLocalComputerName(), QStringLiteral("登陆系统"));
     }
 }
 

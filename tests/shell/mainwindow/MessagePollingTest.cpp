@@ -134,6 +134,12 @@ TEST_P(MessagePollingTest, LayByGoodsIsCreatedOnce)
     EXPECT_EQ(row.value(4).toInt(), 42);
     EXPECT_FALSE(row.next());
     EXPECT_EQ(keys, 1);
+
+    // An account set without a goods table is left alone and spends no key.
+    row = QSqlQuery();
+    conn().execute("DROP TABLE JBGoods");
+    EXPECT_FALSE(EnsureLayByGoods(conn(), newKey));
+    EXPECT_EQ(keys, 1);
 }
 
 LUMORA_INSTANTIATE_BACKENDS(MessagePollingTest);

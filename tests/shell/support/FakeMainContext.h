@@ -34,7 +34,7 @@ public:
     void writeUserLog(const QString& userNo, const QString& text) override { log << userNo + QLatin1Char(' ') + text; }
 
     shell::MainAccountOptions options{QStringLiteral("演示帐套"), QStringLiteral("demo"), true, true};
-    shell::MainSessionUser user{QStringLiteral("001"), QStringLiteral("admin"), QStringLiteral("系统管理员")};
+    shell::MainSessionUser user{QStringLiteral("001"), QStringLiteral("admin"), QStringLiteral("系统管理员"), true};
     bool alive = true;
     bool reconnectSucceeds = true;
     int reconnects = 0;

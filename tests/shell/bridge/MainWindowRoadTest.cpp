@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "framework/settings/Settings.h"
+#include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
+#include "platform/db/DbAdmin.h"
+#include "shell/bridge/LumoraMainWindow.h"
+#include "shell/mainwindow/MainForm.h"
+#include "shell/mainwindow/OARec.h"
+#include "shell/menu/ShellLauncher.h"
+#include "shell/wizard/UseAccount.h"
+#include "tests/shell/startup/StartupFixture.h"
+#include "tests/shell/support/ShellTables.h"
+
+using namespace lumora;
+using namespace lumora::shell;
+
+namespace {
+
+class QuietLauncher : public ShellLauncher {
+public:
+    bool openDocument(const QString& pathOrUrl) override
+    {
+        opened << pathOrUrl;
+        return true;
+    }
+    bool startProgram(const QString&) override { return true; }
+    QStringList opened;
+};
+
+// Runs `open`, which shows a modal window, and closes that window at once. Returns the object
+// name of the modal window seen (empty when none came up).
+QString closeModal(const std::function<void()>& open)
+{
+    QString seen;
+    QTimer::singleShot(0, [&seen] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            seen = dialog->objectName();
+            dialog->reject();
+        }
+    });
+    open();
+    QCoreApplication::processEvents();
+    return seen;
+}
+
+void pressToolKey(QWidget* window, Qt::Key key)
+{
+    QTest::keyClick(window, key, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+}
+
+int logLines(db::Connection& account, const QString& userNo, const QString& pattern)
+{
+    return account.scalar(QStringLiteral("SELECT COUNT(*) FROM XTUserLog WHERE UserNo=? AND ActionContent LIKE ?"),
+                          {userNo, pattern})
+        .toInt();
+}
+
+// The start on a fresh machine: the default account set (with internal messages switched on) and
+// the administrator's login through the real wizard.
+class MainWindowRoadTest : public test::StartupFixture {
+protected:
+    void SetUp() override
+    {
+        test::StartupFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        startup->setWizardRunner([this](TStartup& s, int page, bool) {
+            EXPECT_EQ(page, tbsSelectAccount);
+            s.catalogue().execute(QStringLiteral("UPDATE AccountInfo SET USeOA=1 WHERE DBName=?"), {config.demoDatabaseName});
+            TfrmUseAccount w(s);
+            w.setPage(page);
+            w.show();
+            w.selectAccountSet(config.demoDatabaseName);
+            w.suibtNextClick();
+            w.suidbPassWord->clear();
+            w.suibtLoginClick();
+            if (withGoodsTable)
+                test::CreateGoodsTable(s.PADOConnetion1());
+            return WizardOutcome{w.Loginflag, w.SelectAccountFlag};
+        });
+    }
+
+    // The wizard of the change of operator: logs in the operator of that JBUser.UserName with the
+    // password.
+    WizardRunner operatorChange(const QString& userName, const QString& password)
+    {
+        return [this, userName, password](TStartup& s, int page, bool languageEnabled) {
+            ++changeWizards;
+            EXPECT_EQ(page, tbsLogin);
+            EXPECT_FALSE(languageEnabled);
+            TfrmUseAccount w(s);
+            w.setPage(page);
+            w.setLanguageEnabled(languageEnabled);
+            w.show();
+            EXPECT_FALSE(w.suiRadioGroupLanguage->isEnabled());
+            w.suicmbName->setCurrentIndex(w.suicmbName->findData(userName));
+            w.suidbPassWord->setText(password);
+            w.suibtLoginClick();
+            return WizardOutcome{w.Loginflag, w.SelectAccountFlag};
+        };
+    }
+
+    // Runs the program with the main window of `assembly`; `drive` works on the shown window, then
+    // the message loop ends.
+    int run(LumoraMainWindow& assembly, const std::function<void(TfrmMain&)>& drive)
+    {
+        return RunLumora(*startup, [&](TStartup& s) {
+            std::unique_ptr<QWidget> window = assembly.create(s);
+            QTimer::singleShot(0, [&assembly, drive] {
+                if (TfrmMain* main = assembly.mainWindow())
+                    drive(*main);
+                else
+                    ADD_FAILURE() << "no main window";
+                QApplication::exit(0);
+            });
+            return window;
+        });
+    }
+
+    QuietLauncher launcher;
+    int changeWizards = 0;
+    bool withGoodsTable = true;
+};
+
+TEST_P(MainWindowRoadTest, LoginMainWindowMenuChangeOfOperatorAndExit)
+{
+    ScopedSessionLanguage chinese(LanguageChinese);
+    LumoraMainWindow assembly(operatorChange(QStringLiteral("李明"), QStringLiteral("it's")), &launcher);
+    const int rc = run(assembly, [&](TfrmMain& main) {
+        db::Connection& account = startup->PADOConnetion1();
+        ShellSession& session = *assembly.session();
+        EXPECT_TRUE(main.isVisible());
+
+        // The status bar from the login context and the account set.
+        EXPECT_EQ(main.statusText(0), QStringLiteral("服务器名 : ") + serverName());
+        EXPECT_EQ(main.statusText(1), QStringLiteral("帐套名 : 骁渡仓库管理版(默认帐套)"));
+        EXPECT_EQ(main.statusText(2), QStringLiteral("当前用户 : 系统管理员"));
+        EXPECT_EQ(main.statusText(3), QStringLiteral("版本 : ") + EditionName(3) + QStringLiteral(" V") + db::GetDatabaseVersion(account));
+        EXPECT_FALSE(db::GetDatabaseVersion(account).isEmpty());
+        EXPECT_EQ(main.menuBar()->actions().size(), 14);
+        EXPECT_TRUE(main.Timer1->isActive()) << "the account set uses internal messages";
+        EXPECT_EQ(account.scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE GoodsName='LayBy'")).toInt(), 1);
+        EXPECT_EQ(account.scalar(QStringLiteral("SELECT GoodsNo FROM JBGoods WHERE GoodsName='LayBy'")).toString().left(4),
+                  QStringLiteral("1111"))
+            << "the goods key starts with the organisation code";
+
+        // The form context of the session's windows.
+        const forms::FormContext& form = session.formContext();
+        EXPECT_EQ(form.connection, &account);
+        EXPECT_EQ(form.SessionUser.UserNo, QStringLiteral("001"));
+        EXPECT_TRUE(form.SessionUser.isSystemAdmin);
+        EXPECT_EQ(form.mainWindow, &main);
+        EXPECT_NE(form.services, nullptr);
+        EXPECT_FALSE(form.computerName.isEmpty());
+
+        // Windows that are built open from their menu entries; the others stay disabled.
+        for (const char* item : {"NXTSetColumns", "SQL1", "NXTAccountOptions", "NHelpAbount", "NSwitchLanguage"})
+            EXPECT_TRUE(main.menuAction(QString::fromLatin1(item))->isEnabled()) << item;
+        for (const char* item : {"N298", "NJBClient", "NXTBackUp"})
+            EXPECT_FALSE(main.menuAction(QString::fromLatin1(item))->isEnabled()) << item;
+        EXPECT_EQ(closeModal([&] { main.clickMenuItem(QStringLiteral("NXTSetColumns")); }), QStringLiteral("frmSetColumns"));
+        EXPECT_EQ(logLines(account, QStringLiteral("001"), QStringLiteral("进入 [%")), 1) << "entry line of the base form";
+        EXPECT_EQ(logLines(account, QStringLiteral("001"), QStringLiteral("退出 [%")), 1) << "exit line of the base form";
+        EXPECT_EQ(closeModal([&] { main.clickMenuItem(QStringLiteral("NXTAccountOptions")); }), QStringLiteral("frmCreateAccount"));
+
+        // The development keys: the SQL editor for an administrator; the upgrade builder is not built.
+        EXPECT_EQ(closeModal([&] { pressToolKey(&main, Qt::Key_A); }), QStringLiteral("frmSQLMade"));
+        EXPECT_EQ(closeModal([&] { pressToolKey(&main, Qt::Key_Z); }), QString());
+
+        // A change of operator through the wizard's login page.
+        account.execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) "
+                                       "VALUES ('002', 'li', ?, ?, 0, 0)"),
+                        {QStringLiteral("李明"), QStringLiteral("it's")});
+        main.clickMenuItem(QStringLiteral("NXTChangeUeser"));
+        EXPECT_EQ(changeWizards, 1);
+        EXPECT_EQ(main.statusText(2), QStringLiteral("当前用户：李明"));
+        EXPECT_EQ(main.statusText(1), QStringLiteral("帐套名 : 骁渡仓库管理版(默认帐套)"));
+        EXPECT_EQ(session.formContext().SessionUser.UserNo, QStringLiteral("002"));
+        EXPECT_FALSE(session.formContext().SessionUser.isSystemAdmin);
+        EXPECT_TRUE(main.Timer1->isActive()) << "the polling goes on for the new operator";
+        EXPECT_EQ(logLines(account, QStringLiteral("002"), QStringLiteral("登陆系统")), 1);
+        EXPECT_EQ(closeModal([&] { pressToolKey(&main, Qt::Key_A); }), QString()) << "not for an operator";
+
+        // The polling now delivers the new operator's messages.
+        account.execute(QStringLiteral("INSERT INTO FZOAInfo (SendOperaterID, ReceiveOperaterID, SendSubject, SendMsg, Flag) "
+                                       "VALUES ('001', '002', ?, ?, 0)"),
+                        {QStringLiteral("盘点"), QStringLiteral("明天盘点")});
+        main.Timer1Timer();
+        EXPECT_EQ(account.scalar(QStringLiteral("SELECT Flag FROM FZOAInfo WHERE ReceiveOperaterID='002'")).toInt(), 1);
+        EXPECT_EQ(main.findChildren<TfrmOARec*>().size(), 1);
+
+        // Exit: declined keeps the window, accepted closes it with the log line.
+        messages.answerNo();
+        EXPECT_FALSE(main.close());
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_EQ(logLines(account, QStringLiteral("002"), QStringLiteral("退出系统")), 0);
+        messages.answerYes();
+        main.clickMenuItem(QStringLiteral("N45"));
+        EXPECT_FALSE(main.isVisible());
+        EXPECT_EQ(logLines(account, QStringLiteral("002"), QStringLiteral("退出系统")), 1);
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(messages.pendingAnswers(), 0);
+    EXPECT_EQ(assembly.mainWindow(), nullptr) << "the main window ends with the program";
+}
+
+TEST_P(MainWindowRoadTest, RefusedChangeOfOperatorKeepsTheSession)
+{
+    ScopedSessionLanguage chinese(LanguageChinese);
+    LumoraMainWindow assembly(operatorChange(QStringLiteral("李明"), QStringLiteral("wrong")), &launcher);
+    run(assembly, [&](TfrmMain& main) {
+        db::Connection& account = startup->PADOConnetion1();
+        account.execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) "
+                                       "VALUES ('002', 'li', ?, 'secret', 0, 0)"),
+                        {QStringLiteral("李明")});
+        main.clickMenuItem(QStringLiteral("NXTChangeUeser"));
+        EXPECT_EQ(messages.last().title, Translate(QStringLiteral("您输入的密码不正确")));
+        EXPECT_EQ(main.statusText(2), QStringLiteral("当前用户 : 系统管理员"));
+        EXPECT_EQ(assembly.session()->formContext().SessionUser.UserNo, QStringLiteral("001"));
+        EXPECT_TRUE(assembly.session()->formContext().SessionUser.isSystemAdmin);
+        EXPECT_TRUE(main.Timer1->isActive());
+        messages.answerYes();
+        main.close();
+    });
+    EXPECT_EQ(changeWizards, 1);
+}
+
+TEST_P(MainWindowRoadTest, EnglishMainWindow)
+{
+    IniFile(home.filePath(QStringLiteral("ConfigServer.ini"))).writeString(QStringLiteral("Language"), QStringLiteral("LanguageFlag"), QStringLiteral("1"));
+    ScopedSessionLanguage restore(LanguageChinese);
+    withGoodsTable = false;
+    LumoraMainWindow assembly(operatorChange(QString(), QString()), &launcher);
+    run(assembly, [&](TfrmMain& main) {
+        ASSERT_EQ(SessionLanguage(), LanguageEnglish);
+        EXPECT_EQ(messages.count(), 0) << "an account set without goods table starts without a message";
+        const struct {
+            QString shown;
+            QString chinese;
+        } captions[] = {
+            {main.menuBar()->actions().first()->text(), QStringLiteral("资料管理(&A)")},
+            {main.menuAction(QStringLiteral("N45"))->text(), QStringLiteral("退出系统")},
+        };
+        EXPECT_TRUE(main.windowTitle().contains(Translate(QStringLiteral("岚拓商务管理软件增强版(中英文)"))));
+        for (const auto& c : captions) {
+            EXPECT_EQ(c.shown, Translate(c.chinese));
+            EXPECT_NE(c.shown, c.chinese) << c.chinese.toStdString();
+        }
+        EXPECT_EQ(main.statusText(2), Translate(QStringLiteral("当前用户")) + QStringLiteral(" : ") + startup->context().SessionUser.UserName);
+        EXPECT_NE(main.statusText(2).left(4), QStringLiteral("当前用户"));
+        main.clickMenuItem(QStringLiteral("NHelpDocunment"));
+        ASSERT_EQ(launcher.opened.size(), 1);
+        EXPECT_TRUE(launcher.opened.first().startsWith(installed.path())) << launcher.opened.first().toStdString();
+        EXPECT_TRUE(launcher.opened.first().endsWith(QStringLiteral("help/Lumora-Help-en.html")));
+        messages.answerYes();
+        main.close();
+    });
+}
+
+LUMORA_INSTANTIATE_BACKENDS(MainWindowRoadTest);
+
+} // namespace
