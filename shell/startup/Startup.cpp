@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -303,7 +304,10 @@ int RunLumora(TStartup& startup, const MainWindowFactory& mainWindow)
     std::unique_ptr<QWidget> window = mainWindow ? mainWindow(startup) : nullptr;
     if (!window)
         return 0;
-    window->show();
+    // The main window works maximised; without a window manager it takes the screen's size.
+    if (const QScreen* screen = window->screen())
+        window->setGeometry(screen->availableGeometry());
+    window->showMaximized();
     return QApplication::exec();
 }
 
