@@ -45,25 +45,25 @@ GridExportSource::GridExportSource(const grid::DataSetModel& model, std::vector<
             displayOrder.push_back(c);
     const data::DataSet* dataSet = model.dataSet();
     for (const int c : displayOrder) {
-        const grid::ColumnSpec& spec = model.columns().at(c);
-        if (!spec.visible)
+        const grid::ColumnSpec& columnSpec = model.columns().at(c);
+        if (!columnSpec.visible)
             continue;
-        const data::Field* field = dataSet ? dataSet->findField(spec.fieldName) : nullptr;
+        const data::Field* field = dataSet ? dataSet->findField(columnSpec.fieldName) : nullptr;
         ExportColumn column;
-        column.fieldName = spec.fieldName;
+        column.fieldName = columnSpec.fieldName;
         column.caption = model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        column.width = spec.width;
+        column.width = columnSpec.width;
         const bool masked = isMasked(field);
         column.kind = masked ? FieldKind::Text : kindOf(field);
         if (!masked)
-            column.displayFormat = spec.displayFormat.isEmpty() && field ? field->displayFormat() : spec.displayFormat;
+            column.displayFormat = columnSpec.displayFormat.isEmpty() && field ? field->displayFormat() : columnSpec.displayFormat;
         const QVariant alignment = model.index(0, c).isValid() ? model.data(model.index(0, c), Qt::TextAlignmentRole) : QVariant();
         column.alignment = alignment.isValid() ? Qt::Alignment(alignment.toInt()) : Qt::Alignment(Qt::AlignLeft);
         if (model.hasFooter()) {
             const QString footer = model.footerText(c);
             if (!footer.isEmpty())
-                column.footerValue = spec.footer == grid::FooterKind::Label || masked ? QVariant(footer)
-                                                                                       : QVariant(dataSet->sum(spec.fieldName));
+                column.footerValue = columnSpec.footer == grid::FooterKind::Label || masked ? QVariant(footer)
+                                                                                       : QVariant(dataSet->sum(columnSpec.fieldName));
         }
         m_modelColumns.push_back(c);
         m_masked.push_back(masked);

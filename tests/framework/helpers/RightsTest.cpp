@@ -160,10 +160,10 @@ TEST_P(RightsTest, CostPricesAreMaskedWithoutTheRight)
         ApplyCostPriceMask(conn(), *c.user, goods, QStringLiteral("CostPrice"), QStringLiteral("maxbprice"));
         grid::DataSetModel model(&goods);
         auto column = [](const char* name, grid::FooterKind footer = grid::FooterKind::None) {
-            grid::ColumnSpec spec;
-            spec.fieldName = QLatin1String(name);
-            spec.footer = footer;
-            return spec;
+            grid::ColumnSpec columnSpec;
+            columnSpec.fieldName = QLatin1String(name);
+            columnSpec.footer = footer;
+            return columnSpec;
         };
         model.setColumns({column("GoodsNo"), column("CostPrice", grid::FooterKind::Sum), column("MaxBPrice"), column("MinSPrice")});
         for (int row = 0; row < 2; ++row) {
