@@ -1,6 +1,8 @@
 #include "framework/export/ExportToExcel.h"
 
 #include "framework/export/TDBGrid2Excel.h"
+#include "framework/messagebox/MessageBox.h"
+#include "framework/translation/Translate.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -87,6 +89,15 @@ bool ExportDataSetAsk(ExportDialogs& dialogs, const ExportSource& records, const
     if (fileName.isEmpty())
         return false;
     return exportAndReport(dialogs, records, fileName, QString());
+}
+
+bool ExportGridChecked(const ExportSource& grid, const QString& fileName)
+{
+    if (grid.rowCount() == 0) {
+        ShowInfo(Translate(QStringLiteral("没有可导出的数据")));
+        return false;
+    }
+    return !fileName.isEmpty() && ExportGridToExcel(grid, fileName, QString()).ok();
 }
 
 } // namespace lumora::gridexport

@@ -61,4 +61,9 @@ bool ExportDataSetToExcel(const ExportSource& records, const QString& fileName);
 // False for an empty record set; else asks for the file and exports (failures shown).
 bool ExportDataSetAsk(ExportDialogs& dialogs, const ExportSource& records, const QString& proposedName);
 
+// Every row of the grid into the file, for callers that only want to know whether it worked: true
+// when written, false when it failed or no file was named. An empty grid tells the operator there
+// is nothing to export and gives false.
+bool ExportGridChecked(const ExportSource& grid, const QString& fileName);
+
 } // namespace lumora::gridexport

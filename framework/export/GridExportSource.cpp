@@ -25,6 +25,16 @@ FieldKind kindOf(const data::Field* field)
     return FieldKind::Text;
 }
 
+// A number shown through a format without digit places ("******") is hidden from the operator, as
+// cost prices are without the right to see them: the workbook gets what the grid shows.
+bool isMasked(const data::Field* field)
+{
+    if (!field || (field->type() != data::FieldType::Double && field->type() != data::FieldType::Integer))
+        return false;
+    const QString format = field->displayFormat();
+    return !format.isEmpty() && !format.contains(QLatin1Char('0')) && !format.contains(QLatin1Char('#'));
+}
+
 } // namespace
 
 GridExportSource::GridExportSource(const grid::DataSetModel& model, std::vector<int> displayOrder)
@@ -35,24 +45,28 @@ GridExportSource::GridExportSource(const grid::DataSetModel& model, std::vector<
             displayOrder.push_back(c);
     const data::DataSet* dataSet = model.dataSet();
     for (const int c : displayOrder) {
-        const grid::ColumnSpec& spec = model.columns().at(c);
-        if (!spec.visible)
+        const grid::ColumnSpec& columnSpec = model.columns().at(c);
+        if (!columnSpec.visible)
             continue;
-        const data::Field* field = dataSet ? dataSet->findField(spec.fieldName) : nullptr;
+        const data::Field* field = dataSet ? dataSet->findField(columnSpec.fieldName) : nullptr;
         ExportColumn column;
-        column.fieldName = spec.fieldName;
+        column.fieldName = columnSpec.fieldName;
         column.caption = model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        column.width = spec.width;
-        column.kind = kindOf(field);
-        column.displayFormat = spec.displayFormat.isEmpty() && field ? field->displayFormat() : spec.displayFormat;
+        column.width = columnSpec.width;
+        const bool masked = isMasked(field);
+        column.kind = masked ? FieldKind::Text : kindOf(field);
+        if (!masked)
+            column.displayFormat = columnSpec.displayFormat.isEmpty() && field ? field->displayFormat() : columnSpec.displayFormat;
         const QVariant alignment = model.index(0, c).isValid() ? model.data(model.index(0, c), Qt::TextAlignmentRole) : QVariant();
         column.alignment = alignment.isValid() ? Qt::Alignment(alignment.toInt()) : Qt::Alignment(Qt::AlignLeft);
         if (model.hasFooter()) {
             const QString footer = model.footerText(c);
             if (!footer.isEmpty())
-                column.footerValue = spec.footer == grid::FooterKind::Label ? QVariant(footer) : QVariant(dataSet->sum(spec.fieldName));
+                column.footerValue = columnSpec.footer == grid::FooterKind::Label || masked ? QVariant(footer)
+                                                                                       : QVariant(dataSet->sum(columnSpec.fieldName));
         }
         m_modelColumns.push_back(c);
+        m_masked.push_back(masked);
         m_columns.push_back(column);
     }
 }
@@ -64,7 +78,8 @@ int GridExportSource::rowCount() const
 
 QVariant GridExportSource::value(int row, int column) const
 {
-    return m_model.data(m_model.index(row, m_modelColumns[std::size_t(column)]), Qt::EditRole);
+    const QModelIndex index = m_model.index(row, m_modelColumns[std::size_t(column)]);
+    return m_model.data(index, m_masked[std::size_t(column)] ? Qt::DisplayRole : Qt::EditRole);
 }
 
 QString GridExportSource::displayText(int row, int column) const

@@ -22,6 +22,7 @@ public:
 private:
     const grid::DataSetModel& m_model;
     std::vector<int> m_modelColumns;
+    std::vector<bool> m_masked;
     std::vector<ExportColumn> m_columns;
 };
 

@@ -27,14 +27,14 @@ std::vector<report::GridColumnInfo> GridPrintColumns(const grid::DataGridView& g
     if (!model)
         return out;
     for (int logical : columnsInViewOrder(grid)) {
-        const grid::ColumnSpec& spec = model->columns()[logical];
+        const grid::ColumnSpec& columnSpec = model->columns()[logical];
         report::GridColumnInfo info;
-        info.field = spec.fieldName;
-        info.caption = spec.caption;
-        info.visible = spec.visible && !grid.isColumnHidden(logical);
-        info.width = info.visible ? grid.columnWidth(logical) : spec.width;
-        info.displayFormat = spec.displayFormat;
-        info.sum = spec.footer == grid::FooterKind::Sum;
+        info.field = columnSpec.fieldName;
+        info.caption = columnSpec.caption;
+        info.visible = columnSpec.visible && !grid.isColumnHidden(logical);
+        info.width = info.visible ? grid.columnWidth(logical) : columnSpec.width;
+        info.displayFormat = columnSpec.displayFormat;
+        info.sum = columnSpec.footer == grid::FooterKind::Sum;
         out.push_back(info);
     }
     return out;

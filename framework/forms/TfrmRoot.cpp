@@ -288,13 +288,13 @@ void TfrmRoot::initDbGrid(grid::DataGridView* grid, const QString& dataNo)
     const QList<metadata::ModuleColumn> columns = metadata::ModuleGridColumns(connection(), dataNo);
     if (columns.isEmpty())
         return;
-    QList<grid::ColumnSpec> specs;
+    QList<grid::ColumnSpec> columnSpecs;
     QVariantList tags;
     for (const metadata::ModuleColumn& c : columns) {
-        specs.append(c.spec);
+        columnSpecs.append(c.columnSpec);
         tags.append(c.serialNo);
     }
-    grid->dataSetModel()->setColumns(specs);
+    grid->dataSetModel()->setColumns(columnSpecs);
     grid->applyColumnLayout();
     grid->setProperty(kColumnTags, tags);
 }
@@ -309,7 +309,7 @@ void TfrmRoot::SaveGridLayout(grid::DataGridView* grid, const QString& dataNo)
         return;
     const QVariantList tags = grid->property(kColumnTags).toList();
     const QHeaderView* header = grid->horizontalHeader();
-    const auto& specs = grid->dataSetModel()->columns();
+    const auto& columnSpecs = grid->dataSetModel()->columns();
     QList<metadata::ArrangedColumn> arranged;
     QList<int> logicals;
     for (int visual = 0; visual < header->count(); ++visual) {
@@ -317,7 +317,7 @@ void TfrmRoot::SaveGridLayout(grid::DataGridView* grid, const QString& dataNo)
         metadata::ArrangedColumn column;
         column.serialNo = logical < tags.size() ? tags[logical].toInt() : 0;
         // A hidden column keeps the width it had.
-        column.width = grid->isColumnHidden(logical) ? specs[logical].width : grid->columnWidth(logical);
+        column.width = grid->isColumnHidden(logical) ? columnSpecs[logical].width : grid->columnWidth(logical);
         arranged.append(column);
         logicals.append(logical);
     }

@@ -85,13 +85,13 @@ QString GetModuleKeyField(db::Connection& connection, const QString& dataNo)
 
 grid::ColumnSpec MakeColumn(const QString& fieldName, const QString& caption, int width, bool visible, bool readOnly)
 {
-    grid::ColumnSpec spec;
-    spec.fieldName = fieldName;
-    spec.caption = caption;
-    spec.width = width;
-    spec.visible = visible;
-    spec.readOnly = readOnly;
-    return spec;
+    grid::ColumnSpec columnSpec;
+    columnSpec.fieldName = fieldName;
+    columnSpec.caption = caption;
+    columnSpec.width = width;
+    columnSpec.visible = visible;
+    columnSpec.readOnly = readOnly;
+    return columnSpec;
 }
 
 QList<ModuleColumn> ModuleGridColumns(data::DataSet& fields)
@@ -100,17 +100,17 @@ QList<ModuleColumn> ModuleGridColumns(data::DataSet& fields)
     for (fields.first(); !fields.eof(); fields.next()) {
         ModuleColumn column;
         column.serialNo = integerOf(fields, "SerialNo");
-        column.spec.fieldName = textOf(fields, "SqFieldName");
-        column.spec.caption = Translate(textOf(fields, "CClientName"));
+        column.columnSpec.fieldName = textOf(fields, "SqFieldName");
+        column.columnSpec.caption = Translate(textOf(fields, "CClientName"));
         int width = integerOf(fields, "ClientWidth");
         if (width < 1)
             width = 90;
-        const QString& caption = column.spec.caption;
+        const QString& caption = column.columnSpec.caption;
         const qsizetype bar = caption.indexOf(QLatin1Char('|'));
         const int needed = 6 * static_cast<int>(bar >= 0 ? caption.size() - bar - 1 : caption.size());
-        column.spec.width = std::max(width, needed);
-        column.spec.readOnly = integerOf(fields, "ReadFlag") != 0;
-        column.spec.visible = integerOf(fields, "ClientVisibleFlag", 1) != 0;
+        column.columnSpec.width = std::max(width, needed);
+        column.columnSpec.readOnly = integerOf(fields, "ReadFlag") != 0;
+        column.columnSpec.visible = integerOf(fields, "ClientVisibleFlag", 1) != 0;
         out.append(column);
     }
     return out;

@@ -29,7 +29,7 @@ QString GetModuleKeyField(db::Connection& connection, const QString& dataNo);
 
 // One grid column built from the client values of a column row, with its row's SerialNo.
 struct ModuleColumn {
-    grid::ColumnSpec spec;
+    grid::ColumnSpec columnSpec;
     int serialNo = 0;
 };
 

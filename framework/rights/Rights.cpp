@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 
+#include "platform/dataset/DataSet.h"
 #include "platform/db/Dialect.h"
 
 namespace lumora {
@@ -106,6 +107,17 @@ bool UserHasModuleRight(db::Connection& connection, const TSessionUser& sessionU
                   QStringLiteral("SELECT 1 FROM XTOPRight a LEFT JOIN XTModule b ON a.ModuleId=b.ModuleId "
                                  "WHERE a.UserNo=? AND b.ModuleNo=?"),
                   {sessionUser.UserNo, moduleNo});
+}
+
+void ApplyCostPriceMask(db::Connection& connection, const TSessionUser& sessionUser, data::DataSet& dataSet,
+                        const QString& field1, const QString& field2, const QString& field3)
+{
+    const QString format = UserHasModuleRight(connection, sessionUser, QStringLiteral("CostPriceView"))
+        ? QStringLiteral("0.###")
+        : QStringLiteral("******");
+    for (const QString& name : {field1, field2, field3})
+        if (!name.isEmpty())
+            dataSet.field(name).setDisplayFormat(format);
 }
 
 void SetClientOperator(db::Connection& connection, const TSessionUser& sessionUser, const QString& clientNo,

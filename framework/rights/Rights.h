@@ -5,6 +5,10 @@
 #include "framework/session/LoginContext.h"
 #include "platform/db/Connection.h"
 
+namespace lumora::data {
+class DataSet;
+}
+
 // Questions about the logged-in operator's rights, customer visibility, suggested prices, stock and
 // goods flags. Every value is bound; a missing row gives false, 0 or an empty text; database
 // errors propagate.
@@ -21,6 +25,11 @@ bool UserHasRight(db::Connection& connection, const TSessionUser& sessionUser, c
 // True at once for an administrator; otherwise whether the logged-in operator holds any right on
 // the (pseudo-)module, such as "CostPriceView".
 bool UserHasModuleRight(db::Connection& connection, const TSessionUser& sessionUser, const QString& moduleNo);
+// Cost prices in grids and print-outs: with the right on "CostPriceView" the named fields (up to
+// three; empty names are unused) show "0.###", without it "******"; the values stay as they are.
+// A name that is not a field of the dataset throws data::DataSetError.
+void ApplyCostPriceMask(db::Connection& connection, const TSessionUser& sessionUser, data::DataSet& dataSet,
+                        const QString& field1, const QString& field2 = {}, const QString& field3 = {});
 
 // Customer visibility: JBClient.OperatorRight holds tokens "P" + UserNo + "P" run together.
 // mode 1 removes the logged-in operator's token from the customer; any other mode adds the given

@@ -1,5 +1,6 @@
 #include "framework/settings/Pictures.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QSqlRecord>
 
 #include "framework/dbhelpers/DbHelpers.h"
+#include "platform/dataset/Field.h"
 #include "platform/ini/IniFile.h"
 
 namespace lumora {
@@ -111,6 +113,21 @@ bool ShowGoodsPicture(db::Connection& connection, const PictureCache& cache, QLa
         return false;
     picture->setPixmap(QPixmap(path));
     return true;
+}
+
+void LoadJpegFromField(const QLabel* picture, data::Field& field)
+{
+    const QPixmap shown = picture->pixmap();
+    if (shown.isNull()) {
+        field.clear();
+        return;
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!shown.save(&buffer, "JPG"))
+        throw data::DataSetError(QStringLiteral("the picture could not be stored as JPEG"));
+    field.setValue(jpeg);
 }
 
 } // namespace lumora

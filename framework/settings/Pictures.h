@@ -8,6 +8,10 @@ class QLabel;
 
 namespace lumora {
 
+namespace data {
+class Field;
+}
+
 // The local copy of the pictures of one account set: <folder>/<DBName>/<table>/<key>.jpg, and in
 // ConfigServer.ini [DownLogNo] the highest DownLogNo saved, per account set and table.
 struct PictureCache {
@@ -28,5 +32,8 @@ void DownloadTablePictures(db::Connection& connection, const PictureCache& cache
 // Clears the picture, brings the goods pictures up to date and shows the goods item's picture;
 // false when it has none.
 bool ShowGoodsPicture(db::Connection& connection, const PictureCache& cache, QLabel* picture, const QString& goodsNo);
+// Stores the picture a control shows into a blob field as JPEG (its row is put into edit state);
+// a control without a picture sets the field to Null.
+void LoadJpegFromField(const QLabel* picture, data::Field& field);
 
 } // namespace lumora

@@ -4,6 +4,7 @@
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace lumora {
@@ -24,6 +25,45 @@ QStringList presentFields(const TranslatableDataSet& dataSet, const QString& fie
             fields << trimmed;
     }
     return fields;
+}
+
+// Ends a walk also when a value or a condition raises on the way.
+class Walk {
+public:
+    explicit Walk(TranslatableDataSet& dataSet) : m_dataSet(dataSet) { m_dataSet.beginWalk(); }
+    ~Walk() { m_dataSet.endWalk(); }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+private:
+    TranslatableDataSet& m_dataSet;
+};
+
+// Puts the filter in force before the walk back, however the walk ends.
+class FilterKept {
+public:
+    explicit FilterKept(TranslatableDataSet& dataSet)
+        : m_dataSet(dataSet), m_filtered(dataSet.isFiltered()), m_text(dataSet.filterText())
+    {
+    }
+    ~FilterKept() { m_dataSet.setFilter(m_filtered ? m_text : QString(), m_filtered); }
+    FilterKept(const FilterKept&) = delete;
+    FilterKept& operator=(const FilterKept&) = delete;
+
+    bool filtered() const { return m_filtered && !m_text.isEmpty(); }
+    const QString& text() const { return m_text; }
+
+private:
+    TranslatableDataSet& m_dataSet;
+    bool m_filtered;
+    QString m_text;
+};
+
+// A side of an And holding an Or keeps its own rows only inside parentheses.
+QString andOperand(const QString& condition)
+{
+    static const QRegularExpression orWord(QStringLiteral("\\bor\\b"), QRegularExpression::CaseInsensitiveOption);
+    return condition.contains(orWord) ? QLatin1Char('(') + condition + QLatin1Char(')') : condition;
 }
 
 } // namespace
@@ -58,12 +98,11 @@ void TranslateFieldsByValue(TranslatableDataSet& dataSet, const QString& fieldNa
         return;
     const QStringList fields = presentFields(dataSet, fieldNames);
     const QStringList listed = values.isEmpty() ? QStringList() : values.split(QLatin1Char(','));
-    dataSet.beginWalk();
+    Walk walk(dataSet);
     for (int row = 0; row < dataSet.recordCount(); ++row)
         for (const QString& field : fields)
             if (listed.isEmpty() || listed.contains(dataSet.text(row, field)))
                 TranslateFieldValue(dataSet, row, field);
-    dataSet.endWalk();
 }
 
 void TranslateDataSetFields(TranslatableDataSet& dataSet, const QString& fieldNames)
@@ -98,16 +137,13 @@ void TranslateFieldsWhere(TranslatableDataSet& dataSet, const QString& fieldName
     if (!active(dataSet))
         return;
     const QStringList fields = presentFields(dataSet, fieldNames);
-    const bool wasFiltered = dataSet.isFiltered();
-    const QString previous = dataSet.filterText();
-    dataSet.beginWalk();
+    Walk walk(dataSet);
+    FilterKept kept(dataSet);
     if (!condition.isEmpty())
-        dataSet.setFilter(wasFiltered && !previous.isEmpty() ? previous + QStringLiteral(" and ") + condition : condition, true);
+        dataSet.setFilter(kept.filtered() ? andOperand(kept.text()) + QStringLiteral(" and ") + andOperand(condition) : condition, true);
     for (int row = 0; row < dataSet.recordCount(); ++row)
         for (const QString& field : fields)
             dataSet.setDisplayText(row, field, Translate(dataSet.text(row, field)));
-    dataSet.setFilter(wasFiltered ? previous : QString(), wasFiltered);
-    dataSet.endWalk();
 }
 
 } // namespace lumora

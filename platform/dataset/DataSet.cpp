@@ -659,6 +659,33 @@ QVariant DataSet::originalValueAt(int position, int fieldIndex) const
     return source[static_cast<size_t>(fieldIndex)];
 }
 
+bool DataSet::setShownValueAt(int position, int fieldIndex, const QVariant& value)
+{
+    if (m_state != DataSetState::Browse)
+        throw DataSetError(QStringLiteral("shown values are set in browse state only"));
+    if (position < 0 || position >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
+        return false;
+    Row& row = m_rows[static_cast<size_t>(m_view[static_cast<size_t>(position)])];
+    const auto i = static_cast<size_t>(fieldIndex);
+    const QVariant converted = m_fields[i]->coerce(value);
+    switch (row.status) {
+    case RowStatus::Unchanged:
+        break;
+    case RowStatus::Modified:
+        // The unchanged column keeps matching its original, so the batch still leaves it out.
+        if (!sameValue(row.values[i], row.original[i]))
+            return false;
+        row.original[i] = converted;
+        break;
+    case RowStatus::Inserted:
+    case RowStatus::Deleted:
+        return false;
+    }
+    row.values[i] = converted;
+    notifyRow(&DataSet::rowChanged, position);
+    return true;
+}
+
 void DataSet::append()
 {
     if (!isActive())

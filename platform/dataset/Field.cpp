@@ -43,18 +43,34 @@ QString toQtDateFormat(const QString& format)
 
 QString formatNumber(double value, const QString& format)
 {
+    // A format without digit places is shown as it stands: "******" masks a value.
+    if (!format.contains(QLatin1Char('0')) && !format.contains(QLatin1Char('#')))
+        return format;
     const qsizetype dot = format.indexOf(QLatin1Char('.'));
-    int decimals = 0;
+    int decimals = 0;    // places after the point: "0" always shown, "#" only when not zero
+    int minDecimals = 0;
     if (dot >= 0) {
-        for (qsizetype i = dot + 1; i < format.size() && (format[i] == QLatin1Char('0') || format[i] == QLatin1Char('#')); ++i)
+        for (qsizetype i = dot + 1; i < format.size() && (format[i] == QLatin1Char('0') || format[i] == QLatin1Char('#')); ++i) {
             ++decimals;
+            if (format[i] == QLatin1Char('0') && minDecimals == decimals - 1)
+                ++minDecimals;
+        }
     }
+    QString text;
     if (format.contains(QLatin1Char(','))) {
         QLocale locale = QLocale::c();
         locale.setNumberOptions(QLocale::DefaultNumberOptions);
-        return locale.toString(value, 'f', decimals);
+        text = locale.toString(value, 'f', decimals);
+    } else {
+        text = QString::number(value, 'f', decimals);
     }
-    return QString::number(value, 'f', decimals);
+    int drop = 0;
+    while (drop < decimals - minDecimals && text.at(text.size() - 1 - drop) == QLatin1Char('0'))
+        ++drop;
+    text.chop(drop);
+    if (drop > 0 && drop == decimals)
+        text.chop(1); // the point itself
+    return text;
 }
 
 } // namespace

@@ -80,8 +80,8 @@ QString DataSetModel::footerText(int column) const
 {
     if (column < 0 || column >= m_columns.size() || !m_dataSet)
         return {};
-    const ColumnSpec& spec = m_columns[column];
-    switch (spec.footer) {
+    const ColumnSpec& columnSpec = m_columns[column];
+    switch (columnSpec.footer) {
     case FooterKind::None: return {};
     case FooterKind::Label: return m_footerLabel;
     case FooterKind::Count: return QString::number(m_dataSet->recordCount());
@@ -92,7 +92,7 @@ QString DataSetModel::footerText(int column) const
         return {};
     // Footer sums are totals: four decimals, half away from zero, shown with the column's format.
     const double total = Currency::fromDouble(m_dataSet->sum(field->name())).toDouble();
-    const QString format = spec.displayFormat.isEmpty() ? field->displayFormat() : spec.displayFormat;
+    const QString format = columnSpec.displayFormat.isEmpty() ? field->displayFormat() : columnSpec.displayFormat;
     return data::formatValue(FieldType::Double, total, format);
 }
 

@@ -7,7 +7,7 @@
 namespace lumora::workbook {
 
 // The typed value of one worksheet cell. Dates carry wall-clock time only (a workbook knows no
-// time zones), so they are kept as UTC-spec date-times whose date and time are the shown ones.
+// time zones), so they are kept as UTC date-times whose date and time are the shown ones.
 class CellValue {
 public:
     enum class Type { Empty, Text, Number, Boolean, DateTime };

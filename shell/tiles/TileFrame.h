@@ -31,6 +31,7 @@ public:
     void setPicture(const QPixmap& picture) { m_picture = picture; update(); }
     const QPixmap& picture() const { return m_picture; }
     void setStyle(const TileStyle& style) { m_style = style; update(); }
+    const TileStyle& style() const { return m_style; }
     QSize sizeHint() const override;
 
 protected:

@@ -3,6 +3,9 @@
 #include "tests/framework/export/TableSource.h"
 
 #include "framework/export/ExportToExcel.h"
+#include "framework/messagebox/MessageBox.h"
+#include "framework/translation/SessionLanguage.h"
+#include "platform/ui/ScriptedMessageService.h"
 #include "platform/workbook/WorkbookReader.h"
 
 #include <QFile>
@@ -105,6 +108,31 @@ TEST(ExportToExcel, RecordSetsExportOnlyWithRowsAndAName)
     EXPECT_FALSE(ExportDataSetAsk(dialogs, grid, QStringLiteral("辅助条码")));
     EXPECT_TRUE(dialogs.proposed.isEmpty()) << "no dialog for an empty record set";
     EXPECT_FALSE(ExportDataSetToExcel(grid, path));
+}
+
+TEST(ExportToExcel, CheckedExportSaysWhetherItWrote)
+{
+    QTemporaryDir dir;
+    lumora::ui::ScriptedMessageService messages;
+    lumora::ScopedMessageService scoped(messages);
+    lumora::ScopedSessionLanguage english(lumora::LanguageEnglish);
+    TableSource grid = goods();
+    const QString path = dir.filePath(QStringLiteral("all.xlsx"));
+    EXPECT_TRUE(ExportGridChecked(grid, path));
+    const lumora::workbook::ReadResult read = lumora::workbook::readWorkbook(path);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    EXPECT_EQ(read.workbook.worksheet(0).value(2, 1), lumora::workbook::CellValue::text(QStringLiteral("0001")));
+    EXPECT_FALSE(ExportGridChecked(grid, dir.filePath(QStringLiteral("missing/all.xlsx"))));
+    EXPECT_FALSE(ExportGridChecked(grid, QString()));
+    EXPECT_EQ(messages.count(), 0) << "a failure is only reported to the caller";
+
+    grid.rows.clear();
+    const QString emptyPath = dir.filePath(QStringLiteral("empty.xlsx"));
+    EXPECT_FALSE(ExportGridChecked(grid, emptyPath));
+    EXPECT_FALSE(QFile::exists(emptyPath));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.requests()[0].kind, lumora::ui::MessageInformation);
+    EXPECT_EQ(messages.requests()[0].title, QStringLiteral("No data to export"));
 }
 
 } // namespace

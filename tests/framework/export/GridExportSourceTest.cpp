@@ -76,4 +76,26 @@ TEST(GridExportSource, ExportsVisibleColumnsRowsAndFooterOfTheGrid)
     EXPECT_TRUE(sheet.value(titleRow + 1, 5).isEmpty());
 }
 
+// A cost column masked for the operator leaves the grid as the mask, footer included.
+TEST(GridExportSource, MaskedColumnsExportWhatTheGridShows)
+{
+    data::DataSet ds;
+    ds.openLocal({{QStringLiteral("GoodsName"), data::FieldType::Text}, {QStringLiteral("CostPrice"), data::FieldType::Double}});
+    ds.append();
+    ds.setValue(QStringLiteral("GoodsName"), QStringLiteral("螺丝"));
+    ds.setValue(QStringLiteral("CostPrice"), 12.34);
+    ds.post();
+    ds.field(QStringLiteral("CostPrice")).setDisplayFormat(QStringLiteral("******"));
+    grid::DataSetModel model(&ds);
+    model.setColumns({{QStringLiteral("GoodsName"), QStringLiteral("名称"), 80, true, {}, grid::FooterKind::Label, false},
+                      {QStringLiteral("CostPrice"), QStringLiteral("成本价"), 80, true, {}, grid::FooterKind::Sum, false}});
+    model.setFooterLabel(QStringLiteral("合计"));
+
+    const gridexport::GridExportSource source(model);
+    EXPECT_EQ(source.column(1).kind, gridexport::FieldKind::Text);
+    EXPECT_EQ(source.value(0, 1).toString(), QStringLiteral("******"));
+    EXPECT_EQ(source.displayText(0, 1), QStringLiteral("******"));
+    EXPECT_FALSE(source.column(1).footerValue.toString().contains(QStringLiteral("12")));
+}
+
 } // namespace

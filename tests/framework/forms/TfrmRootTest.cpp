@@ -216,15 +216,15 @@ TEST_P(TfrmRootTest, MovedColumnIsSavedWithEveryRowKept)
     ProbeWindow window(as("001", "system", U("系统管理员"), true), QStringLiteral("frmUserInfo"));
     window.show();
     // Drop the column that was built last, so that the grid lacks it.
-    QList<grid::ColumnSpec> specs = window.model->columns();
-    const QString dropped = specs.takeLast().fieldName;
+    QList<grid::ColumnSpec> columnSpecs = window.model->columns();
+    const QString dropped = columnSpecs.takeLast().fieldName;
     QVariantList tags = window.grid->property("lumoraColumnTags").toList();
     tags.removeLast();
-    window.model->setColumns(specs);
+    window.model->setColumns(columnSpecs);
     window.grid->applyColumnLayout();
     window.grid->setProperty("lumoraColumnTags", tags);
 
-    const QString third = specs[2].fieldName;
+    const QString third = columnSpecs[2].fieldName;
     window.grid->horizontalHeader()->moveSection(2, 0);
     window.grid->setColumnWidth(2, 150);
     window.SaveGridLayout(window.grid, QStringLiteral("SQLUser"));

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "framework/settings/Pictures.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/ini/IniFile.h"
 #include "tests/support/ScratchDatabase.h"
 
@@ -87,6 +88,59 @@ TEST_P(PicturesTest, ChangedRowsOnlyAndOneFolderPerAccountSet)
     EXPECT_NE(other.tableFolder(QStringLiteral("JBGoodsPicture")), cache.tableFolder(QStringLiteral("JBGoodsPicture")));
     DownloadTablePictures(conn(), other, QStringLiteral("JBGoodsPicture"));
     EXPECT_TRUE(QFile::exists(QDir(other.tableFolder(QStringLiteral("JBGoodsPicture"))).filePath(QStringLiteral("1001000001.jpg"))));
+}
+
+// The picture an edit dialog shows is stored into the goods row as JPEG, and a cleared picture
+// empties the column; the batch writes exactly that.
+TEST_P(PicturesTest, ShownPictureIsStoredAsJpegAndClearedToNull)
+{
+    QImage old(2, 2, QImage::Format_RGB32);
+    old.fill(Qt::blue);
+    QByteArray oldBytes;
+    {
+        QBuffer buffer(&oldBytes);
+        buffer.open(QIODevice::WriteOnly);
+        old.save(&buffer, "PNG");
+    }
+    put("1001000001", oldBytes, 1);
+    put("1001000002", QByteArray(), 1);
+
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 30));
+    QLabel shown;
+    shown.setPixmap(QPixmap::fromImage(image));
+    QLabel empty;
+
+    data::DataSet rows;
+    rows.open(conn(), QStringLiteral("SELECT GoodsNo, Picture FROM JBGoodsPicture ORDER BY GoodsNo"));
+    int changes = 0;
+    rows.field(QStringLiteral("Picture")).setOnChange([&changes](data::Field&) { ++changes; });
+    LoadJpegFromField(&shown, rows.field(QStringLiteral("Picture")));
+    EXPECT_EQ(rows.state(), data::DataSetState::Edit);
+    EXPECT_EQ(changes, 1) << "the field's change handler runs as for any write";
+    const QByteArray stored = rows.field(QStringLiteral("Picture")).value().toByteArray();
+    rows.next();
+    LoadJpegFromField(&empty, rows.field(QStringLiteral("Picture")));
+    EXPECT_TRUE(rows.field(QStringLiteral("Picture")).isNull());
+    rows.applyBatch(conn(), QStringLiteral("JBGoodsPicture"), {QStringLiteral("GoodsNo")});
+
+    const QByteArray written =
+        conn().scalar(QStringLiteral("SELECT Picture FROM JBGoodsPicture WHERE GoodsNo=?"), {QStringLiteral("1001000001")}).toByteArray();
+    EXPECT_EQ(written, stored);
+    ASSERT_TRUE(written.startsWith("\xFF\xD8")) << "a JPEG stream";
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(written, "JPG"));
+    EXPECT_EQ(back.size(), QSize(16, 8));
+    const QColor middle = back.pixelColor(8, 4);
+    EXPECT_NEAR(middle.red(), 200, 12);
+    EXPECT_NEAR(middle.green(), 30, 12);
+    EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT Picture FROM JBGoodsPicture WHERE GoodsNo=?"), {QStringLiteral("1001000002")}).isNull());
+
+    // The picture stored is what the dialog shows, whatever the row held before.
+    rows.first();
+    LoadJpegFromField(&empty, rows.field(QStringLiteral("Picture")));
+    rows.applyBatch(conn(), QStringLiteral("JBGoodsPicture"), {QStringLiteral("GoodsNo")});
+    EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT Picture FROM JBGoodsPicture WHERE GoodsNo=?"), {QStringLiteral("1001000001")}).isNull());
 }
 
 LUMORA_INSTANTIATE_BACKENDS(PicturesTest);

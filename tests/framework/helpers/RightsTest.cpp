@@ -2,6 +2,8 @@
 
 #include "accountdb/AccountDatabase.h"
 #include "framework/rights/Rights.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/grid/DataSetModel.h"
 #include "tests/framework/helpers/HelperTables.h"
 #include "tests/support/ScratchDatabase.h"
 
@@ -128,6 +130,57 @@ TEST_P(RightsTest, SuggestedPricesStockAndGoodsFlags)
     EXPECT_TRUE(GetGoodsFlag(conn(), QStringLiteral("g2"), 2));
     EXPECT_FALSE(GetGoodsFlag(conn(), QStringLiteral("none"), 2));
     EXPECT_THROW(GetGoodsFlag(conn(), QStringLiteral("g1"), 6), db::DbException);
+}
+
+// What a grid and a print-out show of the cost columns, for operators with and without the right
+// to see cost prices; the values themselves never change.
+TEST_P(RightsTest, CostPricesAreMaskedWithoutTheRight)
+{
+    conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, CostPrice, MaxBPrice, MinSPrice) VALUES "
+                                  "('g1', '00001', 12.5, 3, 8.125), ('g2', '00002', 2.25, NULL, 1)"));
+    const TSessionUser withRight{QStringLiteral("14"), QStringLiteral("u14"), QStringLiteral("Buyer")};
+    conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('14', 'u14', 'Buyer', '', 0)"));
+    // CostPriceView is module 6 of the seed rows; any right on it lets the operator see cost prices.
+    conn().execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('14', 6, '01')"));
+
+    const struct {
+        const TSessionUser* user;
+        QStringList costShown;  // CostPrice of g1, g2 in the grid
+        QStringList maxShown;   // MaxBPrice
+        QString costFooter;
+    } cases[] = {
+        {&clerk, {"******", "******"}, {"******", ""}, "******"},
+        {&withRight, {"12.5", "2.25"}, {"3", ""}, "14.75"},
+        {&admin, {"12.5", "2.25"}, {"3", ""}, "14.75"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user->UserCode.toStdString());
+        data::DataSet goods;
+        goods.open(conn(), QStringLiteral("SELECT GoodsNo, GoodsCode, CostPrice, MaxBPrice, MinSPrice FROM JBGoods ORDER BY GoodsNo"));
+        ApplyCostPriceMask(conn(), *c.user, goods, QStringLiteral("CostPrice"), QStringLiteral("maxbprice"));
+        grid::DataSetModel model(&goods);
+        auto column = [](const char* name, grid::FooterKind footer = grid::FooterKind::None) {
+            grid::ColumnSpec columnSpec;
+            columnSpec.fieldName = QLatin1String(name);
+            columnSpec.footer = footer;
+            return columnSpec;
+        };
+        model.setColumns({column("GoodsNo"), column("CostPrice", grid::FooterKind::Sum), column("MaxBPrice"), column("MinSPrice")});
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(model.data(model.index(row, 1), Qt::DisplayRole).toString(), c.costShown[row]);
+            EXPECT_EQ(model.data(model.index(row, 2), Qt::DisplayRole).toString(), c.maxShown[row]);
+        }
+        EXPECT_EQ(model.footerText(1), c.costFooter);
+        EXPECT_EQ(model.data(model.index(0, 3), Qt::DisplayRole).toString(), QStringLiteral("8.125")) << "a field not named is left alone";
+        EXPECT_DOUBLE_EQ(goods.field(QStringLiteral("CostPrice")).asDouble(), 12.5);
+        EXPECT_DOUBLE_EQ(goods.sum(QStringLiteral("CostPrice")), 14.75);
+        EXPECT_FALSE(goods.hasPendingChanges());
+    }
+
+    data::DataSet goods;
+    goods.open(conn(), QStringLiteral("SELECT GoodsNo, CostPrice FROM JBGoods"));
+    EXPECT_THROW(ApplyCostPriceMask(conn(), clerk, goods, QStringLiteral("CostPrice"), QString(), QStringLiteral("CostPirce")),
+                 data::DataSetError);
 }
 
 LUMORA_INSTANTIATE_BACKENDS(RightsTest);

@@ -99,14 +99,14 @@ TEST_P(ModuleMetadataTest, GridColumnsComeFromTheClientValues)
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(columns[i].serialNo, expected[i].serial);
-        EXPECT_EQ(columns[i].spec.fieldName, QString::fromLatin1(expected[i].field));
-        EXPECT_EQ(columns[i].spec.width, expected[i].width);
-        EXPECT_EQ(columns[i].spec.visible, expected[i].visible);
-        EXPECT_EQ(columns[i].spec.readOnly, expected[i].readOnly);
+        EXPECT_EQ(columns[i].columnSpec.fieldName, QString::fromLatin1(expected[i].field));
+        EXPECT_EQ(columns[i].columnSpec.width, expected[i].width);
+        EXPECT_EQ(columns[i].columnSpec.visible, expected[i].visible);
+        EXPECT_EQ(columns[i].columnSpec.readOnly, expected[i].readOnly);
     }
-    EXPECT_EQ(columns[1].spec.caption, U("我的编号"));
+    EXPECT_EQ(columns[1].columnSpec.caption, U("我的编号"));
     conn().execute(QStringLiteral("UPDATE XTSqlField SET ClientWidth=0, CClientName='x' WHERE SerialNo=3"));
-    EXPECT_EQ(ModuleGridColumns(conn(), QStringLiteral("SQLProbe"))[2].spec.width, 90);
+    EXPECT_EQ(ModuleGridColumns(conn(), QStringLiteral("SQLProbe"))[2].columnSpec.width, 90);
 }
 
 TEST_P(ModuleMetadataTest, SavedLayoutRenumbersInPlaceAndKeepsRowsTheGridLacks)

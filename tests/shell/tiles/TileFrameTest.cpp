@@ -1,4 +1,5 @@
 #include "framework/translation/SessionLanguage.h"
+#include "platform/ini/IniFile.h"
 #include "shell/menu/MenuState.h"
 #include "shell/tiles/PictureStore.h"
 #include "shell/tiles/TileFrame.h"
@@ -119,6 +120,53 @@ TEST_F(TileFrameTest, OneMissingPictureLeavesTheOthersLoaded)
     EXPECT_NE(frame->tiles()[3]->picture().toImage().pixelColor(4, 4), QColor(Qt::red));
     frame->tiles()[3]->click();
     EXPECT_EQ(host.clicked, QStringList{"NJBGoods"});
+}
+
+// The colours of [TileColor] (missing keys keep the defaults) reach every tile, large tiles paint
+// with the large set, and styling again takes up pictures placed since.
+TEST_F(TileFrameTest, StyleFromTheColourKeysReachesEveryTile)
+{
+    const QString iniPath = QDir(folder.path()).filePath("ConfigServer.ini");
+    {
+        IniFile ini(iniPath);
+        ini.writeString("TileColor", "BtOne", "clRed");
+        ini.writeString("TileColor", "BtThree", "clRed");
+        ini.writeString("TileColor", "BtLOne", "$0000FF00");
+        ini.writeString("TileColor", "BtLThree", "clLime");
+        ini.writeString("TileColor", "BtFont", "clBlue");
+        ASSERT_TRUE(ini.writeString("TileColor", "DHForm1", "not a colour"));
+    }
+    const TileStyle style = TileStyle::read(IniFile(iniPath));
+    EXPECT_EQ(style.smallBegin, QColor(Qt::red));
+    EXPECT_EQ(style.largeBegin, QColor(Qt::green));
+    EXPECT_EQ(style.font, QColor(Qt::blue));
+    EXPECT_EQ(style.focused, TileStyle{}.focused);
+    EXPECT_EQ(style.smallBorder, TileStyle{}.smallBorder);
+
+    TTileFrame* top = makeFrame("TfrmFramSysMsg");
+    const QImage before = top->tiles()[0]->picture().toImage();
+    QDir(folder.path()).mkpath("ZDH");
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QDir(folder.path()).filePath("ZDH/0.png")));
+    top->ApplyTileStyle(style);
+
+    EXPECT_NE(before.pixelColor(4, 4), QColor(Qt::red));
+    EXPECT_EQ(top->tiles()[0]->picture().toImage().pixelColor(4, 4), QColor(Qt::red));
+    bool sawLarge = false;
+    bool sawSmall = false;
+    for (TTile* tile : top->tiles()) {
+        EXPECT_EQ(tile->style().smallBegin, QColor(Qt::red)) << tile->objectName().toStdString();
+        EXPECT_EQ(tile->style().font, QColor(Qt::blue));
+        const QColor painted = tile->grab().toImage().pixelColor(tile->width() / 2, 3);
+        const QColor expected = tile->def().large ? QColor(Qt::green) : QColor(Qt::red);
+        EXPECT_LE(std::abs(painted.red() - expected.red()) + std::abs(painted.green() - expected.green())
+                      + std::abs(painted.blue() - expected.blue()),
+                  12)
+            << tile->objectName().toStdString() << " " << painted.name().toStdString();
+        (tile->def().large ? sawLarge : sawSmall) = true;
+    }
+    EXPECT_TRUE(sawLarge && sawSmall);
 }
 
 } // namespace
