@@ -1,5 +1,7 @@
 #include "shell/menu/MenuState.h"
 
+#include <QRegularExpression>
+
 #include "framework/translation/Translate.h"
 
 namespace lumora::shell {
@@ -44,6 +46,22 @@ void MenuState::VersionPrc(bool posFlag, bool useOA)
     }
 }
 
+QString PlainCaption(const QString& caption)
+{
+    // "资料管理(&A)" reads "资料管理" in a tree; "&&" stands for one "&", a lone "&" marks a key.
+    static const QRegularExpression trailingKey(QStringLiteral("\\s*\\(&[^&()]\\)\\s*$"));
+    QString text = caption;
+    text.remove(trailingKey);
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        plain += text[i];
+    }
+    return plain;
+}
+
 bool MenuState::BuildMenuTree(const QString& menuName, std::vector<MenuTreeNode>& nodes)
 {
     const QStringList subItems = menuName.isEmpty() ? m_table.topMenus() : m_table.children(menuName);
@@ -61,7 +79,7 @@ bool MenuState::buildLevel(const QStringList& subItems, std::vector<MenuTreeNode
 
         MenuTreeNode* node = nullptr;
         if (nodes && !shownCaption.isEmpty() && shownCaption != QLatin1String("-") && isVisible(name)) {
-            nodes->push_back(MenuTreeNode{def.name, shownCaption, {}, hasSubItems});
+            nodes->push_back(MenuTreeNode{def.name, PlainCaption(shownCaption), {}, hasSubItems});
             node = &nodes->back();
         }
         if (hasSubItems) {

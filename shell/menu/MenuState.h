@@ -10,6 +10,9 @@
 namespace lumora::shell {
 
 // A node of a command tree mirrored from the menu.
+// A menu caption as plain text, without its keyboard-accelerator marks.
+QString PlainCaption(const QString& caption);
+
 struct MenuTreeNode {
     QString menuName; // the menu item the node stands for
     QString caption;

@@ -135,3 +135,18 @@ TEST(MenuState, CaptionsAreShownInTheSessionLanguage)
 
 } // namespace
 } // namespace lumora::shell
+
+namespace {
+
+TEST(PlainCaption, DropsAcceleratorMarksForTreeNodes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"资料管理(&A)", "资料管理"}, {"Data Management(&A)", "Data Management"}, {"退出(&X) ", "退出"},
+        {"&File", "File"},          {"R&&D", "R&D"},                            {"采购订单", "采购订单"},
+        {"(&A)组", "(A)组"},        {"", ""},
+    };
+    for (const auto& [caption, plain] : cases)
+        EXPECT_EQ(lumora::shell::PlainCaption(QString::fromUtf8(caption)), QString::fromUtf8(plain)) << caption;
+}
+
+} // namespace
