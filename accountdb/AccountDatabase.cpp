@@ -100,6 +100,11 @@ QString seedFolder()
     return QStringLiteral(":/accountdb/seed");
 }
 
+QString demoFolder()
+{
+    return QStringLiteral(":/accountdb/demo");
+}
+
 void LoadSeedRows(db::Connection& connection, const Schema& schema, const QString& folder)
 {
     db::Transaction tx(connection);
@@ -127,6 +132,16 @@ void CreateAccountDatabase(db::Connection& connection)
 
 bool BuildEmptyAccountSet(const QString& filePath, QString* errorText)
 {
+    return BuildAccountSet(filePath, {}, errorText);
+}
+
+bool BuildDemoAccountSet(const QString& filePath, QString* errorText)
+{
+    return BuildAccountSet(filePath, demoFolder(), errorText);
+}
+
+bool BuildAccountSet(const QString& filePath, const QString& extraRowsFolder, QString* errorText)
+{
     const QString partPath = filePath + QStringLiteral(".part");
     QFile::remove(partPath);
     try {
@@ -137,6 +152,8 @@ bool BuildEmptyAccountSet(const QString& filePath, QString* errorText)
             if (!connection.open(&error))
                 fail(error);
             CreateAccountDatabase(connection);
+            if (!extraRowsFolder.isEmpty())
+                LoadSeedRows(connection, Schema::account(), extraRowsFolder);
             connection.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
         }
         if (QFile::exists(filePath) && !QFile::remove(filePath))

@@ -289,7 +289,7 @@ void TfrmCreateAccount::suibtNextClick()
         source = mdf;
     }
     if (!QFileInfo::exists(backup)) {
-        ShowError(QStringLiteral("VESK.dat ") + tx("文件不存在"));
+        ShowError(QFileInfo(backup).fileName() + QStringLiteral(" ") + tx("文件不存在"));
         return;
     }
 

@@ -14,9 +14,9 @@ using namespace lumora::db;
 
 namespace {
 
-QString templatePath()
+QString templatePath(const QString& fileName = QStringLiteral("Vesk.dat"))
 {
-    return QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("Vesk.dat"));
+    return QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(fileName);
 }
 
 // The SELECT text of a data number with a condition no row meets.
@@ -40,11 +40,11 @@ protected:
         test::BackendTest::TearDown();
     }
 
-    std::unique_ptr<Connection> restoreTemplate()
+    std::unique_ptr<Connection> restoreTemplate(const QString& fileName = QStringLiteral("Vesk.dat"))
     {
         m_restored = QStringLiteral("Vesk_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
         QString error;
-        EXPECT_TRUE(RestoreDatabase(conn(), templatePath(), m_restored, accountdb::Schema::account().statementsFor(), &error))
+        EXPECT_TRUE(RestoreDatabase(conn(), templatePath(fileName), m_restored, accountdb::Schema::account().statementsFor(), &error))
             << error.toStdString();
         auto db = std::make_unique<Connection>(databaseParams(conn().params(), m_restored));
         EXPECT_TRUE(db->open(&error)) << error.toStdString();
@@ -90,6 +90,22 @@ TEST_P(TemplateSetTest, RestoredTemplateOpensEveryDataNumber)
                 {QStringLiteral("O'Neil"), QStringLiteral("frmUserInfo"), QByteArray("\x00\x01", 2)});
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT Report FROM XTReport WHERE ReportName=?"), {QStringLiteral("O'Neil")}).toByteArray(),
               QByteArray("\x00\x01", 2));
+}
+
+// The demonstration set is the empty one plus operators with rights and an unread welcome message each.
+TEST_P(TemplateSetTest, DemonstrationSetAddsItsRowsToTheEmptyOne)
+{
+    ASSERT_TRUE(QFileInfo::exists(templatePath(QStringLiteral("yszt.dat"))));
+    auto db = restoreTemplate(QStringLiteral("yszt.dat"));
+    ASSERT_TRUE(db->isOpen());
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBUser")).toInt(), 3);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT UserName FROM JBUser WHERE UserCode=?"), {QStringLiteral("zhangsan")}).toString(),
+              QStringLiteral("张三"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM XTOPRight WHERE UserNo='002'")).toInt(), 2);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM FZOAInfo WHERE ReceiveOperaterID IN ('002','003') AND Flag=0")).toInt(), 2);
+    // Numbered rows added later follow the demonstration rows.
+    db->execute(QStringLiteral("INSERT INTO FZOAInfo (SendOperaterID, ReceiveOperaterID, SendSubject) VALUES ('002','001','ok')"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(DISTINCT OAInfoNo) FROM FZOAInfo")).toInt(), 3);
 }
 
 LUMORA_INSTANTIATE_BACKENDS(TemplateSetTest);

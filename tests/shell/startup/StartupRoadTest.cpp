@@ -281,12 +281,12 @@ TEST_P(StartupRoadTest, CreateHideShowAndDeleteAccountSets)
     messages.clear();
     EXPECT_TRUE(create.CheckAccount(QStringLiteral("n"), QStringLiteral("demo1"))) << "only Demo with a capital D is refused";
 
-    // The demonstration choice needs its template set.
+    // The demonstration choice needs its template set, and the message names the file missing.
     create.suiedtAccountName->setText(QStringLiteral("Shop A"));
     create.suiedtDBName->setText(shop);
     create.suichkDemo->setChecked(true);
     create.suibtNextClick();
-    EXPECT_EQ(messages.last().title, QStringLiteral("VESK.dat 文件不存在"));
+    EXPECT_EQ(messages.last().title, QStringLiteral("yszt.dat 文件不存在"));
     EXPECT_FALSE(db::DatabaseExists(cat, shop));
 
     create.suichkEmpty->setChecked(true);
