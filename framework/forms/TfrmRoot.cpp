@@ -35,11 +35,6 @@ namespace lumora::forms {
 
 namespace {
 
-QString T(const char* text)
-{
-    return Translate(QString::fromUtf8(text));
-}
-
 const char* const kColumnTags = "lumoraColumnTags";
 const char* const kTag = "Tag";
 
@@ -150,7 +145,7 @@ void TfrmRoot::FormShow()
     if (!IsShellWindow(strModuleNo) && m_context.connection) {
         const QString name = GetModuleName(connection(), strModuleNo);
         strModuleCName = Translate(name.isEmpty() ? windowTitle() : name);
-        WriteUserLog(m_context.SessionUser.UserNo, T("进入") + QStringLiteral(" [") + strModuleCName + QLatin1Char(']'));
+        WriteUserLog(m_context.SessionUser.UserNo, Translate("进入") + QStringLiteral(" [") + strModuleCName + QLatin1Char(']'));
     }
     TranslateComponent(this);
 }
@@ -171,7 +166,7 @@ void TfrmRoot::CheckFormRights()
     }
     if (rights.kind == FormRightsResult::Kind::NoOpen) {
         OpNoViewRight = true;
-        ShowInfo(T("对不起，您没有权限使用该功能，请与后台管理员联系"));
+        ShowInfo(Translate("对不起，您没有权限使用该功能，请与后台管理员联系"));
     }
 }
 
@@ -203,7 +198,7 @@ void TfrmRoot::FormClose()
         return;
     if (strModuleCName.isEmpty())
         strModuleCName = windowTitle();
-    WriteUserLog(m_context.SessionUser.UserNo, T("退出") + QStringLiteral(" [") + strModuleCName + QLatin1Char(']'));
+    WriteUserLog(m_context.SessionUser.UserNo, Translate("退出") + QStringLiteral(" [") + strModuleCName + QLatin1Char(']'));
 }
 
 void TfrmRoot::WriteUserLog(const QString& userNo, const QString& text)
@@ -302,7 +297,7 @@ void TfrmRoot::initDbGrid(grid::DataGridView* grid, const QString& dataNo)
 void TfrmRoot::SaveGridLayout(grid::DataGridView* grid, const QString& dataNo)
 {
     if (!m_context.SessionUser.isSystemAdmin) {
-        ShowInfo(T("对不起，只有系统管理员有该权限！"));
+        ShowInfo(Translate("对不起，只有系统管理员有该权限！"));
         return;
     }
     if (!grid || !grid->dataSetModel())
@@ -322,7 +317,7 @@ void TfrmRoot::SaveGridLayout(grid::DataGridView* grid, const QString& dataNo)
         logicals.append(logical);
     }
     if (QueryFirstValue(connection(), QStringLiteral("SELECT COUNT(*) FROM XTSqlField WHERE DataNo=?"), {dataNo}).toInt() == 0) {
-        ShowInfo(T("该模块没有SQL语句") + QString::fromUtf8("！"));
+        ShowInfo(Translate("该模块没有SQL语句") + QString::fromUtf8("！"));
         return;
     }
     const QList<int> serials = metadata::SaveGridLayout(connection(), dataNo, arranged);
@@ -396,7 +391,7 @@ void TfrmRoot::BuildPrintMenu()
         connect(item, &QAction::triggered, this, [this, item] { PrintMenuClick(item); });
     }
     suiPrintMenu->addSeparator()->setObjectName(QStringLiteral("-"));
-    QAction* designer = suiPrintMenu->addAction(T("报表设计器"));
+    QAction* designer = suiPrintMenu->addAction(Translate("报表设计器"));
     designer->setObjectName(QStringLiteral("Designer"));
     connect(designer, &QAction::triggered, this, [this, designer] { PrintMenuClick(designer); });
 }
@@ -437,7 +432,7 @@ void TfrmRoot::PrintMenuClick(QAction* item)
     input.title = row->reportName;
     QString error;
     if (!m_context.services->printReport(*bytes, input, m_context.PrintPrivew, this, &error))
-        ShowError(T("打印失败"), error);
+        ShowError(Translate("打印失败"), error);
 }
 
 void TfrmRoot::PrintDefault()
@@ -462,7 +457,7 @@ void TfrmRoot::PrintDefault()
     input.title = strModuleCName.isEmpty() ? windowTitle() : strModuleCName;
     QString error;
     if (!m_context.services->printReport(layout.toBytes(), input, m_context.PrintPrivew, this, &error))
-        ShowError(T("打印失败"), error);
+        ShowError(Translate("打印失败"), error);
 }
 
 void TfrmRoot::ExportGrid(grid::DataGridView* grid, const QString& title)

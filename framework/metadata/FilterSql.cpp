@@ -7,11 +7,6 @@ namespace lumora::metadata {
 
 namespace {
 
-QString T(const char* text)
-{
-    return Translate(QString::fromUtf8(text));
-}
-
 bool is(const QString& op, const char* word)
 {
     return op == QString::fromUtf8(word);
@@ -58,7 +53,7 @@ void appendFragment(const FilterCondition& row, QString& sql, QString& explain)
     case FilterDate:
         if (is(op, "属于")) {
             sql += cond::dateBetween(f, v1, row.CValue2);
-            explain += T("时间段") + QString::fromUtf8("：") + row.CValue;
+            explain += Translate("时间段") + QString::fromUtf8("：") + row.CValue;
         } else if (is(op, "等于")) {
             sql += cond::dateOn(f, v1);
             explain += QStringLiteral(" = ") + row.CValue;
@@ -66,7 +61,7 @@ void appendFragment(const FilterCondition& row, QString& sql, QString& explain)
         break;
     case FilterCodePrefix:
         sql += cond::codePrefix(f, v1);
-        explain += c + QLatin1Char(' ') + T("属于") + QLatin1Char(' ') + row.CValue;
+        explain += c + QLatin1Char(' ') + Translate("属于") + QLatin1Char(' ') + row.CValue;
         break;
     case FilterTextKey:
         sql += cond::textCompare(f, Compare::Equal, v1);
@@ -98,7 +93,7 @@ int integer(data::DataSet& rows, const char* name)
 bool IsOrConnective(const QString& andOr)
 {
     const QString word = andOr.trimmed();
-    return word == QString::fromUtf8("或者") || word == T("或者") || word.compare(QLatin1String("or"), Qt::CaseInsensitive) == 0;
+    return word == QString::fromUtf8("或者") || word == Translate("或者") || word.compare(QLatin1String("or"), Qt::CaseInsensitive) == 0;
 }
 
 FilterSql BuildFilterSql(const QList<FilterCondition>& rows)

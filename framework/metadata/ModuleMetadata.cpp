@@ -11,14 +11,9 @@ namespace lumora::metadata {
 
 namespace {
 
-QString T(const char* text)
-{
-    return Translate(QString::fromUtf8(text));
-}
-
 QString noStatementText()
 {
-    return T("该模块没有SQL语句") + QString::fromUtf8("！");
+    return Translate("该模块没有SQL语句") + QString::fromUtf8("！");
 }
 
 int integerOf(const data::DataSet& rows, const char* name, int fallback = 0)
@@ -49,7 +44,7 @@ QString OpenModuleSql(db::Connection& connection, const QString& dataNo)
         }
         return query.value(0).toString();
     } catch (const db::DbException&) {
-        ShowInfo(T("SQL语句存在语法错误") + QString::fromUtf8("！"));
+        ShowInfo(Translate("SQL语句存在语法错误") + QString::fromUtf8("！"));
         return {};
     }
 }
@@ -60,7 +55,7 @@ bool OpenModuleFields(db::Connection& connection, const QString& dataNo, data::D
         fields.open(connection, kFieldsSql, {dataNo});
     } catch (const db::DbException&) {
         fields.close();
-        ShowError(T("SQL语句存在语法错误"));
+        ShowError(Translate("SQL语句存在语法错误"));
         return false;
     }
     if (fields.isEmpty()) {

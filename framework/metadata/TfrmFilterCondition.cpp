@@ -18,19 +18,9 @@ namespace lumora::metadata {
 
 namespace {
 
-QString T(const char* text)
-{
-    return Translate(QString::fromUtf8(text));
-}
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 QString chooseText(const char* what)
 {
-    return T("请选择") + U("【") + T(what) + U("】") + U("！");
+    return Translate("请选择") + QString::fromUtf8("【") + Translate(what) + QString::fromUtf8("】") + QString::fromUtf8("！");
 }
 
 } // namespace
@@ -42,7 +32,7 @@ TfrmFilterCondition::TfrmFilterCondition(const forms::FormContext& context, data
     , dtsQuery(conditions)
 {
     setObjectName(QStringLiteral("frmFilterCondition"));
-    setWindowTitle(U("查找条件设置"));
+    setWindowTitle(QString::fromUtf8("查找条件设置"));
     cmbFieldName = new QComboBox(this);
     cmbFieldName->setObjectName(QStringLiteral("cmbFieldName"));
     cmbOperator = new QComboBox(this);
@@ -67,46 +57,46 @@ TfrmFilterCondition::TfrmFilterCondition(const forms::FormContext& context, data
     }
     auto* dates = new QHBoxLayout(pnlValue);
     dates->setContentsMargins(0, 0, 0, 0);
-    dates->addWidget(new QLabel(U("开始日期:"), pnlValue));
+    dates->addWidget(new QLabel(QString::fromUtf8("开始日期:"), pnlValue));
     dates->addWidget(dteStart);
-    dates->addWidget(new QLabel(U("结束日期:"), pnlValue));
+    dates->addWidget(new QLabel(QString::fromUtf8("结束日期:"), pnlValue));
     dates->addWidget(dteEnd);
     pnlValue->hide();
     suiComboBoxAndOr = new QComboBox(this);
     suiComboBoxAndOr->setObjectName(QStringLiteral("suiComboBoxAndOr"));
-    suiComboBoxAndOr->addItems({U("并且"), U("或者")});
-    suitbAdd = new QPushButton(U("添  加"), this);
+    suiComboBoxAndOr->addItems({QString::fromUtf8("并且"), QString::fromUtf8("或者")});
+    suitbAdd = new QPushButton(QString::fromUtf8("添  加"), this);
     suitbAdd->setObjectName(QStringLiteral("suitbAdd"));
 
     grdCondition = new grid::DataGridView(this);
     grdCondition->setObjectName(QStringLiteral("grdCondition"));
     m_conditionModel = new grid::DataSetModel(&dtsQuery, this);
     m_conditionModel->setReadOnly(true);
-    m_conditionModel->setColumns({MakeColumn(QStringLiteral("CFieldName"), T("条件项目"), 120),
+    m_conditionModel->setColumns({MakeColumn(QStringLiteral("CFieldName"), Translate("条件项目"), 120),
                                   MakeColumn(QStringLiteral("Operator"), QStringLiteral("Operator"), 80, false),
-                                  MakeColumn(QStringLiteral("OperatorC"), T("比较符"), 80),
-                                  MakeColumn(QStringLiteral("CValue"), T("条件值"), 160),
-                                  MakeColumn(QStringLiteral("AndOr"), T("连接符号"), 80)});
+                                  MakeColumn(QStringLiteral("OperatorC"), Translate("比较符"), 80),
+                                  MakeColumn(QStringLiteral("CValue"), Translate("条件值"), 160),
+                                  MakeColumn(QStringLiteral("AndOr"), Translate("连接符号"), 80)});
 
-    suitbSave = new QPushButton(U("确  定"), this);
+    suitbSave = new QPushButton(QString::fromUtf8("确  定"), this);
     suitbSave->setObjectName(QStringLiteral("suitbSave"));
-    suitbCancel = new QPushButton(U("取  消"), this);
+    suitbCancel = new QPushButton(QString::fromUtf8("取  消"), this);
     suitbCancel->setObjectName(QStringLiteral("suitbCancel"));
-    suibtDelete = new QPushButton(U("删  除"), this);
+    suibtDelete = new QPushButton(QString::fromUtf8("删  除"), this);
     suibtDelete->setObjectName(QStringLiteral("suibtDelete"));
-    suibtClear = new QPushButton(U("清  空"), this);
+    suibtClear = new QPushButton(QString::fromUtf8("清  空"), this);
     suibtClear->setObjectName(QStringLiteral("suibtClear"));
 
     auto* form = new QFormLayout;
-    form->addRow(U("条件项目:"), cmbFieldName);
-    form->addRow(U("比较符"), cmbOperator);
+    form->addRow(QString::fromUtf8("条件项目:"), cmbFieldName);
+    form->addRow(QString::fromUtf8("比较符"), cmbOperator);
     auto* value = new QHBoxLayout;
     value->addWidget(edtValue);
     value->addWidget(btSelectType);
     value->addWidget(cmbValue);
     value->addWidget(pnlValue);
-    form->addRow(U("条件值"), value);
-    form->addRow(U("连接符号:"), suiComboBoxAndOr);
+    form->addRow(QString::fromUtf8("条件值"), value);
+    form->addRow(QString::fromUtf8("连接符号:"), suiComboBoxAndOr);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(suitbAdd);
     buttons->addWidget(suibtDelete);
@@ -225,7 +215,7 @@ void TfrmFilterCondition::suitbAddClick()
     const bool fieldChosen = cmbFieldName->currentIndex() >= 0
         && dtsFields.locate(QStringLiteral("FieldsName"), cmbFieldName->currentData());
     const int dataType = fieldChosen ? static_cast<int>(dtsFields.field(QStringLiteral("DataType")).asInteger()) : 0;
-    const QString valueText = T("请输入") + U("【") + T("条件值") + U("】") + U("！");
+    const QString valueText = Translate("请输入") + QString::fromUtf8("【") + Translate("条件值") + QString::fromUtf8("】") + QString::fromUtf8("！");
     forms::Validation checks;
     checks.require(fieldChosen, cmbFieldName, chooseText("条件项目"))
         .require([this] { return cmbOperator->currentIndex() >= 0; }, cmbOperator, chooseText("比较符"));
@@ -234,14 +224,14 @@ void TfrmFilterCondition::suitbAddClick()
         checks.require([this] { return !edtValue->text().trimmed().isEmpty(); }, edtValue, valueText)
             .require([this] { return !suiComboBoxAndOr->currentText().isEmpty(); }, cmbFieldName, chooseText("连接符号"))
             .require([this, dataType] { return dataType != FilterNumber || cond::isNumberText(edtValue->text()); }, edtValue,
-                     T("您输入的不是数字") + U("！"));
+                     Translate("您输入的不是数字") + QString::fromUtf8("！"));
         break;
     case Control::List:
         checks.require([this] { return !cmbValue->currentText().isEmpty(); }, cmbValue, valueText);
         break;
     case Control::Dates:
         checks.require([this] { return dteStart->date().isValid() && dteEnd->date().isValid(); }, dteStart,
-                       T("请输入") + U("【") + T("起止日期") + U("】") + U("！"));
+                       Translate("请输入") + QString::fromUtf8("【") + Translate("起止日期") + QString::fromUtf8("】") + QString::fromUtf8("！"));
         break;
     }
     if (!checks.check())
@@ -290,7 +280,7 @@ void TfrmFilterCondition::suitbSaveClick()
     const QList<FilterCondition> rows = ReadFilterConditions(dtsQuery);
     const QString missing = MissingDemandField(dtsFields, rows);
     if (!missing.isEmpty()) {
-        ShowInfo(U("查询条件 [%1] 为必须添加的条件！%2请将它添加到查询条件中。").arg(missing, QStringLiteral("\n")));
+        ShowInfo(QString::fromUtf8("查询条件 [%1] 为必须添加的条件！%2请将它添加到查询条件中。").arg(missing, QStringLiteral("\n")));
         return;
     }
     try {

@@ -18,40 +18,26 @@
 
 namespace lumora::metadata {
 
-namespace {
-
-QString T(const char* text)
-{
-    return Translate(QString::fromUtf8(text));
-}
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
-
 TfrmSQLMade::TfrmSQLMade(const forms::FormContext& context, QWidget* parent)
     : TfrmRoot(context, parent)
     , model(*context.connection)
 {
     setObjectName(QStringLiteral("frmSQLMade"));
-    setWindowTitle(U("SQL语句编辑器"));
+    setWindowTitle(QString::fromUtf8("SQL语句编辑器"));
     resize(818, 569);
     cmbType = new QComboBox(this);
     cmbType->setObjectName(QStringLiteral("cmbType"));
     cmbType->addItems(SqlEditorModel::statementTypes());
     suiEditKeyword = new QLineEdit(this);
     suiEditKeyword->setObjectName(QStringLiteral("suiEditKeyword"));
-    btnSearch = new QPushButton(U("查询"), this);
+    btnSearch = new QPushButton(QString::fromUtf8("查询"), this);
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
 
     masterGrid = new grid::DataGridView(this);
     masterGrid->setObjectName(QStringLiteral("masterGrid"));
     m_masterModel = new grid::DataSetModel(&model.dtsMaster, this);
     m_masterModel->setReadOnly(true);
-    m_masterModel->setColumns({MakeColumn(QStringLiteral("Name"), U("名称"), 200)});
+    m_masterModel->setColumns({MakeColumn(QStringLiteral("Name"), QString::fromUtf8("名称"), 200)});
 
     txtViewID = new QLineEdit(this);
     txtViewID->setObjectName(QStringLiteral("txtViewID"));
@@ -61,7 +47,7 @@ TfrmSQLMade::TfrmSQLMade(const forms::FormContext& context, QWidget* parent)
     DBComboBoxType->setObjectName(QStringLiteral("DBComboBoxType"));
     DBComboBoxType->setEditable(true);
     DBComboBoxType->addItems(SqlEditorModel::statementTypes());
-    suiDBCheckBox1 = new QCheckBox(U("允许用户设置列"), this);
+    suiDBCheckBox1 = new QCheckBox(QString::fromUtf8("允许用户设置列"), this);
     suiDBCheckBox1->setObjectName(QStringLiteral("suiDBCheckBox1"));
     txtSql = new QPlainTextEdit(this);
     txtSql->setObjectName(QStringLiteral("txtSql"));
@@ -71,17 +57,17 @@ TfrmSQLMade::TfrmSQLMade(const forms::FormContext& context, QWidget* parent)
     detailGrid->setObjectName(QStringLiteral("detailGrid"));
     m_detailModel = new grid::DataSetModel(&model.dtsDetail, this);
     m_detailModel->setSortEnabled(false);
-    m_detailModel->setColumns({MakeColumn(QStringLiteral("SerialNo"), U("序号"), 40),
-                               MakeColumn(QStringLiteral("SqFieldName"), U("字段名"), 120),
-                               MakeColumn(QStringLiteral("SqCFieldName"), U("中文名"), 120),
-                               MakeColumn(QStringLiteral("FieldWidth"), U("宽度"), 50),
-                               MakeColumn(QStringLiteral("ReadFlag"), U("只读"), 40),
-                               MakeColumn(QStringLiteral("VisibleFlag"), U("可见"), 40),
-                               MakeColumn(QStringLiteral("FixFlag"), U("固定"), 40),
-                               MakeColumn(QStringLiteral("KeyFlag"), U("主键"), 40)});
+    m_detailModel->setColumns({MakeColumn(QStringLiteral("SerialNo"), QString::fromUtf8("序号"), 40),
+                               MakeColumn(QStringLiteral("SqFieldName"), QString::fromUtf8("字段名"), 120),
+                               MakeColumn(QStringLiteral("SqCFieldName"), QString::fromUtf8("中文名"), 120),
+                               MakeColumn(QStringLiteral("FieldWidth"), QString::fromUtf8("宽度"), 50),
+                               MakeColumn(QStringLiteral("ReadFlag"), QString::fromUtf8("只读"), 40),
+                               MakeColumn(QStringLiteral("VisibleFlag"), QString::fromUtf8("可见"), 40),
+                               MakeColumn(QStringLiteral("FixFlag"), QString::fromUtf8("固定"), 40),
+                               MakeColumn(QStringLiteral("KeyFlag"), QString::fromUtf8("主键"), 40)});
     detailGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto addMenu = [this](const char* caption, const char* name, void (TfrmSQLMade::*slot)()) {
-        auto* item = new QAction(U(caption), detailGrid);
+        auto* item = new QAction(QString::fromUtf8(caption), detailGrid);
         item->setObjectName(QString::fromLatin1(name));
         connect(item, &QAction::triggered, this, slot);
         detailGrid->addAction(item);
@@ -91,15 +77,15 @@ TfrmSQLMade::TfrmSQLMade(const forms::FormContext& context, QWidget* parent)
     addMenu("上移(&U)", "NMoveUp", &TfrmSQLMade::NMoveUpClick);
     addMenu("下移(&D)", "NMoveDown", &TfrmSQLMade::NMoveDownClick);
 
-    btnNew = new QPushButton(U("新  增(F1)"), this);
+    btnNew = new QPushButton(QString::fromUtf8("新  增(F1)"), this);
     btnNew->setObjectName(QStringLiteral("btnNew"));
-    btnDelete = new QPushButton(U("删  除(F2)"), this);
+    btnDelete = new QPushButton(QString::fromUtf8("删  除(F2)"), this);
     btnDelete->setObjectName(QStringLiteral("btnDelete"));
-    btnDeleteRow = new QPushButton(U("删除行(F3)"), this);
+    btnDeleteRow = new QPushButton(QString::fromUtf8("删除行(F3)"), this);
     btnDeleteRow->setObjectName(QStringLiteral("btnDeleteRow"));
-    btnSave = new QPushButton(U("保 存(F4)"), this);
+    btnSave = new QPushButton(QString::fromUtf8("保 存(F4)"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
-    suiButton5 = new QPushButton(U("取 消(Esc)"), this);
+    suiButton5 = new QPushButton(QString::fromUtf8("取 消(Esc)"), this);
     suiButton5->setObjectName(QStringLiteral("suiButton5"));
 
     m_binder = new grid::FieldBinder(&model.dtsMaster, this);
@@ -111,13 +97,13 @@ TfrmSQLMade::TfrmSQLMade(const forms::FormContext& context, QWidget* parent)
 
     auto* filter = new QHBoxLayout;
     filter->addWidget(cmbType);
-    filter->addWidget(new QLabel(U("标志或名称"), this));
+    filter->addWidget(new QLabel(QString::fromUtf8("标志或名称"), this));
     filter->addWidget(suiEditKeyword);
     filter->addWidget(btnSearch);
     auto* editors = new QFormLayout;
-    editors->addRow(U("标志"), txtViewID);
-    editors->addRow(U("名称"), txtName);
-    editors->addRow(U("类型"), DBComboBoxType);
+    editors->addRow(QString::fromUtf8("标志"), txtViewID);
+    editors->addRow(QString::fromUtf8("名称"), txtName);
+    editors->addRow(QString::fromUtf8("类型"), DBComboBoxType);
     editors->addRow(QString(), suiDBCheckBox1);
     auto* right = new QVBoxLayout;
     right->addLayout(editors);
@@ -156,7 +142,7 @@ void TfrmSQLMade::IniForm()
     // The statements drive every window: only administrators edit them.
     if (!context().SessionUser.isSystemAdmin) {
         OpNoViewRight = true;
-        ShowInfo(T("对不起，只有系统管理员有该权限！"));
+        ShowInfo(Translate("对不起，只有系统管理员有该权限！"));
         QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
@@ -187,7 +173,7 @@ void TfrmSQLMade::btnSaveClick()
     try {
         model.save();
     } catch (const std::exception&) {
-        ShowError(T("保存数据失败！"));
+        ShowError(Translate("保存数据失败！"));
     }
 }
 
@@ -196,12 +182,12 @@ void TfrmSQLMade::btnDeleteClick()
     const QString dataNo = model.dtsMaster.value(QStringLiteral("DataNo")).toString();
     if (dataNo.isEmpty())
         return;
-    if (AskYesNo(T("被删除的数据将无法恢复。确定要删除吗？")) != ui::MessageResultYes)
+    if (AskYesNo(Translate("被删除的数据将无法恢复。确定要删除吗？")) != ui::MessageResultYes)
         return;
     try {
         model.deleteStatement(dataNo);
     } catch (const std::exception&) {
-        ShowError(T("删除数据失败！"));
+        ShowError(Translate("删除数据失败！"));
     }
 }
 
@@ -237,10 +223,10 @@ void TfrmSQLMade::txtSqlExit()
     if (!blnChange)
         return;
     blnChange = false;
-    if (AskYesNo(T("是否自动生成明细？")) == ui::MessageResultNo)
+    if (AskYesNo(Translate("是否自动生成明细？")) == ui::MessageResultNo)
         return;
     if (!model.generateLines(txtSql->toPlainText()))
-        ShowError(T("SQL语句有语法错!"));
+        ShowError(Translate("SQL语句有语法错!"));
 }
 
 bool TfrmSQLMade::eventFilter(QObject* watched, QEvent* event)

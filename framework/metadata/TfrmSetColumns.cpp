@@ -15,16 +15,6 @@ namespace lumora::metadata {
 
 namespace {
 
-QString T(const char* text)
-{
-    return Translate(QString::fromUtf8(text));
-}
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 constexpr int kDataNoRole = Qt::UserRole;
 constexpr int kParentRole = Qt::UserRole + 1;
 const QStringList kClientColumns = {QStringLiteral("CClientName"), QStringLiteral("ClientWidth"), QStringLiteral("ClientVisibleFlag")};
@@ -35,7 +25,7 @@ TfrmSetColumns::TfrmSetColumns(const forms::FormContext& context, QWidget* paren
     : TfrmRootDialog(context, parent)
 {
     setObjectName(QStringLiteral("frmSetColumns"));
-    setWindowTitle(U("模块列设置"));
+    setWindowTitle(QString::fromUtf8("模块列设置"));
     suiTreeModule = new QTreeWidget(this);
     suiTreeModule->setObjectName(QStringLiteral("suiTreeModule"));
     suiTreeModule->setHeaderHidden(true);
@@ -47,17 +37,17 @@ TfrmSetColumns::TfrmSetColumns(const forms::FormContext& context, QWidget* paren
     suiEdtDataNo = new QLineEdit(this);
     suiEdtDataNo->setObjectName(QStringLiteral("suiEdtDataNo"));
     suiEdtDataNo->hide();
-    suiButton1 = new QPushButton(U("查找"), this);
+    suiButton1 = new QPushButton(QString::fromUtf8("查找"), this);
     suiButton1->setObjectName(QStringLiteral("suiButton1"));
-    spbtSave = new QPushButton(U("保   存"), this);
+    spbtSave = new QPushButton(QString::fromUtf8("保   存"), this);
     spbtSave->setObjectName(QStringLiteral("spbtSave"));
-    spbtCancel = new QPushButton(U("取  消"), this);
+    spbtCancel = new QPushButton(QString::fromUtf8("取  消"), this);
     spbtCancel->setObjectName(QStringLiteral("spbtCancel"));
-    spbtDefault = new QPushButton(U("恢复默认值"), this);
+    spbtDefault = new QPushButton(QString::fromUtf8("恢复默认值"), this);
     spbtDefault->setObjectName(QStringLiteral("spbtDefault"));
 
     auto* find = new QHBoxLayout;
-    find->addWidget(new QLabel(U("模块名称"), this));
+    find->addWidget(new QLabel(QString::fromUtf8("模块名称"), this));
     find->addWidget(suiEdtModlueName);
     find->addWidget(suiEdtDataNo);
     find->addWidget(suiButton1);
@@ -87,7 +77,7 @@ TfrmSetColumns::TfrmSetColumns(const forms::FormContext& context, QWidget* paren
 void TfrmSetColumns::IniForm()
 {
     suiTreeModule->clear();
-    auto* root = new QTreeWidgetItem(suiTreeModule, {T("系统模块")});
+    auto* root = new QTreeWidgetItem(suiTreeModule, {Translate("系统模块")});
     BuildModuleTree(root, metadata::BuildModuleTree(connection()));
     root->setExpanded(true);
     suiTreeModule->setFocus();
@@ -121,7 +111,7 @@ void TfrmSetColumns::suiTreeModuleChange()
     const QTreeWidgetItem* item = suiTreeModule->currentItem();
     if (!item || item->childCount() > 0 || item->parent() == nullptr)
         return;
-    if (blnChange && AskYesNo(T("列设置已改变！要保存设置吗？")) == ui::MessageResultYes)
+    if (blnChange && AskYesNo(Translate("列设置已改变！要保存设置吗？")) == ui::MessageResultYes)
         SaveModuleColumns(connection(), dtsColumns);
     blnChange = false;
     OpenModuleColumns(item->data(0, kDataNoRole).toString());
@@ -143,12 +133,12 @@ void TfrmSetColumns::OpenModuleColumns(const QString& dataNo)
     }
     for (const char* name : {"SqCFieldName", "FieldWidth", "VisibleFlag"})
         dtsColumns.field(QString::fromLatin1(name)).setReadOnly(true);
-    m_model->setColumns({MakeColumn(QStringLiteral("SqCFieldName"), T("默认列名"), 120, true, true),
-                         MakeColumn(QStringLiteral("FieldWidth"), T("宽 度"), 60, true, true),
-                         MakeColumn(QStringLiteral("VisibleFlag"), T("默认可见"), 60, true, true),
-                         MakeColumn(QStringLiteral("CClientName"), T("自定义列名"), 120),
-                         MakeColumn(QStringLiteral("ClientWidth"), T("自定义宽度"), 70),
-                         MakeColumn(QStringLiteral("ClientVisibleFlag"), T("是否可见"), 60)});
+    m_model->setColumns({MakeColumn(QStringLiteral("SqCFieldName"), Translate("默认列名"), 120, true, true),
+                         MakeColumn(QStringLiteral("FieldWidth"), Translate("宽 度"), 60, true, true),
+                         MakeColumn(QStringLiteral("VisibleFlag"), Translate("默认可见"), 60, true, true),
+                         MakeColumn(QStringLiteral("CClientName"), Translate("自定义列名"), 120),
+                         MakeColumn(QStringLiteral("ClientWidth"), Translate("自定义宽度"), 70),
+                         MakeColumn(QStringLiteral("ClientVisibleFlag"), Translate("是否可见"), 60)});
     if (dbgColumns->dataSetModel() != m_model)
         dbgColumns->setDataSetModel(m_model);
     else
@@ -188,7 +178,7 @@ void TfrmSetColumns::spbtDefaultClick()
     const QString dataNo = selectedDataNo();
     if (dataNo.isEmpty())
         return;
-    if (AskYesNo(T("确实要恢复默认值吗？")) != ui::MessageResultYes)
+    if (AskYesNo(Translate("确实要恢复默认值吗？")) != ui::MessageResultYes)
         return;
     RestoreDefaultColumns(connection(), dataNo);
 }

@@ -50,6 +50,11 @@ QString Translate(const QString& text)
     return TranslatePhrase(text, SessionLanguage());
 }
 
+QString Translate(const char* text)
+{
+    return Translate(QString::fromUtf8(text));
+}
+
 QString TranslatePhrase(const QString& text, int language)
 {
     if (language == LanguageChinese)

@@ -6,6 +6,8 @@ namespace lumora {
 
 // The text in the session language: TranslatePhrase(text, SessionLanguage()).
 QString Translate(const QString& text);
+// The same for a UTF-8 literal of the source ("保存").
+QString Translate(const char* text);
 
 // The text in language 0 (Chinese: unchanged) or 1 (English). A phrase of the table is replaced
 // whole; otherwise a tail of ASCII letters, digits and accelerator signs is kept as it is, the rest

@@ -18,11 +18,6 @@ namespace lumora::reports {
 
 namespace {
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption)
 {
     auto* button = new QToolButton(parent);
@@ -44,8 +39,8 @@ TfrmRootReport::TfrmRootReport(const forms::FormContext& context, QWidget* paren
     bbtAA = toolButton(this, "bbtAA", QString());
     bbtBB = toolButton(this, "bbtBB", QString());
     bbtCC = toolButton(this, "bbtCC", QString());
-    suitbPrint = toolButton(this, "suitbPrint", U("打印"));
-    suitbExcel = toolButton(this, "suitbExcel", U("导出"));
+    suitbPrint = toolButton(this, "suitbPrint", QString::fromUtf8("打印"));
+    suitbExcel = toolButton(this, "suitbExcel", QString::fromUtf8("导出"));
     for (QToolButton* b : {tbC, bbtAA, bbtBB, bbtCC, suitbPrint, suitbExcel})
         tools->addWidget(b);
     tools->addStretch();
@@ -54,7 +49,7 @@ TfrmRootReport::TfrmRootReport(const forms::FormContext& context, QWidget* paren
     pnlSimpleQuery->setObjectName(QStringLiteral("pnlSimpleQuery"));
     auto* simple = new QHBoxLayout(pnlSimpleQuery);
     simple->setContentsMargins(0, 0, 0, 0);
-    suiBtQuery = new QPushButton(U("查询"), pnlSimpleQuery);
+    suiBtQuery = new QPushButton(QString::fromUtf8("查询"), pnlSimpleQuery);
     suiBtQuery->setObjectName(QStringLiteral("suiBtQuery"));
     simple->addStretch();
     simple->addWidget(suiBtQuery);
@@ -117,7 +112,7 @@ void TfrmRootReport::IniForm()
         if (!columns.isEmpty() && columns.first().footer == grid::FooterKind::None)
             columns.first().footer = grid::FooterKind::Label;
         dbgReportModel->setColumns(columns);
-        dbgReportModel->setFooterLabel(Translate(U("合计")));
+        dbgReportModel->setFooterLabel(Translate(QString::fromUtf8("合计")));
         dbgReport->applyColumnLayout();
     }
     dbgReport->setFooterVisible(!slstSumFields.isEmpty());
@@ -140,7 +135,7 @@ void TfrmRootReport::QueryData()
     try {
         data::ReopenDataSet(connection(), dtsReport, QuerySql());
     } catch (const db::DbException& error) {
-        ShowError(Translate(U("SQL语句存在语法错误")), QString::fromUtf8(error.what()));
+        ShowError(Translate(QString::fromUtf8("SQL语句存在语法错误")), QString::fromUtf8(error.what()));
     }
 }
 

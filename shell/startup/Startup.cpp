@@ -26,11 +26,6 @@ namespace lumora::shell {
 
 namespace {
 
-QString tx(const char* chinese)
-{
-    return Translate(QString::fromUtf8(chinese));
-}
-
 void pause(int milliseconds)
 {
     if (milliseconds <= 0)
@@ -180,12 +175,12 @@ bool TStartup::OpenAccountSet(const TAccountOptions& row, QString* errorText)
 
 QString TStartup::demoAccountName() const
 {
-    return EditionName(m_config.editionCode) + QStringLiteral("(") + tx("默认帐套") + QStringLiteral(")");
+    return EditionName(m_config.editionCode) + QStringLiteral("(") + Translate("默认帐套") + QStringLiteral(")");
 }
 
 void TStartup::CreateDemoAccount()
 {
-    const QString failure = tx("创建默认帐套") + QStringLiteral(" ") + tx("失败") + QStringLiteral("! ") + tx("出错原因")
+    const QString failure = Translate("创建默认帐套") + QStringLiteral(" ") + Translate("失败") + QStringLiteral("! ") + Translate("出错原因")
         + QStringLiteral("：");
     db::Connection& cat = catalogue();
     try {
@@ -205,7 +200,7 @@ void TStartup::CreateDemoAccount()
             return;
         std::unique_ptr<TfrmShowMessage> wait;
         if (m_showWindows) {
-            wait = std::make_unique<TfrmShowMessage>(tx("创建默认帐套") + QStringLiteral("......") + tx("请稍候")
+            wait = std::make_unique<TfrmShowMessage>(Translate("创建默认帐套") + QStringLiteral("......") + Translate("请稍候")
                                                      + QStringLiteral("......"));
             wait->show();
             QApplication::processEvents();
@@ -275,7 +270,7 @@ bool TStartup::IniMain()
         CreateDemoAccount();
         outcome = m_wizard(*this, tbsSelectAccount, true);
     } else {
-        const int answer = AskYesNo(tx("请确认您是否已经安装SQL SERVER 2000数据库服务器，如果您没有安装SQL SERVER 2000数据库服务器，请下载本公司提供的SQL Server 2000桌面数据库，下载并安装完后请重启计算机再次登陆本系统。"));
+        const int answer = AskYesNo(Translate("请确认您是否已经安装SQL SERVER 2000数据库服务器，如果您没有安装SQL SERVER 2000数据库服务器，请下载本公司提供的SQL Server 2000桌面数据库，下载并安装完后请重启计算机再次登陆本系统。"));
         if (answer == ui::MessageResultYes && !m_config.serverDownloadUrl.isEmpty())
             QDesktopServices::openUrl(QUrl(m_config.serverDownloadUrl));
         splash.reset();
@@ -286,11 +281,11 @@ bool TStartup::IniMain()
 
     const int upgraded = m_upgrade ? m_upgrade(*this) : 1;
     if (upgraded == 0) {
-        ShowInfo(tx("系统升级") + tx("失败") + QStringLiteral("！") + tx("请重新登陆") + QStringLiteral("！"));
+        ShowInfo(Translate("系统升级") + Translate("失败") + QStringLiteral("！") + Translate("请重新登陆") + QStringLiteral("！"));
         return false;
     }
     if (upgraded == 2) {
-        ShowInfo(tx("系统升级") + tx("完毕") + QStringLiteral("！") + tx("系统将退出") + QStringLiteral("！") + tx("请重新登陆")
+        ShowInfo(Translate("系统升级") + Translate("完毕") + QStringLiteral("！") + Translate("系统将退出") + QStringLiteral("！") + Translate("请重新登陆")
                  + QStringLiteral("！"));
         return false;
     }

@@ -31,11 +31,6 @@ namespace lumora::shell {
 
 namespace {
 
-QString tx(const char* chinese)
-{
-    return Translate(QString::fromUtf8(chinese));
-}
-
 QComboBox* combo(QWidget* parent, std::initializer_list<const char*> items)
 {
     auto* box = new QComboBox(parent);
@@ -86,9 +81,9 @@ TfrmCreateAccount::TfrmCreateAccount(TStartup& startup, QWidget* parent)
     auto* notes = new QLabel(TabSheet1);
     notes->setObjectName(QStringLiteral("lblNotes"));
     notes->setWordWrap(true);
-    notes->setText(tx("注意") + QStringLiteral(": ") + QStringLiteral("\n1.") + tx("创建帐套时必须在服务器上进行，请确认。") + QStringLiteral("\n2.")
-                   + tx("帐套名和数据库名首个字符必须是字母。") + QStringLiteral("\n3.") + tx("数据库名请尽量使用英文名称。")
-                   + QStringLiteral("\n4.") + tx("演示数据用于对本版本的演示，正式数据用于正式使用。"));
+    notes->setText(Translate("注意") + QStringLiteral(": ") + QStringLiteral("\n1.") + Translate("创建帐套时必须在服务器上进行，请确认。") + QStringLiteral("\n2.")
+                   + Translate("帐套名和数据库名首个字符必须是字母。") + QStringLiteral("\n3.") + Translate("数据库名请尽量使用英文名称。")
+                   + QStringLiteral("\n4.") + Translate("演示数据用于对本版本的演示，正式数据用于正式使用。"));
     page0->addRow(notes);
     auto* buttons0 = new QHBoxLayout;
     buttons0->addStretch();
@@ -180,7 +175,7 @@ void TfrmCreateAccount::showEvent(QShowEvent* event)
     // Only a logged-in operator who is not an administrator is turned away.
     if (context.loggedIn() && !context.AccountOptions.DBName.isEmpty()
         && !IsSystemAdmin(m_startup.PADOConnetion1(), context.SessionUser.UserCode)) {
-        ShowInfo(tx("对不起，只有系统管理员有该权限！"));
+        ShowInfo(Translate("对不起，只有系统管理员有该权限！"));
         QTimer::singleShot(0, this, &QDialog::reject);
     }
 }
@@ -233,15 +228,15 @@ void TfrmCreateAccount::suidbchkPosFlagClick()
         return;
     if (suidbchkPosFlag->isChecked()) {
         if (OtherPosAccountExists(m_startup.catalogue(), m_accountNo)) {
-            ShowInfo(tx("发现服务器有一个帐套被设置为POS帐套，一台服务器只允许一个帐套为POS帐套") + QStringLiteral("！\r\n")
-                     + tx("如果要想把该帐套设置为POS帐套，请先取消其他POS帐套") + QStringLiteral("."));
+            ShowInfo(Translate("发现服务器有一个帐套被设置为POS帐套，一台服务器只允许一个帐套为POS帐套") + QStringLiteral("！\r\n")
+                     + Translate("如果要想把该帐套设置为POS帐套，请先取消其他POS帐套") + QStringLiteral("."));
             m_posRuleAttached = false;
             suidbchkPosFlag->setChecked(false);
             m_posRuleAttached = true;
         }
         return;
     }
-    ShowInfo(tx("如果前台有零售店正在使用，请不要取消该POS帐套") + QStringLiteral("！"));
+    ShowInfo(Translate("如果前台有零售店正在使用，请不要取消该POS帐套") + QStringLiteral("！"));
 }
 
 bool TfrmCreateAccount::CheckAccount(const QString& strAccountName, const QString& stDBName)
@@ -279,17 +274,17 @@ void TfrmCreateAccount::suibtNextClick()
         const QString mdf = firstFile(paths.installedDataFolder(), QStringLiteral("*.MDF"));
         const QString ldf = firstFile(paths.installedDataFolder(), QStringLiteral("*.LDF"));
         if (mdf.isEmpty() || ldf.isEmpty()) {
-            ShowError(QStringLiteral("MDF ") + tx("或者") + QStringLiteral(" LDF ") + tx("文件不存在"));
+            ShowError(QStringLiteral("MDF ") + Translate("或者") + QStringLiteral(" LDF ") + Translate("文件不存在"));
             return;
         }
         if (dbName == QFileInfo(mdf).completeBaseName()) {
-            ShowError(tx("数据库名") + QStringLiteral(" ") + tx("不能为") + mdf);
+            ShowError(Translate("数据库名") + QStringLiteral(" ") + Translate("不能为") + mdf);
             return;
         }
         source = mdf;
     }
     if (!QFileInfo::exists(backup)) {
-        ShowError(QFileInfo(backup).fileName() + QStringLiteral(" ") + tx("文件不存在"));
+        ShowError(QFileInfo(backup).fileName() + QStringLiteral(" ") + Translate("文件不存在"));
         return;
     }
 
@@ -303,12 +298,12 @@ void TfrmCreateAccount::suibtNextClick()
     progress.progressStep(70);
     progress.close();
     if (!created) {
-        ShowError(tx("创建帐套") + tx("失败") + QStringLiteral("！") + tx("出错原因") + QStringLiteral("：") + error);
+        ShowError(Translate("创建帐套") + Translate("失败") + QStringLiteral("！") + Translate("出错原因") + QStringLiteral("：") + error);
         return;
     }
     AccountName = name;
     DBName = dbName;
-    if (AskYesNo(tx("创建帐套") + tx("成功") + QStringLiteral("！\n\r") + tx("是否设置该帐套参数选项目？")) != ui::MessageResultYes) {
+    if (AskYesNo(Translate("创建帐套") + Translate("成功") + QStringLiteral("！\n\r") + Translate("是否设置该帐套参数选项目？")) != ui::MessageResultYes) {
         accept();
         return;
     }

@@ -34,11 +34,6 @@ namespace lumora::shell {
 
 namespace {
 
-QString tx(const char* chinese)
-{
-    return Translate(QString::fromUtf8(chinese));
-}
-
 constexpr int kDefaultPort = 5432;
 
 QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons)
@@ -304,9 +299,9 @@ const TAccountOptions* TfrmUseAccount::currentRow() const
 void TfrmUseAccount::suibtCheckSaveClick()
 {
     if (m_startup.TestServerConnection(serverNameText(), suiSaName->text().trimmed(), suiSAPasssword->text().trimmed()))
-        ShowInfo(tx("连接成功，你可以进行下一步操作"));
+        ShowInfo(Translate("连接成功，你可以进行下一步操作"));
     else
-        ShowError(tx("连接失败！请确认输入是否正确"));
+        ShowError(Translate("连接失败！请确认输入是否正确"));
 }
 
 void TfrmUseAccount::suiButton5Click()
@@ -315,12 +310,12 @@ void TfrmUseAccount::suiButton5Click()
     const QString user = suiSaName->text();
     const QString password = suiSAPasssword->text();
     if (!m_startup.TestServerConnection(server, user, password)) {
-        ShowError(tx("连接") + QStringLiteral(" ") + tx("失败") + QStringLiteral("！") + tx("请确认输入是否正确"));
+        ShowError(Translate("连接") + QStringLiteral(" ") + Translate("失败") + QStringLiteral("！") + Translate("请确认输入是否正确"));
         return;
     }
     m_startup.writeServerLogin(server, user, password);
     if (!m_startup.OpenServer(server, user, password.trimmed())) {
-        ShowError(tx("连接服务器") + QStringLiteral(" ") + tx("失败") + QStringLiteral(". ") + tx("请重试"));
+        ShowError(Translate("连接服务器") + QStringLiteral(" ") + Translate("失败") + QStringLiteral(". ") + Translate("请重试"));
         return;
     }
     m_startup.CreateDemoAccount();
@@ -335,14 +330,14 @@ void TfrmUseAccount::suibtNextClick()
     const TAccountOptions chosen = *row;
     QString error;
     if (!m_startup.OpenAccountSet(chosen, &error)) {
-        ShowError(tx("连接") + QStringLiteral(" ") + tx("失败") + QStringLiteral("！"), error);
+        ShowError(Translate("连接") + QStringLiteral(" ") + Translate("失败") + QStringLiteral("！"), error);
         return;
     }
     SelectAccountFlag = true;
     try {
         m_startup.EnsureDefaultOrgan();
     } catch (const db::DbException& e) {
-        ShowError(tx("失败") + QStringLiteral("！"), e.errorText());
+        ShowError(Translate("失败") + QStringLiteral("！"), e.errorText());
     }
     setPage(tbsLogin);
 }
@@ -370,18 +365,18 @@ void TfrmUseAccount::suibtDeleteAccountClick()
     LoginContext& context = m_startup.context();
     // The account set the program works on stays.
     if (m_hadLogin && m_saved.options.DBName == row.DBName) {
-        ShowInfo(tx("该帐套正在使用，不能删除"));
+        ShowInfo(Translate("该帐套正在使用，不能删除"));
         return;
     }
-    if (AskYesNo(tx("警告") + QStringLiteral("：") + tx("删除后该帐套的数据将全部丢失") + QStringLiteral("！\n\r")
-                 + tx("是否需要继续？"))
+    if (AskYesNo(Translate("警告") + QStringLiteral("：") + Translate("删除后该帐套的数据将全部丢失") + QStringLiteral("！\n\r")
+                 + Translate("是否需要继续？"))
         != ui::MessageResultYes)
         return;
     {
         db::Connection account(m_startup.DMFM().settings().databaseParams(row.DBName));
         QString error;
         if (!account.open(&error)) {
-            ShowError(tx("删除") + tx("帐套") + tx("失败") + QStringLiteral("！"), error);
+            ShowError(Translate("删除") + Translate("帐套") + Translate("失败") + QStringLiteral("！"), error);
             return;
         }
         TfrmOpertorLogin check(account, this);
@@ -398,7 +393,7 @@ void TfrmUseAccount::suibtDeleteAccountClick()
     try {
         DeleteAccountSet(m_startup.catalogue(), row.AccountNo, row.DBName);
     } catch (const db::DbException& e) {
-        ShowError(tx("删除") + tx("帐套") + tx("失败") + QStringLiteral("！") + tx("可能有其他用户正在使用该帐套"), e.errorText());
+        ShowError(Translate("删除") + Translate("帐套") + Translate("失败") + QStringLiteral("！") + Translate("可能有其他用户正在使用该帐套"), e.errorText());
     }
     IniForm();
 }
@@ -408,7 +403,7 @@ void TfrmUseAccount::hideCurrentAccountSet()
     const TAccountOptions* row = currentRow();
     if (!row)
         return;
-    if (AskYesNo(QStringLiteral("〖") + row->AccountName + QStringLiteral("〗：") + tx("您真的要设置它为隐藏状态吗？"))
+    if (AskYesNo(QStringLiteral("〖") + row->AccountName + QStringLiteral("〗：") + Translate("您真的要设置它为隐藏状态吗？"))
         != ui::MessageResultYes)
         return;
     HideAccountSet(m_startup.catalogue(), row->AccountNo);
@@ -417,7 +412,7 @@ void TfrmUseAccount::hideCurrentAccountSet()
 
 void TfrmUseAccount::showAllAccountSets()
 {
-    if (AskYesNo(tx("您真的要设置所有帐套为可见状态吗？")) != ui::MessageResultYes)
+    if (AskYesNo(Translate("您真的要设置所有帐套为可见状态吗？")) != ui::MessageResultYes)
         return;
     ShowAllAccountSets(m_startup.catalogue());
     IniForm();
@@ -475,7 +470,7 @@ void TfrmUseAccount::suibtLoginClick()
     try {
         CompleteLogin(account, m_startup.context(), found);
     } catch (const db::DbException& e) {
-        ShowError(tx("失败") + QStringLiteral("！"), e.errorText());
+        ShowError(Translate("失败") + QStringLiteral("！"), e.errorText());
         return;
     }
     Loginflag = true;

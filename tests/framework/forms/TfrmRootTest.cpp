@@ -22,11 +22,6 @@ using namespace lumora::forms;
 
 namespace {
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 // A list window of the operator module with a grid over the operators.
 class ProbeWindow : public TfrmRootMDI {
 public:
@@ -34,7 +29,7 @@ public:
         : TfrmRootMDI(context)
     {
         setObjectName(name);
-        setWindowTitle(U("探针窗口"));
+        setWindowTitle(QString::fromUtf8("探针窗口"));
         setAttribute(Qt::WA_DeleteOnClose, false);
         edit = new QLineEdit(this);
         memo = new QPlainTextEdit(this);
@@ -70,8 +65,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         accountdb::CreateAccountDatabase(conn());
-        conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('002','clerk',?)"), {U("张三")});
-        conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('003','guest',?)"), {U("李四")});
+        conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('002','clerk',?)"), {QString::fromUtf8("张三")});
+        conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('003','guest',?)"), {QString::fromUtf8("李四")});
         // The clerk may open the operator module and add and print in it.
         for (const char* right : {"01", "02", "05", "10"})
             conn().execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('002',1,?)"),
@@ -120,18 +115,18 @@ TEST_P(TfrmRootTest, RightsLogLinesAndClosingFollowTheOperator)
     const QStringList all = RightBearingActions();
     const Case cases[] = {
         {"administrator", "001", "system", true, "frmUserInfo", all, true,
-         {U("001|ws-01|进入 [操作员及权限]"), U("001|ws-01|退出 [操作员及权限]")}},
+         {QString::fromUtf8("001|ws-01|进入 [操作员及权限]"), QString::fromUtf8("001|ws-01|退出 [操作员及权限]")}},
         {"unregistered window", "002", "clerk", false, "frmProbe", all, true,
-         {U("002|ws-01|进入 [探针窗口]"), U("002|ws-01|退出 [探针窗口]")}},
+         {QString::fromUtf8("002|ws-01|进入 [探针窗口]"), QString::fromUtf8("002|ws-01|退出 [探针窗口]")}},
         {"some rights", "002", "clerk", false, "frmUserInfo", {"bAdd", "bPrint"}, true,
-         {U("002|ws-01|进入 [操作员及权限]"), U("002|ws-01|退出 [操作员及权限]")}},
-        {"no open right", "003", "guest", false, "frmUserInfo", {}, false, {U("003|ws-01|进入 [操作员及权限]")}},
+         {QString::fromUtf8("002|ws-01|进入 [操作员及权限]"), QString::fromUtf8("002|ws-01|退出 [操作员及权限]")}},
+        {"no open right", "003", "guest", false, "frmUserInfo", {}, false, {QString::fromUtf8("003|ws-01|进入 [操作员及权限]")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         conn().execute(QStringLiteral("DELETE FROM XTUserLog"));
         messages.clear();
-        const FormContext ctx = as(c.userNo, c.userCode, U("某人"), c.admin);
+        const FormContext ctx = as(c.userNo, c.userCode, QString::fromUtf8("某人"), c.admin);
         ProbeWindow window(ctx, QString::fromLatin1(c.window));
         window.show();
         for (const QString& name : all) {
@@ -143,7 +138,7 @@ TEST_P(TfrmRootTest, RightsLogLinesAndClosingFollowTheOperator)
         EXPECT_EQ(window.OpNoViewRight, !c.open);
         EXPECT_EQ(messages.count(), c.open ? 0 : 1);
         if (!c.open) {
-            EXPECT_EQ(messages.last().title, U("对不起，您没有权限使用该功能，请与后台管理员联系"));
+            EXPECT_EQ(messages.last().title, QString::fromUtf8("对不起，您没有权限使用该功能，请与后台管理员联系"));
         }
         QApplication::processEvents();
         EXPECT_EQ(window.isVisible(), c.open);
@@ -161,11 +156,11 @@ TEST_P(TfrmRootTest, ShellWindowsAndWindowsBeforeLoginAreLeftAlone)
     EXPECT_TRUE(login.bAdd->isEnabled());
     EXPECT_EQ(TfrmRoot::Tag(login.bAdd), 0);
     login.close();
-    ProbeWindow main(as("002", "clerk", U("张三"), false), QStringLiteral("frmMain"));
+    ProbeWindow main(as("002", "clerk", QString::fromUtf8("张三"), false), QStringLiteral("frmMain"));
     main.show();
     main.close();
     // The main window writes no lines; the other window writes its entry and exit.
-    EXPECT_EQ(logLines(), (QStringList{U("|ws-01|进入 [探针窗口]"), U("|ws-01|退出 [探针窗口]")}));
+    EXPECT_EQ(logLines(), (QStringList{QString::fromUtf8("|ws-01|进入 [探针窗口]"), QString::fromUtf8("|ws-01|退出 [探针窗口]")}));
 }
 
 TEST_P(TfrmRootTest, KeysMoveTheFocusCloseAndOpenToolsForAdministratorsOnly)
@@ -173,7 +168,7 @@ TEST_P(TfrmRootTest, KeysMoveTheFocusCloseAndOpenToolsForAdministratorsOnly)
     for (bool admin : {false, true}) {
         SCOPED_TRACE(admin ? "administrator" : "operator");
         services.calls.clear();
-        ProbeWindow window(as(admin ? "001" : "002", admin ? "system" : "clerk", U("某人"), admin), QStringLiteral("frmProbe"));
+        ProbeWindow window(as(admin ? "001" : "002", admin ? "system" : "clerk", QString::fromUtf8("某人"), admin), QStringLiteral("frmProbe"));
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -211,9 +206,9 @@ TEST_P(TfrmRootTest, MovedColumnIsSavedWithEveryRowKept)
     // A fifth column row that the grid does not show (a column added after the window was built).
     conn().execute(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, FieldWidth, CClientName, "
                                   "ClientWidth, ClientVisibleFlag) VALUES ('SQLUser', 9, 'DepartmentNo', ?, 60, ?, 60, 1)"),
-                   {U("部门"), U("部门")});
+                   {QString::fromUtf8("部门"), QString::fromUtf8("部门")});
     const int before = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlField WHERE DataNo='SQLUser'")).toInt();
-    ProbeWindow window(as("001", "system", U("系统管理员"), true), QStringLiteral("frmUserInfo"));
+    ProbeWindow window(as("001", "system", QString::fromUtf8("系统管理员"), true), QStringLiteral("frmUserInfo"));
     window.show();
     // Drop the column that was built last, so that the grid lacks it.
     QList<grid::ColumnSpec> columnSpecs = window.model->columns();
@@ -244,15 +239,15 @@ TEST_P(TfrmRootTest, MovedColumnIsSavedWithEveryRowKept)
     for (int i = 0; i < serials.size(); ++i)
         EXPECT_EQ(serials[i], i + 1);
 
-    ProbeWindow refused(as("002", "clerk", U("张三"), false), QStringLiteral("frmUserInfo"));
+    ProbeWindow refused(as("002", "clerk", QString::fromUtf8("张三"), false), QStringLiteral("frmUserInfo"));
     refused.show();
     refused.SaveGridLayout(refused.grid, QStringLiteral("SQLUser"));
-    EXPECT_EQ(messages.last().title, U("对不起，只有系统管理员有该权限！"));
+    EXPECT_EQ(messages.last().title, QString::fromUtf8("对不起，只有系统管理员有该权限！"));
 }
 
 TEST_P(TfrmRootTest, PrintMenuFollowsTheTemplatesAndPrintsTheWindowsRows)
 {
-    ProbeWindow window(as("001", "system", U("系统管理员"), true), QStringLiteral("frmUserInfo"));
+    ProbeWindow window(as("001", "system", QString::fromUtf8("系统管理员"), true), QStringLiteral("frmUserInfo"));
     window.show();
     window.BuildPrintMenu();
     QStringList names;
@@ -264,12 +259,12 @@ TEST_P(TfrmRootTest, PrintMenuFollowsTheTemplatesAndPrintsTheWindowsRows)
     window.PrintDefault();
     EXPECT_EQ(services.prints, 1);
     EXPECT_EQ(services.printedRows, 3);
-    EXPECT_EQ(services.printedVariables.value(U("操作员")).toString(), U("系统管理员"));
+    EXPECT_EQ(services.printedVariables.value(QString::fromUtf8("操作员")).toString(), QString::fromUtf8("系统管理员"));
 
     // The manager is closed at once; the menu is rebuilt after it, with the template added meanwhile.
     reports::ReportTemplateStore store(conn());
     QTimer::singleShot(0, [&] {
-        store.add(QStringLiteral("frmUserInfo"), U("操作员清单"));
+        store.add(QStringLiteral("frmUserInfo"), QString::fromUtf8("操作员清单"));
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
     });
@@ -281,7 +276,7 @@ TEST_P(TfrmRootTest, PrintMenuFollowsTheTemplatesAndPrintsTheWindowsRows)
     ASSERT_NE(item, nullptr);
     item->trigger();
     EXPECT_EQ(services.prints, 2);
-    EXPECT_EQ(services.printedTitle, U("操作员清单"));
+    EXPECT_EQ(services.printedTitle, QString::fromUtf8("操作员清单"));
     EXPECT_EQ(services.printedBytes, *store.templateBytes(rows[0].reportNo));
 }
 
@@ -289,8 +284,8 @@ TEST_P(TfrmRootTest, FilterDialogResultLosesItsLeadingConnective)
 {
     conn().execute(QStringLiteral("INSERT INTO XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue) "
                                   "VALUES ('frmUserInfo','UserName',?,1,1)"),
-                   {U("操作员名称")});
-    ProbeWindow window(as("001", "system", U("系统管理员"), true), QStringLiteral("frmUserInfo"));
+                   {QString::fromUtf8("操作员名称")});
+    ProbeWindow window(as("001", "system", QString::fromUtf8("系统管理员"), true), QStringLiteral("frmUserInfo"));
     window.show();
     int fieldRows = -1;
     services.onFilter = [&](data::DataSet& fields, data::DataSet& conditions) {
@@ -299,13 +294,13 @@ TEST_P(TfrmRootTest, FilterDialogResultLosesItsLeadingConnective)
         EXPECT_NE(conditions.findField(QStringLiteral("CValue1")), nullptr);
     };
     services.filterSql = QStringLiteral(" and UserName='x' Or UserCode='y'");
-    services.filterExplain = U("【名称 = x】 ");
+    services.filterExplain = QString::fromUtf8("【名称 = x】 ");
     QString condition = QStringLiteral("previous");
     QString explain;
     EXPECT_TRUE(window.ShowFilterDialog(condition, explain));
     EXPECT_EQ(fieldRows, 1);
     EXPECT_EQ(condition, QStringLiteral("UserName='x' Or UserCode='y'"));
-    EXPECT_EQ(explain, U("【名称 = x】 "));
+    EXPECT_EQ(explain, QString::fromUtf8("【名称 = x】 "));
 
     services.filterAccepted = false;
     EXPECT_FALSE(window.ShowFilterDialog(condition, explain)) << "a cancelled dialog keeps the caller's condition";
@@ -337,7 +332,7 @@ TEST(ClientStatement, RunningBalanceRestartsPerCustomerAndAtTheOpeningRow)
     for (const Row& r : table) {
         rows.append();
         rows.setValue(QStringLiteral("ClientNo"), QString::fromLatin1(r.client));
-        rows.setValue(QStringLiteral("Type"), U(r.type));
+        rows.setValue(QStringLiteral("Type"), QString::fromUtf8(r.type));
         rows.setValue(QStringLiteral("HKAmount"), r.hk);
         rows.setValue(QStringLiteral("FYAmount"), r.fy);
         rows.setValue(QStringLiteral("SKAmount"), r.sk);

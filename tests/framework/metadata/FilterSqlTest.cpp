@@ -11,11 +11,6 @@ using namespace lumora::metadata;
 
 namespace {
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 // Rows the fragments are run against: quotes, "%" and "_" in names, dates at the ends of a month.
 class FilterSqlTest : public test::BackendTest {
 protected:
@@ -53,8 +48,8 @@ FilterCondition row(const char* field, int dataType, const char* op, const QStri
     c.FieldsName = QString::fromLatin1(field);
     c.CFieldName = QString::fromLatin1(field);
     c.DataType = dataType;
-    c.Operator = U(op);
-    c.AndOr = U(andOr);
+    c.Operator = QString::fromUtf8(op);
+    c.AndOr = QString::fromUtf8(andOr);
     c.CValue1 = v1;
     c.CValue2 = v2;
     c.CValue = v1;
@@ -68,26 +63,26 @@ TEST_P(FilterSqlTest, EachKindAndOperatorSelectsTheRightRows)
         QStringList codes;
     };
     const Case cases[] = {
-        {row("Name", FilterText, "等于", U("O'Brien 50%")), {"A1"}},
-        {row("Name", FilterText, "不等于", U("plain")), {"A1", "A3", "A4"}},
-        {row("Name", FilterText, "包含", U("50%")), {"A1"}},            // "%" matches itself only
-        {row("Name", FilterText, "包含", U("o'brien")), {"A1", "A4"}},  // without regard to case
-        {row("Name", FilterText, "不包含", U("'")), {"A2", "A3"}},
-        {row("Name", FilterText, "左包含", U("off")), {"A3"}},          // ends with
-        {row("Name", FilterText, "右包含", U("50_")), {}},              // "_" matches itself only
-        {row("Name", FilterText, "右包含", U("50x")), {"A3"}},          // begins with
-        {row("Price", FilterNumber, "大于", U("5")), {"A2", "A4"}},
-        {row("Price", FilterNumber, "小于", U("5")), {"A3"}},
-        {row("Price", FilterNumber, "大于等于", U("5")), {"A1", "A2", "A4"}},
-        {row("Price", FilterNumber, "小于等于", U(" 5 ")), {"A1", "A3"}},
-        {row("Price", FilterNumber, "等于", U("12.5")), {"A2"}},
-        {row("Price", FilterNumber, "不等于", U("-5")), {"A1", "A2", "A3", "A4"}},
-        {row("BillDate", FilterDate, "属于", U("2024-01-01"), U("2024-01-31")), {"A1", "A2"}},
-        {row("BillDate", FilterDate, "等于", U("2024-01-31")), {"A2"}},
-        {row("TypeCode", FilterCodePrefix, "等于", U("0001")), {"A1", "A2", "A4"}},
-        {row("Code", FilterTextKey, "等于", U("A3")), {"A3"}},
-        {row("Price", FilterNumberKey, "等于", U("7")), {"A4"}},
-        {row("Name", FilterText, "属于", U("x")), {"A1", "A2", "A3", "A4"}}, // not offered: connective only
+        {row("Name", FilterText, "等于", QString::fromUtf8("O'Brien 50%")), {"A1"}},
+        {row("Name", FilterText, "不等于", QString::fromUtf8("plain")), {"A1", "A3", "A4"}},
+        {row("Name", FilterText, "包含", QString::fromUtf8("50%")), {"A1"}},            // "%" matches itself only
+        {row("Name", FilterText, "包含", QString::fromUtf8("o'brien")), {"A1", "A4"}},  // without regard to case
+        {row("Name", FilterText, "不包含", QString::fromUtf8("'")), {"A2", "A3"}},
+        {row("Name", FilterText, "左包含", QString::fromUtf8("off")), {"A3"}},          // ends with
+        {row("Name", FilterText, "右包含", QString::fromUtf8("50_")), {}},              // "_" matches itself only
+        {row("Name", FilterText, "右包含", QString::fromUtf8("50x")), {"A3"}},          // begins with
+        {row("Price", FilterNumber, "大于", QString::fromUtf8("5")), {"A2", "A4"}},
+        {row("Price", FilterNumber, "小于", QString::fromUtf8("5")), {"A3"}},
+        {row("Price", FilterNumber, "大于等于", QString::fromUtf8("5")), {"A1", "A2", "A4"}},
+        {row("Price", FilterNumber, "小于等于", QString::fromUtf8(" 5 ")), {"A1", "A3"}},
+        {row("Price", FilterNumber, "等于", QString::fromUtf8("12.5")), {"A2"}},
+        {row("Price", FilterNumber, "不等于", QString::fromUtf8("-5")), {"A1", "A2", "A3", "A4"}},
+        {row("BillDate", FilterDate, "属于", QString::fromUtf8("2024-01-01"), QString::fromUtf8("2024-01-31")), {"A1", "A2"}},
+        {row("BillDate", FilterDate, "等于", QString::fromUtf8("2024-01-31")), {"A2"}},
+        {row("TypeCode", FilterCodePrefix, "等于", QString::fromUtf8("0001")), {"A1", "A2", "A4"}},
+        {row("Code", FilterTextKey, "等于", QString::fromUtf8("A3")), {"A3"}},
+        {row("Price", FilterNumberKey, "等于", QString::fromUtf8("7")), {"A4"}},
+        {row("Name", FilterText, "属于", QString::fromUtf8("x")), {"A1", "A2", "A3", "A4"}}, // not offered: connective only
     };
     for (const Case& c : cases) {
         const FilterSql built = BuildFilterSql({c.condition});
@@ -107,11 +102,11 @@ TEST_P(FilterSqlTest, ConnectivesJoinRowsAndTheLeadingOneIsStripped)
     };
     const Case cases[] = {
         // Or binds each row on its own: the date range stays whole.
-        {{row("Name", FilterText, "等于", U("plain")), row("Price", FilterNumber, "大于等于", U("7"), {}, "或者")}, {"A2", "A4"}},
-        {{row("Name", FilterText, "包含", U("o'b")), row("Price", FilterNumber, "大于", U("5"), {}, "并且")}, {"A4"}},
-        {{row("Code", FilterTextKey, "等于", U("A3")), row("BillDate", FilterDate, "属于", U("2024-01-01"), U("2024-01-01"), "or")},
+        {{row("Name", FilterText, "等于", QString::fromUtf8("plain")), row("Price", FilterNumber, "大于等于", QString::fromUtf8("7"), {}, "或者")}, {"A2", "A4"}},
+        {{row("Name", FilterText, "包含", QString::fromUtf8("o'b")), row("Price", FilterNumber, "大于", QString::fromUtf8("5"), {}, "并且")}, {"A4"}},
+        {{row("Code", FilterTextKey, "等于", QString::fromUtf8("A3")), row("BillDate", FilterDate, "属于", QString::fromUtf8("2024-01-01"), QString::fromUtf8("2024-01-01"), "or")},
          {"A1", "A3"}},
-        {{row("Code", FilterTextKey, "等于", U("A3"), {}, " OR ")}, {"A3"}},
+        {{row("Code", FilterTextKey, "等于", QString::fromUtf8("A3"), {}, " OR ")}, {"A3"}},
     };
     for (const Case& c : cases) {
         const FilterSql built = BuildFilterSql(c.rows);
@@ -127,48 +122,48 @@ LUMORA_INSTANTIATE_BACKENDS(FilterSqlTest);
 
 TEST(FilterSql, ExplanationFollowsTheRowsInTheSessionLanguage)
 {
-    FilterCondition name = row("GoodsName", FilterText, "包含", U("a"));
-    name.CFieldName = U("商品名称");
-    FilterCondition price = row("Price", FilterNumber, "大于等于", U("5"), {}, "或者");
-    price.CFieldName = U("单价");
+    FilterCondition name = row("GoodsName", FilterText, "包含", QString::fromUtf8("a"));
+    name.CFieldName = QString::fromUtf8("商品名称");
+    FilterCondition price = row("Price", FilterNumber, "大于等于", QString::fromUtf8("5"), {}, "或者");
+    price.CFieldName = QString::fromUtf8("单价");
     {
         ScopedSessionLanguage chinese(LanguageChinese);
         const FilterSql built = BuildFilterSql({name, price});
-        EXPECT_EQ(built.explain, U("【商品名称 包含 a】  或者 【单价 >= 5】 "));
+        EXPECT_EQ(built.explain, QString::fromUtf8("【商品名称 包含 a】  或者 【单价 >= 5】 "));
         EXPECT_TRUE(built.sql.contains(QStringLiteral(" Or Price>=5")));
     }
     {
         ScopedSessionLanguage english(LanguageEnglish);
         const FilterSql built = BuildFilterSql({name, price});
-        EXPECT_FALSE(built.explain.contains(U("包含")));
-        EXPECT_FALSE(built.explain.contains(U("或者")));
+        EXPECT_FALSE(built.explain.contains(QString::fromUtf8("包含")));
+        EXPECT_FALSE(built.explain.contains(QString::fromUtf8("或者")));
     }
 }
 
 TEST(FilterSql, RefusesValuesAndColumnsThatCannotBeWritten)
 {
     const FilterCondition bad[] = {
-        row("Price", FilterNumber, "大于", U("12a")),
-        row("Price", FilterNumber, "大于", U("1 or 1=1")),
-        row("Price", FilterNumberKey, "等于", U("")),
-        row("BillDate", FilterDate, "属于", U("2024-13-01"), U("2024-01-31")),
-        row("BillDate", FilterDate, "等于", U("2024-01-01' or '1'='1")),
-        row("Name;--", FilterText, "等于", U("x")),
-        row("a.b.c", FilterText, "等于", U("x")),
+        row("Price", FilterNumber, "大于", QString::fromUtf8("12a")),
+        row("Price", FilterNumber, "大于", QString::fromUtf8("1 or 1=1")),
+        row("Price", FilterNumberKey, "等于", QString::fromUtf8("")),
+        row("BillDate", FilterDate, "属于", QString::fromUtf8("2024-13-01"), QString::fromUtf8("2024-01-31")),
+        row("BillDate", FilterDate, "等于", QString::fromUtf8("2024-01-01' or '1'='1")),
+        row("Name;--", FilterText, "等于", QString::fromUtf8("x")),
+        row("a.b.c", FilterText, "等于", QString::fromUtf8("x")),
     };
     for (const FilterCondition& c : bad) {
         SCOPED_TRACE((c.FieldsName + QLatin1Char(' ') + c.CValue1).toStdString());
         EXPECT_THROW(BuildFilterSql({c}), ConditionError);
     }
-    EXPECT_NO_THROW(BuildFilterSql({row("a.Name", FilterText, "等于", U("x"))}));
-    EXPECT_EQ(cond::quoteText(U("O'Brien''s")), U("'O''Brien''''s'"));
+    EXPECT_NO_THROW(BuildFilterSql({row("a.Name", FilterText, "等于", QString::fromUtf8("x"))}));
+    EXPECT_EQ(cond::quoteText(QString::fromUtf8("O'Brien''s")), QString::fromUtf8("'O''Brien''''s'"));
 }
 
 TEST(FilterSql, OffersOperatorsAndValueEntryByKind)
 {
     EXPECT_EQ(FilterOperators(FilterText).size(), 6);
-    EXPECT_EQ(DefaultFilterOperator(FilterText), U("包含"));
-    EXPECT_EQ(FilterOperators(FilterDate), QStringList{U("属于")});
+    EXPECT_EQ(DefaultFilterOperator(FilterText), QString::fromUtf8("包含"));
+    EXPECT_EQ(FilterOperators(FilterDate), QStringList{QString::fromUtf8("属于")});
     EXPECT_TRUE(FilterOperators(9).isEmpty());
     EXPECT_EQ(FilterValueEntry(2), ValueEntry::DateRange);
     EXPECT_EQ(FilterValueEntry(23), ValueEntry::Picker);

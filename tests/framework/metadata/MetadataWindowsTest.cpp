@@ -22,11 +22,6 @@ using namespace lumora::metadata;
 
 namespace {
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 class MetadataWindowsTest : public test::BackendTest {
 protected:
     void SetUp() override
@@ -36,15 +31,15 @@ protected:
             return;
         accountdb::CreateAccountDatabase(conn());
         context.connection = &conn();
-        context.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), U("系统管理员"), true};
+        context.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QString::fromUtf8("系统管理员"), true};
         context.services = &services;
         const QVariantList fields[] = {
-            {"GoodsName", U("商品名称"), 1, 1, 0},
-            {"Price", U("单价"), 2, 1, 0},
-            {"OrderDate", U("单据日期"), 3, 2, 1},
-            {"OrderType", U("单据类型"), 5, 33, 0},
-            {"GoodsNo", U("商品"), 5, 10, 0},
-            {"ClientNo", U("客户"), 5, 11, 0},
+            {"GoodsName", QString::fromUtf8("商品名称"), 1, 1, 0},
+            {"Price", QString::fromUtf8("单价"), 2, 1, 0},
+            {"OrderDate", QString::fromUtf8("单据日期"), 3, 2, 1},
+            {"OrderType", QString::fromUtf8("单据类型"), 5, 33, 0},
+            {"GoodsNo", QString::fromUtf8("商品"), 5, 10, 0},
+            {"ClientNo", QString::fromUtf8("客户"), 5, 11, 0},
         };
         for (const QVariantList& f : fields) {
             QVariantList values{QStringLiteral("frmProbe")};
@@ -81,10 +76,10 @@ TEST_P(MetadataWindowsTest, FilterDialogChecksValuesAndWritesKeys)
 
     // Nothing chosen, then a number that is not one.
     dialog.suitbAddClick();
-    EXPECT_EQ(messages.last().title, QStringLiteral("Please select") + U("【") + QStringLiteral("Condition Field") + U("】！"));
+    EXPECT_EQ(messages.last().title, QStringLiteral("Please select") + QString::fromUtf8("【") + QStringLiteral("Condition Field") + QString::fromUtf8("】！"));
     EXPECT_EQ(QApplication::focusWidget(), dialog.cmbFieldName);
     choose(dialog, "Price");
-    EXPECT_EQ(dialog.cmbOperator->currentData().toString(), U("等于"));
+    EXPECT_EQ(dialog.cmbOperator->currentData().toString(), QString::fromUtf8("等于"));
     dialog.edtValue->setText(QStringLiteral("12a"));
     dialog.suitbAddClick();
     EXPECT_TRUE(messages.last().title.startsWith(QStringLiteral("What you entered"))) << messages.last().title.toStdString();
@@ -97,10 +92,10 @@ TEST_P(MetadataWindowsTest, FilterDialogChecksValuesAndWritesKeys)
     choose(dialog, "OrderType");
     EXPECT_TRUE(dialog.cmbValue->isVisibleTo(&dialog));
     dialog.cmbValue->setCurrentIndex(1);
-    EXPECT_NE(dialog.cmbValue->currentText(), U("进货单"));
+    EXPECT_NE(dialog.cmbValue->currentText(), QString::fromUtf8("进货单"));
     dialog.suitbAddClick();
     conditions.last();
-    EXPECT_EQ(conditions.value(QStringLiteral("CValue1")).toString(), U("进货单"));
+    EXPECT_EQ(conditions.value(QStringLiteral("CValue1")).toString(), QString::fromUtf8("进货单"));
     EXPECT_EQ(conditions.value(QStringLiteral("CValue")).toString(), dialog.cmbValue->currentText());
 
     // A picker fills the key; a kind without a picker is typed.
@@ -124,7 +119,7 @@ TEST_P(MetadataWindowsTest, FilterDialogChecksValuesAndWritesKeys)
     dialog.suitbSaveClick();
     ASSERT_TRUE(dialog.blnIsOK);
     EXPECT_TRUE(dialog.strFilterString.contains(QStringLiteral("Price=12.5")));
-    EXPECT_TRUE(dialog.strFilterString.contains(U("OrderType='进货单'")));
+    EXPECT_TRUE(dialog.strFilterString.contains(QString::fromUtf8("OrderType='进货单'")));
     EXPECT_TRUE(dialog.strFilterString.contains(QStringLiteral("OrderDate<'2024-02-01'")));
     EXPECT_EQ(conditions.recordCount(), 4) << "the rows stay for the next use";
 }
@@ -132,7 +127,7 @@ TEST_P(MetadataWindowsTest, FilterDialogChecksValuesAndWritesKeys)
 TEST_P(MetadataWindowsTest, ColumnDialogFindsAModuleAndRestoresDefaults)
 {
     conn().execute(QStringLiteral("UPDATE XTSqlField SET CClientName=?, ClientWidth=?, ClientVisibleFlag=0 WHERE DataNo='SQLUser'"),
-                   {U("改"), 33});
+                   {QString::fromUtf8("改"), 33});
     TfrmSetColumns dialog(context);
     dialog.strIniDataNo = QStringLiteral("SQLUser");
     dialog.show();
@@ -152,10 +147,10 @@ TEST_P(MetadataWindowsTest, ColumnDialogFindsAModuleAndRestoresDefaults)
 
     // A client cell edited and saved closes the dialog opened for its module.
     dialog.dtsColumns.first();
-    dialog.dtsColumns.setValue(QStringLiteral("CClientName"), U("编号二"));
+    dialog.dtsColumns.setValue(QStringLiteral("CClientName"), QString::fromUtf8("编号二"));
     dialog.spbtSaveClick();
     EXPECT_TRUE(dialog.blnSave);
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlField WHERE DataNo='SQLUser' AND CClientName=?"), {U("编号二")})
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlField WHERE DataNo='SQLUser' AND CClientName=?"), {QString::fromUtf8("编号二")})
                   .toInt(),
               1);
 }
@@ -167,13 +162,13 @@ TEST_P(MetadataWindowsTest, SqlEditorIsForAdministratorsAndGeneratesLinesOnLeavi
         operatorContext.SessionUser.isSystemAdmin = false;
         TfrmSQLMade refused(operatorContext);
         refused.show();
-        EXPECT_EQ(messages.last().title, U("对不起，只有系统管理员有该权限！"));
+        EXPECT_EQ(messages.last().title, QString::fromUtf8("对不起，只有系统管理员有该权限！"));
         QApplication::processEvents();
         EXPECT_FALSE(refused.isVisible());
     }
     TfrmSQLMade editor(context);
     editor.show();
-    editor.cmbType->setCurrentText(U("基本资料"));
+    editor.cmbType->setCurrentText(QString::fromUtf8("基本资料"));
     editor.cmbTypeChange();
     ASSERT_TRUE(editor.model.dtsMaster.locate(QStringLiteral("DataNo"), QStringLiteral("SQLUser")));
     editor.model.openDetail();
@@ -188,7 +183,7 @@ TEST_P(MetadataWindowsTest, SqlEditorIsForAdministratorsAndGeneratesLinesOnLeavi
     editor.txtSql->setFocus();
     editor.txtSql->setPlainText(QStringLiteral("SELECT UserCode FROM JBUser WHERE %s"));
     editor.txtSqlExit();
-    EXPECT_EQ(messages.last().title, U("SQL语句有语法错!"));
+    EXPECT_EQ(messages.last().title, QString::fromUtf8("SQL语句有语法错!"));
     EXPECT_EQ(editor.model.dtsDetail.recordCount(), 2);
 }
 

@@ -13,11 +13,6 @@ using namespace lumora::metadata;
 
 namespace {
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 class ModuleMetadataTest : public test::BackendTest {
 protected:
     void SetUp() override
@@ -27,13 +22,13 @@ protected:
             return;
         accountdb::CreateAccountDatabase(conn());
         conn().execute(QStringLiteral("INSERT INTO XTSqlData (DataNo, Name, DataType, DataSql, ClientUseFlag) VALUES (?,?,?,?,1)"),
-                       {QStringLiteral("SQLProbe"), U("探针"), U("基本资料"), QStringLiteral("SELECT * FROM JBUser WHERE %s")});
+                       {QStringLiteral("SQLProbe"), QString::fromUtf8("探针"), QString::fromUtf8("基本资料"), QStringLiteral("SELECT * FROM JBUser WHERE %s")});
         // Four columns; the client values of the second were customised.
         const QVariantList rows[] = {
-            {1, "UserNo", U("内码"), 60, 1, 0, 1, U("内码"), 60, 0},
-            {2, "UserCode", U("编号"), 80, 0, 0, 0, U("我的编号"), 100, 1},
-            {3, "UserName", U("名称"), 0, 0, 0, 0, U("一二三四五六七八九十一二三四五六七八九十"), 0, 1},
-            {4, "Password", U("密码"), 50, 0, 1, 0, U("密码"), 50, 1},
+            {1, "UserNo", QString::fromUtf8("内码"), 60, 1, 0, 1, QString::fromUtf8("内码"), 60, 0},
+            {2, "UserCode", QString::fromUtf8("编号"), 80, 0, 0, 0, QString::fromUtf8("我的编号"), 100, 1},
+            {3, "UserName", QString::fromUtf8("名称"), 0, 0, 0, 0, QString::fromUtf8("一二三四五六七八九十一二三四五六七八九十"), 0, 1},
+            {4, "Password", QString::fromUtf8("密码"), 50, 0, 1, 0, QString::fromUtf8("密码"), 50, 1},
         };
         for (const QVariantList& r : rows) {
             QVariantList values{QStringLiteral("SQLProbe")};
@@ -67,16 +62,16 @@ TEST_P(ModuleMetadataTest, StatementsFieldsAndKeysWithTheirMessages)
     EXPECT_EQ(messages.count(), 0);
     EXPECT_EQ(OpenModuleSql(conn(), QStringLiteral("NoSuch' OR '1'='1")), QString());
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.last().title, U("该模块没有SQL语句！"));
+    EXPECT_EQ(messages.last().title, QString::fromUtf8("该模块没有SQL语句！"));
 
     EXPECT_EQ(GetModuleKeyField(conn(), QStringLiteral("SQLProbe")), QStringLiteral("UserNo"));
     conn().execute(QStringLiteral("UPDATE XTSqlField SET KeyFlag=0"));
     EXPECT_EQ(GetModuleKeyField(conn(), QStringLiteral("SQLProbe")), QString());
-    EXPECT_EQ(messages.last().title, U("该模块的SQL语句没有设置主键!"));
+    EXPECT_EQ(messages.last().title, QString::fromUtf8("该模块的SQL语句没有设置主键!"));
 
     data::DataSet fields;
     EXPECT_FALSE(OpenModuleFields(conn(), QStringLiteral("Nothing"), fields));
-    EXPECT_EQ(messages.last().title, U("该模块没有SQL语句！"));
+    EXPECT_EQ(messages.last().title, QString::fromUtf8("该模块没有SQL语句！"));
 }
 
 TEST_P(ModuleMetadataTest, GridColumnsComeFromTheClientValues)
@@ -104,7 +99,7 @@ TEST_P(ModuleMetadataTest, GridColumnsComeFromTheClientValues)
         EXPECT_EQ(columns[i].columnSpec.visible, expected[i].visible);
         EXPECT_EQ(columns[i].columnSpec.readOnly, expected[i].readOnly);
     }
-    EXPECT_EQ(columns[1].columnSpec.caption, U("我的编号"));
+    EXPECT_EQ(columns[1].columnSpec.caption, QString::fromUtf8("我的编号"));
     conn().execute(QStringLiteral("UPDATE XTSqlField SET ClientWidth=0, CClientName='x' WHERE SerialNo=3"));
     EXPECT_EQ(ModuleGridColumns(conn(), QStringLiteral("SQLProbe"))[2].columnSpec.width, 90);
 }
@@ -116,8 +111,8 @@ TEST_P(ModuleMetadataTest, SavedLayoutRenumbersInPlaceAndKeepsRowsTheGridLacks)
     const QList<int> serials = SaveGridLayout(conn(), QStringLiteral("SQLProbe"),
                                               {{3, 140}, {0, 70}, {1, 60}, {2, 95}});
     EXPECT_EQ(serials, (QList<int>{1, 0, 2, 3}));
-    EXPECT_EQ(stored(), (QStringList{U("1 UserName 140 一二三四五六七八九十一二三四五六七八九十"), U("2 UserNo 60 内码"),
-                                     U("3 UserCode 95 我的编号"), U("4 Password 50 密码")}));
+    EXPECT_EQ(stored(), (QStringList{QString::fromUtf8("1 UserName 140 一二三四五六七八九十一二三四五六七八九十"), QString::fromUtf8("2 UserNo 60 内码"),
+                                     QString::fromUtf8("3 UserCode 95 我的编号"), QString::fromUtf8("4 Password 50 密码")}));
     // Saving the same order again changes nothing.
     SaveGridLayout(conn(), QStringLiteral("SQLProbe"), {{1, 140}, {2, 60}, {3, 95}, {4, 50}});
     EXPECT_EQ(stored().size(), 4);
@@ -130,17 +125,17 @@ TEST_P(ModuleMetadataTest, ClientDefaultsFillOnlyEmptyValuesAndRestoreResetsOneM
     data::DataSet columns;
     OpenModuleColumns(conn(), QStringLiteral("SQLProbe"), columns);
     EXPECT_EQ(columns.recordCount(), 3) << "the fixed column is not offered";
-    EXPECT_EQ(stored()[3], U("4 Password 50 密码"));
-    EXPECT_EQ(stored()[1], U("2 UserCode 100 我的编号")) << "a set value stays";
+    EXPECT_EQ(stored()[3], QString::fromUtf8("4 Password 50 密码"));
+    EXPECT_EQ(stored()[1], QString::fromUtf8("2 UserCode 100 我的编号")) << "a set value stays";
 
     ASSERT_TRUE(columns.locate(QStringLiteral("SerialNo"), 3));
-    columns.setValue(QStringLiteral("CClientName"), U("姓名"));
+    columns.setValue(QStringLiteral("CClientName"), QString::fromUtf8("姓名"));
     columns.setValue(QStringLiteral("ClientVisibleFlag"), 0);
     SaveModuleColumns(conn(), columns);
-    EXPECT_EQ(stored()[2], U("3 UserName 0 姓名"));
+    EXPECT_EQ(stored()[2], QString::fromUtf8("3 UserName 0 姓名"));
 
     RestoreDefaultColumns(conn(), QStringLiteral("SQLProbe"));
-    EXPECT_EQ(stored(), (QStringList{U("1 UserNo 60 内码"), U("2 UserCode 80 编号"), U("3 UserName 0 名称"), U("4 Password 50 密码")}));
+    EXPECT_EQ(stored(), (QStringList{QString::fromUtf8("1 UserNo 60 内码"), QString::fromUtf8("2 UserCode 80 编号"), QString::fromUtf8("3 UserName 0 名称"), QString::fromUtf8("4 Password 50 密码")}));
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT ClientVisibleFlag FROM XTSqlField WHERE DataNo='SQLProbe' AND SerialNo=3")).toInt(), 1);
     EXPECT_EQ(stored(QStringLiteral("SQLUser")).first().split(QLatin1Char(' ')).value(1), QStringLiteral("UserNo"));
 
@@ -152,7 +147,7 @@ TEST_P(ModuleMetadataTest, ClientDefaultsFillOnlyEmptyValuesAndRestoreResetsOneM
 TEST_P(ModuleMetadataTest, ModuleTreeNestsByTypeName)
 {
     const QList<ModuleNode> roots = BuildModuleTree(conn());
-    const auto base = std::find_if(roots.begin(), roots.end(), [](const ModuleNode& n) { return n.Soncaption == U("基本资料"); });
+    const auto base = std::find_if(roots.begin(), roots.end(), [](const ModuleNode& n) { return n.Soncaption == QString::fromUtf8("基本资料"); });
     ASSERT_NE(base, roots.end());
     QStringList children;
     for (const ModuleNode& n : base->children)
@@ -207,12 +202,12 @@ TEST_P(ModuleMetadataTest, SqlEditorGeneratesEditsAndSavesColumnLines)
 
     // The empty line goes, the rest are numbered 1..n and their client values follow the design.
     editor.dtsDetail.setRecNo(0);
-    editor.dtsDetail.setValue(QStringLiteral("SqCFieldName"), U("内码"));
+    editor.dtsDetail.setValue(QStringLiteral("SqCFieldName"), QString::fromUtf8("内码"));
     editor.dtsDetail.setValue(QStringLiteral("FieldWidth"), 70);
     editor.save();
     const QStringList rows = stored();
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0].toLower(), U("1 userno 70 内码"));
+    EXPECT_EQ(rows[0].toLower(), QString::fromUtf8("1 userno 70 内码"));
     EXPECT_TRUE(rows[1].toLower().startsWith(QStringLiteral("2 usercode 0")));
     EXPECT_TRUE(rows[2].toLower().startsWith(QStringLiteral("3 username 0")));
     EXPECT_EQ(editor.dtsDetail.recordCount(), 3);
@@ -225,11 +220,11 @@ TEST_P(ModuleMetadataTest, SqlEditorGeneratesEditsAndSavesColumnLines)
 TEST_P(ModuleMetadataTest, SqlEditorSavesANewStatementAndKeepsEditsAfterAFailedSave)
 {
     SqlEditorModel editor(conn());
-    editor.openByType(U("报表"));
+    editor.openByType(QString::fromUtf8("报表"));
     editor.newStatement();
     editor.dtsMaster.setValue(QStringLiteral("DataNo"), QStringLiteral("SQLNew"));
-    editor.dtsMaster.setValue(QStringLiteral("Name"), U("新模块"));
-    editor.dtsMaster.setValue(QStringLiteral("DataType"), U("报表"));
+    editor.dtsMaster.setValue(QStringLiteral("Name"), QString::fromUtf8("新模块"));
+    editor.dtsMaster.setValue(QStringLiteral("DataType"), QString::fromUtf8("报表"));
     editor.dtsMaster.setValue(QStringLiteral("DataSql"), QStringLiteral("SELECT UserCode FROM JBUser"));
     editor.dtsMaster.post();
     editor.openDetail();

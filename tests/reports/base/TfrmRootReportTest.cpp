@@ -14,11 +14,6 @@ using namespace lumora;
 
 namespace {
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 // A query window over the operators, summing a number column.
 class QryProbe : public reports::TfrmRootReport {
 public:
@@ -47,7 +42,7 @@ protected:
             return;
         accountdb::CreateAccountDatabase(conn());
         conn().execute(QStringLiteral("INSERT INTO XTSqlData (DataNo, Name, DataType, DataSql) VALUES ('SQLQryProbe', ?, ?, ?)"),
-                       {U("探针"), U("报表"), QStringLiteral("SELECT UserNo, UserName, SystemFlag FROM JBUser WHERE %s ORDER BY UserNo")});
+                       {QString::fromUtf8("探针"), QString::fromUtf8("报表"), QStringLiteral("SELECT UserNo, UserName, SystemFlag FROM JBUser WHERE %s ORDER BY UserNo")});
         int serial = 0;
         for (const char* field : {"UserNo", "UserName", "SystemFlag"})
             conn().execute(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, CClientName, ClientWidth, "
@@ -58,7 +53,7 @@ protected:
             conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, SystemFlag) VALUES (?,?,?,?)"),
                            {QString::fromLatin1(u[0]), QString::fromLatin1(u[0]), QString::fromLatin1(u[1]), QString::fromLatin1(u[2])});
         context.connection = &conn();
-        context.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), U("系统管理员"), true};
+        context.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QString::fromUtf8("系统管理员"), true};
         context.services = &services;
     }
 
