@@ -8,14 +8,6 @@ namespace lumora {
 
 namespace {
 
-void requireIdentifier(const QString& name)
-{
-    if (!db::Dialect::isSafeIdentifier(name))
-        throw db::DbException(db::DbErrorKind::Other,
-                              QSqlError(QStringLiteral("invalid identifier: %1").arg(name), {}, QSqlError::StatementError),
-                              QString());
-}
-
 QString text(const QVariant& value)
 {
     return value.isValid() && !value.isNull() ? value.toString() : QString();
@@ -37,7 +29,7 @@ QString GetModuleName(db::Connection& connection, const QString& moduleNo)
 
 QString GetPrimaryKeyColumns(db::Connection& connection, const QString& table)
 {
-    requireIdentifier(table);
+    db::Dialect::requireSafeIdentifier(table);
     QStringList columns;
     if (connection.backend() == db::Backend::Sqlite) {
         QSqlQuery query = connection.exec(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk>0 ORDER BY pk"), {table});
@@ -69,7 +61,7 @@ bool TableExists(db::Connection& connection, const QString& table)
 
 bool ColumnExists(db::Connection& connection, const QString& table, const QString& column)
 {
-    requireIdentifier(table);
+    db::Dialect::requireSafeIdentifier(table);
     if (!TableExists(connection, table))
         return false;
     const QSqlRecord record = connection.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(table)).record();
@@ -78,17 +70,17 @@ bool ColumnExists(db::Connection& connection, const QString& table, const QStrin
 
 bool RecordExists(db::Connection& connection, const QString& table, const QString& field, const QVariant& value)
 {
-    requireIdentifier(table);
-    requireIdentifier(field);
+    db::Dialect::requireSafeIdentifier(table);
+    db::Dialect::requireSafeIdentifier(field);
     return connection.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2=? LIMIT 1").arg(table, field), {value}).isValid();
 }
 
 QString LookupFieldValue(db::Connection& connection, const QString& table, const QString& keyField, const QString& resultField,
                          const QVariant& keyValue)
 {
-    requireIdentifier(table);
-    requireIdentifier(keyField);
-    requireIdentifier(resultField);
+    db::Dialect::requireSafeIdentifier(table);
+    db::Dialect::requireSafeIdentifier(keyField);
+    db::Dialect::requireSafeIdentifier(resultField);
     return text(connection.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(resultField, table, keyField), {keyValue}));
 }
 
@@ -105,7 +97,7 @@ bool ExecCommand(db::Connection& connection, const QString& sql, const QVariantL
 
 void DeleteRows(db::Connection& connection, const QString& table, const QString& condition, const QVariantList& values)
 {
-    requireIdentifier(table);
+    db::Dialect::requireSafeIdentifier(table);
     if (condition.trimmed().isEmpty())
         connection.execute(QStringLiteral("DELETE FROM %1").arg(table), values);
     else

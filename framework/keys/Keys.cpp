@@ -11,14 +11,6 @@ namespace lumora {
 
 namespace {
 
-void requireIdentifier(const QString& name)
-{
-    if (!db::Dialect::isSafeIdentifier(name))
-        throw db::DbException(db::DbErrorKind::Other,
-                              QSqlError(QStringLiteral("invalid identifier: %1").arg(name), {}, QSqlError::StatementError),
-                              QString());
-}
-
 bool allDigits(const QString& text)
 {
     if (text.isEmpty())
@@ -69,8 +61,8 @@ QString NextTableSerial(db::Connection& connection, const TAccountOptions& optio
                   + Translate(QStringLiteral("长度不能大于")) + QStringLiteral(" : 6"));
         return {};
     }
-    requireIdentifier(table);
-    requireIdentifier(field);
+    db::Dialect::requireSafeIdentifier(table);
+    db::Dialect::requireSafeIdentifier(field);
     const QVariant max =
         connection.scalar(QStringLiteral("SELECT MAX(CAST(%1 AS BIGINT)) AS MField FROM %2").arg(field, table));
     qint64 candidate = 0;
@@ -94,8 +86,8 @@ QString NextTableSerial(db::Connection& connection, const TAccountOptions& optio
 
 QString NextNumericCode(db::Connection& connection, const QString& table, const QString& field, int width)
 {
-    requireIdentifier(table);
-    requireIdentifier(field);
+    db::Dialect::requireSafeIdentifier(table);
+    db::Dialect::requireSafeIdentifier(field);
     // Codes of one length sort like numbers; the first all-digit one from the top is the largest.
     QSqlQuery query = connection.exec(
         QStringLiteral("SELECT %1 FROM %2 WHERE LENGTH(%1)=? ORDER BY %1 DESC").arg(field, table), {width});

@@ -29,12 +29,6 @@ void requireName(const QString& name)
         fail(QStringLiteral("invalid database name: %1").arg(name));
 }
 
-void requireIdentifier(const QString& name)
-{
-    if (!Dialect::isSafeIdentifier(name))
-        fail(QStringLiteral("invalid identifier: %1").arg(name));
-}
-
 void requireNoTransaction(const Connection& connection)
 {
     if (connection.inTransaction())
@@ -141,7 +135,7 @@ void createTableLike(Connection& source, const QString& table, Connection& targe
     if (source.backend() == Backend::Sqlite) {
         QSqlQuery query = source.exec(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
         while (query.next()) {
-            requireIdentifier(query.value(0).toString());
+            Dialect::requireSafeIdentifier(query.value(0).toString());
             columns << query.value(0).toString() + QLatin1Char(' ') + typeFromSqliteDeclaration(query.value(1).toString(), target.dialect());
         }
         target.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
@@ -150,7 +144,7 @@ void createTableLike(Connection& source, const QString& table, Connection& targe
     const QSqlRecord record = columnsOf(source, table);
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField field = record.field(i);
-        requireIdentifier(field.name());
+        Dialect::requireSafeIdentifier(field.name());
         QString type;
         switch (field.metaType().id()) {
         case QMetaType::Int:
@@ -215,7 +209,7 @@ void runStatements(Connection& connection, const QStringList& statements)
 void copyAllTables(Connection& source, Connection& target, const QStringList& schemaOrder)
 {
     for (const QString& table : copyOrder(listTables(source), schemaOrder)) {
-        requireIdentifier(table);
+        Dialect::requireSafeIdentifier(table);
         if (!tableExists(target, table))
             createTableLike(source, table, target);
         CopyTableRows(source, target, table, table, {}, {}, true);
@@ -481,8 +475,8 @@ bool ConnectionAlive(Connection& connection)
 
 qint64 GetMaxFieldValue(Connection& connection, const QString& table, const QString& field)
 {
-    requireIdentifier(table);
-    requireIdentifier(field);
+    Dialect::requireSafeIdentifier(table);
+    Dialect::requireSafeIdentifier(field);
     const QVariant max = connection.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(field, table));
     if (max.isNull() || !max.isValid())
         return 0;
@@ -494,8 +488,8 @@ qint64 GetMaxFieldValue(Connection& connection, const QString& table, const QStr
 void CopyTableRows(Connection& source, Connection& target, const QString& sourceTable, const QString& targetTable,
                    const QString& condition, const QVariantList& values, bool keepIdentity)
 {
-    requireIdentifier(sourceTable);
-    requireIdentifier(targetTable);
+    Dialect::requireSafeIdentifier(sourceTable);
+    Dialect::requireSafeIdentifier(targetTable);
     if (!tableExists(target, targetTable))
         return;
     const QSqlRecord sourceColumns = columnsOf(source, sourceTable);
@@ -508,7 +502,7 @@ void CopyTableRows(Connection& source, Connection& target, const QString& source
         const int t = targetColumns.indexOf(name);
         if (t < 0 || identity.contains(targetColumns.fieldName(t), Qt::CaseInsensitive))
             continue;
-        requireIdentifier(name);
+        Dialect::requireSafeIdentifier(name);
         selected << name;
         inserted << targetColumns.fieldName(t);
     }
@@ -531,7 +525,7 @@ void CopyTableRows(Connection& source, Connection& target, const QString& source
     if (keepIdentity && target.backend() == Backend::Postgres) {
         // Rows written with their own numbers leave the sequence behind; move it past them.
         for (const QString& column : identityColumns(target, targetTable)) {
-            requireIdentifier(column);
+            Dialect::requireSafeIdentifier(column);
             target.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), COALESCE((SELECT MAX(%1) FROM %2), 0) + 1, false)")
                             .arg(column, targetTable),
                         {targetTable.toLower(), column.toLower()});

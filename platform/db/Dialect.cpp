@@ -1,5 +1,7 @@
 #include "platform/db/Dialect.h"
 
+#include "platform/db/DbError.h"
+
 #include <QRegularExpression>
 
 namespace lumora::db {
@@ -105,6 +107,13 @@ bool Dialect::isSafeIdentifier(const QString& name)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
     return pattern.match(name).hasMatch();
+}
+
+void Dialect::requireSafeIdentifier(const QString& name)
+{
+    if (!isSafeIdentifier(name))
+        throw DbException(DbErrorKind::Other,
+                          QSqlError(QStringLiteral("invalid identifier: %1").arg(name), {}, QSqlError::StatementError), QString());
 }
 
 } // namespace lumora::db

@@ -43,6 +43,8 @@ public:
     static QString escapeLike(const QString& text);
     // True for identifiers that may be placed in a statement's text (tables, columns, aliases).
     static bool isSafeIdentifier(const QString& name);
+    // Throws a DbException for a name that may not be placed in a statement's text.
+    static void requireSafeIdentifier(const QString& name);
 };
 
 } // namespace lumora::db
