@@ -17,6 +17,11 @@ DbErrorKind classifySqlite(const QSqlError& error)
             return DbErrorKind::ForeignKeyViolation;
         case 1299: // SQLITE_CONSTRAINT_NOTNULL
             return DbErrorKind::NotNullViolation;
+        default:
+            break;
+        }
+        // Primary codes of the extended ones: SQLITE_IOERR_READ and its kin are I/O errors too.
+        switch (code & 0xff) {
         case 10: // SQLITE_IOERR
         case 14: // SQLITE_CANTOPEN
         case 26: // SQLITE_NOTADB
@@ -33,7 +38,9 @@ DbErrorKind classifySqlite(const QSqlError& error)
         return DbErrorKind::ForeignKeyViolation;
     if (text.contains(QLatin1String("NOT NULL constraint failed")))
         return DbErrorKind::NotNullViolation;
-    if (error.type() == QSqlError::ConnectionError)
+    // Qt's driver reports every failed step as a connection error; with an engine code at hand the
+    // code has decided (a check constraint or a busy database is no lost connection).
+    if (!ok && error.type() == QSqlError::ConnectionError)
         return DbErrorKind::ConnectionLost;
     return DbErrorKind::Other;
 }

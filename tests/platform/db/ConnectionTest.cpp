@@ -47,6 +47,24 @@ TEST_P(ConnectionTest, ClassifiesConstraintErrorsFromNativeCodes)
     EXPECT_EQ(kindOf(QStringLiteral("SELECT * FROM NoSuchTable WHERE a=?"), {1}), DbErrorKind::Other);
 }
 
+// Failures that are the statement's own fault must not send the caller into a reconnection.
+TEST_P(ConnectionTest, StatementFailuresAreNotTakenForALostConnection)
+{
+    conn().execute(QStringLiteral("CREATE TABLE JBCheck (CheckNo INTEGER PRIMARY KEY, Quantity INTEGER CHECK (Quantity >= 0))"));
+    const struct {
+        const char* sql;
+        QVariantList values;
+    } cases[] = {
+        {"INSERT INTO JBCheck (CheckNo, Quantity) VALUES (?, ?)", {1, -5}},          // check constraint
+        {"INSERT INTO JBCheck (CheckNo, Quantity) VALUES (?, ?)", {QStringLiteral("x"), 1}}, // not an integer key
+        {"SELECT NoSuchColumn FROM JBCheck WHERE CheckNo=?", {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(kindOf(QString::fromLatin1(c.sql), c.values), DbErrorKind::Other);
+    }
+}
+
 TEST_P(ConnectionTest, TypedQuotesAreBoundNotPasted)
 {
     const QString name = QStringLiteral("O'Brien'); DROP TABLE JBUnit; --");
