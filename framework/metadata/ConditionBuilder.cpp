@@ -60,6 +60,8 @@ QString likeTest(const QString& field, const QString& pattern, bool negate)
 QString quoteText(const QString& value)
 {
     QString out = value;
+    // Both engines end the statement text at a NUL, which would leave the quote open.
+    out.remove(QChar(0));
     out.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + out + QLatin1Char('\'');
 }

@@ -31,7 +31,7 @@ enum class TextMatch { Contains, NotContains, EndsWith, StartsWith };
 
 namespace cond {
 
-// 'text' with every quote doubled.
+// 'text' with every quote doubled and any NUL character left out.
 QString quoteText(const QString& value);
 // A column name or "alias.column" whose parts pass Dialect::isSafeIdentifier; throws otherwise.
 QString column(const QString& name);

@@ -118,6 +118,49 @@ TEST_P(FilterSqlTest, ConnectivesJoinRowsAndTheLeadingOneIsStripped)
     }
 }
 
+// Typed values that try to leave their quotes or are not what their kind says: each is either
+// refused with a ConditionError or matches literally; none may reach the engine as broken SQL.
+TEST_P(FilterSqlTest, HostileValuesAreRefusedOrMatchLiterally)
+{
+    struct Case {
+        FilterCondition condition;
+        bool refused;
+        QStringList codes;
+    };
+    const QChar nul(0);
+    const Case cases[] = {
+        {row("Name", FilterText, "等于", QString::fromUtf8("x\\' or '1'='1")), false, {}},
+        {row("Name", FilterText, "等于", QString::fromUtf8("\\")), false, {}},
+        {row("Name", FilterText, "包含", QString::fromUtf8("\\'")), false, {}},
+        {row("Name", FilterText, "等于", QString::fromUtf8("o\u2019brien")), false, {}},
+        // A NUL would end the statement text inside the quotes; no stored text holds one.
+        {row("Name", FilterText, "等于", QStringLiteral("plain") + nul + QStringLiteral("' or '1'='1")), false, {}},
+        {row("Code", FilterTextKey, "等于", QStringLiteral("A1") + nul), false, {"A1"}},
+        {row("Name", FilterText, "等于", QString::fromUtf8("-- ")), false, {}},
+        {row("Price", FilterNumber, "大于", QString::fromUtf8("1e5")), true, {}},
+        {row("Price", FilterNumber, "大于", QString::fromUtf8("0x10")), true, {}},
+        {row("Price", FilterNumber, "大于", QString::fromUtf8("--")), true, {}},
+        {row("Price", FilterNumber, "大于", QString::fromUtf8("1.")), false, {"A1", "A2", "A3", "A4"}},
+        {row("Price", FilterNumber, "小于", QString::fromUtf8("-1")), false, {}},
+        {row("Price", FilterNumber, "等于", QString::fromUtf8("１２.５")), true, {}},     // full-width digits
+        {row("Price", FilterNumberKey, "等于", QString::fromUtf8("٧")), true, {}},       // Arabic-Indic seven
+        {row("BillDate", FilterDate, "等于", QString::fromUtf8("2026-02-30")), true, {}},
+        {row("BillDate", FilterDate, "属于", QString::fromUtf8("２０２４-０１-０１"), QString::fromUtf8("2024-01-31")), true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition.CValue1.toStdString());
+        FilterSql built;
+        try {
+            built = BuildFilterSql({c.condition});
+        } catch (const ConditionError&) {
+            EXPECT_TRUE(c.refused);
+            continue;
+        }
+        EXPECT_FALSE(c.refused) << built.sql.toStdString();
+        EXPECT_EQ(select(built.sql), c.codes);
+    }
+}
+
 LUMORA_INSTANTIATE_BACKENDS(FilterSqlTest);
 
 TEST(FilterSql, ExplanationFollowsTheRowsInTheSessionLanguage)
