@@ -205,8 +205,15 @@ void Connection::requireTransaction(std::source_location where) const
 void Connection::begin()
 {
     QSqlDatabase db = database();
-    if (!db.transaction())
+    if (m_params.backend == Backend::Sqlite && !m_params.readOnly) {
+        // The write lock is taken at once: a deferred transaction that has read cannot write once
+        // another connection has written, and would fail instead of waiting for its turn.
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            raise(begin.lastError(), QStringLiteral("BEGIN IMMEDIATE"));
+    } else if (!db.transaction()) {
         raise(db.lastError(), QStringLiteral("BEGIN"));
+    }
     m_transactionDepth = 1;
     m_rollbackOnly = false;
 }

@@ -159,6 +159,50 @@ TEST_P(KeysTest, TwoConnectionsNeverDrawTheSameNumber)
     }
 }
 
+// Keys and numbers are drawn inside the saves that store them: a save that has read before it
+// draws must wait for the other workstation's save, not fail because that one wrote meanwhile.
+TEST_P(KeysTest, DrawsInsideSavesOfTwoConnectionsWaitForEachOther)
+{
+    options.GetBillType = 1;
+    constexpr int kPerConnection = 25;
+    QStringList drawn[2];
+    std::string failures[2];
+    auto save = [&](int slot) {
+        try {
+            db::Connection own(scratch().params());
+            QString error;
+            if (!own.open(&error))
+                throw std::runtime_error(error.toStdString());
+            for (int i = 0; i < kPerConnection; ++i) {
+                db::Transaction tx(own);
+                own.scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods"));
+                const QString key = NextTableSerial(own, options, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), 6);
+                own.execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo) VALUES (?)"), {key});
+                drawn[slot] << key + QLatin1Char('/') + NewOrderNo(own, options, QStringLiteral("KindA"), 1);
+                tx.commit();
+            }
+        } catch (const std::exception& e) {
+            failures[slot] = e.what();
+        }
+    };
+    std::thread first(save, 0);
+    std::thread second(save, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures[0], "");
+    EXPECT_EQ(failures[1], "");
+    QSet<QString> keys, numbers;
+    for (const QStringList& list : drawn) {
+        for (const QString& pair : list) {
+            keys.insert(pair.section(QLatin1Char('/'), 0, 0));
+            numbers.insert(pair.section(QLatin1Char('/'), 1, 1));
+        }
+    }
+    EXPECT_EQ(keys.size(), 2 * kPerConnection);
+    EXPECT_EQ(numbers.size(), 2 * kPerConnection);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 2 * kPerConnection);
+}
+
 TEST_P(KeysTest, TableSerialsFollowTheOrganisationCodeAndAreNeverGivenTwice)
 {
     const QString goods = QStringLiteral("JBGoods");
