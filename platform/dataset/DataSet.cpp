@@ -371,8 +371,10 @@ void DataSet::finishOpen()
     m_sortKeys.clear();
     m_view.clear();
     m_view.reserve(m_rows.size());
-    for (qint64 i = 0; i < static_cast<qint64>(m_rows.size()); ++i)
-        m_view.push_back(i);
+    for (qint64 i = 0; i < static_cast<qint64>(m_rows.size()); ++i) {
+        if (rowVisible(m_rows[static_cast<size_t>(i)]))
+            m_view.push_back(i);
+    }
     m_pos = m_view.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_view.empty();
@@ -1075,8 +1077,18 @@ void DataSet::loadFrom(const DataSet& source)
     rows.reserve(source.m_view.size());
     for (int pos = 0; pos < source.recordCount(); ++pos) {
         Row row = source.m_rows[static_cast<size_t>(source.m_view[static_cast<size_t>(pos)])];
-        // A row being edited in the source is copied as it stands.
+        // A row being edited in the source is copied as it stands, as a change of the batch.
+        if (pos == source.m_pos && source.m_state == DataSetState::Edit && source.m_modified
+            && row.status == RowStatus::Unchanged) {
+            row.original = source.m_editBackup;
+            row.status = RowStatus::Modified;
+        }
         rows.push_back(std::move(row));
+    }
+    // Deleted rows are shown nowhere but are still pending changes of the batch.
+    for (const Row& row : source.m_rows) {
+        if (!row.dropped && row.status == RowStatus::Deleted)
+            rows.push_back(row);
     }
     close();
     m_local = true;

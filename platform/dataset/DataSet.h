@@ -157,10 +157,12 @@ public:
     // Drops every pending change: edits undone, appended rows gone, deleted rows back.
     void cancelBatch();
 
-    // An in-memory copy of the visible rows (statuses and original values included) and fields.
+    // An in-memory copy of the visible rows (statuses and original values included), the pending
+    // deletes and the fields.
     std::unique_ptr<DataSet> clone() const;
-    // Replaces this dataset's fields and rows by a copy of the source's visible rows; fields of the
-    // same name keep their handlers and settings. Runs after-open.
+    // Replaces this dataset's fields and rows by a copy of the source's visible rows and pending
+    // deletes (a row in edit counts as changed); fields of the same name keep their handlers and
+    // settings. Runs after-open.
     void loadFrom(const DataSet& source);
 
 Q_SIGNALS:

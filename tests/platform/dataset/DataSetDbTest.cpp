@@ -178,6 +178,43 @@ TEST_P(DataSetDb, FailedBatchRollsBackWholeAndKeepsThePendingRows)
     EXPECT_FALSE(ds.hasPendingChanges());
 }
 
+// A clone is the in-memory copy windows keep to restore after a failed save: every pending change
+// travels with it, a deleted row (no longer visible) included.
+TEST_P(DataSetDb, CloneKeepsEveryPendingChangeOfTheBatch)
+{
+    DataSet ds;
+    ds.open(conn(), QStringLiteral("select * from JBGoods order by GoodsNo"));
+    ASSERT_TRUE(ds.locate(QStringLiteral("GoodsNo"), QStringLiteral("g2")));
+    ds.remove();
+    ASSERT_TRUE(ds.locate(QStringLiteral("GoodsNo"), QStringLiteral("g1")));
+    ds.setValue(QStringLiteral("GoodsName"), QStringLiteral("changed"));
+    ds.post();
+    ds.append();
+    ds.setValue(QStringLiteral("GoodsNo"), QStringLiteral("g5"));
+    ds.post();
+    ASSERT_TRUE(ds.locate(QStringLiteral("GoodsNo"), QStringLiteral("g3")));
+    ds.setValue(QStringLiteral("GoodsName"), QStringLiteral("being edited")); // not posted yet
+
+    const auto copy = ds.clone();
+    EXPECT_EQ(copy->recordCount(), 3);
+    copy->applyBatch(conn(), QStringLiteral("JBGoods"), {QStringLiteral("GoodsNo")});
+    EXPECT_FALSE(stored(QStringLiteral("GoodsNo"), QStringLiteral("g2")).isValid()) << "the pending delete was lost";
+    EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("g1")).toString(), QStringLiteral("changed"));
+    EXPECT_TRUE(stored(QStringLiteral("GoodsNo"), QStringLiteral("g5")).isValid());
+    EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("g3")).toString(), QStringLiteral("being edited"));
+
+    // Restored from the copy, the original batch is the same batch.
+    DataSet restored;
+    restored.open(conn(), QStringLiteral("select * from JBGoods order by GoodsNo"));
+    restored.loadFrom(ds);
+    EXPECT_TRUE(restored.hasPendingChanges());
+    ds.cancelBatch();
+    ds.loadFrom(restored);
+    EXPECT_EQ(ds.recordCount(), 3);
+    ds.cancelBatch();
+    EXPECT_EQ(ds.recordCount(), 3) << "cancelling the restored batch gives back g1, g2 and g3";
+}
+
 TEST_P(DataSetDb, ReopenKeepsFieldsAndRefreshSeesNewRows)
 {
     DataSet ds;
