@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 
 namespace lumora {
 
@@ -15,10 +16,18 @@ namespace lumora {
 class Currency {
 public:
     static constexpr std::int64_t kScale = 10000;
+    // The largest magnitude a money column (numeric(18,4)) holds.
+    static constexpr double kLimit = 1e14;
+
+    static bool inRange(double value) { return std::isfinite(value) && std::abs(value) < kLimit; }
 
     constexpr Currency() = default;
+    // Throws std::out_of_range for a value no money column can hold (and NaN or infinity), rather
+    // than wrapping it into a wrong amount.
     static Currency fromDouble(double value)
     {
+        if (!inRange(value))
+            throw std::out_of_range("amount out of range");
         // Round the scaled value after nudging by a few ulps, so 1.00005 (stored as 1.0000499…)
         // still rounds up as the typed decimal would.
         const double scaled = value * kScale;
@@ -79,10 +88,15 @@ private:
     std::int64_t m_units = 0;
 };
 
-// A money value ready to be written: rounded to 4 decimals, Null kept Null.
+// A money value ready to be written: rounded to 4 decimals, Null kept Null. A value out of range is
+// passed on as it is, for the database to refuse.
 inline QVariant roundMoney(const QVariant& value)
 {
     if (value.isNull() || !value.isValid())
+        return value;
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (ok && !Currency::inRange(d))
         return value;
     return Currency::fromVariant(value).toDouble();
 }

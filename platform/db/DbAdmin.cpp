@@ -365,10 +365,11 @@ bool DropDatabase(Connection& connection, const QString& name)
         const QString path = sqlitePath(connection.params(), name);
         if (QFileInfo(connection.params().databaseName).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
             fail(QStringLiteral("cannot drop the database the connection is using"));
-        for (const char* suffix : {"-wal", "-shm", "-journal"})
-            QFile::remove(path + QLatin1String(suffix));
+        // The main file goes first: when it cannot be removed, its journal still holds committed work.
         if (!QFile::remove(path))
             fail(QStringLiteral("cannot remove %1").arg(path));
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            QFile::remove(path + QLatin1String(suffix));
         return true;
     }
     connection.execute(QStringLiteral("DROP DATABASE %1").arg(serverDatabaseName(Backend::Postgres, name)));

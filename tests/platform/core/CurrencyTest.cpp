@@ -43,4 +43,13 @@ TEST(Currency, SumsExactlyAndReadsNullAsZero)
     EXPECT_DOUBLE_EQ(lumora::roundMoney(3.14159).toDouble(), 3.1416);
 }
 
+TEST(Currency, RefusesAmountsNoMoneyColumnHolds)
+{
+    for (const double bad : {1e15, -1e15, 1e14, std::numeric_limits<double>::infinity(), std::nan("")})
+        EXPECT_THROW(Currency::fromDouble(bad), std::out_of_range) << bad;
+    EXPECT_EQ(Currency::fromDouble(9999999999.99).toString(2), QStringLiteral("9999999999.99"));
+    // Written values out of range reach the database unchanged, never wrapped into another amount.
+    EXPECT_DOUBLE_EQ(lumora::roundMoney(1e15).toDouble(), 1e15);
+}
+
 } // namespace
