@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/dataset/RowFilter.h"
+#include "platform/db/DbAdmin.h"
 #include "platform/dataset/SelectList.h"
 
 namespace lumora::data {
@@ -997,27 +998,49 @@ void DataSet::applyBatch(db::Connection& connection, const QString& table, const
     bool anyInsert = false;
     for (const Row& row : m_rows)
         anyInsert = anyInsert || (!row.dropped && row.status == RowStatus::Inserted);
+    // New rows take their numbers from the engine; the numbers given come back into the rows.
+    std::vector<std::pair<Row*, QVariant>> numbered;
     if (anyInsert && !columns.empty()) {
+        const QStringList identity = db::IdentityColumns(connection, table);
+        std::vector<std::pair<QString, int>> inserted;
+        int numberIndex = -1;
+        QString numberColumn;
+        for (const auto& column : columns) {
+            if (identity.contains(column.first, Qt::CaseInsensitive)) {
+                numberIndex = column.second;
+                numberColumn = column.first;
+            } else {
+                inserted.push_back(column);
+            }
+        }
         QStringList names, marks;
-        for (const auto& [name, index] : columns) {
+        for (const auto& [name, index] : inserted) {
             names << name;
             marks << QStringLiteral("?");
         }
-        const QString insertSql =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        QString insertSql = names.isEmpty()
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        if (numberIndex >= 0)
+            insertSql += QStringLiteral(" RETURNING ") + numberColumn;
         // Not forward-only: PostgreSQL's driver then runs each INSERT in one round trip.
         QSqlQuery insert(connection.database());
         if (!insert.prepare(insertSql))
             connection.raise(insert.lastError(), insertSql);
-        for (const Row& row : m_rows) {
+        for (Row& row : m_rows) {
             if (row.dropped || row.status != RowStatus::Inserted)
                 continue;
-            for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
-                const int index = columns[static_cast<size_t>(c)].second;
+            for (int c = 0; c < static_cast<int>(inserted.size()); ++c) {
+                const int index = inserted[static_cast<size_t>(c)].second;
                 insert.bindValue(c, bind(index, row.values[static_cast<size_t>(index)]));
             }
             connection.execPrepared(insert);
+            if (numberIndex >= 0 && insert.next())
+                numbered.emplace_back(&row, coerceValue(m_fields[static_cast<size_t>(numberIndex)]->type(), insert.value(0)));
+            insert.finish();
         }
+        for (auto& [row, number] : numbered)
+            row->values[static_cast<size_t>(numberIndex)] = number;
     }
     transaction.commit();
 

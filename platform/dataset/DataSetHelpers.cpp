@@ -1,5 +1,7 @@
 #include "platform/dataset/DataSetHelpers.h"
 
+#include "platform/db/DbAdmin.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -51,8 +53,10 @@ QString MakeInsertSql(db::Connection& connection, const QString& table, const Da
 {
     QStringList columns;
     QStringList values;
+    // Columns the engine numbers itself are left to it.
+    const QStringList identity = db::IdentityColumns(connection, table);
     for (const QString& column : tableColumns(connection, table)) {
-        if (!dataSet.findField(column))
+        if (!dataSet.findField(column) || identity.contains(column, Qt::CaseInsensitive))
             continue;
         if (!db::Dialect::isSafeIdentifier(column))
             throw DataSetError(QStringLiteral("not a valid identifier: %1").arg(column));

@@ -552,4 +552,32 @@ QString GetDatabaseVersion(Connection& connection)
     return bestText;
 }
 
+QStringList IdentityColumns(Connection& connection, const QString& table)
+{
+    Dialect::requireSafeIdentifier(table);
+    QStringList columns;
+    if (connection.backend() == Backend::Sqlite) {
+        // Only a single-column INTEGER PRIMARY KEY is the row's number.
+        QSqlQuery info = connection.exec(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) WHERE pk>0"), {table});
+        int keyColumns = 0;
+        QString integerKey;
+        while (info.next()) {
+            ++keyColumns;
+            if (info.value(1).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                integerKey = info.value(0).toString();
+        }
+        if (keyColumns == 1 && !integerKey.isEmpty())
+            columns << integerKey;
+        return columns;
+    }
+    QSqlQuery info = connection.exec(
+        QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema=current_schema() "
+                       "AND lower(table_name)=lower(?) AND (is_identity='YES' OR column_default LIKE 'nextval(%') "
+                       "ORDER BY ordinal_position"),
+        {table});
+    while (info.next())
+        columns << info.value(0).toString();
+    return columns;
+}
+
 } // namespace lumora::db

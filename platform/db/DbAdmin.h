@@ -54,6 +54,9 @@ bool KillDatabaseUsers(Connection& connection, const QString& name, const std::f
 // Whether a table or view exists, in the connection's database (empty `database`) or in another
 // database of its server (false when that database does not exist).
 bool DbObjectExists(Connection& connection, const QString& database, const QString& objectName);
+// The columns of a table the engine numbers itself (an identity column on PostgreSQL, the INTEGER
+// PRIMARY KEY on SQLite), in the table's spelling.
+QStringList IdentityColumns(Connection& connection, const QString& table);
 // Whether a trivial query still runs on the connection.
 bool ConnectionAlive(Connection& connection);
 // The largest value of a column as an integer, 0 for an empty table.

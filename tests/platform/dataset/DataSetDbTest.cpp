@@ -318,4 +318,36 @@ TEST_P(DataSetDb, InsertRowsOfAFilteredDatasetWithBoundValues)
 
 } // namespace
 
+// Rows of a table whose key the engine numbers: the batch and the insert helpers leave the key to
+// the engine (PostgreSQL refuses an explicit Null), and the batch reads the numbers back so later
+// changes of those rows find them.
+TEST_P(DataSetDb, EngineNumberedKeysAreLeftToTheEngineAndReadBack)
+{
+    conn().execute(QStringLiteral("CREATE TABLE XTUserLog (LogNo %1, ActionContent VARCHAR(60))").arg(conn().dialect().identityColumnType()));
+    DataSet log;
+    log.open(conn(), QStringLiteral("SELECT LogNo, ActionContent FROM XTUserLog WHERE 1=2"));
+    for (const QString& text : {QStringLiteral("进入"), QStringLiteral("O'Brien")}) {
+        log.append();
+        log.setValue(QStringLiteral("ActionContent"), text);
+        log.post();
+    }
+    log.applyBatch(conn(), QStringLiteral("XTUserLog"), {QStringLiteral("LogNo")});
+    log.first();
+    const qlonglong first = log.value(QStringLiteral("LogNo")).toLongLong();
+    log.next();
+    const qlonglong second = log.value(QStringLiteral("LogNo")).toLongLong();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(second, first + 1);
+
+    log.setValue(QStringLiteral("ActionContent"), QStringLiteral("退出"));
+    log.post();
+    log.applyBatch(conn(), QStringLiteral("XTUserLog"), {QStringLiteral("LogNo")});
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT ActionContent FROM XTUserLog WHERE LogNo=?"), {second}).toString(), QStringLiteral("退出"));
+
+    const QString insert = MakeInsertSql(conn(), QStringLiteral("XTUserLog"), log);
+    EXPECT_FALSE(insert.contains(QLatin1String("LogNo"), Qt::CaseInsensitive)) << insert.toStdString();
+    ExecInsertRows(conn(), insert, log);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(DISTINCT LogNo) FROM XTUserLog")).toInt(), 4);
+}
+
 LUMORA_INSTANTIATE_BACKENDS(DataSetDb);
