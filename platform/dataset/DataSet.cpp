@@ -346,6 +346,11 @@ void DataSet::open(db::Connection& connection, const QString& sql, const QVarian
     }
 
     resetFields(defs, sqlite ? QStringList() : selectListNames(sql));
+    // The account schema declares money as REAL on SQLite (PostgreSQL's numeric(18,4) rounds
+    // by itself): such columns are rounded to 4 decimals before they are written.
+    for (int i = 0; i < declared.size() && i < static_cast<int>(m_fields.size()); ++i)
+        if (declared[i].trimmed().compare(QLatin1String("REAL"), Qt::CaseInsensitive) == 0)
+            m_fields[static_cast<size_t>(i)]->setMoney(true);
     finishOpen();
 }
 

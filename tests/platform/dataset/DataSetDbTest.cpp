@@ -350,4 +350,26 @@ TEST_P(DataSetDb, EngineNumberedKeysAreLeftToTheEngineAndReadBack)
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(DISTINCT LogNo) FROM XTUserLog")).toInt(), 4);
 }
 
+// Money columns of the schema are stored rounded to 4 decimals on both engines, whichever path writes.
+TEST_P(DataSetDb, MoneyColumnsAreStoredRoundedToFourDecimals)
+{
+    conn().execute(QStringLiteral("CREATE TABLE JHPay (OrderNo VARCHAR(20) PRIMARY KEY, Amount %1, Qty DOUBLE PRECISION)")
+                       .arg(conn().dialect().moneyType()));
+    DataSet pay;
+    pay.open(conn(), QStringLiteral("SELECT OrderNo, Amount, Qty FROM JHPay WHERE 1=2"));
+    pay.append();
+    pay.setValue(QStringLiteral("OrderNo"), QStringLiteral("P1"));
+    pay.setValue(QStringLiteral("Amount"), 0.1 + 0.2 + 1.23456);
+    pay.setValue(QStringLiteral("Qty"), 0.1 + 0.2);
+    pay.post();
+    pay.applyBatch(conn(), QStringLiteral("JHPay"), {QStringLiteral("OrderNo")});
+    pay.setValue(QStringLiteral("OrderNo"), QStringLiteral("P2"));
+    pay.post();
+    ExecInsertRows(conn(), MakeInsertSql(conn(), QStringLiteral("JHPay"), pay), pay);
+
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JHPay WHERE Amount=1.5346")).toInt(), 2);
+    // Quantities are not money and keep every digit.
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Qty FROM JHPay WHERE OrderNo='P1'")).toDouble(), 0.1 + 0.2);
+}
+
 LUMORA_INSTANTIATE_BACKENDS(DataSetDb);
