@@ -185,9 +185,15 @@ void ReportDesigner::buildUi()
     }
     bar->addAction(tr("删除"), this, &ReportDesigner::removeSelected);
     m_undo = bar->addAction(tr("撤销"), this, &ReportDesigner::undo);
-    m_undo->setShortcuts({QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    m_undo->setShortcut(QKeySequence::Undo);
     m_redo = bar->addAction(tr("重做"), this, &ReportDesigner::redo);
-    m_redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence::Redo});
+    // Ctrl+Y everywhere, and the platform's own key where it differs (one key twice would be ambiguous).
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Redo)) {
+        if (!redoKeys.contains(key))
+            redoKeys << key;
+    }
+    m_redo->setShortcuts(redoKeys);
     bar->addSeparator();
     bar->addAction(tr("预览"), this, &ReportDesigner::showPreview);
     bar->addAction(tr("保存"), this, &ReportDesigner::save);
