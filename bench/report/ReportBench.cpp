@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 
 #include "platform/report/ReportEngine.h"
@@ -80,33 +81,38 @@ void BM_ReportEngine(benchmark::State& state)
     }
 }
 
-// The same cells drawn by hand: the least work that gives the same page.
+// The same page drawn by hand: framed cells, text left-aligned and centred on the line with the
+// same inner space, amounts with thousands separators. The least work that gives the same page.
 void BM_BareQPainter(benchmark::State& state)
 {
     const double mm = kDpi / 25.4;
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(int(9 * 25.4 / 72 * mm));
+    QLocale locale(QLocale::English);
     const double widths[] = {30, 80, 30, 50};
     const char* fields[] = {"GoodsCode", "GoodsName", "Quantity", "Amount"};
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter;
+    auto cell = [&](QPainter& painter, const QRectF& r, const QString& text) {
+        painter.drawText(r.adjusted(0.5 * mm, 0, -0.5 * mm, 0), flags, text);
+        painter.drawRect(r);
+    };
     for (auto _ : state) {
         for (int p = 0; p < kPages; ++p) {
             canvas().fill(Qt::white);
             QPainter painter(&canvas());
             painter.setFont(font);
-            painter.drawText(QRectF(10 * mm, 10 * mm, 190 * mm, 5 * mm), QStringLiteral("商品明细表"));
+            cell(painter, QRectF(10 * mm, 10 * mm, 190 * mm, 5 * mm), QStringLiteral("商品明细表"));
             for (int r = 0; r < kRowsPerPage; ++r) {
                 const int row = p * kRowsPerPage + r;
                 double x = 10;
                 for (int c = 0; c < 4; ++c) {
-                    const QRectF cell(x * mm, (22 + r * 5) * mm, widths[c] * mm, 5 * mm);
                     const QVariant v = lines().value(row, QString::fromLatin1(fields[c]));
-                    const QString s = c == 3 ? QString::number(v.toDouble(), 'f', 2) : v.toString();
-                    painter.drawRect(cell);
-                    painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop, s);
+                    cell(painter, QRectF(x * mm, (22 + r * 5) * mm, widths[c] * mm, 5 * mm),
+                         c == 3 ? locale.toString(v.toDouble(), 'f', 2) : v.toString());
                     x += widths[c];
                 }
             }
-            painter.drawText(QRectF(10 * mm, 272 * mm, 190 * mm, 5 * mm), QStringLiteral("第%1页 共%2页").arg(p + 1).arg(kPages));
+            cell(painter, QRectF(10 * mm, 272 * mm, 190 * mm, 5 * mm), QStringLiteral("第%1页 共%2页").arg(p + 1).arg(kPages));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -59,10 +60,10 @@ QString objectCaption(ObjectKind kind)
     return {};
 }
 
-// An object on the design page; moving it with the mouse moves it on its band.
+// An object on the design page; a press selects it, a drag moves it on its band.
 class ObjectItem final : public QGraphicsRectItem {
 public:
-    using Moved = std::function<void(const QPointF&)>;
+    using Moved = std::function<void(const QPointF& deltaPixels)>;
     using Pressed = std::function<void()>;
     ObjectItem(const QRectF& rect, Moved moved, Pressed pressed) : QGraphicsRectItem(rect), m_moved(std::move(moved)), m_pressed(std::move(pressed))
     {
@@ -87,6 +88,56 @@ private:
     Pressed m_pressed;
 };
 
+// A grab point of the selected object: dragging it shows the new box, releasing it resizes.
+class HandleItem final : public QGraphicsRectItem {
+public:
+    static constexpr double kSize = 7;
+    using Preview = std::function<QRectF(const QPointF& scenePos)>;
+    using Released = std::function<void(const QPointF& scenePos)>;
+    HandleItem(ObjectItem* object, ResizeHandle handle, const QPointF& at, Preview preview, Released released)
+        : QGraphicsRectItem(at.x() - kSize / 2, at.y() - kSize / 2, kSize, kSize, object), m_object(object), m_preview(std::move(preview)),
+          m_released(std::move(released))
+    {
+        setBrush(Qt::white);
+        setPen(QPen(Qt::blue, 0));
+        setZValue(1);
+        setData(kHandleRole, int(handle));
+        using H = ResizeHandle;
+        const bool diagonal = handle == H::TopLeft || handle == H::BottomRight;
+        const bool antiDiagonal = handle == H::TopRight || handle == H::BottomLeft;
+        const bool horizontal = handle == H::Left || handle == H::Right;
+        setCursor(diagonal ? Qt::SizeFDiagCursor : antiDiagonal ? Qt::SizeBDiagCursor : horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+    }
+
+    static constexpr int kHandleRole = 2;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override { event->accept(); }
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override { m_object->setRect(m_preview(event->scenePos())); }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override { m_released(event->scenePos()); }
+
+private:
+    ObjectItem* m_object;
+    Preview m_preview;
+    Released m_released;
+};
+
+// Where each grab point sits on a box.
+QPointF handlePoint(const QRectF& r, ResizeHandle handle)
+{
+    switch (handle) {
+    case ResizeHandle::TopLeft: return r.topLeft();
+    case ResizeHandle::Top: return {r.center().x(), r.top()};
+    case ResizeHandle::TopRight: return r.topRight();
+    case ResizeHandle::Right: return {r.right(), r.center().y()};
+    case ResizeHandle::BottomRight: return r.bottomRight();
+    case ResizeHandle::Bottom: return {r.center().x(), r.bottom()};
+    case ResizeHandle::BottomLeft: return r.bottomLeft();
+    case ResizeHandle::Left: return {r.left(), r.center().y()};
+    }
+    return r.center();
+}
+
 QDoubleSpinBox* spin(QWidget* parent, double max, double step = 0.5)
 {
     auto* box = new QDoubleSpinBox(parent);
@@ -99,15 +150,16 @@ QDoubleSpinBox* spin(QWidget* parent, double max, double step = 0.5)
 } // namespace
 
 ReportDesigner::ReportDesigner(ReportTemplate report, ReportInput data, const ReportEngine& engine, QWidget* parent)
-    : QDialog(parent), m_report(std::move(report)), m_data(std::move(data)), m_engine(engine)
+    : QDialog(parent), m_model(std::move(report)), m_data(std::move(data)), m_engine(engine)
 {
     setObjectName(QStringLiteral("frmReportDesigner"));
     setWindowTitle(m_data.title.isEmpty() ? tr("报表设计器") : tr("报表设计器") + QStringLiteral(" - ") + m_data.title);
     buildUi();
-    sortBands();
     rebuildScene();
+    showSelection();
     loadPage();
     loadProperties();
+    updateActions();
 }
 
 void ReportDesigner::buildUi()
@@ -125,13 +177,23 @@ void ReportDesigner::buildUi()
     bar->addWidget(bandButton);
     for (ObjectKind kind : {ObjectKind::Text, ObjectKind::Line, ObjectKind::Rect, ObjectKind::Picture, ObjectKind::Barcode, ObjectKind::Table}) {
         bar->addAction(objectCaption(kind), this, [this, kind] {
-            int band = m_band;
+            int band = m_model.selectedBand();
             if (band < 0)
                 band = addBand(BandKind::MasterData);
             select(band, addObject(band, kind));
         });
     }
     bar->addAction(tr("删除"), this, &ReportDesigner::removeSelected);
+    m_undo = bar->addAction(tr("撤销"), this, &ReportDesigner::undo);
+    m_undo->setShortcut(QKeySequence::Undo);
+    m_redo = bar->addAction(tr("重做"), this, &ReportDesigner::redo);
+    // Ctrl+Y everywhere, and the platform's own key where it differs (one key twice would be ambiguous).
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Redo)) {
+        if (!redoKeys.contains(key))
+            redoKeys << key;
+    }
+    m_redo->setShortcuts(redoKeys);
     bar->addSeparator();
     bar->addAction(tr("预览"), this, &ReportDesigner::showPreview);
     bar->addAction(tr("保存"), this, &ReportDesigner::save);
@@ -160,6 +222,8 @@ void ReportDesigner::buildUi()
     m_view = new QGraphicsView(m_scene, splitter);
     m_view->setBackgroundBrush(QColor(0xd0, 0xd0, 0xd0));
     m_view->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    m_view->installEventFilter(this);
 
     auto* side = new QWidget(splitter);
     auto* sideLayout = new QVBoxLayout(side);
@@ -266,48 +330,53 @@ void ReportDesigner::buildUi()
     resize(1200, 800);
 }
 
-void ReportDesigner::sortBands()
-{
-    std::stable_sort(m_report.bands.begin(), m_report.bands.end(), [](const ReportBand& a, const ReportBand& b) {
-        if (a.kind != b.kind)
-            return a.kind < b.kind;
-        // Group headers open outermost first; group footers close innermost first.
-        if (a.kind == BandKind::GroupHeader)
-            return a.groupLevel < b.groupLevel;
-        if (a.kind == BandKind::GroupFooter)
-            return a.groupLevel > b.groupLevel;
-        return false;
-    });
-}
-
 double ReportDesigner::bandTop(int band) const
 {
+    const ReportTemplate& report = m_model.reportTemplate();
     double y = 0;
     for (int i = 0; i < band; ++i)
-        y += kBandGap + m_report.bands[size_t(i)].height * kPixelsPerMm;
+        y += kBandGap + report.bands[size_t(i)].height * kPixelsPerMm;
     return y + kBandGap;
+}
+
+QRectF ReportDesigner::sceneRect(int band, const QRectF& mm) const
+{
+    return {mm.x() * kPixelsPerMm, bandTop(band) + mm.y() * kPixelsPerMm, std::max(2.0, mm.width() * kPixelsPerMm),
+            std::max(2.0, mm.height() * kPixelsPerMm)};
+}
+
+void ReportDesigner::later(std::function<void()> change)
+{
+    QMetaObject::invokeMethod(this, std::move(change), Qt::QueuedConnection);
 }
 
 void ReportDesigner::rebuildScene()
 {
     m_scene->clear();
-    const double width = m_report.page.printableWidth() * kPixelsPerMm;
-    for (int b = 0; b < int(m_report.bands.size()); ++b) {
-        const ReportBand& band = m_report.bands[size_t(b)];
+    const ReportTemplate& report = m_model.reportTemplate();
+    const double width = report.page.printableWidth() * kPixelsPerMm;
+    for (int b = 0; b < int(report.bands.size()); ++b) {
+        const ReportBand& band = report.bands[size_t(b)];
         const double top = bandTop(b);
         auto* caption = m_scene->addSimpleText(bandCaption(band.kind) + (band.groupExpression.isEmpty() ? QString() : QStringLiteral("：") + band.groupExpression));
         caption->setPos(0, top - kBandGap);
         caption->setBrush(QColor(0x40, 0x40, 0x40));
-        auto* area = m_scene->addRect(0, top, width, band.height * kPixelsPerMm, QPen(b == m_band && m_object < 0 ? Qt::blue : Qt::gray),
-                                      QBrush(Qt::white));
+        auto* area = m_scene->addRect(0, top, width, band.height * kPixelsPerMm, QPen(Qt::gray), QBrush(Qt::white));
         area->setData(0, b);
         for (int o = 0; o < int(band.objects.size()); ++o) {
             const ReportObject& object = band.objects[size_t(o)];
-            const QRectF r(object.geometry.x() * kPixelsPerMm, top + object.geometry.y() * kPixelsPerMm,
-                           std::max(2.0, object.geometry.width() * kPixelsPerMm), std::max(2.0, object.geometry.height() * kPixelsPerMm));
+            const QRectF r = sceneRect(b, object.geometry);
             auto* item = new ObjectItem(
-                r, [this, b, o](const QPointF& delta) { objectMoved(b, o, delta); }, [this, b, o] { select(b, o); });
-            item->setPen(QPen(b == m_band && o == m_object ? Qt::blue : QColor(0x99, 0x99, 0xcc), 0, Qt::DashLine));
+                r,
+                [this, b, o](const QPointF& delta) {
+                    later([this, b, o, delta] {
+                        m_model.moveObject(b, o, delta / kPixelsPerMm);
+                        refresh();
+                    });
+                },
+                [this, b, o] { select(b, o); });
+            item->setData(0, b);
+            item->setData(1, o);
             m_scene->addItem(item);
             QString label = object.kind == ObjectKind::Text ? object.text : objectCaption(object.kind) + QStringLiteral(" ") + object.text;
             auto* text = new QGraphicsSimpleTextItem(label, item);
@@ -318,144 +387,171 @@ void ReportDesigner::rebuildScene()
             text->setPos(r.topLeft());
         }
     }
-    m_scene->setSceneRect(-10, 0, width + 20, bandTop(int(m_report.bands.size())) + 10);
+    m_scene->setSceneRect(-10, 0, width + 20, bandTop(int(report.bands.size())) + 10);
 }
 
-void ReportDesigner::objectMoved(int band, int object, const QPointF& delta)
+void ReportDesigner::showSelection()
 {
-    ReportObject value = m_report.bands[size_t(band)].objects[size_t(object)];
-    // Half-millimetre steps, and kept on the band.
-    auto snap = [](double mm) { return std::round(mm * 2) / 2; };
-    value.geometry.moveTo(std::max(0.0, snap(value.geometry.x() + delta.x() / kPixelsPerMm)),
-                          std::max(0.0, snap(value.geometry.y() + delta.y() / kPixelsPerMm)));
-    updateObject(band, object, value);
-    select(band, object);
+    const int selectedBand = m_model.selectedBand();
+    const int selectedObject = m_model.selectedObject();
+    std::vector<QGraphicsItem*> handles;
+    for (QGraphicsItem* item : m_scene->items()) {
+        if (item->data(HandleItem::kHandleRole).isValid())
+            handles.push_back(item);
+    }
+    for (QGraphicsItem* handle : handles)
+        delete handle;
+    for (QGraphicsItem* item : m_scene->items()) {
+        const QVariant band = item->data(0);
+        if (!band.isValid())
+            continue;
+        if (auto* object = dynamic_cast<ObjectItem*>(item)) {
+            const int o = item->data(1).toInt();
+            const bool selected = band.toInt() == selectedBand && o == selectedObject;
+            object->setPen(QPen(selected ? Qt::blue : QColor(0x99, 0x99, 0xcc), 0, Qt::DashLine));
+            if (!selected)
+                continue;
+            const int b = band.toInt();
+            const ReportObject original = m_model.reportTemplate().bands[size_t(b)].objects[size_t(o)];
+            for (ResizeHandle handle : {ResizeHandle::TopLeft, ResizeHandle::Top, ResizeHandle::TopRight, ResizeHandle::Right, ResizeHandle::BottomRight,
+                                        ResizeHandle::Bottom, ResizeHandle::BottomLeft, ResizeHandle::Left}) {
+                auto toMm = [this, b](const QPointF& scenePos) { return QPointF(scenePos.x() / kPixelsPerMm, (scenePos.y() - bandTop(b)) / kPixelsPerMm); };
+                new HandleItem(
+                    object, handle, handlePoint(object->rect(), handle),
+                    [this, b, original, handle, toMm](const QPointF& scenePos) {
+                        return sceneRect(b, resizedGeometry(original.geometry, handle, toMm(scenePos), original.kind));
+                    },
+                    [this, b, o, handle, toMm](const QPointF& scenePos) {
+                        const QPointF point = toMm(scenePos);
+                        later([this, b, o, handle, point] {
+                            m_model.resizeObject(b, o, handle, point);
+                            refresh();
+                        });
+                    });
+            }
+        } else if (auto* area = dynamic_cast<QGraphicsRectItem*>(item)) {
+            area->setPen(QPen(band.toInt() == selectedBand && selectedObject < 0 ? Qt::blue : Qt::gray));
+        }
+    }
+}
+
+void ReportDesigner::refresh()
+{
+    rebuildScene();
+    showSelection();
+    loadPage();
+    loadProperties();
+    updateActions();
+    Q_EMIT changed();
+}
+
+void ReportDesigner::updateActions()
+{
+    m_undo->setEnabled(m_model.canUndo());
+    m_undo->setToolTip(m_model.undoText());
+    m_redo->setEnabled(m_model.canRedo());
+    m_redo->setToolTip(m_model.redoText());
+}
+
+bool ReportDesigner::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_view || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool coarse = key->modifiers() & Qt::ShiftModifier;
+    int dx = 0;
+    int dy = 0;
+    switch (key->key()) {
+    case Qt::Key_Delete:
+        if (m_model.selectedBand() < 0)
+            return false;
+        removeSelected();
+        return true;
+    case Qt::Key_Left: dx = -1; break;
+    case Qt::Key_Right: dx = 1; break;
+    case Qt::Key_Up: dy = -1; break;
+    case Qt::Key_Down: dy = 1; break;
+    default: return false;
+    }
+    if (!m_model.selectedObjectValue())
+        return false; // the view scrolls
+    m_model.nudgeSelected(dx, dy, coarse);
+    refresh();
+    return true;
 }
 
 int ReportDesigner::addBand(BandKind kind)
 {
-    // One band of each kind but groups.
-    if (kind != BandKind::GroupHeader && kind != BandKind::GroupFooter) {
-        for (int i = 0; i < int(m_report.bands.size()); ++i) {
-            if (m_report.bands[size_t(i)].kind == kind)
-                return i;
-        }
-    }
-    ReportBand band;
-    band.kind = kind;
-    band.height = kind == BandKind::ReportTitle ? 15 : 8;
-    if (kind == BandKind::GroupHeader || kind == BandKind::GroupFooter) {
-        int level = 0;
-        for (const ReportBand& b : m_report.bands)
-            level += b.kind == kind ? 1 : 0;
-        band.groupLevel = level;
-    }
-    m_report.bands.push_back(band);
-    sortBands();
-    markChanged();
-    for (int i = int(m_report.bands.size()) - 1; i >= 0; --i) {
-        const ReportBand& b = m_report.bands[size_t(i)];
-        if (b.kind == kind && b.groupLevel == band.groupLevel && b.objects.empty())
-            return i;
-    }
-    return -1;
+    const int band = m_model.addBand(kind);
+    refresh();
+    return band;
 }
 
 int ReportDesigner::addObject(int band, ObjectKind kind)
 {
-    if (band < 0 || band >= int(m_report.bands.size()))
-        return -1;
-    ReportBand& target = m_report.bands[size_t(band)];
-    ReportObject object;
-    object.kind = kind;
-    const double height = std::max(4.0, std::min(target.height, kind == ObjectKind::Barcode ? 15.0 : 6.0));
-    object.geometry = QRectF(0, 0, kind == ObjectKind::Line ? 50 : 40, kind == ObjectKind::Line ? 0 : height);
-    if (kind == ObjectKind::Text)
-        object.text = tr("文本");
-    if (kind == ObjectKind::Table) {
-        object.frame = true;
-        object.geometry.setWidth(m_report.page.printableWidth());
-    }
-    target.height = std::max(target.height, object.geometry.height());
-    target.objects.push_back(object);
-    markChanged();
-    return int(target.objects.size()) - 1;
+    const int object = m_model.addObject(band, kind);
+    refresh();
+    return object;
 }
 
 void ReportDesigner::insertField(const QString& field)
 {
-    const bool lineField = field.startsWith(QLatin1String("Lines."), Qt::CaseInsensitive);
-    const int band = addBand(lineField ? BandKind::MasterData : BandKind::ReportTitle);
-    const int object = addObject(band, ObjectKind::Text);
-    ReportObject value = m_report.bands[size_t(band)].objects[size_t(object)];
-    value.text = QStringLiteral("[") + field + QStringLiteral("]");
-    // Placed right of what the band already holds.
-    double x = 0;
-    for (int i = 0; i < object; ++i)
-        x = std::max(x, m_report.bands[size_t(band)].objects[size_t(i)].geometry.right());
-    value.geometry.moveLeft(std::min(x, std::max(0.0, m_report.page.printableWidth() - value.geometry.width())));
-    updateObject(band, object, value);
-    select(band, object);
+    m_model.insertField(field);
+    refresh();
 }
 
 void ReportDesigner::select(int band, int object)
 {
-    m_band = band;
-    m_object = object;
-    rebuildScene();
+    m_model.select(band, object);
+    showSelection();
     loadProperties();
 }
 
 void ReportDesigner::removeSelected()
 {
-    if (m_band < 0 || m_band >= int(m_report.bands.size()))
-        return;
-    auto& objects = m_report.bands[size_t(m_band)].objects;
-    if (m_object >= 0 && m_object < int(objects.size()))
-        objects.erase(objects.begin() + m_object);
-    else
-        m_report.bands.erase(m_report.bands.begin() + m_band);
-    markChanged();
-    select(-1, -1);
+    m_model.removeSelected();
+    refresh();
+}
+
+void ReportDesigner::undo()
+{
+    m_model.undo();
+    refresh();
+}
+
+void ReportDesigner::redo()
+{
+    m_model.redo();
+    refresh();
 }
 
 void ReportDesigner::updateObject(int band, int object, const ReportObject& value)
 {
-    ReportBand& target = m_report.bands.at(size_t(band));
-    target.objects.at(size_t(object)) = value;
-    markChanged();
-    rebuildScene();
+    m_model.updateObject(band, object, value);
+    refresh();
 }
 
 void ReportDesigner::setPage(const PageSetup& page)
 {
-    m_report.page = page;
-    markChanged();
-    loadPage();
-    rebuildScene();
-}
-
-void ReportDesigner::markChanged()
-{
-    m_modified = true;
-    Q_EMIT changed();
+    m_model.setPage(page);
+    refresh();
 }
 
 void ReportDesigner::loadProperties()
 {
     m_loading = true;
-    const bool hasBand = m_band >= 0 && m_band < int(m_report.bands.size());
-    const bool hasObject = hasBand && m_object >= 0 && m_object < int(m_report.bands[size_t(m_band)].objects.size());
-    m_panels->setCurrentIndex(hasObject ? 2 : (hasBand ? 1 : 0));
-    if (hasBand) {
-        const ReportBand& band = m_report.bands[size_t(m_band)];
+    const ReportBand* selectedBand = m_model.selectedBandValue();
+    const ReportObject* selectedObject = m_model.selectedObjectValue();
+    m_panels->setCurrentIndex(selectedObject ? 2 : (selectedBand ? 1 : 0));
+    if (selectedBand) {
+        const ReportBand& band = *selectedBand;
         m_bandHeight->setValue(band.height);
         m_groupExpression->setText(band.groupExpression);
         m_groupLevel->setValue(band.groupLevel);
         m_newPage->setChecked(band.startNewPage);
     }
-    if (hasObject) {
-        const ReportObject& o = m_report.bands[size_t(m_band)].objects[size_t(m_object)];
+    if (selectedObject) {
+        const ReportObject& o = *selectedObject;
         m_text->setText(o.text);
         m_x->setValue(o.geometry.x());
         m_y->setValue(o.geometry.y());
@@ -477,21 +573,21 @@ void ReportDesigner::loadProperties()
 
 void ReportDesigner::applyProperties()
 {
-    if (m_loading || m_band < 0 || m_band >= int(m_report.bands.size()))
+    const ReportBand* selectedBand = m_model.selectedBandValue();
+    if (m_loading || !selectedBand)
         return;
-    ReportBand& band = m_report.bands[size_t(m_band)];
-    if (m_object < 0) {
+    const ReportObject* selectedObject = m_model.selectedObjectValue();
+    if (!selectedObject) {
+        ReportBand band = *selectedBand;
         band.height = m_bandHeight->value();
         band.groupExpression = m_groupExpression->text().trimmed();
         band.groupLevel = m_groupLevel->value();
         band.startNewPage = m_newPage->isChecked();
-        markChanged();
-        rebuildScene();
+        m_model.updateBand(m_model.selectedBand(), band);
+        refresh();
         return;
     }
-    if (m_object >= int(band.objects.size()))
-        return;
-    ReportObject o = band.objects[size_t(m_object)];
+    ReportObject o = *selectedObject;
     o.text = m_text->text();
     o.geometry = QRectF(m_x->value(), m_y->value(), m_w->value(), m_h->value());
     o.font.family = m_fontFamily->currentFont().family();
@@ -503,13 +599,13 @@ void ReportDesigner::applyProperties()
     o.format = m_format->text().trimmed();
     o.printWhen = m_printWhen->text().trimmed();
     o.symbology = m_symbology->currentText();
-    updateObject(m_band, m_object, o);
+    updateObject(m_model.selectedBand(), m_model.selectedObject(), o);
 }
 
 void ReportDesigner::loadPage()
 {
     m_loading = true;
-    const PageSetup& page = m_report.page;
+    const PageSetup& page = m_model.reportTemplate().page;
     m_paper->setCurrentText(paperSize(page.paperName).isValid() ? page.paperName : QStringLiteral("Custom"));
     m_landscape->setChecked(page.landscape());
     m_pageWidth->setValue(page.size.width());
@@ -526,7 +622,7 @@ void ReportDesigner::applyPage()
 {
     if (m_loading)
         return;
-    PageSetup page = m_report.page;
+    PageSetup page = m_model.reportTemplate().page;
     page.paperName = m_paper->currentText();
     QSizeF size = paperSize(page.paperName);
     if (!size.isValid())
@@ -546,7 +642,7 @@ void ReportDesigner::applyPage()
 
 PreparedReport ReportDesigner::preparePreview() const
 {
-    return m_engine.prepare(m_report, m_data);
+    return m_engine.prepare(m_model.reportTemplate(), m_data);
 }
 
 void ReportDesigner::showPreview()
@@ -563,9 +659,9 @@ bool ReportDesigner::save()
 {
     if (!m_save)
         return false;
-    if (!m_save(m_report.toBytes()))
+    if (!m_save(m_model.reportTemplate().toBytes()))
         return false;
-    m_modified = false;
+    m_model.markSaved();
     return true;
 }
 

@@ -4,8 +4,10 @@
 
 #include <functional>
 
+#include "platform/report/ReportDesignModel.h"
 #include "platform/report/ReportEngine.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QFontComboBox;
@@ -20,7 +22,10 @@ class QStackedWidget;
 namespace lumora::report {
 
 // The template designer: bands stacked down a page, objects placed and edited on them, fields of
-// the window's data inserted from a list, a preview over that same data, and save.
+// the window's data inserted from a list, a preview over that same data, and save. The selected
+// object has grab points to resize it; the arrow keys move it (0.1 mm, with Shift 1 mm), Delete
+// removes it, and Ctrl+Z / Ctrl+Y undo and redo every change. The editing lives in
+// ReportDesignModel; this window shows it and passes the operator's actions on.
 class ReportDesigner : public QDialog {
     Q_OBJECT
 public:
@@ -30,8 +35,9 @@ public:
     ReportDesigner(ReportTemplate report, ReportInput data, const ReportEngine& engine, QWidget* parent = nullptr);
 
     void setSaveHandler(SaveHandler handler) { m_save = std::move(handler); }
-    const ReportTemplate& reportTemplate() const { return m_report; }
-    bool isModified() const { return m_modified; }
+    const ReportTemplate& reportTemplate() const { return m_model.reportTemplate(); }
+    const ReportDesignModel& model() const { return m_model; }
+    bool isModified() const { return m_model.isModified(); }
 
     // Editing, as the tool bar, the field list and the property panel do it.
     int addBand(BandKind kind); // returns the band's index; bands keep their printing order
@@ -39,9 +45,11 @@ public:
     // A text object showing the field: on the data band for a line field, else on the title band.
     void insertField(const QString& field);
     void select(int band, int object);
-    int selectedBand() const { return m_band; }
-    int selectedObject() const { return m_object; }
+    int selectedBand() const { return m_model.selectedBand(); }
+    int selectedObject() const { return m_model.selectedObject(); }
     void removeSelected();
+    void undo();
+    void redo();
     void updateObject(int band, int object, const ReportObject& value);
     void setPage(const PageSetup& page);
 
@@ -55,27 +63,34 @@ public Q_SLOTS:
 Q_SIGNALS:
     void changed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildUi();
+    // Shows the model after a change: the scene, the selection and the property panels.
+    void refresh();
+    // Runs a change once the current mouse event is over, since the refresh replaces the scene
+    // items that deliver it.
+    void later(std::function<void()> change);
     void rebuildScene();
+    void showSelection();
     void loadProperties();
     void applyProperties();
     void loadPage();
     void applyPage();
-    void markChanged();
-    void sortBands();
+    void updateActions();
     double bandTop(int band) const;
-    void objectMoved(int band, int object, const QPointF& topLeftMm);
+    QRectF sceneRect(int band, const QRectF& mm) const;
 
-    ReportTemplate m_report;
+    ReportDesignModel m_model;
     ReportInput m_data;
     const ReportEngine& m_engine;
     SaveHandler m_save;
-    bool m_modified = false;
     bool m_loading = false;
-    int m_band = -1;
-    int m_object = -1;
 
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
     QGraphicsScene* m_scene = nullptr;
     QGraphicsView* m_view = nullptr;
     QListWidget* m_fields = nullptr;

@@ -34,7 +34,7 @@ public:
     // EvaluationScope
     QVariant lookup(const QString& name, bool* found) override;
     const ReportFunctionRegistry& functions() const override { return m_functions; }
-    std::vector<int> aggregateRows() const override { return m_aggregateRows; }
+    const std::vector<int>& aggregateRows() const override { return *m_aggregateRows; }
     int currentRow() const override { return m_currentRow; }
     void setCurrentRow(int row) override { m_currentRow = row; }
     void setInAggregate(bool inside) override { m_aggregateDepth += inside ? 1 : -1; }
@@ -49,6 +49,7 @@ private:
     QVariant evaluateText(const QString& expression, const QVariant& fallback = {});
     QString renderText(const ReportObject& object);
     QString fieldFormat(const QString& name) const;
+    const QString& segmentFormat(const ExpressionNode& expression);
     QVariant sourceValue(const ReportDataSource* source, int row, const QString& field, bool* found) const;
 
     Evaluated evaluateBand(const ReportBand& band);
@@ -65,7 +66,6 @@ private:
     void flushColumns();
     double bodyBottom() const;
     void warn(const QString& text);
-    std::vector<int> pageScope() const { return m_pageRows; }
 
     const ReportTemplate& m_report;
     const ReportInput& m_input;
@@ -74,7 +74,8 @@ private:
     const ReportBand* m_pageFooter = nullptr;
 
     std::vector<int> m_order;
-    std::vector<int> m_aggregateRows;
+    // The rows aggregates walk: the band's scope, which outlives the band's evaluation.
+    const std::vector<int>* m_aggregateRows = &m_order;
     std::vector<int> m_pageRows;
     int m_currentRow = -1;
     int m_lineNumber = 0;
@@ -82,6 +83,9 @@ private:
     int m_aggregateDepth = 0;
     QStringList m_variableStack;
     std::unordered_map<QString, std::vector<TextSegment>> m_compiled;
+    FontCache m_fonts;
+    // Display formats of bare-name segments, by where bare names look first (header, lines).
+    std::unordered_map<const ExpressionNode*, QString> m_segmentFormats[2];
 
     double m_y = 0; // from the top margin
     double m_bodyTop = 0; // where data starts on the current page, below its headers
@@ -190,6 +194,17 @@ QString Layout::fieldFormat(const QString& name) const
     return {};
 }
 
+const QString& Layout::segmentFormat(const ExpressionNode& expression)
+{
+    auto& formats = m_segmentFormats[m_lineFirst ? 1 : 0];
+    auto it = formats.find(&expression);
+    if (it == formats.end()) {
+        const QString name = bareName(expression);
+        it = formats.emplace(&expression, name.isEmpty() ? QString() : fieldFormat(name)).first;
+    }
+    return it->second;
+}
+
 QVariant Layout::evaluateText(const QString& expression, const QVariant& fallback)
 {
     if (expression.trimmed().isEmpty())
@@ -212,9 +227,7 @@ QString Layout::renderText(const ReportObject& object)
         }
         try {
             const QVariant v = evaluate(*segment.expression, *this);
-            const QString name = bareName(*segment.expression);
-            const QString format = !object.format.isEmpty() ? object.format : (name.isEmpty() ? QString() : fieldFormat(name));
-            out += formatValue(v, format);
+            out += formatValue(v, !object.format.isEmpty() ? object.format : segmentFormat(*segment.expression));
         } catch (const ReportError& e) {
             warn(e.message());
         }
@@ -240,7 +253,7 @@ void Layout::evaluateObject(const ReportBand& band, const ReportObject& object, 
         item.kind = PreparedItem::Kind::Text;
         item.text = renderText(object);
         if (object.stretch) {
-            const double needed = textHeight(item.font, item.rect.width(), item.text, item.alignment);
+            const double needed = textHeight(m_fonts.font(item.font), item.rect.width(), item.text, item.alignment);
             if (needed > item.rect.height())
                 item.rect.setHeight(needed);
         }
@@ -372,7 +385,7 @@ void Layout::evaluateTable(const ReportBand& band, const ReportObject& object, E
         } else if (column.sum) {
             const int saved = m_currentRow;
             double sum = 0;
-            for (int row : m_aggregateRows) {
+            for (int row : *m_aggregateRows) {
                 bool found = false;
                 sum += sourceValue(m_input.lines, row, column.field, &found).toDouble();
             }
@@ -385,7 +398,7 @@ void Layout::evaluateTable(const ReportBand& band, const ReportObject& object, E
             labelPlaced = true;
         }
         if (object.stretch) {
-            const double needed = textHeight(cell.font, cell.rect.width(), cell.text, cell.alignment);
+            const double needed = textHeight(m_fonts.font(cell.font), cell.rect.width(), cell.text, cell.alignment);
             if (needed > cell.rect.height())
                 cell.rect.setHeight(needed);
         }
@@ -441,15 +454,14 @@ void Layout::startPage()
     m_column = 0;
     m_columnRowHeight = 0;
     m_inHeaders = true;
-    const std::vector<int> all = m_order;
     if (m_out.pages.size() == 1) {
         if (const ReportBand* title = m_report.band(BandKind::ReportTitle))
-            printBand(title, all, m_order.empty() ? -1 : m_order.front(), false);
+            printBand(title, m_order, m_order.empty() ? -1 : m_order.front(), false);
     }
     if (const ReportBand* header = m_report.band(BandKind::PageHeader))
-        printBand(header, all, m_currentRow, false);
+        printBand(header, m_order, m_currentRow, false);
     if (const ReportBand* columns = m_report.band(BandKind::ColumnHeader))
-        printBand(columns, all, m_currentRow, false);
+        printBand(columns, m_order, m_currentRow, false);
     m_inHeaders = false;
     m_bodyTop = m_y;
 }
@@ -461,12 +473,13 @@ void Layout::finishPage()
         return;
     const std::vector<int> scope = m_pageRows;
     const int savedRow = m_currentRow;
-    m_aggregateRows = scope;
+    m_aggregateRows = &scope;
     m_lineFirst = false;
     const Evaluated evaluated = evaluateBand(*m_pageFooter);
     m_y = m_report.page.printableHeight() - m_pageFooter->height;
     place(evaluated, 0);
     m_currentRow = savedRow;
+    m_aggregateRows = &m_order;
 }
 
 void Layout::flushColumns()
@@ -484,13 +497,13 @@ void Layout::printBand(const ReportBand* band, const std::vector<int>& scope, in
         return;
     if (!m_inHeaders)
         flushColumns();
-    m_aggregateRows = scope;
+    m_aggregateRows = &scope;
     m_currentRow = row;
     m_lineFirst = lineFirst;
     if (!m_inHeaders && band->startNewPage && m_y > m_bodyTop + 1e-6) {
         finishPage();
         startPage();
-        m_aggregateRows = scope;
+        m_aggregateRows = &scope;
         m_currentRow = row;
         m_lineFirst = lineFirst;
     }
@@ -498,7 +511,7 @@ void Layout::printBand(const ReportBand* band, const std::vector<int>& scope, in
     if (!m_inHeaders && m_y + evaluated.height > bodyBottom() + 1e-6 && m_y > m_bodyTop + 1e-6) {
         finishPage();
         startPage();
-        m_aggregateRows = scope;
+        m_aggregateRows = &scope;
         m_currentRow = row;
         m_lineFirst = lineFirst;
         evaluated = evaluateBand(*band);
@@ -516,14 +529,14 @@ void Layout::printDataBand(const ReportBand* band, int row)
         return;
     }
     // Labels across: a new row of labels starts in column 0 and must fit as a whole.
-    m_aggregateRows = m_order;
+    m_aggregateRows = &m_order;
     m_currentRow = row;
     m_lineFirst = true;
     Evaluated evaluated = evaluateBand(*band);
     if (m_column == 0 && m_y + evaluated.height > bodyBottom() + 1e-6 && m_y > m_bodyTop + 1e-6) {
         finishPage();
         startPage();
-        m_aggregateRows = m_order;
+        m_aggregateRows = &m_order;
         m_currentRow = row;
         m_lineFirst = true;
         evaluated = evaluateBand(*band);
@@ -594,7 +607,7 @@ PreparedReport Layout::run()
     std::vector<std::vector<QString>> keys(levels, std::vector<QString>(n));
     for (size_t level = 0; level < levels; ++level) {
         m_lineFirst = true;
-        m_aggregateRows = m_order;
+        m_aggregateRows = &m_order;
         for (size_t i = 0; i < n; ++i) {
             m_currentRow = m_order[i];
             keys[level][i] = formatValue(evaluateText(headers[level]->groupExpression));

@@ -58,7 +58,7 @@ public:
     virtual ~EvaluationScope() = default;
     virtual QVariant lookup(const QString& name, bool* found) = 0;
     virtual const ReportFunctionRegistry& functions() const = 0;
-    virtual std::vector<int> aggregateRows() const = 0;
+    virtual const std::vector<int>& aggregateRows() const = 0;
     virtual int currentRow() const = 0;
     virtual void setCurrentRow(int row) = 0;
     // While an aggregate walks its rows, bare names mean fields of those rows.

@@ -8,6 +8,7 @@
 #include <QPrinter>
 
 #include <cmath>
+#include <optional>
 
 namespace lumora::report {
 
@@ -58,9 +59,23 @@ QFont toQFont(const ReportFont& font)
     return f;
 }
 
+const QFont& FontCache::font(const ReportFont& font)
+{
+    for (const auto& [key, value] : m_fonts) {
+        if (key == font)
+            return value;
+    }
+    return m_fonts.emplace_back(font, toQFont(font)).second;
+}
+
 double textHeight(const ReportFont& font, double widthMm, const QString& text, int alignment)
 {
-    const QFontMetricsF metrics(toQFont(font));
+    return textHeight(toQFont(font), widthMm, text, alignment);
+}
+
+double textHeight(const QFont& font, double widthMm, const QString& text, int alignment)
+{
+    const QFontMetricsF metrics(font);
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, widthMm * kUnitsPerMm, 1e9), textFlags(alignment & Qt::AlignHorizontal_Mask, true),
                                                text.isEmpty() ? QStringLiteral(" ") : text);
     return bounds.height() / kUnitsPerMm + 0.5;
@@ -72,6 +87,19 @@ void paintPage(QPainter& painter, const PreparedPage& page, double dotsPerMm)
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.scale(dotsPerMm / kUnitsPerMm, dotsPerMm / kUnitsPerMm);
+    // The painter resolves every font it is given anew, so fonts, pens and colours are only
+    // handed over when they change from one item to the next.
+    FontCache fonts;
+    const QFont* currentFont = nullptr;
+    std::optional<QColor> textColor;
+    std::optional<std::pair<QColor, double>> linePen;
+    auto usePen = [&](const QColor& color, double widthMm) {
+        if (!linePen || linePen->first != color || linePen->second != widthMm) {
+            painter.setPen(pen(color, widthMm));
+            linePen = std::make_pair(color, widthMm);
+            textColor.reset();
+        }
+    };
     for (const PreparedItem& item : page.items) {
         const QRectF r = toUnits(item.rect);
         switch (item.kind) {
@@ -79,24 +107,33 @@ void paintPage(QPainter& painter, const PreparedPage& page, double dotsPerMm)
             if (item.fill.isValid())
                 painter.fillRect(r, item.fill);
             if (!item.text.isEmpty()) {
-                painter.setFont(toQFont(item.font));
-                painter.setPen(item.color.isValid() ? item.color : QColor(Qt::black));
+                const QFont& font = fonts.font(item.font);
+                if (&font != currentFont) {
+                    painter.setFont(font);
+                    currentFont = &font;
+                }
+                const QColor color = item.color.isValid() ? item.color : QColor(Qt::black);
+                if (textColor != color) {
+                    painter.setPen(color);
+                    textColor = color;
+                    linePen.reset();
+                }
                 // A little inner space keeps framed text off the lines.
                 const QRectF inner = item.frame ? r.adjusted(0.5 * kUnitsPerMm, 0, -0.5 * kUnitsPerMm, 0) : r;
                 painter.drawText(inner, textFlags(item.alignment, item.wordWrap), item.text);
             }
             if (item.frame) {
-                painter.setPen(pen(item.color, item.penWidth));
+                usePen(item.color, item.penWidth);
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(r);
             }
             break;
         case PreparedItem::Kind::Line:
-            painter.setPen(pen(item.color, item.penWidth));
+            usePen(item.color, item.penWidth);
             painter.drawLine(QLineF(item.line.p1() * kUnitsPerMm, item.line.p2() * kUnitsPerMm));
             break;
         case PreparedItem::Kind::Rect:
-            painter.setPen(pen(item.color, item.penWidth));
+            usePen(item.color, item.penWidth);
             painter.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
             painter.drawRect(r);
             painter.setBrush(Qt::NoBrush);
@@ -109,7 +146,7 @@ void paintPage(QPainter& painter, const PreparedPage& page, double dotsPerMm)
                 painter.drawImage(target, item.image);
             }
             if (item.frame) {
-                painter.setPen(pen(item.color, item.penWidth));
+                usePen(item.color, item.penWidth);
                 painter.drawRect(r);
             }
             break;

@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QString>
 
+#include <deque>
+#include <utility>
+
 #include "platform/report/ReportEngine.h"
 
 class QPainter;
@@ -17,8 +20,20 @@ namespace lumora::report {
 constexpr double kUnitsPerMm = 100;
 
 QFont toQFont(const ReportFont& font);
+
+// The fonts of one page or print: each built once and kept in the same QFont, whose resolved
+// face Qt then reuses. References stay valid while the cache lives.
+class FontCache {
+public:
+    const QFont& font(const ReportFont& font);
+
+private:
+    std::deque<std::pair<ReportFont, QFont>> m_fonts;
+};
+
 // The height in millimetres that a text needs in a box of the given width.
 double textHeight(const ReportFont& font, double widthMm, const QString& text, int alignment);
+double textHeight(const QFont& font, double widthMm, const QString& text, int alignment);
 
 // Paints one page with the paper's top-left corner at the painter's origin, at dotsPerMm.
 void paintPage(QPainter& painter, const PreparedPage& page, double dotsPerMm);

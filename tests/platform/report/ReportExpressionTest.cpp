@@ -53,13 +53,14 @@ public:
         return *found ? m_lines.value(m_row, field) : QVariant();
     }
     const ReportFunctionRegistry& functions() const override { return m_registry; }
-    std::vector<int> aggregateRows() const override { return {0, 1, 2}; }
+    const std::vector<int>& aggregateRows() const override { return m_rows; }
     int currentRow() const override { return m_row; }
     void setCurrentRow(int row) override { m_row = row; }
 
 private:
     ReportFunctionRegistry m_registry;
     MemoryDataSource m_lines;
+    std::vector<int> m_rows{0, 1, 2};
     int m_row = 0;
 };
 

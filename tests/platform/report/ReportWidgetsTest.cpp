@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QGraphicsItem>
+#include <QGraphicsView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportPreview.h"
@@ -83,6 +86,63 @@ TEST_F(WidgetsTest, DesignerKeepsAStoreRefusalAsUnsaved)
     designer.addObject(designer.addBand(BandKind::Summary), ObjectKind::Barcode);
     designer.setSaveHandler([](const QByteArray&) { return false; });
     EXPECT_FALSE(designer.save());
+    EXPECT_TRUE(designer.isModified());
+}
+
+TEST_F(WidgetsTest, DesignerResizesAndMovesByMouseAndKeysAndUndoes)
+{
+    ReportTemplate t;
+    t.bands = {textBand(BandKind::MasterData, 12, QStringLiteral("[GoodsName]"), 40)};
+    t.bands[0].objects[0].geometry.setHeight(6);
+    ReportDesigner designer(t, input, engine);
+    designer.show();
+    designer.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
+    designer.select(0, 0);
+    auto* view = designer.findChild<QGraphicsView*>();
+    ASSERT_TRUE(view);
+    const ReportObject& object = designer.reportTemplate().bands[0].objects[0];
+
+    // Drag the bottom-right grab point by about 20.3 x 3.8 mm; the corner lands on the 1 mm grid.
+    QGraphicsItem* handle = nullptr;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        if (item->data(2).isValid() && ResizeHandle(item->data(2).toInt()) == ResizeHandle::BottomRight)
+            handle = item;
+    }
+    ASSERT_TRUE(handle) << "the selected object shows its grab points";
+    const QPointF from = handle->sceneBoundingRect().center();
+    const QPoint press = view->mapFromScene(from);
+    const QPoint release = view->mapFromScene(from + QPointF(20.3 * 4, 3.8 * 4));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, press);
+    QTest::mouseMove(view->viewport(), release);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, release);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(object.geometry, QRectF(0, 0, 60, 10));
+
+    // Drag the object itself by about 10.2 x 1.1 mm.
+    const QPoint grab = view->mapFromScene(QPointF(20 * 4, 14 + 5 * 4));
+    const QPoint drop = view->mapFromScene(QPointF(30.2 * 4, 14 + 6.1 * 4));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, grab);
+    QTest::mouseMove(view->viewport(), drop);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, drop);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(designer.reportTemplate().bands[0].objects[0].geometry, QRectF(10, 1, 60, 10));
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(designer.reportTemplate().bands[0].objects[0].geometry, QRectF(10.1, 2, 60, 10));
+
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_TRUE(designer.reportTemplate().bands[0].objects.empty());
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(designer.reportTemplate().bands[0].objects.size(), 1u);
+    EXPECT_EQ(designer.selectedObject(), 0);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(designer.reportTemplate().bands[0].objects[0].geometry, QRectF(10.1, 1, 60, 10));
+    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(designer.reportTemplate().bands[0].objects.empty());
     EXPECT_TRUE(designer.isModified());
 }
 
