@@ -15,6 +15,7 @@
 
 #include "framework/settings/Settings.h"
 #include "framework/translation/SessionLanguage.h"
+#include "framework/translation/SwitchLanguageDialog.h"
 #include "framework/translation/Translate.h"
 #include "platform/db/DbAdmin.h"
 #include "shell/bridge/LumoraMainWindow.h"
@@ -37,8 +38,13 @@ public:
         opened << pathOrUrl;
         return true;
     }
-    bool startProgram(const QString&) override { return true; }
+    bool startProgram(const QString& commandLine) override
+    {
+        started << commandLine;
+        return true;
+    }
     QStringList opened;
+    QStringList started;
 };
 
 // Runs `open`, which shows a modal window, and closes that window at once. Returns the object
@@ -263,6 +269,15 @@ TEST_P(MainWindowRoadTest, EnglishMainWindow)
         }
         EXPECT_EQ(main.statusText(2), Translate(QStringLiteral("当前用户")) + QStringLiteral(" : ") + startup->context().SessionUser.UserName);
         EXPECT_NE(main.statusText(2).left(4), QStringLiteral("当前用户"));
+        main.showNormal();
+        main.resize(1280, 800); // the screen the program runs on
+        QApplication::processEvents();
+        for (int i = 0; i < 4; ++i) {
+            const auto* panel = main.findChild<QLabel*>(QStringLiteral("panel%1").arg(i));
+            ASSERT_NE(panel, nullptr);
+            EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
+                << "status panel " << i << " shows its text whole: " << panel->text().toStdString();
+        }
         main.clickMenuItem(QStringLiteral("NHelpDocunment"));
         ASSERT_EQ(launcher.opened.size(), 1);
         EXPECT_TRUE(launcher.opened.first().startsWith(installed.path())) << launcher.opened.first().toStdString();
@@ -270,6 +285,28 @@ TEST_P(MainWindowRoadTest, EnglishMainWindow)
         messages.answerYes();
         main.close();
     });
+}
+
+// The restart the language switch offers starts the program anew and ends this one at once: no
+// exit question, which, declined, would leave two programs on the same account set.
+TEST_P(MainWindowRoadTest, LanguageSwitchRestartsWithoutTheExitQuestion)
+{
+    ScopedSessionLanguage chinese(LanguageChinese);
+    LumoraMainWindow assembly(operatorChange(QString(), QString()), &launcher);
+    const int rc = run(assembly, [&](TfrmMain& main) {
+        main.clickMenuItem(QStringLiteral("NSwitchLanguage"));
+        auto* dialog = main.findChild<TfrmSwitchLanguage*>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->rbEnglish->setChecked(true);
+        messages.answerYes();
+        dialog->suibtSave->click();
+        EXPECT_EQ(launcher.started, QStringList{QLatin1Char('"') + QCoreApplication::applicationFilePath() + QLatin1Char('"')});
+        EXPECT_TRUE(main.isVisible()) << "ended by the restart, not closed through the exit question";
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(messages.count(), 1) << messages.titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.pendingAnswers(), 0);
+    EXPECT_EQ(iniValue("Language", "LanguageFlag"), QStringLiteral("1"));
 }
 
 LUMORA_INSTANTIATE_BACKENDS(MainWindowRoadTest);
