@@ -10,6 +10,10 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QAbstractButton>
+#include <QMenu>
 
 #include <functional>
 
@@ -278,6 +282,33 @@ TEST_P(MainWindowRoadTest, EnglishMainWindow)
             EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
                 << "status panel " << i << " shows its text whole: " << panel->text().toStdString();
         }
+        // No Chinese left on the menus and on the navigation pane (its trees, tiles, buttons and labels).
+        QStringList chinese;
+        const auto collect = [&chinese](const QString& text) {
+            for (const QChar c : text)
+                if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) {
+                    chinese << text;
+                    return;
+                }
+        };
+        std::function<void(const QList<QAction*>&)> walkMenu = [&](const QList<QAction*>& actions) {
+            for (QAction* action : actions) {
+                collect(action->text());
+                if (action->menu())
+                    walkMenu(action->menu()->actions());
+            }
+        };
+        walkMenu(main.menuBar()->actions());
+        for (const auto* tree : main.findChildren<QTreeWidget*>())
+            for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
+                collect((*it)->text(0));
+        for (const auto* button : main.findChildren<QAbstractButton*>())
+            collect(button->text());
+        for (const auto* label : main.findChildren<QLabel*>())
+            if (!label->objectName().startsWith(QLatin1String("panel"))) // the status bar shows data
+                collect(label->text());
+        EXPECT_TRUE(chinese.isEmpty()) << chinese.join(QLatin1Char('|')).toStdString();
+
         main.clickMenuItem(QStringLiteral("NHelpDocunment"));
         ASSERT_EQ(launcher.opened.size(), 1);
         EXPECT_TRUE(launcher.opened.first().startsWith(installed.path())) << launcher.opened.first().toStdString();
