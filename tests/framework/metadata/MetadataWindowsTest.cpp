@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -185,6 +187,36 @@ TEST_P(MetadataWindowsTest, SqlEditorIsForAdministratorsAndGeneratesLinesOnLeavi
     editor.txtSqlExit();
     EXPECT_EQ(messages.last().title, QString::fromUtf8("SQL语句有语法错!"));
     EXPECT_EQ(editor.model.dtsDetail.recordCount(), 2);
+}
+
+// In English the editor's grids and its type filter speak English, and the filter still finds the
+// statements of the type stored in Chinese.
+TEST_P(MetadataWindowsTest, SqlEditorInEnglish)
+{
+    ScopedSessionLanguage english(LanguageEnglish);
+    TfrmSQLMade editor(context);
+    editor.show();
+    QStringList chinese;
+    const auto collect = [&chinese](const QString& text) {
+        for (const QChar c : text)
+            if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) {
+                chinese << text;
+                return;
+            }
+    };
+    for (const QAbstractItemView* grid : {static_cast<QAbstractItemView*>(editor.masterGrid), static_cast<QAbstractItemView*>(editor.detailGrid)})
+        for (int i = 0; i < grid->model()->columnCount(); ++i)
+            collect(grid->model()->headerData(i, Qt::Horizontal).toString());
+    for (int i = 0; i < editor.cmbType->count(); ++i)
+        collect(editor.cmbType->itemText(i));
+    for (const QAction* item : editor.detailGrid->actions())
+        collect(item->text());
+    EXPECT_TRUE(chinese.isEmpty()) << chinese.join(QLatin1Char('|')).toStdString();
+
+    editor.cmbType->setCurrentIndex(editor.cmbType->findData(QString::fromUtf8("基本资料")));
+    ASSERT_GE(editor.cmbType->currentIndex(), 0);
+    editor.cmbTypeChange();
+    EXPECT_TRUE(editor.model.dtsMaster.locate(QStringLiteral("DataNo"), QStringLiteral("SQLUser")));
 }
 
 LUMORA_INSTANTIATE_BACKENDS(MetadataWindowsTest);
