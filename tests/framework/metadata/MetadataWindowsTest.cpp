@@ -15,6 +15,7 @@
 #include "framework/metadata/TfrmSQLMade.h"
 #include "framework/metadata/TfrmSetColumns.h"
 #include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/ScratchDatabase.h"
@@ -217,6 +218,25 @@ TEST_P(MetadataWindowsTest, SqlEditorInEnglish)
     ASSERT_GE(editor.cmbType->currentIndex(), 0);
     editor.cmbTypeChange();
     EXPECT_TRUE(editor.model.dtsMaster.locate(QStringLiteral("DataNo"), QStringLiteral("SQLUser")));
+}
+
+// The column dialog shows every module's default captions translated: each one the account
+// database brings has its English row.
+TEST_P(MetadataWindowsTest, DefaultColumnCaptionsHaveEnglish)
+{
+    data::DataSet captions;
+    captions.open(conn(), QStringLiteral("SELECT DataNo, SqCFieldName FROM XTSqlField"));
+    ASSERT_GT(captions.recordCount(), 0);
+    QStringList untranslated;
+    for (captions.first(); !captions.eof(); captions.next()) {
+        const QString english = TranslatePhrase(captions.value(QStringLiteral("SqCFieldName")).toString(), LanguageEnglish);
+        for (const QChar c : english)
+            if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) {
+                untranslated << captions.value(QStringLiteral("DataNo")).toString() + QLatin1Char('/') + english;
+                break;
+            }
+    }
+    EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(QLatin1Char('|')).toStdString();
 }
 
 LUMORA_INSTANTIATE_BACKENDS(MetadataWindowsTest);
