@@ -27,7 +27,9 @@ TfrmSQLMade::TfrmSQLMade(const forms::FormContext& context, QWidget* parent)
     resize(818, 569);
     cmbType = new QComboBox(this);
     cmbType->setObjectName(QStringLiteral("cmbType"));
-    cmbType->addItems(SqlEditorModel::statementTypes());
+    // Shown translated; the stored type (the filter's value) is the item's data.
+    for (const QString& type : SqlEditorModel::statementTypes())
+        cmbType->addItem(Translate(type), type);
     suiEditKeyword = new QLineEdit(this);
     suiEditKeyword->setObjectName(QStringLiteral("suiEditKeyword"));
     btnSearch = new QPushButton(QString::fromUtf8("查询"), this);
@@ -37,7 +39,7 @@ TfrmSQLMade::TfrmSQLMade(const forms::FormContext& context, QWidget* parent)
     masterGrid->setObjectName(QStringLiteral("masterGrid"));
     m_masterModel = new grid::DataSetModel(&model.dtsMaster, this);
     m_masterModel->setReadOnly(true);
-    m_masterModel->setColumns({MakeColumn(QStringLiteral("Name"), QString::fromUtf8("名称"), 200)});
+    m_masterModel->setColumns({MakeColumn(QStringLiteral("Name"), Translate("名称"), 200)});
 
     txtViewID = new QLineEdit(this);
     txtViewID->setObjectName(QStringLiteral("txtViewID"));
@@ -57,14 +59,14 @@ TfrmSQLMade::TfrmSQLMade(const forms::FormContext& context, QWidget* parent)
     detailGrid->setObjectName(QStringLiteral("detailGrid"));
     m_detailModel = new grid::DataSetModel(&model.dtsDetail, this);
     m_detailModel->setSortEnabled(false);
-    m_detailModel->setColumns({MakeColumn(QStringLiteral("SerialNo"), QString::fromUtf8("序号"), 40),
-                               MakeColumn(QStringLiteral("SqFieldName"), QString::fromUtf8("字段名"), 120),
-                               MakeColumn(QStringLiteral("SqCFieldName"), QString::fromUtf8("中文名"), 120),
-                               MakeColumn(QStringLiteral("FieldWidth"), QString::fromUtf8("宽度"), 50),
-                               MakeColumn(QStringLiteral("ReadFlag"), QString::fromUtf8("只读"), 40),
-                               MakeColumn(QStringLiteral("VisibleFlag"), QString::fromUtf8("可见"), 40),
-                               MakeColumn(QStringLiteral("FixFlag"), QString::fromUtf8("固定"), 40),
-                               MakeColumn(QStringLiteral("KeyFlag"), QString::fromUtf8("主键"), 40)});
+    m_detailModel->setColumns({MakeColumn(QStringLiteral("SerialNo"), Translate("序号"), 40),
+                               MakeColumn(QStringLiteral("SqFieldName"), Translate("字段名"), 120),
+                               MakeColumn(QStringLiteral("SqCFieldName"), Translate("中文名"), 120),
+                               MakeColumn(QStringLiteral("FieldWidth"), Translate("宽度"), 50),
+                               MakeColumn(QStringLiteral("ReadFlag"), Translate("只读"), 40),
+                               MakeColumn(QStringLiteral("VisibleFlag"), Translate("可见"), 40),
+                               MakeColumn(QStringLiteral("FixFlag"), Translate("固定"), 40),
+                               MakeColumn(QStringLiteral("KeyFlag"), Translate("主键"), 40)});
     detailGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto addMenu = [this](const char* caption, const char* name, void (TfrmSQLMade::*slot)()) {
         auto* item = new QAction(QString::fromUtf8(caption), detailGrid);
@@ -146,7 +148,7 @@ void TfrmSQLMade::IniForm()
         QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
-    model.openByType(cmbType->currentText());
+    model.openByType(cmbType->currentData().toString());
     masterGrid->setDataSetModel(m_masterModel);
     detailGrid->setDataSetModel(m_detailModel);
 }
@@ -158,7 +160,7 @@ void TfrmSQLMade::btnSearchClick()
 
 void TfrmSQLMade::cmbTypeChange()
 {
-    model.openByType(cmbType->currentText());
+    model.openByType(cmbType->currentData().toString());
 }
 
 void TfrmSQLMade::btnNewClick()

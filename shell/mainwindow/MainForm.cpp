@@ -70,7 +70,8 @@ TfrmMain::TfrmMain(MainWindowContext& context, WindowRegistry& registry, Session
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel(bar);
         m_panels[i]->setObjectName(QStringLiteral("panel%1").arg(i));
-        m_panels[i]->setFixedWidth(widths[i]);
+        // At least its width; a longer text (English captions) widens the panel instead of being cut.
+        m_panels[i]->setMinimumWidth(widths[i]);
         bar->addWidget(m_panels[i]);
     }
 
@@ -165,8 +166,17 @@ void TfrmMain::registerShellWindows()
             return new TfrmGuidForm(services, owner);
         });
     m_registry.registerWindow(QStringLiteral("TfrmSwitchLanguage"), [this](QWidget* owner, const WindowRequest&) {
-            return new TfrmSwitchLanguage(m_context.configIniPath(), ProgramRestartLauncher(), owner);
+            return new TfrmSwitchLanguage(m_context.configIniPath(), [this] { restartProgram(); }, owner);
         });
+}
+
+void TfrmMain::restartProgram()
+{
+    // The operator has asked for the restart already: the program ends without the exit question,
+    // which, declined, would leave two programs running.
+    m_launcher.startProgram(QLatin1Char('"') + QCoreApplication::applicationFilePath() + QLatin1Char('"'));
+    Timer1->stop();
+    QCoreApplication::exit(0);
 }
 
 void TfrmMain::refreshAvailability()

@@ -85,6 +85,8 @@ private:
     void tileStrips(bool horizontal);
     void arrangeIcons();
     void startPollingIfUsed();
+    // Starts the program anew and ends this one (after a switch of language).
+    void restartProgram();
     QString mainCaption() const;
 
     MainWindowContext& m_context;

@@ -100,6 +100,8 @@ TfrmUseAccount::TfrmUseAccount(TStartup& startup, QWidget* parent)
     dbgAccount->setColumnWidth(0, 50);
     dbgAccount->setColumnWidth(1, 130);
     dbgAccount->setColumnWidth(2, 120);
+    // The account-set name takes the room the list has left, so that long names show whole.
+    dbgAccount->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     suibtCreateAccount = new QPushButton(QStringLiteral("创建帐套"), select1);
     suibtDeleteAccount = new QPushButton(QStringLiteral("删除帐套"), select1);
     suibtLast = new QPushButton(QStringLiteral("上一步"), select1);
@@ -275,6 +277,8 @@ void TfrmUseAccount::IniForm()
         }
     } else if (page() == tbsLogin) {
         IniOperator();
+        // The operator types the password next; Enter there logs in.
+        suidbPassWord->setFocus();
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,6 +15,7 @@
 #include "framework/metadata/TfrmSQLMade.h"
 #include "framework/metadata/TfrmSetColumns.h"
 #include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/ScratchDatabase.h"
@@ -185,6 +188,55 @@ TEST_P(MetadataWindowsTest, SqlEditorIsForAdministratorsAndGeneratesLinesOnLeavi
     editor.txtSqlExit();
     EXPECT_EQ(messages.last().title, QString::fromUtf8("SQL语句有语法错!"));
     EXPECT_EQ(editor.model.dtsDetail.recordCount(), 2);
+}
+
+// In English the editor's grids and its type filter speak English, and the filter still finds the
+// statements of the type stored in Chinese.
+TEST_P(MetadataWindowsTest, SqlEditorInEnglish)
+{
+    ScopedSessionLanguage english(LanguageEnglish);
+    TfrmSQLMade editor(context);
+    editor.show();
+    QStringList chinese;
+    const auto collect = [&chinese](const QString& text) {
+        for (const QChar c : text)
+            if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) {
+                chinese << text;
+                return;
+            }
+    };
+    for (const QAbstractItemView* grid : {static_cast<QAbstractItemView*>(editor.masterGrid), static_cast<QAbstractItemView*>(editor.detailGrid)})
+        for (int i = 0; i < grid->model()->columnCount(); ++i)
+            collect(grid->model()->headerData(i, Qt::Horizontal).toString());
+    for (int i = 0; i < editor.cmbType->count(); ++i)
+        collect(editor.cmbType->itemText(i));
+    for (const QAction* item : editor.detailGrid->actions())
+        collect(item->text());
+    EXPECT_TRUE(chinese.isEmpty()) << chinese.join(QLatin1Char('|')).toStdString();
+
+    editor.cmbType->setCurrentIndex(editor.cmbType->findData(QString::fromUtf8("基本资料")));
+    ASSERT_GE(editor.cmbType->currentIndex(), 0);
+    editor.cmbTypeChange();
+    EXPECT_TRUE(editor.model.dtsMaster.locate(QStringLiteral("DataNo"), QStringLiteral("SQLUser")));
+}
+
+// The column dialog shows every module's default captions translated: each one the account
+// database brings has its English row.
+TEST_P(MetadataWindowsTest, DefaultColumnCaptionsHaveEnglish)
+{
+    data::DataSet captions;
+    captions.open(conn(), QStringLiteral("SELECT DataNo, SqCFieldName FROM XTSqlField"));
+    ASSERT_GT(captions.recordCount(), 0);
+    QStringList untranslated;
+    for (captions.first(); !captions.eof(); captions.next()) {
+        const QString english = TranslatePhrase(captions.value(QStringLiteral("SqCFieldName")).toString(), LanguageEnglish);
+        for (const QChar c : english)
+            if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) {
+                untranslated << captions.value(QStringLiteral("DataNo")).toString() + QLatin1Char('/') + english;
+                break;
+            }
+    }
+    EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(QLatin1Char('|')).toStdString();
 }
 
 LUMORA_INSTANTIATE_BACKENDS(MetadataWindowsTest);

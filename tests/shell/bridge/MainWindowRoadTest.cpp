@@ -10,11 +10,16 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QAbstractButton>
+#include <QMenu>
 
 #include <functional>
 
 #include "framework/settings/Settings.h"
 #include "framework/translation/SessionLanguage.h"
+#include "framework/translation/SwitchLanguageDialog.h"
 #include "framework/translation/Translate.h"
 #include "platform/db/DbAdmin.h"
 #include "shell/bridge/LumoraMainWindow.h"
@@ -37,8 +42,13 @@ public:
         opened << pathOrUrl;
         return true;
     }
-    bool startProgram(const QString&) override { return true; }
+    bool startProgram(const QString& commandLine) override
+    {
+        started << commandLine;
+        return true;
+    }
     QStringList opened;
+    QStringList started;
 };
 
 // Runs `open`, which shows a modal window, and closes that window at once. Returns the object
@@ -263,6 +273,42 @@ TEST_P(MainWindowRoadTest, EnglishMainWindow)
         }
         EXPECT_EQ(main.statusText(2), Translate(QStringLiteral("当前用户")) + QStringLiteral(" : ") + startup->context().SessionUser.UserName);
         EXPECT_NE(main.statusText(2).left(4), QStringLiteral("当前用户"));
+        main.showNormal();
+        main.resize(1280, 800); // the screen the program runs on
+        QApplication::processEvents();
+        for (int i = 0; i < 4; ++i) {
+            const auto* panel = main.findChild<QLabel*>(QStringLiteral("panel%1").arg(i));
+            ASSERT_NE(panel, nullptr);
+            EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
+                << "status panel " << i << " shows its text whole: " << panel->text().toStdString();
+        }
+        // No Chinese left on the menus and on the navigation pane (its trees, tiles, buttons and labels).
+        QStringList chinese;
+        const auto collect = [&chinese](const QString& text) {
+            for (const QChar c : text)
+                if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) {
+                    chinese << text;
+                    return;
+                }
+        };
+        std::function<void(const QList<QAction*>&)> walkMenu = [&](const QList<QAction*>& actions) {
+            for (QAction* action : actions) {
+                collect(action->text());
+                if (action->menu())
+                    walkMenu(action->menu()->actions());
+            }
+        };
+        walkMenu(main.menuBar()->actions());
+        for (const auto* tree : main.findChildren<QTreeWidget*>())
+            for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
+                collect((*it)->text(0));
+        for (const auto* button : main.findChildren<QAbstractButton*>())
+            collect(button->text());
+        for (const auto* label : main.findChildren<QLabel*>())
+            if (!label->objectName().startsWith(QLatin1String("panel"))) // the status bar shows data
+                collect(label->text());
+        EXPECT_TRUE(chinese.isEmpty()) << chinese.join(QLatin1Char('|')).toStdString();
+
         main.clickMenuItem(QStringLiteral("NHelpDocunment"));
         ASSERT_EQ(launcher.opened.size(), 1);
         EXPECT_TRUE(launcher.opened.first().startsWith(installed.path())) << launcher.opened.first().toStdString();
@@ -270,6 +316,28 @@ TEST_P(MainWindowRoadTest, EnglishMainWindow)
         messages.answerYes();
         main.close();
     });
+}
+
+// The restart the language switch offers starts the program anew and ends this one at once: no
+// exit question, which, declined, would leave two programs on the same account set.
+TEST_P(MainWindowRoadTest, LanguageSwitchRestartsWithoutTheExitQuestion)
+{
+    ScopedSessionLanguage chinese(LanguageChinese);
+    LumoraMainWindow assembly(operatorChange(QString(), QString()), &launcher);
+    const int rc = run(assembly, [&](TfrmMain& main) {
+        main.clickMenuItem(QStringLiteral("NSwitchLanguage"));
+        auto* dialog = main.findChild<TfrmSwitchLanguage*>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->rbEnglish->setChecked(true);
+        messages.answerYes();
+        dialog->suibtSave->click();
+        EXPECT_EQ(launcher.started, QStringList{QLatin1Char('"') + QCoreApplication::applicationFilePath() + QLatin1Char('"')});
+        EXPECT_TRUE(main.isVisible()) << "ended by the restart, not closed through the exit question";
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(messages.count(), 1) << messages.titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.pendingAnswers(), 0);
+    EXPECT_EQ(iniValue("Language", "LanguageFlag"), QStringLiteral("1"));
 }
 
 LUMORA_INSTANTIATE_BACKENDS(MainWindowRoadTest);

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "framework/translation/SessionLanguage.h"
@@ -50,6 +52,10 @@ TEST_P(StartupRoadTest, FreshMachineToLoggedInAdministratorAndMainWindow)
         if (w.listedAccountSets().isEmpty())
             return WizardOutcome{};
         EXPECT_EQ(w.listedAccountSets().first().AccountName, QStringLiteral("骁渡仓库管理版(默认帐套)"));
+        QApplication::processEvents();
+        const QTableWidgetItem* shown = w.dbgAccount->item(0, 1);
+        EXPECT_GE(w.dbgAccount->columnWidth(1), w.dbgAccount->fontMetrics().horizontalAdvance(shown->text()))
+            << "the account-set name shows whole";
         return loginAsAdministrator(w, config.demoDatabaseName);
     });
     TStartup* seenByFactory = nullptr;
@@ -244,6 +250,37 @@ TEST_P(StartupRoadTest, LoginRefusals)
         SCOPED_TRACE(c.user);
         EXPECT_EQ(CheckAdministrator(account, QString::fromUtf8(c.user), QString::fromUtf8(c.password)), c.expected);
     }
+}
+
+// The operator's way through the wizard by keyboard alone: Enter on the chosen account set, the
+// password typed where the focus stands, Enter again.
+TEST_P(StartupRoadTest, KeyboardOnlyLogin)
+{
+    openServerWithDemo();
+    TfrmUseAccount w(*startup);
+    w.setPage(tbsSelectAccount);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_EQ(w.listedAccountSets().size(), 1);
+    ASSERT_TRUE(w.dbgAccount->hasFocus());
+    QTest::keyClick(w.dbgAccount, Qt::Key_Return);
+    ASSERT_EQ(w.page(), tbsLogin);
+    EXPECT_TRUE(w.suidbPassWord->hasFocus()) << "the password is typed next";
+
+    // Back and forth keeps the way: the login page again takes the password.
+    w.suiLgLastClick();
+    ASSERT_TRUE(w.dbgAccount->hasFocus());
+    QTest::keyClick(w.dbgAccount, Qt::Key_Return);
+    ASSERT_TRUE(w.suidbPassWord->hasFocus());
+    QTest::keyClicks(w.focusWidget(), QStringLiteral("wrong"));
+    QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(w.Loginflag);
+    EXPECT_EQ(messages.last().title, QStringLiteral("您输入的密码不正确"));
+    EXPECT_EQ(messages.count(), 1) << "one Enter, one check";
+    w.suidbPassWord->clear();
+    QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(w.Loginflag);
 }
 
 TEST_P(StartupRoadTest, CreateHideShowAndDeleteAccountSets)
