@@ -50,6 +50,18 @@ QString Translate(const QString& text)
     return TranslatePhrase(text, SessionLanguage());
 }
 
+QString JoinPhrases(const QStringList& pieces)
+{
+    QString text;
+    for (const QString& piece : pieces) {
+        if (!text.isEmpty() && !piece.isEmpty() && text.back().isLetterOrNumber() && piece.front().isLetterOrNumber()
+            && text.back().unicode() < 0x2E80 && piece.front().unicode() < 0x2E80)
+            text += QLatin1Char(' ');
+        text += piece;
+    }
+    return text;
+}
+
 QString Translate(const char* text)
 {
     return Translate(QString::fromUtf8(text));

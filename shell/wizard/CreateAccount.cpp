@@ -298,12 +298,12 @@ void TfrmCreateAccount::suibtNextClick()
     progress.progressStep(70);
     progress.close();
     if (!created) {
-        ShowError(Translate("创建帐套") + Translate("失败") + QStringLiteral("！") + Translate("出错原因") + QStringLiteral("：") + error);
+        ShowError(JoinPhrases({Translate("创建帐套"), Translate("失败"), QStringLiteral("！"), Translate("出错原因"), QStringLiteral("："), error}));
         return;
     }
     AccountName = name;
     DBName = dbName;
-    if (AskYesNo(Translate("创建帐套") + Translate("成功") + QStringLiteral("！\n\r") + Translate("是否设置该帐套参数选项目？")) != ui::MessageResultYes) {
+    if (AskYesNo(JoinPhrases({Translate("创建帐套"), Translate("成功"), QStringLiteral("！\n"), Translate("是否设置该帐套参数选项目？")})) != ui::MessageResultYes) {
         accept();
         return;
     }

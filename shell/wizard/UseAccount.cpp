@@ -372,7 +372,7 @@ void TfrmUseAccount::suibtDeleteAccountClick()
         ShowInfo(Translate("该帐套正在使用，不能删除"));
         return;
     }
-    if (AskYesNo(Translate("警告") + QStringLiteral("：") + Translate("删除后该帐套的数据将全部丢失") + QStringLiteral("！\n\r")
+    if (AskYesNo(Translate("警告") + QStringLiteral("：") + Translate("删除后该帐套的数据将全部丢失") + QStringLiteral("！\n")
                  + Translate("是否需要继续？"))
         != ui::MessageResultYes)
         return;
@@ -380,7 +380,7 @@ void TfrmUseAccount::suibtDeleteAccountClick()
         db::Connection account(m_startup.DMFM().settings().databaseParams(row.DBName));
         QString error;
         if (!account.open(&error)) {
-            ShowError(Translate("删除") + Translate("帐套") + Translate("失败") + QStringLiteral("！"), error);
+            ShowError(JoinPhrases({Translate("删除"), Translate("帐套"), Translate("失败"), QStringLiteral("！")}), error);
             return;
         }
         TfrmOpertorLogin check(account, this);
@@ -397,7 +397,7 @@ void TfrmUseAccount::suibtDeleteAccountClick()
     try {
         DeleteAccountSet(m_startup.catalogue(), row.AccountNo, row.DBName);
     } catch (const db::DbException& e) {
-        ShowError(Translate("删除") + Translate("帐套") + Translate("失败") + QStringLiteral("！") + Translate("可能有其他用户正在使用该帐套"), e.errorText());
+        ShowError(JoinPhrases({Translate("删除"), Translate("帐套"), Translate("失败"), QStringLiteral("！"), Translate("可能有其他用户正在使用该帐套")}), e.errorText());
     }
     IniForm();
 }

@@ -102,3 +102,25 @@ TEST(DisplayNames, OnlyBuiltInNamesAreTranslated)
 }
 
 } // namespace
+
+namespace {
+
+// Composed messages read right in both languages: English words of adjacent pieces get a space,
+// Chinese pieces and punctuation join as they are.
+TEST(JoinPhrases, SpacesOnlyBetweenWordsThatWouldRunTogether)
+{
+    const auto compose = [](int language) {
+        lumora::ScopedSessionLanguage session(language);
+        return lumora::JoinPhrases({lumora::Translate("创建帐套"), lumora::Translate("成功"), QStringLiteral("！")});
+    };
+    const QString chinese = compose(lumora::LanguageChinese);
+    EXPECT_EQ(chinese, QStringLiteral("创建帐套成功！"));
+    const QString english = compose(lumora::LanguageEnglish);
+    EXPECT_FALSE(english.contains(QRegularExpression(QStringLiteral("[a-z][A-Z]")))) << english.toStdString();
+    EXPECT_TRUE(english.endsWith(QStringLiteral("！")));
+    EXPECT_EQ(lumora::JoinPhrases({QStringLiteral("Delete"), QStringLiteral("Account Set"), QStringLiteral("failed"), QStringLiteral("："), QStringLiteral("x")}),
+              QStringLiteral("Delete Account Set failed：x"));
+    EXPECT_EQ(lumora::JoinPhrases({QStringLiteral("删除"), QStringLiteral(""), QStringLiteral("帐套")}), QStringLiteral("删除帐套"));
+}
+
+} // namespace
