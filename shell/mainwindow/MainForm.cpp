@@ -204,20 +204,27 @@ void TfrmMain::clickMenuItem(const QString& name)
         m_opener->open(def->name);
 }
 
+// The desktop gives no message of its own when it has no program for a page or a command.
+void TfrmMain::reportLaunch(bool started)
+{
+    if (!started)
+        ShowError(Translate("打开失败"));
+}
+
 void TfrmMain::runAction(const QString& command)
 {
     if (command == QLatin1String("exit")) {
         close();
     } else if (command == QLatin1String("calculator")) {
-        m_launcher.startProgram(IniFile(m_context.configIniPath())
-                                    .readString(QStringLiteral("MainForm"), QStringLiteral("Calculator"),
-                                                QStringLiteral("gnome-calculator")));
+        reportLaunch(m_launcher.startProgram(IniFile(m_context.configIniPath())
+                                                 .readString(QStringLiteral("MainForm"), QStringLiteral("Calculator"),
+                                                             QStringLiteral("gnome-calculator"))));
     } else if (command == QLatin1String("help")) {
         const QString page = SessionLanguage() == LanguageEnglish ? QStringLiteral("help/Lumora-Help-en.html")
                                                                   : QStringLiteral("help/Lumora-Help-zh.html");
-        m_launcher.openDocument(QDir(m_context.dataFolder()).filePath(page));
+        reportLaunch(m_launcher.openDocument(QDir(m_context.dataFolder()).filePath(page)));
     } else if (command == QLatin1String("supportChat")) {
-        m_launcher.openDocument(QString::fromLatin1(VendorSupportChat));
+        reportLaunch(m_launcher.openDocument(QString::fromLatin1(VendorSupportChat)));
     } else if (command == QLatin1String("windowClose")) {
         m_workArea->closeActiveSubWindow();
     } else if (command == QLatin1String("windowCascade")) {

@@ -79,6 +79,7 @@ private:
     void registerShellWindows();
     void FormShow();
     void runAction(const QString& command);
+    void reportLaunch(bool started);
     void writeStatus(bool afterChange);
     void updateWindowActions();
     void closeFormsNamed(const QStringList& formNames);

@@ -30,15 +30,16 @@ public:
     bool openDocument(const QString& pathOrUrl) override
     {
         opened << pathOrUrl;
-        return true;
+        return succeeds;
     }
     bool startProgram(const QString& commandLine) override
     {
         started << commandLine;
-        return true;
+        return succeeds;
     }
     QStringList opened;
     QStringList started;
+    bool succeeds = true;
 };
 
 class SelfClosingDialog : public QDialog {
@@ -280,6 +281,13 @@ TEST_F(MainFormTest, HelpCalculatorAndSupportGoThroughTheLauncher)
     EXPECT_EQ(launcher.opened[2], QDir(context->dataFolder()).filePath("help/Lumora-Help-en.html"));
     EXPECT_EQ(launcher.started, QStringList{"galculator --mode basic"});
     EXPECT_EQ(main->menuAction("NHelpDocunment")->shortcut(), QKeySequence(Qt::Key_F1));
+
+    // A desktop without a program for the page or the command says so.
+    launcher.succeeds = false;
+    messages.clear();
+    main->clickMenuItem("NHelpDocunment");
+    main->clickMenuItem("N55");
+    EXPECT_EQ(messages.titles(), (QStringList{QStringLiteral("打开失败"), QStringLiteral("打开失败")}));
 }
 
 TEST_F(MainFormTest, AboutBoxShowsEditionAndVersion)
