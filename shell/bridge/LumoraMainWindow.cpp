@@ -2,7 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QTimer>
 
+#include "backoffice/admin/AccountWindows.h"
+#include "backoffice/admin/OperatorWindows.h"
+#include "backoffice/admin/QtAdminDialogs.h"
 #include "framework/metadata/TfrmSQLMade.h"
 #include "framework/metadata/TfrmSetColumns.h"
 #include "shell/mainwindow/MainForm.h"
@@ -10,6 +15,58 @@
 #include "shell/wizard/CreateAccount.h"
 
 namespace lumora::shell {
+
+namespace {
+
+void RegisterAdminWindows(WindowRegistry& registry, ShellSession& session)
+{
+    // The administration windows reach the account set, the catalogue and the main window's
+    // message polling through one context, read when a window is made.
+    auto dialogs = std::make_shared<admin::QtAdminDialogs>(session.formContext());
+    const auto adminContext = [&session, dialogs] {
+        TStartup& startup = session.startup();
+        admin::AdminContext context;
+        context.account = &startup.context().AccountOptions;
+        context.catalogue = &startup.catalogue();
+        context.configIniPath = startup.paths().configIniPath();
+        context.pictureCacheFolder = startup.paths().pictureCacheFolder();
+        context.lookupDefaultsFile = startup.paths().installedFile(QStringLiteral("Vesk.dat"));
+        context.defaultBackupFolder = QDir(startup.paths().home()).filePath(QStringLiteral("Backup"));
+        context.dialogs = dialogs.get();
+        context.setMessagePolling = [&session](bool on) {
+            auto* main = qobject_cast<TfrmMain*>(session.formContext().mainWindow);
+            if (!main)
+                return;
+            if (on && session.accountOptions().USeOA)
+                main->Timer1->start();
+            else
+                main->Timer1->stop();
+        };
+        context.endProgram = [] { QCoreApplication::exit(0); };
+        context.sessionChanged = [&session] { session.refreshFormContext(); };
+        return context;
+    };
+    registry.registerWindow(QStringLiteral("TfrmUserInfo"), [&session, adminContext](QWidget* owner, const WindowRequest&) {
+        return new admin::TfrmUserInfo(session.formContext(), adminContext(), owner);
+    });
+    registry.registerWindow(QStringLiteral("TfrmChangePasswoed"), [&session](QWidget* owner, const WindowRequest&) {
+        return new admin::TfrmChangePasswoed(session.formContext(), owner);
+    });
+    registry.registerWindow(QStringLiteral("TfrmBackUp"), [&session, adminContext](QWidget* owner, const WindowRequest&) {
+        return new admin::TfrmBackUp(session.formContext(), adminContext(), owner);
+    });
+    registry.registerWindow(QStringLiteral("TfrmDataBaseRestore"), [&session, adminContext](QWidget* owner, const WindowRequest&) {
+        return new admin::TfrmDataBaseRestore(session.formContext(), adminContext(), owner);
+    });
+    registry.registerWindow(QStringLiteral("TfrmSysTemReset"), [&session, adminContext](QWidget* owner, const WindowRequest&) {
+        return new admin::TfrmSysTemReset(session.formContext(), adminContext(), owner);
+    });
+    registry.registerWindow(QStringLiteral("TfrmSystemLog"), [&session, adminContext](QWidget* owner, const WindowRequest&) {
+        return new admin::TfrmSystemLog(session.formContext(), adminContext(), owner);
+    });
+}
+
+} // namespace
 
 void RegisterSessionWindows(WindowRegistry& registry, ShellSession& session)
 {
@@ -26,6 +83,7 @@ void RegisterSessionWindows(WindowRegistry& registry, ShellSession& session)
         QObject::connect(dialog, &QDialog::finished, dialog, [&session] { session.refreshFormContext(); });
         return dialog;
     });
+    RegisterAdminWindows(registry, session);
 }
 
 LumoraMainWindow::LumoraMainWindow(WizardRunner changes, ShellLauncher* launcher)
