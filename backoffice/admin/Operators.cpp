@@ -1,6 +1,7 @@
 #include "backoffice/admin/Operators.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "framework/keys/Keys.h"
 #include "framework/translation/Translate.h"
@@ -134,9 +135,10 @@ OperatorDelete DeleteOperator(db::Connection& connection, const QString& userNo,
 PasswordChange ChangePassword(db::Connection& connection, const QString& userCode, const QString& oldPassword,
                               const QString& newPassword, const QString& confirmation)
 {
-    // A stored Null password counts as empty, as at the login.
+    // A stored Null password counts as empty, as at the login; an empty text is bound as text, not Null.
+    const QString typedOld = oldPassword.isNull() ? QStringLiteral("") : oldPassword;
     if (!connection
-             .scalar(QStringLiteral("SELECT 1 FROM JBUser WHERE UserCode=? AND COALESCE(Password,'')=?"), {userCode, oldPassword})
+             .scalar(QStringLiteral("SELECT 1 FROM JBUser WHERE UserCode=? AND COALESCE(Password,'')=?"), {userCode, typedOld})
              .isValid())
         return PasswordChange::WrongOldPassword;
     if (newPassword != confirmation)

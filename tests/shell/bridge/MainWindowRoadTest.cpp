@@ -17,6 +17,7 @@
 
 #include <functional>
 
+#include "backoffice/admin/OperatorWindows.h"
 #include "framework/settings/Settings.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/SwitchLanguageDialog.h"
@@ -181,7 +182,7 @@ TEST_P(MainWindowRoadTest, LoginMainWindowMenuChangeOfOperatorAndExit)
         // Windows that are built open from their menu entries; the others stay disabled.
         for (const char* item : {"NXTSetColumns", "SQL1", "NXTAccountOptions", "NHelpAbount", "NSwitchLanguage"})
             EXPECT_TRUE(main.menuAction(QString::fromLatin1(item))->isEnabled()) << item;
-        for (const char* item : {"N298", "NJBClient", "NXTBackUp"})
+        for (const char* item : {"N298", "NJBClient"})
             EXPECT_FALSE(main.menuAction(QString::fromLatin1(item))->isEnabled()) << item;
         EXPECT_EQ(closeModal([&] { main.clickMenuItem(QStringLiteral("NXTSetColumns")); }), QStringLiteral("frmSetColumns"));
         EXPECT_EQ(logLines(account, QStringLiteral("001"), QStringLiteral("进入 [%")), 1) << "entry line of the base form";
@@ -338,6 +339,61 @@ TEST_P(MainWindowRoadTest, LanguageSwitchRestartsWithoutTheExitQuestion)
     EXPECT_EQ(messages.count(), 1) << messages.titles().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(messages.pendingAnswers(), 0);
     EXPECT_EQ(iniValue("Language", "LanguageFlag"), QStringLiteral("1"));
+}
+
+// The administration windows open from the system menu for the administrator; an operator
+// without rights on them is refused.
+TEST_P(MainWindowRoadTest, AdministrationWindowsFromTheMenu)
+{
+    ScopedSessionLanguage chinese(LanguageChinese);
+    LumoraMainWindow assembly(operatorChange(QStringLiteral("李明"), QStringLiteral("pw")), &launcher);
+    run(assembly, [&](TfrmMain& main) {
+        db::Connection& account = startup->PADOConnetion1();
+        const struct {
+            const char* item;
+            const char* form;
+        } dialogs[] = {
+            {"NXTChangePSW", "frmChangePasswoed"}, {"NXTClearData", "frmSysTemReset"}, {"NXTBackUp", "frmBackUp"},
+            {"NXTRestore", "frmDataBaseRestore"},  {"NXTLog", "frmSystemLog"},
+        };
+        for (const auto& d : dialogs) {
+            const QString item = QString::fromLatin1(d.item);
+            EXPECT_TRUE(main.menuAction(item)->isEnabled()) << d.item;
+            EXPECT_EQ(closeModal([&] { main.clickMenuItem(item); }), QString::fromLatin1(d.form)) << d.item;
+        }
+        EXPECT_EQ(messages.count(), 0) << messages.titles().join(QLatin1Char('|')).toStdString();
+        main.clickMenuItem(QStringLiteral("NXTUser"));
+        auto* list = main.findChild<admin::TfrmUserInfo*>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->dtsBaseData.recordCount(), 1);
+        EXPECT_TRUE(list->bAdd->isEnabled());
+        list->close();
+        QCoreApplication::processEvents();
+
+        account.execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) "
+                                       "VALUES ('002', 'li', ?, 'pw', 0, 0)"),
+                        {QStringLiteral("李明")});
+        main.clickMenuItem(QStringLiteral("NXTChangeUeser"));
+        ASSERT_EQ(assembly.session()->formContext().SessionUser.UserNo, QStringLiteral("002"));
+        const QString refusal = Translate(QStringLiteral("对不起，您没有权限使用该功能，请与后台管理员联系"));
+        for (const char* item : {"NXTBackUp", "NXTRestore", "NXTClearData", "NXTLog"}) {
+            messages.clear();
+            closeModal([&] { main.clickMenuItem(QString::fromLatin1(item)); });
+            ASSERT_GE(messages.count(), 1) << item;
+            EXPECT_EQ(messages.last().title, refusal) << item;
+        }
+        messages.clear();
+        main.clickMenuItem(QStringLiteral("NXTUser"));
+        QCoreApplication::processEvents();
+        ASSERT_GE(messages.count(), 1);
+        EXPECT_EQ(messages.last().title, refusal);
+        // His own password he may change.
+        messages.clear();
+        EXPECT_EQ(closeModal([&] { main.clickMenuItem(QStringLiteral("NXTChangePSW")); }), QStringLiteral("frmChangePasswoed"));
+        EXPECT_EQ(messages.count(), 0);
+        messages.answerYes();
+        main.close();
+    });
 }
 
 LUMORA_INSTANTIATE_BACKENDS(MainWindowRoadTest);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include "accountdb/AccountDatabase.h"
+#include "framework/messagebox/MessageBox.h"
+#include "framework/translation/SessionLanguage.h"
+#include "platform/ui/ScriptedMessageService.h"
+#include "tests/support/ScratchDatabase.h"
+
+namespace lumora::test {
+
+// An account set with its seed rows (the administrator "system", key 001, without password) and
+// one ordinary operator, li (002, password "it's").
+class AdminTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        accountdb::CreateAccountDatabase(conn());
+        conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) "
+                                      "VALUES ('002', 'li', ?, ?, 0, 0)"),
+                       {QStringLiteral("李明"), QStringLiteral("it's")});
+        options.OrgDptNo = QStringLiteral("1111");
+        options.DBName = scratch().name();
+        options.AccountName = QStringLiteral("测试帐套");
+        options.AccountNo = 1;
+    }
+
+    int count(const QString& sql, const QVariantList& values = {})
+    {
+        return conn().scalar(sql, values).toInt();
+    }
+    QStringList rights(const QString& userNo)
+    {
+        QStringList held;
+        QSqlQuery rows = conn().exec(QStringLiteral("SELECT ModuleId, RightTypeNo FROM XTOPRight WHERE UserNo=? "
+                                                    "ORDER BY ModuleId, RightTypeNo"),
+                                     {userNo});
+        while (rows.next())
+            held << rows.value(0).toString() + QLatin1Char(':') + rows.value(1).toString();
+        return held;
+    }
+
+    TAccountOptions options;
+    ui::ScriptedMessageService messages;
+    ScopedMessageService scopedMessages{messages};
+    ScopedSessionLanguage chinese{LanguageChinese};
+};
+
+} // namespace lumora::test

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "backoffice/admin/AccountWindows.h"
+#include "backoffice/admin/OperatorWindows.h"
+#include "framework/rights/Rights.h"
+#include "tests/backoffice/admin/AdminTestSupport.h"
+#include "tests/framework/forms/FakeServices.h"
+
+using namespace lumora;
+using namespace lumora::admin;
+
+namespace {
+
+class ScriptedDialogs : public AdminDialogs {
+public:
+    QString saveName;
+    QString openName;
+    QStringList titles;
+    QString askSaveFileName(QWidget*, const QString& title, const QString&) override
+    {
+        titles << title;
+        return saveName;
+    }
+    QString askOpenFileName(QWidget*, const QString& title, const QString&) override
+    {
+        titles << title;
+        return openName;
+    }
+    bool pickUser(QWidget*, const QString&, QString& userCode, QString& userName) override
+    {
+        userCode = QStringLiteral("system");
+        userName = QStringLiteral("系统管理员");
+        return true;
+    }
+};
+
+class AdminWindowsTest : public test::AdminTest {
+protected:
+    void SetUp() override
+    {
+        AdminTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        form.connection = &conn();
+        form.computerName = QStringLiteral("ws-01");
+        form.services = &services;
+        standby = std::make_unique<db::Connection>(
+            db::databaseParams(conn().params(), backend() == db::Backend::Postgres ? QStringLiteral("postgres") : QStringLiteral("standby")),
+            QStringLiteral("standby-params"));
+        admin.account = &options;
+        admin.catalogue = standby.get();
+        admin.defaultBackupFolder = QDir(scratch().folder()).filePath(QStringLiteral("Backup"));
+        admin.dialogs = &dialogs;
+        admin.setMessagePolling = [this](bool on) { polling << on; };
+        admin.endProgram = [this] { ++programEnds; };
+        admin.sessionChanged = [this] { ++sessionChanges; };
+    }
+    forms::FormContext as(const char* no, const char* code, const char* name, bool isAdmin)
+    {
+        forms::FormContext c = form;
+        c.SessionUser = {QString::fromLatin1(no), QString::fromLatin1(code), QString::fromUtf8(name), isAdmin};
+        return c;
+    }
+    forms::FormContext administrator() { return as("001", "system", "系统管理员", true); }
+    forms::FormContext clerk() { return as("002", "li", "李明", false); }
+
+    test::FakeServices services;
+    ScriptedDialogs dialogs;
+    forms::FormContext form;
+    std::unique_ptr<db::Connection> standby;
+    AdminContext admin;
+    QList<bool> polling;
+    int programEnds = 0;
+    int sessionChanges = 0;
+};
+
+TEST_P(AdminWindowsTest, RightsEditorRefusesOperatorsAndGrantsForAdministrators)
+{
+    {
+        TfrmUserRightEdit editor(clerk());
+        editor.show();
+        QApplication::processEvents();
+        EXPECT_EQ(messages.last().title, QStringLiteral("对不起，只有系统管理员有该权限！"));
+        EXPECT_EQ(editor.suiTreeView->topLevelItemCount(), 0) << "no tree is built";
+        EXPECT_FALSE(editor.isVisible());
+    }
+    TfrmUserRightEdit editor(administrator());
+    editor.strOPN0 = QStringLiteral("002");
+    editor.strOPCode = QStringLiteral("li");
+    editor.strOPName = QStringLiteral("李明");
+    editor.show();
+    ASSERT_EQ(editor.suiTreeView->topLevelItemCount(), 1);
+    EXPECT_EQ(editor.suiTreeView->topLevelItem(0)->text(0), QStringLiteral("系统模块组"));
+    EXPECT_EQ(editor.suiTreeView->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(editor.lblUser->text(), QStringLiteral("李明"));
+    ASSERT_TRUE(editor.selectGroup(QStringLiteral("0001")));
+    EXPECT_EQ(editor.dtsModule.recordCount(), 5);
+    EXPECT_EQ(editor.dtsRight.recordCount(), 6);
+    EXPECT_EQ(editor.viewFlag(), 1);
+    EXPECT_FALSE(editor.spbtSave->isVisible());
+
+    editor.rightTickClick(1);
+    EXPECT_FALSE(editor.changed()) << "no toggling in view mode";
+    editor.spbtViewClick();
+    EXPECT_EQ(editor.viewFlag(), 2);
+    EXPECT_TRUE(editor.spbtSave->isVisible());
+    editor.rightTickClick(1);
+    EXPECT_EQ(messages.last().title, QStringLiteral("请选择授权模块名")) << "the module is not ticked";
+    editor.moduleTickClick(0);
+    editor.rightTickClick(1);
+    EXPECT_TRUE(editor.changed());
+    editor.spbtSaveClick();
+    EXPECT_FALSE(editor.changed());
+    EXPECT_EQ(rights(QStringLiteral("002")), (QStringList{QStringLiteral("1:01"), QStringLiteral("1:02")}));
+
+    // Pending changes and a move to another group: the question, No keeps the stored rights.
+    editor.rightTickClick(2);
+    messages.answerNo();
+    ASSERT_TRUE(editor.selectGroup(QStringLiteral("0002")));
+    EXPECT_EQ(messages.last().title, QStringLiteral("权限设置已改变！要保存设置吗？"));
+    EXPECT_EQ(rights(QStringLiteral("002")).size(), 2);
+
+    // The administrator holds every right and is not granted any.
+    TfrmUserRightEdit forAdmin(administrator());
+    forAdmin.strOPN0 = QStringLiteral("001");
+    forAdmin.strOPCode = QStringLiteral("system");
+    forAdmin.show();
+    forAdmin.selectGroup(QStringLiteral("0001"));
+    for (int row = 0; row < forAdmin.dtsRight.recordCount(); ++row)
+        EXPECT_EQ(forAdmin.dtsRight.valueAt(row, forAdmin.dtsRight.fieldIndex(QStringLiteral("SelectStr"))).toString(), QStringLiteral("Y"));
+    forAdmin.spbtViewClick();
+    EXPECT_EQ(messages.last().title, QStringLiteral("系统管理员拥有全部权限，不需要授权"));
+    EXPECT_EQ(forAdmin.viewFlag(), 1);
+    EXPECT_EQ(messages.pendingAnswers(), 0);
+}
+
+TEST_P(AdminWindowsTest, OperatorListEditAndDelete)
+{
+    conn().execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('002', 1, '01')"));
+    TfrmUserInfo list(administrator(), admin);
+    list.show();
+    ASSERT_EQ(list.dtsBaseData.recordCount(), 2);
+    EXPECT_TRUE(list.bDeleteOrder->isEnabled());
+
+    ASSERT_TRUE(list.dtsBaseData.locate(QStringLiteral("UserNo"), QStringLiteral("001")));
+    list.bDeleteOrderExecute();
+    EXPECT_EQ(messages.last().title, QStringLiteral("系统默认，不能删除"));
+
+    // Editing without retyping the confirmation.
+    ASSERT_TRUE(list.dtsBaseData.locate(QStringLiteral("UserNo"), QStringLiteral("002")));
+    list.frmEdit->EditData({QStringLiteral("002"), QStringLiteral("li"), QStringLiteral("李明"), QStringLiteral("it's"), false});
+    list.frmEdit->suibtSaveClick();
+    EXPECT_EQ(messages.last().title, QStringLiteral("密码不一致"));
+    list.frmEdit->suidbName->setText(QStringLiteral("李明明"));
+    list.frmEdit->suidbPswConfir->setText(QStringLiteral("it's"));
+    list.frmEdit->suibtSaveClick();
+    EXPECT_EQ(messages.last().title, QStringLiteral("保存成功"));
+    EXPECT_EQ(list.dtsBaseData.value(QStringLiteral("UserName")).toString(), QStringLiteral("李明明")) << "the list follows";
+
+    messages.answerYes();
+    list.bDeleteOrderExecute();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE UserNo='002'")), 0);
+    EXPECT_TRUE(rights(QStringLiteral("002")).isEmpty());
+    EXPECT_EQ(list.dtsBaseData.recordCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XTUserLog WHERE ActionContent LIKE ?"), {QStringLiteral("删除 %002")}), 1);
+
+    // A clerk may not delete himself, whatever his rights.
+    conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('003', 'zhao', '赵')"));
+    for (const char* right : {"01", "04"})
+        conn().execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('003', 1, ?)"), {QString::fromLatin1(right)});
+    TfrmUserInfo own(as("003", "zhao", "赵", false), admin);
+    own.show();
+    EXPECT_TRUE(own.bDeleteOrder->isEnabled());
+    EXPECT_FALSE(own.bAdd->isEnabled());
+    ASSERT_TRUE(own.dtsBaseData.locate(QStringLiteral("UserNo"), QStringLiteral("003")));
+    own.bDeleteOrderExecute();
+    EXPECT_EQ(messages.last().title, QStringLiteral("不能删除当前登录的操作员"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE UserNo='003'")), 1);
+}
+
+TEST_P(AdminWindowsTest, PasswordChangeWindow)
+{
+    TfrmChangePasswoed dialog(clerk());
+    dialog.show();
+    EXPECT_EQ(dialog.lblUser->text(), QStringLiteral("当前用户 : 李明"));
+    dialog.edtOldPassword->setText(QStringLiteral("wrong"));
+    dialog.btnOkClick();
+    EXPECT_EQ(messages.last().title, QStringLiteral("您输入的旧密码不正确"));
+    dialog.edtOldPassword->setText(QStringLiteral("it's"));
+    dialog.edtNewPassword->setText(QStringLiteral("n'ew"));
+    dialog.edtConfirm->setText(QStringLiteral("new"));
+    dialog.btnOkClick();
+    EXPECT_EQ(messages.last().title, QStringLiteral("您输入新密码与新密码确认不一致"));
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.edtConfirm->setText(QStringLiteral("n'ew"));
+    dialog.btnOkClick();
+    EXPECT_EQ(messages.last().title, QStringLiteral("修改成功！"));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(CheckUserPassword(conn(), QStringLiteral("li"), QStringLiteral("n'ew")));
+}
+
+TEST_P(AdminWindowsTest, BackupThenRestoreThroughTheWindows)
+{
+    TfrmBackUp backup(administrator(), admin);
+    backup.show();
+    EXPECT_EQ(backup.lblAccount->text(), QStringLiteral("测试帐套"));
+    backup.btnStartClick();
+    EXPECT_EQ(messages.last().title, QStringLiteral("【备份路径】不能为空"));
+
+    // A bare name goes to the default folder, only after Yes.
+    backup.dbeBackUpDir->setText(QStringLiteral("plain"));
+    messages.answerNo();
+    backup.btnStartClick();
+    EXPECT_FALSE(QFile::exists(QDir(admin.defaultBackupFolder).filePath(QStringLiteral("plain"))));
+    messages.answerYes();
+    backup.btnStartClick();
+    EXPECT_TRUE(QFile::exists(QDir(admin.defaultBackupFolder).filePath(QStringLiteral("plain"))));
+
+    dialogs.saveName = QDir(scratch().folder()).filePath(QStringLiteral("set.dat"));
+    backup.btnBrowseClick();
+    EXPECT_EQ(dialogs.titles.last(), QStringLiteral("保存文件"));
+    const QString file = dialogs.saveName + QStringLiteral(".dat");
+    EXPECT_EQ(backup.dbeBackUpDir->text(), file);
+    backup.btnStartClick();
+    EXPECT_EQ(messages.last().title, QStringLiteral("备份数据成功！"));
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(backup.isVisible()) << "the dialog stays for another backup";
+
+    conn().execute(QStringLiteral("DELETE FROM JBUser WHERE UserNo='002'"));
+    TfrmDataBaseRestore restore(administrator(), admin);
+    restore.show();
+    dialogs.openName = file;
+    restore.btnBrowseClick();
+    EXPECT_EQ(restore.dbeRestoreDir->text(), file);
+    messages.answerNo();
+    restore.btnStartClick();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE UserNo='002'")), 0) << "declined warning";
+    EXPECT_TRUE(polling.isEmpty());
+    messages.answerYes();
+    restore.btnStartClick();
+    EXPECT_EQ(messages.last().title, QStringLiteral("恢复数据已完成.系统将退出.请重新登陆！"));
+    EXPECT_EQ(polling, (QList<bool>{false, true})) << "polling paused during the restore";
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE UserNo='002'")), 1);
+    EXPECT_EQ(messages.pendingAnswers(), 0);
+}
+
+TEST_P(AdminWindowsTest, ResetWindowOptionsAndRights)
+{
+    admin.catalogue = nullptr; // the catalogue's own change is covered with the reset itself
+    TfrmSysTemReset reset(administrator(), admin);
+    reset.show();
+    EXPECT_FALSE(reset.chkKeepFirst->isEnabled());
+    const struct {
+        QCheckBox* box;
+        bool firstEnabled;
+    } clicks[] = {{reset.chkKeepBase, true}, {reset.chkKeepUser, true}, {reset.chkKeepBase, false}, {reset.chkKeepUser, false}};
+    for (const auto& c : clicks) {
+        c.box->click();
+        EXPECT_EQ(reset.chkKeepFirst->isEnabled(), c.firstEnabled);
+        EXPECT_EQ(reset.chkKeepFirst->isChecked(), c.firstEnabled);
+    }
+
+    TfrmSysTemReset refused(clerk(), admin);
+    refused.show();
+    refused.btnStartClick();
+    EXPECT_EQ(messages.last().title, QStringLiteral("对不起，只有系统管理员有该权限！"));
+
+    reset.chkKeepUser->click();
+    messages.answerYes();
+    reset.btnStartClick();
+    EXPECT_EQ(messages.last().title, QStringLiteral("系统重建完毕!"));
+    EXPECT_FALSE(reset.isVisible());
+    EXPECT_EQ(sessionChanges, 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser")), 2) << "operators kept";
+    EXPECT_EQ(options.OrgDptNo, QStringLiteral("1111"));
+}
+
+TEST_P(AdminWindowsTest, LogWindowFiltersAndClears)
+{
+    conn().execute(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionDate, Computer, ActionContent) VALUES "
+                                  "('001', '2024-03-01 08:00:00', 'WS-A', 'a'), ('002', '2024-03-02 08:00:00', 'WS-B', 'b')"));
+    TfrmSystemLog log(administrator(), admin);
+    log.show();
+    EXPECT_EQ(log.dtsLog.recordCount(), 2);
+    log.btnPickUserClick();
+    EXPECT_EQ(log.edtUserCode->text(), QStringLiteral("system"));
+    EXPECT_EQ(log.edtUserName->text(), QStringLiteral("系统管理员"));
+    log.edtEndDate->setText(QStringLiteral("2024-03-01"));
+    log.btnQueryClick();
+    ASSERT_EQ(log.dtsLog.recordCount(), 1);
+    EXPECT_EQ(log.dtsLog.value(QStringLiteral("Computer")).toString(), QStringLiteral("WS-A"));
+    log.btnClearClick();
+    EXPECT_EQ(log.dtsLog.recordCount(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XTUserLog WHERE Computer IN ('WS-A', 'WS-B')")), 1) << "only the listed row went";
+}
+
+LUMORA_INSTANTIATE_BACKENDS(AdminWindowsTest);
+
+} // namespace
