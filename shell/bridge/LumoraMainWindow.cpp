@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QTimer>
 
+#include <memory>
+
 #include "backoffice/admin/AccountWindows.h"
 #include "backoffice/admin/OperatorWindows.h"
 #include "backoffice/admin/QtAdminDialogs.h"
