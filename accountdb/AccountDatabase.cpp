@@ -93,6 +93,31 @@ void loadSeedFile(db::Connection& connection, const Schema& schema, const Table&
     }
 }
 
+// Loads the seed files of every table of the schema from `prefix`/<table> of the source.
+void loadSeeds(db::Connection& connection, const Schema& schema, const AccountSource& source, const QString& prefix)
+{
+    db::Transaction tx(connection);
+    for (const QString& tableFolder : source.subfolders(prefix)) {
+        if (!schema.table(tableFolder))
+            fail(QStringLiteral("seed rows for unknown table %1").arg(tableFolder));
+    }
+    for (const Table& table : schema.tables()) {
+        for (const QString& path : source.files(prefix.isEmpty() ? table.name : prefix + QLatin1Char('/') + table.name, QStringLiteral("*.tsv")))
+            loadSeedFile(connection, schema, table, path);
+    }
+    tx.commit();
+}
+
+void storeVersionScripts(db::Connection& connection, const AccountSource& source)
+{
+    for (const VersionScripts& scripts : source.versionScripts()) {
+        const int rows = connection.execute(QStringLiteral("UPDATE XTUpgrade SET TableSQL=?, ProceViewSQL=? WHERE CurrVersion=?"),
+                                            {scripts.tableSql, scripts.procedureViewSql, scripts.version});
+        if (rows != 1)
+            fail(QStringLiteral("upgrade scripts of version %1 have no row in XTUpgrade").arg(scripts.version));
+    }
+}
+
 } // namespace
 
 QString seedFolder()
@@ -107,26 +132,22 @@ QString demoFolder()
 
 void LoadSeedRows(db::Connection& connection, const Schema& schema, const QString& folder)
 {
-    db::Transaction tx(connection);
-    const QDir root(folder);
-    for (const QString& tableFolder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (!schema.table(tableFolder))
-            fail(QStringLiteral("seed rows for unknown table %1").arg(tableFolder));
-    }
-    for (const Table& table : schema.tables()) {
-        const QDir dir(root.filePath(table.name));
-        for (const QString& name : dir.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name))
-            loadSeedFile(connection, schema, table, dir.filePath(name));
-    }
-    tx.commit();
+    loadSeeds(connection, schema, AccountSource::fromFolders({folder}), QString());
 }
 
-void CreateAccountDatabase(db::Connection& connection)
+void LoadSeedRows(db::Connection& connection, const Schema& schema, const AccountSource& source)
 {
+    loadSeeds(connection, schema, source, QStringLiteral("seed"));
+}
+
+void CreateAccountDatabase(db::Connection& connection, const AccountSource& source)
+{
+    const Schema schema = source.schema();
     db::Transaction tx(connection);
-    for (const QString& statement : Schema::account().statements(connection.dialect()))
+    for (const QString& statement : schema.statements(connection.dialect()))
         connection.exec(statement);
-    LoadSeedRows(connection);
+    LoadSeedRows(connection, schema, source);
+    storeVersionScripts(connection, source);
     tx.commit();
 }
 
@@ -140,7 +161,7 @@ bool BuildDemoAccountSet(const QString& filePath, QString* errorText)
     return BuildAccountSet(filePath, demoFolder(), errorText);
 }
 
-bool BuildAccountSet(const QString& filePath, const QString& extraRowsFolder, QString* errorText)
+bool BuildAccountSet(const QString& filePath, const QString& extraRowsFolder, QString* errorText, const AccountSource& source)
 {
     const QString partPath = filePath + QStringLiteral(".part");
     QFile::remove(partPath);
@@ -151,9 +172,9 @@ bool BuildAccountSet(const QString& filePath, const QString& extraRowsFolder, QS
             QString error;
             if (!connection.open(&error))
                 fail(error);
-            CreateAccountDatabase(connection);
+            CreateAccountDatabase(connection, source);
             if (!extraRowsFolder.isEmpty())
-                LoadSeedRows(connection, Schema::account(), extraRowsFolder);
+                LoadSeedRows(connection, source.schema(), extraRowsFolder);
             connection.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
         }
         if (QFile::exists(filePath) && !QFile::remove(filePath))

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "accountdb/AccountSource.h"
 #include "accountdb/Schema.h"
 #include "platform/db/Connection.h"
 
@@ -16,16 +17,21 @@ QString demoFolder();
 // Inserts the seed rows of every table of the schema, table by table in schema order and file by
 // file in name order, inside the connection's transaction (one is opened when none is).
 void LoadSeedRows(db::Connection& connection, const Schema& schema = Schema::account(), const QString& folder = seedFolder());
+// The same for the seed folders of a source, a later folder's file replacing an earlier one's.
+void LoadSeedRows(db::Connection& connection, const Schema& schema, const AccountSource& source);
 
-// Creates the account schema and its seed rows in an empty database, in one transaction.
-void CreateAccountDatabase(db::Connection& connection);
+// Creates the account schema and its seed rows in an empty database, in one transaction. The
+// version rows of XTUpgrade receive the upgrade scripts of their version, as the upgrade pack
+// carries them; scripts of a version without a row are refused.
+void CreateAccountDatabase(db::Connection& connection, const AccountSource& source = AccountSource::builtIn());
 
 // Writes an empty account set (schema and seed rows) as a SQLite file, replacing the file.
 bool BuildEmptyAccountSet(const QString& filePath, QString* errorText = nullptr);
 // The demonstration account set (Data/yszt.dat): the empty set plus the demonstration rows.
 bool BuildDemoAccountSet(const QString& filePath, QString* errorText = nullptr);
 // An account-set file from the schema, the seed rows and the rows of another seed folder.
-bool BuildAccountSet(const QString& filePath, const QString& extraRowsFolder, QString* errorText = nullptr);
+bool BuildAccountSet(const QString& filePath, const QString& extraRowsFolder, QString* errorText = nullptr,
+                     const AccountSource& source = AccountSource::builtIn());
 
 // Creates the catalogue table AccountInfo when the catalogue database lacks it.
 void EnsureCatalogueTable(db::Connection& catalogue);

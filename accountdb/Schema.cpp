@@ -181,6 +181,22 @@ QStringList Schema::statements(const db::Dialect& dialect) const
     return out;
 }
 
+QStringList Schema::statements(const db::Dialect& dialect, const QStringList& tables) const
+{
+    static const QRegularExpression target(QStringLiteral(R"(^\s*CREATE\s+(?:TABLE\s+(\w+)|(?:UNIQUE\s+)?INDEX\s+\w+\s+ON\s+(\w+)))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (const QString& statement : m_portableStatements) {
+        const QRegularExpressionMatch m = target.match(statement);
+        if (!m.hasMatch())
+            continue;
+        const QString table = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        if (tables.contains(table, Qt::CaseInsensitive))
+            out << dialect.expandTypeTokens(statement);
+    }
+    return out;
+}
+
 db::SchemaStatements Schema::statementsFor() const
 {
     const Schema copy = *this;

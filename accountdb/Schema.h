@@ -48,6 +48,8 @@ public:
 
     // The statements that create the schema on one engine, in order.
     QStringList statements(const db::Dialect& dialect) const;
+    // Only the statements that create the named tables and their indexes.
+    QStringList statements(const db::Dialect& dialect, const QStringList& tables) const;
     db::SchemaStatements statementsFor() const;
 
     // A value ready to be written into the column: money rounded to 4 decimals, Null kept.

@@ -6,6 +6,7 @@
 #include "shell/bridge/LumoraMainWindow.h"
 #include "shell/mainwindow/ShellApplication.h"
 #include "shell/startup/Startup.h"
+#include "shell/upgrade/AccountUpgrade.h"
 #include "shell/wizard/UseAccount.h"
 
 namespace {
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
     const bool automatic = autoLogin();
     startup.setWizardRunner(automatic ? lumora::shell::AdministratorAutoLogin(lumora::shell::RunUseAccountWizard)
                                       : lumora::shell::WizardRunner(lumora::shell::RunUseAccountWizard));
+    startup.setUpgradeStep(lumora::shell::AccountUpgradeStep());
     if (!automatic)
         scheduleScreenshot();
 

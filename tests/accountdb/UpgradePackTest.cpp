@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "accountdb/AccountDatabase.h"
+#include "accountdb/UpgradePack.h"
+#include "platform/db/DbAdmin.h"
+#include "tests/accountdb/DatabaseShape.h"
+#include "tests/support/ScratchDatabase.h"
+
+using namespace lumora;
+using namespace lumora::accountdb;
+
+namespace {
+
+QString packOfTheBuild()
+{
+    return QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("Upgrade.dat"));
+}
+
+AccountSource secondVersion()
+{
+    return AccountSource::builtIn().overlaid(QStringLiteral(LUMORA_TEST_PACK_DIR));
+}
+
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+db::Connection& openPack(std::unique_ptr<db::Connection>& holder, const QString& path)
+{
+    db::ConnectionParams params = db::ConnectionParams::sqliteFile(path);
+    params.readOnly = true;
+    holder = std::make_unique<db::Connection>(params);
+    EXPECT_TRUE(holder->open());
+    return *holder;
+}
+
+class UpgradePackTest : public test::BackendTest {
+protected:
+    // The pack holds exactly the system tables, with the rows a new account set of the same
+    // source starts with (made here in the case's database).
+    void expectPackOfANewAccountSet(const QString& path, const AccountSource& source)
+    {
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        std::unique_ptr<db::Connection> holder;
+        db::Connection& pack = openPack(holder, path);
+        QStringList tables;
+        QSqlQuery list = pack.exec(pack.dialect().listTablesSql());
+        while (list.next())
+            tables << list.value(0).toString().toLower();
+        QStringList expected;
+        for (const QString& table : UpgradePackTables())
+            expected << table.toLower();
+        tables.sort();
+        expected.sort();
+        EXPECT_EQ(tables, expected);
+
+        CreateAccountDatabase(conn(), source);
+        for (const QString& table : UpgradePackTables())
+            EXPECT_EQ(test::RowsOf(pack, table), test::RowsOf(conn(), table)) << table.toStdString();
+    }
+};
+
+TEST_P(UpgradePackTest, ShippedPackHoldsTheRowsOfANewAccountSet)
+{
+    expectPackOfANewAccountSet(packOfTheBuild(), AccountSource::builtIn());
+}
+
+// A second version laid over the shipped one: its version row carries its scripts as written, in
+// the pack and in a new account set alike.
+TEST_P(UpgradePackTest, SecondVersionCarriesItsScripts)
+{
+    const QString path = QDir(scratch().folder()).filePath(QStringLiteral("Upgrade.dat"));
+    QString error;
+    ASSERT_TRUE(BuildUpgradePack(path, secondVersion(), &error)) << error.toStdString();
+    expectPackOfANewAccountSet(path, secondVersion());
+
+    const QString scripts = QStringLiteral(LUMORA_TEST_PACK_DIR "/upgrade/1.1/");
+    QSqlQuery row = conn().exec(QStringLiteral("SELECT TableSQL, ProceViewSQL FROM XTUpgrade WHERE CurrVersion=?"), {QStringLiteral("1.1")});
+    ASSERT_TRUE(row.next());
+    EXPECT_EQ(row.value(0).toString(), fileText(scripts + QStringLiteral("Table.sql")));
+    EXPECT_EQ(row.value(1).toString(), fileText(scripts + QStringLiteral("ProcedureView.sql")));
+    EXPECT_EQ(db::GetDatabaseVersion(conn()), QStringLiteral("1.1"));
+    EXPECT_TRUE(db::DbObjectExists(conn(), {}, QStringLiteral("V_OperatorNote")));
+}
+
+// Scripts of a version that has no version row would never run: the build refuses them and leaves
+// no pack behind.
+TEST_P(UpgradePackTest, ScriptsWithoutAVersionRowAreRefused)
+{
+    const QString overlay = QDir(scratch().folder()).filePath(QStringLiteral("overlay"));
+    ASSERT_TRUE(QDir().mkpath(overlay + QStringLiteral("/upgrade/1.7")));
+    QFile script(overlay + QStringLiteral("/upgrade/1.7/Table.sql"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("CREATE TABLE Orphan (Id INTEGER);\n");
+    script.close();
+
+    const QString path = QDir(scratch().folder()).filePath(QStringLiteral("Upgrade.dat"));
+    QString error;
+    EXPECT_FALSE(BuildUpgradePack(path, AccountSource::builtIn().overlaid(overlay), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("1.7"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_THROW(CreateAccountDatabase(conn(), AccountSource::builtIn().overlaid(overlay)), db::DbException);
+    EXPECT_FALSE(db::DbObjectExists(conn(), {}, QStringLiteral("JBUser"))) << "the new account database is made whole or not at all";
+}
+
+LUMORA_INSTANTIATE_BACKENDS(UpgradePackTest);
+
+} // namespace

@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+
+#include "accountdb/UpgradePack.h"
+#include "framework/dbhelpers/DbHelpers.h"
+#include "shell/startup/AccountCatalogue.h"
+#include "shell/startup/OperatorLogin.h"
+#include "shell/upgrade/AccountUpgrade.h"
+#include "shell/wizard/CreateAccount.h"
+#include "tests/accountdb/DatabaseShape.h"
+#include "tests/shell/startup/StartupFixture.h"
+
+using namespace lumora;
+using namespace lumora::shell;
+
+namespace {
+
+accountdb::AccountSource secondVersion()
+{
+    return accountdb::AccountSource::builtIn().overlaid(QStringLiteral(LUMORA_TEST_PACK_DIR));
+}
+
+// The system tables whose rows an upgraded account set shares with a new one (print templates
+// aside: the operator's own stay).
+QStringList sharedSystemTables()
+{
+    QStringList tables = accountdb::UpgradePackTables();
+    tables.removeAll(QStringLiteral("XTReport"));
+    return tables;
+}
+
+const QString kQuestion = QStringLiteral("系统检测到新版本，将升级到新版本。\n 强烈建议您升级前先备份该帐套数据！\n是否需要升级？");
+
+// An account set of version 1.0 in use, the administrator logged in, and an upgrade pack of
+// version 1.1 (the shipped account database with a test version laid over it).
+class AccountUpgradeTest : public test::StartupFixture {
+protected:
+    void SetUp() override
+    {
+        test::StartupFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        openServerWithDemo();
+        ASSERT_TRUE(startup->OpenAccountSet(AccountSetRowByDbName(startup->catalogue(), config.demoDatabaseName)));
+        login(QStringLiteral("系统管理员"));
+        packPath = QDir(installed.path()).filePath(QStringLiteral("Upgrade.dat"));
+        buildPack(secondVersion());
+    }
+
+    db::Connection& account() { return startup->PADOConnetion1(); }
+
+    void buildPack(const accountdb::AccountSource& source)
+    {
+        QString error;
+        ASSERT_TRUE(accountdb::BuildUpgradePack(packPath, source, &error)) << error.toStdString();
+    }
+
+    // Adds version rows to the pack.
+    void addVersion(int id, const QString& version, const QString& tableSql, const QString& procedureViewSql = {})
+    {
+        db::Connection pack(db::ConnectionParams::sqliteFile(packPath));
+        ASSERT_TRUE(pack.open());
+        pack.execute(QStringLiteral("INSERT INTO XTUpgrade (UpgradeID, CurrVersion, UpgradeDate, Description, TableSQL, ProceViewSQL) "
+                                    "VALUES (?, ?, ?, ?, ?, ?)"),
+                     {id, version, QStringLiteral("2024-09-01 00:00:00"), version, tableSql, procedureViewSql});
+    }
+
+    void login(const QString& userName)
+    {
+        TSessionUser user;
+        ASSERT_EQ(CheckOperator(account(), userName, QString(), &user), LoginCheck::Ok);
+        CompleteLogin(account(), startup->context(), user);
+    }
+
+    // An operator who is no administrator, with a right, and two messages, one unread.
+    void addUserData()
+    {
+        account().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES (?, ?, ?, ?, 0)"),
+                          {QStringLiteral("002"), QStringLiteral("clerk"), QStringLiteral("O'Brien 李"), QString()});
+        account().execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES (?, ?, ?)"),
+                          {QStringLiteral("002"), 1, QStringLiteral("01")});
+        for (int flag : {0, 1})
+            account().execute(QStringLiteral("INSERT INTO FZOAInfo (SendOperaterID, ReceiveOperaterID, SendSubject, Flag) VALUES (?, ?, ?, ?)"),
+                              {QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("message %1").arg(flag), flag});
+    }
+
+    int upgrade(CreateAccountRunner createAccount = {})
+    {
+        TAccountUpgrade step(*startup, packPath, std::move(createAccount));
+        return step.UpdateOldAccount();
+    }
+
+    QString packPath;
+};
+
+TEST(UpgradeVersions, ComparedAsNumbersWhateverTheLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_EQ(VersionNumber(QStringLiteral(" 3.15 ")), 3.15);
+    EXPECT_FALSE(VersionNumber(QStringLiteral("3,15")).has_value());
+    EXPECT_FALSE(VersionNumber(QString()).has_value());
+    QLocale::setDefault(previous);
+
+    struct Case {
+        double current;
+        double highest;
+        bool major;
+    };
+    for (const Case c : {Case{3.15, 3.20, false}, Case{3.9, 4.0, true}, Case{1.0, 2.5, true}, Case{2.0, 2.99, false}, Case{1.5, 3.0, true}})
+        EXPECT_EQ(IsMajorUpgrade(c.current, c.highest), c.major) << c.current << " to " << c.highest;
+}
+
+TEST(UpgradeVersions, NewerRowsInAscendingNumericOrder)
+{
+    db::Connection pack(db::ConnectionParams::sqliteFile(QStringLiteral(":memory:")));
+    ASSERT_TRUE(pack.open());
+    pack.execute(QStringLiteral("CREATE TABLE XTUpgrade (CurrVersion VARCHAR(20), TableSQL TEXT, ProceViewSQL TEXT)"));
+    for (const char* version : {"3.9", "3.15", "3.16", "3.2", "4.0", "3.10", "x"})
+        pack.execute(QStringLiteral("INSERT INTO XTUpgrade (CurrVersion, TableSQL) VALUES (?, ?)"),
+                     {QString::fromLatin1(version), QStringLiteral("script ") + QString::fromLatin1(version)});
+    QStringList order;
+    for (const UpgradeVersion& v : NewerVersions(pack, 3.15)) {
+        order << v.CurrVersion;
+        EXPECT_EQ(v.TableSQL, QStringLiteral("script ") + v.CurrVersion);
+    }
+    EXPECT_EQ(order, (QStringList{QStringLiteral("3.16"), QStringLiteral("3.2"), QStringLiteral("3.9"), QStringLiteral("4.0")}));
+}
+
+// An old account set upgraded in place ends up like a new account set of the pack's version and
+// keeps its data; the next start finds nothing to do.
+TEST_P(AccountUpgradeTest, MinorVersionEndsLikeANewAccountSetAndKeepsTheData)
+{
+    addUserData();
+    account().execute(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo=?"), {QStringLiteral("SELECT 1"), QStringLiteral("SQLUser")});
+    // The operator's own templates: one the release lacks, one with the name of a shipped one.
+    for (const auto& [name, content] : {std::pair{"我的格式", "operator mine"}, std::pair{"标准格式", "operator standard"}})
+        account().execute(QStringLiteral("INSERT INTO XTReport (ReportName, ModuleNo, Report) VALUES (?, ?, ?)"),
+                          {QString::fromUtf8(name), QStringLiteral("frmUserInfo"), QByteArray(content)});
+    const QStringList logBefore = test::RowsOf(account(), QStringLiteral("XTUserLog"));
+
+    messages.answerYes();
+    EXPECT_EQ(upgrade(), 2);
+    EXPECT_EQ(messages.titles(), QStringList{kQuestion});
+
+    accountdb::CreateAccountDatabase(conn(), secondVersion());
+    test::ExpectSameShape(test::ShapeOf(account(), sharedSystemTables()), test::ShapeOf(conn(), sharedSystemTables()));
+
+    EXPECT_EQ(account().scalar(QStringLiteral("SELECT UserName FROM JBUser WHERE UserNo='002'")).toString(), QStringLiteral("O'Brien 李"));
+    EXPECT_EQ(account().scalar(QStringLiteral("SELECT COUNT(*) FROM XTOPRight WHERE UserNo='002'")).toInt(), 1);
+    EXPECT_EQ(test::RowsOf(account(), QStringLiteral("XTUserLog")), logBefore);
+    QSqlQuery messagesAfter = account().exec(QStringLiteral("SELECT Flag, Priority FROM FZOAInfo ORDER BY Flag"));
+    QList<int> priorities;
+    while (messagesAfter.next())
+        priorities << messagesAfter.value(1).toInt();
+    EXPECT_EQ(priorities, (QList<int>{1, 0})) << "the script's data move ran on the kept rows";
+    account().execute(QStringLiteral("INSERT INTO JBOperatorNote (UserNo, Memo) VALUES ('002', 'new table works')"));
+    EXPECT_EQ(account().scalar(QStringLiteral("SELECT UserName FROM V_OperatorNote")).toString(), QStringLiteral("O'Brien 李"));
+
+    QStringList templates;
+    QSqlQuery reports = account().exec(QStringLiteral("SELECT ReportName, Report FROM XTReport ORDER BY ReportName"));
+    while (reports.next())
+        templates << reports.value(0).toString() + QLatin1Char('=') + QString::fromUtf8(reports.value(1).toByteArray());
+    templates.sort();
+    QStringList expectedTemplates{QStringLiteral("我的格式=operator mine"), QStringLiteral("标准格式=operator standard"),
+                                  QStringLiteral("简洁格式=shipped brief")};
+    expectedTemplates.sort();
+    EXPECT_EQ(templates, expectedTemplates) << "the operator's templates stay, the missing shipped one is added";
+
+    QFile staged(QDir(startup->paths().tempFolder()).filePath(QStringLiteral("Table.txt")));
+    ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(staged.readAll()).contains(QLatin1String("ALTER TABLE FZOAInfo ADD COLUMN Priority")));
+
+    messages.clear();
+    EXPECT_EQ(upgrade(), 1);
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// Without a newer version, a pack, the operator's yes or an administrator nothing changes and the
+// start goes on.
+TEST_P(AccountUpgradeTest, NothingChangesWithoutAnAgreedUpgrade)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"no newer version", [this] { buildPack(accountdb::AccountSource::builtIn()); }, {}},
+        {"no upgrade pack", [this] { QFile::remove(packPath); }, {}},
+        {"declined", [this] { messages.answerNo(); }, {kQuestion}},
+        {"not an administrator",
+         [this] {
+             login(QStringLiteral("O'Brien 李"));
+             messages.answerYes();
+         },
+         {kQuestion, QStringLiteral("对不起，只有系统管理员有该权限！")}},
+    };
+    addUserData();
+    const test::DatabaseShape before = test::ShapeOf(account(), accountdb::UpgradePackTables());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        c.prepare();
+        EXPECT_EQ(upgrade(), 1);
+        EXPECT_EQ(messages.titles(), c.shown);
+        EXPECT_EQ(messages.pendingAnswers(), 0);
+        test::ExpectSameShape(test::ShapeOf(account(), accountdb::UpgradePackTables()), before);
+        buildPack(secondVersion());
+        login(QStringLiteral("系统管理员"));
+    }
+}
+
+// A script that fails in the third of five versions leaves the account set exactly as it was, and
+// the program ends with the message.
+TEST_P(AccountUpgradeTest, FailingScriptRollsBackWholeAndEndsTheProgram)
+{
+    struct Case {
+        const char* name;
+        QString tableSql;
+        QString procedureViewSql;
+        QString reason;
+    };
+    const QString broken = QStringLiteral("UPDATE JBNoSuchTable SET Flag = 1");
+    const Case cases[] = {
+        {"table script", broken, QString(), QStringLiteral("升级表结构时发生错误！")},
+        {"procedure and view script", QStringLiteral("CREATE TABLE JBStep13 (Id INTEGER)"), broken, QStringLiteral("升级存储过程和视图时发生错误！")},
+    };
+    addUserData();
+    const test::DatabaseShape before = test::ShapeOf(account(), QStringList(accountdb::UpgradePackTables()) << QStringLiteral("FZOAInfo")
+                                                                                                           << QStringLiteral("JBUser"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        buildPack(secondVersion());
+        addVersion(3, QStringLiteral("1.2"), QStringLiteral("CREATE TABLE JBStep12 (Id INTEGER);\nINSERT INTO JBStep12 (Id) VALUES (12)"),
+                   QStringLiteral("CREATE VIEW V_Step12 AS SELECT Id FROM JBStep12"));
+        addVersion(4, QStringLiteral("1.3"), c.tableSql, c.procedureViewSql);
+        addVersion(5, QStringLiteral("1.4"), QStringLiteral("CREATE TABLE JBStep14 (Id INTEGER)"));
+        addVersion(6, QStringLiteral("1.5"), QStringLiteral("CREATE TABLE JBStep15 (Id INTEGER)"));
+
+        messages.clear();
+        messages.answerYes();
+        startup->setWizardRunner([this](TStartup& s, int, bool) {
+            EXPECT_TRUE(s.OpenAccountSet(AccountSetRowByDbName(s.catalogue(), config.demoDatabaseName)));
+            login(QStringLiteral("系统管理员"));
+            return WizardOutcome{true, true};
+        });
+        startup->setUpgradeStep([this](TStartup& s) { return TAccountUpgrade(s, packPath, {}).UpdateOldAccount(); });
+        EXPECT_FALSE(startup->IniMain());
+
+        const QStringList shown = messages.titles();
+        ASSERT_EQ(shown.size(), 4) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(shown.at(0), kQuestion);
+        EXPECT_TRUE(shown.at(1).startsWith(QStringLiteral("执行SQL脚本文件错误！出错原因："))) << shown.at(1).toStdString();
+        EXPECT_TRUE(shown.at(1).contains(QLatin1String("jbnosuchtable"), Qt::CaseInsensitive)) << shown.at(1).toStdString();
+        EXPECT_EQ(shown.at(2), QStringLiteral("系统升级 失败！失败原因：") + c.reason);
+        EXPECT_EQ(shown.at(3), QStringLiteral("系统升级失败！请重新登陆！"));
+        test::ExpectSameShape(test::ShapeOf(account(), QStringList(accountdb::UpgradePackTables()) << QStringLiteral("FZOAInfo")
+                                                                                                  << QStringLiteral("JBUser")),
+                              before);
+        EXPECT_EQ(db::GetDatabaseVersion(account()), QStringLiteral("1.0"));
+    }
+}
+
+// A new major version: the data are copied into a new account set made from the release's
+// template; the old one stays as it was. Without a new account set, or when the copy fails, the
+// upgrade fails and no new account set is left behind.
+TEST_P(AccountUpgradeTest, MajorVersionCopiesTheDataIntoANewAccountSet)
+{
+    QString error;
+    ASSERT_TRUE(accountdb::BuildAccountSet(installed.filePath(QStringLiteral("Vesk.dat")), {}, &error, secondVersion())) << error.toStdString();
+    addVersion(3, QStringLiteral("2.0"), QString());
+    addUserData();
+    // FZOAInfo has a column more in the new release: its rows are compared on the old columns.
+    const QStringList copiedTables{QStringLiteral("JBUser"), QStringLiteral("JBOrgan"), QStringLiteral("XTOPRight"),
+                                   QStringLiteral("XTUserLog")};
+    const QString oldMessageColumns =
+        QStringLiteral("SELECT OAInfoNo, SendOperaterID, ReceiveOperaterID, SendSubject, Flag FROM FZOAInfo ORDER BY OAInfoNo");
+    const QStringList messagesBefore = test::QueryRows(account(), oldMessageColumns);
+    const test::DatabaseShape oldBefore = test::ShapeOf(account(), copiedTables);
+    const QString majorInfo =
+        QStringLiteral("系统为了数据的安全性，要求重建一帐套，并把现帐套数据复制到新帐套中.\n 升级后请使用新帐套！");
+
+    struct Case {
+        const char* name;
+        bool createAccountSet;
+        bool breakCopy;
+        int result;
+        QString lastMessage;
+    };
+    const Case cases[] = {
+        {"no new account set", false, false, 0, QStringLiteral("未创建升级帐套！")},
+        {"copy fails", true, true, 0, QStringLiteral("创建帐套成功！")},
+        {"copied", true, false, 2, QStringLiteral("创建帐套成功！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The old account set lists a table only the new release has: reading it fails mid-copy.
+        if (c.breakCopy)
+            account().execute(QStringLiteral("INSERT INTO XTTables (TableName, TLevel, TType, SysDefault) VALUES ('JBOperatorNote', 2, 0, 0)"));
+        const QString dbName = name(c.breakCopy ? "UpgradeBroken" : "Upgraded");
+        const QString accountName = QStringLiteral("升级帐套 ") + QString::fromLatin1(c.name);
+        const int accountSets = ListAccountSets(startup->catalogue()).size();
+        messages.clear();
+        messages.answerYes();
+        EXPECT_EQ(upgrade([&](TfrmCreateAccount& dialog) {
+                      EXPECT_EQ(dialog.page(), 0);
+                      if (!c.createAccountSet)
+                          return;
+                      dialog.suiedtAccountName->setText(accountName);
+                      dialog.suiedtDBName->setText(dbName);
+                      messages.answerNo(); // no options page afterwards
+                      dialog.suibtNextClick();
+                  }),
+                  c.result);
+        // The failed copy itself says nothing: the program ends with the failure of the upgrade.
+        const QStringList shown = messages.titles();
+        ASSERT_EQ(shown.size(), 3) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(shown.mid(0, 2), (QStringList{kQuestion, majorInfo}));
+        EXPECT_TRUE(shown.at(2).startsWith(c.lastMessage)) << shown.at(2).toStdString();
+        EXPECT_EQ(messages.pendingAnswers(), 0);
+
+        if (c.breakCopy)
+            account().execute(QStringLiteral("DELETE FROM XTTables WHERE TableName='JBOperatorNote'"));
+        test::ExpectSameShape(test::ShapeOf(account(), copiedTables), oldBefore);
+        EXPECT_EQ(db::GetDatabaseVersion(account()), QStringLiteral("1.0"));
+
+        const bool kept = c.result == 2;
+        EXPECT_EQ(db::DatabaseExists(startup->catalogue(), dbName), kept);
+        EXPECT_EQ(ListAccountSets(startup->catalogue()).size(), accountSets + (kept ? 1 : 0));
+        if (!kept)
+            continue;
+        db::Connection upgraded(db::databaseParams(account().params(), dbName));
+        ASSERT_TRUE(upgraded.open());
+        for (const QString& table : copiedTables)
+            EXPECT_EQ(test::RowsOf(upgraded, table), oldBefore.rows.value(table)) << table.toStdString();
+        EXPECT_EQ(test::QueryRows(upgraded, oldMessageColumns), messagesBefore);
+        EXPECT_EQ(db::GetDatabaseVersion(upgraded), QStringLiteral("1.1")) << "the new account set is the release's";
+    }
+}
+
+LUMORA_INSTANTIATE_BACKENDS(AccountUpgradeTest);
+
+} // namespace
