@@ -17,6 +17,7 @@
 
 #include <functional>
 
+#include "tests/shell/support/RecordingLauncher.h"
 #include "backoffice/admin/OperatorWindows.h"
 #include "framework/settings/Settings.h"
 #include "framework/translation/SessionLanguage.h"
@@ -36,21 +37,6 @@ using namespace lumora::shell;
 
 namespace {
 
-class QuietLauncher : public ShellLauncher {
-public:
-    bool openDocument(const QString& pathOrUrl) override
-    {
-        opened << pathOrUrl;
-        return true;
-    }
-    bool startProgram(const QString& commandLine) override
-    {
-        started << commandLine;
-        return true;
-    }
-    QStringList opened;
-    QStringList started;
-};
 
 // Runs `open`, which shows a modal window, and closes that window at once. Returns the object
 // name of the modal window seen (empty when none came up).
@@ -143,7 +129,7 @@ protected:
         });
     }
 
-    QuietLauncher launcher;
+    test::RecordingLauncher launcher;
     int changeWizards = 0;
     bool withGoodsTable = true;
 };

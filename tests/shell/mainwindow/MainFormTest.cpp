@@ -1,3 +1,4 @@
+#include "tests/shell/support/RecordingLauncher.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/SessionLanguage.h"
 #include "platform/ini/IniFile.h"
@@ -25,22 +26,6 @@
 namespace lumora::shell {
 namespace {
 
-class RecordingLauncher : public ShellLauncher {
-public:
-    bool openDocument(const QString& pathOrUrl) override
-    {
-        opened << pathOrUrl;
-        return succeeds;
-    }
-    bool startProgram(const QString& commandLine) override
-    {
-        started << commandLine;
-        return succeeds;
-    }
-    QStringList opened;
-    QStringList started;
-    bool succeeds = true;
-};
 
 class SelfClosingDialog : public QDialog {
 public:
@@ -100,7 +85,7 @@ protected:
     std::unique_ptr<test::FakeMainContext> context;
     WindowRegistry registry;
     test::FakeSessionChanger changer;
-    RecordingLauncher launcher;
+    test::RecordingLauncher launcher;
     StandardNavigationDialogs navDialogs;
     ui::ScriptedMessageService messages;
     ScopedMessageService scopedMessages{messages};

@@ -1,3 +1,4 @@
+#include "tests/shell/support/RecordingLauncher.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/SessionLanguage.h"
 #include "platform/ini/IniFile.h"
@@ -40,21 +41,6 @@ public:
     int colorAsks = 0;
 };
 
-class RecordingLauncher : public ShellLauncher {
-public:
-    bool openDocument(const QString& pathOrUrl) override
-    {
-        opened << pathOrUrl;
-        return true;
-    }
-    bool startProgram(const QString& commandLine) override
-    {
-        started << commandLine;
-        return true;
-    }
-    QStringList opened;
-    QStringList started;
-};
 
 class GuidFormTest : public ::testing::Test {
 protected:
@@ -91,7 +77,7 @@ protected:
     ScopedSessionLanguage chinese{LanguageChinese};
     QTemporaryDir folder;
     test::StubMenuHost host;
-    RecordingLauncher launcher;
+    test::RecordingLauncher launcher;
     ScriptedDialogs dialogs;
     ui::ScriptedMessageService messages;
     ScopedMessageService scopedMessages{messages};
