@@ -137,7 +137,7 @@ void TfrmBackUp::btnStartClick()
     if (done)
         ShowInfo(JoinPhrases({Translate("备份数据"), Translate("成功")}) + QStringLiteral("！"));
     else
-        ShowError(Translate("备份数据") + Translate("失败！"), error);
+        ShowError(JoinPhrases({Translate("备份数据"), Translate("失败！")}), error);
     pgbBackup->hide();
 }
 

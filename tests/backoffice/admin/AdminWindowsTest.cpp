@@ -364,6 +364,12 @@ TEST_P(AdminWindowsTest, WindowsSpeakEnglish)
     TfrmBackUp backup(administrator(), admin);
     backup.show();
     walk(backup);
+    // A backup that cannot be written: its name is taken by a folder.
+    const QString taken = QDir(scratch().folder()).filePath(QStringLiteral("taken"));
+    QDir().mkpath(taken);
+    backup.dbeBackUpDir->setText(taken);
+    backup.btnStartClick();
+    EXPECT_EQ(messages.last().title, QStringLiteral("Back Up Data failed!"));
     TfrmDataBaseRestore restore(administrator(), admin);
     restore.show();
     walk(restore);
