@@ -14,6 +14,7 @@
 
 #include "backoffice/admin/AccountWindows.h"
 #include "backoffice/admin/OperatorWindows.h"
+#include "backoffice/admin/QtAdminDialogs.h"
 #include "framework/rights/Rights.h"
 #include "tests/backoffice/admin/AdminTestSupport.h"
 #include "tests/framework/forms/FakeServices.h"
@@ -313,6 +314,8 @@ TEST_P(AdminWindowsTest, WindowsSpeakEnglish)
 {
     ScopedSessionLanguage english(LanguageEnglish);
     options.AccountName = QStringLiteral("Shop");
+    // Names people gave are shown as stored; the administrator's built-in name is translated.
+    conn().execute(QStringLiteral("UPDATE JBUser SET UserName='Li Ming' WHERE UserNo='002'"));
     const forms::FormContext clerkInLatin = as("002", "li", "Li Ming", false);
     QStringList chinese;
     const auto collect = [&chinese](const QString& where, const QString& text) {
@@ -358,6 +361,12 @@ TEST_P(AdminWindowsTest, WindowsSpeakEnglish)
         collect(QStringLiteral("module"), editor.dtsModule.valueAt(row, editor.dtsModule.fieldIndex(QStringLiteral("ModuleName"))).toString());
     for (int row = 0; row < editor.dtsRight.recordCount(); ++row)
         collect(QStringLiteral("right"), editor.dtsRight.valueAt(row, editor.dtsRight.fieldIndex(QStringLiteral("RightTypeName"))).toString());
+    TfrmSelectUser picker(administrator(), QString());
+    picker.show();
+    walk(picker);
+    for (int row = 0; row < picker.dtsSelect.recordCount(); ++row)
+        for (const char* field : {"UserName", "SysTemDeflault", "StoreopDeflault"})
+            collect(QStringLiteral("picked"), picker.dtsSelect.valueAt(row, picker.dtsSelect.fieldIndex(QLatin1String(field))).toString());
     TfrmChangePasswoed password(clerkInLatin);
     password.show();
     walk(password);
