@@ -367,9 +367,11 @@ TEST_P(AdminWindowsTest, WindowsSpeakEnglish)
     for (int row = 0; row < picker.dtsSelect.recordCount(); ++row)
         for (const char* field : {"UserName", "SysTemDeflault", "StoreopDeflault"})
             collect(QStringLiteral("picked"), picker.dtsSelect.valueAt(row, picker.dtsSelect.fieldIndex(QLatin1String(field))).toString());
-    TfrmChangePasswoed password(clerkInLatin);
-    password.show();
-    walk(password);
+    for (const forms::FormContext& user : {clerkInLatin, administrator()}) {
+        TfrmChangePasswoed password(user);
+        password.show();
+        walk(password);
+    }
     TfrmBackUp backup(administrator(), admin);
     backup.show();
     walk(backup);
