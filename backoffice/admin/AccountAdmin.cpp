@@ -146,6 +146,19 @@ QString WithBackupExtension(const QString& chosen)
 
 bool BackupAccountSet(db::Connection& account, const QString& dbName, const QString& filePath, QString* errorText)
 {
+    // The embedded data folder holds the databases themselves (with their journals): a backup
+    // written there under such a name would replace an account set or the catalogue.
+    if (account.backend() == db::Backend::Sqlite) {
+        const QFileInfo target(filePath);
+        const QString folder = QFileInfo(db::sqliteFolder(account.params())).canonicalFilePath();
+        if (!folder.isEmpty() && QFileInfo(target.absolutePath()).canonicalFilePath() == folder
+            && (target.fileName().endsWith(QStringLiteral(".db"), Qt::CaseInsensitive)
+                || target.fileName().contains(QStringLiteral(".db-"), Qt::CaseInsensitive))) {
+            if (errorText)
+                *errorText = QStringLiteral("%1 is a database file").arg(filePath);
+            return false;
+        }
+    }
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     return db::BackupDatabase(account, dbName, filePath, accountdb::Schema::account().statementsFor(), errorText);
 }

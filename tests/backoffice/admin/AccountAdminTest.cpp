@@ -9,6 +9,7 @@
 #include "backoffice/admin/AccountAdmin.h"
 #include "framework/settings/Settings.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/db/DbAdmin.h"
 #include "tests/backoffice/admin/AdminTestSupport.h"
 
 using namespace lumora;
@@ -79,6 +80,33 @@ TEST_P(AccountAdminTest, BackupAndRestoreRoundTripOverTheAccountSetItself)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname LIKE ?"),
                         {scratch().name().toLower() + QStringLiteral("\\_%")}),
                   0);
+}
+
+// A backup never writes over a database of the embedded data folder: neither the account set's own
+// file (its later work would go into a deleted file) nor another account set or the catalogue.
+TEST_P(AccountAdminTest, BackupNeverOverwritesADatabaseFile)
+{
+    if (backend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "a server keeps its databases out of the file system";
+    const QDir folder(db::sqliteFolder(conn().params()));
+    const QString other = folder.filePath(QStringLiteral("OtherSet.db"));
+    touch(other, "another account set");
+    const QString targets[] = {folder.filePath(options.DBName + QStringLiteral(".db")), other,
+                               folder.filePath(options.DBName + QStringLiteral(".db-wal"))};
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        QString error;
+        EXPECT_FALSE(BackupAccountSet(conn(), options.DBName, target, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    QFile kept(other);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("another account set"));
+    conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('003', 'zhao', '赵')"));
+    db::Connection again(conn().params(), QStringLiteral("account-again"));
+    ASSERT_TRUE(again.open());
+    EXPECT_EQ(again.scalar(QStringLiteral("SELECT COUNT(*) FROM JBUser")).toInt(), 3) << "the account set's file is the one in use";
+    EXPECT_TRUE(BackupAccountSet(conn(), options.DBName, folder.filePath(QStringLiteral("set.dat")), nullptr)) << "other names do";
 }
 
 // A database file that is no account set (another program's file, the upgrade pack) is refused:
