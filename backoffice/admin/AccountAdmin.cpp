@@ -70,6 +70,22 @@ void dropQuietly(db::Connection& server, const QString& name)
     }
 }
 
+// Whether a restored database is an account set: operators to log in with and a version. Any
+// SQLite file restores, so another program's file or the upgrade pack would otherwise replace the
+// account set with one nobody can use.
+bool holdsAccountSet(const db::Connection& server, const QString& name)
+{
+    db::Connection restored(db::databaseParams(server.params(), name),
+                            QStringLiteral("restored-") + QUuid::createUuid().toString(QUuid::Id128));
+    try {
+        return restored.open() && TableExists(restored, QStringLiteral("JBUser")) && TableExists(restored, QStringLiteral("XTUpgrade"))
+            && restored.scalar(QStringLiteral("SELECT COUNT(*) FROM JBUser")).toInt() > 0
+            && !db::GetDatabaseVersion(restored).isEmpty();
+    } catch (const db::DbException&) {
+        return false;
+    }
+}
+
 // Runs a statement on a table only when the account set has that table.
 void onTable(db::Connection& account, const QString& table, const QString& sql, const QVariantList& values = {})
 {
@@ -130,6 +146,19 @@ QString WithBackupExtension(const QString& chosen)
 
 bool BackupAccountSet(db::Connection& account, const QString& dbName, const QString& filePath, QString* errorText)
 {
+    // The embedded data folder holds the databases themselves (with their journals): a backup
+    // written there under such a name would replace an account set or the catalogue.
+    if (account.backend() == db::Backend::Sqlite) {
+        const QFileInfo target(filePath);
+        const QString folder = QFileInfo(db::sqliteFolder(account.params())).canonicalFilePath();
+        if (!folder.isEmpty() && QFileInfo(target.absolutePath()).canonicalFilePath() == folder
+            && (target.fileName().endsWith(QStringLiteral(".db"), Qt::CaseInsensitive)
+                || target.fileName().contains(QStringLiteral(".db-"), Qt::CaseInsensitive))) {
+            if (errorText)
+                *errorText = QStringLiteral("%1 is a database file").arg(filePath);
+            return false;
+        }
+    }
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     return db::BackupDatabase(account, dbName, filePath, accountdb::Schema::account().statementsFor(), errorText);
 }
@@ -155,6 +184,10 @@ RestoreResult RestoreAccountSet(db::Connection& account, const QString& dbName, 
             const QString staging = sideName(dbName, "new");
             if (!db::RestoreDatabase(server, backupFile, staging, accountdb::Schema::account().statementsFor(), &failure))
                 fail(failure);
+            if (!holdsAccountSet(server, staging)) {
+                dropQuietly(server, staging);
+                fail(QStringLiteral("%1 holds no account set").arg(backupFile));
+            }
             const QString previous = sideName(dbName, "old");
             try {
                 renameDatabase(server, dbName, previous);

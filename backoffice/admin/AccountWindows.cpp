@@ -137,7 +137,7 @@ void TfrmBackUp::btnStartClick()
     if (done)
         ShowInfo(JoinPhrases({Translate("备份数据"), Translate("成功")}) + QStringLiteral("！"));
     else
-        ShowError(Translate("备份数据") + Translate("失败！"), error);
+        ShowError(JoinPhrases({Translate("备份数据"), Translate("失败！")}), error);
     pgbBackup->hide();
 }
 
@@ -319,10 +319,10 @@ TfrmSystemLog::TfrmSystemLog(const forms::FormContext& context, const AdminConte
     dbgLog->setObjectName(QStringLiteral("dbgLog"));
     m_model = new grid::DataSetModel(&dtsLog, this);
     m_model->setReadOnly(true);
-    m_model->setColumns({metadata::MakeColumn(QStringLiteral("ActionDate"), QString::fromUtf8("发生时间"), 140),
-                         metadata::MakeColumn(QStringLiteral("Computer"), QString::fromUtf8("计算机名"), 110),
-                         metadata::MakeColumn(QStringLiteral("UserName"), QString::fromUtf8("用户名"), 100),
-                         metadata::MakeColumn(QStringLiteral("ActionContent"), QString::fromUtf8("操作描述"), 300)});
+    m_model->setColumns({metadata::MakeColumn(QStringLiteral("ActionDate"), Translate("发生时间"), 140),
+                         metadata::MakeColumn(QStringLiteral("Computer"), Translate("计算机名"), 110),
+                         metadata::MakeColumn(QStringLiteral("UserName"), Translate("用户名"), 100),
+                         metadata::MakeColumn(QStringLiteral("ActionContent"), Translate("操作描述"), 300)});
 
     auto* conditions = new QFormLayout;
     auto* dates = new QHBoxLayout;

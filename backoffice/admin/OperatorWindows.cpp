@@ -565,7 +565,7 @@ TfrmChangePasswoed::TfrmChangePasswoed(const forms::FormContext& context, QWidge
 {
     setObjectName(QStringLiteral("frmChangePasswoed"));
     setWindowTitle(QString::fromUtf8("修改密码"));
-    lblUser = new QLabel(QString::fromUtf8("当前用户 : ") + context.SessionUser.UserName, this);
+    lblUser = new QLabel(Translate("当前用户") + QStringLiteral(" : ") + AdminDisplayName(context.SessionUser.UserName), this);
     lblUser->setObjectName(QStringLiteral("lblUser"));
     edtOldPassword = lineEdit(this, "edtOldPassword", true);
     edtNewPassword = lineEdit(this, "edtNewPassword", true);

@@ -50,6 +50,7 @@ void TfrmSelectUser::OpenData()
                        .arg(like),
                    {QLatin1Char('%') + db::Dialect::escapeLike(edtFind->text().trimmed()) + QLatin1Char('%')});
     TranslateDataSetFields(dtsSelect, QStringLiteral("SysTemDeflault,StoreopDeflault"));
+    TranslateAdminName(dtsSelect, QStringLiteral("UserName"));
     if (dbgSelect->dataSetModel() != m_model)
         dbgSelect->setDataSetModel(m_model);
 }

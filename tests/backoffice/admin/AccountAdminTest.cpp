@@ -5,9 +5,11 @@
 #include <QSqlQuery>
 
 #include "accountdb/Schema.h"
+#include "accountdb/UpgradePack.h"
 #include "backoffice/admin/AccountAdmin.h"
 #include "framework/settings/Settings.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/db/DbAdmin.h"
 #include "tests/backoffice/admin/AdminTestSupport.h"
 
 using namespace lumora;
@@ -72,6 +74,64 @@ TEST_P(AccountAdminTest, BackupAndRestoreRoundTripOverTheAccountSetItself)
     // Keys numbered by the engine go on after the restored ones.
     conn().execute(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionContent) VALUES ('001', 'a')"));
     // Nothing but the account set's own database is left from the work.
+    if (backend() == db::Backend::Sqlite)
+        EXPECT_EQ(QDir(scratch().folder()).entryList({QStringLiteral("*.db")}, QDir::Files).size(), 1);
+    else
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname LIKE ?"),
+                        {scratch().name().toLower() + QStringLiteral("\\_%")}),
+                  0);
+}
+
+// A backup never writes over a database of the embedded data folder: neither the account set's own
+// file (its later work would go into a deleted file) nor another account set or the catalogue.
+TEST_P(AccountAdminTest, BackupNeverOverwritesADatabaseFile)
+{
+    if (backend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "a server keeps its databases out of the file system";
+    const QDir folder(db::sqliteFolder(conn().params()));
+    const QString other = folder.filePath(QStringLiteral("OtherSet.db"));
+    touch(other, "another account set");
+    const QString targets[] = {folder.filePath(options.DBName + QStringLiteral(".db")), other,
+                               folder.filePath(options.DBName + QStringLiteral(".db-wal"))};
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        QString error;
+        EXPECT_FALSE(BackupAccountSet(conn(), options.DBName, target, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    QFile kept(other);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("another account set"));
+    conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('003', 'zhao', '赵')"));
+    db::Connection again(conn().params(), QStringLiteral("account-again"));
+    ASSERT_TRUE(again.open());
+    EXPECT_EQ(again.scalar(QStringLiteral("SELECT COUNT(*) FROM JBUser")).toInt(), 3) << "the account set's file is the one in use";
+    EXPECT_TRUE(BackupAccountSet(conn(), options.DBName, folder.filePath(QStringLiteral("set.dat")), nullptr)) << "other names do";
+}
+
+// A database file that is no account set (another program's file, the upgrade pack) is refused:
+// restoring it would leave an account set nobody can log in to, and the old one gone.
+TEST_P(AccountAdminTest, RestoreRefusesADatabaseThatIsNoAccountSet)
+{
+    const QString foreign = file(QStringLiteral("foreign.dat"));
+    {
+        db::Connection other(db::ConnectionParams::sqliteFile(foreign), QStringLiteral("foreign-file"));
+        ASSERT_TRUE(other.open());
+        other.exec(QStringLiteral("CREATE TABLE Notes (Id INTEGER PRIMARY KEY, Memo TEXT)"));
+        other.execute(QStringLiteral("INSERT INTO Notes (Memo) VALUES ('x')"));
+        other.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+    const QString pack = file(QStringLiteral("Upgrade.dat"));
+    QString error;
+    ASSERT_TRUE(accountdb::BuildUpgradePack(pack, accountdb::AccountSource::builtIn(), &error)) << error.toStdString();
+    for (const QString& wrong : {foreign, pack}) {
+        SCOPED_TRACE(wrong.toStdString());
+        error.clear();
+        EXPECT_EQ(RestoreAccountSet(conn(), options.DBName, wrong, standby(), {}, &error), RestoreResult::Failed);
+        EXPECT_FALSE(error.isEmpty());
+        ASSERT_TRUE(conn().isOpen());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser")), 2) << "the account set is as it was";
+    }
     if (backend() == db::Backend::Sqlite)
         EXPECT_EQ(QDir(scratch().folder()).entryList({QStringLiteral("*.db")}, QDir::Files).size(), 1);
     else

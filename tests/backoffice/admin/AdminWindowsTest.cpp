@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -8,9 +10,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "backoffice/admin/AccountWindows.h"
 #include "backoffice/admin/OperatorWindows.h"
+#include "backoffice/admin/QtAdminDialogs.h"
 #include "framework/rights/Rights.h"
 #include "tests/backoffice/admin/AdminTestSupport.h"
 #include "tests/framework/forms/FakeServices.h"
@@ -302,6 +306,93 @@ TEST_P(AdminWindowsTest, LogWindowFiltersAndClears)
     log.btnClearClick();
     EXPECT_EQ(log.dtsLog.recordCount(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XTUserLog WHERE Computer IN ('WS-A', 'WS-B')")), 1) << "only the listed row went";
+}
+
+// In English every caption of the administration windows reads English: the texts the windows
+// build themselves as well as those they are made with.
+TEST_P(AdminWindowsTest, WindowsSpeakEnglish)
+{
+    ScopedSessionLanguage english(LanguageEnglish);
+    options.AccountName = QStringLiteral("Shop");
+    // Names people gave are shown as stored; the administrator's built-in name is translated.
+    conn().execute(QStringLiteral("UPDATE JBUser SET UserName='Li Ming' WHERE UserNo='002'"));
+    const forms::FormContext clerkInLatin = as("002", "li", "Li Ming", false);
+    QStringList chinese;
+    const auto collect = [&chinese](const QString& where, const QString& text) {
+        for (const QChar c : text)
+            if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) {
+                chinese << where + QLatin1Char(':') + text;
+                return;
+            }
+    };
+    const auto walk = [&collect](QWidget& window) {
+        const QString name = window.objectName();
+        collect(name, window.windowTitle());
+        for (const QLabel* label : window.findChildren<QLabel*>())
+            collect(name, label->text());
+        for (const QAbstractButton* b : window.findChildren<QAbstractButton*>())
+            collect(name, b->text());
+        for (const QAction* action : window.findChildren<QAction*>())
+            collect(name, action->text());
+        for (const QTreeWidget* tree : window.findChildren<QTreeWidget*>())
+            for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
+                collect(name, (*it)->text(0));
+        for (const QAbstractItemView* grid : window.findChildren<QAbstractItemView*>())
+            if (grid->model())
+                for (int i = 0; i < grid->model()->columnCount(); ++i)
+                    collect(name, grid->model()->headerData(i, Qt::Horizontal).toString());
+    };
+
+    TfrmUserInfo list(administrator(), admin);
+    list.show();
+    walk(list);
+    list.frmEdit->AddData();
+    list.frmEdit->show();
+    walk(*list.frmEdit);
+    TfrmUserRightEdit editor(administrator());
+    editor.strOPN0 = QStringLiteral("002");
+    editor.strOPCode = QStringLiteral("li");
+    editor.strOPName = QStringLiteral("Li Ming");
+    editor.show();
+    ASSERT_TRUE(editor.selectGroup(QStringLiteral("0001")));
+    editor.spbtViewClick();
+    walk(editor);
+    for (int row = 0; row < editor.dtsModule.recordCount(); ++row)
+        collect(QStringLiteral("module"), editor.dtsModule.valueAt(row, editor.dtsModule.fieldIndex(QStringLiteral("ModuleName"))).toString());
+    for (int row = 0; row < editor.dtsRight.recordCount(); ++row)
+        collect(QStringLiteral("right"), editor.dtsRight.valueAt(row, editor.dtsRight.fieldIndex(QStringLiteral("RightTypeName"))).toString());
+    TfrmSelectUser picker(administrator(), QString());
+    picker.show();
+    walk(picker);
+    for (int row = 0; row < picker.dtsSelect.recordCount(); ++row)
+        for (const char* field : {"UserName", "SysTemDeflault", "StoreopDeflault"})
+            collect(QStringLiteral("picked"), picker.dtsSelect.valueAt(row, picker.dtsSelect.fieldIndex(QLatin1String(field))).toString());
+    for (const forms::FormContext& user : {clerkInLatin, administrator()}) {
+        TfrmChangePasswoed password(user);
+        password.show();
+        walk(password);
+    }
+    TfrmBackUp backup(administrator(), admin);
+    backup.show();
+    walk(backup);
+    // A backup that cannot be written: its name is taken by a folder.
+    const QString taken = QDir(scratch().folder()).filePath(QStringLiteral("taken"));
+    QDir().mkpath(taken);
+    backup.dbeBackUpDir->setText(taken);
+    backup.btnStartClick();
+    EXPECT_EQ(messages.last().title, QStringLiteral("Back Up Data failed!"));
+    TfrmDataBaseRestore restore(administrator(), admin);
+    restore.show();
+    walk(restore);
+    TfrmSysTemReset reset(administrator(), admin);
+    reset.show();
+    walk(reset);
+    TfrmSystemLog log(administrator(), admin);
+    log.show();
+    walk(log);
+    for (const QString& title : messages.titles())
+        collect(QStringLiteral("message"), title);
+    EXPECT_TRUE(chinese.isEmpty()) << chinese.join(QLatin1Char('|')).toStdString();
 }
 
 LUMORA_INSTANTIATE_BACKENDS(AdminWindowsTest);

@@ -180,6 +180,27 @@ TEST_P(AccountUpgradeTest, MinorVersionEndsLikeANewAccountSetAndKeepsTheData)
     EXPECT_EQ(messages.count(), 0);
 }
 
+// A version that adds a column to a system table: the upgraded account set holds the shipped values
+// of that column too, as a new account set of the release does.
+TEST_P(AccountUpgradeTest, ColumnAddedToASystemTableArrivesWithItsValues)
+{
+    addVersion(3, QStringLiteral("1.2"), QStringLiteral("ALTER TABLE XTModule ADD COLUMN HelpTopic VARCHAR(40)"));
+    {
+        db::Connection pack(db::ConnectionParams::sqliteFile(packPath));
+        ASSERT_TRUE(pack.open());
+        pack.exec(QStringLiteral("ALTER TABLE XTModule ADD COLUMN HelpTopic VARCHAR(40)"));
+        pack.execute(QStringLiteral("UPDATE XTModule SET HelpTopic=? || CAST(ModuleId AS VARCHAR(20))"), {QStringLiteral("topic-")});
+    }
+    messages.answerYes();
+    ASSERT_EQ(upgrade(), 2) << messages.titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(account().scalar(QStringLiteral("SELECT COUNT(*) FROM XTModule")).toInt(), 0);
+    EXPECT_EQ(account().scalar(QStringLiteral("SELECT COUNT(*) FROM XTModule WHERE HelpTopic IS NULL OR "
+                                              "HelpTopic <> ? || CAST(ModuleId AS VARCHAR(20))"),
+                               {QStringLiteral("topic-")})
+                  .toInt(),
+              0);
+}
+
 // Without a newer version, a pack, the operator's yes or an administrator nothing changes and the
 // start goes on.
 TEST_P(AccountUpgradeTest, NothingChangesWithoutAnAgreedUpgrade)
