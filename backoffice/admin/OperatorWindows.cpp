@@ -262,7 +262,8 @@ OperatorRecord TfrmUserEdit::record() const
 void TfrmUserEdit::suibtSaveClick()
 {
     OperatorRecord r = record();
-    const OperatorSave outcome = SaveOperator(connection(), *m_admin.account, r, suidbPswConfir->text());
+    const OperatorSave outcome =
+        SaveOperator(connection(), *m_admin.account, r, suidbPswConfir->text(), context().SessionUser.isSystemAdmin);
     switch (outcome) {
     case OperatorSave::Saved:
         break;
@@ -278,6 +279,9 @@ void TfrmUserEdit::suibtSaveClick()
     case OperatorSave::LastAdministrator:
         ShowError(OperatorSaveMessage(outcome));
         suidbchkStop->setFocus();
+        return;
+    case OperatorSave::AdministratorOnly:
+        ShowError(OperatorSaveMessage(outcome));
         return;
     case OperatorSave::Refused:
         ShowError(OperatorSaveMessage(outcome));

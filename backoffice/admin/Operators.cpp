@@ -62,7 +62,7 @@ OperatorSave CheckOperatorInput(const OperatorRecord& record, const QString& con
 }
 
 OperatorSave SaveOperator(db::Connection& connection, const TAccountOptions& options, OperatorRecord& record,
-                          const QString& confirmation)
+                          const QString& confirmation, bool editorIsAdministrator)
 {
     const OperatorSave input = CheckOperatorInput(record, confirmation);
     if (input != OperatorSave::Saved)
@@ -80,8 +80,10 @@ OperatorSave SaveOperator(db::Connection& connection, const TAccountOptions& opt
             record.UserNo = key;
             return OperatorSave::Saved;
         }
-        if (record.StopFlag && isAdministratorRow(connection, record.UserNo)
-            && !otherActiveAdministrator(connection, record.UserNo))
+        const bool administratorRow = isAdministratorRow(connection, record.UserNo);
+        if (administratorRow && !editorIsAdministrator)
+            return OperatorSave::AdministratorOnly;
+        if (record.StopFlag && administratorRow && !otherActiveAdministrator(connection, record.UserNo))
             return OperatorSave::LastAdministrator;
         if (connection.execute(QStringLiteral("UPDATE JBUser SET UserCode=?, UserName=?, Password=?, StopFlag=? WHERE UserNo=?"),
                                {record.UserCode, record.UserName, record.Password, record.StopFlag ? 1 : 0, record.UserNo})
@@ -107,6 +109,8 @@ QString OperatorSaveMessage(OperatorSave outcome)
         return Translate("密码不一致");
     case OperatorSave::LastAdministrator:
         return Translate("不能停用最后一个系统管理员");
+    case OperatorSave::AdministratorOnly:
+        return Translate("对不起，只有系统管理才有该权限！");
     case OperatorSave::Refused:
         return Translate("保存失败，已存在相同编号");
     }

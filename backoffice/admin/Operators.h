@@ -31,6 +31,8 @@ enum class OperatorSave {
     PasswordMismatch,
     // The last active administrator cannot be stopped: nobody could administer the account set.
     LastAdministrator,
+    // Only an administrator edits an administrator's row (its password is the key to every right).
+    AdministratorOnly,
     // The database refused the row (as a rule a code that exists already).
     Refused,
 };
@@ -39,8 +41,9 @@ enum class OperatorSave {
 OperatorSave CheckOperatorInput(const OperatorRecord& record, const QString& confirmation);
 // Checks and stores the operator: a new one gets the next key of JBUser and stays an ordinary
 // operator; an edited one keeps its key and administrator flag. On Saved, record.UserNo is set.
+// `editorIsAdministrator` tells whether the logged-in operator doing the save is an administrator.
 OperatorSave SaveOperator(db::Connection& connection, const TAccountOptions& options, OperatorRecord& record,
-                          const QString& confirmation);
+                          const QString& confirmation, bool editorIsAdministrator);
 // The message of a refusal, translated.
 QString OperatorSaveMessage(OperatorSave outcome);
 

@@ -34,7 +34,7 @@ TEST_P(OperatorsTest, SaveChecksInputStoresNewAndEditedOperatorsAndReportsDuplic
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OperatorRecord record = c.record;
-        EXPECT_EQ(SaveOperator(conn(), options, record, c.confirmation), c.expected);
+        EXPECT_EQ(SaveOperator(conn(), options, record, c.confirmation, true), c.expected);
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser")), 2) << "nothing stored by a refusal";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE COALESCE(StopFlag,0)=1")), 0);
@@ -43,7 +43,7 @@ TEST_P(OperatorsTest, SaveChecksInputStoresNewAndEditedOperatorsAndReportsDuplic
 
     // A new operator: key from the organisation code, ordinary operator, password as typed.
     OperatorRecord wang{{}, QStringLiteral("wang"), QStringLiteral("王芳"), QStringLiteral("a'b"), false};
-    ASSERT_EQ(SaveOperator(conn(), options, wang, QStringLiteral("a'b")), OperatorSave::Saved);
+    ASSERT_EQ(SaveOperator(conn(), options, wang, QStringLiteral("a'b"), true), OperatorSave::Saved);
     EXPECT_TRUE(wang.UserNo.startsWith(QStringLiteral("1111")));
     EXPECT_EQ(wang.UserNo.size(), 10);
     EXPECT_TRUE(CheckUserPassword(conn(), QStringLiteral("wang"), QStringLiteral("a'b")));
@@ -52,12 +52,19 @@ TEST_P(OperatorsTest, SaveChecksInputStoresNewAndEditedOperatorsAndReportsDuplic
     // Edited: same key; stopping an administrator is fine while another one stays active.
     wang.UserName = QStringLiteral("王芳芳");
     wang.StopFlag = true;
-    ASSERT_EQ(SaveOperator(conn(), options, wang, QStringLiteral("a'b")), OperatorSave::Saved);
+    ASSERT_EQ(SaveOperator(conn(), options, wang, QStringLiteral("a'b"), true), OperatorSave::Saved);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT UserName FROM JBUser WHERE UserNo=?"), {wang.UserNo}).toString(),
               QStringLiteral("王芳芳"));
     conn().execute(QStringLiteral("UPDATE JBUser SET SystemFlag=1 WHERE UserCode='li'"));
     OperatorRecord system{QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("系统管理员"), {}, true};
-    EXPECT_EQ(SaveOperator(conn(), options, system, {}), OperatorSave::Saved);
+    EXPECT_EQ(SaveOperator(conn(), options, system, {}, true), OperatorSave::Saved);
+
+    // An operator trusted with the operator list still cannot set an administrator's password.
+    OperatorRecord takeover{QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("系统管理员"), QStringLiteral("x"), false};
+    EXPECT_EQ(SaveOperator(conn(), options, takeover, QStringLiteral("x"), false), OperatorSave::AdministratorOnly);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COALESCE(Password,'') FROM JBUser WHERE UserNo='001'")).toString(), QString());
+    wang.UserName = QStringLiteral("王芳");
+    EXPECT_EQ(SaveOperator(conn(), options, wang, QStringLiteral("a'b"), false), OperatorSave::Saved);
 }
 
 TEST_P(OperatorsTest, DeleteRefusesAdministratorsAndOneselfAndTakesTheRightsAlong)
