@@ -23,9 +23,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(m_site.ready()) << m_site.failure().toStdString();
-        createAutoDownLoad(conn());
-        addAutoDownLoad(conn(), 1, QVariant(), 3, QStringLiteral("pub"), QStringLiteral("v3"), QStringLiteral("3.0"));
-        addAutoDownLoad(conn(), 2, QStringLiteral("C001"), 3, QStringLiteral("pub"), QStringLiteral("c001"), QStringLiteral("3.0 C001"));
+        createEditionThreeEntries(conn());
         addAutoDownLoad(conn(), 3, QString(), 4, QStringLiteral("/pub"), QStringLiteral("v4"), QStringLiteral("4.0"));
         addAutoDownLoad(conn(), 4, QStringLiteral("C001"), 5, QStringLiteral("pub"), QStringLiteral("c001v5"), QStringLiteral("5.0 C001"));
         writeServerSection(m_site.configFile(), scratch().params(), m_site.server().account());

@@ -92,6 +92,13 @@ void addAutoDownLoad(db::Connection& connection, int id, const QVariant& clientN
                        {id, clientNo, version, filePath, fileName, versionNo});
 }
 
+void createEditionThreeEntries(db::Connection& connection)
+{
+    createAutoDownLoad(connection);
+    addAutoDownLoad(connection, 1, QVariant(), 3, QStringLiteral("pub"), QStringLiteral("v3"), QStringLiteral("3.0"));
+    addAutoDownLoad(connection, 2, QStringLiteral("C001"), 3, QStringLiteral("pub"), QStringLiteral("c001"), QStringLiteral("3.0 C001"));
+}
+
 void writeServerSection(const QString& configFile, const db::ConnectionParams& database, const FtpAccount& ftp)
 {
     IniFile ini(configFile);

@@ -59,6 +59,9 @@ QMap<QString, QByteArray> readTree(const QString& folder);
 void createAutoDownLoad(db::Connection& connection);
 void addAutoDownLoad(db::Connection& connection, int id, const QVariant& clientNo, const QVariant& version,
                      const QString& filePath, const QString& fileName, const QString& versionNo);
+// The table with the two entries of edition 3: the general one (folder pub/v3) and the one of
+// customer C001 (folder pub/c001).
+void createEditionThreeEntries(db::Connection& connection);
 
 // Writes the server section of AutoConfig.ini for the database and the FTP account.
 void writeServerSection(const QString& configFile, const db::ConnectionParams& database, const FtpAccount& ftp);

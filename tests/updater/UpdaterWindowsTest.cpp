@@ -30,9 +30,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(m_site.ready()) << m_site.failure().toStdString();
-        createAutoDownLoad(conn());
-        addAutoDownLoad(conn(), 1, QVariant(), 3, QStringLiteral("pub"), QStringLiteral("v3"), QStringLiteral("3.0"));
-        addAutoDownLoad(conn(), 2, QStringLiteral("C001"), 3, QStringLiteral("pub"), QStringLiteral("c001"), QStringLiteral("3.0 C001"));
+        createEditionThreeEntries(conn());
         writeServerSection(m_site.configFile(), scratch().params(), m_site.server().account());
         m_site.writeMain(QStringLiteral("C002"), QStringLiteral("2023-12-31 23:59:59"), QStringLiteral("3"), QStringLiteral("lumora"));
         m_environment.programFolder = m_site.programFolder();

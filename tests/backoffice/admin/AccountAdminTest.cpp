@@ -28,6 +28,16 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
+    // Nothing but the account set's own database is left from a restore: no temporary copy.
+    void expectNoWorkDatabaseLeft()
+    {
+        if (backend() == db::Backend::Sqlite)
+            EXPECT_EQ(QDir(scratch().folder()).entryList({QStringLiteral("*.db")}, QDir::Files).size(), 1);
+        else
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname LIKE ?"),
+                            {scratch().name().toLower() + QStringLiteral("\\_%")}),
+                      0);
+    }
 };
 
 TEST_P(AccountAdminTest, BackupPathsAndFileNames)
@@ -73,13 +83,7 @@ TEST_P(AccountAdminTest, BackupAndRestoreRoundTripOverTheAccountSetItself)
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM XTSqlData")), 0);
     // Keys numbered by the engine go on after the restored ones.
     conn().execute(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionContent) VALUES ('001', 'a')"));
-    // Nothing but the account set's own database is left from the work.
-    if (backend() == db::Backend::Sqlite)
-        EXPECT_EQ(QDir(scratch().folder()).entryList({QStringLiteral("*.db")}, QDir::Files).size(), 1);
-    else
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname LIKE ?"),
-                        {scratch().name().toLower() + QStringLiteral("\\_%")}),
-                  0);
+    expectNoWorkDatabaseLeft();
 }
 
 // A backup never writes over a database of the embedded data folder: neither the account set's own
@@ -132,12 +136,7 @@ TEST_P(AccountAdminTest, RestoreRefusesADatabaseThatIsNoAccountSet)
         ASSERT_TRUE(conn().isOpen());
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser")), 2) << "the account set is as it was";
     }
-    if (backend() == db::Backend::Sqlite)
-        EXPECT_EQ(QDir(scratch().folder()).entryList({QStringLiteral("*.db")}, QDir::Files).size(), 1);
-    else
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname LIKE ?"),
-                        {scratch().name().toLower() + QStringLiteral("\\_%")}),
-                  0);
+    expectNoWorkDatabaseLeft();
 }
 
 TEST_P(AccountAdminTest, RestoreWithOtherSessionsNeedsConsent)
