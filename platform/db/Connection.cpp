@@ -202,6 +202,33 @@ void Connection::requireTransaction(std::source_location where) const
                           QString(), where);
 }
 
+void Connection::afterCommit(std::function<void()> hook, std::source_location where)
+{
+    requireTransaction(where);
+    m_afterCommit.push_back(std::move(hook));
+}
+
+void Connection::afterRollback(std::function<void()> hook, std::source_location where)
+{
+    requireTransaction(where);
+    m_afterRollback.push_back(std::move(hook));
+}
+
+void Connection::finishTransaction(bool committed)
+{
+    std::vector<std::function<void()>> hooks;
+    hooks.swap(committed ? m_afterCommit : m_afterRollback);
+    m_afterCommit.clear();
+    m_afterRollback.clear();
+    for (const auto& hook : hooks) {
+        try {
+            hook();
+        } catch (const std::exception& error) {
+            qWarning() << "transaction hook failed:" << error.what();
+        }
+    }
+}
+
 void Connection::begin()
 {
     QSqlDatabase db = database();
@@ -216,6 +243,8 @@ void Connection::begin()
     }
     m_transactionDepth = 1;
     m_rollbackOnly = false;
+    m_afterCommit.clear();
+    m_afterRollback.clear();
 }
 
 void Connection::commit()
@@ -225,6 +254,7 @@ void Connection::commit()
     if (m_rollbackOnly) {
         m_rollbackOnly = false;
         db.rollback();
+        finishTransaction(false);
         throw DbException(DbErrorKind::Other,
                           QSqlError(QStringLiteral("an inner step failed; the transaction was rolled back"), {},
                                     QSqlError::TransactionError),
@@ -233,8 +263,10 @@ void Connection::commit()
     if (!db.commit()) {
         const QSqlError error = db.lastError();
         db.rollback();
+        finishTransaction(false);
         raise(error, QStringLiteral("COMMIT"));
     }
+    finishTransaction(true);
 }
 
 void Connection::rollback()
@@ -244,6 +276,7 @@ void Connection::rollback()
     QSqlDatabase db = database();
     if (db.isValid() && db.isOpen())
         db.rollback();
+    finishTransaction(false);
 }
 
 Transaction::Transaction(Connection& connection)

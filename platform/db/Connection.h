@@ -6,7 +6,9 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <source_location>
+#include <vector>
 
 #include "platform/db/Backend.h"
 #include "platform/db/DbError.h"
@@ -53,6 +55,13 @@ public:
     void execPrepared(QSqlQuery& query, std::source_location where = std::source_location::current());
 
     bool inTransaction() const { return m_transactionDepth > 0; }
+    // Work that may only follow the outcome of the open transaction: run in the order given once
+    // the owner has committed, or once the transaction has rolled back; the other list is dropped.
+    // Throws when no transaction is open. The hooks must not throw; a throwing hook is logged.
+    void afterCommit(std::function<void()> hook,
+                     std::source_location where = std::source_location::current());
+    void afterRollback(std::function<void()> hook,
+                       std::source_location where = std::source_location::current());
     // Throws when no transaction is open: helpers and postings join the caller's transaction.
     void requireTransaction(std::source_location where = std::source_location::current()) const;
 
@@ -66,11 +75,14 @@ private:
     void commit();
     void rollback();
     void logStatement(const QString& sql, const QVariantList& values) const;
+    void finishTransaction(bool committed);
 
     ConnectionParams m_params;
     QString m_name;
     int m_transactionDepth = 0;
     bool m_rollbackOnly = false;
+    std::vector<std::function<void()>> m_afterCommit;
+    std::vector<std::function<void()>> m_afterRollback;
 };
 
 // Opens a transaction when none is open, else joins the open one. Only the owner commits; an owner

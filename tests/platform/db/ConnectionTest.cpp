@@ -112,6 +112,55 @@ TEST_P(ConnectionTest, OwnerCommitsAndFailedInnerStepRollsBackWhole)
     EXPECT_EQ(unitCount(), 3);
 }
 
+TEST_P(ConnectionTest, HooksFollowTheOutcomeOfTheWholeTransaction)
+{
+    QStringList ran;
+    EXPECT_THROW(conn().afterCommit([] {}), DbException);
+
+    // A hook added by a joined step waits for the owner; only the outcome's list runs.
+    {
+        Transaction outer(conn());
+        {
+            Transaction inner(conn());
+            conn().afterCommit([&] { ran << QStringLiteral("committed"); });
+            conn().afterRollback([&] { ran << QStringLiteral("rolled back"); });
+            inner.commit();
+        }
+        EXPECT_TRUE(ran.isEmpty());
+        outer.commit();
+    }
+    EXPECT_EQ(ran, QStringList{QStringLiteral("committed")});
+
+    // A failed inner step: the owner's commit rolls back and runs the rollback hooks.
+    ran.clear();
+    {
+        Transaction outer(conn());
+        conn().afterCommit([&] { ran << QStringLiteral("committed"); });
+        conn().afterRollback([&] { ran << QStringLiteral("rolled back"); });
+        try {
+            Transaction inner(conn());
+            conn().execute(QStringLiteral("INSERT INTO JBUnit VALUES ('01', '重复')"));
+            inner.commit();
+        } catch (const DbException&) {
+        }
+        EXPECT_THROW(outer.commit(), DbException);
+    }
+    EXPECT_EQ(ran, QStringList{QStringLiteral("rolled back")});
+
+    // A guard left without commit; the next transaction starts with no hooks of the last one.
+    ran.clear();
+    {
+        Transaction dropped(conn());
+        conn().afterRollback([&] { ran << QStringLiteral("rolled back"); });
+        conn().afterCommit([&] { ran << QStringLiteral("committed"); });
+    }
+    {
+        Transaction next(conn());
+        next.commit();
+    }
+    EXPECT_EQ(ran, QStringList{QStringLiteral("rolled back")});
+}
+
 TEST_P(ConnectionTest, HelpersRequireTheCallersTransaction)
 {
     EXPECT_THROW(conn().requireTransaction(), DbException);
