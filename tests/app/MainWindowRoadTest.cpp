@@ -18,12 +18,14 @@
 #include <functional>
 
 #include "tests/shell/support/RecordingLauncher.h"
+#include "app/LumoraWindows.h"
 #include "backoffice/admin/OperatorWindows.h"
 #include "framework/settings/Settings.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/SwitchLanguageDialog.h"
 #include "framework/translation/Translate.h"
 #include "platform/db/DbAdmin.h"
+#include "reports/templates/ReportPrintService.h"
 #include "shell/bridge/LumoraMainWindow.h"
 #include "shell/mainwindow/MainForm.h"
 #include "shell/mainwindow/OARec.h"
@@ -137,7 +139,9 @@ protected:
 TEST_P(MainWindowRoadTest, LoginMainWindowMenuChangeOfOperatorAndExit)
 {
     ScopedSessionLanguage chinese(LanguageChinese);
+    reports::ReportPrintService print;
     LumoraMainWindow assembly(operatorChange(QStringLiteral("李明"), QStringLiteral("it's")), &launcher);
+    app::AssembleLumora(assembly, print);
     const int rc = run(assembly, [&](TfrmMain& main) {
         db::Connection& account = startup->PADOConnetion1();
         ShellSession& session = *assembly.session();
@@ -219,7 +223,9 @@ TEST_P(MainWindowRoadTest, LoginMainWindowMenuChangeOfOperatorAndExit)
 TEST_P(MainWindowRoadTest, RefusedChangeOfOperatorKeepsTheSession)
 {
     ScopedSessionLanguage chinese(LanguageChinese);
+    reports::ReportPrintService print;
     LumoraMainWindow assembly(operatorChange(QStringLiteral("李明"), QStringLiteral("wrong")), &launcher);
+    app::AssembleLumora(assembly, print);
     run(assembly, [&](TfrmMain& main) {
         db::Connection& account = startup->PADOConnetion1();
         account.execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) "
@@ -242,7 +248,9 @@ TEST_P(MainWindowRoadTest, EnglishMainWindow)
     IniFile(home.filePath(QStringLiteral("ConfigServer.ini"))).writeString(QStringLiteral("Language"), QStringLiteral("LanguageFlag"), QStringLiteral("1"));
     ScopedSessionLanguage restore(LanguageChinese);
     withGoodsTable = false;
+    reports::ReportPrintService print;
     LumoraMainWindow assembly(operatorChange(QString(), QString()), &launcher);
+    app::AssembleLumora(assembly, print);
     run(assembly, [&](TfrmMain& main) {
         ASSERT_EQ(SessionLanguage(), LanguageEnglish);
         EXPECT_EQ(messages.count(), 0) << "an account set without goods table starts without a message";
@@ -310,7 +318,9 @@ TEST_P(MainWindowRoadTest, EnglishMainWindow)
 TEST_P(MainWindowRoadTest, LanguageSwitchRestartsWithoutTheExitQuestion)
 {
     ScopedSessionLanguage chinese(LanguageChinese);
+    reports::ReportPrintService print;
     LumoraMainWindow assembly(operatorChange(QString(), QString()), &launcher);
+    app::AssembleLumora(assembly, print);
     const int rc = run(assembly, [&](TfrmMain& main) {
         main.clickMenuItem(QStringLiteral("NSwitchLanguage"));
         auto* dialog = main.findChild<TfrmSwitchLanguage*>();
@@ -332,7 +342,9 @@ TEST_P(MainWindowRoadTest, LanguageSwitchRestartsWithoutTheExitQuestion)
 TEST_P(MainWindowRoadTest, AdministrationWindowsFromTheMenu)
 {
     ScopedSessionLanguage chinese(LanguageChinese);
+    reports::ReportPrintService print;
     LumoraMainWindow assembly(operatorChange(QStringLiteral("李明"), QStringLiteral("pw")), &launcher);
+    app::AssembleLumora(assembly, print);
     run(assembly, [&](TfrmMain& main) {
         db::Connection& account = startup->PADOConnetion1();
         const struct {
