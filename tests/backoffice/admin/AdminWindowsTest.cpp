@@ -297,6 +297,27 @@ TEST_P(AdminWindowsTest, LogWindowFiltersAndClears)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XTUserLog WHERE Computer IN ('WS-A', 'WS-B')")), 1) << "only the listed row went";
 }
 
+// The operator picker lists the active operators whose code holds the typed text and hands back
+// the chosen one's key, code and name.
+TEST_P(AdminWindowsTest, OperatorPickerFindsByCodeAndHandsBackTheRow)
+{
+    test::OperatorBuilder(conn()).insert({{QStringLiteral("UserNo"), QStringLiteral("003")}, {QStringLiteral("UserCode"), QStringLiteral("lin")},
+                                    {QStringLiteral("UserName"), QStringLiteral("林")}});
+    test::OperatorBuilder(conn()).insert({{QStringLiteral("UserNo"), QStringLiteral("004")}, {QStringLiteral("UserCode"), QStringLiteral("lix")},
+                                    {QStringLiteral("StopFlag"), 1}});
+    TfrmSelectUser picker(administrator(), QStringLiteral("LI"));
+    picker.show();
+    EXPECT_EQ(picker.dtsSelect.recordCount(), 2) << "li and lin; the stopped lix is left out";
+    const std::optional<windows::PickedValue> picked = picker.picked();
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(picked->key, QStringLiteral("002"));
+    EXPECT_EQ(picked->code, QStringLiteral("li"));
+    EXPECT_EQ(picked->text, QStringLiteral("李明"));
+    picker.edtFind->setText(QStringLiteral("zz"));
+    picker.OpenData();
+    EXPECT_FALSE(picker.picked().has_value());
+}
+
 // In English every caption of the administration windows reads English: the texts the windows
 // build themselves as well as those they are made with.
 TEST_P(AdminWindowsTest, WindowsSpeakEnglish)
