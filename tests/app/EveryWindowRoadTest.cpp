@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMdiSubWindow>
+#include <QMdiArea>
 #include <QTimer>
 
 #include <functional>
@@ -31,6 +32,7 @@ struct Visit {
     QString menuItem;
     QString shownForm; // the object name of the window that came up; empty when none did
     QStringList chinese;
+    bool closed = true;
 };
 
 // Every registered window opens from its menu item and closes again, on a Chinese and on an
@@ -81,8 +83,15 @@ protected:
             QApplication::processEvents();
             return v;
         }
+        // The navigation pane is open from the start and opens anew on every click: the window
+        // looked at is the one the click brought.
+        const QString formName = FormNameOfClass(item.target);
+        const QList<QWidget*> before = openForms(main, formName);
         main.clickMenuItem(item.name);
-        QWidget* window = main.opener().findOpenForm(FormNameOfClass(item.target));
+        QWidget* window = nullptr;
+        for (QWidget* form : openForms(main, formName))
+            if (!before.contains(form))
+                window = form;
         if (!window)
             return v;
         look(*window);
@@ -91,7 +100,21 @@ protected:
         else
             window->close();
         QApplication::processEvents();
+        v.closed = openForms(main, formName).size() == before.size();
         return v;
+    }
+
+    // The open windows of the form name: children of the work area and free-standing windows.
+    static QList<QWidget*> openForms(TfrmMain& main, const QString& formName)
+    {
+        QList<QWidget*> forms;
+        for (QMdiSubWindow* sub : main.workArea()->subWindowList())
+            if (sub->widget() && sub->widget()->objectName().compare(formName, Qt::CaseInsensitive) == 0)
+                forms << sub->widget();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->parentWidget() == &main && top->objectName().compare(formName, Qt::CaseInsensitive) == 0)
+                forms << top;
+        return forms;
     }
 
     // Runs the program; `drive` works on the shown main window, then the program ends.
@@ -139,14 +162,19 @@ protected:
                     EXPECT_TRUE(main.menuAction(item->name)->isEnabled());
                     const Visit v = visit(main, *item);
                     EXPECT_EQ(v.shownForm, FormNameOfClass(className)) << "the window of " << item->name.toStdString();
-                    if (english)
+                    // The walk reads the window: on the Chinese screen it finds the Chinese captions.
+                    if (english) {
                         EXPECT_TRUE(v.chinese.isEmpty()) << v.chinese.join(QLatin1Char('|')).toStdString();
-                    EXPECT_EQ(main.opener().findOpenForm(FormNameOfClass(className)), nullptr) << "closed again";
+                    } else {
+                        EXPECT_FALSE(v.chinese.isEmpty());
+                    }
+                    EXPECT_TRUE(v.closed) << "closed again";
                 }
                 for (const ui::MessageRequest& m : messages.requests()) {
                     ADD_FAILURE() << "a message came up: " << m.title.toStdString();
-                    if (english)
+                    if (english) {
                         EXPECT_FALSE(test::HasChinese(m.title)) << m.title.toStdString();
+                    }
                 }
             });
         EXPECT_EQ(messages.pendingAnswers(), 0);

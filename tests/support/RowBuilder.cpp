@@ -75,7 +75,7 @@ RowBuilder OperatorBuilder(db::Connection& connection, int first)
     builder.numbered(QStringLiteral("UserNo"), [offset](int n) { return QStringLiteral("%1").arg(n + offset, 3, 10, QLatin1Char('0')); })
         .numbered(QStringLiteral("UserCode"), [offset](int n) { return QStringLiteral("user%1").arg(n + offset); })
         .numbered(QStringLiteral("UserName"), [offset](int n) { return QStringLiteral("Operator %1").arg(n + offset); })
-        .with(QStringLiteral("Password"), QString())
+        .with(QStringLiteral("Password"), QStringLiteral("")) // empty, not Null: the login compares it
         .with(QStringLiteral("StopFlag"), 0)
         .with(QStringLiteral("SystemFlag"), 0);
     return builder;

@@ -22,7 +22,7 @@ TEST_P(RowBuilderTest, OperatorsGetRunningKeysAndDefaultsBesideTheSeededAdminist
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT UserName FROM JBUser WHERE UserNo='004'")).toString(), QStringLiteral("O'Hara"));
     EXPECT_TRUE(IsSystemAdmin(conn(), QStringLiteral("user4")));
     EXPECT_FALSE(IsSystemAdmin(conn(), QStringLiteral("user2")));
-    EXPECT_TRUE(CheckUserPassword(conn(), QStringLiteral("user2"), QString()));
+    EXPECT_TRUE(CheckUserPassword(conn(), QStringLiteral("user2"), QStringLiteral("")));
 
     // A key given by the case wins over the running one.
     EXPECT_EQ(operators.insert({{QStringLiteral("UserNo"), QStringLiteral("900")}}), QVariant(QStringLiteral("900")));

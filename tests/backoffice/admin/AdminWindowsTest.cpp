@@ -16,6 +16,7 @@
 #include "backoffice/admin/OperatorWindows.h"
 #include "backoffice/admin/SelectUser.h"
 #include "framework/rights/Rights.h"
+#include "platform/db/DbAdmin.h"
 #include "tests/backoffice/admin/AdminTestSupport.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/ScriptedDialogService.h"
@@ -324,6 +325,7 @@ TEST_P(AdminWindowsTest, WindowsSpeakEnglish)
 {
     ScopedSessionLanguage english(LanguageEnglish);
     options.AccountName = QStringLiteral("Shop");
+    form.AccountOptions = options;
     // Names people gave are shown as stored; the administrator's built-in name is translated.
     conn().execute(QStringLiteral("UPDATE JBUser SET UserName='Li Ming' WHERE UserNo='002'"));
     const forms::FormContext clerkInLatin = as("002", "li", "Li Ming", false);

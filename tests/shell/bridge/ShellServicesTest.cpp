@@ -68,7 +68,8 @@ TEST(ShellDialogService, InputBoxColourAndFilesAnswerOrCancel)
     whenShown<QFileDialog>([](QFileDialog& box) {
         EXPECT_EQ(box.acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(box.defaultSuffix(), QStringLiteral("xlsx"));
-        box.accept();
+        static_cast<QDialog&>(box).accept(); // the file dialog's own accept takes the typed name
+
     });
     const QString saved = dialogs.saveFileName(nullptr, QStringLiteral("Export"), QStringLiteral("Excel files (*.xlsx)"), proposed,
                                                QStringLiteral("xlsx"));
