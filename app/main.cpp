@@ -1,7 +1,13 @@
+#include <QCoreApplication>
 #include <QMainWindow>
+#include <QTextStream>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstring>
+
+#include "app/LumoraWindows.h"
+#include "reports/templates/ReportPrintService.h"
 #include "shell/bridge/AutoLogin.h"
 #include "shell/bridge/LumoraMainWindow.h"
 #include "shell/mainwindow/ShellApplication.h"
@@ -46,10 +52,34 @@ bool autoLogin()
     return !value.isEmpty() && value != QLatin1String("0");
 }
 
+bool hasArgument(int argc, char** argv, const char* argument)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], argument) == 0)
+            return true;
+    return false;
+}
+
+// --list-windows: the registered window classes, one a line; no window, no database.
+int listWindows(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    lumora::reports::ReportPrintService print;
+    lumora::shell::LumoraMainWindow shell({});
+    lumora::app::AssembleLumora(shell, print);
+    QTextStream out(stdout);
+    for (const QString& className : shell.registry().classNames())
+        out << className << '\n';
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (hasArgument(argc, argv, "--list-windows"))
+        return listWindows(argc, argv);
+
     lumora::shell::ShellApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumora"));
     QApplication::setApplicationDisplayName(QStringLiteral("岚拓商务管理软件"));
@@ -63,7 +93,9 @@ int main(int argc, char** argv)
     if (!automatic)
         scheduleScreenshot();
 
+    lumora::reports::ReportPrintService print;
     lumora::shell::LumoraMainWindow mainWindow(lumora::shell::RunUseAccountWizard);
+    lumora::app::AssembleLumora(mainWindow, print);
     return lumora::shell::RunLumora(startup, [&](lumora::shell::TStartup& s) {
         std::unique_ptr<QWidget> window = mainWindow.create(s);
         if (automatic)

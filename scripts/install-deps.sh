@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql-15 postgresql-client-15
   python3 python3-pyftpdlib python3-xlsxwriter python3-xlwt
+  qt6-translations-l10n
   xvfb xauth fonts-noto-cjk poppler-utils zbar-tools
 )
 

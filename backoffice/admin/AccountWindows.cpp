@@ -15,6 +15,8 @@
 #include "framework/settings/Pictures.h"
 #include "framework/translation/DataSetTranslation.h"
 #include "framework/translation/Translate.h"
+#include "framework/windows/DialogService.h"
+#include "framework/windows/Pickers.h"
 #include "platform/db/DbError.h"
 
 namespace lumora::admin {
@@ -103,7 +105,7 @@ TfrmBackUp::TfrmBackUp(const forms::FormContext& context, const AdminContext& ad
 {
     setObjectName(QStringLiteral("frmBackUp"));
     setWindowTitle(QString::fromUtf8("备份数据"));
-    lblAccount = new QLabel(m_admin.account ? m_admin.account->AccountName : QString(), this);
+    lblAccount = new QLabel(context.AccountOptions.AccountName, this);
     lblAccount->setObjectName(QStringLiteral("lblAccount"));
     dbeBackUpDir = lineEdit(this, "dbeBackUpDir");
     btnBrowse = button(this, "btnBrowse", ".......");
@@ -118,8 +120,10 @@ TfrmBackUp::TfrmBackUp(const forms::FormContext& context, const AdminContext& ad
 
 void TfrmBackUp::btnBrowseClick()
 {
-    const QString chosen = m_admin.dialogs->askSaveFileName(this, JoinPhrases({Translate("保存"), Translate("文件")}),
-                                                            Translate("数据备份文件") + QStringLiteral(" (*.dat)"));
+    if (!context().dialogs)
+        return;
+    const QString chosen = context().dialogs->saveFileName(this, JoinPhrases({Translate("保存"), Translate("文件")}),
+                                                           Translate("数据备份文件") + QStringLiteral(" (*.dat)"));
     if (!chosen.isEmpty())
         dbeBackUpDir->setText(WithBackupExtension(chosen));
 }
@@ -131,7 +135,7 @@ void TfrmBackUp::btnStartClick()
         return;
     setBar(pgbBackup, 20);
     QString error;
-    const bool done = BackupAccountSet(connection(), m_admin.account->DBName,
+    const bool done = BackupAccountSet(connection(), context().AccountOptions.DBName,
                                        BackupFilePath(dbeBackUpDir->text(), m_admin.defaultBackupFolder), &error);
     setBar(pgbBackup, 100);
     if (done)
@@ -150,7 +154,7 @@ TfrmDataBaseRestore::TfrmDataBaseRestore(const forms::FormContext& context, cons
 {
     setObjectName(QStringLiteral("frmDataBaseRestore"));
     setWindowTitle(QString::fromUtf8("恢复数据"));
-    lblAccount = new QLabel(m_admin.account ? m_admin.account->AccountName : QString(), this);
+    lblAccount = new QLabel(context.AccountOptions.AccountName, this);
     lblAccount->setObjectName(QStringLiteral("lblAccount"));
     dbeRestoreDir = lineEdit(this, "dbeRestoreDir");
     btnBrowse = button(this, "btnBrowse", ".......");
@@ -165,8 +169,10 @@ TfrmDataBaseRestore::TfrmDataBaseRestore(const forms::FormContext& context, cons
 
 void TfrmDataBaseRestore::btnBrowseClick()
 {
-    const QString chosen = m_admin.dialogs->askOpenFileName(this, JoinPhrases({Translate("打开"), Translate("文件")}),
-                                                            Translate("备份文件") + QStringLiteral(" (*.dat)"));
+    if (!context().dialogs)
+        return;
+    const QString chosen = context().dialogs->openFileName(this, JoinPhrases({Translate("打开"), Translate("文件")}),
+                                                           Translate("备份文件") + QStringLiteral(" (*.dat)"));
     if (!chosen.isEmpty())
         dbeRestoreDir->setText(chosen);
 }
@@ -186,7 +192,7 @@ void TfrmDataBaseRestore::btnStartClick()
     const QString standby = m_admin.catalogue ? m_admin.catalogue->params().databaseName : QString();
     QString error;
     const RestoreResult result = RestoreAccountSet(
-        connection(), m_admin.account->DBName, BackupFilePath(dbeRestoreDir->text(), m_admin.defaultBackupFolder), standby,
+        connection(), context().AccountOptions.DBName, BackupFilePath(dbeRestoreDir->text(), m_admin.defaultBackupFolder), standby,
         [] { return AskYesNo(Translate("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？")) == ui::MessageResultYes; },
         &error);
     setBar(pgbBackup, 100);
@@ -266,10 +272,10 @@ void TfrmSysTemReset::btnStartClick()
     options.keepBase = chkKeepBase->isChecked();
     options.keepFirst = chkKeepBase->isChecked() && chkKeepFirst->isChecked();
     options.keepUser = chkKeepUser->isChecked();
-    const PictureCache cache{m_admin.pictureCacheFolder, m_admin.configIniPath, m_admin.account->DBName};
+    const PictureCache cache{m_admin.pictureCacheFolder, m_admin.configIniPath, context().AccountOptions.DBName};
     ResetTargets targets;
     targets.catalogue = m_admin.catalogue;
-    targets.accountNo = m_admin.account->AccountNo;
+    targets.accountNo = context().AccountOptions.AccountNo;
     targets.lookupDefaultsFile = m_admin.lookupDefaultsFile;
     if (!m_admin.pictureCacheFolder.isEmpty())
         targets.pictureFolder = cache.tableFolder(QStringLiteral("JBGoodsPicture"));
@@ -279,16 +285,14 @@ void TfrmSysTemReset::btnStartClick()
     setBar(pgbReset, 0);
     try {
         const QString organCode = ClearAccountTables(connection(), options, targets);
-        if (!options.keepBase)
-            m_admin.account->OrgDptNo = organCode;
+        if (!options.keepBase && m_admin.organCodeRenewed)
+            m_admin.organCodeRenewed(organCode);
     } catch (const db::DbException& e) {
         pgbReset->hide();
         ShowError(JoinPhrases({Translate("系统重建"), Translate("失败")}) + QStringLiteral("！") + Translate("出错原因")
                   + QStringLiteral("：") + e.errorText());
         return;
     }
-    if (m_admin.sessionChanged)
-        m_admin.sessionChanged();
     ShowInfo(JoinPhrases({Translate("系统重建"), Translate("完毕")}) + QStringLiteral("!"));
     pgbReset->hide();
     accept();
@@ -297,9 +301,8 @@ void TfrmSysTemReset::btnStartClick()
 // ---------------------------------------------------------------------------------------------
 // TfrmSystemLog
 
-TfrmSystemLog::TfrmSystemLog(const forms::FormContext& context, const AdminContext& admin, QWidget* parent)
+TfrmSystemLog::TfrmSystemLog(const forms::FormContext& context, QWidget* parent)
     : TfrmRootSui(context, parent)
-    , m_admin(admin)
 {
     setObjectName(QStringLiteral("frmSystemLog"));
     setWindowTitle(QString::fromUtf8("系统日志"));
@@ -370,12 +373,13 @@ void TfrmSystemLog::openLog(const QString& where, const QVariantList& values)
 
 void TfrmSystemLog::btnPickUserClick()
 {
-    QString code;
-    QString name;
-    if (!m_admin.dialogs || !m_admin.dialogs->pickUser(this, edtUserCode->text(), code, name))
+    if (!context().pickers)
         return;
-    edtUserCode->setText(code);
-    edtUserName->setText(AdminDisplayName(name));
+    const std::optional<windows::PickedValue> picked = context().pickers->pick(windows::PickerKind::Operator, this, edtUserCode->text());
+    if (!picked)
+        return;
+    edtUserCode->setText(picked->code);
+    edtUserName->setText(AdminDisplayName(picked->text));
 }
 
 void TfrmSystemLog::btnQueryClick()

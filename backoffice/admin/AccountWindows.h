@@ -80,7 +80,7 @@ private:
 class TfrmSystemLog : public forms::TfrmRootSui {
     Q_OBJECT
 public:
-    TfrmSystemLog(const forms::FormContext& context, const AdminContext& admin, QWidget* parent = nullptr);
+    explicit TfrmSystemLog(const forms::FormContext& context, QWidget* parent = nullptr);
 
     QLineEdit* edtBeginDate; // "yyyy-MM-dd"
     QLineEdit* edtEndDate;
@@ -104,7 +104,6 @@ protected:
 private:
     void openLog(const QString& where, const QVariantList& values);
 
-    AdminContext m_admin;
     grid::DataSetModel* m_model;
     QString m_where;
     QVariantList m_values;

@@ -50,9 +50,8 @@ QLineEdit* lineEdit(QWidget* owner, const char* name, bool password = false)
 // ---------------------------------------------------------------------------------------------
 // TfrmUserInfo
 
-TfrmUserInfo::TfrmUserInfo(const forms::FormContext& context, const AdminContext& admin, QWidget* parent)
+TfrmUserInfo::TfrmUserInfo(const forms::FormContext& context, QWidget* parent)
     : TfrmRootMDI(context, parent)
-    , m_admin(admin)
 {
     setObjectName(QStringLiteral("frmUserInfo"));
     setWindowTitle(QString::fromUtf8("操作员及权限"));
@@ -77,7 +76,7 @@ TfrmUserInfo::TfrmUserInfo(const forms::FormContext& context, const AdminContext
     layout->addWidget(tools);
     layout->addWidget(dbgBaseData);
 
-    frmEdit = new TfrmUserEdit(context, m_admin, this);
+    frmEdit = new TfrmUserEdit(context, this);
     connect(frmEdit, &TfrmUserEdit::saved, this, [this](const QString& userNo) { OpenData(userNo); });
     connect(bAdd, &QAction::triggered, this, &TfrmUserInfo::bAddExecute);
     connect(bEdit, &QAction::triggered, this, &TfrmUserInfo::bEditExecute);
@@ -190,9 +189,8 @@ void TfrmUserInfo::bbtAAExecute()
 // ---------------------------------------------------------------------------------------------
 // TfrmUserEdit
 
-TfrmUserEdit::TfrmUserEdit(const forms::FormContext& context, const AdminContext& admin, QWidget* parent)
+TfrmUserEdit::TfrmUserEdit(const forms::FormContext& context, QWidget* parent)
     : TfrmRootDialog(context, parent)
-    , m_admin(admin)
 {
     setObjectName(QStringLiteral("frmUserEdit"));
     setWindowTitle(QString::fromUtf8("操作员编辑"));
@@ -263,7 +261,7 @@ void TfrmUserEdit::suibtSaveClick()
 {
     OperatorRecord r = record();
     const OperatorSave outcome =
-        SaveOperator(connection(), *m_admin.account, r, suidbPswConfir->text(), context().SessionUser.isSystemAdmin);
+        SaveOperator(connection(), context().AccountOptions, r, suidbPswConfir->text(), context().SessionUser.isSystemAdmin);
     switch (outcome) {
     case OperatorSave::Saved:
         break;

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include "backoffice/admin/AdminContext.h"
 #include "backoffice/admin/Operators.h"
 #include "framework/forms/TfrmRootBases.h"
 #include "platform/grid/DataGridView.h"
@@ -23,7 +22,7 @@ class TfrmUserEdit;
 class TfrmUserInfo : public forms::TfrmRootMDI {
     Q_OBJECT
 public:
-    TfrmUserInfo(const forms::FormContext& context, const AdminContext& admin, QWidget* parent = nullptr);
+    explicit TfrmUserInfo(const forms::FormContext& context, QWidget* parent = nullptr);
 
     data::DataSet dtsBaseData;
     grid::DataGridView* dbgBaseData;
@@ -43,7 +42,6 @@ protected:
 private:
     void dtsBaseDataAfterOpen();
 
-    AdminContext m_admin;
     grid::DataSetModel* m_model;
 };
 
@@ -51,7 +49,7 @@ private:
 class TfrmUserEdit : public forms::TfrmRootDialog {
     Q_OBJECT
 public:
-    TfrmUserEdit(const forms::FormContext& context, const AdminContext& admin, QWidget* parent = nullptr);
+    explicit TfrmUserEdit(const forms::FormContext& context, QWidget* parent = nullptr);
 
     QLineEdit* suidbCode;
     QLineEdit* suidbName;
@@ -73,7 +71,6 @@ Q_SIGNALS:
     void saved(const QString& userNo);
 
 private:
-    AdminContext m_admin;
     QString m_userNo;
 };
 

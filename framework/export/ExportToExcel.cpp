@@ -4,26 +4,7 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
 
-#include <QFileDialog>
-#include <QMessageBox>
-
 namespace lumora::gridexport {
-
-QString QtExportDialogs::askSaveFileName(const QString& proposedName, const QString& filter, const QString& defaultSuffix)
-{
-    QFileDialog dialog(m_parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(filter);
-    dialog.setDefaultSuffix(defaultSuffix);
-    dialog.selectFile(proposedName);
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().constFirst()
-                                                                                   : QString();
-}
-
-void QtExportDialogs::showExportError(const QString& message)
-{
-    QMessageBox::warning(m_parent, QString(), message);
-}
 
 QString WithExcelEnding(const QString& fileName)
 {
@@ -35,10 +16,10 @@ QString WithExcelEnding(const QString& fileName)
     return fileName + QStringLiteral(".xlsx");
 }
 
-QString AskExcelFileName(ExportDialogs& dialogs, const QString& proposedName)
+QString AskExcelFileName(DialogService& dialogs, QWidget* owner, const QString& proposedName)
 {
-    return WithExcelEnding(
-        dialogs.askSaveFileName(WithExcelEnding(proposedName), kExcelFileFilter, QStringLiteral("xlsx")));
+    return WithExcelEnding(dialogs.saveFileName(owner, Translate(QStringLiteral("导出")), kExcelFileFilter,
+                                                WithExcelEnding(proposedName), QStringLiteral("xlsx")));
 }
 
 ExportOutcome ExportGridToExcel(const ExportSource& grid, const QString& fileName, const QString& sheetName)
@@ -54,23 +35,23 @@ ExportOutcome ExportGridToExcel(const ExportSource& grid, const QString& fileNam
 
 namespace {
 
-bool exportAndReport(ExportDialogs& dialogs, const ExportSource& grid, const QString& fileName, const QString& sheetName)
+bool exportAndReport(const ExportSource& grid, const QString& fileName, const QString& sheetName)
 {
     const ExportOutcome outcome = ExportGridToExcel(grid, fileName, sheetName);
     if (!outcome.ok())
-        dialogs.showExportError(outcome.error);
+        ShowWarning(outcome.error);
     return outcome.ok();
 }
 
 } // namespace
 
-bool ExportGridAsk(ExportDialogs& dialogs, const ExportSource& grid, const QString& title)
+bool ExportGridAsk(DialogService& dialogs, QWidget* owner, const ExportSource& grid, const QString& title)
 {
     // Every "/" goes: in a file name it would name a folder.
     const QString proposed = QString(title).replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString fileName = AskExcelFileName(dialogs, proposed);
+    const QString fileName = AskExcelFileName(dialogs, owner, proposed);
     if (!fileName.isEmpty())
-        exportAndReport(dialogs, grid, fileName, proposed);
+        exportAndReport(grid, fileName, proposed);
     return false;
 }
 
@@ -81,14 +62,14 @@ bool ExportDataSetToExcel(const ExportSource& records, const QString& fileName)
     return ExportGridToExcel(records, fileName, QString()).ok();
 }
 
-bool ExportDataSetAsk(ExportDialogs& dialogs, const ExportSource& records, const QString& proposedName)
+bool ExportDataSetAsk(DialogService& dialogs, QWidget* owner, const ExportSource& records, const QString& proposedName)
 {
     if (records.rowCount() == 0)
         return false;
-    const QString fileName = AskExcelFileName(dialogs, proposedName);
+    const QString fileName = AskExcelFileName(dialogs, owner, proposedName);
     if (fileName.isEmpty())
         return false;
-    return exportAndReport(dialogs, records, fileName, QString());
+    return exportAndReport(records, fileName, QString());
 }
 
 bool ExportGridChecked(const ExportSource& grid, const QString& fileName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/export/ExportSource.h"
+#include "framework/windows/DialogService.h"
 
 #include <QString>
 
@@ -8,26 +9,7 @@ class QWidget;
 
 namespace lumora::gridexport {
 
-// The dialogs an export needs, behind an interface so that windows can be driven in tests.
-class ExportDialogs {
-public:
-    virtual ~ExportDialogs() = default;
-    // A save dialog; the chosen file, or empty when cancelled. `filter` is in Qt's form.
-    virtual QString askSaveFileName(const QString& proposedName, const QString& filter, const QString& defaultSuffix) = 0;
-    // Tells the operator that the export failed, with the reason.
-    virtual void showExportError(const QString& message) = 0;
-};
-
-// The real dialogs: QFileDialog and a warning box.
-class QtExportDialogs : public ExportDialogs {
-public:
-    explicit QtExportDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
-    QString askSaveFileName(const QString& proposedName, const QString& filter, const QString& defaultSuffix) override;
-    void showExportError(const QString& message) override;
-
-private:
-    QWidget* m_parent;
-};
+using windows::DialogService;
 
 // The Open XML workbook comes first: it is the workbook format written.
 inline const QString kExcelFileFilter =
@@ -37,7 +19,7 @@ inline const QString kExcelFileFilter =
 QString WithExcelEnding(const QString& fileName);
 
 // Asks for the file to export to, proposing the given name; empty when cancelled.
-QString AskExcelFileName(ExportDialogs& dialogs, const QString& proposedName);
+QString AskExcelFileName(DialogService& dialogs, QWidget* owner, const QString& proposedName);
 
 // The outcome of writing a grid to a file: 0 when written (or nothing to do for an empty name),
 // otherwise the exporter's code and the reason.
@@ -51,15 +33,15 @@ struct ExportOutcome {
 ExportOutcome ExportGridToExcel(const ExportSource& grid, const QString& fileName, const QString& sheetName);
 
 // Proposes the title (each "/" made "-") as file and sheet name, asks, and exports; a failure is
-// shown to the operator. Always false, as callers expect.
-bool ExportGridAsk(ExportDialogs& dialogs, const ExportSource& grid, const QString& title);
+// shown to the operator in a warning box. Always false, as callers expect.
+bool ExportGridAsk(DialogService& dialogs, QWidget* owner, const ExportSource& grid, const QString& title);
 
 // Exports a record set without its own grid: true when it had rows, a file name was given and
 // the file was written.
 bool ExportDataSetToExcel(const ExportSource& records, const QString& fileName);
 
 // False for an empty record set; else asks for the file and exports (failures shown).
-bool ExportDataSetAsk(ExportDialogs& dialogs, const ExportSource& records, const QString& proposedName);
+bool ExportDataSetAsk(DialogService& dialogs, QWidget* owner, const ExportSource& records, const QString& proposedName);
 
 // Every row of the grid into the file, for callers that only want to know whether it worked: true
 // when written, false when it failed or no file was named. An empty grid tells the operator there

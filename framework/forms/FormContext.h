@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
-#include <memory>
+#include "framework/session/LoginContext.h"
 
 class QWidget;
 
@@ -13,19 +12,17 @@ class Connection;
 namespace lumora::data {
 class DataSet;
 }
-namespace lumora::report {
-struct ReportInput;
-}
-namespace lumora::reports {
-class ReportDesignUi;
-}
-namespace lumora::gridexport {
-class ExportDialogs;
-}
+namespace lumora::windows {
+class WindowLauncher;
+class PickerService;
+class DialogService;
+class RefreshHub;
+} // namespace lumora::windows
 
 namespace lumora::forms {
 
 class TfrmRoot;
+class PrintService;
 
 // The operator of the session as the windows need it.
 struct FormOperator {
@@ -35,13 +32,6 @@ struct FormOperator {
     bool isSystemAdmin = false;
     // Windows shown before the login (empty UserName) skip the rights check.
     bool loggedIn() const { return !UserName.isEmpty(); }
-};
-
-// A value the operator picked for a filter condition: the key written into the SQL and the text
-// shown.
-struct PickedValue {
-    QString key;
-    QString text;
 };
 
 // The windows and dialogs a base form opens, behind one interface so that every window can be
@@ -58,31 +48,32 @@ public:
     // when confirmed, with the WHERE fragment and its explanation.
     virtual bool runFilterDialog(TfrmRoot& owner, data::DataSet& fields, data::DataSet& conditions, QString& sql,
                                  QString& explain) = 0;
-    // Whether a picker serves the value kind (XTFCondition.TypeValue) of a filter field; without
-    // one the value is typed.
-    virtual bool hasFilterPicker(int typeValue) const = 0;
-    // Runs that picker; false when the operator cancelled.
-    virtual bool pickFilterValue(int typeValue, QWidget* owner, PickedValue& picked) = 0;
-    // The dialogs of the print-template manager.
-    virtual std::unique_ptr<reports::ReportDesignUi> reportDesignUi(QWidget* owner) = 0;
-    // Prints template bytes (preview when `preview`); false with the reason.
-    virtual bool printReport(const QByteArray& templateBytes, const report::ReportInput& input, bool preview, QWidget* owner,
-                             QString* error) = 0;
-    // The file dialogs of the grid export.
-    virtual gridexport::ExportDialogs& exportDialogs(QWidget* owner) = 0;
+    // The print templates and the report engine; null while none is installed.
+    virtual PrintService* printService() = 0;
 };
 
-// What every window of the session needs: the account-set connection, the operator, the options
-// it reads and the services it opens. The login fills it once; tests build their own.
+// What every window of the session needs: the account-set connection, the operator, the account
+// set's options, the client visibility condition and the services it opens. The login fills it
+// and renews it after every change of operator, account set or options; tests build their own.
 // The interface language is the process's SessionLanguage (framework/translation).
 struct FormContext {
     db::Connection* connection = nullptr;
     FormOperator SessionUser;
-    bool PrintPrivew = false;     // account option: print to the preview first
-    QString computerName;         // the workstation written into the operation log
-    QString strProductCaption;    // the main window's caption
+    TAccountOptions AccountOptions;
+    // " 1=1 " for an administrator, else the condition on JBClient.OperatorRight.
+    QString strClientRightFilter;
+    QString computerName;      // the workstation written into the operation log
+    QString strProductCaption; // the main window's caption
     QWidget* mainWindow = nullptr;
+
     FormServices* services = nullptr;
+    windows::WindowLauncher* launcher = nullptr;
+    windows::PickerService* pickers = nullptr;
+    windows::DialogService* dialogs = nullptr;
+    windows::RefreshHub* refresh = nullptr;
+
+    // The organisation code that prefixes the account set's keys.
+    const QString& OrgDptNo() const { return AccountOptions.OrgDptNo; }
 };
 
 } // namespace lumora::forms

@@ -21,6 +21,7 @@
 #include "platform/report/DataSetReportSource.h"
 #include "framework/forms/FormRights.h"
 #include "framework/forms/GridSources.h"
+#include "framework/forms/PrintService.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/FilterSql.h"
 #include "framework/metadata/ModuleMetadata.h"
@@ -28,8 +29,6 @@
 #include "framework/translation/Translate.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/DataGridView.h"
-#include "reports/templates/ReportTemplateStore.h"
-#include "reports/templates/TfrmReportDesign.h"
 
 namespace lumora::forms {
 
@@ -384,16 +383,23 @@ void TfrmRoot::ClearEditControls()
 void TfrmRoot::BuildPrintMenu()
 {
     suiPrintMenu->clear();
-    reports::ReportTemplateStore store(connection());
-    for (const reports::TemplateRow& row : store.list(strModuleNo)) {
-        QAction* item = suiPrintMenu->addAction(Translate(row.reportName));
-        item->setObjectName(QStringLiteral("Pm") + row.reportNo);
-        connect(item, &QAction::triggered, this, [this, item] { PrintMenuClick(item); });
+    if (PrintService* print = printService()) {
+        for (const PrintTemplate& row : print->templates(connection(), strModuleNo)) {
+            QAction* item = suiPrintMenu->addAction(Translate(row.reportName));
+            item->setObjectName(QStringLiteral("Pm") + row.reportNo);
+            item->setData(row.reportName);
+            connect(item, &QAction::triggered, this, [this, item] { PrintMenuClick(item); });
+        }
     }
     suiPrintMenu->addSeparator()->setObjectName(QStringLiteral("-"));
     QAction* designer = suiPrintMenu->addAction(Translate("报表设计器"));
     designer->setObjectName(QStringLiteral("Designer"));
     connect(designer, &QAction::triggered, this, [this, designer] { PrintMenuClick(designer); });
+}
+
+PrintService* TfrmRoot::printService() const
+{
+    return m_context.services ? m_context.services->printService() : nullptr;
 }
 
 void TfrmRoot::AssignReportVariables(report::ReportInput& input)
@@ -413,34 +419,33 @@ report::ReportInput TfrmRoot::PrintData()
 
 void TfrmRoot::PrintMenuClick(QAction* item)
 {
-    if (!item || !CanPrint() || !m_context.services)
+    PrintService* print = printService();
+    if (!item || !CanPrint() || !print)
         return;
-    reports::ReportTemplateStore store(connection());
     if (item->objectName() == QLatin1String("Designer")) {
-        const std::unique_ptr<reports::ReportDesignUi> ui = m_context.services->reportDesignUi(this);
-        reports::runTemplateManager(store, strModuleNo, PrintData(), *ui, [](const QString& s) { return Translate(s); },
-                                    [this] { BuildPrintMenu(); }, this);
+        print->manageTemplates(connection(), strModuleNo, PrintData(), this);
+        // Templates may have been added, renamed or deleted.
+        BuildPrintMenu();
         return;
     }
-    const QString number = item->objectName().mid(2);
-    const std::optional<reports::TemplateRow> row = store.row(number);
-    const std::optional<QByteArray> bytes = store.templateBytes(number);
-    if (!row || !bytes)
+    if (!item->objectName().startsWith(QLatin1String("Pm")))
         return;
     report::ReportInput input = PrintData();
     AssignReportVariables(input);
-    input.title = row->reportName;
+    input.title = item->data().toString();
     QString error;
-    if (!m_context.services->printReport(*bytes, input, m_context.PrintPrivew, this, &error))
+    // A template deleted meanwhile prints nothing and gives no reason.
+    if (!print->printTemplate(connection(), item->objectName().mid(2), input, m_context.AccountOptions.PrintPrivew, this, &error) &&
+        !error.isEmpty())
         ShowError(Translate("打印失败"), error);
 }
 
 void TfrmRoot::PrintDefault()
 {
-    if (!CanPrint() || !m_context.services)
+    PrintService* print = printService();
+    if (!CanPrint() || !print)
         return;
-    reports::ReportTemplateStore store(connection());
-    const std::vector<reports::TemplateRow> rows = store.list(strModuleNo);
+    const std::vector<PrintTemplate> rows = print->templates(connection(), strModuleNo);
     if (!rows.empty()) {
         BuildPrintMenu();
         PrintMenuClick(suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm") + rows.front().reportNo));
@@ -456,13 +461,13 @@ void TfrmRoot::PrintDefault()
     AssignReportVariables(input);
     input.title = strModuleCName.isEmpty() ? windowTitle() : strModuleCName;
     QString error;
-    if (!m_context.services->printReport(layout.toBytes(), input, m_context.PrintPrivew, this, &error))
+    if (!print->printLayout(layout.toBytes(), input, m_context.AccountOptions.PrintPrivew, this, &error))
         ShowError(Translate("打印失败"), error);
 }
 
 void TfrmRoot::ExportGrid(grid::DataGridView* grid, const QString& title)
 {
-    if (!grid || !m_context.services)
+    if (!grid || !m_context.dialogs)
         return;
     if (!grid->dataSetModel())
         return;
@@ -470,7 +475,7 @@ void TfrmRoot::ExportGrid(grid::DataGridView* grid, const QString& title)
     for (int visual = 0; visual < grid->horizontalHeader()->count(); ++visual)
         order.push_back(grid->horizontalHeader()->logicalIndex(visual));
     const gridexport::GridExportSource source(*grid->dataSetModel(), order);
-    gridexport::ExportGridAsk(m_context.services->exportDialogs(this), source, title);
+    gridexport::ExportGridAsk(*m_context.dialogs, this, source, title);
 }
 
 } // namespace lumora::forms

@@ -129,6 +129,8 @@ private:
     bool moveFocus(bool forward);
     void finishClose();
 
+    PrintService* printService() const;
+
     FormContext m_context;
     bool m_shown = false;
     bool m_closed = false;

@@ -176,12 +176,12 @@ void TfrmFilterCondition::cmbFieldNameClick()
         showValueControl(Control::Edit);
         edtValue->clear();
         strRealValue.clear();
-        const bool picker = context().services && context().services->hasFilterPicker(typeValue);
+        const std::optional<windows::PickerKind> kind = windows::PickerKindOfFilterType(typeValue);
+        const bool picker = kind && context().pickers && context().pickers->hasPicker(*kind);
         // Without a picker for the kind the key is typed.
         edtValue->setReadOnly(picker);
         btSelectType->setVisible(picker);
-        if (picker)
-            m_pickerKind = typeValue;
+        m_pickerKind = picker ? kind : std::nullopt;
         break;
     }
     case ValueEntry::FixedList:
@@ -198,12 +198,12 @@ void TfrmFilterCondition::cmbFieldNameClick()
 
 void TfrmFilterCondition::btSelectTypeClick()
 {
-    if (!context().services || m_pickerKind == 0)
+    if (!context().pickers || !m_pickerKind)
         return;
-    forms::PickedValue picked;
-    if (context().services->pickFilterValue(m_pickerKind, this, picked)) {
-        strRealValue = picked.key;
-        edtValue->setText(picked.text);
+    // The picker opens on every record: it is called with an empty value.
+    if (const std::optional<windows::PickedValue> picked = context().pickers->pick(*m_pickerKind, this)) {
+        strRealValue = picked->key;
+        edtValue->setText(picked->text);
     } else {
         strRealValue.clear();
         edtValue->clear();

@@ -2,9 +2,12 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "framework/forms/TfrmRootBases.h"
 #include "framework/metadata/FilterSql.h"
 #include "framework/metadata/ModuleMetadata.h"
+#include "framework/windows/Pickers.h"
 #include "platform/grid/DataGridView.h"
 
 class QComboBox;
@@ -65,7 +68,7 @@ private:
 
     grid::DataSetModel* m_conditionModel;
     Control m_valueControl = Control::Edit;
-    int m_pickerKind = 0; // value kind of the picker behind the pick button
+    std::optional<windows::PickerKind> m_pickerKind; // the picker behind the pick button
 };
 
 } // namespace lumora::metadata

@@ -8,6 +8,8 @@ inline constexpr int LanguageChinese = 0;
 inline constexpr int LanguageEnglish = 1;
 
 int SessionLanguage();
+// Also loads Qt's Chinese translations for a Chinese interface (and drops them for English), so
+// that Qt's own dialogs and menus speak the interface language.
 void SetSessionLanguage(int language);
 
 // Sets the language for a scope and puts the previous one back (tests, previews).

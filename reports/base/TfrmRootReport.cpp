@@ -124,7 +124,7 @@ QString TfrmRootReport::QuerySql() const
     QString sql = strReportSQL;
     const qsizetype at = sql.indexOf(QLatin1String("%s"));
     if (at >= 0)
-        sql.replace(at, 2, strFixQueryStr + QStringLiteral(" And ") + strQuerystr);
+        sql.replace(at, 2, QStringLiteral("(") + strFixQueryStr + QStringLiteral(") And (") + strQuerystr + QStringLiteral(")"));
     return sql;
 }
 

@@ -42,7 +42,8 @@ public:
     QToolButton* suitbExcel;
 
     // The statement completed with the conditions: its "%s" replaced by
-    // strFixQueryStr + " And " + strQuerystr.
+    // "(" + strFixQueryStr + ") And (" + strQuerystr + ")", so that an "Or" of either condition
+    // stays inside it.
     QString QuerySql() const;
     // Runs the statement again with the current conditions.
     void QueryData();

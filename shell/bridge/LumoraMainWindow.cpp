@@ -2,104 +2,99 @@
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QDir>
 #include <QTimer>
 
-#include <memory>
-
-#include "backoffice/admin/AccountWindows.h"
-#include "backoffice/admin/OperatorWindows.h"
-#include "backoffice/admin/QtAdminDialogs.h"
-#include "framework/metadata/TfrmSQLMade.h"
-#include "framework/metadata/TfrmSetColumns.h"
 #include "shell/mainwindow/MainForm.h"
 #include "shell/mainwindow/ShellApplication.h"
 #include "shell/wizard/CreateAccount.h"
 
 namespace lumora::shell {
 
-namespace {
-
-void RegisterAdminWindows(WindowRegistry& registry, ShellSession& session)
+void RegisterShellWindows(windows::WindowRegistry& registry, const windows::SessionServices& services, LumoraMainWindow& shell)
 {
-    // The administration windows reach the account set, the catalogue and the main window's
-    // message polling through one context, read when a window is made.
-    auto dialogs = std::make_shared<admin::QtAdminDialogs>(session.formContext());
-    const auto adminContext = [&session, dialogs] {
-        TStartup& startup = session.startup();
-        admin::AdminContext context;
-        context.account = &startup.context().AccountOptions;
-        context.catalogue = &startup.catalogue();
-        context.configIniPath = startup.paths().configIniPath();
-        context.pictureCacheFolder = startup.paths().pictureCacheFolder();
-        context.lookupDefaultsFile = startup.paths().installedFile(QStringLiteral("Vesk.dat"));
-        context.defaultBackupFolder = QDir(startup.paths().home()).filePath(QStringLiteral("Backup"));
-        context.dialogs = dialogs.get();
-        context.setMessagePolling = [&session](bool on) {
-            auto* main = qobject_cast<TfrmMain*>(session.formContext().mainWindow);
-            if (!main)
-                return;
-            if (on && session.accountOptions().USeOA)
-                main->Timer1->start();
-            else
-                main->Timer1->stop();
-        };
-        context.endProgram = [] { QCoreApplication::exit(0); };
-        context.sessionChanged = [&session] { session.refreshFormContext(); };
-        return context;
-    };
-    registry.registerWindow(QStringLiteral("TfrmUserInfo"), [&session, adminContext](QWidget* owner, const WindowRequest&) {
-        return new admin::TfrmUserInfo(session.formContext(), adminContext(), owner);
-    });
-    registry.registerWindow(QStringLiteral("TfrmChangePasswoed"), [&session](QWidget* owner, const WindowRequest&) {
-        return new admin::TfrmChangePasswoed(session.formContext(), owner);
-    });
-    registry.registerWindow(QStringLiteral("TfrmBackUp"), [&session, adminContext](QWidget* owner, const WindowRequest&) {
-        return new admin::TfrmBackUp(session.formContext(), adminContext(), owner);
-    });
-    registry.registerWindow(QStringLiteral("TfrmDataBaseRestore"), [&session, adminContext](QWidget* owner, const WindowRequest&) {
-        return new admin::TfrmDataBaseRestore(session.formContext(), adminContext(), owner);
-    });
-    registry.registerWindow(QStringLiteral("TfrmSysTemReset"), [&session, adminContext](QWidget* owner, const WindowRequest&) {
-        return new admin::TfrmSysTemReset(session.formContext(), adminContext(), owner);
-    });
-    registry.registerWindow(QStringLiteral("TfrmSystemLog"), [&session, adminContext](QWidget* owner, const WindowRequest&) {
-        return new admin::TfrmSystemLog(session.formContext(), adminContext(), owner);
-    });
-}
-
-} // namespace
-
-void RegisterSessionWindows(WindowRegistry& registry, ShellSession& session)
-{
-    registry.registerWindow(QStringLiteral("TfrmSQLMade"), [&session](QWidget* owner, const WindowRequest&) {
-        return new metadata::TfrmSQLMade(session.formContext(), owner);
-    });
-    registry.registerWindow(QStringLiteral("TfrmSetColumns"), [&session](QWidget* owner, const WindowRequest&) {
-        return new metadata::TfrmSetColumns(session.formContext(), owner);
-    });
-    registry.registerWindow(QStringLiteral("TfrmCreateAccount"), [&session](QWidget* owner, const WindowRequest& request) {
-        auto* dialog = new TfrmCreateAccount(session.startup(), owner);
+    registry.registerWindow(QStringLiteral("TfrmCreateAccount"), [&shell, &services](QWidget* owner, const WindowRequest& request) -> QWidget* {
+        ShellSession* session = shell.session();
+        if (!session)
+            return nullptr;
+        auto* dialog = new TfrmCreateAccount(session->startup(), owner);
         dialog->setPage(request.page);
         // Saved options (print preview) reach the windows opened afterwards.
-        QObject::connect(dialog, &QDialog::finished, dialog, [&session] { session.refreshFormContext(); });
+        QObject::connect(dialog, &QDialog::finished, dialog, [&services] {
+            if (services.refreshFormContext)
+                services.refreshFormContext();
+        });
         return dialog;
     });
-    RegisterAdminWindows(registry, session);
+    RegisterMainWindowWindows(registry);
 }
 
 LumoraMainWindow::LumoraMainWindow(WizardRunner changes, ShellLauncher* launcher)
     : m_changes(std::move(changes))
     , m_launcher(launcher ? launcher : &m_desktop)
+    , m_windowLauncher([this] { return mainWindow(); })
 {
+    m_services.formContext = [this]() -> const forms::FormContext& { return m_session ? m_session->formContext() : m_noSession; };
+    m_services.launcher = &m_windowLauncher;
+    m_services.pickers = &m_pickers;
+    m_services.dialogs = &m_qtDialogs;
+    m_services.refresh = &m_refresh;
+    m_services.forms = &m_formServices;
+    m_services.refreshFormContext = [this] {
+        if (m_session)
+            m_session->refreshFormContext();
+    };
+    m_services.setOrgDptNo = [this](const QString& orgDptNo) {
+        if (!m_session)
+            return;
+        m_session->startup().context().AccountOptions.OrgDptNo = orgDptNo;
+        m_session->refreshFormContext();
+    };
+    m_services.setMessagePolling = [this](bool on) {
+        TfrmMain* main = mainWindow();
+        if (!main || !m_session)
+            return;
+        if (on && m_session->accountOptions().USeOA)
+            main->Timer1->start();
+        else
+            main->Timer1->stop();
+    };
+    m_services.endProgram = [] { QCoreApplication::exit(0); };
+    m_noSession = serviceContext();
 }
 
 LumoraMainWindow::~LumoraMainWindow() = default;
 
+void LumoraMainWindow::setPrintService(forms::PrintService* print)
+{
+    m_services.print = print;
+    m_formServices.setPrintService(print);
+}
+
+void LumoraMainWindow::setDialogService(windows::DialogService* dialogs)
+{
+    m_services.dialogs = dialogs ? dialogs : &m_qtDialogs;
+    m_noSession = serviceContext();
+}
+
+forms::FormContext LumoraMainWindow::serviceContext()
+{
+    forms::FormContext context;
+    context.services = &m_formServices;
+    context.launcher = m_services.launcher;
+    context.pickers = m_services.pickers;
+    context.dialogs = m_services.dialogs;
+    context.refresh = m_services.refresh;
+    return context;
+}
+
 std::unique_ptr<QWidget> LumoraMainWindow::create(TStartup& startup)
 {
-    m_session = std::make_unique<ShellSession>(startup, m_changes);
-    RegisterSessionWindows(m_registry, *m_session);
+    m_services.catalogue = &startup.catalogue();
+    m_services.configIniPath = startup.paths().configIniPath();
+    m_services.homeFolder = startup.paths().home();
+    m_services.installedDataFolder = startup.paths().installedDataFolder();
+    m_services.pictureCacheFolder = startup.paths().pictureCacheFolder();
+    m_session = std::make_unique<ShellSession>(startup, m_changes, serviceContext());
     auto main = std::make_unique<TfrmMain>(*m_session, m_registry, *m_session, *m_launcher);
     m_session->setMainWindow(main.get());
     m_main = main.get();

@@ -2,7 +2,6 @@
 
 #include "framework/forms/FormRights.h"
 #include "framework/keys/Keys.h"
-#include "framework/metadata/StandardFormServices.h"
 #include "framework/rights/Rights.h"
 #include "framework/settings/Settings.h"
 #include "platform/db/DbAdmin.h"
@@ -10,14 +9,13 @@
 
 namespace lumora::shell {
 
-ShellSession::ShellSession(TStartup& startup, WizardRunner wizard)
+ShellSession::ShellSession(TStartup& startup, WizardRunner wizard, const forms::FormContext& services)
     : m_startup(startup)
     , m_wizard(std::move(wizard))
-    , m_services(std::make_unique<metadata::StandardFormServices>())
+    , m_form(services)
     , m_computerName(GetLocalComputerName())
 {
     m_form.connection = &m_startup.PADOConnetion1();
-    m_form.services = m_services.get();
     m_form.computerName = m_computerName;
     refreshFormContext();
 }
@@ -30,7 +28,8 @@ void ShellSession::refreshFormContext()
     m_form.SessionUser.UserNo = login.SessionUser.UserNo;
     m_form.SessionUser.UserCode = login.SessionUser.UserCode;
     m_form.SessionUser.UserName = login.SessionUser.UserName;
-    m_form.PrintPrivew = login.AccountOptions.PrintPrivew;
+    m_form.AccountOptions = login.AccountOptions;
+    m_form.strClientRightFilter = login.strClientRightFilter;
     m_form.strProductCaption = login.strProductCaption;
     bool admin = false;
     if (login.loggedIn()) {

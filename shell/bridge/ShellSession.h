@@ -6,10 +6,6 @@
 #include "shell/mainwindow/MainWindowContext.h"
 #include "shell/startup/Startup.h"
 
-namespace lumora::metadata {
-class StandardFormServices;
-}
-
 namespace lumora::shell {
 
 // The logged-in program as the main window and every window of the session see it: the start-up
@@ -18,8 +14,10 @@ namespace lumora::shell {
 // wizard; the form context follows them.
 class ShellSession : public MainWindowContext, public SessionChanger {
 public:
-    // `wizard` shows the account-set wizard (the real one in the program, a scripted one in tests).
-    ShellSession(TStartup& startup, WizardRunner wizard);
+    // `wizard` shows the account-set wizard (the real one in the program, a scripted one in tests);
+    // the service pointers of `services` (form services, launcher, pickers, dialogs, refresh hub)
+    // go into the form context as they are.
+    ShellSession(TStartup& startup, WizardRunner wizard, const forms::FormContext& services = {});
     ~ShellSession() override;
     ShellSession(const ShellSession&) = delete;
     ShellSession& operator=(const ShellSession&) = delete;
@@ -29,11 +27,11 @@ public:
     // The context new windows are created with; current after every change of operator, account
     // set or account-set options.
     const forms::FormContext& formContext() const { return m_form; }
-    // Reads the operator, the options and the administrator flag again from the login context.
+    // Reads the operator, the account set's options, the client visibility condition and the
+    // administrator flag again from the login context.
     void refreshFormContext();
     // The main window becomes the owner the windows know.
     void setMainWindow(QWidget* mainWindow);
-    metadata::StandardFormServices& formServices() { return *m_services; }
 
     // MainWindowContext
     db::Connection& accountConnection() override;
@@ -59,7 +57,6 @@ private:
 
     TStartup& m_startup;
     WizardRunner m_wizard;
-    std::unique_ptr<metadata::StandardFormServices> m_services;
     forms::FormContext m_form;
     QString m_computerName;
 };

@@ -92,7 +92,6 @@ TfrmMain::TfrmMain(MainWindowContext& context, WindowRegistry& registry, Session
     });
     menuBar()->setCornerWidget(m_splitButton, Qt::TopRightCorner);
 
-    registerShellWindows();
     refreshAvailability();
     updateWindowActions();
 }
@@ -102,8 +101,6 @@ TfrmMain::~TfrmMain()
     // Child windows may still read the menu state while they go.
     m_workArea->closeAllSubWindows();
     qDeleteAll(m_workArea->subWindowList());
-    for (const char* className : ownWindows)
-        m_registry.unregisterWindow(QString::fromLatin1(className));
 }
 
 QString TfrmMain::mainCaption() const
@@ -149,25 +146,35 @@ void TfrmMain::buildMenu()
     });
 }
 
-void TfrmMain::registerShellWindows()
+QWidget* TfrmMain::createOwnWindow(const QString& className, QWidget* owner)
 {
-    // The windows of the main window itself; they live as long as it does.
-    m_registry.registerWindow(QStringLiteral("TfrmAbout"), [this](QWidget* owner, const WindowRequest&) {
-            return new TfrmAbout(m_context.productCaption(), m_context.editionName(), m_context.databaseVersion(), owner);
+    if (className == QLatin1String("TfrmAbout"))
+        return new TfrmAbout(m_context.productCaption(), m_context.editionName(), m_context.databaseVersion(), owner);
+    if (className == QLatin1String("TfrmGuidForm")) {
+        GuidFormServices services;
+        services.host = this;
+        services.launcher = &m_launcher;
+        services.dialogs = m_navDialogs;
+        services.configIniPath = m_context.configIniPath();
+        services.pictureFolder = QDir(m_context.homeFolder()).filePath(QStringLiteral("Image"));
+        services.productCaption = m_context.productCaption();
+        return new TfrmGuidForm(services, owner);
+    }
+    if (className == QLatin1String("TfrmSwitchLanguage"))
+        return new TfrmSwitchLanguage(m_context.configIniPath(), [this] { restartProgram(); }, owner);
+    return nullptr;
+}
+
+void RegisterMainWindowWindows(windows::WindowRegistry& registry)
+{
+    // They are made by the main window that owns them.
+    for (const char* className : ownWindows) {
+        const QString name = QString::fromLatin1(className);
+        registry.registerWindow(name, [name](QWidget* owner, const WindowRequest&) -> QWidget* {
+            auto* main = qobject_cast<TfrmMain*>(owner);
+            return main ? main->createOwnWindow(name, owner) : nullptr;
         });
-    m_registry.registerWindow(QStringLiteral("TfrmGuidForm"), [this](QWidget* owner, const WindowRequest&) {
-            GuidFormServices services;
-            services.host = this;
-            services.launcher = &m_launcher;
-            services.dialogs = m_navDialogs;
-            services.configIniPath = m_context.configIniPath();
-            services.pictureFolder = QDir(m_context.homeFolder()).filePath(QStringLiteral("Image"));
-            services.productCaption = m_context.productCaption();
-            return new TfrmGuidForm(services, owner);
-        });
-    m_registry.registerWindow(QStringLiteral("TfrmSwitchLanguage"), [this](QWidget* owner, const WindowRequest&) {
-            return new TfrmSwitchLanguage(m_context.configIniPath(), [this] { restartProgram(); }, owner);
-        });
+    }
 }
 
 void TfrmMain::restartProgram()

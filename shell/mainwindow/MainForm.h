@@ -45,6 +45,10 @@ public:
     bool isTabbed() const;
     void setTabbed(bool tabbed);
 
+    // The windows of the main window itself (about box, navigation pane, language switch), made
+    // with it as their owner; null for another class.
+    QWidget* createOwnWindow(const QString& className, QWidget* owner);
+
     // The message polling timer; other windows switch it off while they restore a database.
     QTimer* Timer1 = nullptr;
 
@@ -76,7 +80,6 @@ protected:
 
 private:
     void buildMenu();
-    void registerShellWindows();
     void FormShow();
     void runAction(const QString& command);
     void reportLaunch(bool started);
@@ -105,5 +108,8 @@ private:
     QToolButton* m_splitButton = nullptr;
     bool m_shown = false;
 };
+
+// Registers the main window's own windows; each is made by the main window that opens it.
+void RegisterMainWindowWindows(windows::WindowRegistry& registry);
 
 } // namespace lumora::shell

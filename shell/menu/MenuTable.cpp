@@ -128,9 +128,4 @@ QStringList MenuTable::children(const QString& name) const
     return names;
 }
 
-QString FormNameOfClass(const QString& className)
-{
-    return className.startsWith(QLatin1Char('T')) ? className.mid(1) : className;
-}
-
 } // namespace lumora::shell

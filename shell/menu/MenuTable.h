@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "framework/windows/WindowRegistry.h"
+
 namespace lumora::shell {
 
 // How a menu entry behaves when it is clicked.
@@ -55,7 +57,6 @@ private:
     std::vector<MenuItemDef> m_items;
 };
 
-// The form name of a window class: the class name without its leading "T".
-QString FormNameOfClass(const QString& className);
+using windows::FormNameOfClass;
 
 } // namespace lumora::shell

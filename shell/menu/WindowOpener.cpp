@@ -31,35 +31,50 @@ QWidget* WindowOpener::open(const QString& menuItem)
     if (!entry.item || !entry.factory)
         return nullptr;
     const MenuItemDef& def = *entry.item;
-    const QString formName = FormNameOfClass(def.target);
+    return open(*entry.factory, def.target, def.rule, def.applicationOwner, WindowRequest{def.name, def.page});
+}
 
-    if (def.rule == OpenRule::Single) {
-        if (QWidget* open = findOpenForm(formName)) {
-            QWidget* frame = open->parentWidget() && qobject_cast<QMdiSubWindow*>(open->parentWidget())
-                                 ? open->parentWidget()
-                                 : open;
-            if (frame != open && m_workArea->viewMode() == QMdiArea::TabbedView)
-                frame->showMaximized();
-            else
-                frame->showNormal();
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(frame))
-                m_workArea->setActiveSubWindow(sub);
-            else
-                frame->activateWindow();
-            frame->raise();
-            return open;
-        }
+QWidget* WindowOpener::openClass(const QString& className, const WindowRequest& request)
+{
+    const WindowFactory* factory = m_registry.factory(className);
+    if (!factory)
+        return nullptr;
+    const MenuItemDef* def = m_registry.itemOfClass(className);
+    return open(*factory, className, def ? def->rule : OpenRule::Single, def && def->applicationOwner, request);
+}
+
+QWidget* WindowOpener::bringForward(QWidget* open)
+{
+    QWidget* frame = open->parentWidget() && qobject_cast<QMdiSubWindow*>(open->parentWidget()) ? open->parentWidget() : open;
+    if (frame != open && m_workArea->viewMode() == QMdiArea::TabbedView)
+        frame->showMaximized();
+    else
+        frame->showNormal();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame))
+        m_workArea->setActiveSubWindow(sub);
+    else
+        frame->activateWindow();
+    frame->raise();
+    return open;
+}
+
+QWidget* WindowOpener::open(const WindowFactory& factory, const QString& className, OpenRule rule, bool applicationOwner,
+                            const WindowRequest& request)
+{
+    const QString formName = FormNameOfClass(className);
+    if (rule == OpenRule::Single) {
+        if (QWidget* open = findOpenForm(formName))
+            return bringForward(open);
     }
 
-    const WindowRequest request{def.name, def.page};
-    QWidget* owner = def.applicationOwner ? nullptr : m_mainWindow;
-    QWidget* window = (*entry.factory)(owner, request);
+    QWidget* owner = applicationOwner ? nullptr : m_mainWindow;
+    QWidget* window = factory(owner, request);
     if (!window)
         return nullptr;
     if (window->objectName().isEmpty())
         window->setObjectName(formName);
 
-    if (def.rule == OpenRule::Modal) {
+    if (rule == OpenRule::Modal) {
         if (auto* dialog = qobject_cast<QDialog*>(window)) {
             QPointer<QDialog> guard(dialog);
             dialog->exec();

@@ -17,12 +17,18 @@ public:
     // The window opened or brought forward; null for a modal dialog (already closed), an unknown
     // entry or a window that is not built yet.
     QWidget* open(const QString& menuItem);
+    // The window of a class, by the rule of the first menu entry that opens it (one per form
+    // name for a class no entry names); the request goes to its factory.
+    QWidget* openClass(const QString& className, const WindowRequest& request);
 
     // An open window of that form name: a child of the work area or a free-standing window owned
     // by the main window.
     QWidget* findOpenForm(const QString& formName) const;
 
 private:
+    QWidget* open(const WindowFactory& factory, const QString& className, OpenRule rule, bool applicationOwner,
+                  const WindowRequest& request);
+    QWidget* bringForward(QWidget* open);
     QWidget* show(QWidget* window);
 
     QWidget* m_mainWindow;

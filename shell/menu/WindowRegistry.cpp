@@ -2,21 +2,6 @@
 
 namespace lumora::shell {
 
-void WindowRegistry::registerWindow(const QString& className, WindowFactory factory)
-{
-    m_factories.insert(className, std::move(factory));
-}
-
-void WindowRegistry::unregisterWindow(const QString& className)
-{
-    m_factories.remove(className);
-}
-
-bool WindowRegistry::hasFactory(const QString& className) const
-{
-    return m_factories.contains(className);
-}
-
 WindowRegistry::Entry WindowRegistry::entry(const QString& menuItem) const
 {
     Entry result;
@@ -24,9 +9,7 @@ WindowRegistry::Entry WindowRegistry::entry(const QString& menuItem) const
     if (!def || !def->opensWindow())
         return result;
     result.item = def;
-    const auto it = m_factories.constFind(def->target);
-    if (it != m_factories.constEnd())
-        result.factory = &it.value();
+    result.factory = factory(def->target);
     return result;
 }
 
@@ -36,8 +19,16 @@ bool WindowRegistry::isAvailable(const QString& menuItem) const
     if (!def)
         return false;
     if (def->opensWindow())
-        return m_factories.contains(def->target);
+        return hasFactory(def->target);
     return true;
+}
+
+const MenuItemDef* WindowRegistry::itemOfClass(const QString& className) const
+{
+    for (const MenuItemDef& def : m_table.items())
+        if (def.opensWindow() && def.target == className)
+            return &def;
+    return nullptr;
 }
 
 } // namespace lumora::shell

@@ -2,37 +2,31 @@
 
 #include <QString>
 
-#include "accountdb/AccountDatabase.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/SessionLanguage.h"
 #include "platform/ui/ScriptedMessageService.h"
-#include "tests/support/ScratchDatabase.h"
+#include "tests/support/AccountDatabaseTest.h"
 
 namespace lumora::test {
 
 // An account set with its seed rows (the administrator "system", key 001, without password) and
 // one ordinary operator, li (002, password "it's").
-class AdminTest : public BackendTest {
+class AdminTest : public AccountDatabaseTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
+        AccountDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        accountdb::CreateAccountDatabase(conn());
-        conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) "
-                                      "VALUES ('002', 'li', ?, ?, 0, 0)"),
-                       {QStringLiteral("李明"), QStringLiteral("it's")});
+        OperatorBuilder(conn()).insert({{QStringLiteral("UserCode"), QStringLiteral("li")},
+                                        {QStringLiteral("UserName"), QStringLiteral("李明")},
+                                        {QStringLiteral("Password"), QStringLiteral("it's")}});
         options.OrgDptNo = QStringLiteral("1111");
         options.DBName = scratch().name();
         options.AccountName = QStringLiteral("测试帐套");
         options.AccountNo = 1;
     }
 
-    int count(const QString& sql, const QVariantList& values = {})
-    {
-        return conn().scalar(sql, values).toInt();
-    }
     QStringList rights(const QString& userNo)
     {
         QStringList held;

@@ -14,38 +14,17 @@
 
 #include "backoffice/admin/AccountWindows.h"
 #include "backoffice/admin/OperatorWindows.h"
-#include "backoffice/admin/QtAdminDialogs.h"
+#include "backoffice/admin/SelectUser.h"
 #include "framework/rights/Rights.h"
+#include "platform/db/DbAdmin.h"
 #include "tests/backoffice/admin/AdminTestSupport.h"
 #include "tests/framework/forms/FakeServices.h"
+#include "tests/support/ScriptedDialogService.h"
 
 using namespace lumora;
 using namespace lumora::admin;
 
 namespace {
-
-class ScriptedDialogs : public AdminDialogs {
-public:
-    QString saveName;
-    QString openName;
-    QStringList titles;
-    QString askSaveFileName(QWidget*, const QString& title, const QString&) override
-    {
-        titles << title;
-        return saveName;
-    }
-    QString askOpenFileName(QWidget*, const QString& title, const QString&) override
-    {
-        titles << title;
-        return openName;
-    }
-    bool pickUser(QWidget*, const QString&, QString& userCode, QString& userName) override
-    {
-        userCode = QStringLiteral("system");
-        userName = QStringLiteral("系统管理员");
-        return true;
-    }
-};
 
 class AdminWindowsTest : public test::AdminTest {
 protected:
@@ -57,16 +36,22 @@ protected:
         form.connection = &conn();
         form.computerName = QStringLiteral("ws-01");
         form.services = &services;
+        form.dialogs = &dialogs;
+        form.pickers = &pickers;
+        form.AccountOptions = options;
+        pickers.registerPicker(windows::PickerKind::Operator, [this](QWidget*, const QString& typed) {
+            pickedWith << typed;
+            return std::optional<windows::PickedValue>(
+                windows::PickedValue{QStringLiteral("001"), QStringLiteral("系统管理员"), QStringLiteral("system")});
+        });
         standby = std::make_unique<db::Connection>(
             db::databaseParams(conn().params(), backend() == db::Backend::Postgres ? QStringLiteral("postgres") : QStringLiteral("standby")),
             QStringLiteral("standby-params"));
-        admin.account = &options;
         admin.catalogue = standby.get();
         admin.defaultBackupFolder = QDir(scratch().folder()).filePath(QStringLiteral("Backup"));
-        admin.dialogs = &dialogs;
         admin.setMessagePolling = [this](bool on) { polling << on; };
         admin.endProgram = [this] { ++programEnds; };
-        admin.sessionChanged = [this] { ++sessionChanges; };
+        admin.organCodeRenewed = [this](const QString& code) { renewedCodes << code; };
     }
     forms::FormContext as(const char* no, const char* code, const char* name, bool isAdmin)
     {
@@ -78,13 +63,15 @@ protected:
     forms::FormContext clerk() { return as("002", "li", "李明", false); }
 
     test::FakeServices services;
-    ScriptedDialogs dialogs;
+    test::ScriptedDialogService dialogs;
+    windows::PickerRegistry pickers;
+    QStringList pickedWith;
     forms::FormContext form;
     std::unique_ptr<db::Connection> standby;
     AdminContext admin;
     QList<bool> polling;
     int programEnds = 0;
-    int sessionChanges = 0;
+    QStringList renewedCodes;
 };
 
 TEST_P(AdminWindowsTest, RightsEditorRefusesOperatorsAndGrantsForAdministrators)
@@ -150,7 +137,7 @@ TEST_P(AdminWindowsTest, RightsEditorRefusesOperatorsAndGrantsForAdministrators)
 TEST_P(AdminWindowsTest, OperatorListEditAndDelete)
 {
     conn().execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('002', 1, '01')"));
-    TfrmUserInfo list(administrator(), admin);
+    TfrmUserInfo list(administrator());
     list.show();
     ASSERT_EQ(list.dtsBaseData.recordCount(), 2);
     EXPECT_TRUE(list.bDeleteOrder->isEnabled());
@@ -181,7 +168,7 @@ TEST_P(AdminWindowsTest, OperatorListEditAndDelete)
     conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('003', 'zhao', '赵')"));
     for (const char* right : {"01", "04"})
         conn().execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('003', 1, ?)"), {QString::fromLatin1(right)});
-    TfrmUserInfo own(as("003", "zhao", "赵", false), admin);
+    TfrmUserInfo own(as("003", "zhao", "赵", false));
     own.show();
     EXPECT_TRUE(own.bDeleteOrder->isEnabled());
     EXPECT_FALSE(own.bAdd->isEnabled());
@@ -229,10 +216,11 @@ TEST_P(AdminWindowsTest, BackupThenRestoreThroughTheWindows)
     backup.btnStartClick();
     EXPECT_TRUE(QFile::exists(QDir(admin.defaultBackupFolder).filePath(QStringLiteral("plain"))));
 
-    dialogs.saveName = QDir(scratch().folder()).filePath(QStringLiteral("set.dat"));
+    const QString saveName = QDir(scratch().folder()).filePath(QStringLiteral("set.dat"));
+    dialogs.answerFile(saveName);
     backup.btnBrowseClick();
-    EXPECT_EQ(dialogs.titles.last(), QStringLiteral("保存文件"));
-    const QString file = dialogs.saveName + QStringLiteral(".dat");
+    EXPECT_EQ(dialogs.asked.last(), QStringLiteral("save:保存文件"));
+    const QString file = saveName + QStringLiteral(".dat");
     EXPECT_EQ(backup.dbeBackUpDir->text(), file);
     backup.btnStartClick();
     EXPECT_EQ(messages.last().title, QStringLiteral("备份数据成功！"));
@@ -242,8 +230,9 @@ TEST_P(AdminWindowsTest, BackupThenRestoreThroughTheWindows)
     conn().execute(QStringLiteral("DELETE FROM JBUser WHERE UserNo='002'"));
     TfrmDataBaseRestore restore(administrator(), admin);
     restore.show();
-    dialogs.openName = file;
+    dialogs.answerFile(file);
     restore.btnBrowseClick();
+    EXPECT_EQ(dialogs.asked.last(), QStringLiteral("open:打开文件"));
     EXPECT_EQ(restore.dbeRestoreDir->text(), file);
     messages.answerNo();
     restore.btnStartClick();
@@ -284,19 +273,20 @@ TEST_P(AdminWindowsTest, ResetWindowOptionsAndRights)
     reset.btnStartClick();
     EXPECT_EQ(messages.last().title, QStringLiteral("系统重建完毕!"));
     EXPECT_FALSE(reset.isVisible());
-    EXPECT_EQ(sessionChanges, 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser")), 2) << "operators kept";
-    EXPECT_EQ(options.OrgDptNo, QStringLiteral("1111"));
+    EXPECT_EQ(renewedCodes, QStringList{QStringLiteral("1111")}) << "the session takes the new organisation code";
 }
 
 TEST_P(AdminWindowsTest, LogWindowFiltersAndClears)
 {
     conn().execute(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionDate, Computer, ActionContent) VALUES "
                                   "('001', '2024-03-01 08:00:00', 'WS-A', 'a'), ('002', '2024-03-02 08:00:00', 'WS-B', 'b')"));
-    TfrmSystemLog log(administrator(), admin);
+    TfrmSystemLog log(administrator());
     log.show();
     EXPECT_EQ(log.dtsLog.recordCount(), 2);
+    log.edtUserCode->setText(QStringLiteral("sys"));
     log.btnPickUserClick();
+    EXPECT_EQ(pickedWith, QStringList{QStringLiteral("sys")}) << "the picker starts from the typed code";
     EXPECT_EQ(log.edtUserCode->text(), QStringLiteral("system"));
     EXPECT_EQ(log.edtUserName->text(), QStringLiteral("系统管理员"));
     log.edtEndDate->setText(QStringLiteral("2024-03-01"));
@@ -308,12 +298,34 @@ TEST_P(AdminWindowsTest, LogWindowFiltersAndClears)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XTUserLog WHERE Computer IN ('WS-A', 'WS-B')")), 1) << "only the listed row went";
 }
 
+// The operator picker lists the active operators whose code holds the typed text and hands back
+// the chosen one's key, code and name.
+TEST_P(AdminWindowsTest, OperatorPickerFindsByCodeAndHandsBackTheRow)
+{
+    test::OperatorBuilder(conn()).insert({{QStringLiteral("UserNo"), QStringLiteral("003")}, {QStringLiteral("UserCode"), QStringLiteral("lin")},
+                                    {QStringLiteral("UserName"), QStringLiteral("林")}});
+    test::OperatorBuilder(conn()).insert({{QStringLiteral("UserNo"), QStringLiteral("004")}, {QStringLiteral("UserCode"), QStringLiteral("lix")},
+                                    {QStringLiteral("StopFlag"), 1}});
+    TfrmSelectUser picker(administrator(), QStringLiteral("LI"));
+    picker.show();
+    EXPECT_EQ(picker.dtsSelect.recordCount(), 2) << "li and lin; the stopped lix is left out";
+    const std::optional<windows::PickedValue> picked = picker.picked();
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(picked->key, QStringLiteral("002"));
+    EXPECT_EQ(picked->code, QStringLiteral("li"));
+    EXPECT_EQ(picked->text, QStringLiteral("李明"));
+    picker.edtFind->setText(QStringLiteral("zz"));
+    picker.OpenData();
+    EXPECT_FALSE(picker.picked().has_value());
+}
+
 // In English every caption of the administration windows reads English: the texts the windows
 // build themselves as well as those they are made with.
 TEST_P(AdminWindowsTest, WindowsSpeakEnglish)
 {
     ScopedSessionLanguage english(LanguageEnglish);
     options.AccountName = QStringLiteral("Shop");
+    form.AccountOptions = options;
     // Names people gave are shown as stored; the administrator's built-in name is translated.
     conn().execute(QStringLiteral("UPDATE JBUser SET UserName='Li Ming' WHERE UserNo='002'"));
     const forms::FormContext clerkInLatin = as("002", "li", "Li Ming", false);
@@ -343,7 +355,7 @@ TEST_P(AdminWindowsTest, WindowsSpeakEnglish)
                     collect(name, grid->model()->headerData(i, Qt::Horizontal).toString());
     };
 
-    TfrmUserInfo list(administrator(), admin);
+    TfrmUserInfo list(administrator());
     list.show();
     walk(list);
     list.frmEdit->AddData();
@@ -387,7 +399,7 @@ TEST_P(AdminWindowsTest, WindowsSpeakEnglish)
     TfrmSysTemReset reset(administrator(), admin);
     reset.show();
     walk(reset);
-    TfrmSystemLog log(administrator(), admin);
+    TfrmSystemLog log(administrator());
     log.show();
     walk(log);
     for (const QString& title : messages.titles())

@@ -1,22 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "accountdb/AccountDatabase.h"
 #include "framework/dbhelpers/DbHelpers.h"
-#include "tests/support/ScratchDatabase.h"
+#include "tests/support/AccountDatabaseTest.h"
 
 using namespace lumora;
 using lumora::db::DbException;
 
 namespace {
 
-class DbHelpersTest : public test::BackendTest {
+class DbHelpersTest : public test::AccountDatabaseTest {
 protected:
     void SetUp() override
     {
-        test::BackendTest::SetUp();
+        test::AccountDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        accountdb::CreateAccountDatabase(conn());
         conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password) VALUES (?, ?, ?, ?)"),
                        {QStringLiteral("1001000001"), QStringLiteral("o'k"), QStringLiteral("O'Brien"), QStringLiteral("x")});
     }

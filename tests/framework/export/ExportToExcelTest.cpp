@@ -7,6 +7,7 @@
 #include "framework/translation/SessionLanguage.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "platform/workbook/WorkbookReader.h"
+#include "tests/support/ScriptedDialogService.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,24 +16,6 @@ using namespace lumora::gridexport;
 using namespace lumora::gridexport::testing;
 
 namespace {
-
-// Answers the save dialog from a script and records what was asked and shown.
-struct ScriptedDialogs : ExportDialogs {
-    QString answer;
-    QStringList proposed;
-    QStringList errors;
-    QString filter;
-    QString suffix;
-
-    QString askSaveFileName(const QString& proposedName, const QString& f, const QString& s) override
-    {
-        proposed << proposedName;
-        filter = f;
-        suffix = s;
-        return answer;
-    }
-    void showExportError(const QString& message) override { errors << message; }
-};
 
 TableSource goods()
 {
@@ -54,16 +37,20 @@ TEST(ExportToExcel, FileNamesGetTheWorkbookEndingUnlessTheyHaveOne)
 TEST(ExportToExcel, AskProposesTheTitleWritesTheGridAndNamesTheSheet)
 {
     QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    dialogs.answer = dir.filePath(QStringLiteral("chosen"));
+    lumora::test::ScriptedDialogService dialogs;
+    lumora::ui::ScriptedMessageService messages;
+    lumora::ScopedMessageService scoped(messages);
+    const QString chosen = dir.filePath(QStringLiteral("chosen"));
+    dialogs.answerFile(chosen);
     const TableSource grid = goods();
-    EXPECT_FALSE(ExportGridAsk(dialogs, grid, QStringLiteral("进货/退货/明细")));
-    EXPECT_EQ(dialogs.proposed, QStringList{QStringLiteral("进货-退货-明细.xlsx")});
-    EXPECT_TRUE(dialogs.filter.startsWith(QStringLiteral("Excel files (*.xlsx")));
-    EXPECT_EQ(dialogs.suffix, QStringLiteral("xlsx"));
-    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_FALSE(ExportGridAsk(dialogs, nullptr, grid, QStringLiteral("进货/退货/明细")));
+    EXPECT_EQ(dialogs.proposedNames, QStringList{QStringLiteral("进货-退货-明细.xlsx")});
+    ASSERT_EQ(dialogs.filters.size(), 1);
+    EXPECT_TRUE(dialogs.filters[0].startsWith(QStringLiteral("Excel files (*.xlsx")));
+    EXPECT_EQ(dialogs.suffixes, QStringList{QStringLiteral("xlsx")});
+    EXPECT_EQ(messages.count(), 0);
 
-    const lumora::workbook::ReadResult read = lumora::workbook::readWorkbook(dialogs.answer + QStringLiteral(".xlsx"));
+    const lumora::workbook::ReadResult read = lumora::workbook::readWorkbook(chosen + QStringLiteral(".xlsx"));
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
     EXPECT_EQ(read.workbook.worksheetNames(), QStringList{QStringLiteral("进货-退货-明细")});
     EXPECT_EQ(read.workbook.worksheet(0).value(2, 2), lumora::workbook::CellValue::number(2));
@@ -72,24 +59,29 @@ TEST(ExportToExcel, AskProposesTheTitleWritesTheGridAndNamesTheSheet)
 TEST(ExportToExcel, CancelWritesNothingAndFailuresAreShown)
 {
     QTemporaryDir dir;
-    ScriptedDialogs dialogs;
+    lumora::test::ScriptedDialogService dialogs;
+    lumora::ui::ScriptedMessageService messages;
+    lumora::ScopedMessageService scoped(messages);
     const TableSource grid = goods();
-    EXPECT_FALSE(ExportGridAsk(dialogs, grid, QStringLiteral("x")));
+    dialogs.answerFile(QString());
+    EXPECT_FALSE(ExportGridAsk(dialogs, nullptr, grid, QStringLiteral("x")));
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
-    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_EQ(messages.count(), 0);
 
-    dialogs.answer = dir.filePath(QStringLiteral("missing/x.xlsx"));
-    EXPECT_FALSE(ExportGridAsk(dialogs, grid, QStringLiteral("x")));
-    ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_FALSE(dialogs.errors.front().isEmpty());
-    EXPECT_FALSE(ExportDataSetAsk(dialogs, grid, QStringLiteral("x")));
-    EXPECT_EQ(dialogs.errors.size(), 2);
+    dialogs.answerFile(dir.filePath(QStringLiteral("missing/x.xlsx")));
+    EXPECT_FALSE(ExportGridAsk(dialogs, nullptr, grid, QStringLiteral("x")));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().kind, lumora::ui::MessageWarning);
+    EXPECT_FALSE(messages.last().title.isEmpty());
+    dialogs.answerFile(dir.filePath(QStringLiteral("missing/x.xlsx")));
+    EXPECT_FALSE(ExportDataSetAsk(dialogs, nullptr, grid, QStringLiteral("x")));
+    EXPECT_EQ(messages.count(), 2);
 }
 
 TEST(ExportToExcel, RecordSetsExportOnlyWithRowsAndAName)
 {
     QTemporaryDir dir;
-    ScriptedDialogs dialogs;
+    lumora::test::ScriptedDialogService dialogs;
     TableSource grid = goods();
     const QString path = dir.filePath(QStringLiteral("barcodes.xlsx"));
     EXPECT_FALSE(ExportDataSetToExcel(grid, QString()));
@@ -98,15 +90,16 @@ TEST(ExportToExcel, RecordSetsExportOnlyWithRowsAndAName)
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.workbook.worksheetNames(), QStringList{QStringLiteral("Sheet1")});
 
-    dialogs.answer = dir.filePath(QStringLiteral("asked"));
-    EXPECT_TRUE(ExportDataSetAsk(dialogs, grid, QStringLiteral("辅助条码")));
-    EXPECT_EQ(dialogs.proposed, QStringList{QStringLiteral("辅助条码.xlsx")});
-    EXPECT_TRUE(QFile::exists(dialogs.answer + QStringLiteral(".xlsx")));
+    const QString asked = dir.filePath(QStringLiteral("asked"));
+    dialogs.answerFile(asked);
+    EXPECT_TRUE(ExportDataSetAsk(dialogs, nullptr, grid, QStringLiteral("辅助条码")));
+    EXPECT_EQ(dialogs.proposedNames, QStringList{QStringLiteral("辅助条码.xlsx")});
+    EXPECT_TRUE(QFile::exists(asked + QStringLiteral(".xlsx")));
 
     grid.rows.clear();
-    dialogs.proposed.clear();
-    EXPECT_FALSE(ExportDataSetAsk(dialogs, grid, QStringLiteral("辅助条码")));
-    EXPECT_TRUE(dialogs.proposed.isEmpty()) << "no dialog for an empty record set";
+    dialogs.asked.clear();
+    EXPECT_FALSE(ExportDataSetAsk(dialogs, nullptr, grid, QStringLiteral("辅助条码")));
+    EXPECT_TRUE(dialogs.asked.isEmpty()) << "no dialog for an empty record set";
     EXPECT_FALSE(ExportDataSetToExcel(grid, path));
 }
 

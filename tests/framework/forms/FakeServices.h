@@ -1,15 +1,72 @@
 #pragma once
 
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
+#include <vector>
 
-#include "framework/export/ExportToExcel.h"
 #include "framework/forms/FormContext.h"
+#include "framework/forms/PrintService.h"
 #include "framework/forms/TfrmRoot.h"
-#include "reports/templates/TfrmReportDesign.h"
+#include "platform/report/ReportEngine.h"
 
 namespace lumora::test {
+
+// A print service over templates held in memory; it records what it printed.
+class FakePrintService : public forms::PrintService {
+public:
+    // The templates of every module: (module, number, name).
+    struct Row {
+        QString moduleNo;
+        forms::PrintTemplate printTemplate;
+        QByteArray bytes;
+    };
+    std::vector<Row> rows;
+    // Runs while the template manager is "open" (to add or remove templates).
+    std::function<void(const QString& moduleNo)> onManage;
+
+    QStringList calls;
+    int prints = 0;
+    QByteArray printedBytes;
+    QVariantMap printedVariables;
+    QString printedTitle;
+    bool printedPreview = false;
+    int printedRows = -1;
+
+    std::vector<forms::PrintTemplate> templates(db::Connection&, const QString& moduleNo) override
+    {
+        std::vector<forms::PrintTemplate> out;
+        for (const Row& row : rows)
+            if (row.moduleNo == moduleNo)
+                out.push_back(row.printTemplate);
+        return out;
+    }
+    bool printTemplate(db::Connection&, const QString& reportNo, const report::ReportInput& input, bool preview, QWidget* owner,
+                       QString* error) override
+    {
+        for (const Row& row : rows)
+            if (row.printTemplate.reportNo == reportNo)
+                return printLayout(row.bytes, input, preview, owner, error);
+        return false;
+    }
+    bool printLayout(const QByteArray& bytes, const report::ReportInput& input, bool preview, QWidget*, QString*) override
+    {
+        ++prints;
+        printedBytes = bytes;
+        printedVariables = input.variables;
+        printedTitle = input.title;
+        printedPreview = preview;
+        printedRows = input.lines ? input.lines->rowCount() : -1;
+        return true;
+    }
+    void manageTemplates(db::Connection&, const QString& moduleNo, const report::ReportInput&, QWidget*) override
+    {
+        calls << QStringLiteral("designer:") + moduleNo;
+        if (onManage)
+            onManage(moduleNo);
+    }
+};
 
 // Form services that record what a window asked for and answer from fields the test sets.
 class FakeServices : public forms::FormServices {
@@ -20,15 +77,7 @@ public:
     QString filterSql;
     QString filterExplain;
     std::function<void(data::DataSet& fields, data::DataSet& conditions)> onFilter;
-    // Printing.
-    int prints = 0;
-    QByteArray printedBytes;
-    QVariantMap printedVariables;
-    QString printedTitle;
-    bool printedPreview = false;
-    int printedRows = -1;
-    // Export.
-    QString exportFile;
+    FakePrintService print;
 
     void openSqlEditor(forms::TfrmRoot& owner) override { calls << QStringLiteral("sql:") + owner.objectName(); }
     void openUpgradeBuilder(forms::TfrmRoot& owner) override { calls << QStringLiteral("upgrade:") + owner.objectName(); }
@@ -41,55 +90,7 @@ public:
         explain = filterExplain;
         return filterAccepted;
     }
-    bool hasFilterPicker(int typeValue) const override { return typeValue == 10; }
-    bool pickFilterValue(int, QWidget*, forms::PickedValue& picked) override
-    {
-        picked = {QStringLiteral("1001000007"), QStringLiteral("Goods Seven")};
-        return true;
-    }
-    std::unique_ptr<reports::ReportDesignUi> reportDesignUi(QWidget*) override;
-    bool printReport(const QByteArray& bytes, const report::ReportInput& input, bool preview, QWidget*, QString*) override
-    {
-        ++prints;
-        printedBytes = bytes;
-        printedVariables = input.variables;
-        printedTitle = input.title;
-        printedPreview = preview;
-        printedRows = input.lines ? input.lines->rowCount() : -1;
-        return true;
-    }
-    gridexport::ExportDialogs& exportDialogs(QWidget*) override { return m_dialogs; }
-
-private:
-    struct Dialogs : gridexport::ExportDialogs {
-        FakeServices* owner = nullptr;
-        QString askSaveFileName(const QString&, const QString&, const QString&) override { return owner->exportFile; }
-        void showExportError(const QString&) override {}
-    };
-    Dialogs m_dialogs = [this] {
-        Dialogs d;
-        d.owner = this;
-        return d;
-    }();
+    forms::PrintService* printService() override { return &print; }
 };
-
-// Template-manager dialogs that answer nothing (the manager is closed by the test).
-class SilentDesignUi : public reports::ReportDesignUi {
-public:
-    QString askTemplateName() override { return {}; }
-    QString chooseModel(const std::vector<reports::TemplateRow>&) override { return {}; }
-    QString askNewName(const QString&) override { return {}; }
-    bool askYesNo(const QString&) override { return false; }
-    void showInfo(const QString&) override {}
-    QString openFileName(const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&) override { return {}; }
-    void design(const QByteArray&, const QString&, const report::ReportInput&, const std::function<bool(const QByteArray&)>&) override {}
-};
-
-inline std::unique_ptr<reports::ReportDesignUi> FakeServices::reportDesignUi(QWidget*)
-{
-    calls << QStringLiteral("designer");
-    return std::make_unique<SilentDesignUi>();
-}
 
 } // namespace lumora::test

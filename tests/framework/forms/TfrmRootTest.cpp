@@ -247,6 +247,7 @@ TEST_P(TfrmRootTest, MovedColumnIsSavedWithEveryRowKept)
 
 TEST_P(TfrmRootTest, PrintMenuFollowsTheTemplatesAndPrintsTheWindowsRows)
 {
+    test::FakePrintService& print = services.print;
     ProbeWindow window(as("001", "system", QString::fromUtf8("系统管理员"), true), QStringLiteral("frmUserInfo"));
     window.show();
     window.BuildPrintMenu();
@@ -257,27 +258,34 @@ TEST_P(TfrmRootTest, PrintMenuFollowsTheTemplatesAndPrintsTheWindowsRows)
 
     // Without a template the window prints its grid with a default template.
     window.PrintDefault();
-    EXPECT_EQ(services.prints, 1);
-    EXPECT_EQ(services.printedRows, 3);
-    EXPECT_EQ(services.printedVariables.value(QString::fromUtf8("操作员")).toString(), QString::fromUtf8("系统管理员"));
+    EXPECT_EQ(print.prints, 1);
+    EXPECT_EQ(print.printedRows, 3);
+    EXPECT_TRUE(print.printedBytes.startsWith("LUMORA-REPORT"));
+    EXPECT_EQ(print.printedVariables.value(QString::fromUtf8("操作员")).toString(), QString::fromUtf8("系统管理员"));
 
-    // The manager is closed at once; the menu is rebuilt after it, with the template added meanwhile.
-    reports::ReportTemplateStore store(conn());
-    QTimer::singleShot(0, [&] {
-        store.add(QStringLiteral("frmUserInfo"), QString::fromUtf8("操作员清单"));
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
-    });
+    // The menu is rebuilt after the manager, with the template added meanwhile.
+    print.onManage = [&](const QString& module) {
+        print.rows.push_back({module, {QStringLiteral("7"), QString::fromUtf8("操作员清单")}, QByteArray("bytes of 7")});
+    };
     window.PrintMenuClick(window.suiPrintMenu->findChild<QAction*>(QStringLiteral("Designer")));
-    EXPECT_TRUE(services.calls.contains(QStringLiteral("designer")));
-    const std::vector<reports::TemplateRow> rows = store.list(QStringLiteral("frmUserInfo"));
-    ASSERT_EQ(rows.size(), 1u);
-    QAction* item = window.suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm") + rows[0].reportNo);
+    EXPECT_EQ(print.calls, QStringList{QStringLiteral("designer:frmUserInfo")});
+    QAction* item = window.suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm7"));
     ASSERT_NE(item, nullptr);
     item->trigger();
-    EXPECT_EQ(services.prints, 2);
-    EXPECT_EQ(services.printedTitle, QString::fromUtf8("操作员清单"));
-    EXPECT_EQ(services.printedBytes, *store.templateBytes(rows[0].reportNo));
+    EXPECT_EQ(print.prints, 2);
+    EXPECT_EQ(print.printedTitle, QString::fromUtf8("操作员清单"));
+    EXPECT_EQ(print.printedBytes, QByteArray("bytes of 7"));
+
+    // With a template the default print uses it; a template gone meanwhile prints nothing and
+    // shows nothing.
+    window.PrintDefault();
+    EXPECT_EQ(print.prints, 3);
+    print.rows.clear();
+    item = window.suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm7"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(print.prints, 3);
+    EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_P(TfrmRootTest, FilterDialogResultLosesItsLeadingConnective)

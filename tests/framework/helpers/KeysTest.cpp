@@ -5,26 +5,24 @@
 
 #include <thread>
 
-#include "accountdb/AccountDatabase.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/keys/Keys.h"
 #include "framework/messagebox/MessageBox.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "tests/framework/helpers/HelperTables.h"
-#include "tests/support/ScratchDatabase.h"
+#include "tests/support/AccountDatabaseTest.h"
 
 using namespace lumora;
 
 namespace {
 
-class KeysTest : public test::BackendTest {
+class KeysTest : public test::AccountDatabaseTest {
 protected:
     void SetUp() override
     {
-        test::BackendTest::SetUp();
+        test::AccountDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        accountdb::CreateAccountDatabase(conn());
         test::CreateHelperTables(conn());
         conn().execute(QStringLiteral("INSERT INTO JBBill (BillName, PreNo, OrderNo, BillLine, BillDate) VALUES ('KindA', 'CG', 0, NULL, NULL)"));
         options.OrgDptNo = QStringLiteral("1001");

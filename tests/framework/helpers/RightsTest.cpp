@@ -1,24 +1,22 @@
 #include <gtest/gtest.h>
 
-#include "accountdb/AccountDatabase.h"
 #include "framework/rights/Rights.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/grid/DataSetModel.h"
 #include "tests/framework/helpers/HelperTables.h"
-#include "tests/support/ScratchDatabase.h"
+#include "tests/support/AccountDatabaseTest.h"
 
 using namespace lumora;
 
 namespace {
 
-class RightsTest : public test::BackendTest {
+class RightsTest : public test::AccountDatabaseTest {
 protected:
     void SetUp() override
     {
-        test::BackendTest::SetUp();
+        test::AccountDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        accountdb::CreateAccountDatabase(conn());
         test::CreateHelperTables(conn());
         conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES "
                                       "('12', 'u12', 'Clerk', 'pw', 0), ('13', 'u13', 'Boss''s', '', 1)"));

@@ -17,6 +17,7 @@
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "platform/ui/ScriptedMessageService.h"
+#include "framework/windows/Pickers.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/ScratchDatabase.h"
 
@@ -34,6 +35,12 @@ protected:
             return;
         accountdb::CreateAccountDatabase(conn());
         context.connection = &conn();
+        context.pickers = &pickers;
+        // Goods are picked; clients are not (their key is typed).
+        pickers.registerPicker(windows::PickerKind::Goods, [this](QWidget*, const QString& typed) {
+            pickedWith << typed;
+            return std::optional<windows::PickedValue>(windows::PickedValue{QStringLiteral("1001000007"), QStringLiteral("Goods Seven")});
+        });
         context.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QString::fromUtf8("系统管理员"), true};
         context.services = &services;
         const QVariantList fields[] = {
@@ -62,6 +69,8 @@ protected:
     }
 
     test::FakeServices services;
+    windows::PickerRegistry pickers;
+    QStringList pickedWith;
     forms::FormContext context;
     data::DataSet fields;
     data::DataSet conditions;
@@ -105,6 +114,8 @@ TEST_P(MetadataWindowsTest, FilterDialogChecksValuesAndWritesKeys)
     choose(dialog, "GoodsNo");
     EXPECT_TRUE(dialog.edtValue->isReadOnly());
     dialog.btSelectTypeClick();
+    EXPECT_EQ(pickedWith, QStringList{QString()}) << "the picker opens on every record";
+    EXPECT_EQ(dialog.edtValue->text(), QStringLiteral("Goods Seven"));
     dialog.suitbAddClick();
     conditions.last();
     EXPECT_EQ(conditions.value(QStringLiteral("CValue1")).toString(), QStringLiteral("1001000007"));

@@ -88,9 +88,42 @@ TEST_P(TfrmRootReportTest, OpensTheStatementWithItsConditionsAndSums)
 
     // Printing without a template lays out the grid's columns.
     window.suitbPrint->click();
-    EXPECT_EQ(services.prints, 1);
-    EXPECT_EQ(services.printedRows, 1);
-    EXPECT_TRUE(services.printedBytes.startsWith("LUMORA-REPORT"));
+    EXPECT_EQ(services.print.prints, 1);
+    EXPECT_EQ(services.print.printedRows, 1);
+    EXPECT_TRUE(services.print.printedBytes.startsWith("LUMORA-REPORT"));
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// Either condition may hold an "Or"; each stays inside its own brackets, so the operator's
+// condition only narrows the window's own.
+TEST_P(TfrmRootReportTest, AnOrInEitherConditionDoesNotWidenTheOther)
+{
+    const struct {
+        const char* fixed;
+        const char* query;
+        QStringList users;
+    } cases[] = {
+        {" UserNo<>'001' ", "UserNo='002' Or UserNo='001'", {QStringLiteral("002")}},
+        {"UserNo='002' Or UserNo='003'", "UserName='Lee'", {}},
+        {"UserNo='002' Or UserNo='004'", "SystemFlag=1 Or UserNo='003'", {QStringLiteral("002"), QStringLiteral("004")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        QryProbe window(context);
+        window.strFixQueryStr = QString::fromLatin1(c.fixed);
+        window.show();
+        window.strQuerystr = QString::fromLatin1(c.query);
+        window.QueryData();
+        QStringList users;
+        for (int row = 0; row < window.dtsReport.recordCount(); ++row)
+            users << window.dtsReport.valueAt(row, window.dtsReport.fieldIndex(QStringLiteral("UserNo"))).toString();
+        EXPECT_EQ(users, c.users);
+    }
+    QryProbe window(context);
+    window.strReportSQL = QStringLiteral("SELECT * FROM JBUser WHERE %s ORDER BY UserNo");
+    window.strFixQueryStr = QStringLiteral("A=1 Or B=2");
+    window.strQuerystr = QStringLiteral("C=3 Or D=4");
+    EXPECT_EQ(window.QuerySql(), QStringLiteral("SELECT * FROM JBUser WHERE (A=1 Or B=2) And (C=3 Or D=4) ORDER BY UserNo"));
     EXPECT_EQ(messages.count(), 0);
 }
 

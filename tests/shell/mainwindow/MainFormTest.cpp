@@ -56,6 +56,7 @@ protected:
         for (const char* className : {"TfrmSupplierInfo", "TfrmUserInfo", "TfrmRePayTypeInfo", "TfrmJHExpense",
                                       "TfrmEmployeeInfo", "TfrmMainDock"})
             registry.registerWindow(className, counted(className));
+        RegisterMainWindowWindows(registry);
         registry.registerWindow("TfrmOrgan", [this](QWidget* owner, const WindowRequest&) {
             created << "TfrmOrgan";
             return new SelfClosingDialog(owner);

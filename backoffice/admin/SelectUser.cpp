@@ -1,7 +1,6 @@
-#include "backoffice/admin/QtAdminDialogs.h"
+#include "backoffice/admin/SelectUser.h"
 
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -55,29 +54,20 @@ void TfrmSelectUser::OpenData()
         dbgSelect->setDataSetModel(m_model);
 }
 
-bool TfrmSelectUser::picked(QString& userCode, QString& userName) const
+std::optional<windows::PickedValue> TfrmSelectUser::picked() const
 {
     if (!dtsSelect.isActive() || dtsSelect.isEmpty())
-        return false;
-    userCode = dtsSelect.value(QStringLiteral("UserCode")).toString();
-    userName = dtsSelect.value(QStringLiteral("UserName")).toString();
-    return true;
+        return std::nullopt;
+    return windows::PickedValue{dtsSelect.value(QStringLiteral("UserNo")).toString(), dtsSelect.value(QStringLiteral("UserName")).toString(),
+                                dtsSelect.value(QStringLiteral("UserCode")).toString()};
 }
 
-QString QtAdminDialogs::askSaveFileName(QWidget* owner, const QString& title, const QString& filter)
+std::optional<windows::PickedValue> PickOperator(const forms::FormContext& context, QWidget* owner, const QString& typedCode)
 {
-    return QFileDialog::getSaveFileName(owner, title, QString(), filter);
-}
-
-QString QtAdminDialogs::askOpenFileName(QWidget* owner, const QString& title, const QString& filter)
-{
-    return QFileDialog::getOpenFileName(owner, title, QString(), filter);
-}
-
-bool QtAdminDialogs::pickUser(QWidget* owner, const QString& typedCode, QString& userCode, QString& userName)
-{
-    TfrmSelectUser picker(m_context, typedCode, owner);
-    return picker.exec() == QDialog::Accepted && picker.picked(userCode, userName);
+    TfrmSelectUser picker(context, typedCode, owner);
+    if (picker.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return picker.picked();
 }
 
 } // namespace lumora::admin

@@ -18,12 +18,16 @@
 #include <functional>
 
 #include "tests/shell/support/RecordingLauncher.h"
+#include "app/LumoraWindows.h"
+#include "framework/windows/Pickers.h"
+#include "framework/windows/WindowLauncher.h"
 #include "backoffice/admin/OperatorWindows.h"
 #include "framework/settings/Settings.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/SwitchLanguageDialog.h"
 #include "framework/translation/Translate.h"
 #include "platform/db/DbAdmin.h"
+#include "reports/templates/ReportPrintService.h"
 #include "shell/bridge/LumoraMainWindow.h"
 #include "shell/mainwindow/MainForm.h"
 #include "shell/mainwindow/OARec.h"
@@ -137,7 +141,9 @@ protected:
 TEST_P(MainWindowRoadTest, LoginMainWindowMenuChangeOfOperatorAndExit)
 {
     ScopedSessionLanguage chinese(LanguageChinese);
+    reports::ReportPrintService print;
     LumoraMainWindow assembly(operatorChange(QStringLiteral("李明"), QStringLiteral("it's")), &launcher);
+    app::AssembleLumora(assembly, print);
     const int rc = run(assembly, [&](TfrmMain& main) {
         db::Connection& account = startup->PADOConnetion1();
         ShellSession& session = *assembly.session();
@@ -163,6 +169,15 @@ TEST_P(MainWindowRoadTest, LoginMainWindowMenuChangeOfOperatorAndExit)
         EXPECT_TRUE(form.SessionUser.isSystemAdmin);
         EXPECT_EQ(form.mainWindow, &main);
         EXPECT_NE(form.services, nullptr);
+        EXPECT_NE(form.launcher, nullptr);
+        ASSERT_NE(form.pickers, nullptr);
+        EXPECT_TRUE(form.pickers->hasPicker(windows::PickerKind::Operator)) << "registered by the administration";
+        EXPECT_NE(form.dialogs, nullptr);
+        EXPECT_NE(form.refresh, nullptr);
+        EXPECT_NE(form.services->printService(), nullptr);
+        EXPECT_EQ(form.AccountOptions.DBName, startup->context().AccountOptions.DBName);
+        EXPECT_EQ(form.OrgDptNo(), QStringLiteral("1111"));
+        EXPECT_EQ(form.strClientRightFilter, QStringLiteral(" 1=1 ")) << "the administrator sees every client";
         EXPECT_FALSE(form.computerName.isEmpty());
 
         // Windows that are built open from their menu entries; the others stay disabled.
@@ -189,6 +204,17 @@ TEST_P(MainWindowRoadTest, LoginMainWindowMenuChangeOfOperatorAndExit)
         EXPECT_EQ(main.statusText(1), QStringLiteral("帐套名 : 骁渡仓库管理版(默认帐套)"));
         EXPECT_EQ(session.formContext().SessionUser.UserNo, QStringLiteral("002"));
         EXPECT_FALSE(session.formContext().SessionUser.isSystemAdmin);
+        EXPECT_EQ(session.formContext().strClientRightFilter, startup->context().strClientRightFilter);
+        EXPECT_TRUE(session.formContext().strClientRightFilter.contains(QStringLiteral("P002P")))
+            << session.formContext().strClientRightFilter.toStdString();
+
+        // The launcher opens windows by class name by the rule of their menu entry and finds them.
+        QWidget* list = form.launcher->openWindow(QStringLiteral("TfrmUserInfo"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(form.launcher->findOpenWindow(QStringLiteral("FRMUSERINFO")), list);
+        EXPECT_EQ(form.launcher->openWindow(QStringLiteral("TfrmNoSuchWindow")), nullptr);
+        list->close();
+        QCoreApplication::processEvents();
         EXPECT_TRUE(main.Timer1->isActive()) << "the polling goes on for the new operator";
         EXPECT_EQ(logLines(account, QStringLiteral("002"), QStringLiteral("登陆系统")), 1);
         EXPECT_EQ(closeModal([&] { pressToolKey(&main, Qt::Key_A); }), QString()) << "not for an operator";
@@ -219,7 +245,9 @@ TEST_P(MainWindowRoadTest, LoginMainWindowMenuChangeOfOperatorAndExit)
 TEST_P(MainWindowRoadTest, RefusedChangeOfOperatorKeepsTheSession)
 {
     ScopedSessionLanguage chinese(LanguageChinese);
+    reports::ReportPrintService print;
     LumoraMainWindow assembly(operatorChange(QStringLiteral("李明"), QStringLiteral("wrong")), &launcher);
+    app::AssembleLumora(assembly, print);
     run(assembly, [&](TfrmMain& main) {
         db::Connection& account = startup->PADOConnetion1();
         account.execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) "
@@ -242,7 +270,9 @@ TEST_P(MainWindowRoadTest, EnglishMainWindow)
     IniFile(home.filePath(QStringLiteral("ConfigServer.ini"))).writeString(QStringLiteral("Language"), QStringLiteral("LanguageFlag"), QStringLiteral("1"));
     ScopedSessionLanguage restore(LanguageChinese);
     withGoodsTable = false;
+    reports::ReportPrintService print;
     LumoraMainWindow assembly(operatorChange(QString(), QString()), &launcher);
+    app::AssembleLumora(assembly, print);
     run(assembly, [&](TfrmMain& main) {
         ASSERT_EQ(SessionLanguage(), LanguageEnglish);
         EXPECT_EQ(messages.count(), 0) << "an account set without goods table starts without a message";
@@ -310,7 +340,9 @@ TEST_P(MainWindowRoadTest, EnglishMainWindow)
 TEST_P(MainWindowRoadTest, LanguageSwitchRestartsWithoutTheExitQuestion)
 {
     ScopedSessionLanguage chinese(LanguageChinese);
+    reports::ReportPrintService print;
     LumoraMainWindow assembly(operatorChange(QString(), QString()), &launcher);
+    app::AssembleLumora(assembly, print);
     const int rc = run(assembly, [&](TfrmMain& main) {
         main.clickMenuItem(QStringLiteral("NSwitchLanguage"));
         auto* dialog = main.findChild<TfrmSwitchLanguage*>();
@@ -332,7 +364,9 @@ TEST_P(MainWindowRoadTest, LanguageSwitchRestartsWithoutTheExitQuestion)
 TEST_P(MainWindowRoadTest, AdministrationWindowsFromTheMenu)
 {
     ScopedSessionLanguage chinese(LanguageChinese);
+    reports::ReportPrintService print;
     LumoraMainWindow assembly(operatorChange(QStringLiteral("李明"), QStringLiteral("pw")), &launcher);
+    app::AssembleLumora(assembly, print);
     run(assembly, [&](TfrmMain& main) {
         db::Connection& account = startup->PADOConnetion1();
         const struct {

@@ -1,0 +1,18 @@
+#include "app/LumoraWindows.h"
+
+#include "backoffice/admin/RegisterAdminWindows.h"
+#include "framework/metadata/RegisterMetadataWindows.h"
+
+namespace lumora::app {
+
+void AssembleLumora(shell::LumoraMainWindow& shell, forms::PrintService& print)
+{
+    shell.setPrintService(&print);
+    windows::WindowRegistry& registry = shell.registry();
+    const windows::SessionServices& services = shell.services();
+    shell::RegisterShellWindows(registry, services, shell);
+    metadata::RegisterMetadataWindows(registry, services);
+    admin::RegisterAdminWindows(registry, services);
+}
+
+} // namespace lumora::app

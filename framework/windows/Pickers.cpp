@@ -1,0 +1,54 @@
+#include "framework/windows/Pickers.h"
+
+namespace lumora::windows {
+
+std::optional<PickerKind> PickerKindOfFilterType(int typeValue)
+{
+    if ((typeValue >= 10 && typeValue <= 22) || typeValue == 25 || typeValue == 26)
+        return static_cast<PickerKind>(typeValue);
+    return std::nullopt;
+}
+
+std::optional<PickerKind> PickerKindOfControlTag(int tag)
+{
+    switch (tag) {
+    case 1:
+        return PickerKind::Supplier;
+    case 2:
+        return PickerKind::Client;
+    case 3:
+    case 7:
+    case 8:
+        return PickerKind::Warehouse;
+    case 4:
+        return PickerKind::Account;
+    case 5:
+        return PickerKind::Department;
+    case 6:
+        return PickerKind::Salesman;
+    case 60:
+        return PickerKind::Employee;
+    default:
+        return std::nullopt;
+    }
+}
+
+void PickerRegistry::registerPicker(PickerKind kind, Picker picker)
+{
+    m_pickers.insert(static_cast<int>(kind), std::move(picker));
+}
+
+bool PickerRegistry::hasPicker(PickerKind kind) const
+{
+    return m_pickers.contains(static_cast<int>(kind));
+}
+
+std::optional<PickedValue> PickerRegistry::pick(PickerKind kind, QWidget* owner, const QString& typed)
+{
+    const auto it = m_pickers.constFind(static_cast<int>(kind));
+    if (it == m_pickers.constEnd())
+        return std::nullopt;
+    return (*it)(owner, typed);
+}
+
+} // namespace lumora::windows

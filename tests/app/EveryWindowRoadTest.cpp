@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QMdiSubWindow>
+#include <QMdiArea>
+#include <QTimer>
+
+#include <functional>
+
+#include "app/LumoraWindows.h"
+#include "framework/translation/SessionLanguage.h"
+#include "platform/ini/IniFile.h"
+#include "reports/templates/ReportPrintService.h"
+#include "shell/bridge/LumoraMainWindow.h"
+#include "shell/mainwindow/MainForm.h"
+#include "shell/wizard/UseAccount.h"
+#include "tests/shell/startup/StartupFixture.h"
+#include "tests/shell/support/RecordingLauncher.h"
+#include "tests/shell/support/ShellTables.h"
+#include "tests/support/ScriptedDialogService.h"
+#include "tests/support/VisibleTexts.h"
+
+using namespace lumora;
+using namespace lumora::shell;
+
+namespace {
+
+// What opening one window from its menu item showed.
+struct Visit {
+    QString className;
+    QString menuItem;
+    QString shownForm; // the object name of the window that came up; empty when none did
+    QStringList chinese;
+    bool closed = true;
+};
+
+// Every registered window opens from its menu item and closes again, on a Chinese and on an
+// English screen, with the administrator of a fresh account set logged in. Windows join by being
+// registered.
+class EveryWindowRoad : public test::StartupFixture {
+protected:
+    // Logs the administrator in on the demonstration account set (renamed for the English screen:
+    // the names people gave are shown as stored).
+    void login(const QString& accountName)
+    {
+        startup->setWizardRunner([this, accountName](TStartup& s, int page, bool) {
+            s.catalogue().execute(QStringLiteral("UPDATE AccountInfo SET AccountName=? WHERE DBName=?"),
+                                  {accountName, config.demoDatabaseName});
+            TfrmUseAccount w(s);
+            w.setPage(page);
+            w.show();
+            w.selectAccountSet(config.demoDatabaseName);
+            w.suibtNextClick();
+            w.suidbPassWord->clear();
+            w.suibtLoginClick();
+            test::CreateGoodsTable(s.PADOConnetion1());
+            return WizardOutcome{w.Loginflag, w.SelectAccountFlag};
+        });
+    }
+
+    // Opens the window of the menu item, reads what it shows and closes it.
+    static Visit visit(TfrmMain& main, const MenuItemDef& item)
+    {
+        Visit v{item.target, item.name, {}, {}};
+        const auto look = [&v](QWidget& window) {
+            QApplication::processEvents();
+            v.shownForm = window.objectName();
+            v.chinese = test::VisibleChineseTexts(window);
+        };
+        if (item.rule == OpenRule::Modal) {
+            QTimer::singleShot(0, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (!modal)
+                    return;
+                look(*modal);
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            });
+            main.clickMenuItem(item.name);
+            QApplication::processEvents();
+            return v;
+        }
+        // The navigation pane is open from the start and opens anew on every click: the window
+        // looked at is the one the click brought.
+        const QString formName = FormNameOfClass(item.target);
+        const QList<QWidget*> before = openForms(main, formName);
+        main.clickMenuItem(item.name);
+        QWidget* window = nullptr;
+        for (QWidget* form : openForms(main, formName))
+            if (!before.contains(form))
+                window = form;
+        if (!window)
+            return v;
+        look(*window);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+            sub->close();
+        else
+            window->close();
+        QApplication::processEvents();
+        v.closed = openForms(main, formName).size() == before.size();
+        return v;
+    }
+
+    // The open windows of the form name: children of the work area and free-standing windows.
+    static QList<QWidget*> openForms(TfrmMain& main, const QString& formName)
+    {
+        QList<QWidget*> forms;
+        for (QMdiSubWindow* sub : main.workArea()->subWindowList())
+            if (sub->widget() && sub->widget()->objectName().compare(formName, Qt::CaseInsensitive) == 0)
+                forms << sub->widget();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->parentWidget() == &main && top->objectName().compare(formName, Qt::CaseInsensitive) == 0)
+                forms << top;
+        return forms;
+    }
+
+    // Runs the program; `drive` works on the shown main window, then the program ends.
+    void run(int language, const QString& accountName, const std::function<void(TfrmMain&, LumoraMainWindow&)>& drive)
+    {
+        IniFile(home.filePath(QStringLiteral("ConfigServer.ini")))
+            .writeString(QStringLiteral("Language"), QStringLiteral("LanguageFlag"), QString::number(language));
+        login(accountName);
+        test::RecordingLauncher launcher;
+        test::ScriptedDialogService dialogs;
+        reports::ReportPrintService print;
+        LumoraMainWindow assembly({}, &launcher);
+        assembly.setDialogService(&dialogs);
+        app::AssembleLumora(assembly, print);
+        RunLumora(*startup, [&](TStartup& s) {
+            std::unique_ptr<QWidget> window = assembly.create(s);
+            QTimer::singleShot(0, [&] {
+                if (TfrmMain* main = assembly.mainWindow())
+                    drive(*main, assembly);
+                else
+                    ADD_FAILURE() << "no main window";
+                messages.answerYes();
+                if (TfrmMain* main = assembly.mainWindow())
+                    main->close();
+                QApplication::exit(0);
+            });
+            return window;
+        });
+        EXPECT_EQ(dialogs.asked, QStringList()) << "no window asks for a file, a text or a colour when it opens";
+    }
+
+    void openEveryWindow(bool english)
+    {
+        ScopedSessionLanguage restore(LanguageChinese);
+        run(english ? LanguageEnglish : LanguageChinese, english ? QStringLiteral("Demo") : QStringLiteral("演示帐套"),
+            [&](TfrmMain& main, LumoraMainWindow& assembly) {
+                ASSERT_EQ(SessionLanguage(), english ? LanguageEnglish : LanguageChinese);
+                const QStringList classes = assembly.registry().classNames();
+                ASSERT_GE(classes.size(), 12);
+                messages.clear();
+                for (const QString& className : classes) {
+                    SCOPED_TRACE(className.toStdString());
+                    const MenuItemDef* item = assembly.registry().itemOfClass(className);
+                    ASSERT_NE(item, nullptr) << "every registered window has a menu item";
+                    EXPECT_TRUE(main.menuAction(item->name)->isEnabled());
+                    const Visit v = visit(main, *item);
+                    EXPECT_EQ(v.shownForm, FormNameOfClass(className)) << "the window of " << item->name.toStdString();
+                    // The walk reads the window: on the Chinese screen it finds the Chinese captions.
+                    if (english) {
+                        EXPECT_TRUE(v.chinese.isEmpty()) << v.chinese.join(QLatin1Char('|')).toStdString();
+                    } else {
+                        EXPECT_FALSE(v.chinese.isEmpty());
+                    }
+                    EXPECT_TRUE(v.closed) << "closed again";
+                }
+                for (const ui::MessageRequest& m : messages.requests()) {
+                    ADD_FAILURE() << "a message came up: " << m.title.toStdString();
+                    if (english) {
+                        EXPECT_FALSE(test::HasChinese(m.title)) << m.title.toStdString();
+                    }
+                }
+            });
+        EXPECT_EQ(messages.pendingAnswers(), 0);
+    }
+};
+
+TEST_P(EveryWindowRoad, OnAChineseScreen)
+{
+    openEveryWindow(false);
+}
+
+TEST_P(EveryWindowRoad, OnAnEnglishScreen)
+{
+    openEveryWindow(true);
+}
+
+LUMORA_INSTANTIATE_BACKENDS(EveryWindowRoad);
+
+} // namespace

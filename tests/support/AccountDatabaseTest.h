@@ -1,0 +1,18 @@
+#pragma once
+
+#include "tests/support/RowBuilder.h"
+#include "tests/support/ScratchDatabase.h"
+
+namespace lumora::test {
+
+// Base of suites that run each case on SQLite and on PostgreSQL over a fresh account database:
+// the schema, views and seed rows loaded (the administrator "001" among them). Instantiate with
+// LUMORA_INSTANTIATE_BACKENDS.
+class AccountDatabaseTest : public BackendTest {
+protected:
+    void SetUp() override;
+
+    int count(const QString& sql, const QVariantList& values = {});
+};
+
+} // namespace lumora::test
