@@ -6,9 +6,17 @@
 #include <QSqlError>
 #include <QUuid>
 
+#include <atomic>
+
 namespace lumora::db {
 
 namespace {
+
+std::atomic<int> g_openTransactions{0};
+
+// PostgreSQL waits as long for a lock as SQLite waits for its busy database (QSQLITE_BUSY_TIMEOUT),
+// so that a workstation holding rows meets the same patience on both engines.
+constexpr int kLockWaitMilliseconds = 10000;
 
 bool sqlLogEnabled()
 {
@@ -46,6 +54,7 @@ Connection::Connection(ConnectionParams params, QString connectionName)
 
 Connection::~Connection()
 {
+    leaveTransaction();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isValid())
@@ -69,8 +78,8 @@ bool Connection::open(QString* errorText)
         m_params.backend == Backend::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_name);
     db.setDatabaseName(m_params.databaseName);
     if (m_params.backend == Backend::Sqlite) {
-        db.setConnectOptions(m_params.readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY")
-                                               : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockWaitMilliseconds);
+        db.setConnectOptions(m_params.readOnly ? busy + QStringLiteral(";QSQLITE_OPEN_READONLY") : busy);
     } else {
         db.setHostName(m_params.host);
         db.setPort(m_params.port);
@@ -83,7 +92,7 @@ bool Connection::open(QString* errorText)
             *errorText = db.lastError().text();
         return false;
     }
-    m_transactionDepth = 0;
+    leaveTransaction();
     m_rollbackOnly = false;
     QSqlQuery setup(db);
     if (m_params.backend == Backend::Sqlite) {
@@ -92,6 +101,7 @@ bool Connection::open(QString* errorText)
             setup.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     } else {
         setup.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        setup.exec(QStringLiteral("SET lock_timeout TO %1").arg(kLockWaitMilliseconds));
     }
     return true;
 }
@@ -101,8 +111,20 @@ void Connection::close()
     QSqlDatabase db = database();
     if (db.isValid() && db.isOpen())
         db.close();
-    m_transactionDepth = 0;
+    leaveTransaction();
     m_rollbackOnly = false;
+}
+
+void Connection::leaveTransaction()
+{
+    if (m_transactionDepth > 0)
+        g_openTransactions.fetch_sub(1, std::memory_order_relaxed);
+    m_transactionDepth = 0;
+}
+
+int Connection::openTransactionCount()
+{
+    return g_openTransactions.load(std::memory_order_relaxed);
 }
 
 bool Connection::isOpen() const
@@ -166,6 +188,13 @@ int Connection::execute(const QString& sql, const QVariantList& values, std::sou
     return query.numRowsAffected();
 }
 
+void Connection::executeOne(const QString& sql, const QVariantList& values, std::source_location where)
+{
+    const int changed = execute(sql, values, where);
+    if (changed != 1)
+        throw ConcurrentChange(sql, changed, where);
+}
+
 QVariant Connection::scalar(const QString& sql, const QVariantList& values, std::source_location where)
 {
     QSqlQuery query = exec(sql, values, where);
@@ -220,6 +249,11 @@ void Connection::finishTransaction(bool committed)
     hooks.swap(committed ? m_afterCommit : m_afterRollback);
     m_afterCommit.clear();
     m_afterRollback.clear();
+    runHooks(hooks);
+}
+
+void Connection::runHooks(const std::vector<std::function<void()>>& hooks)
+{
     for (const auto& hook : hooks) {
         try {
             hook();
@@ -241,7 +275,9 @@ void Connection::begin()
     } else if (!db.transaction()) {
         raise(db.lastError(), QStringLiteral("BEGIN"));
     }
+    g_openTransactions.fetch_add(1, std::memory_order_relaxed);
     m_transactionDepth = 1;
+    ++m_transactionSerial;
     m_rollbackOnly = false;
     m_afterCommit.clear();
     m_afterRollback.clear();
@@ -250,7 +286,7 @@ void Connection::begin()
 void Connection::commit()
 {
     QSqlDatabase db = database();
-    m_transactionDepth = 0;
+    leaveTransaction();
     if (m_rollbackOnly) {
         m_rollbackOnly = false;
         db.rollback();
@@ -271,7 +307,7 @@ void Connection::commit()
 
 void Connection::rollback()
 {
-    m_transactionDepth = 0;
+    leaveTransaction();
     m_rollbackOnly = false;
     QSqlDatabase db = database();
     if (db.isValid() && db.isOpen())
@@ -310,6 +346,64 @@ void Transaction::commit()
         m_connection.commit();
     else
         --m_connection.m_transactionDepth;
+}
+
+Savepoint::Savepoint(Connection& connection, std::source_location where)
+    : m_connection(connection)
+    , m_transactionSerial(connection.m_transactionSerial)
+    , m_commitHooks(connection.m_afterCommit.size())
+    , m_rollbackHooks(connection.m_afterRollback.size())
+    , m_rollbackOnly(connection.m_rollbackOnly)
+{
+    connection.requireTransaction(where);
+    m_name = QStringLiteral("lumora_sp_%1").arg(++connection.m_savepointSerial);
+    connection.execute(QStringLiteral("SAVEPOINT ") + m_name, {}, where);
+}
+
+Savepoint::~Savepoint()
+{
+    if (m_done)
+        return;
+    try {
+        rollback();
+    } catch (const std::exception& error) {
+        // The transaction cannot go on; its owner's commit or rollback reports what is wrong.
+        qWarning() << "rollback to a savepoint failed:" << error.what();
+    }
+}
+
+bool Savepoint::transactionStands() const
+{
+    return m_connection.inTransaction() && m_connection.m_transactionSerial == m_transactionSerial;
+}
+
+void Savepoint::release()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (transactionStands())
+        m_connection.execute(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
+}
+
+void Savepoint::rollback()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (!transactionStands())
+        return;
+    m_connection.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name);
+    m_connection.execute(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
+    m_connection.m_rollbackOnly = m_rollbackOnly;
+    if (m_connection.m_afterCommit.size() > m_commitHooks)
+        m_connection.m_afterCommit.resize(m_commitHooks);
+    if (m_connection.m_afterRollback.size() > m_rollbackHooks) {
+        std::vector<std::function<void()>> undone(m_connection.m_afterRollback.begin() + static_cast<std::ptrdiff_t>(m_rollbackHooks),
+                                                  m_connection.m_afterRollback.end());
+        m_connection.m_afterRollback.resize(m_rollbackHooks);
+        Connection::runHooks(undone);
+    }
 }
 
 } // namespace lumora::db

@@ -16,6 +16,9 @@
 
 namespace lumora::db {
 
+class Connection;
+void RunTransactionStep(Connection& connection, const std::function<void(Connection&)>& step, std::source_location where);
+
 // One named Qt SQL connection with the system's rules: every value bound, every failure raised as a
 // classified DbException, and one transaction at a time that inner work joins (see Transaction).
 // Set LUMORA_SQL_LOG=1 to log each statement with its bound values.
@@ -47,6 +50,11 @@ public:
     // Runs one statement and returns the number of rows it changed.
     int execute(const QString& sql, const QVariantList& values = {},
                 std::source_location where = std::source_location::current());
+    // Runs a guarding UPDATE that must change exactly one row, the state claim of a posting
+    // ("UPDATE … SET CheckFlag=1 WHERE OrderNo=? AND CheckFlag=0"); throws ConcurrentChange when it
+    // changed none or several, that is when another workstation changed the row first.
+    void executeOne(const QString& sql, const QVariantList& values = {},
+                    std::source_location where = std::source_location::current());
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& values = {},
                     std::source_location where = std::source_location::current());
@@ -55,6 +63,12 @@ public:
     void execPrepared(QSqlQuery& query, std::source_location where = std::source_location::current());
 
     bool inTransaction() const { return m_transactionDepth > 0; }
+    // Transactions open on all connections of the process. No modal message may wait for the
+    // operator while one is open (its locks would wait with it): see ui::MessageCollector.
+    static int openTransactionCount();
+    // True while RunTransactionStep rolls back an attempt that it is going to run again; rollback
+    // hooks that speak to the operator stay silent then.
+    bool retryingStep() const { return m_retryingStep; }
     // Work that may only follow the outcome of the open transaction: run in the order given once
     // the owner has committed, or once the transaction has rolled back; the other list is dropped.
     // Throws when no transaction is open. The hooks must not throw; a throwing hook is logged.
@@ -71,16 +85,25 @@ public:
 
 private:
     friend class Transaction;
+    friend class Savepoint;
+    friend void RunTransactionStep(Connection&, const std::function<void(Connection&)>&, std::source_location);
     void begin();
     void commit();
     void rollback();
+    // Forgets the open transaction (ended, or lost with the connection).
+    void leaveTransaction();
     void logStatement(const QString& sql, const QVariantList& values) const;
     void finishTransaction(bool committed);
+    static void runHooks(const std::vector<std::function<void()>>& hooks);
 
     ConnectionParams m_params;
     QString m_name;
     int m_transactionDepth = 0;
+    // Counts the transactions begun, so that a savepoint knows whether its transaction still stands.
+    quint64 m_transactionSerial = 0;
+    int m_savepointSerial = 0;
     bool m_rollbackOnly = false;
+    bool m_retryingStep = false;
     std::vector<std::function<void()>> m_afterCommit;
     std::vector<std::function<void()>> m_afterRollback;
 };
@@ -101,6 +124,36 @@ public:
 private:
     Connection& m_connection;
     bool m_owner;
+    bool m_done = false;
+};
+
+// A point inside the open transaction that a failure can be undone to, so that the transaction
+// goes on: PostgreSQL refuses every statement of a transaction after one has failed, while SQLite
+// would go on. Undoing to the savepoint drops the commit hooks added since, runs the rollback
+// hooks added since, and takes back the rollback mark of a joined guard that failed after it.
+class Savepoint {
+public:
+    // Throws when no transaction is open.
+    explicit Savepoint(Connection& connection, std::source_location where = std::source_location::current());
+    // Undoes the work since the savepoint unless it was released.
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+    // Keeps the work done since the savepoint as part of the transaction.
+    void release();
+    // Undoes the work done since the savepoint; the transaction goes on.
+    void rollback();
+
+private:
+    bool transactionStands() const;
+
+    Connection& m_connection;
+    QString m_name;
+    quint64 m_transactionSerial;
+    std::size_t m_commitHooks;
+    std::size_t m_rollbackHooks;
+    bool m_rollbackOnly;
     bool m_done = false;
 };
 

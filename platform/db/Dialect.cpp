@@ -30,6 +30,14 @@ public:
         return QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
     }
+    QString forUpdate() const override { return {}; }
+    QString moneyParameter() const override { return QStringLiteral("?"); }
+    QVariant moneyValue(Currency amount) const override { return amount.toDouble(); }
+    // ROUND gives the double nearest the 4-decimal sum, so ten additions of 0.1 read exactly 1.
+    QString moneySum(const QString& column, const QString& addend) const override
+    {
+        return QStringLiteral("ROUND(COALESCE(%1,0)+%2,4)").arg(column, addend);
+    }
 };
 
 class PostgresDialect final : public Dialect {
@@ -52,6 +60,14 @@ public:
     {
         return QStringLiteral("SELECT table_name FROM information_schema.tables "
                               "WHERE table_schema=current_schema() AND table_type='BASE TABLE' ORDER BY table_name");
+    }
+    QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
+    QString moneyParameter() const override { return QStringLiteral("CAST(? AS NUMERIC(18,4))"); }
+    QVariant moneyValue(Currency amount) const override { return amount.toString(4); }
+    // numeric(18,4) adds exactly.
+    QString moneySum(const QString& column, const QString& addend) const override
+    {
+        return QStringLiteral("COALESCE(%1,0)+%2").arg(column, addend);
     }
 };
 
@@ -79,6 +95,16 @@ QString Dialect::upsertSql(const QString& table, const QStringList& keyColumns, 
                       .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')), keyColumns.join(QLatin1Char(',')));
     sql += updates.isEmpty() ? QStringLiteral("DO NOTHING") : QStringLiteral("DO UPDATE SET ") + updates.join(QLatin1Char(','));
     return sql;
+}
+
+QString Dialect::addMoney(const QString& column) const
+{
+    return column + QLatin1Char('=') + moneySum(column, moneyParameter());
+}
+
+QString Dialect::addQuantity(const QString& column)
+{
+    return QStringLiteral("%1=COALESCE(%1,0)+?").arg(column);
 }
 
 QString Dialect::expandTypeTokens(const QString& portableSql) const

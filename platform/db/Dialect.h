@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/core/Currency.h"
 #include "platform/db/Backend.h"
 
 namespace lumora::db {
@@ -38,6 +39,25 @@ public:
     // "INSERT INTO table (cols) VALUES (?,…) ON CONFLICT (keys) DO UPDATE SET …" with one bound
     // value per column, in the order given.
     QString upsertSql(const QString& table, const QStringList& keyColumns, const QStringList& columns) const;
+
+    // Appended to a SELECT to lock the rows it reads until the transaction ends: " FOR UPDATE" on
+    // PostgreSQL; nothing on SQLite, whose writers are serialised whole by BEGIN IMMEDIATE.
+    virtual QString forUpdate() const = 0;
+
+    // Money is added, never read and written back, so that two workstations keep each other's
+    // amounts, and the sum is exact to 4 decimals, so that a posting and its reversal cancel.
+    // The placeholder of one money value: bind moneyValue(amount) to it.
+    virtual QString moneyParameter() const = 0;
+    // The value to bind for an amount: a double on SQLite (money columns are REAL there), exact
+    // decimal text on PostgreSQL (numeric(18,4)), where a double would travel as its shortest
+    // decimal and reach the column unrounded.
+    virtual QVariant moneyValue(Currency amount) const = 0;
+    // The sum of a money column (a null counts as 0) and an addend expression, kept at 4 decimals.
+    virtual QString moneySum(const QString& column, const QString& addend) const = 0;
+    // "column=<column plus one bound amount>" for a money column; bind moneyValue(amount).
+    QString addMoney(const QString& column) const;
+    // "column=COALESCE(column,0)+?" for a quantity (double, added as it stands).
+    static QString addQuantity(const QString& column);
 
     // Escapes the LIKE wildcards of typed text so that it matches literally with ESCAPE '\'.
     static QString escapeLike(const QString& text);

@@ -1,4 +1,5 @@
 #include "framework/translation/TranslationTable.h"
+#include "platform/db/DbError.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -83,6 +84,13 @@ TEST(TranslationTable, AddedRowsDoNotRepeatAPhrase)
         EXPECT_FALSE(listed.contains(rows[r].chinese)) << rows[r].chinese.toStdString() << " is listed already";
         listed.insert(rows[r].chinese);
     }
+}
+
+// The database layer reports some failures in the system's words; the windows show them translated.
+TEST(TranslationTable, MessagesOfTheDatabaseLayerHaveEnglish)
+{
+    for (const char* text : {lumora::db::ConcurrentChange::kText, lumora::db::RetriesExhausted::kText})
+        EXPECT_TRUE(table().find(QString::fromUtf8(text), 1).has_value()) << text;
 }
 
 TEST(TranslationTable, ParseRejectsMalformedText)

@@ -54,14 +54,15 @@ TEST_P(ConnectionTest, StatementFailuresAreNotTakenForALostConnection)
     const struct {
         const char* sql;
         QVariantList values;
+        DbErrorKind kind;
     } cases[] = {
-        {"INSERT INTO JBCheck (CheckNo, Quantity) VALUES (?, ?)", {1, -5}},          // check constraint
-        {"INSERT INTO JBCheck (CheckNo, Quantity) VALUES (?, ?)", {QStringLiteral("x"), 1}}, // not an integer key
-        {"SELECT NoSuchColumn FROM JBCheck WHERE CheckNo=?", {1}},
+        {"INSERT INTO JBCheck (CheckNo, Quantity) VALUES (?, ?)", {1, -5}, DbErrorKind::CheckViolation},
+        {"INSERT INTO JBCheck (CheckNo, Quantity) VALUES (?, ?)", {QStringLiteral("x"), 1}, DbErrorKind::Other}, // not an integer key
+        {"SELECT NoSuchColumn FROM JBCheck WHERE CheckNo=?", {1}, DbErrorKind::Other},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
-        EXPECT_EQ(kindOf(QString::fromLatin1(c.sql), c.values), DbErrorKind::Other);
+        EXPECT_EQ(kindOf(QString::fromLatin1(c.sql), c.values), c.kind);
     }
 }
 

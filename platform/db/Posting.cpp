@@ -1,0 +1,181 @@
+#include "platform/db/Posting.h"
+
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QThread>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+namespace lumora::db {
+
+namespace {
+
+// A short pause that grows with each try; the random part keeps two workstations that failed
+// together from coming back together.
+void pauseBeforeRetry(int failedAttempt)
+{
+    const int base = 25 * failedAttempt;
+    QThread::msleep(static_cast<unsigned long>(base + QRandomGenerator::global()->bounded(base)));
+}
+
+// Exact decimal text ("-12.3400") as ten-thousandths; nullopt for anything else.
+std::optional<Currency> parseDecimal(const QString& text)
+{
+    QString digits = text.trimmed();
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative || digits.startsWith(QLatin1Char('+')))
+        digits.remove(0, 1);
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? digits : digits.left(point);
+    QString fraction = point < 0 ? QString() : digits.mid(point + 1);
+    if (whole.isEmpty() && fraction.isEmpty())
+        return std::nullopt;
+    for (const QString& part : {whole, fraction})
+        for (const QChar c : part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return std::nullopt;
+    if (whole.size() > 14)
+        return std::nullopt;
+    // Decimals past the fourth round half away from zero, as Currency does.
+    const bool roundUp = fraction.size() > 4 && fraction.at(4) >= QLatin1Char('5');
+    fraction = fraction.left(4).leftJustified(4, QLatin1Char('0'));
+    std::int64_t units = whole.toLongLong() * Currency::kScale + fraction.toLongLong() + (roundUp ? 1 : 0);
+    return Currency::fromUnits(negative ? -units : units);
+}
+
+} // namespace
+
+bool isRetryable(DbErrorKind kind)
+{
+    return kind == DbErrorKind::Deadlock || kind == DbErrorKind::SerializationFailure;
+}
+
+void RunTransactionStep(Connection& connection, const std::function<void(Connection&)>& step, std::source_location where)
+{
+    if (connection.inTransaction())
+        throw DbException(DbErrorKind::Other,
+                          QSqlError(QStringLiteral("a step that may be run again cannot join an open transaction"), {},
+                                    QSqlError::TransactionError),
+                          QString(), where);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction transaction(connection);
+            try {
+                step(connection);
+            } catch (const DbException& error) {
+                // Set before the guard rolls back, so that the rollback hooks know the step comes again.
+                connection.m_retryingStep = isRetryable(error.kind()) && attempt < kStepAttempts;
+                throw;
+            }
+            transaction.commit();
+            return;
+        } catch (const DbException& error) {
+            connection.m_retryingStep = false;
+            if (!isRetryable(error.kind()))
+                throw;
+            if (attempt == kStepAttempts)
+                throw RetriesExhausted(error, attempt, where);
+        }
+        pauseBeforeRetry(attempt);
+    }
+}
+
+int LockRowsInOrder(Connection& connection, const QString& table, const QString& keyColumn, QStringList keys,
+                    std::source_location where)
+{
+    connection.requireTransaction(where);
+    Dialect::requireSafeIdentifier(table);
+    Dialect::requireSafeIdentifier(keyColumn);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    QSqlQuery select = connection.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %1=?").arg(keyColumn, table) + connection.dialect().forUpdate(), where);
+    int found = 0;
+    for (const QString& key : keys) {
+        select.bindValue(0, key);
+        connection.execPrepared(select, where);
+        if (select.next())
+            ++found;
+        select.finish();
+    }
+    return found;
+}
+
+Currency moneyFromDatabase(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (value.typeId() == QMetaType::QString) {
+        if (const std::optional<Currency> exact = parseDecimal(value.toString()))
+            return *exact;
+    }
+    return Currency::fromVariant(value);
+}
+
+AdditiveUpsert::AdditiveUpsert(Connection& connection, const QString& table, const QStringList& keyColumns,
+                               const QStringList& quantityColumns, const QStringList& moneyColumns)
+    : m_connection(connection)
+    , m_keyCount(static_cast<int>(keyColumns.size()))
+    , m_quantityCount(static_cast<int>(quantityColumns.size()))
+    , m_moneyCount(static_cast<int>(moneyColumns.size()))
+{
+    if (keyColumns.isEmpty() || quantityColumns.size() + moneyColumns.size() == 0)
+        throw std::invalid_argument("an additive upsert needs key columns and columns to add to");
+    Dialect::requireSafeIdentifier(table);
+    const QStringList all = keyColumns + quantityColumns + moneyColumns;
+    for (const QString& column : all)
+        Dialect::requireSafeIdentifier(column);
+
+    const Dialect& dialect = connection.dialect();
+    QStringList values;
+    QStringList sums;
+    for (qsizetype i = 0; i < keyColumns.size() + quantityColumns.size(); ++i)
+        values << QStringLiteral("?");
+    for (const QString& column : quantityColumns)
+        sums << QStringLiteral("%1=COALESCE(%2.%1,0)+excluded.%1").arg(column, table);
+    for (const QString& column : moneyColumns) {
+        values << dialect.moneyParameter();
+        sums << column + QLatin1Char('=') + dialect.moneySum(table + QLatin1Char('.') + column, QStringLiteral("excluded.") + column);
+    }
+    m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO UPDATE SET %5 RETURNING %6")
+                .arg(table, all.join(QLatin1Char(',')), values.join(QLatin1Char(',')), keyColumns.join(QLatin1Char(',')),
+                     sums.join(QLatin1Char(',')), (quantityColumns + moneyColumns).join(QLatin1Char(',')));
+}
+
+AdditiveUpsert::Result AdditiveUpsert::add(const QVariantList& keys, const QList<double>& quantities, const QList<Currency>& money,
+                                           std::source_location where)
+{
+    if (keys.size() != m_keyCount || quantities.size() != m_quantityCount || money.size() != m_moneyCount)
+        throw std::invalid_argument("an additive upsert got another number of values than it has columns");
+    if (!m_prepared) {
+        m_query = QSqlQuery(m_connection.database());
+        m_query.setForwardOnly(true);
+        // PostgreSQL's numeric then arrives as exact decimal text.
+        m_query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!m_query.prepare(m_sql))
+            m_connection.raise(m_query.lastError(), m_sql, where);
+        m_prepared = true;
+    }
+    int position = 0;
+    for (const QVariant& key : keys)
+        m_query.bindValue(position++, key);
+    for (const double quantity : quantities)
+        m_query.bindValue(position++, quantity);
+    for (const Currency amount : money)
+        m_query.bindValue(position++, m_connection.dialect().moneyValue(amount));
+    m_connection.execPrepared(m_query, where);
+    Result result;
+    if (!m_query.next())
+        throw DbException(DbErrorKind::Other, QSqlError(QStringLiteral("the upsert returned no row"), {}, QSqlError::StatementError),
+                          m_sql, where);
+    for (int i = 0; i < m_quantityCount; ++i)
+        result.quantities << m_query.value(i).toDouble();
+    for (int i = 0; i < m_moneyCount; ++i)
+        result.money << moneyFromDatabase(m_query.value(m_quantityCount + i));
+    m_query.finish();
+    return result;
+}
+
+} // namespace lumora::db
