@@ -20,6 +20,7 @@
 #include "framework/rights/Rights.h"
 #include "framework/translation/DataSetTranslation.h"
 #include "framework/translation/Translate.h"
+#include "framework/windows/RefreshHub.h"
 #include "platform/db/DbError.h"
 
 namespace lumora::admin {
@@ -78,6 +79,8 @@ TfrmUserInfo::TfrmUserInfo(const forms::FormContext& context, QWidget* parent)
 
     frmEdit = new TfrmUserEdit(context, this);
     connect(frmEdit, &TfrmUserEdit::saved, this, [this](const QString& userNo) { OpenData(userNo); });
+    // Operators saved or deleted in another list show here too.
+    ReopenOnChangesOf({QStringLiteral("JBUser")}, [this] { OpenData(); });
     connect(bAdd, &QAction::triggered, this, &TfrmUserInfo::bAddExecute);
     connect(bEdit, &QAction::triggered, this, &TfrmUserInfo::bEditExecute);
     connect(bDeleteOrder, &QAction::triggered, this, &TfrmUserInfo::bDeleteOrderExecute);
@@ -161,6 +164,7 @@ void TfrmUserInfo::bDeleteOrderExecute()
     WriteUserLog(context().SessionUser.UserNo, Translate("删除") + QLatin1Char(' ') + strModuleCName + userNo);
     switch (DeleteOperator(connection(), userNo, context().SessionUser.UserNo)) {
     case OperatorDelete::Deleted:
+        AnnounceChange(QStringLiteral("JBUser"));
         break;
     case OperatorDelete::SystemDefault:
         ShowError(Translate("系统默认，不能删除"));
@@ -287,6 +291,9 @@ void TfrmUserEdit::suibtSaveClick()
         return;
     }
     WriteUserLog(context().SessionUser.UserNo, Translate("保存") + QLatin1Char(' ') + windowTitle() + r.UserNo);
+    // The list that opened the dialog goes to the saved operator; the other lists reopen.
+    if (context().refresh)
+        context().refresh->announce(QStringLiteral("JBUser"), parentWidget());
     Q_EMIT saved(r.UserNo);
     ShowInfoBrief(Translate("保存成功"));
     if (chkContinue->isChecked()) {

@@ -27,6 +27,7 @@
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/ControlTranslator.h"
 #include "framework/translation/Translate.h"
+#include "framework/windows/RefreshHub.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/DataGridView.h"
 
@@ -203,6 +204,18 @@ void TfrmRoot::FormClose()
 void TfrmRoot::WriteUserLog(const QString& userNo, const QString& text)
 {
     forms::WriteUserLog(connection(), userNo, m_context.computerName, text);
+}
+
+void TfrmRoot::AnnounceChange(const QString& table)
+{
+    if (m_context.refresh)
+        m_context.refresh->announce(table, this);
+}
+
+void TfrmRoot::ReopenOnChangesOf(const QStringList& tables, std::function<void()> reopen)
+{
+    if (m_context.refresh)
+        m_context.refresh->subscribe(this, tables, std::move(reopen));
 }
 
 bool TfrmRoot::eventFilter(QObject* watched, QEvent* event)

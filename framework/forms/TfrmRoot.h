@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "framework/forms/FormContext.h"
@@ -106,6 +107,11 @@ public:
     void ExportGrid(grid::DataGridView* grid, const QString& title);
 
     void WriteUserLog(const QString& userNo, const QString& text);
+    // After a commit: the open windows that follow the table reopen (this one excepted).
+    void AnnounceChange(const QString& table);
+    // Runs `reopen` whenever another window announces a change of one of the tables, for as long
+    // as this window lives.
+    void ReopenOnChangesOf(const QStringList& tables, std::function<void()> reopen);
     // Stores the grid's column order and widths (administrators only).
     void SaveGridLayout(grid::DataGridView* grid, const QString& dataNo);
     // The filter dialog over the module's filter fields; false when cancelled or on any error

@@ -22,23 +22,25 @@ void RefreshHub::unsubscribe(QObject* receiver)
     m_subscriptions.removeIf([receiver](const Subscription& s) { return s.receiver == receiver; });
 }
 
-void RefreshHub::announce(const QString& topic)
+void RefreshHub::announce(const QString& topic, const QObject* source)
 {
     if (m_suspended > 0) {
         m_pending.insert(topic.toLower());
+        if (source)
+            m_pendingSources.insert(source);
         return;
     }
-    deliver({topic.toLower()});
+    deliver({topic.toLower()}, source ? QSet<const QObject*>{source} : QSet<const QObject*>{});
 }
 
-void RefreshHub::deliver(const QSet<QString>& topics)
+void RefreshHub::deliver(const QSet<QString>& topics, const QSet<const QObject*>& sources)
 {
     m_subscriptions.removeIf([](const Subscription& s) { return s.receiver.isNull(); });
     // A reopen may subscribe, unsubscribe or announce in turn, so the due subscriptions are
     // taken first.
     QList<int> due;
     for (const Subscription& s : std::as_const(m_subscriptions)) {
-        if (s.topics.intersects(topics))
+        if (s.topics.intersects(topics) && !sources.contains(s.receiver.data()))
             due.append(s.id);
     }
     for (int id : due) {
@@ -61,7 +63,8 @@ RefreshHub::Suspend::~Suspend()
     if (--m_hub.m_suspended > 0 || m_hub.m_pending.isEmpty())
         return;
     const QSet<QString> topics = std::exchange(m_hub.m_pending, {});
-    m_hub.deliver(topics);
+    const QSet<const QObject*> sources = std::exchange(m_hub.m_pendingSources, {});
+    m_hub.deliver(topics, sources);
 }
 
 } // namespace lumora::windows

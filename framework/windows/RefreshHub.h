@@ -22,7 +22,9 @@ public:
     // case) for as long as `receiver` lives; once for a batch that announced several of them.
     void subscribe(QObject* receiver, const QStringList& topics, std::function<void()> reopen);
     void unsubscribe(QObject* receiver);
-    void announce(const QString& topic);
+    // Every subscriber of the topic reopens, except `source`: the window that made the change
+    // shows it as it sees fit.
+    void announce(const QString& topic, const QObject* source = nullptr);
 
     class Suspend {
     public:
@@ -42,10 +44,11 @@ private:
         std::function<void()> reopen;
         int id = 0;
     };
-    void deliver(const QSet<QString>& topics);
+    void deliver(const QSet<QString>& topics, const QSet<const QObject*>& sources);
 
     QList<Subscription> m_subscriptions;
     QSet<QString> m_pending;
+    QSet<const QObject*> m_pendingSources;
     int m_suspended = 0;
     int m_nextId = 0;
 };

@@ -31,7 +31,10 @@ QWidget* WindowOpener::open(const QString& menuItem)
     if (!entry.item || !entry.factory)
         return nullptr;
     const MenuItemDef& def = *entry.item;
-    return open(*entry.factory, def.target, def.rule, def.applicationOwner, WindowRequest{def.name, def.page});
+    WindowRequest request;
+    request.menuItem = def.name;
+    request.page = def.page;
+    return open(*entry.factory, def.target, def.rule, def.applicationOwner, request);
 }
 
 QWidget* WindowOpener::openClass(const QString& className, const WindowRequest& request)

@@ -33,7 +33,7 @@ public:
     {
         asked << QStringLiteral("open:") + title;
         filters << filter;
-        return take(m_files, QString());
+        return take(m_files);
     }
     QString saveFileName(QWidget*, const QString& title, const QString& filter, const QString& proposedName,
                          const QString& defaultSuffix) override
@@ -42,28 +42,29 @@ public:
         filters << filter;
         proposedNames << proposedName;
         suffixes << defaultSuffix;
-        return take(m_files, QString());
+        return take(m_files);
     }
     std::optional<QString> inputText(QWidget*, const QString& title, const QString&, const QString&) override
     {
         asked << QStringLiteral("input:") + title;
-        return take(m_texts, std::optional<QString>());
+        return take(m_texts);
     }
     std::optional<QColor> chooseColour(QWidget*, const QColor&, const QString&) override
     {
         asked << QStringLiteral("colour");
-        return take(m_colours, std::optional<QColor>());
+        return take(m_colours);
     }
 
 private:
+    // The next answer; an empty one (cancelled) when none is queued.
     template <typename T>
-    T take(std::deque<T>& queue, T cancelled)
+    T take(std::deque<T>& queue)
     {
         if (queue.empty()) {
             ADD_FAILURE() << "a dialog was asked with no answer scripted: " << asked.last().toStdString();
-            return cancelled;
+            return T();
         }
-        T answer = std::move(queue.front());
+        const T answer = queue.front();
         queue.pop_front();
         return answer;
     }

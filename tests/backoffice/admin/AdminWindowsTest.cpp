@@ -16,6 +16,7 @@
 #include "backoffice/admin/OperatorWindows.h"
 #include "backoffice/admin/SelectUser.h"
 #include "framework/rights/Rights.h"
+#include "framework/windows/RefreshHub.h"
 #include "platform/db/DbAdmin.h"
 #include "tests/backoffice/admin/AdminTestSupport.h"
 #include "tests/framework/forms/FakeServices.h"
@@ -38,6 +39,7 @@ protected:
         form.services = &services;
         form.dialogs = &dialogs;
         form.pickers = &pickers;
+        form.refresh = &refresh;
         form.AccountOptions = options;
         pickers.registerPicker(windows::PickerKind::Operator, [this](QWidget*, const QString& typed) {
             pickedWith << typed;
@@ -65,6 +67,7 @@ protected:
     test::FakeServices services;
     test::ScriptedDialogService dialogs;
     windows::PickerRegistry pickers;
+    windows::RefreshHub refresh;
     QStringList pickedWith;
     forms::FormContext form;
     std::unique_ptr<db::Connection> standby;
@@ -140,6 +143,9 @@ TEST_P(AdminWindowsTest, OperatorListEditAndDelete)
     TfrmUserInfo list(administrator());
     list.show();
     ASSERT_EQ(list.dtsBaseData.recordCount(), 2);
+    // A second list of the session follows the saves and deletes of the first.
+    TfrmUserInfo other(administrator());
+    other.show();
     EXPECT_TRUE(list.bDeleteOrder->isEnabled());
 
     ASSERT_TRUE(list.dtsBaseData.locate(QStringLiteral("UserNo"), QStringLiteral("001")));
@@ -156,12 +162,15 @@ TEST_P(AdminWindowsTest, OperatorListEditAndDelete)
     list.frmEdit->suibtSaveClick();
     EXPECT_EQ(messages.last().title, QStringLiteral("保存成功"));
     EXPECT_EQ(list.dtsBaseData.value(QStringLiteral("UserName")).toString(), QStringLiteral("李明明")) << "the list follows";
+    ASSERT_TRUE(other.dtsBaseData.locate(QStringLiteral("UserNo"), QStringLiteral("002")));
+    EXPECT_EQ(other.dtsBaseData.value(QStringLiteral("UserName")).toString(), QStringLiteral("李明明")) << "so does the other";
 
     messages.answerYes();
     list.bDeleteOrderExecute();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE UserNo='002'")), 0);
     EXPECT_TRUE(rights(QStringLiteral("002")).isEmpty());
     EXPECT_EQ(list.dtsBaseData.recordCount(), 1);
+    EXPECT_EQ(other.dtsBaseData.recordCount(), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XTUserLog WHERE ActionContent LIKE ?"), {QStringLiteral("删除 %002")}), 1);
 
     // A clerk may not delete himself, whatever his rights.

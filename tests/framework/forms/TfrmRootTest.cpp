@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +17,7 @@
 #include "platform/grid/DataGridView.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "tests/framework/forms/FakeServices.h"
+#include "tests/support/ScriptedDialogService.h"
 #include "tests/support/ScratchDatabase.h"
 
 using namespace lumora;
@@ -285,6 +288,23 @@ TEST_P(TfrmRootTest, PrintMenuFollowsTheTemplatesAndPrintsTheWindowsRows)
     ASSERT_NE(item, nullptr);
     item->trigger();
     EXPECT_EQ(print.prints, 3);
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_P(TfrmRootTest, GridExportAsksTheSessionsSaveDialog)
+{
+    test::ScriptedDialogService dialogs;
+    context.dialogs = &dialogs;
+    ProbeWindow window(as("001", "system", QString::fromUtf8("系统管理员"), true), QStringLiteral("frmUserInfo"));
+    window.show();
+    const QString chosen = QDir(scratch().folder()).filePath(QStringLiteral("operators"));
+    dialogs.answerFile(chosen);
+    window.ExportGrid(window.grid, QString::fromUtf8("操作员/清单"));
+    EXPECT_EQ(dialogs.proposedNames, QStringList{QString::fromUtf8("操作员-清单.xlsx")});
+    EXPECT_TRUE(QFile::exists(chosen + QStringLiteral(".xlsx")));
+    dialogs.answerFile(QString());
+    window.ExportGrid(window.grid, QStringLiteral("x"));
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
     EXPECT_EQ(messages.count(), 0);
 }
 

@@ -39,7 +39,10 @@ protected:
         // Goods are picked; clients are not (their key is typed).
         pickers.registerPicker(windows::PickerKind::Goods, [this](QWidget*, const QString& typed) {
             pickedWith << typed;
-            return std::optional<windows::PickedValue>(windows::PickedValue{QStringLiteral("1001000007"), QStringLiteral("Goods Seven")});
+            windows::PickedValue goods;
+            goods.key = QStringLiteral("1001000007");
+            goods.text = QStringLiteral("Goods Seven");
+            return std::optional<windows::PickedValue>(goods);
         });
         context.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QString::fromUtf8("系统管理员"), true};
         context.services = &services;

@@ -132,4 +132,22 @@ TEST(RefreshHub, AReopenMayAnnounceAndUnsubscribe)
     EXPECT_EQ(reopened, (QStringList{"list", "summary"}));
 }
 
+TEST(RefreshHub, TheAnnouncingWindowIsLeftToItself)
+{
+    RefreshHub hub;
+    QObject editor;
+    QObject other;
+    QStringList reopened;
+    hub.subscribe(&editor, {QStringLiteral("JBUser")}, [&] { reopened << "editor"; });
+    hub.subscribe(&other, {QStringLiteral("JBUser")}, [&] { reopened << "other"; });
+    hub.announce(QStringLiteral("JBUser"), &editor);
+    EXPECT_EQ(reopened, QStringList{"other"});
+    reopened.clear();
+    {
+        RefreshHub::Suspend batch(hub);
+        hub.announce(QStringLiteral("JBUser"), &other);
+    }
+    EXPECT_EQ(reopened, QStringList{"editor"});
+}
+
 } // namespace
