@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include "framework/dbhelpers/DbHelpers.h"
@@ -30,6 +31,7 @@
 #include "framework/windows/RefreshHub.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/DataGridView.h"
+#include "platform/grid/FieldBinder.h"
 
 namespace lumora::forms {
 
@@ -38,11 +40,11 @@ namespace {
 const char* const kColumnTags = "lumoraColumnTags";
 const char* const kTag = "Tag";
 
-// The innermost base form holding the widget.
-TfrmRoot* owningForm(QWidget* widget)
+// The innermost base form holding the object.
+TfrmRoot* owningForm(QObject* object)
 {
-    for (; widget; widget = widget->parentWidget()) {
-        if (auto* form = qobject_cast<TfrmRoot*>(widget))
+    for (; object; object = object->parent()) {
+        if (auto* form = qobject_cast<TfrmRoot*>(object))
             return form;
     }
     return nullptr;
@@ -100,6 +102,8 @@ QAction* TfrmRoot::makeAction(const char* name, const QString& caption)
     auto* a = new QAction(caption, this);
     a->setObjectName(QString::fromLatin1(name));
     addAction(a);
+    // Connected before any handler of a descendant, so it runs first.
+    connect(a, &QAction::triggered, this, &TfrmRoot::commitPendingInput);
     return a;
 }
 
@@ -218,8 +222,41 @@ void TfrmRoot::ReopenOnChangesOf(const QStringList& tables, std::function<void()
         m_context.refresh->subscribe(this, tables, std::move(reopen));
 }
 
+bool TfrmRoot::ownsAction(const QAction* action) const
+{
+    if (owningForm(action->parent()) == this)
+        return true;
+    const QList<QObject*> users = action->associatedObjects();
+    return std::any_of(users.begin(), users.end(), [this](QObject* user) { return owningForm(user) == this; });
+}
+
+void TfrmRoot::commitPendingInput()
+{
+    for (grid::DataGridView* grid : findChildren<grid::DataGridView*>()) {
+        if (owningForm(grid) == this)
+            grid->commitEditor();
+    }
+    for (grid::FieldBinder* binder : findChildren<grid::FieldBinder*>()) {
+        if (owningForm(binder) == this)
+            binder->commitPending();
+    }
+}
+
 bool TfrmRoot::eventFilter(QObject* watched, QEvent* event)
 {
+    // What is still being typed is written before an action of this window runs, whichever way
+    // it is triggered: a shortcut, or a click on a tool button or menu item (which take no focus
+    // from the control being edited).
+    if (event->type() == QEvent::Shortcut) {
+        if (auto* a = qobject_cast<QAction*>(watched); a && ownsAction(a))
+            commitPendingInput();
+        return QDialog::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::MouseButtonRelease && (qobject_cast<QToolButton*>(watched) || qobject_cast<QMenu*>(watched))) {
+        if (owningForm(watched) == this)
+            commitPendingInput();
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QDialog::eventFilter(watched, event);
     // The form sees a key before its controls do, once: when it reaches the focused control of
@@ -304,6 +341,14 @@ void TfrmRoot::initDbGrid(grid::DataGridView* grid, const QString& dataNo)
     grid->dataSetModel()->setColumns(columnSpecs);
     grid->applyColumnLayout();
     grid->setProperty(kColumnTags, tags);
+    // More than two shown columns: the first two shown stay in place (hidden ones among them too).
+    int shown = 0;
+    int frozen = 0;
+    for (int i = 0; i < columnSpecs.size(); ++i) {
+        if (columnSpecs[i].visible && ++shown == 2)
+            frozen = i + 1;
+    }
+    grid->setFrozenColumns(shown > 2 ? frozen : 0);
 }
 
 void TfrmRoot::SaveGridLayout(grid::DataGridView* grid, const QString& dataNo)

@@ -28,6 +28,10 @@ namespace lumora::forms {
 //
 // A window sets its object name (its form name, "frmBuyOrder") in its constructor; the checks
 // run when it is first shown.
+//
+// Before any action of the window runs (a tool button, a menu item, a shortcut, or a call of
+// trigger() on one of the base actions), the text still being typed into a bound control or a grid
+// cell of the window is written to its dataset (commitPendingInput).
 class TfrmRoot : public QDialog {
     Q_OBJECT
 public:
@@ -91,7 +95,8 @@ public:
     // The set-up steps of showing; descendants override IniForm.
     virtual void CheckFormRights();
     virtual void IniForm() {}
-    // Builds the grid's columns from the client values of the module's column rows.
+    // Builds the grid's columns from the client values of the module's column rows; a grid of more
+    // than two visible columns keeps the first two in place while it scrolls sideways.
     virtual void initDbGrid(grid::DataGridView* grid, const QString& dataNo);
     virtual void BuildPrintMenu();
     virtual void AssignReportVariables(report::ReportInput& input);
@@ -118,6 +123,9 @@ public:
     // (outputs empty), so the caller keeps its condition.
     bool ShowFilterDialog(QString& condition, QString& explanation);
     void ClearEditControls();
+    // Writes what the operator typed but has not left yet: the open cell editors of the window's
+    // grids and the bound edits of its field binders (those among the window's children).
+    void commitPendingInput();
 
 protected:
     // Set-up run by the first show, and the exit line run by close.
@@ -132,6 +140,7 @@ protected:
 
 private:
     QAction* makeAction(const char* name, const QString& caption = {});
+    bool ownsAction(const QAction* action) const;
     bool moveFocus(bool forward);
     void finishClose();
 

@@ -149,6 +149,11 @@ int compareValues(FieldType type, const QVariant& a, const QVariant& b)
     return QString::compare(a.toString(), b.toString());
 }
 
+// A bookmark packs the generation of the rows above the row index.
+constexpr int kRowBits = 40;
+constexpr qint64 kRowMask = (qint64(1) << kRowBits) - 1;
+constexpr qint64 kGenerationMask = (qint64(1) << 22) - 1;
+
 void requireIdentifier(const QString& name)
 {
     if (!db::Dialect::isSafeIdentifier(name))
@@ -175,6 +180,18 @@ DataSet::DataSet(QObject* parent)
 }
 
 DataSet::~DataSet() = default;
+
+DataSet::Mutation::Mutation(DataSet& dataSet)
+    : m_dataSet(dataSet)
+{
+    ++m_dataSet.m_mutating;
+}
+
+DataSet::Mutation::~Mutation()
+{
+    if (--m_dataSet.m_mutating == 0)
+        m_dataSet.sendNotices();
+}
 
 void DataSet::setFieldType(const QString& name, FieldType type)
 {
@@ -233,6 +250,7 @@ void DataSet::resetFields(const QList<FieldDef>& defs, const QStringList& canoni
 
 void DataSet::open(db::Connection& connection, const QString& sql, const QVariantList& values)
 {
+    Mutation mutation(*this);
     close();
     QSqlQuery query = connection.exec(sql, values);
     m_connection = &connection;
@@ -356,6 +374,7 @@ void DataSet::open(db::Connection& connection, const QString& sql, const QVarian
 
 void DataSet::openLocal(const QList<FieldDef>& fields)
 {
+    Mutation mutation(*this);
     close();
     m_local = true;
     m_localDefs = fields;
@@ -404,6 +423,9 @@ void DataSet::reopen()
 
 void DataSet::close()
 {
+    Mutation mutation(*this);
+    const bool wasActive = isActive();
+    newGeneration();
     m_state = DataSetState::Inactive;
     m_rows.clear();
     m_view.clear();
@@ -415,6 +437,8 @@ void DataSet::close()
     m_filterText.clear();
     m_sortText.clear();
     m_sortKeys.clear();
+    if (wasActive)
+        notifyReset();
 }
 
 Field* DataSet::findField(const QString& name) const
@@ -458,23 +482,125 @@ const DataSet::Row* DataSet::currentRow() const
     return &m_rows[static_cast<size_t>(m_view[static_cast<size_t>(m_pos)])];
 }
 
+qint64 DataSet::currentRowIndex() const
+{
+    if (m_pos < 0 || m_pos >= static_cast<int>(m_view.size()))
+        return -1;
+    return m_view[static_cast<size_t>(m_pos)];
+}
+
+void DataSet::newGeneration()
+{
+    ++m_generation;
+}
+
 void DataSet::notifyReset()
 {
-    if (m_controlsDisabled > 0) {
-        m_viewDirty = true;
-        return;
-    }
-    Q_EMIT layoutReset();
-    Q_EMIT currentChanged(m_pos);
+    notify(Notice::Reset, 0);
 }
 
 void DataSet::notifyRow(void (DataSet::*signal)(int), int position)
 {
+    if (signal == &DataSet::rowInserted) {
+        notify(Notice::Inserted, position);
+    } else if (signal == &DataSet::rowRemoved) {
+        notify(Notice::Removed, position);
+    } else if (signal == &DataSet::currentChanged) {
+        notify(Notice::Current, position);
+    } else if (position >= 0 && position < recordCount()) {
+        notify(Notice::Changed, m_view[static_cast<size_t>(position)]);
+    }
+}
+
+void DataSet::notify(Notice notice, qint64 value)
+{
     if (m_controlsDisabled > 0) {
         m_viewDirty = true;
         return;
     }
-    (this->*signal)(position);
+    m_notices.emplace_back(notice, value);
+    if (m_mutating == 0)
+        sendNotices();
+}
+
+void DataSet::sendNotices()
+{
+    // A receiver may change the dataset again: its notices wait for this loop, in order.
+    if (m_sending)
+        return;
+    m_sending = true;
+    struct Sending {
+        bool& flag;
+        ~Sending() { flag = false; }
+    } sending{m_sending};
+    while (!m_notices.empty()) {
+        std::vector<std::pair<Notice, qint64>> notices;
+        notices.swap(m_notices);
+        bool current = false;
+        if (std::any_of(notices.begin(), notices.end(), [](const auto& n) { return n.first == Notice::Reset; })) {
+            // The views read everything again, the inserts and removals included.
+            Q_EMIT layoutReset();
+            current = true;
+        } else {
+            std::vector<qint64> changed;
+            for (const auto& [notice, value] : notices) {
+                switch (notice) {
+                case Notice::Inserted: Q_EMIT rowInserted(static_cast<int>(value)); break;
+                case Notice::Removed: Q_EMIT rowRemoved(static_cast<int>(value)); break;
+                case Notice::Changed:
+                    if (std::find(changed.begin(), changed.end(), value) == changed.end())
+                        changed.push_back(value);
+                    break;
+                case Notice::Current: current = true; break;
+                case Notice::Reset: break;
+                }
+            }
+            for (const qint64 row : changed) {
+                const int position = viewIndexOfRow(row);
+                if (position >= 0)
+                    Q_EMIT rowChanged(position);
+            }
+        }
+        if (current || m_pos != m_sentPos) {
+            m_sentPos = m_pos;
+            Q_EMIT currentChanged(m_pos);
+        }
+    }
+}
+
+void DataSet::addPendingInput(QObject* source, std::function<void()> flush)
+{
+    removePendingInput(source);
+    m_pendingInputs.emplace_back(source, std::move(flush));
+    connect(source, &QObject::destroyed, this, [this, source] { removePendingInput(source); });
+}
+
+void DataSet::removePendingInput(QObject* source)
+{
+    const auto it = std::find_if(m_pendingInputs.begin(), m_pendingInputs.end(), [source](const auto& p) { return p.first == source; });
+    if (it == m_pendingInputs.end())
+        return;
+    m_pendingInputs.erase(it);
+    disconnect(source, &QObject::destroyed, this, nullptr);
+}
+
+void DataSet::flushPendingInput()
+{
+    // A source's write runs change handlers that may post or move again: one round at a time.
+    if (m_flushingInput || m_pendingInputs.empty())
+        return;
+    m_flushingInput = true;
+    struct Flushing {
+        bool& flag;
+        ~Flushing() { flag = false; }
+    } flushing{m_flushingInput};
+    const auto inputs = m_pendingInputs;
+    for (const auto& [source, flush] : inputs) {
+        const bool stillThere = std::any_of(m_pendingInputs.begin(), m_pendingInputs.end(),
+                                            [s = source](const auto& p) { return p.first == s; });
+        if (stillThere)
+            flush();
+    }
 }
 
 void DataSet::setCurrent(int position)
@@ -487,6 +613,8 @@ void DataSet::setCurrent(int position)
 
 void DataSet::checkBrowseMode()
 {
+    Mutation mutation(*this);
+    flushPendingInput();
     if (m_state == DataSetState::Edit) {
         post();
     } else if (m_state == DataSetState::Insert) {
@@ -501,6 +629,7 @@ bool DataSet::setRecNo(int position)
 {
     if (!isActive())
         return false;
+    Mutation mutation(*this);
     checkBrowseMode();
     if (position < 0 || position >= recordCount())
         return false;
@@ -513,6 +642,7 @@ void DataSet::first()
 {
     if (!isActive())
         return;
+    Mutation mutation(*this);
     checkBrowseMode();
     m_bof = true;
     m_eof = m_view.empty();
@@ -523,6 +653,7 @@ void DataSet::last()
 {
     if (!isActive())
         return;
+    Mutation mutation(*this);
     checkBrowseMode();
     m_eof = true;
     m_bof = m_view.empty();
@@ -533,6 +664,7 @@ void DataSet::next()
 {
     if (!isActive())
         return;
+    Mutation mutation(*this);
     checkBrowseMode();
     m_bof = false;
     if (m_pos + 1 < recordCount()) {
@@ -547,6 +679,7 @@ void DataSet::prior()
 {
     if (!isActive())
         return;
+    Mutation mutation(*this);
     checkBrowseMode();
     m_eof = false;
     if (m_pos > 0) {
@@ -559,16 +692,22 @@ void DataSet::prior()
 
 DataSet::Bookmark DataSet::bookmark() const
 {
-    if (m_pos < 0 || m_pos >= recordCount())
-        return kNoBookmark;
-    return m_view[static_cast<size_t>(m_pos)];
+    return bookmarkAt(m_pos);
 }
 
 DataSet::Bookmark DataSet::bookmarkAt(int position) const
 {
     if (position < 0 || position >= recordCount())
         return kNoBookmark;
-    return m_view[static_cast<size_t>(position)];
+    return ((m_generation & kGenerationMask) << kRowBits) | m_view[static_cast<size_t>(position)];
+}
+
+qint64 DataSet::rowOfBookmark(Bookmark bookmark) const
+{
+    if (bookmark < 0 || (bookmark >> kRowBits) != (m_generation & kGenerationMask))
+        return -1;
+    const qint64 row = bookmark & kRowMask;
+    return row < static_cast<qint64>(m_rows.size()) ? row : -1;
 }
 
 int DataSet::viewIndexOfRow(qint64 row) const
@@ -581,15 +720,19 @@ int DataSet::viewIndexOfRow(qint64 row) const
 
 bool DataSet::bookmarkValid(Bookmark bookmark) const
 {
-    return bookmark >= 0 && bookmark < static_cast<Bookmark>(m_rows.size()) && viewIndexOfRow(bookmark) >= 0;
+    const qint64 row = rowOfBookmark(bookmark);
+    return row >= 0 && viewIndexOfRow(row) >= 0;
 }
 
 bool DataSet::gotoBookmark(Bookmark bookmark)
 {
-    if (bookmark < 0)
+    if (rowOfBookmark(bookmark) < 0)
         return false;
+    Mutation mutation(*this);
     checkBrowseMode();
-    const int position = viewIndexOfRow(bookmark);
+    // Posting may have run handlers that replaced the rows: the bookmark is checked again.
+    const qint64 row = rowOfBookmark(bookmark);
+    const int position = row < 0 ? -1 : viewIndexOfRow(row);
     if (position < 0)
         return false;
     m_bof = m_eof = false;
@@ -614,6 +757,7 @@ bool DataSet::locate(const QStringList& fields, const QVariantList& values, bool
         }
         wanted << v;
     }
+    Mutation mutation(*this);
     checkBrowseMode();
     for (int pos = 0; pos < recordCount(); ++pos) {
         const Row& row = m_rows[static_cast<size_t>(m_view[static_cast<size_t>(pos)])];
@@ -698,6 +842,7 @@ void DataSet::append()
 {
     if (!isActive())
         throw DataSetError(QStringLiteral("the dataset is not open"));
+    Mutation mutation(*this);
     checkBrowseMode();
     Row row;
     row.values.resize(m_fields.size());
@@ -720,17 +865,23 @@ void DataSet::edit()
         throw DataSetError(QStringLiteral("the dataset is not open"));
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
         return;
-    if (m_view.empty() || m_pos < 0) {
+    Mutation mutation(*this);
+    if (m_view.empty()) {
         append();
         return;
     }
-    m_editBackup = currentRow()->values;
+    const Row* row = currentRow();
+    if (!row)
+        throw DataSetError(QStringLiteral("there is no current row to edit"));
+    m_editBackup = row->values;
     m_state = DataSetState::Edit;
     m_modified = false;
 }
 
 void DataSet::post()
 {
+    Mutation mutation(*this);
+    flushPendingInput();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
     if (m_beforePost)
@@ -755,11 +906,10 @@ void DataSet::dropCurrentInsert()
     m_modified = false;
     if (!row)
         return;
+    // The row keeps its index (as a dropped row), so no later row takes over its bookmarks.
     row->dropped = true;
     row->values.clear();
     m_view.erase(m_view.begin() + position);
-    if (!m_rows.empty() && &m_rows.back() == row)
-        m_rows.pop_back();
     notifyRow(&DataSet::rowRemoved, position);
     m_pos = -2; // force a current-row notification
     setCurrent(std::min(position, recordCount() - 1));
@@ -769,6 +919,7 @@ void DataSet::dropCurrentInsert()
 
 void DataSet::cancel()
 {
+    Mutation mutation(*this);
     if (m_state == DataSetState::Insert) {
         dropCurrentInsert();
     } else if (m_state == DataSetState::Edit) {
@@ -784,6 +935,7 @@ void DataSet::cancel()
 
 void DataSet::remove()
 {
+    Mutation mutation(*this);
     if (m_state == DataSetState::Insert) {
         dropCurrentInsert();
         return;
@@ -819,6 +971,7 @@ void DataSet::writeField(Field& field, const QVariant& value)
     if (field.isReadOnly())
         throw DataSetError(QStringLiteral("field %1 cannot be modified").arg(field.name()));
     const QVariant converted = field.coerce(value);
+    Mutation mutation(*this);
     if (m_state == DataSetState::Browse)
         edit();
     Row* row = currentRow();
@@ -845,8 +998,7 @@ void DataSet::enableControls()
         return;
     if (--m_controlsDisabled == 0 && m_viewDirty) {
         m_viewDirty = false;
-        Q_EMIT layoutReset();
-        Q_EMIT currentChanged(m_pos);
+        notifyReset();
     }
 }
 
@@ -858,6 +1010,12 @@ bool DataSet::rowVisible(const Row& row) const
 }
 
 void DataSet::rebuildView(qint64 keepRow)
+{
+    newGeneration();
+    arrangeView(keepRow);
+}
+
+void DataSet::arrangeView(qint64 keepRow)
 {
     m_view.clear();
     for (qint64 i = 0; i < static_cast<qint64>(m_rows.size()); ++i) {
@@ -888,11 +1046,12 @@ void DataSet::rebuildView(qint64 keepRow)
 
 void DataSet::setFilter(const QString& filterText)
 {
+    Mutation mutation(*this);
     checkBrowseMode();
     auto parsed = RowFilter::parse(filterText, [this](const QString& name) -> const Field* { return findField(name); });
     m_filter = std::move(parsed);
     m_filterText = filterText;
-    rebuildView(bookmark());
+    arrangeView(currentRowIndex());
 }
 
 void DataSet::setSort(const QString& sortText)
@@ -912,10 +1071,11 @@ void DataSet::setSort(const QString& sortText)
         }
         keys.emplace_back(f.index(), descending);
     }
+    Mutation mutation(*this);
     checkBrowseMode();
     m_sortKeys = std::move(keys);
     m_sortText = sortText;
-    rebuildView(bookmark());
+    arrangeView(currentRowIndex());
 }
 
 double DataSet::sum(const QString& fieldName) const
@@ -1050,7 +1210,7 @@ void DataSet::applyBatch(db::Connection& connection, const QString& table, const
     transaction.commit();
 
     // The batch is stored: the rows are now what the table holds.
-    const qint64 current = bookmark();
+    const qint64 current = currentRowIndex();
     std::vector<Row> kept;
     kept.reserve(m_rows.size());
     qint64 newCurrent = -1;
@@ -1098,6 +1258,7 @@ void DataSet::loadFrom(const DataSet& source)
 {
     if (&source == this)
         return;
+    Mutation mutation(*this);
     QList<FieldDef> defs;
     for (const auto& f : source.m_fields)
         defs << FieldDef{f->name(), f->type()};

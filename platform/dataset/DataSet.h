@@ -39,6 +39,8 @@ class DataSet : public QObject {
     Q_OBJECT
 public:
     using Event = std::function<void(DataSet&)>;
+    // A row and the generation of the rows it was taken in: a bookmark taken before the rows were
+    // replaced or renumbered (open, reopen, close, a batch applied or cancelled, loadFrom) is stale.
     using Bookmark = qint64;
     static constexpr Bookmark kNoBookmark = -1;
 
@@ -89,6 +91,7 @@ public:
     bool bof() const { return m_bof; }
     Bookmark bookmark() const;
     Bookmark bookmarkAt(int position) const;
+    // False for a stale bookmark and for a row that is deleted or hidden by the filter.
     bool bookmarkValid(Bookmark bookmark) const;
     bool gotoBookmark(Bookmark bookmark);
     // Moves to the first visible row whose fields equal the values; false leaves the cursor alone.
@@ -111,16 +114,33 @@ public:
 
     // Editing.
     void append();
-    // Edits the current row; on an empty dataset appends one.
+    // Edits the current row; on an empty dataset appends one. Throws DataSetError when the dataset
+    // has rows but no current row.
     void edit();
+    // Takes the pending input first (see addPendingInput), then posts an edited or appended row.
     void post();
     void cancel();
     // Deletes the current row (an appended row is dropped outright).
     void remove();
     // True while an edited or appended row has been written since edit/append.
     bool isModified() const { return m_modified; }
-    // Posts an edit, or drops an untouched appended row: what moving off the row does.
+    // Takes the pending input, then posts an edit or drops an untouched appended row: what moving
+    // off the row does.
     void checkBrowseMode();
+
+    // Controls bound to this dataset hold typed text they have not written yet (a line edit being
+    // edited, an open grid editor). Each registers a callback that writes it; the dataset runs them
+    // before every post and every move off the row, so no typed text is lost. A source is dropped
+    // when it is destroyed.
+    void addPendingInput(QObject* source, std::function<void()> flush);
+    void removePendingInput(QObject* source);
+    void flushPendingInput();
+
+    // True while a change of the dataset (a write with its change handler, a move, an append, an
+    // open with its after-open event, ...) is running. The view signals are held back meanwhile and
+    // sent when the outermost change returns, so views only ever see the dataset in a consistent
+    // state; views ignore cursor moves of their own while it is true.
+    bool isMutating() const { return m_mutating > 0; }
 
     // Events. The change handlers live on the fields (Field::setOnChange).
     void setAfterOpen(Event handler) { m_afterOpen = std::move(handler); }
@@ -166,7 +186,11 @@ public:
     void loadFrom(const DataSet& source);
 
 Q_SIGNALS:
-    // Fields or rows were replaced (open, filter, sort, batch, controls enabled again).
+    // The view signals, sent in the order the changes happened once the outermost change has
+    // returned. Positions of rowInserted and rowRemoved are those at the time of the change, so a
+    // view that replays them in order stays in step; rowChanged and currentChanged carry the
+    // positions as they are when sent. After layoutReset the view reads everything again.
+    // Fields or rows were replaced (open, close, filter, sort, batch, controls enabled again).
     void layoutReset();
     void rowChanged(int position);
     void rowInserted(int position);
@@ -182,19 +206,42 @@ private:
         bool dropped = false;           // an appended row deleted or cancelled before any batch
     };
 
+    // Holds the view signals back for the length of a change (see isMutating).
+    class Mutation {
+    public:
+        explicit Mutation(DataSet& dataSet);
+        ~Mutation();
+        Mutation(const Mutation&) = delete;
+        Mutation& operator=(const Mutation&) = delete;
+
+    private:
+        DataSet& m_dataSet;
+    };
+    enum class Notice { Inserted, Removed, Changed, Current, Reset };
+
     void resetFields(const QList<FieldDef>& defs, const QStringList& canonicalNames);
     void applyDeclarations(Field& field) const;
+    // The rows were renumbered (a batch applied or cancelled): a new generation of bookmarks.
     void rebuildView(qint64 keepRow);
+    // Filters and sorts the rows again, keeping the row of that index current when it is shown.
+    void arrangeView(qint64 keepRow);
     bool rowVisible(const Row& row) const;
     void setCurrent(int position);
     Row* currentRow();
     const Row* currentRow() const;
+    // Index in m_rows of the current row, -1 when there is none.
+    qint64 currentRowIndex() const;
+    // Index in m_rows of a bookmark of the current generation, -1 for a stale or foreign one.
+    qint64 rowOfBookmark(Bookmark bookmark) const;
     void writeField(Field& field, const QVariant& value);
     void dropCurrentInsert();
     void finishOpen();
     void notifyReset();
     void notifyRow(void (DataSet::*signal)(int), int position);
+    void notify(Notice notice, qint64 value);
+    void sendNotices();
     int viewIndexOfRow(qint64 row) const;
+    void newGeneration();
 
     DataSetState m_state = DataSetState::Inactive;
     db::Connection* m_connection = nullptr;
@@ -227,6 +274,16 @@ private:
     Event m_afterPost;
     int m_controlsDisabled = 0;
     bool m_viewDirty = false;
+
+    qint64 m_generation = 0;
+    int m_mutating = 0;
+    bool m_sending = false;
+    // Held-back view signals: the kind and a position (Inserted, Removed) or a row index (Changed).
+    std::vector<std::pair<Notice, qint64>> m_notices;
+    int m_sentPos = -1; // the current position the views were last told
+
+    std::vector<std::pair<QObject*, std::function<void()>>> m_pendingInputs;
+    bool m_flushingInput = false;
 };
 
 // Detaches the change handlers of the named fields (those the dataset has) for a scope and binds the

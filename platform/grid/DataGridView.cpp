@@ -2,16 +2,95 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QMetaProperty>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 namespace lumora::grid {
 
+// The grid's item delegate; it knows the open editor, whether the operator changed its value, and
+// whether its write is running.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(DataGridView* grid)
+        : QStyledItemDelegate(grid)
+        , m_grid(grid)
+    {
+    }
+
+    QWidget* editor() const { return m_editor; }
+    bool committing() const { return m_committing; }
+    bool changed() const { return m_editor && valueOf(m_editor) != m_shown; }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor && parent == m_grid->viewport()) {
+            m_editor = editor;
+            m_grid->editorOpened(index);
+        }
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::setEditorData(editor, index);
+        if (editor == m_editor)
+            m_shown = valueOf(editor);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        m_committing = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{m_committing};
+        QStyledItemDelegate::setModelData(editor, model, index);
+        if (editor == m_editor)
+            m_shown = valueOf(editor);
+    }
+
+    // The cell may have scrolled since the view measured it (a frozen column being edited).
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem current = option;
+        if (editor == m_editor)
+            current.rect = m_grid->visualRect(index);
+        QStyledItemDelegate::updateEditorGeometry(editor, current, index);
+    }
+
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (editor == m_editor) {
+            m_editor = nullptr;
+            m_grid->editorClosed();
+        }
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+private:
+    static QVariant valueOf(QWidget* editor)
+    {
+        const QMetaProperty property = editor->metaObject()->userProperty();
+        return property.isValid() ? property.read(editor) : QVariant();
+    }
+
+    DataGridView* m_grid;
+    mutable QPointer<QWidget> m_editor;
+    mutable QVariant m_shown;
+    mutable bool m_committing = false;
+};
+
 DataGridView::DataGridView(QWidget* parent)
     : QTableView(parent)
+    , m_delegate(new GridDelegate(this))
     , m_frozen(new QTableView(this))
     , m_footer(new FooterBar(this))
 {
+    setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -38,6 +117,12 @@ DataGridView::DataGridView(QWidget* parent)
     m_frozen->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_frozen->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_frozen->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+    // Cells of the frozen columns are edited in the grid itself (see editorOpened).
+    m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_frozen, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        Q_EMIT doubleClicked(index);
+        edit(index, DoubleClicked, nullptr);
+    });
     m_frozen->hide();
     connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(), &QAbstractSlider::setValue);
@@ -47,7 +132,10 @@ DataGridView::~DataGridView() = default;
 
 void DataGridView::setDataSetModel(DataSetModel* model)
 {
+    if (m_model && m_model->dataSet())
+        m_model->dataSet()->removePendingInput(this);
     m_model = model;
+    model->dataSet()->addPendingInput(this, [this] { commitEditor(); });
     setModel(model);
     m_frozen->setModel(model);
     m_frozen->setSelectionModel(selectionModel());
@@ -61,6 +149,37 @@ void DataGridView::setDataSetModel(DataSetModel* model)
     });
     applyColumnLayout();
     syncFromDataSet(model->dataSet()->recNo());
+}
+
+bool DataGridView::commitEditor()
+{
+    QWidget* editor = m_delegate->editor();
+    if (!editor || m_delegate->committing())
+        return false;
+    const bool changed = m_delegate->changed();
+    if (changed)
+        commitData(editor);
+    // The write may have closed it already (the rows were reloaded).
+    if (m_delegate->editor() == editor)
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return changed;
+}
+
+void DataGridView::editorOpened(const QModelIndex& index)
+{
+    if (index.column() >= m_frozenCount || !m_frozen->isVisible())
+        return;
+    m_frozenSteppedAside = true;
+    horizontalScrollBar()->setValue(0);
+    m_frozen->hide();
+}
+
+void DataGridView::editorClosed()
+{
+    if (!m_frozenSteppedAside)
+        return;
+    m_frozenSteppedAside = false;
+    setFrozenColumns(m_frozenCount);
 }
 
 void DataGridView::applyColumnLayout()
@@ -82,6 +201,8 @@ void DataGridView::setFrozenColumns(int count)
         m_frozen->hide();
         return;
     }
+    if (m_frozenSteppedAside)
+        return;
     for (int i = 0; i < m_model->columnCount(); ++i) {
         m_frozen->setColumnHidden(i, i >= m_frozenCount || isColumnHidden(i));
         if (i < m_frozenCount)
@@ -180,6 +301,12 @@ void DataGridView::syncToDataSet(const QModelIndex& current)
 {
     if (m_syncing || !m_model || !current.isValid())
         return;
+    if (m_model->dataSet()->isMutating()) {
+        // A change of the dataset is running (a change handler, say): its cursor is not moved from
+        // here; the grid shows it again, and follows it once the change has been announced.
+        syncFromDataSet(m_model->dataSet()->recNo());
+        return;
+    }
     m_syncing = true;
     if (m_model->dataSet()->recNo() != current.row())
         m_model->dataSet()->setRecNo(current.row());

@@ -8,10 +8,14 @@
 namespace lumora::grid {
 
 class FooterBar;
+class GridDelegate;
 
 // The data grid: a table view over a DataSetModel that keeps the dataset's cursor and its own
 // current row in step, sorts on title clicks (Ctrl adds a column to the sort), keeps its first N
 // columns in place while scrolling sideways, and shows the model's footer under the rows.
+//
+// The grid's cell editor is pending input of the dataset: text typed into it is written before the
+// dataset posts or moves (see DataSet::addPendingInput) and by commitEditor.
 class DataGridView : public QTableView {
     Q_OBJECT
 public:
@@ -20,6 +24,9 @@ public:
 
     // Takes the model (not owned); widths and visibility come from its column descriptions.
     void setDataSetModel(DataSetModel* model);
+    // Writes the text of an open cell editor to its field when the operator changed it, and closes
+    // the editor; true when a value was written. Nothing happens while the editor's own write runs.
+    bool commitEditor();
     DataSetModel* dataSetModel() const { return m_model; }
     // Re-reads widths and visibility from the column descriptions.
     void applyColumnLayout();
@@ -44,17 +51,25 @@ protected:
     void updateGeometries() override;
 
 private:
+    friend class GridDelegate;
     void syncFromDataSet(int position);
     void syncToDataSet(const QModelIndex& current);
     void updateFrozenGeometry();
     void updateFooterGeometry();
+    void editorOpened(const QModelIndex& index);
+    void editorClosed();
 
     DataSetModel* m_model = nullptr;
+    GridDelegate* m_delegate = nullptr;
     QTableView* m_frozen = nullptr;
     FooterBar* m_footer = nullptr;
     int m_frozenCount = 0;
     bool m_footerVisible = true;
     bool m_syncing = false;
+    bool m_resyncQueued = false;
+    // The frozen columns are drawn over the grid: while one of them is edited the overlay steps
+    // aside, so the editor is seen.
+    bool m_frozenSteppedAside = false;
 };
 
 // The footer row under a DataGridView, one cell per visible column, aligned with the header.

@@ -11,28 +11,50 @@ using data::FieldType;
 DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
     : QAbstractTableModel(parent)
     , m_dataSet(dataSet)
+    , m_rowCount(dataSet->recordCount())
 {
-    connect(dataSet, &DataSet::layoutReset, this, [this] {
-        beginResetModel();
-        endResetModel();
-        Q_EMIT footerChanged();
-    });
+    connect(dataSet, &DataSet::layoutReset, this, &DataSetModel::resetRows);
     connect(dataSet, &DataSet::rowChanged, this, [this](int row) {
-        if (row >= 0 && !m_columns.isEmpty())
+        if (row >= 0 && row < m_rowCount && !m_columns.isEmpty())
             Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
         Q_EMIT footerChanged();
     });
-    // Row insertions and removals move the rows after them: the view reloads.
-    connect(dataSet, &DataSet::rowInserted, this, [this](int) {
-        beginResetModel();
-        endResetModel();
+    connect(dataSet, &DataSet::rowInserted, this, [this](int row) {
+        if (row < 0 || row > m_rowCount) {
+            resetRows();
+            return;
+        }
+        beginInsertRows({}, row, row);
+        ++m_rowCount;
+        endInsertRows();
         Q_EMIT footerChanged();
     });
-    connect(dataSet, &DataSet::rowRemoved, this, [this](int) {
-        beginResetModel();
-        endResetModel();
+    connect(dataSet, &DataSet::rowRemoved, this, [this](int row) {
+        if (row < 0 || row >= m_rowCount) {
+            resetRows();
+            return;
+        }
+        beginRemoveRows({}, row, row);
+        --m_rowCount;
+        endRemoveRows();
         Q_EMIT footerChanged();
     });
+}
+
+void DataSetModel::resetRows()
+{
+    beginResetModel();
+    m_rowCount = m_dataSet ? m_dataSet->recordCount() : 0;
+    mapFields();
+    endResetModel();
+    Q_EMIT footerChanged();
+}
+
+void DataSetModel::mapFields()
+{
+    m_fieldIndexes.clear();
+    for (const ColumnSpec& column : std::as_const(m_columns))
+        m_fieldIndexes.append(m_dataSet ? m_dataSet->fieldIndex(column.fieldName) : -1);
 }
 
 void DataSetModel::setColumns(const QList<ColumnSpec>& columns)
@@ -40,6 +62,8 @@ void DataSetModel::setColumns(const QList<ColumnSpec>& columns)
     beginResetModel();
     m_columns = columns;
     m_sortMarkers.clear();
+    m_rowCount = m_dataSet ? m_dataSet->recordCount() : 0;
+    mapFields();
     endResetModel();
     Q_EMIT footerChanged();
 }
@@ -69,11 +93,14 @@ bool DataSetModel::hasFooter() const
     return std::any_of(m_columns.begin(), m_columns.end(), [](const ColumnSpec& c) { return c.footer != FooterKind::None; });
 }
 
-const Field* DataSetModel::fieldOf(int column) const
+Field* DataSetModel::fieldOf(int column) const
 {
-    if (!m_dataSet || column < 0 || column >= m_columns.size())
+    if (!m_dataSet || column < 0 || column >= m_fieldIndexes.size())
         return nullptr;
-    return m_dataSet->findField(m_columns[column].fieldName);
+    const int fieldIndex = m_fieldIndexes[column];
+    if (fieldIndex < 0 || fieldIndex >= m_dataSet->fieldCount())
+        return nullptr;
+    return &m_dataSet->fieldAt(fieldIndex);
 }
 
 QString DataSetModel::footerText(int column) const
@@ -132,7 +159,7 @@ void DataSetModel::applySort()
 
 int DataSetModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !m_dataSet ? 0 : m_dataSet->recordCount();
+    return parent.isValid() || !m_dataSet ? 0 : m_rowCount;
 }
 
 int DataSetModel::columnCount(const QModelIndex& parent) const
@@ -166,10 +193,13 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
 {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    const Field* field = fieldOf(index.column());
-    m_dataSet->setRecNo(index.row());
+    Field* field = const_cast<Field*>(fieldOf(index.column()));
+    // Writing in the current row does not move: moving would post it, or drop an appended row
+    // that is still untouched, the very row being written.
+    if (m_dataSet->recNo() != index.row() && !m_dataSet->setRecNo(index.row()))
+        return false;
     try {
-        m_dataSet->field(field->name()).setValue(value);
+        field->setValue(value);
     } catch (const data::DataSetError&) {
         return false;
     }

@@ -25,6 +25,9 @@ struct ColumnSpec {
 // A table model over the visible rows of a dataset: one column per column description (hidden
 // columns included, for the view to hide), row numbers as vertical header, sort markers in the
 // horizontal header, and a footer of labels, sums and counts over the visible rows.
+//
+// A row inserted or removed in the dataset is inserted or removed in the model (views keep their
+// editor, current cell and scroll position); the model resets only when the dataset reloads.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -65,11 +68,18 @@ Q_SIGNALS:
     void footerChanged();
 
 private:
-    const data::Field* fieldOf(int column) const;
+    data::Field* fieldOf(int column) const;
     void applySort();
+    void resetRows();
+    void mapFields();
 
     QPointer<data::DataSet> m_dataSet;
     QList<ColumnSpec> m_columns;
+    // The field index of each column (-1 for a column the dataset lacks), kept when the columns
+    // or the dataset's fields change, so that reading a cell looks no name up.
+    QList<int> m_fieldIndexes;
+    // The rows as the views know them: the dataset's changes are replayed in order.
+    int m_rowCount = 0;
     QList<SortMarker> m_sortMarkers;
     QString m_footerLabel;
     bool m_readOnly = false;

@@ -3,13 +3,43 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 
 namespace lumora::grid {
 
 using data::DataSet;
 using data::Field;
+using data::FieldType;
+
+namespace {
+
+const QString kStoredDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+bool isNumber(const Field* f)
+{
+    return f && (f->type() == FieldType::Integer || f->type() == FieldType::Double);
+}
+
+// A number as the operator types it: "1,234.5" is 1234.5. Commas that do not group thousands are
+// left for the field to refuse.
+QString withoutGrouping(const QString& text)
+{
+    static const QRegularExpression grouped(QStringLiteral("^\\s*[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?\\s*$"));
+    return grouped.match(text).hasMatch() ? QString(text).remove(QLatin1Char(',')) : text;
+}
+
+// A number field shows its own display format, else its digits grouped.
+QString numberText(const Field& f)
+{
+    if (!f.displayFormat().isEmpty())
+        return f.displayText();
+    return data::formatValue(f.type(), f.value(), f.type() == FieldType::Integer ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00##"));
+}
+
+} // namespace
 
 FieldBinder::FieldBinder(DataSet* dataSet, QObject* parent)
     : QObject(parent)
@@ -18,9 +48,10 @@ FieldBinder::FieldBinder(DataSet* dataSet, QObject* parent)
     connect(dataSet, &DataSet::currentChanged, this, &FieldBinder::refresh);
     connect(dataSet, &DataSet::rowChanged, this, [this](int position) {
         if (position == m_dataSet->recNo())
-            refresh();
+            showRow(true);
     });
     connect(dataSet, &DataSet::layoutReset, this, &FieldBinder::refresh);
+    dataSet->addPendingInput(this, [this] { commitPending(); });
 }
 
 Field* FieldBinder::field(const QString& fieldName) const
@@ -48,18 +79,40 @@ void FieldBinder::write(const QString& fieldName, const QVariant& value)
         // A text that does not convert leaves the field as it was; the control shows it again.
     }
     m_updating = false;
-    refresh();
+    showRow(true);
+}
+
+QVariant FieldBinder::typedValue(QLineEdit* edit, const QString& fieldName) const
+{
+    const QString text = edit->text();
+    // An empty edit is an empty text, not Null, for text fields; number and date fields take Null.
+    if (text.isEmpty())
+        return QStringLiteral("");
+    return isNumber(field(fieldName)) ? withoutGrouping(text) : text;
+}
+
+void FieldBinder::writeText(QLineEdit* edit, const QString& fieldName)
+{
+    if (!edit->isModified() || m_updating)
+        return;
+    edit->setModified(false);
+    write(fieldName, typedValue(edit, fieldName));
+}
+
+void FieldBinder::writeDateTime(const QString& fieldName, const QDateTime& value)
+{
+    const Field* f = field(fieldName);
+    if (!f)
+        return;
+    if (f->type() == FieldType::DateTime)
+        write(fieldName, value);
+    else
+        write(fieldName, value.toString(kStoredDateTime));
 }
 
 void FieldBinder::bind(QLineEdit* edit, const QString& fieldName)
 {
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit, fieldName] {
-        if (!edit->isModified())
-            return;
-        edit->setModified(false);
-        // An empty edit is an empty text, not Null, for text fields; number and date fields take Null.
-        write(fieldName, edit->text().isEmpty() ? QVariant(QStringLiteral("")) : QVariant(edit->text()));
-    });
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, fieldName] { writeText(edit, fieldName); });
     add(edit, fieldName, Kind::LineEdit);
 }
 
@@ -82,16 +135,17 @@ void FieldBinder::bind(QComboBox* combo, const QString& fieldName)
 
 void FieldBinder::bind(QDateEdit* edit, const QString& fieldName)
 {
-    connect(edit, &QDateEdit::dateChanged, this, [this, fieldName](QDate date) {
-        Field* f = field(fieldName);
-        if (!f)
-            return;
-        if (f->type() == data::FieldType::DateTime)
-            write(fieldName, QDateTime(date, QTime(0, 0)));
-        else
-            write(fieldName, date.toString(QStringLiteral("yyyy-MM-dd")));
-    });
+    connect(edit, &QDateEdit::dateChanged, this, [this, fieldName](QDate date) { writeDateTime(fieldName, QDateTime(date, QTime(0, 0))); });
     add(edit, fieldName, Kind::Date);
+}
+
+void FieldBinder::bind(QDateTimeEdit* edit, const QString& fieldName)
+{
+    connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this, fieldName](const QDateTime& value) {
+        // The stored form keeps whole seconds.
+        writeDateTime(fieldName, QDateTime(value.date(), QTime(value.time().hour(), value.time().minute(), value.time().second())));
+    });
+    add(edit, fieldName, Kind::DateTime);
 }
 
 void FieldBinder::bind(QCheckBox* box, const QString& fieldName)
@@ -106,28 +160,81 @@ void FieldBinder::bind(QPlainTextEdit* edit, const QString& fieldName)
     add(edit, fieldName, Kind::PlainText);
 }
 
+void FieldBinder::commitPending()
+{
+    if (m_updating)
+        return;
+    // Every typed text is taken before the first is written: a write shows the row again.
+    std::vector<std::pair<QString, QVariant>> typed;
+    for (const Binding& b : std::as_const(m_bindings)) {
+        if (!b.widget || b.keepReadOnly)
+            continue;
+        if (b.kind == Kind::LineEdit) {
+            auto* edit = static_cast<QLineEdit*>(b.widget.data());
+            if (edit->isModified() && !edit->isReadOnly()) {
+                edit->setModified(false);
+                typed.emplace_back(b.fieldName, typedValue(edit, b.fieldName));
+            }
+        } else if (b.kind == Kind::Combo) {
+            auto* combo = static_cast<QComboBox*>(b.widget.data());
+            if (combo->isEditable() && combo->isEnabled() && combo->lineEdit()->isModified()) {
+                combo->lineEdit()->setModified(false);
+                typed.emplace_back(b.fieldName, combo->currentText());
+            }
+        }
+    }
+    for (const auto& [fieldName, value] : typed)
+        write(fieldName, value);
+}
+
+void FieldBinder::applyReadOnly(const Binding& b) const
+{
+    if (!b.widget)
+        return;
+    const bool readOnly = m_readOnly || b.keepReadOnly;
+    switch (b.kind) {
+    case Kind::LineEdit: static_cast<QLineEdit*>(b.widget.data())->setReadOnly(readOnly); break;
+    case Kind::Date:
+    case Kind::DateTime: static_cast<QDateTimeEdit*>(b.widget.data())->setReadOnly(readOnly); break;
+    case Kind::PlainText: static_cast<QPlainTextEdit*>(b.widget.data())->setReadOnly(readOnly); break;
+    case Kind::Combo:
+    case Kind::Check: b.widget->setEnabled(!readOnly); break;
+    }
+}
+
 void FieldBinder::setReadOnly(bool readOnly)
 {
-    for (const Binding& b : std::as_const(m_bindings)) {
-        if (!b.widget)
-            continue;
-        switch (b.kind) {
-        case Kind::LineEdit: static_cast<QLineEdit*>(b.widget.data())->setReadOnly(readOnly); break;
-        case Kind::Date: static_cast<QDateEdit*>(b.widget.data())->setReadOnly(readOnly); break;
-        case Kind::PlainText: static_cast<QPlainTextEdit*>(b.widget.data())->setReadOnly(readOnly); break;
-        case Kind::Combo:
-        case Kind::Check: b.widget->setEnabled(!readOnly); break;
+    m_readOnly = readOnly;
+    for (const Binding& b : std::as_const(m_bindings))
+        applyReadOnly(b);
+}
+
+void FieldBinder::setControlReadOnly(QWidget* control, bool readOnly)
+{
+    for (Binding& b : m_bindings) {
+        if (b.widget == control) {
+            b.keepReadOnly = readOnly;
+            applyReadOnly(b);
         }
     }
 }
 
 void FieldBinder::refresh()
 {
+    showRow(false);
+}
+
+void FieldBinder::showRow(bool keepTyped)
+{
     if (m_updating)
         return;
     m_updating = true;
-    for (const Binding& b : std::as_const(m_bindings))
+    for (const Binding& b : std::as_const(m_bindings)) {
+        // A write elsewhere in the row leaves text being typed alone; it is written when left.
+        if (keepTyped && b.kind == Kind::LineEdit && b.widget && static_cast<QLineEdit*>(b.widget.data())->isModified())
+            continue;
         show(b);
+    }
     m_updating = false;
 }
 
@@ -142,7 +249,7 @@ void FieldBinder::show(const Binding& b)
     switch (b.kind) {
     case Kind::LineEdit: {
         auto* edit = static_cast<QLineEdit*>(b.widget.data());
-        const QString text = f ? f->displayText() : QString();
+        const QString text = !f ? QString() : isNumber(f) ? numberText(*f) : f->displayText();
         if (edit->text() != text)
             edit->setText(text);
         edit->setModified(false);
@@ -167,6 +274,12 @@ void FieldBinder::show(const Binding& b)
         if (f)
             date = f->asDateTime().date();
         edit->setDate(date.isValid() ? date : edit->minimumDate());
+        break;
+    }
+    case Kind::DateTime: {
+        auto* edit = static_cast<QDateTimeEdit*>(b.widget.data());
+        const QDateTime dateTime = f ? f->asDateTime() : QDateTime();
+        edit->setDateTime(dateTime.isValid() ? dateTime : edit->minimumDateTime());
         break;
     }
     case Kind::Check:

@@ -11,6 +11,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QDateTimeEdit;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -20,6 +21,11 @@ namespace lumora::grid {
 // current row (after every move, write and reload), and a change the operator makes is written to
 // the field (running its change handler). Line edits write when editing finishes and only when the
 // text was changed; combo boxes with item data write the data of the chosen item, else its text.
+//
+// A line edit over a number field shows the number with grouped digits ("1,234.50") and takes it
+// typed with or without the grouping commas. Date editors write a text field in the stored form
+// "YYYY-MM-DD HH:MM:SS". Text typed but not yet written is pending input of the dataset: it is
+// written before the dataset posts or moves, and by commitPending.
 class FieldBinder : public QObject {
     Q_OBJECT
 public:
@@ -28,30 +34,46 @@ public:
     void bind(QLineEdit* edit, const QString& fieldName);
     void bind(QComboBox* combo, const QString& fieldName);
     void bind(QDateEdit* edit, const QString& fieldName);
+    void bind(QDateTimeEdit* edit, const QString& fieldName);
     void bind(QCheckBox* box, const QString& fieldName);
     void bind(QPlainTextEdit* edit, const QString& fieldName);
 
-    // Browsing windows make every bound control read-only.
+    // Browsing windows make every bound control read-only, except those kept read-only in every
+    // mode by setControlReadOnly.
     void setReadOnly(bool readOnly);
+    // Keeps one bound control read-only whatever setReadOnly says (true), or lets it follow it again.
+    void setControlReadOnly(QWidget* control, bool readOnly);
     // Shows the current row in every bound control.
     void refresh();
+    // Writes the text typed into bound line edits (and editable combo boxes) that was not written
+    // yet, as leaving the control would.
+    void commitPending();
 
 private:
-    enum class Kind { LineEdit, Combo, Date, Check, PlainText };
+    enum class Kind { LineEdit, Combo, Date, DateTime, Check, PlainText };
     struct Binding {
         QPointer<QWidget> widget;
         QString fieldName;
         Kind kind;
+        bool keepReadOnly = false;
     };
 
     void add(QWidget* widget, const QString& fieldName, Kind kind);
+    // Shows the current row; keepTyped leaves line edits with typed text alone (the row itself is
+    // the same, only another field of it was written).
+    void showRow(bool keepTyped);
     void show(const Binding& binding);
     void write(const QString& fieldName, const QVariant& value);
+    QVariant typedValue(QLineEdit* edit, const QString& fieldName) const;
+    void writeText(QLineEdit* edit, const QString& fieldName);
+    void writeDateTime(const QString& fieldName, const QDateTime& value);
+    void applyReadOnly(const Binding& binding) const;
     data::Field* field(const QString& fieldName) const;
 
     QPointer<data::DataSet> m_dataSet;
     QList<Binding> m_bindings;
     bool m_updating = false;
+    bool m_readOnly = false;
 };
 
 } // namespace lumora::grid

@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "accountdb/AccountDatabase.h"
 #include "framework/forms/ClientStatement.h"
@@ -14,7 +16,9 @@
 #include "framework/forms/TfrmRootBases.h"
 #include "framework/forms/Validation.h"
 #include "framework/messagebox/MessageBox.h"
+#include "platform/dataset/DataSetHelpers.h"
 #include "platform/grid/DataGridView.h"
+#include "platform/grid/FieldBinder.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/ScriptedDialogService.h"
@@ -334,7 +338,111 @@ TEST_P(TfrmRootTest, FilterDialogResultLosesItsLeadingConnective)
     EXPECT_FALSE(window.ShowFilterDialog(condition, explain)) << "a cancelled dialog keeps the caller's condition";
 }
 
+TEST_P(TfrmRootTest, GridOfMoreThanTwoShownColumnsFreezesTheFirstTwo)
+{
+    // The operator module shows four columns after a hidden key: the key and the next two stay.
+    ProbeWindow window(as("001", "system", QString::fromUtf8("系统管理员"), true), QStringLiteral("frmUserInfo"));
+    window.show();
+    ASSERT_FALSE(window.grid->isColumnHidden(1));
+    ASSERT_TRUE(window.grid->isColumnHidden(0));
+    EXPECT_EQ(window.grid->frozenColumns(), 3);
+    ASSERT_NE(window.grid->frozenView(), nullptr);
+    EXPECT_TRUE(window.grid->frozenView()->isVisible());
+
+    // Two shown columns are not frozen.
+    conn().execute(QStringLiteral("UPDATE XTSqlField SET ClientVisibleFlag=0 WHERE DataNo='SQLUser' AND SerialNo>3"));
+    window.initDbGrid(window.grid, QStringLiteral("SQLUser"));
+    EXPECT_EQ(window.grid->frozenColumns(), 0);
+    EXPECT_EQ(window.grid->frozenView(), nullptr);
+}
+
 LUMORA_INSTANTIATE_BACKENDS(TfrmRootTest);
+
+// A document window in small: a header edit bound to its dataset, a grid of lines and a save action
+// on Ctrl+S that takes what the datasets hold.
+class EntryWindow : public TfrmRootMDI {
+public:
+    explicit EntryWindow(const FormContext& context)
+        : TfrmRootMDI(context)
+    {
+        setObjectName(QStringLiteral("frmEntryProbe"));
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        header.openLocal({{QStringLiteral("Memo")}});
+        header.append();
+        header.post();
+        lines.openLocal({{QStringLiteral("GoodsCode")}, {QStringLiteral("Memo")}});
+        data::AppendBlankRows(lines, 3);
+        memo = new QLineEdit(this);
+        (new grid::FieldBinder(&header, this))->bind(memo, QStringLiteral("Memo"));
+        grid = new grid::DataGridView(this);
+        model = new grid::DataSetModel(&lines, this);
+        model->setColumns({{QStringLiteral("GoodsCode"), QString::fromUtf8("商品编号"), 80},
+                           {QStringLiteral("Memo"), QString::fromUtf8("备注"), 120}});
+        grid->setDataSetModel(model);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(memo);
+        layout->addWidget(grid);
+        bSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+        connect(bSave, &QAction::triggered, this, [this] {
+            saved = {header.value(QStringLiteral("Memo")).toString(), lines.valueAt(0, lines.fieldIndex(QStringLiteral("Memo"))).toString()};
+        });
+    }
+
+    void typeInHeader(const QString& text)
+    {
+        memo->setFocus();
+        QTest::keyClicks(memo, text);
+    }
+
+    void typeInLine(const QString& text)
+    {
+        grid->setFocus();
+        grid->setCurrentIndex(model->index(0, 1));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    }
+
+    data::DataSet header;
+    data::DataSet lines;
+    QLineEdit* memo;
+    grid::DataGridView* grid;
+    grid::DataSetModel* model;
+    QStringList saved;
+};
+
+TEST(TfrmRootInput, SaveByShortcutStoresTheTextStillBeingTyped)
+{
+    struct Case {
+        const char* name;
+        bool headerLast; // the other text was left (and so written) before
+    };
+    for (const Case c : {Case{"typing in the header", true}, Case{"typing in a line", false}}) {
+        SCOPED_TRACE(c.name);
+        EntryWindow window{FormContext{}};
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        if (c.headerLast) {
+            window.typeInLine(QStringLiteral("line text"));
+            window.typeInHeader(QStringLiteral("header text"));
+        } else {
+            window.typeInHeader(QStringLiteral("header text"));
+            window.typeInLine(QStringLiteral("line text"));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(window.saved, (QStringList{QStringLiteral("header text"), QStringLiteral("line text")}));
+
+        // A click on a tool button takes no focus from the control: the text is written all the same.
+        window.saved.clear();
+        auto* save = new QToolButton(&window);
+        save->setDefaultAction(window.bSave);
+        save->show();
+        window.typeInHeader(QStringLiteral(" again"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_EQ(window.saved, (QStringList{QStringLiteral("header text again"), QStringLiteral("line text")}));
+        window.close();
+    }
+}
 
 TEST(ClientStatement, RunningBalanceRestartsPerCustomerAndAtTheOpeningRow)
 {

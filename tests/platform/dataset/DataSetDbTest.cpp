@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "tests/support/ScratchDatabase.h"
@@ -238,6 +240,52 @@ TEST_P(DataSetDb, ReopenKeepsFieldsAndRefreshSeesNewRows)
 
     EXPECT_THROW(ds.open(conn(), QStringLiteral("select NoSuchColumn from JBGoods")), db::DbException);
     EXPECT_FALSE(ds.isActive());
+}
+
+// A bookmark names a row of one generation of rows: after the rows were replaced or renumbered it is
+// stale, and going to it leaves the cursor where it is, rather than on whatever row took its place.
+TEST_P(DataSetDb, BookmarksTakenBeforeTheRowsWereReplacedAreStale)
+{
+    const QString sql = QStringLiteral("select * from JBGoods order by GoodsNo");
+    struct Case {
+        const char* name;
+        std::function<void(DataSet&)> replace;
+    };
+    const Case cases[] = {
+        {"reopen", [](DataSet& ds) { ds.reopen(); }},
+        {"close and open", [&](DataSet& ds) {
+             ds.close();
+             ds.open(conn(), sql);
+         }},
+        {"batch cancelled", [](DataSet& ds) { ds.cancelBatch(); }},
+        {"loaded from a copy", [](DataSet& ds) { ds.loadFrom(*ds.clone()); }},
+        {"batch applied", [&](DataSet& ds) { ds.applyBatch(conn(), QStringLiteral("JBGoods"), {QStringLiteral("GoodsNo")}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataSet ds;
+        ds.open(conn(), sql);
+        ASSERT_TRUE(ds.locate(QStringLiteral("GoodsNo"), QStringLiteral("g2")));
+        const DataSet::Bookmark g2 = ds.bookmark();
+        // Deleting the first row renumbers the rows once the batch is stored.
+        ASSERT_TRUE(ds.locate(QStringLiteral("GoodsNo"), QStringLiteral("g1")));
+        ds.remove();
+        ASSERT_TRUE(ds.locate(QStringLiteral("GoodsNo"), QStringLiteral("g3")));
+
+        c.replace(ds);
+        EXPECT_FALSE(ds.bookmarkValid(g2));
+        const int before = ds.recNo();
+        EXPECT_FALSE(ds.gotoBookmark(g2));
+        EXPECT_EQ(ds.recNo(), before);
+        EXPECT_TRUE(ds.gotoBookmark(ds.bookmark()));
+    }
+    // The stored batch kept the cursor on its row.
+    DataSet ds;
+    ds.open(conn(), sql);
+    ds.remove();
+    ASSERT_TRUE(ds.locate(QStringLiteral("GoodsNo"), QStringLiteral("g3")));
+    ds.applyBatch(conn(), QStringLiteral("JBGoods"), {QStringLiteral("GoodsNo")});
+    EXPECT_EQ(ds.value(QStringLiteral("GoodsNo")).toString(), QStringLiteral("g3"));
 }
 
 TEST_P(DataSetDb, InsertRowsOfAFilteredDatasetWithBoundValues)

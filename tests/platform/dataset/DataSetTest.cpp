@@ -304,6 +304,24 @@ TEST_F(LocalDataSet, CursorBookmarksAndLocate)
     ds.remove();
     EXPECT_FALSE(ds.bookmarkValid(mark));
     EXPECT_EQ(ds.value(QStringLiteral("Code")).toString(), QStringLiteral("c3"));
+
+    // The bookmark of an appended row that was dropped never leads to a row appended later.
+    ds.append();
+    ds.setValue(QStringLiteral("Code"), QStringLiteral("dropped"));
+    const auto droppedMark = ds.bookmark();
+    ds.cancel();
+    addRow(QStringLiteral("c4"), 4);
+    EXPECT_FALSE(ds.bookmarkValid(droppedMark));
+    EXPECT_FALSE(ds.gotoBookmark(droppedMark));
+    EXPECT_EQ(ds.value(QStringLiteral("Code")).toString(), QStringLiteral("c4"));
+
+    // Nor does a bookmark taken before the rows were replaced.
+    const auto beforeReopen = ds.bookmarkAt(0);
+    ds.reopen();
+    addRow(QStringLiteral("after"), 1);
+    EXPECT_FALSE(ds.bookmarkValid(beforeReopen));
+    EXPECT_FALSE(ds.gotoBookmark(beforeReopen));
+    EXPECT_TRUE(ds.gotoBookmark(ds.bookmarkAt(0)));
 }
 
 TEST_F(LocalDataSet, DisabledControlsPauseViewSignalsButNotEvents)

@@ -3,12 +3,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
+
+#include "platform/dataset/DataSetHelpers.h"
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/DataSetModel.h"
 #include "platform/grid/FieldBinder.h"
@@ -233,6 +237,378 @@ TEST_F(GridFixture, BinderShowsTheCurrentRowAndWritesChanges)
     binder.setReadOnly(true);
     EXPECT_TRUE(name->isReadOnly());
     EXPECT_FALSE(settle->isEnabled());
+}
+
+// Header controls of a document: amounts, dates kept as date-times and as text, an operator name
+// that is never typed.
+class HeaderBinding : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        header.openLocal({{QStringLiteral("Amount"), FieldType::Double},
+                          {QStringLiteral("Qty"), FieldType::Integer},
+                          {QStringLiteral("Rate"), FieldType::Double},
+                          {QStringLiteral("OrderDate"), FieldType::DateTime},
+                          {QStringLiteral("DueDate"), FieldType::Text},
+                          {QStringLiteral("CheckDate"), FieldType::Text},
+                          {QStringLiteral("Operator"), FieldType::Text}});
+        header.append();
+        header.setValue(QStringLiteral("Amount"), 1234567.5);
+        header.setValue(QStringLiteral("Qty"), 1234);
+        header.setValue(QStringLiteral("Rate"), 0.5);
+        header.setValue(QStringLiteral("OrderDate"), QStringLiteral("2024-03-04 10:11:12"));
+        header.setValue(QStringLiteral("CheckDate"), QStringLiteral("2024-03-05 08:00:00"));
+        header.post();
+        header.field(QStringLiteral("Rate")).setDisplayFormat(QStringLiteral("0.000"));
+        for (QLineEdit** edit : {&amount, &qty, &rate, &operatorName})
+            *edit = new QLineEdit(&panel);
+        orderDate = new QDateTimeEdit(&panel);
+        dueDate = new QDateEdit(&panel);
+        checkDate = new QDateTimeEdit(&panel);
+        for (QDateTimeEdit* edit : {orderDate, checkDate})
+            edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        binder.bind(amount, QStringLiteral("Amount"));
+        binder.bind(qty, QStringLiteral("Qty"));
+        binder.bind(rate, QStringLiteral("Rate"));
+        binder.bind(operatorName, QStringLiteral("Operator"));
+        binder.bind(orderDate, QStringLiteral("OrderDate"));
+        binder.bind(dueDate, QStringLiteral("DueDate"));
+        binder.bind(checkDate, QStringLiteral("CheckDate"));
+    }
+
+    static void type(QLineEdit* edit, const QString& text)
+    {
+        edit->setText(text);
+        edit->setModified(true);
+        Q_EMIT edit->editingFinished();
+    }
+
+    DataSet header;
+    QWidget panel;
+    QLineEdit* amount;
+    QLineEdit* qty;
+    QLineEdit* rate;
+    QLineEdit* operatorName;
+    QDateTimeEdit* orderDate;
+    QDateEdit* dueDate;
+    QDateTimeEdit* checkDate;
+    FieldBinder binder{&header};
+};
+
+TEST_F(HeaderBinding, NumbersShowGroupedDigitsAndAreTakenWithOrWithoutThem)
+{
+    EXPECT_EQ(amount->text(), QStringLiteral("1,234,567.50"));
+    EXPECT_EQ(qty->text(), QStringLiteral("1,234"));
+    EXPECT_EQ(rate->text(), QStringLiteral("0.500")) << "a field's own display format wins";
+
+    struct Case {
+        QLineEdit* edit;
+        const char* field;
+        const char* typed;
+        QVariant stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {amount, "Amount", "1,234.5", 1234.5, "1,234.50"},
+        {amount, "Amount", "98765.4321", 98765.4321, "98,765.4321"},
+        {amount, "Amount", "-2,000", -2000.0, "-2,000.00"},
+        {qty, "Qty", "1,000", qlonglong(1000), "1,000"},
+        {qty, "Qty", "12,34", qlonglong(1000), "1,000"}, // not a grouping: refused, the field shown again
+        {qty, "Qty", "", QVariant(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type(c.edit, QLatin1String(c.typed));
+        EXPECT_EQ(header.value(QLatin1String(c.field)), c.stored);
+        EXPECT_EQ(c.edit->text(), QLatin1String(c.shown));
+    }
+}
+
+TEST_F(HeaderBinding, DatesAreWrittenInTheStoredForm)
+{
+    EXPECT_EQ(orderDate->dateTime(), QDateTime(QDate(2024, 3, 4), QTime(10, 11, 12)));
+    EXPECT_EQ(checkDate->dateTime(), QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
+
+    orderDate->setDateTime(QDateTime(QDate(2024, 6, 7), QTime(13, 14, 15, 600)));
+    dueDate->setDate(QDate(2024, 7, 8));
+    checkDate->setDateTime(QDateTime(QDate(2024, 8, 9), QTime(1, 2, 3)));
+    EXPECT_EQ(header.value(QStringLiteral("OrderDate")), QVariant(QDateTime(QDate(2024, 6, 7), QTime(13, 14, 15))));
+    EXPECT_EQ(header.value(QStringLiteral("DueDate")), QVariant(QStringLiteral("2024-07-08 00:00:00")));
+    EXPECT_EQ(header.value(QStringLiteral("CheckDate")), QVariant(QStringLiteral("2024-08-09 01:02:03")));
+}
+
+TEST_F(HeaderBinding, ControlMarkedReadOnlyStaysSoInEveryMode)
+{
+    binder.setControlReadOnly(operatorName, true);
+    binder.setControlReadOnly(checkDate, true);
+    for (bool browsing : {false, true, false}) {
+        SCOPED_TRACE(browsing);
+        binder.setReadOnly(browsing);
+        EXPECT_TRUE(operatorName->isReadOnly());
+        EXPECT_TRUE(checkDate->isReadOnly());
+        EXPECT_EQ(amount->isReadOnly(), browsing);
+        EXPECT_EQ(orderDate->isReadOnly(), browsing);
+    }
+    binder.setControlReadOnly(operatorName, false);
+    EXPECT_FALSE(operatorName->isReadOnly());
+}
+
+TEST_F(HeaderBinding, TypedTextIsWrittenBeforeTheRowIsLeft)
+{
+    header.append();
+    header.setValue(QStringLiteral("Operator"), QStringLiteral("second"));
+    header.post();
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+    };
+    const Case cases[] = {
+        {"move", [&] { header.next(); }},
+        {"post", [&] { header.post(); }},
+        {"commit", [&] { binder.commitPending(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        header.first();
+        operatorName->setText(QString::fromLatin1(c.name)); // typed, the edit not left yet
+        operatorName->setModified(true);
+        amount->setText(QStringLiteral("2,500"));
+        amount->setModified(true);
+        c.action();
+        EXPECT_EQ(header.valueAt(0, header.fieldIndex(QStringLiteral("Operator"))).toString(), QString::fromLatin1(c.name));
+        EXPECT_EQ(header.valueAt(0, header.fieldIndex(QStringLiteral("Amount"))).toDouble(), 2500.0);
+        EXPECT_EQ(header.valueAt(1, header.fieldIndex(QStringLiteral("Operator"))).toString(), QStringLiteral("second"));
+    }
+}
+
+// Document lines as a goods document enters them: padded to 30 blank lines, each appended line
+// numbered by the after-insert event, and a goods code typed into a cell whose change handler fills
+// the line and then, as the end of a picker's batch does, posts it, appends a line and returns to it.
+class LineEntry : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lines.openLocal({{QStringLiteral("SerialNo"), FieldType::Integer},
+                         {QStringLiteral("GoodsCode"), FieldType::Text},
+                         {QStringLiteral("GoodsName"), FieldType::Text},
+                         {QStringLiteral("Quantity"), FieldType::Integer},
+                         {QStringLiteral("Memo"), FieldType::Text}});
+        lines.setAfterInsert([this](DataSet& ds) { ds.setValue(QStringLiteral("SerialNo"), ++serial); });
+        data::AppendBlankRows(lines, 30);
+        lines.field(QStringLiteral("GoodsCode")).setOnChange([this](data::Field& code) {
+            ++lookups;
+            data::ChangeEventsDetached detached(lines, {QStringLiteral("GoodsCode")});
+            lines.setValue(QStringLiteral("GoodsName"), QStringLiteral("name of ") + code.asString());
+            lines.setValue(QStringLiteral("Quantity"), 1);
+            if (lines.state() != data::DataSetState::Browse)
+                lines.post();
+            const DataSet::Bookmark mark = lines.bookmark();
+            lines.append();
+            if (lines.bookmarkValid(mark))
+                lines.gotoBookmark(mark);
+            lines.edit();
+            if (duringLookup)
+                duringLookup();
+        });
+        model = std::make_unique<DataSetModel>(&lines);
+        model->setColumns({{QStringLiteral("SerialNo"), QStringLiteral("序号"), 50},
+                           {QStringLiteral("GoodsCode"), QStringLiteral("商品编号"), 100},
+                           {QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 160},
+                           {QStringLiteral("Quantity"), QStringLiteral("数量"), 70},
+                           {QStringLiteral("Memo"), QStringLiteral("备注"), 200}});
+        view.resize(400, 300);
+        view.setDataSetModel(model.get());
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    }
+
+    // Opens the cell editor of a line's column by keyboard, as the operator does.
+    QLineEdit* openEditor(int row, int column)
+    {
+        view.setFocus();
+        view.setCurrentIndex(model->index(row, column));
+        QTest::keyClick(&view, Qt::Key_F2);
+        return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    }
+
+    // Leaves the cell editor by a key; Enter commits through the event loop.
+    static void leave(QWidget* editor, Qt::Key key)
+    {
+        QTest::keyClick(editor, key);
+        QCoreApplication::processEvents();
+    }
+
+    // A cell editor of the grid has the focus.
+    bool editing() const
+    {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus && focus->parentWidget() == view.viewport();
+    }
+
+    QVariant cell(int row, const char* field) const { return lines.valueAt(row, lines.fieldIndex(QLatin1String(field))); }
+
+    DataSet lines;
+    qlonglong serial = 0;
+    int lookups = 0;
+    std::function<void()> duringLookup;
+    std::unique_ptr<DataSetModel> model;
+    DataGridView view;
+};
+
+TEST_F(LineEntry, CodeTypedInACellKeepsTheNewLineTheCursorAndTheEditor)
+{
+    struct Case {
+        const char* name;
+        int row;
+        Qt::Key key; // how the operator leaves the cell; Key_unknown: written through the model
+        int down;    // rows the operator moved down by leaving the cell
+    };
+    const Case cases[] = {
+        {"model", 12, Qt::Key_unknown, 0},
+        {"Enter", 15, Qt::Key_Return, 0},
+        {"Tab", 18, Qt::Key_Tab, 0},
+        {"Down", 21, Qt::Key_Down, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lookups = 0;
+        const QString code = QString::fromLatin1(c.name);
+        static_cast<QAbstractItemView&>(view).scrollTo(model->index(c.row, 1), QAbstractItemView::PositionAtCenter);
+        const int scrolled = view.verticalScrollBar()->value();
+        const int rowsBefore = lines.recordCount();
+        if (c.key == Qt::Key_unknown) {
+            lines.setRecNo(c.row);
+            ASSERT_TRUE(model->setData(model->index(c.row, 1), code, Qt::EditRole));
+        } else {
+            QLineEdit* editor = openEditor(c.row, 1);
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClicks(editor, code);
+            leave(editor, c.key);
+        }
+
+        EXPECT_EQ(lookups, 1);
+        ASSERT_EQ(lines.recordCount(), rowsBefore + 1) << "the appended line is kept";
+        EXPECT_EQ(model->rowCount(), lines.recordCount());
+        EXPECT_EQ(cell(rowsBefore, "SerialNo").toLongLong(), serial);
+        EXPECT_EQ(cell(c.row, "GoodsCode").toString(), code);
+        EXPECT_EQ(cell(c.row, "GoodsName").toString(), QStringLiteral("name of ") + code);
+        const int cursor = c.row + c.down;
+        EXPECT_EQ(lines.recNo(), cursor);
+        EXPECT_EQ(view.currentIndex().row(), cursor);
+        EXPECT_EQ(view.verticalScrollBar()->value(), scrolled) << "the rows do not jump";
+        if (c.key == Qt::Key_Tab) {
+            EXPECT_EQ(view.currentIndex().column(), 2);
+            EXPECT_TRUE(editing()) << "the next cell is being edited";
+        }
+
+        // The next write goes to the line the cursor is on.
+        ASSERT_TRUE(model->setData(model->index(cursor, 4), QStringLiteral("next"), Qt::EditRole));
+        EXPECT_EQ(cell(cursor, "Memo").toString(), QStringLiteral("next"));
+        view.commitEditor();
+        lines.checkBrowseMode();
+    }
+}
+
+TEST_F(LineEntry, ViewSignalsComeWhenTheOutermostChangeHasReturned)
+{
+    QStringList seen;
+    auto record = [&](const char* name) {
+        return [&, name](int position) {
+            // A view reading the dataset now finds every position in range and the cursor on a row.
+            EXPECT_FALSE(lines.isMutating()) << name;
+            EXPECT_LT(position, lines.recordCount()) << name;
+            EXPECT_GE(lines.recNo(), 0) << name;
+            seen << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(position);
+        };
+    };
+    QObject receiver;
+    QObject::connect(&lines, &DataSet::rowInserted, &receiver, record("inserted"));
+    QObject::connect(&lines, &DataSet::rowRemoved, &receiver, record("removed"));
+    QObject::connect(&lines, &DataSet::rowChanged, &receiver, record("changed"));
+    QObject::connect(&lines, &DataSet::currentChanged, &receiver, record("current"));
+
+    // The view's own cursor moves are ignored while the change runs; the view follows the dataset.
+    duringLookup = [&] { view.setCurrentIndex(model->index(5, 1)); };
+    lines.setRecNo(3);
+    seen.clear();
+    lines.setValue(QStringLiteral("GoodsCode"), QStringLiteral("G7"));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("inserted 30"), QStringLiteral("changed 3"), QStringLiteral("changed 30"),
+                                 QStringLiteral("current 3")}));
+    EXPECT_EQ(lines.recNo(), 3);
+    EXPECT_EQ(lines.state(), data::DataSetState::Edit);
+    EXPECT_EQ(view.currentIndex().row(), 3);
+}
+
+TEST_F(LineEntry, TypedCellTextIsWrittenBeforeTheLinesPostOrMove)
+{
+    // Left unchanged, an editor writes nothing: the goods lookup does not run again.
+    QLineEdit* editor = openEditor(2, 1);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(view.commitEditor());
+    EXPECT_EQ(lookups, 0);
+    EXPECT_FALSE(editing());
+
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+    };
+    const Case cases[] = {
+        {"post", [&] { lines.post(); }},
+        {"move", [&] { lines.next(); }},
+        {"check browse mode", [&] { lines.checkBrowseMode(); }},
+        {"commit by the window", [&] { view.commitEditor(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lookups = 0;
+        editor = openEditor(2, 4);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, QString::fromLatin1(c.name));
+        c.action();
+        EXPECT_EQ(cell(2, "Memo").toString(), QString::fromLatin1(c.name));
+        EXPECT_FALSE(editing());
+        lines.checkBrowseMode();
+    }
+
+    // A code typed and committed by the dataset runs its lookup once, though the lookup posts.
+    editor = openEditor(2, 1);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("G2"));
+    lines.post();
+    EXPECT_EQ(lookups, 1);
+    EXPECT_EQ(cell(2, "GoodsName").toString(), QStringLiteral("name of G2"));
+    EXPECT_EQ(lines.recordCount(), 31);
+}
+
+TEST_F(LineEntry, FrozenColumnsStepAsideWhileOneOfThemIsEdited)
+{
+    view.setFrozenColumns(2);
+    view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+    ASSERT_GT(view.horizontalScrollBar()->value(), 0);
+    ASSERT_TRUE(view.frozenView()->isVisible());
+
+    QLineEdit* editor = openEditor(1, 1);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(view.frozenView()->isVisible()) << "the editor is not hidden under the frozen columns";
+    EXPECT_EQ(view.horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(view.visualRect(model->index(1, 1)).contains(editor->geometry().center()));
+    QTest::keyClicks(editor, QStringLiteral("G3"));
+    leave(editor, Qt::Key_Return);
+    EXPECT_EQ(cell(1, "GoodsName").toString(), QStringLiteral("name of G3"));
+    EXPECT_TRUE(view.frozenView()->isVisible());
+
+    // A double click on a frozen cell edits it in the grid, and the grid reports the double click.
+    int doubleClicks = 0;
+    QObject::connect(&view, &QAbstractItemView::doubleClicked, &view, [&](const QModelIndex&) { ++doubleClicks; });
+    const QPoint frozenCell = view.frozenView()->visualRect(model->index(3, 1)).center();
+    QTest::mouseClick(view.frozenView()->viewport(), Qt::LeftButton, {}, frozenCell);
+    QTest::mouseDClick(view.frozenView()->viewport(), Qt::LeftButton, {}, frozenCell);
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_TRUE(editing());
+    EXPECT_FALSE(view.frozenView()->isVisible());
+    view.commitEditor();
+    EXPECT_TRUE(view.frozenView()->isVisible());
 }
 
 } // namespace
