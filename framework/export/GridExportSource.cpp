@@ -54,8 +54,9 @@ GridExportSource::GridExportSource(const grid::DataSetModel& model, std::vector<
         column.caption = model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         column.width = columnSpec.width;
         const bool masked = isMasked(field);
-        column.kind = masked ? FieldKind::Text : kindOf(field);
-        if (!masked)
+        const bool shown = masked || (field && field->displayTranslator());
+        column.kind = shown ? FieldKind::Text : kindOf(field);
+        if (!shown)
             column.displayFormat = columnSpec.displayFormat.isEmpty() && field ? field->displayFormat() : columnSpec.displayFormat;
         const QVariant alignment = model.index(0, c).isValid() ? model.data(model.index(0, c), Qt::TextAlignmentRole) : QVariant();
         column.alignment = alignment.isValid() ? Qt::Alignment(alignment.toInt()) : Qt::Alignment(Qt::AlignLeft);
@@ -66,7 +67,7 @@ GridExportSource::GridExportSource(const grid::DataSetModel& model, std::vector<
                                                                                        : QVariant(dataSet->sum(columnSpec.fieldName));
         }
         m_modelColumns.push_back(c);
-        m_masked.push_back(masked);
+        m_shown.push_back(shown);
         m_columns.push_back(column);
     }
 }
@@ -79,7 +80,7 @@ int GridExportSource::rowCount() const
 QVariant GridExportSource::value(int row, int column) const
 {
     const QModelIndex index = m_model.index(row, m_modelColumns[std::size_t(column)]);
-    return m_model.data(index, m_masked[std::size_t(column)] ? Qt::DisplayRole : Qt::EditRole);
+    return m_model.data(index, m_shown[std::size_t(column)] ? Qt::DisplayRole : Qt::EditRole);
 }
 
 QString GridExportSource::displayText(int row, int column) const

@@ -6,7 +6,8 @@
 namespace lumora::gridexport {
 
 // What the export reads from one of our grids: the visible columns of its model in display order,
-// field kinds from the dataset's field types, and the footer the grid shows.
+// field kinds from the dataset's field types, and the footer the grid shows. A masked number and a
+// field with a display translator (a translated name) export as the text the grid shows.
 class GridExportSource final : public ExportSource {
 public:
     // `displayOrder` lists model columns as the view shows them; empty means the model's order.
@@ -22,7 +23,7 @@ public:
 private:
     const grid::DataSetModel& m_model;
     std::vector<int> m_modelColumns;
-    std::vector<bool> m_masked;
+    std::vector<bool> m_shown; // the value is the shown text
     std::vector<ExportColumn> m_columns;
 };
 

@@ -1,5 +1,8 @@
 #include "framework/translation/DataSetTranslation.h"
 
+#include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
+
 namespace lumora {
 
 bool DataSetTranslation::isOpen() const
@@ -28,11 +31,23 @@ QString DataSetTranslation::text(int row, const QString& field) const
     return f.format(m_dataSet.valueAt(row, f.index()));
 }
 
-void DataSetTranslation::setDisplayText(int row, const QString& field, const QString& value)
+void DataSetTranslation::showTranslated(const QString& field, const QString& rowCondition)
 {
-    const data::Field& f = m_dataSet.field(field);
-    if (f.type() == data::FieldType::Text)
-        m_dataSet.setShownValueAt(row, f.index(), value);
+    data::Field& f = m_dataSet.field(field);
+    if (f.type() != data::FieldType::Text)
+        return;
+    QStringList conditions;
+    if (f.displayTranslator()) {
+        conditions = f.displayRowConditions();
+        // Every row shows so already, or these rows do.
+        if (conditions.isEmpty() || conditions.contains(rowCondition))
+            return;
+    }
+    if (rowCondition.trimmed().isEmpty())
+        conditions.clear();
+    else
+        conditions << rowCondition;
+    f.setDisplayTranslator([](const QString& text) { return TranslatePhrase(text, LanguageEnglish); }, conditions);
 }
 
 QString DataSetTranslation::filterText() const
@@ -45,75 +60,60 @@ bool DataSetTranslation::isFiltered() const
     return !m_dataSet.filter().isEmpty();
 }
 
-void DataSetTranslation::setFilter(const QString& text, bool filtered)
+namespace {
+
+// The views reload once, after the translators have gone in.
+template <typename Translation>
+void quietly(data::DataSet& dataSet, Translation translate)
 {
-    m_dataSet.setFilter(filtered ? text : QString());
+    DataSetTranslation adapter(dataSet);
+    data::ControlsDisabled quiet(dataSet);
+    translate(adapter);
 }
 
-void DataSetTranslation::beginWalk()
-{
-    m_dataSet.checkBrowseMode();
-    m_bookmark = m_dataSet.bookmark();
-    m_dataSet.disableControls();
-}
-
-void DataSetTranslation::endWalk()
-{
-    if (m_dataSet.bookmarkValid(m_bookmark))
-        m_dataSet.gotoBookmark(m_bookmark);
-    m_dataSet.enableControls();
-}
+} // namespace
 
 void TranslateFieldValue(data::Field& field)
 {
     data::DataSet& dataSet = field.dataSet();
-    dataSet.checkBrowseMode();
-    if (dataSet.recNo() < 0)
-        return;
-    DataSetTranslation adapter(dataSet);
-    TranslateFieldValue(adapter, dataSet.recNo(), field.name());
+    const int row = dataSet.recNo();
+    if (row >= 0)
+        quietly(dataSet, [&](TranslatableDataSet& adapter) { TranslateFieldValue(adapter, row, field.name()); });
 }
 
 void TranslateFieldsByValue(data::DataSet& dataSet, const QString& fieldNames, const QString& values)
 {
-    DataSetTranslation adapter(dataSet);
-    TranslateFieldsByValue(adapter, fieldNames, values);
+    quietly(dataSet, [&](TranslatableDataSet& adapter) { TranslateFieldsByValue(adapter, fieldNames, values); });
 }
 
 void TranslateDataSetFields(data::DataSet& dataSet, const QString& fieldNames)
 {
-    DataSetTranslation adapter(dataSet);
-    TranslateDataSetFields(adapter, fieldNames);
+    quietly(dataSet, [&](TranslatableDataSet& adapter) { TranslateDataSetFields(adapter, fieldNames); });
 }
 
 void TranslateAccountNames(data::DataSet& dataSet, const QString& fieldNames)
 {
-    DataSetTranslation adapter(dataSet);
-    TranslateAccountNames(adapter, fieldNames);
+    quietly(dataSet, [&](TranslatableDataSet& adapter) { TranslateAccountNames(adapter, fieldNames); });
 }
 
 void TranslateSubjectNames(data::DataSet& dataSet, const QString& fieldNames)
 {
-    DataSetTranslation adapter(dataSet);
-    TranslateSubjectNames(adapter, fieldNames);
+    quietly(dataSet, [&](TranslatableDataSet& adapter) { TranslateSubjectNames(adapter, fieldNames); });
 }
 
 void TranslateItemKindNames(data::DataSet& dataSet, const QString& fieldNames)
 {
-    DataSetTranslation adapter(dataSet);
-    TranslateItemKindNames(adapter, fieldNames);
+    quietly(dataSet, [&](TranslatableDataSet& adapter) { TranslateItemKindNames(adapter, fieldNames); });
 }
 
 void TranslateAdminName(data::DataSet& dataSet, const QString& fieldNames)
 {
-    DataSetTranslation adapter(dataSet);
-    TranslateAdminName(adapter, fieldNames);
+    quietly(dataSet, [&](TranslatableDataSet& adapter) { TranslateAdminName(adapter, fieldNames); });
 }
 
 void TranslateFieldsWhere(data::DataSet& dataSet, const QString& fieldNames, const QString& condition)
 {
-    DataSetTranslation adapter(dataSet);
-    TranslateFieldsWhere(adapter, fieldNames, condition);
+    quietly(dataSet, [&](TranslatableDataSet& adapter) { TranslateFieldsWhere(adapter, fieldNames, condition); });
 }
 
 } // namespace lumora

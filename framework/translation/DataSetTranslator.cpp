@@ -27,43 +27,38 @@ QStringList presentFields(const TranslatableDataSet& dataSet, const QString& fie
     return fields;
 }
 
-// Ends a walk also when a value or a condition raises on the way.
-class Walk {
-public:
-    explicit Walk(TranslatableDataSet& dataSet) : m_dataSet(dataSet) { m_dataSet.beginWalk(); }
-    ~Walk() { m_dataSet.endWalk(); }
-    Walk(const Walk&) = delete;
-    Walk& operator=(const Walk&) = delete;
-
-private:
-    TranslatableDataSet& m_dataSet;
-};
-
-// Puts the filter in force before the walk back, however the walk ends.
-class FilterKept {
-public:
-    explicit FilterKept(TranslatableDataSet& dataSet)
-        : m_dataSet(dataSet), m_filtered(dataSet.isFiltered()), m_text(dataSet.filterText())
-    {
-    }
-    ~FilterKept() { m_dataSet.setFilter(m_filtered ? m_text : QString(), m_filtered); }
-    FilterKept(const FilterKept&) = delete;
-    FilterKept& operator=(const FilterKept&) = delete;
-
-    bool filtered() const { return m_filtered && !m_text.isEmpty(); }
-    const QString& text() const { return m_text; }
-
-private:
-    TranslatableDataSet& m_dataSet;
-    bool m_filtered;
-    QString m_text;
-};
-
 // A side of an And holding an Or keeps its own rows only inside parentheses.
 QString andOperand(const QString& condition)
 {
     static const QRegularExpression orWord(QStringLiteral("\\bor\\b"), QRegularExpression::CaseInsensitiveOption);
     return condition.contains(orWord) ? QLatin1Char('(') + condition + QLatin1Char(')') : condition;
+}
+
+QString joinAnd(const QString& left, const QString& right)
+{
+    if (left.isEmpty())
+        return right;
+    if (right.isEmpty())
+        return left;
+    return andOperand(left) + QStringLiteral(" and ") + andOperand(right);
+}
+
+// A comparison of the field with a text, in the filter syntax of the dataset.
+QString comparison(const QString& field, const char* op, const QString& text)
+{
+    return QLatin1Char('[') + field + QLatin1Char(']') + QLatin1String(op) + QLatin1Char('\'')
+        + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+// Whether the English of a text fits the field; when it does not, the error box names the text.
+bool fits(const TranslatableDataSet& dataSet, const QString& field, const QString& text)
+{
+    const int size = dataSet.fieldSize(field);
+    if (size <= 0 || CodePageByteCount(Translate(text)) <= size)
+        return true;
+    ShowError(QStringLiteral("【") + text + QStringLiteral("】:") + Translate(QStringLiteral("错误")) + QStringLiteral(" . ")
+              + Translate(QStringLiteral("请与系统管理员联系")) + QLatin1Char('.'));
+    return false;
 }
 
 } // namespace
@@ -81,28 +76,32 @@ void TranslateFieldValue(TranslatableDataSet& dataSet, int row, const QString& f
     if (SessionLanguage() != LanguageEnglish)
         return;
     const QString value = dataSet.text(row, field);
-    const QString english = Translate(value);
-    const int size = dataSet.fieldSize(field);
-    if (size > 0 && CodePageByteCount(english) > size) {
-        ShowError(QStringLiteral("【") + value + QStringLiteral("】:") + Translate(QStringLiteral("错误")) + QStringLiteral(" . ")
-                  + Translate(QStringLiteral("请与系统管理员联系")) + QLatin1Char('.'));
-        return;
-    }
-    if (english != value)
-        dataSet.setDisplayText(row, field, english);
+    if (!value.isEmpty() && fits(dataSet, field, value))
+        dataSet.showTranslated(field, comparison(field, "=", value));
 }
 
 void TranslateFieldsByValue(TranslatableDataSet& dataSet, const QString& fieldNames, const QString& values)
 {
     if (!active(dataSet))
         return;
-    const QStringList fields = presentFields(dataSet, fieldNames);
     const QStringList listed = values.isEmpty() ? QStringList() : values.split(QLatin1Char(','));
-    Walk walk(dataSet);
-    for (int row = 0; row < dataSet.recordCount(); ++row)
-        for (const QString& field : fields)
-            if (listed.isEmpty() || listed.contains(dataSet.text(row, field)))
-                TranslateFieldValue(dataSet, row, field);
+    for (const QString& field : presentFields(dataSet, fieldNames)) {
+        QStringList shown;
+        for (const QString& value : listed)
+            shown << comparison(field, "=", value);
+        QString rows = shown.join(QStringLiteral(" or "));
+        if (dataSet.fieldSize(field) > 0) {
+            QStringList refused;
+            for (int row = 0; row < dataSet.recordCount(); ++row) {
+                const QString text = dataSet.text(row, field);
+                if ((listed.isEmpty() || listed.contains(text)) && !fits(dataSet, field, text) && !refused.contains(text)) {
+                    refused << text;
+                    rows = joinAnd(rows, comparison(field, "<>", text));
+                }
+            }
+        }
+        dataSet.showTranslated(field, rows);
+    }
 }
 
 void TranslateDataSetFields(TranslatableDataSet& dataSet, const QString& fieldNames)
@@ -136,14 +135,9 @@ void TranslateFieldsWhere(TranslatableDataSet& dataSet, const QString& fieldName
 {
     if (!active(dataSet))
         return;
-    const QStringList fields = presentFields(dataSet, fieldNames);
-    Walk walk(dataSet);
-    FilterKept kept(dataSet);
-    if (!condition.isEmpty())
-        dataSet.setFilter(kept.filtered() ? andOperand(kept.text()) + QStringLiteral(" and ") + andOperand(condition) : condition, true);
-    for (int row = 0; row < dataSet.recordCount(); ++row)
-        for (const QString& field : fields)
-            dataSet.setDisplayText(row, field, Translate(dataSet.text(row, field)));
+    const QString rows = joinAnd(dataSet.isFiltered() ? dataSet.filterText() : QString(), condition);
+    for (const QString& field : presentFields(dataSet, fieldNames))
+        dataSet.showTranslated(field, rows);
 }
 
 } // namespace lumora

@@ -246,6 +246,10 @@ void DataSet::resetFields(const QList<FieldDef>& defs, const QStringList& canoni
             m_fieldIndex.insert(key, i);
         m_fields.push_back(std::move(field));
     }
+    // The rows a display translator takes are found by the fields as they now are.
+    for (const auto& field : m_fields)
+        if (!field->m_rowConditions.isEmpty())
+            field->resolveRowConditions();
 }
 
 void DataSet::open(db::Connection& connection, const QString& sql, const QVariantList& values)
@@ -811,31 +815,15 @@ QVariant DataSet::originalValueAt(int position, int fieldIndex) const
     return source[static_cast<size_t>(fieldIndex)];
 }
 
-bool DataSet::setShownValueAt(int position, int fieldIndex, const QVariant& value)
+QString DataSet::displayTextAt(int position, int fieldIndex, const QString& displayFormat) const
 {
-    if (m_state != DataSetState::Browse)
-        throw DataSetError(QStringLiteral("shown values are set in browse state only"));
     if (position < 0 || position >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
-        return false;
-    Row& row = m_rows[static_cast<size_t>(m_view[static_cast<size_t>(position)])];
-    const auto i = static_cast<size_t>(fieldIndex);
-    const QVariant converted = m_fields[i]->coerce(value);
-    switch (row.status) {
-    case RowStatus::Unchanged:
-        break;
-    case RowStatus::Modified:
-        // The unchanged column keeps matching its original, so the batch still leaves it out.
-        if (!sameValue(row.values[i], row.original[i]))
-            return false;
-        row.original[i] = converted;
-        break;
-    case RowStatus::Inserted:
-    case RowStatus::Deleted:
-        return false;
-    }
-    row.values[i] = converted;
-    notifyRow(&DataSet::rowChanged, position);
-    return true;
+        return {};
+    const Row& row = m_rows[static_cast<size_t>(m_view[static_cast<size_t>(position)])];
+    const Field& f = *m_fields[static_cast<size_t>(fieldIndex)];
+    const QString text = formatValue(f.type(), row.values[static_cast<size_t>(fieldIndex)],
+                                     displayFormat.isEmpty() ? f.displayFormat() : displayFormat);
+    return f.shownText(text, row.values);
 }
 
 void DataSet::append()
@@ -1292,6 +1280,9 @@ void DataSet::loadFrom(const DataSet& source)
         to.setDisplayFormat(from.displayFormat());
         to.setReadOnly(from.isReadOnly());
         to.setMoney(from.isMoney() || to.isMoney());
+        to.m_translator = from.m_translator;
+        to.m_rowConditions = from.m_rowConditions;
+        to.resolveRowConditions();
     }
     m_rows = std::move(rows);
     finishOpen();

@@ -105,12 +105,10 @@ public:
     RowStatus rowStatus() const;
     RowStatus rowStatusAt(int position) const;
     QVariant originalValueAt(int position, int fieldIndex) const;
-    // Puts a value meant for the eye only (a translated name, say) into a visible row as if it had
-    // been fetched so: no edit, no change handler, no pending change, read-only flags passed by, so
-    // a batch never writes it. A value with a pending change of its own (an appended row, a changed
-    // column of a modified row) is left alone: false. The row keeps its place under the filter and
-    // sort until they are applied again. Only in browse state (throws DataSetError otherwise).
-    bool setShownValueAt(int position, int fieldIndex, const QVariant& value);
+    // The text a visible row shows for a field: the value formatted (by `displayFormat`, else by the
+    // field's own) and passed through the field's display translator. Empty when there is no such
+    // row.
+    QString displayTextAt(int position, int fieldIndex, const QString& displayFormat = {}) const;
 
     // Editing.
     void append();

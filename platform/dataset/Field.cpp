@@ -2,8 +2,11 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include "platform/core/Currency.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/dataset/RowFilter.h"
 
 namespace lumora::data {
 
@@ -294,6 +297,48 @@ QDateTime Field::asDateTime() const
 QString Field::format(const QVariant& value) const
 {
     return formatValue(m_type, value, m_displayFormat);
+}
+
+QString Field::displayText() const
+{
+    const int position = m_dataSet.recNo();
+    return position < 0 ? QString() : m_dataSet.displayTextAt(position, m_index);
+}
+
+void Field::setDisplayTranslator(TextTranslator translator, const QStringList& rowConditions)
+{
+    const bool everyRow = std::any_of(rowConditions.begin(), rowConditions.end(),
+                                      [](const QString& condition) { return condition.trimmed().isEmpty(); });
+    const QStringList conditions = everyRow ? QStringList() : rowConditions;
+    std::vector<std::shared_ptr<const RowFilter>> filters;
+    for (const QString& condition : conditions)
+        filters.push_back(RowFilter::parse(condition, [this](const QString& name) -> const Field* { return m_dataSet.findField(name); }));
+    m_translator = std::move(translator);
+    m_rowConditions = conditions;
+    m_rowFilters = std::move(filters);
+    m_dataSet.notifyReset();
+}
+
+void Field::resolveRowConditions()
+{
+    m_rowFilters.clear();
+    for (const QString& condition : std::as_const(m_rowConditions)) {
+        try {
+            m_rowFilters.push_back(RowFilter::parse(condition, [this](const QString& name) -> const Field* { return m_dataSet.findField(name); }));
+        } catch (const DataSetError&) {
+            m_rowFilters.push_back(nullptr);
+        }
+    }
+}
+
+QString Field::shownText(const QString& text, const std::vector<QVariant>& row) const
+{
+    if (!m_translator || text.isEmpty())
+        return text;
+    if (!m_rowConditions.isEmpty()
+        && std::none_of(m_rowFilters.begin(), m_rowFilters.end(), [&row](const auto& filter) { return filter && filter->matches(row); }))
+        return text;
+    return m_translator(text);
 }
 
 QVariant Field::oldValue() const

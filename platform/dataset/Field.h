@@ -2,14 +2,18 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace lumora::data {
 
 class DataSet;
+class RowFilter;
 
 // The value types of dataset fields. Every backend's values are normalised to one QVariant type per
 // field type: Text QString, Integer qlonglong, Double double, DateTime QDateTime (local time), Blob
@@ -35,6 +39,8 @@ private:
 class Field {
 public:
     using ChangeHandler = std::function<void(Field&)>;
+    // Turns a stored text into the text shown for it (a built-in name in English, say).
+    using TextTranslator = std::function<QString(const QString& text)>;
 
     Field(DataSet& dataSet, QString name, FieldType type, int index);
 
@@ -55,8 +61,9 @@ public:
     qlonglong asInteger() const;
     double asDouble() const;
     QDateTime asDateTime() const;
-    // The value as shown: display format applied, Null empty.
-    QString displayText() const { return format(value()); }
+    // The current row's value as shown: display format applied, then the display translator; Null
+    // empty.
+    QString displayText() const;
     QString format(const QVariant& value) const;
     // The value the row had when fetched (or at the last applied batch).
     QVariant oldValue() const;
@@ -70,6 +77,17 @@ public:
     bool isMoney() const { return m_money; }
     void setMoney(bool money) { m_money = money; }
 
+    // What the operator sees of the field may differ from what it stores: the translator takes the
+    // formatted, non-empty texts of the rows that meet one of the row conditions (filter texts, as
+    // DataSet::setFilter takes them, on the stored values; none takes every row). Grids, header
+    // controls, printing and export show the result; value(), batches, inserts, locate, filter,
+    // sort and sums keep to the stored values. Kept across opens (a condition naming a field the
+    // dataset no longer has meets no row). Throws DataSetError for a condition that does not
+    // parse, leaving the field as it was. A null translator shows the stored texts again.
+    void setDisplayTranslator(TextTranslator translator, const QStringList& rowConditions = {});
+    const TextTranslator& displayTranslator() const { return m_translator; }
+    const QStringList& displayRowConditions() const { return m_rowConditions; }
+
     const ChangeHandler& onChange() const { return m_onChange; }
     void setOnChange(ChangeHandler handler) { m_onChange = std::move(handler); }
     void detachOnChange() { m_onChange = nullptr; }
@@ -81,6 +99,11 @@ public:
 
 private:
     friend class DataSet;
+    // Parses the row conditions against the dataset's fields as they now are.
+    void resolveRowConditions();
+    // The text shown for a formatted text of a row, given by its stored values (by field index).
+    QString shownText(const QString& text, const std::vector<QVariant>& row) const;
+
     DataSet& m_dataSet;
     QString m_name;
     FieldType m_type;
@@ -89,6 +112,9 @@ private:
     bool m_readOnly = false;
     bool m_money = false;
     ChangeHandler m_onChange;
+    TextTranslator m_translator;
+    QStringList m_rowConditions;
+    std::vector<std::shared_ptr<const RowFilter>> m_rowFilters; // null for a condition no row meets
 };
 
 // True for an invalid or null QVariant and for a null text, blob or date inside one.

@@ -174,10 +174,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
         return {};
     const QVariant value = m_dataSet->valueAt(index.row(), field->index());
     switch (role) {
-    case Qt::DisplayRole: {
-        const QString& format = m_columns[index.column()].displayFormat;
-        return data::formatValue(field->type(), value, format.isEmpty() ? field->displayFormat() : format);
-    }
+    case Qt::DisplayRole:
+        return m_dataSet->displayTextAt(index.row(), field->index(), m_columns[index.column()].displayFormat);
     case Qt::EditRole:
         return value;
     case Qt::TextAlignmentRole:

@@ -6,7 +6,8 @@
 namespace lumora::report {
 
 // A window's dataset as the engine reads it: its visible rows in their current order, with the
-// fields' display formats. The dataset's cursor is not moved.
+// fields' display formats; a field with a display translator (a translated name) gives the text the
+// grid shows. The dataset's cursor is not moved.
 class DataSetReportSource final : public ReportDataSource {
 public:
     explicit DataSetReportSource(const data::DataSet& dataSet)

@@ -387,7 +387,7 @@ TEST_P(AdminWindowsTest, WindowsSpeakEnglish)
     walk(picker);
     for (int row = 0; row < picker.dtsSelect.recordCount(); ++row)
         for (const char* field : {"UserName", "SysTemDeflault", "StoreopDeflault"})
-            collect(QStringLiteral("picked"), picker.dtsSelect.valueAt(row, picker.dtsSelect.fieldIndex(QLatin1String(field))).toString());
+            collect(QStringLiteral("picked"), picker.dtsSelect.displayTextAt(row, picker.dtsSelect.fieldIndex(QLatin1String(field))));
     for (const forms::FormContext& user : {clerkInLatin, administrator()}) {
         TfrmChangePasswoed password(user);
         password.show();

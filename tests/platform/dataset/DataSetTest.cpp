@@ -189,6 +189,75 @@ TEST_F(LocalDataSet, DisplayFormats)
     EXPECT_EQ(ds.field(QStringLiteral("Price")).displayText(), QString());
 }
 
+// A display translator changes what the rows show, never what they hold: the translated texts of
+// the rows its conditions take are shown, and everything that reads values reads the stored ones.
+TEST_F(LocalDataSet, DisplayTranslatorShowsTextsWithoutChangingTheRows)
+{
+    addRow(QStringLiteral("a"), 1, 10.0);
+    addRow(QStringLiteral("b"), 2, 20.0);
+    addRow(QStringLiteral("a"), 3, 30.0);
+    addRow(QVariant(), 4);
+    Field& code = ds.field(QStringLiteral("Code"));
+    const auto upper = [](const QString& text) { return text.toUpper() + QLatin1Char('!'); };
+    auto shown = [this](const char* field) {
+        QStringList texts;
+        for (int row = 0; row < ds.recordCount(); ++row)
+            texts << ds.displayTextAt(row, ds.fieldIndex(QLatin1String(field)));
+        return texts;
+    };
+    QSignalSpy resets(&ds, &DataSet::layoutReset);
+    code.setDisplayTranslator(upper, {QStringLiteral("Qty<3")});
+    EXPECT_EQ(resets.count(), 1) << "the views show it at once";
+    EXPECT_EQ(shown("Code"), (QStringList{"A!", "B!", "a", ""}));
+    code.setDisplayTranslator(upper, {QStringLiteral("Qty<3"), QStringLiteral("Price>25")});
+    EXPECT_EQ(shown("Code"), (QStringList{"A!", "B!", "A!", ""})) << "a Null is shown empty";
+    ds.setRecNo(1);
+    EXPECT_EQ(code.displayText(), QStringLiteral("B!"));
+    EXPECT_EQ(code.value().toString(), QStringLiteral("b"));
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_TRUE(ds.locate(QStringLiteral("Code"), QStringLiteral("a")));
+    EXPECT_FALSE(ds.locate(QStringLiteral("Code"), QStringLiteral("A!")));
+    ds.setFilter(QStringLiteral("Code='a'"));
+    EXPECT_EQ(ds.recordCount(), 2);
+    ds.setFilter(QString());
+
+    // A number is shown formatted, then translated; sums keep to the values.
+    Field& price = ds.field(QStringLiteral("Price"));
+    price.setDisplayFormat(QStringLiteral("0.00"));
+    price.setDisplayTranslator([](const QString& text) { return QStringLiteral("¥") + text; });
+    EXPECT_EQ(shown("Price"), (QStringList{"¥10.00", "¥20.00", "¥30.00", ""}));
+    EXPECT_DOUBLE_EQ(ds.sum(QStringLiteral("Price")), 60.0);
+
+    // The rows follow the values they hold now, and a copy shows the same.
+    ds.setRecNo(1);
+    ds.setValue(QStringLiteral("Qty"), 9);
+    ds.post();
+    EXPECT_EQ(shown("Code"), (QStringList{"A!", "b", "A!", ""}));
+    EXPECT_EQ(ds.clone()->displayTextAt(0, 0), QStringLiteral("A!"));
+
+    // A condition that does not read leaves the translator as it was.
+    EXPECT_THROW(code.setDisplayTranslator(upper, {QStringLiteral("NoSuchField=1")}), DataSetError);
+    EXPECT_EQ(code.displayRowConditions(), (QStringList{"Qty<3", "Price>25"}));
+
+    // Kept across opens; a condition on a field the dataset no longer has takes no row.
+    ds.openLocal({{QStringLiteral("Code"), FieldType::Text}, {QStringLiteral("Price"), FieldType::Double}});
+    ds.append();
+    ds.setValue(QStringLiteral("Code"), QStringLiteral("c"));
+    ds.setValue(QStringLiteral("Price"), 40.0);
+    ds.post();
+    EXPECT_EQ(&ds.field(QStringLiteral("Code")), &code);
+    EXPECT_EQ(shown("Code"), (QStringList{"C!"}));
+    ds.openLocal({{QStringLiteral("Code"), FieldType::Text}});
+    ds.append();
+    ds.setValue(QStringLiteral("Code"), QStringLiteral("d"));
+    ds.post();
+    EXPECT_EQ(shown("Code"), (QStringList{"d"}));
+    code.setDisplayTranslator(upper);
+    EXPECT_EQ(shown("Code"), (QStringList{"D!"}));
+    code.setDisplayTranslator(nullptr);
+    EXPECT_EQ(shown("Code"), (QStringList{"d"}));
+}
+
 struct FilterCase {
     const char* name;
     const char* filter;
