@@ -21,6 +21,8 @@ public:
     // File dialogs: the chosen file, empty when cancelled. `filter` is in Qt's form.
     virtual QString askSaveFileName(QWidget* owner, const QString& title, const QString& filter) = 0;
     virtual QString askOpenFileName(QWidget* owner, const QString& title, const QString& filter) = 0;
+    // The folder dialog: the chosen folder, empty when cancelled.
+    virtual QString askFolder(QWidget* owner, const QString& title) = 0;
     // The operator picker, starting from the typed code; false when cancelled.
     virtual bool pickUser(QWidget* owner, const QString& typedCode, QString& userCode, QString& userName) = 0;
 };

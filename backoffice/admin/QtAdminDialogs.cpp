@@ -74,6 +74,11 @@ QString QtAdminDialogs::askOpenFileName(QWidget* owner, const QString& title, co
     return QFileDialog::getOpenFileName(owner, title, QString(), filter);
 }
 
+QString QtAdminDialogs::askFolder(QWidget* owner, const QString& title)
+{
+    return QFileDialog::getExistingDirectory(owner, title);
+}
+
 bool QtAdminDialogs::pickUser(QWidget* owner, const QString& typedCode, QString& userCode, QString& userName)
 {
     TfrmSelectUser picker(m_context, typedCode, owner);

@@ -30,12 +30,13 @@ private:
     grid::DataSetModel* m_model;
 };
 
-// The real dialogs: Qt's file dialogs and the operator picker.
+// The real dialogs: Qt's file and folder dialogs and the operator picker.
 class QtAdminDialogs : public AdminDialogs {
 public:
     explicit QtAdminDialogs(const forms::FormContext& context) : m_context(context) {}
     QString askSaveFileName(QWidget* owner, const QString& title, const QString& filter) override;
     QString askOpenFileName(QWidget* owner, const QString& title, const QString& filter) override;
+    QString askFolder(QWidget* owner, const QString& title) override;
     bool pickUser(QWidget* owner, const QString& typedCode, QString& userCode, QString& userName) override;
 
 private:

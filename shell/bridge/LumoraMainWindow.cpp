@@ -10,6 +10,8 @@
 #include "backoffice/admin/AccountWindows.h"
 #include "backoffice/admin/OperatorWindows.h"
 #include "backoffice/admin/QtAdminDialogs.h"
+#include "backoffice/admin/UpgradeWindows.h"
+#include "framework/metadata/StandardFormServices.h"
 #include "framework/metadata/TfrmSQLMade.h"
 #include "framework/metadata/TfrmSetColumns.h"
 #include "shell/mainwindow/MainForm.h"
@@ -65,6 +67,16 @@ void RegisterAdminWindows(WindowRegistry& registry, ShellSession& session)
     });
     registry.registerWindow(QStringLiteral("TfrmSystemLog"), [&session, adminContext](QWidget* owner, const WindowRequest&) {
         return new admin::TfrmSystemLog(session.formContext(), adminContext(), owner);
+    });
+    // The upgrade-pack builder: from the menu, and by Ctrl+Alt+Shift+Z in every window.
+    const auto upgradeBuilder = [&session, adminContext](QWidget* owner) {
+        return new admin::TfrmCreateUpgrade(session.formContext(), adminContext(), owner);
+    };
+    registry.registerWindow(QStringLiteral("TfrmCreateUpgrade"),
+                            [upgradeBuilder](QWidget* owner, const WindowRequest&) { return upgradeBuilder(owner); });
+    session.formServices().setUpgradeBuilder([upgradeBuilder](QWidget* owner) {
+        std::unique_ptr<QDialog> builder(upgradeBuilder(owner));
+        builder->exec();
     });
 }
 

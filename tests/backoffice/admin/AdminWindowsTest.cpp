@@ -17,35 +17,13 @@
 #include "backoffice/admin/QtAdminDialogs.h"
 #include "framework/rights/Rights.h"
 #include "tests/backoffice/admin/AdminTestSupport.h"
+#include "tests/backoffice/admin/ScriptedAdminDialogs.h"
 #include "tests/framework/forms/FakeServices.h"
 
 using namespace lumora;
 using namespace lumora::admin;
 
 namespace {
-
-class ScriptedDialogs : public AdminDialogs {
-public:
-    QString saveName;
-    QString openName;
-    QStringList titles;
-    QString askSaveFileName(QWidget*, const QString& title, const QString&) override
-    {
-        titles << title;
-        return saveName;
-    }
-    QString askOpenFileName(QWidget*, const QString& title, const QString&) override
-    {
-        titles << title;
-        return openName;
-    }
-    bool pickUser(QWidget*, const QString&, QString& userCode, QString& userName) override
-    {
-        userCode = QStringLiteral("system");
-        userName = QStringLiteral("系统管理员");
-        return true;
-    }
-};
 
 class AdminWindowsTest : public test::AdminTest {
 protected:
@@ -78,7 +56,7 @@ protected:
     forms::FormContext clerk() { return as("002", "li", "李明", false); }
 
     test::FakeServices services;
-    ScriptedDialogs dialogs;
+    test::ScriptedAdminDialogs dialogs;
     forms::FormContext form;
     std::unique_ptr<db::Connection> standby;
     AdminContext admin;
