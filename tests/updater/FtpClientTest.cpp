@@ -120,6 +120,27 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"EmptyFolder", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+std::string listingName(Listing listing)
+{
+    switch (listing) {
+    case Listing::Mlsd:
+        return "Mlsd";
+    case Listing::UnixList:
+        return "UnixList";
+    case Listing::DosList:
+        return "DosList";
+    }
+    return {};
+}
+
+} // namespace
+
+namespace lumora::updater::test {
+void PrintTo(Listing listing, std::ostream* os) { *os << listingName(listing); }
+} // namespace lumora::updater::test
+
+namespace {
+
 // Each way a server lists a folder gives the same entries: MLSD, or LIST on a server without it
 // (a link counts as what it leads to).
 class FtpListingTest : public ::testing::TestWithParam<Listing> {};
@@ -159,17 +180,7 @@ TEST_P(FtpListingTest, ListsTheSameEntriesWhateverTheServerKnows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FtpListingTest, ::testing::Values(Listing::Mlsd, Listing::UnixList, Listing::DosList),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case Listing::Mlsd:
-                                 return std::string("Mlsd");
-                             case Listing::UnixList:
-                                 return std::string("UnixList");
-                             case Listing::DosList:
-                                 return std::string("DosList");
-                             }
-                             return std::string();
-                         });
+                         [](const auto& info) { return listingName(info.param); });
 
 class FtpClientTest : public ::testing::Test {
 protected:
