@@ -143,6 +143,8 @@ TfrmCreateUpgrade::TfrmCreateUpgrade(const forms::FormContext& context, const Ad
     resize(760, 540);
     dbgUpgrade = new grid::DataGridView(this);
     dbgUpgrade->setObjectName(QStringLiteral("dbgUpgrade"));
+    // The date is kept as text; read as a date, it shows without the time.
+    dtsUpgrade.setFieldType(QStringLiteral("UpgradeDate"), data::FieldType::DateTime);
     m_model = new grid::DataSetModel(&dtsUpgrade, this);
     grid::ColumnSpec date = metadata::MakeColumn(QStringLiteral("UpgradeDate"), Translate("升级日期"), 90);
     date.displayFormat = QStringLiteral("yyyy-MM-dd");
