@@ -1,6 +1,7 @@
 #include "updater/FtpClient.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -145,16 +146,54 @@ void FtpClient::changeTo(const QString& folder)
     perform(folder);
 }
 
-QList<FtpEntry> FtpClient::list(const QString& folder)
+QByteArray FtpClient::listing(const QString& folder, const char* command)
 {
     QByteArray reply;
     prepare(folder, true);
-    curl_easy_setopt(m_handle->curl, CURLOPT_CUSTOMREQUEST, "MLSD");
-    curl_easy_setopt(m_handle->curl, CURLOPT_QUOTE, m_handle->quote);
+    curl_easy_setopt(m_handle->curl, CURLOPT_CUSTOMREQUEST, command);
+    if (m_mlsd)
+        curl_easy_setopt(m_handle->curl, CURLOPT_QUOTE, m_handle->quote);
     curl_easy_setopt(m_handle->curl, CURLOPT_WRITEFUNCTION, appendToBuffer);
     curl_easy_setopt(m_handle->curl, CURLOPT_WRITEDATA, &reply);
     perform(folder);
-    return parseMlsd(reply);
+    return reply;
+}
+
+bool FtpClient::commandUnknown() const
+{
+    long code = 0;
+    curl_easy_getinfo(m_handle->curl, CURLINFO_RESPONSE_CODE, &code);
+    // Not understood, bad syntax, not implemented: the server lacks the command, not the folder.
+    return code == 500 || code == 501 || code == 502 || code == 504;
+}
+
+bool FtpClient::leadsToFolder(const QString& path)
+{
+    try {
+        changeTo(path);
+        return true;
+    } catch (const UpdateError&) {
+        return false;
+    }
+}
+
+QList<FtpEntry> FtpClient::list(const QString& folder)
+{
+    if (m_mlsd) {
+        try {
+            return parseMlsd(listing(folder, "MLSD"));
+        } catch (const UpdateError&) {
+            if (!commandUnknown())
+                throw;
+            m_mlsd = false;
+        }
+    }
+    QList<FtpEntry> entries = parseList(listing(folder, "LIST"));
+    for (FtpEntry& entry : entries) {
+        if (entry.isLink)
+            entry.isDirectory = leadsToFolder(join(folder, entry.name));
+    }
+    return entries;
 }
 
 QDateTime FtpClient::modificationTime(const QString& file)
@@ -234,6 +273,69 @@ QList<FtpEntry> parseMlsd(const QByteArray& reply)
         if (type == "cdir" || type == "pdir")
             continue;
         entry.isDirectory = type == "dir";
+        entries << entry;
+    }
+    return entries;
+}
+
+namespace {
+
+// The mode column of a Unix listing ("rwxr-sr-t"): s and t stand for x with the special bit, S and
+// T for the special bit alone.
+int modeOf(const QString& columns)
+{
+    int mode = 0;
+    for (int i = 0; i < 9; ++i) {
+        const QChar c = columns.at(i);
+        const int bit = 0400 >> i;
+        if (c == QLatin1Char('r') || c == QLatin1Char('w') || c == QLatin1Char('x') || c == QLatin1Char('s') || c == QLatin1Char('t'))
+            mode |= bit;
+        if (c.toLower() == QLatin1Char('s'))
+            mode |= i == 2 ? 04000 : 02000;
+        else if (c.toLower() == QLatin1Char('t'))
+            mode |= 01000;
+    }
+    return mode;
+}
+
+} // namespace
+
+QList<FtpEntry> parseList(const QByteArray& reply)
+{
+    // Type and mode, links, owner and group (either may be missing), size, month, day, time or year,
+    // then one blank and the name.
+    static const QRegularExpression unixLine(QStringLiteral(
+        R"(^([-dlbcps])([-rwxsStT]{9})[.+@]?\s+\d+\s+(?:\S+\s+){0,2}?\d+\s+\S+\s+\d{1,2}\s+(?:\d{1,2}:\d{2}|\d{4})\s(.+)$)"));
+    static const QRegularExpression dosLine(
+        QStringLiteral(R"(^\d{1,2}-\d{1,2}-\d{2,4}\s+\d{1,2}:\d{2}(?:\s*[AP]M)?\s+(<DIR>|\d+)\s+(.+)$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QList<FtpEntry> entries;
+    for (QByteArray line : reply.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const QString text = QString::fromUtf8(line);
+        FtpEntry entry;
+        if (const QRegularExpressionMatch m = unixLine.match(text); m.hasMatch()) {
+            const QChar type = m.captured(1).at(0);
+            entry.name = m.captured(3);
+            entry.isDirectory = type == QLatin1Char('d');
+            entry.isLink = type == QLatin1Char('l');
+            if (entry.isLink) {
+                // A link's own mode says nothing of what it leads to.
+                const qsizetype arrow = entry.name.indexOf(QLatin1String(" -> "));
+                if (arrow > 0)
+                    entry.name.truncate(arrow);
+            } else {
+                entry.unixMode = modeOf(m.captured(2));
+            }
+        } else if (const QRegularExpressionMatch dos = dosLine.match(text); dos.hasMatch()) {
+            entry.name = dos.captured(2);
+            entry.isDirectory = dos.captured(1).compare(QLatin1String("<DIR>"), Qt::CaseInsensitive) == 0;
+        } else {
+            continue;
+        }
+        if (entry.name == QLatin1String(".") || entry.name == QLatin1String(".."))
+            continue;
         entries << entry;
     }
     return entries;

@@ -12,8 +12,11 @@ namespace lumora::updater {
 struct FtpEntry {
     QString name;
     bool isDirectory = false;
-    // Permission bits the server lists (unix.mode), -1 when it lists none.
+    // Permission bits the server lists (unix.mode, or the mode column of a Unix LIST line), -1 when
+    // it lists none.
     int unixMode = -1;
+    // A LIST line that names a link: whether it leads to a folder is not in the line.
+    bool isLink = false;
 };
 
 // A blocking FTP client on libcurl. Remote paths are written with "/" between folders; a path that
@@ -29,7 +32,9 @@ public:
 
     // Logs in and changes to the folder.
     void changeTo(const QString& folder);
-    // The entries of the folder (MLSD), without the folder's own and parent entries.
+    // The entries of the folder, without the folder's own and parent entries: MLSD, or LIST where
+    // the server does not know MLSD (asked once per client). A link of a LIST is a folder when the
+    // server changes into it.
     QList<FtpEntry> list(const QString& folder);
     // The file's modification time (MDTM), in UTC.
     QDateTime modificationTime(const QString& file);
@@ -45,12 +50,20 @@ private:
     struct Handle;
     void prepare(const QString& path, bool directory);
     void perform(const QString& what);
+    QByteArray listing(const QString& folder, const char* command);
+    bool commandUnknown() const;
+    bool leadsToFolder(const QString& path);
 
     FtpAccount m_account;
     Handle* m_handle;
+    bool m_mlsd = true;
 };
 
 // Parses an MLSD reply; entries of type cdir and pdir are left out.
 QList<FtpEntry> parseMlsd(const QByteArray& reply);
+// Parses a LIST reply in the Unix ("drwxr-xr-x 2 owner group 4096 Mar  5 08:09 name") or the DOS
+// ("03-05-24  08:09AM  <DIR>  name") style, line by line; other lines ("total 8") and the entries
+// "." and ".." are left out. A link's name ends before " -> ".
+QList<FtpEntry> parseList(const QByteArray& reply);
 
 } // namespace lumora::updater

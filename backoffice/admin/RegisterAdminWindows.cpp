@@ -5,6 +5,7 @@
 #include "backoffice/admin/AccountWindows.h"
 #include "backoffice/admin/OperatorWindows.h"
 #include "backoffice/admin/SelectUser.h"
+#include "backoffice/admin/UpgradeWindows.h"
 
 namespace lumora::admin {
 
@@ -45,6 +46,9 @@ void RegisterAdminWindows(windows::WindowRegistry& registry, const windows::Sess
     });
     registry.registerWindow(QStringLiteral("TfrmSysTemReset"), [&services](QWidget* owner, const WindowRequest&) {
         return new TfrmSysTemReset(services.formContext(), adminContext(services), owner);
+    });
+    registry.registerWindow(QStringLiteral("TfrmCreateUpgrade"), [&services](QWidget* owner, const WindowRequest&) {
+        return new TfrmCreateUpgrade(services.formContext(), owner);
     });
     registry.registerWindow(QStringLiteral("TfrmSystemLog"), [&services](QWidget* owner, const WindowRequest&) {
         return new TfrmSystemLog(services.formContext(), owner);

@@ -2,13 +2,9 @@
 
 #include "framework/metadata/TfrmFilterCondition.h"
 #include "framework/metadata/TfrmSQLMade.h"
+#include "framework/windows/WindowLauncher.h"
 
 namespace lumora::metadata {
-
-void StandardFormServices::setUpgradeBuilder(std::function<void(QWidget*)> open)
-{
-    m_upgradeBuilder = std::move(open);
-}
 
 void StandardFormServices::openSqlEditor(forms::TfrmRoot& owner)
 {
@@ -18,8 +14,9 @@ void StandardFormServices::openSqlEditor(forms::TfrmRoot& owner)
 
 void StandardFormServices::openUpgradeBuilder(forms::TfrmRoot& owner)
 {
-    if (m_upgradeBuilder)
-        m_upgradeBuilder(&owner);
+    // The builder belongs to the administration; the launcher finds it by its class name.
+    if (owner.context().launcher)
+        owner.context().launcher->openWindow(QStringLiteral("TfrmCreateUpgrade"));
 }
 
 bool StandardFormServices::runFilterDialog(forms::TfrmRoot& owner, data::DataSet& fields, data::DataSet& conditions,

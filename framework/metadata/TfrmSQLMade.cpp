@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,8 +17,22 @@
 
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
+#include "platform/core/RuntimePaths.h"
+#include "platform/ini/IniFile.h"
 
 namespace lumora::metadata {
+
+namespace {
+
+const QString kSettingSection = QStringLiteral("frmSQLMade");
+const QString kSearchKey = QStringLiteral("搜索框");
+
+} // namespace
+
+QString TfrmSQLMade::UserSettingFile()
+{
+    return QDir(RuntimePaths::fromEnvironment().home()).filePath(QStringLiteral("Source/UserSetting.ini"));
+}
 
 TfrmSQLMade::TfrmSQLMade(const forms::FormContext& context, QWidget* parent)
     : TfrmRoot(context, parent)
@@ -151,6 +167,21 @@ void TfrmSQLMade::IniForm()
     model.openByType(cmbType->currentData().toString());
     masterGrid->setDataSetModel(m_masterModel);
     detailGrid->setDataSetModel(m_detailModel);
+    m_opened = true;
+    const QString settings = UserSettingFile();
+    if (QFileInfo::exists(settings)) {
+        suiEditKeyword->setText(IniFile(settings).readString(kSettingSection, kSearchKey));
+        btnSearchClick();
+    }
+}
+
+void TfrmSQLMade::FormClose()
+{
+    // A refused window never showed the stored text: it must not overwrite it.
+    const QString settings = UserSettingFile();
+    if (m_opened && QFileInfo::exists(settings))
+        IniFile(settings).writeString(kSettingSection, kSearchKey, suiEditKeyword->text());
+    TfrmRoot::FormClose();
 }
 
 void TfrmSQLMade::btnSearchClick()

@@ -55,8 +55,13 @@ public Q_SLOTS:
     // Leaving the statement memo after changing it offers to generate the column lines.
     void txtSqlExit();
 
+    // Source/UserSetting.ini of the writable home. When the operator keeps one, the search text
+    // comes from it at the start and goes back at the close; the program never creates it.
+    static QString UserSettingFile();
+
 protected:
     void IniForm() override;
+    void FormClose() override;
     bool FormKeyDown(QWidget* focused, QKeyEvent* key) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -65,6 +70,7 @@ private:
     grid::DataSetModel* m_detailModel;
     grid::FieldBinder* m_binder;
     bool blnChange = false;
+    bool m_opened = false;
 };
 
 } // namespace lumora::metadata

@@ -20,6 +20,8 @@ public:
     // name typed without an ending. Empty when cancelled.
     virtual QString saveFileName(QWidget* owner, const QString& title, const QString& filter, const QString& proposedName = {},
                                  const QString& defaultSuffix = {}) = 0;
+    // The folder chosen; empty when cancelled.
+    virtual QString folderName(QWidget* owner, const QString& title) = 0;
     // A line of text; no value when cancelled.
     virtual std::optional<QString> inputText(QWidget* owner, const QString& title, const QString& label,
                                              const QString& text = {}) = 0;

@@ -27,6 +27,11 @@ QString ShellDialogService::saveFileName(QWidget* owner, const QString& title, c
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().constFirst() : QString();
 }
 
+QString ShellDialogService::folderName(QWidget* owner, const QString& title)
+{
+    return QFileDialog::getExistingDirectory(owner, title);
+}
+
 std::optional<QString> ShellDialogService::inputText(QWidget* owner, const QString& title, const QString& label, const QString& text)
 {
     QInputDialog dialog(owner);

@@ -110,6 +110,41 @@ TEST_P(UpgradePackTest, ScriptsWithoutAVersionRowAreRefused)
     EXPECT_FALSE(db::DbObjectExists(conn(), {}, QStringLiteral("JBUser"))) << "the new account database is made whole or not at all";
 }
 
+// The pack written from an account database holds its rows, also of a column a version's script
+// added to a system table beyond the schema.
+TEST_P(UpgradePackTest, PackOfAnAccountDatabaseKeepsColumnsBeyondTheSchema)
+{
+    CreateAccountDatabase(conn());
+    conn().execute(QStringLiteral("ALTER TABLE XTModule ADD COLUMN HelpTopic VARCHAR(40)"));
+    conn().execute(QStringLiteral("UPDATE XTModule SET HelpTopic=? || ModuleNo"), {QStringLiteral("topic-")});
+    const QString path = QDir(scratch().folder()).filePath(QStringLiteral("Release/Upgrade.dat"));
+    QString error;
+    ASSERT_TRUE(WriteUpgradePack(conn(), path, &error)) << error.toStdString();
+    std::unique_ptr<db::Connection> holder;
+    db::Connection& pack = openPack(holder, path);
+    for (const QString& table : UpgradePackTables())
+        EXPECT_EQ(test::RowsOf(pack, table), test::RowsOf(conn(), table)) << table.toStdString();
+    EXPECT_EQ(pack.scalar(QStringLiteral("SELECT COUNT(*) FROM XTModule WHERE HelpTopic IS NULL")).toInt(), 0);
+}
+
+// An account database without one of the pack tables gives no pack: the file of an earlier pack
+// stays as it was, and nothing half-written is left beside it.
+TEST_P(UpgradePackTest, AccountDatabaseWithoutAPackTableLeavesTheFileAlone)
+{
+    CreateAccountDatabase(conn());
+    conn().execute(QStringLiteral("DROP TABLE XTSqlFieldE"));
+    const QString path = QDir(scratch().folder()).filePath(QStringLiteral("Upgrade.dat"));
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier pack");
+    earlier.close();
+    QString error;
+    EXPECT_FALSE(WriteUpgradePack(conn(), path, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("XTSqlFieldE"))) << error.toStdString();
+    EXPECT_EQ(fileText(path), QStringLiteral("earlier pack"));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".part")));
+}
+
 LUMORA_INSTANTIATE_BACKENDS(UpgradePackTest);
 
 } // namespace

@@ -181,18 +181,17 @@ TEST_P(MainWindowRoadTest, LoginMainWindowMenuChangeOfOperatorAndExit)
         EXPECT_FALSE(form.computerName.isEmpty());
 
         // Windows that are built open from their menu entries; the others stay disabled.
-        for (const char* item : {"NXTSetColumns", "SQL1", "NXTAccountOptions", "NHelpAbount", "NSwitchLanguage"})
+        for (const char* item : {"NXTSetColumns", "SQL1", "N298", "NXTAccountOptions", "NHelpAbount", "NSwitchLanguage"})
             EXPECT_TRUE(main.menuAction(QString::fromLatin1(item))->isEnabled()) << item;
-        for (const char* item : {"N298", "NJBClient"})
-            EXPECT_FALSE(main.menuAction(QString::fromLatin1(item))->isEnabled()) << item;
+        EXPECT_FALSE(main.menuAction(QStringLiteral("NJBClient"))->isEnabled());
         EXPECT_EQ(closeModal([&] { main.clickMenuItem(QStringLiteral("NXTSetColumns")); }), QStringLiteral("frmSetColumns"));
         EXPECT_EQ(logLines(account, QStringLiteral("001"), QStringLiteral("进入 [%")), 1) << "entry line of the base form";
         EXPECT_EQ(logLines(account, QStringLiteral("001"), QStringLiteral("退出 [%")), 1) << "exit line of the base form";
         EXPECT_EQ(closeModal([&] { main.clickMenuItem(QStringLiteral("NXTAccountOptions")); }), QStringLiteral("frmCreateAccount"));
 
-        // The development keys: the SQL editor for an administrator; the upgrade builder is not built.
+        // The development keys: the SQL editor and the upgrade-pack builder for an administrator.
         EXPECT_EQ(closeModal([&] { pressToolKey(&main, Qt::Key_A); }), QStringLiteral("frmSQLMade"));
-        EXPECT_EQ(closeModal([&] { pressToolKey(&main, Qt::Key_Z); }), QString());
+        EXPECT_EQ(closeModal([&] { pressToolKey(&main, Qt::Key_Z); }), QStringLiteral("frmCreateUpgrade"));
 
         // A change of operator through the wizard's login page.
         account.execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) "
@@ -218,6 +217,7 @@ TEST_P(MainWindowRoadTest, LoginMainWindowMenuChangeOfOperatorAndExit)
         EXPECT_TRUE(main.Timer1->isActive()) << "the polling goes on for the new operator";
         EXPECT_EQ(logLines(account, QStringLiteral("002"), QStringLiteral("登陆系统")), 1);
         EXPECT_EQ(closeModal([&] { pressToolKey(&main, Qt::Key_A); }), QString()) << "not for an operator";
+        EXPECT_EQ(closeModal([&] { pressToolKey(&main, Qt::Key_Z); }), QString()) << "not for an operator";
 
         // The polling now delivers the new operator's messages.
         account.execute(QStringLiteral("INSERT INTO FZOAInfo (SendOperaterID, ReceiveOperaterID, SendSubject, SendMsg, Flag) "
@@ -374,7 +374,7 @@ TEST_P(MainWindowRoadTest, AdministrationWindowsFromTheMenu)
             const char* form;
         } dialogs[] = {
             {"NXTChangePSW", "frmChangePasswoed"}, {"NXTClearData", "frmSysTemReset"}, {"NXTBackUp", "frmBackUp"},
-            {"NXTRestore", "frmDataBaseRestore"},  {"NXTLog", "frmSystemLog"},
+            {"NXTRestore", "frmDataBaseRestore"},  {"NXTLog", "frmSystemLog"},        {"N298", "frmCreateUpgrade"},
         };
         for (const auto& d : dialogs) {
             const QString item = QString::fromLatin1(d.item);
@@ -387,6 +387,10 @@ TEST_P(MainWindowRoadTest, AdministrationWindowsFromTheMenu)
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->dtsBaseData.recordCount(), 1);
         EXPECT_TRUE(list->bAdd->isEnabled());
+        // Ctrl+Alt+Shift+Z in a window of the session opens the builder through the form services.
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* keyTarget = focused && list->isAncestorOf(focused) ? focused : list;
+        EXPECT_EQ(closeModal([&] { pressToolKey(keyTarget, Qt::Key_Z); }), QStringLiteral("frmCreateUpgrade"));
         list->close();
         QCoreApplication::processEvents();
 
@@ -407,6 +411,10 @@ TEST_P(MainWindowRoadTest, AdministrationWindowsFromTheMenu)
         QCoreApplication::processEvents();
         ASSERT_GE(messages.count(), 1);
         EXPECT_EQ(messages.last().title, refusal);
+        // The upgrade-pack builder is the administrators' own.
+        messages.clear();
+        closeModal([&] { main.clickMenuItem(QStringLiteral("N298")); });
+        EXPECT_EQ(messages.titles(), QStringList{QStringLiteral("对不起，只有系统管理员有该权限！")});
         // His own password he may change.
         messages.clear();
         EXPECT_EQ(closeModal([&] { main.clickMenuItem(QStringLiteral("NXTChangePSW")); }), QStringLiteral("frmChangePasswoed"));

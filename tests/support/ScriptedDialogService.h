@@ -13,7 +13,7 @@
 namespace lumora::test {
 
 // Standard dialogs answered from a script, in the order asked. Every dialog asked is recorded
-// ("save:<title>", "open:<title>", "input:<title>", "colour"); a dialog asked with no answer
+// ("save:<title>", "open:<title>", "folder:<title>", "input:<title>", "colour"); a dialog asked with no answer
 // queued fails the test and is cancelled.
 class ScriptedDialogService : public windows::DialogService {
 public:
@@ -42,6 +42,12 @@ public:
         filters << filter;
         proposedNames << proposedName;
         suffixes << defaultSuffix;
+        return take(m_files);
+    }
+    // Folders are answered from the queue of files.
+    QString folderName(QWidget*, const QString& title) override
+    {
+        asked << QStringLiteral("folder:") + title;
         return take(m_files);
     }
     std::optional<QString> inputText(QWidget*, const QString& title, const QString&, const QString&) override

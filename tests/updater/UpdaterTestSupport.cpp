@@ -12,13 +12,17 @@
 
 namespace lumora::updater::test {
 
-FtpTestServer::FtpTestServer(const QString& root, const QStringList& broken)
+FtpTestServer::FtpTestServer(const QString& root, const QStringList& broken, Listing listing)
 {
     // Debian's own interpreter, where python3-pyftpdlib is installed.
     QStringList arguments{QStringLiteral(LUMORA_FTP_SERVER_SCRIPT), QStringLiteral("--root"), root, QStringLiteral("--user"),
                           QStringLiteral("user"), QStringLiteral("--password"), QStringLiteral("secret")};
     for (const QString& name : broken)
         arguments << QStringLiteral("--broken") << name;
+    if (listing != Listing::Mlsd)
+        arguments << QStringLiteral("--no-mlsd");
+    if (listing == Listing::DosList)
+        arguments << QStringLiteral("--dos-list");
     // The server logs every command; a log pipe nobody reads would fill up and stall it.
     m_process.setStandardErrorFile(QProcess::nullDevice());
     m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
@@ -165,7 +169,7 @@ bool isKeptLocally(const QString& path)
 
 } // namespace
 
-UpdateSite::UpdateSite(const QStringList& brokenFiles)
+UpdateSite::UpdateSite(const QStringList& brokenFiles, Listing listing)
     : m_programFolder(QFileInfo(m_root.path()).canonicalFilePath() + QStringLiteral("/Lumora"))
 {
     for (auto it = remoteV3().begin(); it != remoteV3().end(); ++it)
@@ -175,7 +179,7 @@ UpdateSite::UpdateSite(const QStringList& brokenFiles)
     writeFile(remote(QStringLiteral("pub/c001/Lumora")), "customer's main program", mainProgramTime().addDays(20));
     for (auto it = localBefore().begin(); it != localBefore().end(); ++it)
         writeFile(local(it.key()), it.value());
-    m_server = std::make_unique<FtpTestServer>(m_remote.path(), brokenFiles);
+    m_server = std::make_unique<FtpTestServer>(m_remote.path(), brokenFiles, listing);
 }
 
 bool UpdateSite::ready() const { return m_remote.isValid() && m_root.isValid() && m_server->isRunning(); }

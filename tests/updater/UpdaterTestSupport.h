@@ -16,11 +16,14 @@
 
 namespace lumora::updater::test {
 
+// How the test server lists a folder: MLSD, or only LIST with Unix or DOS lines.
+enum class Listing { Mlsd, UnixList, DosList };
+
 // An FTP server on 127.0.0.1 serving one folder to the account user/secret, on a free port, for as
 // long as the object lives. Files named in `broken` break off after their first block.
 class FtpTestServer {
 public:
-    explicit FtpTestServer(const QString& root, const QStringList& broken = {});
+    explicit FtpTestServer(const QString& root, const QStringList& broken = {}, Listing listing = Listing::Mlsd);
     ~FtpTestServer();
 
     bool isRunning() const { return m_port > 0; }
@@ -76,7 +79,7 @@ QString copyProgram(const QString& program, const QString& folder);
 // AutoConfig.ini with section Main (ClientNo C001... as set by writeMain) and section Server.
 class UpdateSite {
 public:
-    UpdateSite(const QStringList& brokenFiles = {});
+    explicit UpdateSite(const QStringList& brokenFiles = {}, Listing listing = Listing::Mlsd);
 
     static QDateTime mainProgramTime() { return QDateTime(QDate(2024, 3, 5), QTime(8, 9, 10), Qt::UTC); }
 

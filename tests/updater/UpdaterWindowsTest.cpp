@@ -24,6 +24,11 @@ namespace {
 // update database of each backend and a real FTP server, with scripted message boxes and no delays.
 class UpdaterWindowsTest : public BackendTest {
 protected:
+    explicit UpdaterWindowsTest(Listing listing = Listing::Mlsd)
+        : m_site({}, listing)
+    {
+    }
+
     void SetUp() override
     {
         BackendTest::SetUp();
@@ -70,6 +75,63 @@ protected:
         return QTest::qWaitFor([&] { return m_prompter.messages.size() >= count; }, 30000);
     }
 
+    // Check, newer version found, the folder's running program ended (another installation's kept),
+    // the tree installed over the old one except settings and templates, the installed time recorded,
+    // and a second check that finds nothing newer.
+    void checkInstallAndCheckAgain()
+    {
+        QProcess& ours = startProgram(m_site.local(QStringLiteral("bin")));
+        QTemporaryDir elsewhere;
+        QProcess& theirs = startProgram(elsewhere.path());
+
+        TfrmMainAuto download(m_environment);
+        TfrmMainUpdateCheck check(m_environment, &download);
+        check.show();
+        EXPECT_EQ(child<QLabel>(check, "lblClientNo")->text(), QStringLiteral("C002"));
+        EXPECT_EQ(child<QLabel>(check, "lblCurrTime")->text(), QStringLiteral("2023-12-31 23:59:59"));
+        ASSERT_TRUE(waitForMessages(1));
+        EXPECT_EQ(m_prompter.messages, QStringList{QStringLiteral("发现最新版本，可升级！")});
+        EXPECT_TRUE(child<QGroupBox>(check, "grpServer")->isVisible());
+        EXPECT_EQ(child<QLabel>(check, "Label7")->text(), QStringLiteral("3.0"));
+        EXPECT_EQ(child<QLabel>(check, "Label9")->text(), QStringLiteral("2024-03-05 08:09:10"));
+        EXPECT_FALSE(child<QLabel>(check, "Label5")->isVisible());
+        EXPECT_FALSE(child<QPushButton>(check, "Button1")->isVisible());
+        const IniFile written(m_site.configFile());
+        EXPECT_EQ(written.readString(QStringLiteral("update"), QStringLiteral("path")), QStringLiteral("pub"));
+        EXPECT_EQ(written.readString(QStringLiteral("update"), QStringLiteral("filename")), QStringLiteral("v3"));
+
+        QPushButton* upgradeNow = child<QPushButton>(check, "Button2");
+        ASSERT_TRUE(upgradeNow->isVisible());
+        QTest::mouseClick(upgradeNow, Qt::LeftButton);
+        EXPECT_FALSE(check.isVisible());
+        EXPECT_TRUE(download.isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_quits > 0; }, 60000)) << m_prompter.messages.join(QLatin1Char('\n')).toStdString();
+
+        EXPECT_EQ(m_prompter.questions, QStringList{QStringLiteral("提示|有相关软件未退出，需要先退出才能升级，是否强制退出")});
+        EXPECT_EQ(m_prompter.messages.last(), QStringLiteral("升级完毕，请重新登录软件完成帐套升级!"));
+        EXPECT_TRUE(ours.waitForFinished(5000));
+        EXPECT_EQ(theirs.state(), QProcess::Running);
+
+        QMap<QString, QByteArray> expected = m_site.expectedInstalledTree();
+        expected.insert(QStringLiteral("bin/sleep"), readFile(QStringLiteral("/bin/sleep")));
+        EXPECT_EQ(m_site.installedTree().keys(), expected.keys());
+        EXPECT_TRUE(m_site.installedTree() == expected);
+        EXPECT_TRUE(QDir(m_site.local(QStringLiteral("EmptyFolder"))).exists());
+        const QString memo = child<QPlainTextEdit>(download, "Memo1")->toPlainText();
+        EXPECT_TRUE(memo.startsWith(QStringLiteral("开始与服务器建立连接，请稍侯...............\n与服务器连接成功。\n"))) << memo.toStdString();
+        EXPECT_TRUE(memo.contains(QStringLiteral("正在下载:中文.txt...........\n文件:中文.txt完毕!")));
+        EXPECT_TRUE(memo.endsWith(QStringLiteral("升级完毕！")));
+        EXPECT_EQ(IniFile(m_site.configFile()).readString(QStringLiteral("Main"), QStringLiteral("Currtime")),
+                  QStringLiteral("2024-03-05 08:09:10"));
+
+        m_prompter.messages.clear();
+        TfrmMainUpdateCheck again(m_environment, &download);
+        again.show();
+        ASSERT_TRUE(waitForMessages(1));
+        EXPECT_EQ(m_prompter.messages, QStringList{QStringLiteral("未发现最新版本！")});
+        EXPECT_FALSE(child<QPushButton>(again, "Button2")->isVisible());
+    }
+
     UpdateSite m_site;
     ScriptedPrompter m_prompter;
     UpdaterEnvironment m_environment;
@@ -77,61 +139,9 @@ protected:
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 
-// Check, newer version found, the folder's running program ended (another installation's kept),
-// the tree installed over the old one except settings and templates, the installed time recorded,
-// and a second check that finds nothing newer.
 TEST_P(UpdaterWindowsTest, ChecksInstallsAndThenFindsNothingNewer)
 {
-    QProcess& ours = startProgram(m_site.local(QStringLiteral("bin")));
-    QTemporaryDir elsewhere;
-    QProcess& theirs = startProgram(elsewhere.path());
-
-    TfrmMainAuto download(m_environment);
-    TfrmMainUpdateCheck check(m_environment, &download);
-    check.show();
-    EXPECT_EQ(child<QLabel>(check, "lblClientNo")->text(), QStringLiteral("C002"));
-    EXPECT_EQ(child<QLabel>(check, "lblCurrTime")->text(), QStringLiteral("2023-12-31 23:59:59"));
-    ASSERT_TRUE(waitForMessages(1));
-    EXPECT_EQ(m_prompter.messages, QStringList{QStringLiteral("发现最新版本，可升级！")});
-    EXPECT_TRUE(child<QGroupBox>(check, "grpServer")->isVisible());
-    EXPECT_EQ(child<QLabel>(check, "Label7")->text(), QStringLiteral("3.0"));
-    EXPECT_EQ(child<QLabel>(check, "Label9")->text(), QStringLiteral("2024-03-05 08:09:10"));
-    EXPECT_FALSE(child<QLabel>(check, "Label5")->isVisible());
-    EXPECT_FALSE(child<QPushButton>(check, "Button1")->isVisible());
-    const IniFile written(m_site.configFile());
-    EXPECT_EQ(written.readString(QStringLiteral("update"), QStringLiteral("path")), QStringLiteral("pub"));
-    EXPECT_EQ(written.readString(QStringLiteral("update"), QStringLiteral("filename")), QStringLiteral("v3"));
-
-    QPushButton* upgradeNow = child<QPushButton>(check, "Button2");
-    ASSERT_TRUE(upgradeNow->isVisible());
-    QTest::mouseClick(upgradeNow, Qt::LeftButton);
-    EXPECT_FALSE(check.isVisible());
-    EXPECT_TRUE(download.isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_quits > 0; }, 60000)) << m_prompter.messages.join(QLatin1Char('\n')).toStdString();
-
-    EXPECT_EQ(m_prompter.questions, QStringList{QStringLiteral("提示|有相关软件未退出，需要先退出才能升级，是否强制退出")});
-    EXPECT_EQ(m_prompter.messages.last(), QStringLiteral("升级完毕，请重新登录软件完成帐套升级!"));
-    EXPECT_TRUE(ours.waitForFinished(5000));
-    EXPECT_EQ(theirs.state(), QProcess::Running);
-
-    QMap<QString, QByteArray> expected = m_site.expectedInstalledTree();
-    expected.insert(QStringLiteral("bin/sleep"), readFile(QStringLiteral("/bin/sleep")));
-    EXPECT_EQ(m_site.installedTree().keys(), expected.keys());
-    EXPECT_TRUE(m_site.installedTree() == expected);
-    EXPECT_TRUE(QDir(m_site.local(QStringLiteral("EmptyFolder"))).exists());
-    const QString memo = child<QPlainTextEdit>(download, "Memo1")->toPlainText();
-    EXPECT_TRUE(memo.startsWith(QStringLiteral("开始与服务器建立连接，请稍侯...............\n与服务器连接成功。\n"))) << memo.toStdString();
-    EXPECT_TRUE(memo.contains(QStringLiteral("正在下载:中文.txt...........\n文件:中文.txt完毕!")));
-    EXPECT_TRUE(memo.endsWith(QStringLiteral("升级完毕！")));
-    EXPECT_EQ(IniFile(m_site.configFile()).readString(QStringLiteral("Main"), QStringLiteral("Currtime")),
-              QStringLiteral("2024-03-05 08:09:10"));
-
-    m_prompter.messages.clear();
-    TfrmMainUpdateCheck again(m_environment, &download);
-    again.show();
-    ASSERT_TRUE(waitForMessages(1));
-    EXPECT_EQ(m_prompter.messages, QStringList{QStringLiteral("未发现最新版本！")});
-    EXPECT_FALSE(child<QPushButton>(again, "Button2")->isVisible());
+    checkInstallAndCheckAgain();
 }
 
 // A failed check offers "重新检查", which checks again from a clean state.
@@ -168,5 +178,35 @@ TEST_P(UpdaterWindowsTest, DownloadWithoutACheckHasNoPath)
 }
 
 LUMORA_INSTANTIATE_BACKENDS(UpdaterWindowsTest);
+
+// A server without MLSD lists its folders with LIST: the same road, with Unix and with DOS lines.
+class UpdaterWindowsUnixListTest : public UpdaterWindowsTest {
+protected:
+    UpdaterWindowsUnixListTest()
+        : UpdaterWindowsTest(Listing::UnixList)
+    {
+    }
+};
+
+class UpdaterWindowsDosListTest : public UpdaterWindowsTest {
+protected:
+    UpdaterWindowsDosListTest()
+        : UpdaterWindowsTest(Listing::DosList)
+    {
+    }
+};
+
+TEST_P(UpdaterWindowsUnixListTest, ChecksInstallsAndThenFindsNothingNewer)
+{
+    checkInstallAndCheckAgain();
+}
+
+TEST_P(UpdaterWindowsDosListTest, ChecksInstallsAndThenFindsNothingNewer)
+{
+    checkInstallAndCheckAgain();
+}
+
+LUMORA_INSTANTIATE_BACKENDS(UpdaterWindowsUnixListTest);
+LUMORA_INSTANTIATE_BACKENDS(UpdaterWindowsDosListTest);
 
 } // namespace

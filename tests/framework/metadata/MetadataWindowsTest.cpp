@@ -3,9 +3,13 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -16,6 +20,7 @@
 #include "framework/metadata/TfrmSetColumns.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
+#include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "framework/windows/Pickers.h"
 #include "tests/framework/forms/FakeServices.h"
@@ -202,6 +207,65 @@ TEST_P(MetadataWindowsTest, SqlEditorIsForAdministratorsAndGeneratesLinesOnLeavi
     editor.txtSqlExit();
     EXPECT_EQ(messages.last().title, QString::fromUtf8("SQL语句有语法错!"));
     EXPECT_EQ(editor.model.dtsDetail.recordCount(), 2);
+}
+
+// The editor takes its search text from Source/UserSetting.ini of the writable home when the
+// operator keeps that file, and writes it back on closing; without the file nothing is written, and
+// a refused operator leaves the stored text alone.
+TEST_P(MetadataWindowsTest, SqlEditorRemembersItsSearchTextInTheUserSettings)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray previousHome = qgetenv("LUMORA_HOME");
+    qputenv("LUMORA_HOME", home.path().toUtf8());
+    const auto restoreHome = qScopeGuard([&previousHome] {
+        if (previousHome.isNull())
+            qunsetenv("LUMORA_HOME");
+        else
+            qputenv("LUMORA_HOME", previousHome);
+    });
+    const QString settings = QDir(home.path()).filePath(QStringLiteral("Source/UserSetting.ini"));
+    ASSERT_EQ(TfrmSQLMade::UserSettingFile(), settings);
+    const auto storedText = [&settings] { return IniFile(settings).readString(QStringLiteral("frmSQLMade"), QString::fromUtf8("搜索框")); };
+
+    {
+        TfrmSQLMade editor(context);
+        editor.show();
+        EXPECT_TRUE(editor.suiEditKeyword->text().isEmpty());
+        editor.suiEditKeyword->setText(QStringLiteral("SQLUser"));
+        editor.close();
+    }
+    EXPECT_FALSE(QFileInfo::exists(settings)) << "the editor never creates the file";
+
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));
+    IniFile(settings).writeString(QStringLiteral("Other"), QStringLiteral("Kept"), QStringLiteral("yes"));
+    IniFile(settings).writeString(QStringLiteral("FRMSQLMADE"), QString::fromUtf8("搜索框"), QStringLiteral("sqlus"));
+    {
+        TfrmSQLMade editor(context);
+        editor.show();
+        EXPECT_EQ(editor.suiEditKeyword->text(), QStringLiteral("sqlus"));
+        ASSERT_GT(editor.model.dtsMaster.recordCount(), 0) << "the stored search ran";
+        for (int row = 0; row < editor.model.dtsMaster.recordCount(); ++row) {
+            const int dataNo = editor.model.dtsMaster.fieldIndex(QStringLiteral("DataNo"));
+            const int name = editor.model.dtsMaster.fieldIndex(QStringLiteral("Name"));
+            EXPECT_TRUE(editor.model.dtsMaster.valueAt(row, dataNo).toString().contains(QLatin1String("sqlus"), Qt::CaseInsensitive)
+                        || editor.model.dtsMaster.valueAt(row, name).toString().contains(QLatin1String("sqlus"), Qt::CaseInsensitive));
+        }
+        editor.suiEditKeyword->setText(QString::fromUtf8("操作员 it's"));
+        editor.close();
+    }
+    EXPECT_EQ(storedText(), QString::fromUtf8("操作员 it's"));
+    EXPECT_EQ(IniFile(settings).readString(QStringLiteral("Other"), QStringLiteral("Kept")), QStringLiteral("yes"));
+
+    forms::FormContext operatorContext = context;
+    operatorContext.SessionUser.isSystemAdmin = false;
+    {
+        TfrmSQLMade refused(operatorContext);
+        refused.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(refused.isVisible());
+    }
+    EXPECT_EQ(storedText(), QString::fromUtf8("操作员 it's"));
 }
 
 // In English the editor's grids and its type filter speak English, and the filter still finds the
