@@ -96,6 +96,7 @@ std::unique_ptr<QWidget> LumoraMainWindow::create(TStartup& startup)
     m_services.pictureCacheFolder = startup.paths().pictureCacheFolder();
     m_session = std::make_unique<ShellSession>(startup, m_changes, serviceContext());
     auto main = std::make_unique<TfrmMain>(*m_session, m_registry, *m_session, *m_launcher);
+    main->setDialogService(m_services.dialogs);
     m_session->setMainWindow(main.get());
     m_main = main.get();
     // An error that leaves an event handler reaches the main window's handler.

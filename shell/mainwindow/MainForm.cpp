@@ -154,7 +154,7 @@ QWidget* TfrmMain::createOwnWindow(const QString& className, QWidget* owner)
         GuidFormServices services;
         services.host = this;
         services.launcher = &m_launcher;
-        services.dialogs = m_navDialogs;
+        services.dialogs = m_dialogs;
         services.configIniPath = m_context.configIniPath();
         services.pictureFolder = QDir(m_context.homeFolder()).filePath(QStringLiteral("Image"));
         services.productCaption = m_context.productCaption();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/mainwindow/MainWindowContext.h"
+#include "shell/mainwindow/ShellDialogService.h"
 #include "shell/menu/MainMenuHost.h"
 #include "shell/menu/MenuState.h"
 #include "shell/menu/WindowOpener.h"
@@ -67,8 +68,8 @@ public:
     ErrorOutcome ApplicationEvents1Exception(const std::exception& error);
     // What ends the program after a failed reconnection (the application's exit by default).
     void setTerminateHandler(std::function<void()> terminate) { m_terminate = std::move(terminate); }
-    // The choosers of the navigation panes (the standard dialogs by default).
-    void setNavigationDialogs(NavigationDialogs* dialogs) { m_navDialogs = dialogs; }
+    // The dialogs of the navigation panes (colours, banner picture): Qt's unless replaced.
+    void setDialogService(windows::DialogService* dialogs) { m_dialogs = dialogs ? dialogs : &m_qtDialogs; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -99,8 +100,8 @@ private:
     ShellLauncher& m_launcher;
     std::unique_ptr<MenuState> m_menuState;
     std::unique_ptr<WindowOpener> m_opener;
-    StandardNavigationDialogs m_standardDialogs;
-    NavigationDialogs* m_navDialogs = &m_standardDialogs;
+    ShellDialogService m_qtDialogs;
+    windows::DialogService* m_dialogs = &m_qtDialogs;
     std::function<void()> m_terminate;
     QHash<QString, QAction*> m_actions; // by lower-case name
     QMdiArea* m_workArea = nullptr;

@@ -11,10 +11,8 @@
 #include "shell/tiles/ColorCodec.h"
 #include "shell/tiles/TileFrame.h"
 
-#include <QColorDialog>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -76,20 +74,6 @@ QString css(const QColor& color)
 }
 
 } // namespace
-
-std::optional<QColor> StandardNavigationDialogs::pickColor(QWidget* parent, const QColor& initial)
-{
-    const QColor chosen = QColorDialog::getColor(initial, parent);
-    if (!chosen.isValid())
-        return std::nullopt;
-    return chosen;
-}
-
-QString StandardNavigationDialogs::pickPictureFile(QWidget* parent)
-{
-    return QFileDialog::getOpenFileName(parent, Translate(QStringLiteral("更换图片")), QString(),
-                                        QStringLiteral("*.jpg *.jpeg *.png *.bmp *.gif"));
-}
 
 const QStringList& TfrmGuidForm::groupNames()
 {
@@ -553,7 +537,8 @@ void TfrmGuidForm::LoadBannerPictures()
 
 void TfrmGuidForm::replaceBannerPicture()
 {
-    const QString chosen = m_services.dialogs->pickPictureFile(this);
+    const QString chosen = m_services.dialogs->openFileName(this, Translate(QStringLiteral("更换图片")),
+                                                            QStringLiteral("*.jpg *.jpeg *.png *.bmp *.gif"));
     if (!chosen.isEmpty()) {
         QDir().mkpath(m_services.pictureFolder);
         const QString target = QDir(m_services.pictureFolder).filePath(QStringLiteral("MainTop.jpg"));
@@ -643,7 +628,7 @@ void TfrmGuidForm::colorEntry(const QString& section, const QString& key)
 {
     IniFile ini(m_services.configIniPath);
     const QColor current = ReadColorKey(ini, section, key, Qt::white);
-    const std::optional<QColor> chosen = m_services.dialogs->pickColor(this, current);
+    const std::optional<QColor> chosen = m_services.dialogs->chooseColour(this, current);
     // A cancelled dialog changes nothing.
     if (!chosen)
         return;

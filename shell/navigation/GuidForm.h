@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/windows/DialogService.h"
 #include "shell/menu/MenuState.h"
 #include "shell/tiles/PictureStore.h"
 #include "shell/tiles/TileStyle.h"
@@ -28,25 +29,10 @@ class TImageEx;
 class TTileFrame;
 
 // The two choosers of the pane: the colour dialog and the picture-file dialog.
-class NavigationDialogs {
-public:
-    virtual ~NavigationDialogs() = default;
-    // The chosen colour, or nothing when the operator cancelled.
-    virtual std::optional<QColor> pickColor(QWidget* parent, const QColor& initial) = 0;
-    // The chosen file, or empty when the operator cancelled.
-    virtual QString pickPictureFile(QWidget* parent) = 0;
-};
-
-class StandardNavigationDialogs : public NavigationDialogs {
-public:
-    std::optional<QColor> pickColor(QWidget* parent, const QColor& initial) override;
-    QString pickPictureFile(QWidget* parent) override;
-};
-
 struct GuidFormServices {
     MainMenuHost* host = nullptr;
     ShellLauncher* launcher = nullptr;
-    NavigationDialogs* dialogs = nullptr;
+    windows::DialogService* dialogs = nullptr; // colours and the banner picture
     QString configIniPath;
     QString pictureFolder; // the writable "Image" folder with the operator's pictures
     QString productCaption;

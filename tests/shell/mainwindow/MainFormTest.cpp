@@ -9,6 +9,7 @@
 #include "tests/shell/support/FakeMainContext.h"
 #include "tests/shell/support/ShellTables.h"
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/ScriptedDialogService.h"
 
 #include <QAction>
 #include <QDialog>
@@ -66,7 +67,7 @@ protected:
     std::unique_ptr<TfrmMain> makeMain()
     {
         auto main = std::make_unique<TfrmMain>(*context, registry, changer, launcher);
-        main->setNavigationDialogs(&navDialogs);
+        main->setDialogService(&dialogs);
         main->setTerminateHandler([this] { ++terminations; });
         return main;
     }
@@ -87,7 +88,7 @@ protected:
     WindowRegistry registry;
     test::FakeSessionChanger changer;
     test::RecordingLauncher launcher;
-    StandardNavigationDialogs navDialogs;
+    test::ScriptedDialogService dialogs;
     ui::ScriptedMessageService messages;
     ScopedMessageService scopedMessages{messages};
     QStringList created;

@@ -5,6 +5,7 @@
 #include "platform/ui/ScriptedMessageService.h"
 #include "shell/menu/ShellLauncher.h"
 #include "shell/navigation/GuidForm.h"
+#include "tests/support/ScriptedDialogService.h"
 #include "shell/navigation/ImageEx.h"
 #include "shell/tiles/TileFrame.h"
 #include "tests/shell/support/StubMenuHost.h"
@@ -18,29 +19,9 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 
 namespace lumora::shell {
 namespace {
-
-class ScriptedDialogs : public NavigationDialogs {
-public:
-    std::optional<QColor> pickColor(QWidget*, const QColor&) override
-    {
-        ++colorAsks;
-        if (colors.empty())
-            return std::nullopt;
-        const QColor next = colors.front();
-        colors.pop_front();
-        return next;
-    }
-    QString pickPictureFile(QWidget*) override { return pictureFile; }
-
-    std::deque<QColor> colors; // empty: the operator cancels
-    QString pictureFile;
-    int colorAsks = 0;
-};
-
 
 class GuidFormTest : public ::testing::Test {
 protected:
@@ -78,7 +59,7 @@ protected:
     QTemporaryDir folder;
     test::StubMenuHost host;
     test::RecordingLauncher launcher;
-    ScriptedDialogs dialogs;
+    test::ScriptedDialogService dialogs;
     ui::ScriptedMessageService messages;
     ScopedMessageService scopedMessages{messages};
 };
@@ -146,11 +127,13 @@ TEST_F(GuidFormTest, ColourMenuWritesTheKeyAndCancelChangesNothing)
     auto pane = makePane();
     QAction* smallButtons = pane->colorMenu()->findChild<QAction*>("BtOne");
     ASSERT_NE(smallButtons, nullptr);
+    dialogs.answerColour(std::nullopt);
     smallButtons->trigger(); // cancelled
-    EXPECT_EQ(dialogs.colorAsks, 1);
+    EXPECT_EQ(dialogs.asked, QStringList{"colour"});
     EXPECT_EQ(IniFile(iniPath()).readString("TileColor", "BtOne"), "clRed");
 
-    dialogs.colors = {QColor(Qt::black), QColor(0x12, 0x34, 0x56)};
+    dialogs.answerColour(QColor(Qt::black));
+    dialogs.answerColour(QColor(0x12, 0x34, 0x56));
     smallButtons->trigger();
     EXPECT_EQ(IniFile(iniPath()).readString("TileColor", "BtOne"), "clBlack");
     pane->colorMenu()->findChild<QAction*>("MainForm")->trigger();
@@ -158,7 +141,7 @@ TEST_F(GuidFormTest, ColourMenuWritesTheKeyAndCancelChangesNothing)
     EXPECT_EQ(pane->pageColor(), QColor(0x12, 0x34, 0x56));
 
     // A navigation-bar entry recolours the slot that its key colours at the next start.
-    dialogs.colors = {QColor(Qt::green)};
+    dialogs.answerColour(QColor(Qt::green));
     pane->colorMenu()->findChild<QAction*>("HitButtonColor1")->trigger();
     EXPECT_EQ(pane->navBarColors().hotBegin, QColor(Qt::green));
     auto next = makePane();
@@ -206,8 +189,9 @@ TEST_F(GuidFormTest, BannerPicturesAndLinks)
     // A chosen picture replaces the banner; the operator's file wins over the shipped one.
     QImage blue(20, 10, QImage::Format_RGB32);
     blue.fill(Qt::blue);
-    dialogs.pictureFile = QDir(folder.path()).filePath("mine.png");
-    ASSERT_TRUE(blue.save(dialogs.pictureFile));
+    const QString mine = QDir(folder.path()).filePath("mine.png");
+    ASSERT_TRUE(blue.save(mine));
+    dialogs.answerFile(mine);
     pane->replaceBannerPicture();
     EXPECT_EQ(pane->bannerPicture().toImage().pixelColor(5, 5), QColor(Qt::blue));
     EXPECT_TRUE(QFileInfo::exists(QDir(folder.path()).filePath("Image/MainTop.jpg")));

@@ -1,10 +1,8 @@
-#include "shell/bridge/ShellServices.h"
+#include "shell/mainwindow/ShellDialogService.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
-
-#include "shell/mainwindow/MainForm.h"
 
 namespace lumora::shell {
 
@@ -51,18 +49,6 @@ std::optional<QColor> ShellDialogService::chooseColour(QWidget* owner, const QCo
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedColor();
-}
-
-QWidget* ShellWindowLauncher::openWindow(const QString& className, const windows::WindowRequest& request)
-{
-    TfrmMain* main = m_mainWindow ? m_mainWindow() : nullptr;
-    return main ? main->opener().openClass(className, request) : nullptr;
-}
-
-QWidget* ShellWindowLauncher::findOpenWindow(const QString& formName) const
-{
-    TfrmMain* main = m_mainWindow ? m_mainWindow() : nullptr;
-    return main ? main->opener().findOpenForm(formName) : nullptr;
 }
 
 } // namespace lumora::shell

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "framework/translation/SessionLanguage.h"
-#include "shell/bridge/ShellServices.h"
+#include "shell/mainwindow/ShellDialogService.h"
 
 using namespace lumora;
 
