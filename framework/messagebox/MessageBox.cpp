@@ -2,6 +2,7 @@
 
 #include "framework/messagebox/MessageBoxDialog.h"
 #include "framework/translation/Translate.h"
+#include "platform/db/Connection.h"
 
 #include <QApplication>
 
@@ -9,6 +10,16 @@ namespace lumora {
 
 namespace {
 ui::MessageService* g_installed = nullptr;
+
+ui::MessageRequest message(int kind, const char* caption, const QString& title, const QString& detail)
+{
+    ui::MessageRequest request;
+    request.kind = kind;
+    request.caption = Translate(QString::fromUtf8(caption));
+    request.title = title;
+    request.detail = detail;
+    return request;
+}
 } // namespace
 
 ui::MessageService& CurrentMessageService()
@@ -35,6 +46,8 @@ ScopedMessageService::~ScopedMessageService()
 
 ui::MessageAnswer DialogMessageService::show(const ui::MessageRequest& request)
 {
+    Q_ASSERT_X(db::Connection::openTransactionCount() == 0, "DialogMessageService::show",
+               "a modal message while a database transaction is open");
     TfrmMessageBoxDialog dialog(QApplication::activeWindow());
     dialog.SecondsCountdown = request.countdownSeconds;
     dialog.setWindowTitle(request.caption);
@@ -68,9 +81,24 @@ int ShowMessageDialog(int kind, const QString& caption, const QString& title, co
     return ShowMessageDialog(kind, caption, title, 0, remember, detail);
 }
 
+ui::MessageRequest InfoMessage(const QString& title, const QString& detail)
+{
+    return message(ui::MessageInformation, "提示", title, detail);
+}
+
+ui::MessageRequest WarningMessage(const QString& title, const QString& detail)
+{
+    return message(ui::MessageWarning, "警告", title, detail);
+}
+
+ui::MessageRequest ErrorMessage(const QString& title, const QString& detail)
+{
+    return message(ui::MessageError, "错误", title, detail);
+}
+
 void ShowInfo(const QString& title, const QString& detail)
 {
-    ShowMessageDialog(ui::MessageInformation, Translate(QStringLiteral("提示")), title, detail);
+    CurrentMessageService().show(InfoMessage(title, detail));
 }
 
 void ShowInfoBrief(const QString& title, const QString& detail)
@@ -81,12 +109,12 @@ void ShowInfoBrief(const QString& title, const QString& detail)
 
 void ShowWarning(const QString& title, const QString& detail)
 {
-    ShowMessageDialog(ui::MessageWarning, Translate(QStringLiteral("警告")), title, detail);
+    CurrentMessageService().show(WarningMessage(title, detail));
 }
 
 void ShowError(const QString& title, const QString& detail)
 {
-    ShowMessageDialog(ui::MessageError, Translate(QStringLiteral("错误")), title, detail);
+    CurrentMessageService().show(ErrorMessage(title, detail));
 }
 
 int AskYesNo(const QString& question, const QString& detail)

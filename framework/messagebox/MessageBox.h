@@ -24,7 +24,8 @@ private:
     ui::MessageService* m_previous;
 };
 
-// The modal dialog behind the message service.
+// The modal dialog behind the message service. Debug builds assert that no database transaction is
+// open: a box waiting for the operator would keep its rows locked.
 class DialogMessageService : public ui::MessageService {
 public:
     ui::MessageAnswer show(const ui::MessageRequest& request) override;
@@ -39,6 +40,12 @@ public:
 int ShowMessageDialog(int kind, const QString& caption, const QString& title, int countdownSeconds, bool& remember,
                       const QString& detail);
 int ShowMessageDialog(int kind, const QString& caption, const QString& title, const QString& detail = {});
+
+// Messages with their translated window caption, for a ui::MessageCollector that shows them once
+// the transaction has ended.
+ui::MessageRequest InfoMessage(const QString& title, const QString& detail = {});
+ui::MessageRequest WarningMessage(const QString& title, const QString& detail = {});
+ui::MessageRequest ErrorMessage(const QString& title, const QString& detail = {});
 
 void ShowInfo(const QString& title, const QString& detail = {});
 // An information box that closes itself after one second (the confirmation after a save).

@@ -1,12 +1,34 @@
 #include "platform/ui/ScriptedMessageService.h"
 
+#include "platform/db/Connection.h"
+
 #include <stdexcept>
+#include <utility>
 
 namespace lumora::ui {
+
+namespace {
+std::function<void(const std::string&)>& breachReporter()
+{
+    static std::function<void(const std::string&)> reporter;
+    return reporter;
+}
+} // namespace
+
+std::function<void(const std::string&)> ScriptedMessageService::setBreachReporter(std::function<void(const std::string&)> reporter)
+{
+    return std::exchange(breachReporter(), std::move(reporter));
+}
 
 MessageAnswer ScriptedMessageService::show(const MessageRequest& request)
 {
     m_requests.push_back(request);
+    if (db::Connection::openTransactionCount() > 0) {
+        const std::string breach = "a message was shown while a database transaction was open: " + request.title.toStdString();
+        if (breachReporter())
+            breachReporter()(breach);
+        throw std::logic_error(breach);
+    }
     if (request.kind != MessageQuestion && !request.showRemember)
         return {};
     if (m_answers.empty())

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace lumora::ui {
@@ -13,9 +15,16 @@ namespace lumora::ui {
 // Questions and boxes offering the remember check box take the next queued answer and throw
 // std::logic_error when none is queued (an unexpected question is a test failure); information,
 // warning and error boxes need no answer and yield 7.
+// A message shown while a database transaction is open breaks the rule that no box waits for the
+// operator while rows are locked: it is recorded, reported to the breach reporter (the test
+// program's makes the running test fail) and refused with std::logic_error.
 class ScriptedMessageService : public MessageService {
 public:
     MessageAnswer show(const MessageRequest& request) override;
+
+    // Receives every breach of any scripted service; the test program installs one at its start.
+    // Returns the reporter it replaces.
+    static std::function<void(const std::string&)> setBreachReporter(std::function<void(const std::string&)> reporter);
 
     // Queues the answer of the next question.
     ScriptedMessageService& answer(int result, bool tickRemember = false);

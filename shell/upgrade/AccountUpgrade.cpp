@@ -18,6 +18,7 @@
 #include "framework/translation/Translate.h"
 #include "platform/db/DbAdmin.h"
 #include "platform/db/SqlScript.h"
+#include "platform/ui/MessageCollector.h"
 #include "shell/startup/StartWindows.h"
 #include "shell/wizard/CreateAccount.h"
 
@@ -250,7 +251,10 @@ void TAccountUpgrade::runScript(const QString& script, const QString& fileName, 
     file.close();
     QString error;
     if (!db::ExecSqlScriptFile(account, path, &error)) {
-        ShowError(JoinPhrases({Translate("执行SQL脚本文件错误"), QStringLiteral("！"), Translate("出错原因"), QStringLiteral("："), error}));
+        // Shown once the upgrade's transaction has rolled back.
+        ui::MessageCollector(account, CurrentMessageService())
+            .add(ErrorMessage(JoinPhrases({Translate("执行SQL脚本文件错误"), QStringLiteral("！"), Translate("出错原因"), QStringLiteral("："), error})),
+                 ui::MessageCollector::ShowAfter::EitherEnd);
         throw UpgradeFailure(failure);
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/ScriptedMessageService.h"
+
 // Every suite runs with a QApplication, so widgets, timers and image formats work offscreen.
 int main(int argc, char** argv)
 {
@@ -9,5 +11,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A message box shown inside a transaction fails the test, even when the code under test
+    // swallows the refusal.
+    lumora::ui::ScriptedMessageService::setBreachReporter([](const std::string& breach) { ADD_FAILURE() << breach; });
     return RUN_ALL_TESTS();
 }
