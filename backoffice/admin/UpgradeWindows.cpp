@@ -21,6 +21,7 @@
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/rights/Rights.h"
 #include "framework/translation/Translate.h"
+#include "framework/windows/DialogService.h"
 #include "platform/db/DbAdmin.h"
 #include "platform/db/DbError.h"
 
