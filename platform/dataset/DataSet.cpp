@@ -1,5 +1,6 @@
 #include "platform/dataset/DataSet.h"
 
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -431,6 +432,7 @@ void DataSet::close()
     const bool wasActive = isActive();
     newGeneration();
     m_state = DataSetState::Inactive;
+    m_awaitingCommit.reset();
     m_rows.clear();
     m_view.clear();
     m_pos = -1;
@@ -1119,8 +1121,17 @@ void DataSet::applyBatch(db::Connection& connection, const QString& table, const
         whereParts << name + QStringLiteral("=?");
     const QString where = whereParts.join(QLatin1String(" AND "));
 
+    if (m_awaitingCommit) {
+        if (connection.inTransaction())
+            throw DataSetError(QStringLiteral("the changes of %1 written in this transaction are saved when it commits").arg(table));
+        // Its transaction ended unseen (the connection closed): nothing was stored.
+        m_awaitingCommit.reset();
+    }
+
+    auto batch = std::make_unique<WrittenBatch>();
     db::Transaction transaction(connection);
-    for (const Row& row : m_rows) {
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const Row& row = m_rows[r];
         if (row.dropped || row.status != RowStatus::Deleted)
             continue;
         QVariantList values;
@@ -1128,10 +1139,13 @@ void DataSet::applyBatch(db::Connection& connection, const QString& table, const
             values << bind(index, row.original[static_cast<size_t>(index)]);
         if (connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where), values) != 1)
             throw DataSetError(QStringLiteral("a deleted row of %1 could not be located").arg(table));
+        batch->deleted.push_back(r);
     }
-    for (const Row& row : m_rows) {
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const Row& row = m_rows[r];
         if (row.dropped || row.status != RowStatus::Modified)
             continue;
+        batch->written.push_back({r, row.values});
         QStringList sets;
         QVariantList values;
         for (const auto& [name, index] : columns) {
@@ -1151,16 +1165,14 @@ void DataSet::applyBatch(db::Connection& connection, const QString& table, const
     bool anyInsert = false;
     for (const Row& row : m_rows)
         anyInsert = anyInsert || (!row.dropped && row.status == RowStatus::Inserted);
-    // New rows take their numbers from the engine; the numbers given come back into the rows.
-    std::vector<std::pair<Row*, QVariant>> numbered;
     if (anyInsert && !columns.empty()) {
+        // New rows take their numbers from the engine.
         const QStringList identity = db::IdentityColumns(connection, table);
         std::vector<std::pair<QString, int>> inserted;
-        int numberIndex = -1;
         QString numberColumn;
         for (const auto& column : columns) {
             if (identity.contains(column.first, Qt::CaseInsensitive)) {
-                numberIndex = column.second;
+                batch->numberIndex = column.second;
                 numberColumn = column.first;
             } else {
                 inserted.push_back(column);
@@ -1174,13 +1186,14 @@ void DataSet::applyBatch(db::Connection& connection, const QString& table, const
         QString insertSql = names.isEmpty()
                                 ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        if (numberIndex >= 0)
+        if (batch->numberIndex >= 0)
             insertSql += QStringLiteral(" RETURNING ") + numberColumn;
         // Not forward-only: PostgreSQL's driver then runs each INSERT in one round trip.
         QSqlQuery insert(connection.database());
         if (!insert.prepare(insertSql))
             connection.raise(insert.lastError(), insertSql);
-        for (Row& row : m_rows) {
+        for (size_t r = 0; r < m_rows.size(); ++r) {
+            const Row& row = m_rows[r];
             if (row.dropped || row.status != RowStatus::Inserted)
                 continue;
             for (int c = 0; c < static_cast<int>(inserted.size()); ++c) {
@@ -1188,28 +1201,95 @@ void DataSet::applyBatch(db::Connection& connection, const QString& table, const
                 insert.bindValue(c, bind(index, row.values[static_cast<size_t>(index)]));
             }
             connection.execPrepared(insert);
-            if (numberIndex >= 0 && insert.next())
-                numbered.emplace_back(&row, coerceValue(m_fields[static_cast<size_t>(numberIndex)]->type(), insert.value(0)));
+            WrittenBatch::Written written{r, row.values};
+            if (batch->numberIndex >= 0 && insert.next())
+                written.values[static_cast<size_t>(batch->numberIndex)] =
+                    coerceValue(m_fields[static_cast<size_t>(batch->numberIndex)]->type(), insert.value(0));
             insert.finish();
+            batch->written.push_back(std::move(written));
         }
-        for (auto& [row, number] : numbered)
-            row->values[static_cast<size_t>(numberIndex)] = number;
+    } else {
+        for (size_t r = 0; r < m_rows.size(); ++r)
+            if (!m_rows[r].dropped && m_rows[r].status == RowStatus::Inserted)
+                batch->written.push_back({r, m_rows[r].values});
     }
-    transaction.commit();
 
-    // The batch is stored: the rows are now what the table holds.
+    if (transaction.owner()) {
+        transaction.commit();
+        acceptBatch(*batch);
+        return;
+    }
+    // The caller's transaction may still roll back: the rows wait for its outcome. The dataset may
+    // be gone, reopened or cancelled by then; it then takes nothing.
+    batch->serial = ++m_batchSerial;
+    const quint64 serial = batch->serial;
+    const QPointer<DataSet> self(this);
+    connection.afterCommit([self, serial] {
+        if (self && self->m_awaitingCommit && self->m_awaitingCommit->serial == serial) {
+            const std::unique_ptr<WrittenBatch> committed = std::move(self->m_awaitingCommit);
+            self->acceptBatch(*committed);
+        }
+    });
+    connection.afterRollback([self, serial] {
+        if (self && self->m_awaitingCommit && self->m_awaitingCommit->serial == serial)
+            self->m_awaitingCommit.reset();
+    });
+    m_awaitingCommit = std::move(batch);
+    transaction.commit();
+}
+
+void DataSet::acceptBatch(const WrittenBatch& batch)
+{
+    // The rows are now what the table holds; a row changed since it was written stays pending
+    // against what was written.
+    const auto number = static_cast<size_t>(batch.numberIndex);
+    for (const WrittenBatch::Written& written : batch.written) {
+        if (written.row >= m_rows.size())
+            continue;
+        Row& row = m_rows[written.row];
+        if (row.dropped) {
+            // An appended row written, then deleted: now a stored row to delete.
+            row.dropped = false;
+            row.values = written.values;
+            row.original = written.values;
+            row.status = RowStatus::Deleted;
+            continue;
+        }
+        if (batch.numberIndex >= 0 && row.status == RowStatus::Inserted) {
+            row.values[number] = written.values[number];
+            // Cancelling an edit of the row must not take its number away again.
+            if (m_state == DataSetState::Edit && currentRowIndex() == static_cast<qint64>(written.row) && !m_editBackup.empty())
+                m_editBackup[number] = written.values[number];
+        }
+        if (row.status == RowStatus::Deleted) {
+            row.original = written.values;
+            continue;
+        }
+        bool same = true;
+        for (size_t i = 0; i < row.values.size() && same; ++i)
+            same = sameValue(row.values[i], written.values[i]);
+        if (same) {
+            row.status = RowStatus::Unchanged;
+            row.original.clear();
+        } else {
+            row.status = RowStatus::Modified;
+            row.original = written.values;
+        }
+    }
+    std::vector<bool> purged(m_rows.size(), false);
+    for (const size_t r : batch.deleted)
+        if (r < m_rows.size() && m_rows[r].status == RowStatus::Deleted)
+            purged[r] = true;
     const qint64 current = currentRowIndex();
     std::vector<Row> kept;
     kept.reserve(m_rows.size());
     qint64 newCurrent = -1;
     for (qint64 i = 0; i < static_cast<qint64>(m_rows.size()); ++i) {
         Row& row = m_rows[static_cast<size_t>(i)];
-        if (row.dropped || row.status == RowStatus::Deleted)
+        if (row.dropped || purged[static_cast<size_t>(i)])
             continue;
         if (i == current)
             newCurrent = static_cast<qint64>(kept.size());
-        row.status = RowStatus::Unchanged;
-        row.original.clear();
         kept.push_back(std::move(row));
     }
     m_rows = std::move(kept);
@@ -1220,6 +1300,8 @@ void DataSet::cancelBatch()
 {
     if (m_state != DataSetState::Browse && m_state != DataSetState::Inactive)
         cancel();
+    // A batch awaiting its commit no longer matches the rows.
+    m_awaitingCommit.reset();
     std::vector<Row> kept;
     kept.reserve(m_rows.size());
     for (Row& row : m_rows) {

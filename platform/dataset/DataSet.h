@@ -171,6 +171,11 @@ public:
     // Writes the pending changes to one base table inside a transaction (joining an open one):
     // deleted rows by key, modified rows (their changed columns) by their original key, inserted
     // rows; only columns the table has. A row that cannot be located fails the whole batch.
+    // The rows take what was written (no longer pending, deleted rows gone, the numbers the engine
+    // gave) only once the transaction has committed: at once when the batch owns it, else when its
+    // owner commits; after a rollback every change is still pending, to be saved again. A change
+    // made between a joined batch and the commit stays pending. While a batch of this dataset
+    // awaits its commit, another one in the same transaction throws DataSetError.
     void applyBatch(db::Connection& connection, const QString& table, const QStringList& keyFields);
     // Drops every pending change: edits undone, appended rows gone, deleted rows back.
     void cancelBatch();
@@ -203,6 +208,17 @@ private:
         RowStatus status = RowStatus::Unchanged;
         bool dropped = false;           // an appended row deleted or cancelled before any batch
     };
+    // What a batch wrote, by row index: the rows take it once its transaction has committed.
+    struct WrittenBatch {
+        struct Written {
+            size_t row;
+            std::vector<QVariant> values; // as the table now holds them, the engine's number included
+        };
+        quint64 serial = 0;
+        std::vector<Written> written;     // inserted and modified rows
+        std::vector<size_t> deleted;
+        int numberIndex = -1;             // the field the engine numbers, -1 for none
+    };
 
     // Holds the view signals back for the length of a change (see isMutating).
     class Mutation {
@@ -234,6 +250,7 @@ private:
     void writeField(Field& field, const QVariant& value);
     void dropCurrentInsert();
     void finishOpen();
+    void acceptBatch(const WrittenBatch& batch);
     void notifyReset();
     void notifyRow(void (DataSet::*signal)(int), int position);
     void notify(Notice notice, qint64 value);
@@ -282,6 +299,10 @@ private:
 
     std::vector<std::pair<QObject*, std::function<void()>>> m_pendingInputs;
     bool m_flushingInput = false;
+
+    // A batch written inside a caller's transaction that has not committed yet.
+    std::unique_ptr<WrittenBatch> m_awaitingCommit;
+    quint64 m_batchSerial = 0;
 };
 
 // Detaches the change handlers of the named fields (those the dataset has) for a scope and binds the

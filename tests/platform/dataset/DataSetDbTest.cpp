@@ -180,6 +180,140 @@ TEST_P(DataSetDb, FailedBatchRollsBackWholeAndKeepsThePendingRows)
     EXPECT_FALSE(ds.hasPendingChanges());
 }
 
+// A batch applied inside the caller's transaction is saved only when that transaction commits: a
+// later step that fails rolls everything back, and the dataset still holds every change, so the
+// save can be run again and stores each change exactly once.
+TEST_P(DataSetDb, BatchInACallersTransactionIsSavedOnlyWhenTheOwnerCommits)
+{
+    conn().execute(QStringLiteral("CREATE TABLE XTUserLog (LogNo %1, ActionContent VARCHAR(60))").arg(conn().dialect().identityColumnType()));
+    DataSet goods;
+    goods.open(conn(), QStringLiteral("select * from JBGoods order by GoodsNo"));
+    ASSERT_TRUE(goods.locate(QStringLiteral("GoodsNo"), QStringLiteral("g1")));
+    goods.setValue(QStringLiteral("GoodsName"), QStringLiteral("changed"));
+    ASSERT_TRUE(goods.locate(QStringLiteral("GoodsNo"), QStringLiteral("g2")));
+    goods.remove();
+    goods.append();
+    goods.setValue(QStringLiteral("GoodsNo"), QStringLiteral("g4"));
+    goods.post();
+    DataSet log;
+    log.open(conn(), QStringLiteral("SELECT LogNo, ActionContent FROM XTUserLog WHERE 1=2"));
+    log.append();
+    log.setValue(QStringLiteral("ActionContent"), QStringLiteral("保存"));
+    log.post();
+
+    auto save = [&](bool failAtTheEnd) {
+        db::Transaction transaction(conn());
+        const bool pending = goods.hasPendingChanges();
+        const QVariant number = log.value(QStringLiteral("LogNo"));
+        goods.applyBatch(conn(), QStringLiteral("JBGoods"), {QStringLiteral("GoodsNo")});
+        log.applyBatch(conn(), QStringLiteral("XTUserLog"), {QStringLiteral("LogNo")});
+        EXPECT_EQ(goods.hasPendingChanges(), pending) << "saved only once the owner commits";
+        EXPECT_EQ(log.value(QStringLiteral("LogNo")), number) << "the engine's number comes with the commit";
+        if (failAtTheEnd)
+            conn().execute(QStringLiteral("INSERT INTO JBUnit VALUES (?, ?)"), {QStringLiteral("u1"), QStringLiteral("twice")});
+        transaction.commit();
+    };
+    EXPECT_THROW(save(true), db::DbException);
+    EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("g1")).toString(), QStringLiteral("螺丝"));
+    EXPECT_TRUE(stored(QStringLiteral("GoodsNo"), QStringLiteral("g2")).isValid());
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM XTUserLog")).toInt(), 0);
+    EXPECT_TRUE(goods.hasPendingChanges());
+    EXPECT_TRUE(log.hasPendingChanges());
+    ASSERT_TRUE(goods.locate(QStringLiteral("GoodsNo"), QStringLiteral("g1")));
+    EXPECT_EQ(goods.rowStatus(), RowStatus::Modified);
+    EXPECT_EQ(goods.field(QStringLiteral("GoodsName")).oldValue().toString(), QStringLiteral("螺丝"));
+    EXPECT_TRUE(log.value(QStringLiteral("LogNo")).isNull()) << "a number of the rolled-back insert";
+
+    save(false);
+    EXPECT_FALSE(goods.hasPendingChanges());
+    EXPECT_FALSE(log.hasPendingChanges());
+    EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("g1")).toString(), QStringLiteral("changed"));
+    EXPECT_FALSE(stored(QStringLiteral("GoodsNo"), QStringLiteral("g2")).isValid());
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 3);
+    EXPECT_EQ(goods.recordCount(), 3);
+    log.first();
+    EXPECT_EQ(log.value(QStringLiteral("LogNo")), conn().scalar(QStringLiteral("SELECT LogNo FROM XTUserLog")));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM XTUserLog")).toInt(), 1);
+
+    // Nothing is left to store: a further save writes nothing twice.
+    save(false);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 3);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM XTUserLog")).toInt(), 1);
+}
+
+// Between the batch and the owner's commit the caller may change the dataset further, reopen it or
+// let it go; what was not written stays pending, and nothing touches a dataset that is gone.
+TEST_P(DataSetDb, ChangesAfterAJoinedBatchStayPendingAndTheDatasetMayGo)
+{
+    DataSet goods;
+    goods.open(conn(), QStringLiteral("select * from JBGoods order by GoodsNo"));
+    {
+        db::Transaction transaction(conn());
+        goods.first();
+        goods.setValue(QStringLiteral("GoodsName"), QStringLiteral("written"));
+        goods.append();
+        goods.setValue(QStringLiteral("GoodsNo"), QStringLiteral("g5"));
+        goods.post();
+        goods.applyBatch(conn(), QStringLiteral("JBGoods"), {QStringLiteral("GoodsNo")});
+        EXPECT_THROW(goods.applyBatch(conn(), QStringLiteral("JBGoods"), {QStringLiteral("GoodsNo")}), DataSetError)
+            << "the batch written in this transaction would be written twice";
+        goods.first();
+        goods.setValue(QStringLiteral("GoodsName"), QStringLiteral("after the batch"));
+        goods.last();
+        goods.remove(); // g5, written by the batch
+        transaction.commit();
+    }
+    EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("g1")).toString(), QStringLiteral("written"));
+    EXPECT_TRUE(stored(QStringLiteral("GoodsNo"), QStringLiteral("g5")).isValid());
+    EXPECT_TRUE(goods.hasPendingChanges());
+    goods.first();
+    EXPECT_EQ(goods.rowStatus(), RowStatus::Modified);
+    EXPECT_EQ(goods.field(QStringLiteral("GoodsName")).oldValue().toString(), QStringLiteral("written"));
+    goods.applyBatch(conn(), QStringLiteral("JBGoods"), {QStringLiteral("GoodsNo")});
+    EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("g1")).toString(), QStringLiteral("after the batch"));
+    EXPECT_FALSE(stored(QStringLiteral("GoodsNo"), QStringLiteral("g5")).isValid());
+    EXPECT_FALSE(goods.hasPendingChanges());
+
+    {
+        db::Transaction transaction(conn());
+        goods.first();
+        goods.setValue(QStringLiteral("GoodsName"), QStringLiteral("reopened"));
+        goods.applyBatch(conn(), QStringLiteral("JBGoods"), {QStringLiteral("GoodsNo")});
+        goods.reopen();
+        auto gone = std::make_unique<DataSet>();
+        gone->open(conn(), QStringLiteral("select * from JBGoods where GoodsNo=?"), {QStringLiteral("g3")});
+        gone->setValue(QStringLiteral("GoodsName"), QStringLiteral("gone"));
+        gone->applyBatch(conn(), QStringLiteral("JBGoods"), {QStringLiteral("GoodsNo")});
+        gone.reset();
+        transaction.commit();
+    }
+    EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("g3")).toString(), QStringLiteral("gone"));
+    EXPECT_FALSE(goods.hasPendingChanges());
+    goods.first();
+    EXPECT_EQ(goods.value(QStringLiteral("GoodsName")).toString(), QStringLiteral("reopened"));
+
+    // A row being edited when the engine's number comes keeps it when the edit is cancelled.
+    conn().execute(QStringLiteral("CREATE TABLE XTUserLog (LogNo %1, ActionContent VARCHAR(60))").arg(conn().dialect().identityColumnType()));
+    DataSet log;
+    log.open(conn(), QStringLiteral("SELECT LogNo, ActionContent FROM XTUserLog WHERE 1=2"));
+    log.append();
+    log.setValue(QStringLiteral("ActionContent"), QStringLiteral("written"));
+    log.post();
+    {
+        db::Transaction transaction(conn());
+        log.applyBatch(conn(), QStringLiteral("XTUserLog"), {QStringLiteral("LogNo")});
+        log.setValue(QStringLiteral("ActionContent"), QStringLiteral("being edited"));
+        transaction.commit();
+    }
+    const QVariant number = conn().scalar(QStringLiteral("SELECT LogNo FROM XTUserLog"));
+    EXPECT_EQ(log.value(QStringLiteral("LogNo")), number);
+    log.cancel();
+    EXPECT_EQ(log.value(QStringLiteral("LogNo")), number);
+    log.applyBatch(conn(), QStringLiteral("XTUserLog"), {QStringLiteral("LogNo")});
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT LogNo FROM XTUserLog WHERE ActionContent=?"), {QStringLiteral("written")}), number);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM XTUserLog")).toInt(), 1);
+}
+
 // A clone is the in-memory copy windows keep to restore after a failed save: every pending change
 // travels with it, a deleted row (no longer visible) included.
 TEST_P(DataSetDb, CloneKeepsEveryPendingChangeOfTheBatch)
