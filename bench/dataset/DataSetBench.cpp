@@ -1,13 +1,18 @@
 // Opening a dataset against iterating the same query, and inserting a dataset's rows against a bare
-// prepared-insert loop, on SQLite and (when LUMORA_TEST_PG names a server) on PostgreSQL.
+// prepared-insert loop, on SQLite and (when LUMORA_TEST_PG names a server) on PostgreSQL; reading
+// every cell through the grid model against reading the dataset's values.
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetHelpers.h"
+#include "platform/grid/DataSetModel.h"
 
 using namespace lumora;
 
@@ -60,26 +65,38 @@ db::Connection* connectionFor(int backend, benchmark::State& state)
     return c;
 }
 
+// The minimal raw work of an open: every value of every row read once.
+void iterateQuery(db::Connection& c)
+{
+    QSqlQuery query(c.database());
+    query.setForwardOnly(true);
+    query.exec(kSelect);
+    const int columns = query.record().count();
+    qint64 rows = 0;
+    while (query.next()) {
+        for (int i = 0; i < columns; ++i) {
+            QVariant v = query.value(i);
+            benchmark::DoNotOptimize(v);
+        }
+        ++rows;
+    }
+    benchmark::DoNotOptimize(rows);
+}
+
+void openDataSet(db::Connection& c)
+{
+    data::DataSet ds;
+    ds.open(c, kSelect);
+    benchmark::DoNotOptimize(ds.recordCount());
+}
+
 void BM_IterateQuery(benchmark::State& state)
 {
     db::Connection* c = connectionFor(static_cast<int>(state.range(0)), state);
     if (!c)
         return;
-    for (auto _ : state) {
-        QSqlQuery query(c->database());
-        query.setForwardOnly(true);
-        query.exec(kSelect);
-        const int columns = query.record().count();
-        qint64 rows = 0;
-        while (query.next()) {
-            for (int i = 0; i < columns; ++i) {
-                QVariant v = query.value(i);
-                benchmark::DoNotOptimize(v);
-            }
-            ++rows;
-        }
-        benchmark::DoNotOptimize(rows);
-    }
+    for (auto _ : state)
+        iterateQuery(*c);
     state.SetItemsProcessed(state.iterations() * kOpenRows);
 }
 
@@ -88,12 +105,94 @@ void BM_OpenDataSet(benchmark::State& state)
     db::Connection* c = connectionFor(static_cast<int>(state.range(0)), state);
     if (!c)
         return;
+    for (auto _ : state)
+        openDataSet(*c);
+    state.SetItemsProcessed(state.iterations() * kOpenRows);
+}
+
+// Both in turn in every iteration, so that a changing load on the machine weighs on both alike. The
+// time reported is the open's; the counter "ratio" is open time over bare-query time, "fastest" the
+// fastest open over the fastest bare query (the runs the rest of the machine disturbed least), and
+// "with_free" the ratio when freeing the rows again (a close, or the start of a reopen) is counted.
+void BM_OpenOverQuery(benchmark::State& state)
+{
+    db::Connection* c = connectionFor(static_cast<int>(state.range(0)), state);
+    if (!c)
+        return;
+    using Clock = std::chrono::steady_clock;
+    double queryTime = 0;
+    double openTime = 0;
+    double freeTime = 0;
+    double fastestQuery = 1e9;
+    double fastestOpen = 1e9;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
+        iterateQuery(*c);
+        const auto t1 = Clock::now();
         data::DataSet ds;
         ds.open(*c, kSelect);
+        const auto t2 = Clock::now();
         benchmark::DoNotOptimize(ds.recordCount());
+        ds.close();
+        const auto t3 = Clock::now();
+        const double query = std::chrono::duration<double>(t1 - t0).count();
+        const double open = std::chrono::duration<double>(t2 - t1).count();
+        queryTime += query;
+        openTime += open;
+        freeTime += std::chrono::duration<double>(t3 - t2).count();
+        fastestQuery = std::min(fastestQuery, query);
+        fastestOpen = std::min(fastestOpen, open);
+        state.SetIterationTime(open);
     }
+    state.counters["ratio"] = openTime / queryTime;
+    state.counters["fastest"] = fastestOpen / fastestQuery;
+    state.counters["with_free"] = (openTime + freeTime) / queryTime;
     state.SetItemsProcessed(state.iterations() * kOpenRows);
+}
+
+// The rows a grid shows, opened once on SQLite.
+data::DataSet& gridRows()
+{
+    static data::DataSet ds;
+    if (!ds.isActive())
+        ds.open(*g_sqlite.connection, kSelect);
+    return ds;
+}
+
+void BM_RawValueAt(benchmark::State& state)
+{
+    data::DataSet& ds = gridRows();
+    const int rows = ds.recordCount();
+    const int columns = ds.fieldCount();
+    for (auto _ : state) {
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                QVariant v = ds.valueAt(r, c);
+                benchmark::DoNotOptimize(v);
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * rows * columns);
+}
+
+void BM_GridModelRead(benchmark::State& state)
+{
+    data::DataSet& ds = gridRows();
+    grid::DataSetModel model(&ds);
+    QList<grid::ColumnSpec> columns;
+    for (const QString& name : ds.fieldNames())
+        columns.append({name, name});
+    model.setColumns(columns);
+    const int role = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        for (int r = 0; r < model.rowCount(); ++r) {
+            for (int c = 0; c < model.columnCount(); ++c) {
+                QVariant v = model.data(model.index(r, c), role);
+                benchmark::DoNotOptimize(v);
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * model.rowCount() * model.columnCount());
 }
 
 std::unique_ptr<data::DataSet> insertSource()
@@ -159,6 +258,10 @@ void backendArgs(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_IterateQuery)->Apply(backendArgs);
 BENCHMARK(BM_OpenDataSet)->Apply(backendArgs);
+BENCHMARK(BM_OpenOverQuery)->Apply(backendArgs)->UseManualTime();
+BENCHMARK(BM_RawValueAt)->Unit(benchmark::kMillisecond);
+// The values a delegate edits (EditRole) and the texts it shows (DisplayRole).
+BENCHMARK(BM_GridModelRead)->ArgName("role")->Arg(Qt::EditRole)->Arg(Qt::DisplayRole)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarePreparedInsert)->Apply(backendArgs);
 BENCHMARK(BM_ExecInsertRows)->Apply(backendArgs);
 

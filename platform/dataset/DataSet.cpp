@@ -304,46 +304,55 @@ void DataSet::open(db::Connection& connection, const QString& sql, const QVarian
     }
 
     m_rows.clear();
+    // Engines that report the row count up front get the rows placed without moving them.
+    if (const int size = query.size(); size > 0)
+        m_rows.reserve(static_cast<size_t>(size));
     bool anyUndetermined = false;
     constexpr qsizetype kDateCacheSize = 4096;
     QHash<QString, QVariant> dateCache;
+    const auto columnCount = static_cast<size_t>(columns);
     while (query.next()) {
-        Row row;
-        row.values.reserve(static_cast<size_t>(columns));
-        for (int i = 0; i < columns; ++i) {
-            QVariant v = query.value(i);
-            const int want = expected[static_cast<size_t>(i)];
+        // Each value is built in its place in the row: no copies of rows or values.
+        std::vector<QVariant>& values = m_rows.emplace_back().values;
+        values.reserve(columnCount);
+        for (size_t i = 0; i < columnCount; ++i) {
+            QVariant& v = values.emplace_back(query.value(static_cast<int>(i)));
             if (v.isNull()) {
                 v = QVariant();
-            } else if (want == QMetaType::UnknownType) {
+                continue;
+            }
+            const int have = v.typeId();
+            const int want = expected[i];
+            if (have == want)
+                continue;
+            if (want == QMetaType::UnknownType) {
                 anyUndetermined = true;
-            } else if (v.typeId() != want) {
-                if (want == QMetaType::QDateTime && v.typeId() == QMetaType::QString) {
-                    // Building a local QDateTime is the dearest step of a fetch; business dates repeat.
-                    const QString text = v.toString();
-                    const auto hit = dateCache.constFind(text);
-                    if (hit != dateCache.constEnd()) {
-                        v = *hit;
-                    } else {
-                        const QDateTime dt = parseDateTimeText(text);
-                        // A stored text that is not a date stays as it was rather than being lost.
-                        if (dt.isValid()) {
-                            v = dt;
-                            if (dateCache.size() < kDateCacheSize)
-                                dateCache.insert(text, v);
-                        }
-                    }
+            } else if (want == QMetaType::QDateTime && have == QMetaType::QString) {
+                // Building a local QDateTime is the dearest step of a fetch; business dates repeat.
+                const QString text = v.toString();
+                const auto hit = dateCache.constFind(text);
+                if (hit != dateCache.constEnd()) {
+                    v = *hit;
                 } else {
-                    try {
-                        v = coerceValue(types[static_cast<size_t>(i)], v, defs[i].name);
-                    } catch (const DataSetError&) {
-                        // kept as stored rather than lost
+                    const QDateTime dt = parseDateTimeText(text);
+                    // A stored text that is not a date stays as it was rather than being lost.
+                    if (dt.isValid()) {
+                        v = dt;
+                        if (dateCache.size() < kDateCacheSize)
+                            dateCache.insert(text, v);
                     }
                 }
+            } else if (want == QMetaType::LongLong && have == QMetaType::Int) {
+                // PostgreSQL's integer columns, without a general conversion per value.
+                v = QVariant(qlonglong(v.value<int>()));
+            } else {
+                try {
+                    v = coerceValue(types[i], v, defs[static_cast<qsizetype>(i)].name);
+                } catch (const DataSetError&) {
+                    // kept as stored rather than lost
+                }
             }
-            row.values.push_back(std::move(v));
         }
-        m_rows.push_back(std::move(row));
     }
     if (query.lastError().type() != QSqlError::NoError)
         connection.raise(query.lastError(), sql);
