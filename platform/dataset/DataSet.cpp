@@ -112,6 +112,20 @@ FieldType typeFromValues(const std::vector<std::vector<QVariant>*>& rows, int co
     return FieldType::Text;
 }
 
+// The type the select-list item of a result column declares: by position when the items are the
+// columns one for one, else by name.
+QString itemDeclaredType(const QList<SelectItem>& items, int column, int columns, const QString& name)
+{
+    const bool oneForOne = items.size() == columns
+        && std::none_of(items.begin(), items.end(), [](const SelectItem& item) { return item.star; });
+    if (oneForOne)
+        return items[column].declaredType;
+    for (const SelectItem& item : items)
+        if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+            return item.declaredType;
+    return {};
+}
+
 bool sameValue(const QVariant& a, const QVariant& b)
 {
     const bool an = a.isNull() || !a.isValid();
@@ -270,13 +284,21 @@ void DataSet::open(db::Connection& connection, const QString& sql, const QVarian
 
     QList<FieldDef> defs;
     std::vector<ColumnKind> kinds(static_cast<size_t>(columns), ColumnKind::Fixed);
+    std::optional<QList<SelectItem>> items;
     for (int i = 0; i < columns; ++i) {
         FieldDef def{record.fieldName(i), FieldType::Text};
         const auto declaredType = m_declaredTypes.constFind(def.name.toLower());
         if (declaredType != m_declaredTypes.constEnd()) {
             def.type = *declaredType;
         } else if (sqlite) {
-            const auto fromDecl = typeFromDeclaration(declared.value(i));
+            auto fromDecl = typeFromDeclaration(declared.value(i));
+            if (!fromDecl) {
+                // An expression: SQLite knows no type for it until it has values, and then goes by
+                // the values; what the statement declares for it counts first, as on PostgreSQL.
+                if (!items)
+                    items = selectListItems(sql);
+                fromDecl = typeFromDeclaration(itemDeclaredType(*items, i, columns, def.name));
+            }
             if (fromDecl)
                 def.type = *fromDecl;
             else

@@ -48,6 +48,9 @@ public:
     ~DataSet() override;
 
     // Opens the rows of a SELECT with bound values; throws db::DbException when the statement fails.
+    // A field's type is its declaration (setFieldType), else the engine's type of its column.
+    // SQLite types an expression only by its values, so there what the select list declares (an
+    // outer CAST, a literal number or text) counts first: an empty result is typed as one with rows.
     void open(db::Connection& connection, const QString& sql, const QVariantList& values = {});
     // Opens an empty local dataset with a declared schema.
     void openLocal(const QList<FieldDef>& fields);

@@ -1,5 +1,7 @@
 #include "platform/dataset/SelectList.h"
 
+#include <QRegularExpression>
+
 namespace lumora::data {
 
 namespace {
@@ -29,12 +31,18 @@ QString unquote(QString name)
     return name;
 }
 
-// The name an item of the column list gives its column, or empty.
-QString itemName(QString item)
+// The name an item of the column list gives its column (empty when none), and the expression
+// before that name when it is an alias.
+struct ItemParts {
+    QString name;
+    QString expression;
+};
+
+ItemParts splitItem(QString item)
 {
     item = item.trimmed();
     if (item.isEmpty() || item.endsWith(QLatin1Char('*')))
-        return {};
+        return {{}, item};
     // Trailing identifier: an alias ("expr AS Name", "expr Name") or the column itself.
     qsizetype end = item.size();
     qsizetype start = end;
@@ -42,34 +50,97 @@ QString itemName(QString item)
         const QChar open = item.back() == QLatin1Char('"') ? QLatin1Char('"') : QLatin1Char('[');
         start = item.lastIndexOf(open, end - 2);
         if (start < 0)
-            return {};
+            return {{}, item};
     } else {
         while (start > 0 && isIdentChar(item[start - 1]))
             --start;
     }
     const QString last = unquote(item.mid(start));
     if (last.isEmpty() || last.front().isDigit())
-        return {};
+        return {{}, item};
     const QString before = item.left(start).trimmed();
     if (before.isEmpty())
-        return last; // a bare column
+        return {last, item}; // a bare column
     if (before.endsWith(QLatin1Char('.'))) {
         // qualified column "a.Name": the whole item must be a reference
         const QString qualifier = before.left(before.size() - 1).trimmed();
         for (const QChar c : qualifier)
             if (!isIdentChar(c) && c != QLatin1Char('.') && c != QLatin1Char('"'))
-                return {};
-        return last;
+                return {{}, item};
+        return {last, item};
     }
     // an alias follows an expression, with or without AS
-    return last;
+    QString expression = before;
+    if (expression.size() >= 2 && wordAt(expression, expression.size() - 2, QLatin1StringView("as")))
+        expression = expression.left(expression.size() - 2).trimmed();
+    return {last, expression};
+}
+
+// The type an expression declares: that of an outer CAST, or of a literal number or text.
+QString declaredType(QString expression)
+{
+    expression = expression.trimmed();
+    for (const auto word : {QLatin1StringView("distinct"), QLatin1StringView("all")}) {
+        if (wordAt(expression, 0, word)) {
+            expression = expression.mid(word.size()).trimmed();
+            break;
+        }
+    }
+    if (wordAt(expression, 0, QLatin1StringView("cast"))) {
+        qsizetype open = 4;
+        while (open < expression.size() && expression[open].isSpace())
+            ++open;
+        if (open >= expression.size() || expression[open] != QLatin1Char('('))
+            return {};
+        int depth = 0;
+        QChar quote;
+        qsizetype as = -1;
+        for (qsizetype i = open; i < expression.size(); ++i) {
+            const QChar c = expression[i];
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                quote = c;
+            } else if (c == QLatin1Char('(')) {
+                ++depth;
+            } else if (c == QLatin1Char(')')) {
+                if (--depth == 0)
+                    return i == expression.size() - 1 && as > 0 ? expression.mid(as + 2, i - as - 2).trimmed() : QString();
+            } else if (depth == 1 && wordAt(expression, i, QLatin1StringView("as"))) {
+                as = i;
+            }
+        }
+        return {};
+    }
+    static const QRegularExpression integer(QStringLiteral("^[+-]?\\d+$"));
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.\\d*|\\.\\d+)$"));
+    static const QRegularExpression text(QStringLiteral("^'([^']|'')*'$"));
+    if (integer.match(expression).hasMatch())
+        return QStringLiteral("INTEGER");
+    if (decimal.match(expression).hasMatch())
+        return QStringLiteral("NUMERIC");
+    if (text.match(expression).hasMatch())
+        return QStringLiteral("TEXT");
+    return {};
+}
+
+SelectItem selectItem(const QString& text)
+{
+    const ItemParts parts = splitItem(text);
+    SelectItem item;
+    item.name = parts.name;
+    item.star = parts.expression.endsWith(QLatin1Char('*'));
+    if (!item.star)
+        item.declaredType = declaredType(parts.expression);
+    return item;
 }
 
 } // namespace
 
-QStringList selectListNames(const QString& sql)
+QList<SelectItem> selectListItems(const QString& sql)
 {
-    QStringList names;
+    QList<SelectItem> items;
     qsizetype pos = -1;
     for (qsizetype i = 0; i < sql.size(); ++i) {
         if (wordAt(sql, i, QLatin1StringView("select"))) {
@@ -78,7 +149,7 @@ QStringList selectListNames(const QString& sql)
         }
     }
     if (pos < 0)
-        return names;
+        return items;
     int depth = 0;
     QChar quote;
     qsizetype itemStart = pos;
@@ -96,18 +167,26 @@ QStringList selectListNames(const QString& sql)
         } else if (c == QLatin1Char(')')) {
             --depth;
         } else if (depth == 0 && c == QLatin1Char(',')) {
-            names << itemName(sql.mid(itemStart, i - itemStart));
+            items << selectItem(sql.mid(itemStart, i - itemStart));
             itemStart = i + 1;
         } else if (depth == 0 && wordAt(sql, i, QLatin1StringView("from"))) {
-            names << itemName(sql.mid(itemStart, i - itemStart));
+            items << selectItem(sql.mid(itemStart, i - itemStart));
             itemStart = -1;
             break;
         }
     }
     if (itemStart >= 0)
-        names << itemName(sql.mid(itemStart));
+        items << selectItem(sql.mid(itemStart));
+    return items;
+}
+
+QStringList selectListNames(const QString& sql)
+{
     // "DISTINCT" and "TOP n" belong to the first item's text, not to its name.
-    names.removeAll(QString());
+    QStringList names;
+    for (const SelectItem& item : selectListItems(sql))
+        if (!item.name.isEmpty())
+            names << item.name;
     return names;
 }
 

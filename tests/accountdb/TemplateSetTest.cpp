@@ -6,6 +6,7 @@
 
 #include "accountdb/AccountDatabase.h"
 #include "accountdb/Schema.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/db/DbAdmin.h"
 #include "tests/support/ScratchDatabase.h"
 
@@ -19,12 +20,23 @@ QString templatePath(const QString& fileName = QStringLiteral("Vesk.dat"))
     return QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(fileName);
 }
 
-// The SELECT text of a data number with a condition no row meets.
-QString withFalseCondition(const QString& dataSql)
+// The SELECT text of a data number with a condition: lists and queries hold "%s" for it, documents
+// and pick lists take a WHERE clause appended.
+QString withCondition(const QString& dataSql, const QString& condition)
 {
     if (dataSql.contains(QLatin1String("%s")))
-        return QString(dataSql).replace(QLatin1String("%s"), QLatin1String("1=2"));
-    return dataSql + QStringLiteral(" where 1=2");
+        return QString(dataSql).replace(QLatin1String("%s"), condition);
+    return dataSql + QStringLiteral(" where ") + condition;
+}
+
+// "name:type, …" of the fields of an open dataset; names in lower case, as PostgreSQL folds those
+// of "a.*".
+std::string fieldTypes(const data::DataSet& dataSet)
+{
+    QStringList types;
+    for (int i = 0; i < dataSet.fieldCount(); ++i)
+        types << dataSet.fieldAt(i).name().toLower() + QLatin1Char(':') + data::fieldTypeName(dataSet.fieldAt(i).type());
+    return types.join(QStringLiteral(", ")).toStdString();
 }
 
 class TemplateSetTest : public test::BackendTest {
@@ -60,27 +72,49 @@ TEST_P(TemplateSetTest, RestoredTemplateOpensEveryDataNumber)
     auto db = restoreTemplate();
     ASSERT_TRUE(db->isOpen());
 
+    // The template file itself, an SQLite store, opened as it ships.
+    ConnectionParams templateParams = ConnectionParams::sqliteFile(templatePath());
+    templateParams.readOnly = true;
+    Connection shipped(templateParams);
+    QString error;
+    ASSERT_TRUE(shipped.open(&error)) << error.toStdString();
+
     QSqlQuery rows = db->exec(QStringLiteral("SELECT DataNo, DataSql FROM XTSqlData ORDER BY DataNo"));
     int opened = 0;
+    int withRows = 0;
     while (rows.next()) {
         const QString dataNo = rows.value(0).toString();
+        SCOPED_TRACE(dataNo.toStdString());
         // The group rows of the column-settings tree carry no statement.
         if (rows.value(1).toString().trimmed().isEmpty())
             continue;
-        const QString sql = withFalseCondition(rows.value(1).toString());
+        const QString sql = withCondition(rows.value(1).toString(), QStringLiteral("1=2"));
         try {
-            QSqlQuery result = db->exec(sql);
-            EXPECT_FALSE(result.next()) << dataNo.toStdString();
+            // A new document opens its statement "where 1=2": typed fields, the same on both engines.
+            data::DataSet empty;
+            empty.open(*db, sql);
+            EXPECT_TRUE(empty.isEmpty());
+            data::DataSet onSqlite;
+            onSqlite.open(shipped, sql);
+            EXPECT_EQ(fieldTypes(empty), fieldTypes(onSqlite));
             // Every grid column of the data number is a column of its result.
             QSqlQuery fields = db->exec(QStringLiteral("SELECT SqFieldName FROM XTSqlField WHERE DataNo=?"), {dataNo});
             while (fields.next())
-                EXPECT_GE(result.record().indexOf(fields.value(0).toString()), 0) << dataNo.toStdString() << " " << fields.value(0).toString().toStdString();
-        } catch (const DbException& e) {
-            ADD_FAILURE() << dataNo.toStdString() << ": " << e.what();
+                EXPECT_NE(empty.findField(fields.value(0).toString()), nullptr) << fields.value(0).toString().toStdString();
+            // Where the set has rows for it, they come in the same types.
+            data::DataSet full;
+            full.open(*db, withCondition(rows.value(1).toString(), QStringLiteral("1=1")));
+            if (!full.isEmpty()) {
+                EXPECT_EQ(fieldTypes(full), fieldTypes(empty));
+                ++withRows;
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
         }
         ++opened;
     }
     EXPECT_GT(opened, 0);
+    EXPECT_GT(withRows, 0);
 
     EXPECT_EQ(GetDatabaseVersion(*db), QStringLiteral("1.0"));
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT UserName FROM JBUser WHERE UserNo='001' AND SystemFlag=1")).toString(),

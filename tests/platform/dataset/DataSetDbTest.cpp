@@ -100,6 +100,59 @@ TEST_P(DataSetDb, ValuesHaveTheSameTypesOnEveryBackend)
     }
 }
 
+// An expression column is typed by what the statement declares (a CAST, a literal) or by the table
+// column it names, so a new document's empty result ("where 1=2") has the same field types as a
+// fetched one, on either engine.
+TEST_P(DataSetDb, DeclaredColumnsAreTypedAlikeWithOrWithoutRows)
+{
+    const struct {
+        const char* item;
+        const char* name;
+        FieldType type;
+    } columns[] = {
+        {"a.StopFlag", "StopFlag", FieldType::Integer},
+        {"CAST(COALESCE(a.StopFlag,0)+1 AS INTEGER) AS NextFlag", "NextFlag", FieldType::Integer},
+        {"cast ( a.Price*2 as numeric(18,4) ) Doubled", "Doubled", FieldType::Double},
+        {"CAST(a.Price AS DOUBLE PRECISION) AS Price2", "Price2", FieldType::Double},
+        {"CAST(a.StopFlag AS VARCHAR(10)) AS FlagText", "FlagText", FieldType::Text},
+        {"CAST((SELECT COUNT(*) FROM JBUnit u WHERE u.UnitNo=a.UnitNo) AS INTEGER) AS Units", "Units", FieldType::Integer},
+        {"0 AS Zero", "Zero", FieldType::Integer},
+        {"-2.50 AS Minus", "Minus", FieldType::Double},
+        {"'' AS Blank", "Blank", FieldType::Text},
+        {"CASE WHEN a.StopFlag=1 THEN '停用' ELSE '' END AS StopName", "StopName", FieldType::Text},
+    };
+    QStringList items{QStringLiteral("a.*")};
+    for (const auto& c : columns)
+        items << QString::fromUtf8(c.item);
+    const QString select = QStringLiteral("select ") + items.join(QStringLiteral(", ")) + QStringLiteral(" from JBGoods a where ");
+    for (const char* condition : {"1=2", "a.GoodsNo='g2'"}) {
+        SCOPED_TRACE(condition);
+        DataSet ds;
+        ds.open(conn(), select + QLatin1String(condition));
+        for (const auto& c : columns) {
+            const Field* f = ds.findField(QLatin1String(c.name));
+            ASSERT_NE(f, nullptr) << c.name;
+            EXPECT_EQ(fieldTypeName(f->type()).toStdString(), fieldTypeName(c.type).toStdString()) << c.item;
+        }
+        EXPECT_EQ(ds.field(QStringLiteral("GoodsName")).type(), FieldType::Text);
+        EXPECT_EQ(ds.field(QStringLiteral("Amount")).type(), FieldType::Double);
+    }
+
+    // The lines of a new document sort by number, not as text.
+    DataSet lines;
+    lines.open(conn(), select + QStringLiteral("1=2"));
+    for (const int flag : {10, 9, 100}) {
+        lines.append();
+        lines.setValue(QStringLiteral("NextFlag"), flag);
+        lines.post();
+    }
+    lines.setSort(QStringLiteral("NextFlag ASC"));
+    QList<qlonglong> order;
+    for (lines.first(); !lines.eof(); lines.next())
+        order << lines.field(QStringLiteral("NextFlag")).asInteger();
+    EXPECT_EQ(order, (QList<qlonglong>{9, 10, 100}));
+}
+
 TEST_P(DataSetDb, BatchWritesOnlyTheBaseTableColumnsByKey)
 {
     DataSet ds;

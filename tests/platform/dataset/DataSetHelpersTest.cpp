@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dataset/DataSetHelpers.h"
+#include "platform/dataset/SelectList.h"
 
 using namespace lumora::data;
 
@@ -129,6 +130,40 @@ TEST(ExtractTableName, FirstWordAfterTheWordFrom)
     };
     for (const auto& [sql, table] : cases)
         EXPECT_EQ(ExtractTableName(QLatin1String(sql)), QLatin1String(table)) << sql;
+}
+
+// What each item of a column list names and declares: an outer CAST or a literal declares a type,
+// anything else leaves it to the engine.
+TEST(SelectList, ItemsNameTheirColumnsAndDeclareTheirTypes)
+{
+    const QString sql = QStringLiteral(
+        "select distinct CAST(a.Qty AS INTEGER) AS Qty, a.*, b.GoodsName, cast ( a.Price*2 as numeric(18,4) ) Doubled, "
+        "CAST(COALESCE((SELECT CAST(x AS TEXT) FROM t), 0) AS DOUBLE PRECISION) AS Nested, "
+        "CAST(a.Qty AS INTEGER) + 1 AS NotOuter, CAST(a.Qty AS INTEGER), 0 AS Zero, -2.50 Minus, 'it''s' AS Said, "
+        "'a' || b.Code AS Joined, \"Quoted Name\", CASE WHEN a.Flag=1 THEN 'x' ELSE '' END AS Shown, 1e3 AS Big "
+        "from CKOrder a join JBGoods b on a.GoodsNo=b.GoodsNo where a.Memo=', from'");
+    struct Expected {
+        const char* name;
+        const char* type;
+        bool star;
+    };
+    const Expected expected[] = {
+        {"Qty", "INTEGER", false},      {"", "", true},          {"GoodsName", "", false},
+        {"Doubled", "numeric(18,4)", false}, {"Nested", "DOUBLE PRECISION", false}, {"NotOuter", "", false},
+        {"", "INTEGER", false},         {"Zero", "INTEGER", false}, {"Minus", "NUMERIC", false},
+        {"Said", "TEXT", false},        {"Joined", "", false},   {"Quoted Name", "", false},
+        {"Shown", "", false},           {"Big", "", false},
+    };
+    const QList<SelectItem> items = selectListItems(sql);
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(std::size(expected)));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].name, QLatin1String(expected[i].name)) << i;
+        EXPECT_EQ(items[i].declaredType, QLatin1String(expected[i].type)) << i;
+        EXPECT_EQ(items[i].star, expected[i].star) << i;
+    }
+    EXPECT_EQ(selectListNames(sql).first(), QStringLiteral("Qty"));
+    EXPECT_EQ(selectListNames(sql).size(), 12);
+    EXPECT_TRUE(selectListItems(QStringLiteral("update t set a=1")).isEmpty());
 }
 
 } // namespace
