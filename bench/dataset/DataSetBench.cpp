@@ -180,8 +180,11 @@ void BM_GridModelRead(benchmark::State& state)
     data::DataSet& ds = gridRows();
     grid::DataSetModel model(&ds);
     QList<grid::ColumnSpec> columns;
-    for (const QString& name : ds.fieldNames())
-        columns.append({name, name});
+    for (const QString& name : ds.fieldNames()) {
+        grid::ColumnSpec column;
+        column.fieldName = name;
+        columns.append(column);
+    }
     model.setColumns(columns);
     const int role = static_cast<int>(state.range(0));
     for (auto _ : state) {

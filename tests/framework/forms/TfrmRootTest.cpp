@@ -376,8 +376,8 @@ public:
         (new grid::FieldBinder(&header, this))->bind(memo, QStringLiteral("Memo"));
         grid = new grid::DataGridView(this);
         model = new grid::DataSetModel(&lines, this);
-        model->setColumns({{QStringLiteral("GoodsCode"), QString::fromUtf8("商品编号"), 80},
-                           {QStringLiteral("Memo"), QString::fromUtf8("备注"), 120}});
+        model->setColumns({{QStringLiteral("GoodsCode"), QString::fromUtf8("商品编号"), 80, true, {}, grid::FooterKind::None},
+                           {QStringLiteral("Memo"), QString::fromUtf8("备注"), 120, true, {}, grid::FooterKind::None}});
         grid->setDataSetModel(model);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(memo);

@@ -411,11 +411,11 @@ protected:
                 duringLookup();
         });
         model = std::make_unique<DataSetModel>(&lines);
-        model->setColumns({{QStringLiteral("SerialNo"), QStringLiteral("序号"), 50},
-                           {QStringLiteral("GoodsCode"), QStringLiteral("商品编号"), 100},
-                           {QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 160},
-                           {QStringLiteral("Quantity"), QStringLiteral("数量"), 70},
-                           {QStringLiteral("Memo"), QStringLiteral("备注"), 200}});
+        model->setColumns({{QStringLiteral("SerialNo"), QStringLiteral("序号"), 50, true, {}, FooterKind::None},
+                           {QStringLiteral("GoodsCode"), QStringLiteral("商品编号"), 100, true, {}, FooterKind::None},
+                           {QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 160, true, {}, FooterKind::None},
+                           {QStringLiteral("Quantity"), QStringLiteral("数量"), 70, true, {}, FooterKind::None},
+                           {QStringLiteral("Memo"), QStringLiteral("备注"), 200, true, {}, FooterKind::None}});
         view.resize(400, 300);
         view.setDataSetModel(model.get());
         view.show();
