@@ -69,7 +69,7 @@ def main():
     # Files go through BreakingFS.open only when sendfile() is off.
     handler.use_sendfile = False
     if args.no_mlsd:
-        handler.proto_cmds = {cmd: spec for cmd, spec in FTPHandler.proto_cmds.items() if cmd not in ("MLSD", "MLST")}
+        handler.proto_cmds = {cmd: entry for cmd, entry in FTPHandler.proto_cmds.items() if cmd not in ("MLSD", "MLST")}
     server = FTPServer(("127.0.0.1", 0), handler)
     print("PORT %d" % server.address[1], flush=True)
     server.serve_forever(handle_exit=True)
