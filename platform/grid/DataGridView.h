@@ -2,10 +2,10 @@
 
 #include <QTableView>
 
-class QAbstractButton;
-
 #include "platform/dataset/DataSet.h"
 #include "platform/grid/DataSetModel.h"
+
+class QAbstractButton;
 
 namespace lumora::grid {
 
@@ -40,12 +40,12 @@ public:
 
     void setFooterVisible(bool visible);
     bool footerVisible() const { return m_footerVisible; }
+    FooterBar* footerBar() const { return m_footer; }
 
     // The title over the row numbers (the caller passes it translated); the row-number column is
     // at least as wide as the title. Empty: no title.
     void setRowNumberTitle(const QString& title);
     QString rowNumberTitle() const { return m_rowNumberTitle; }
-    FooterBar* footerBar() const { return m_footer; }
 
     // The selected rows in list order (not in the order they were clicked), and their bookmarks.
     QList<int> selectedRowsInListOrder() const;
