@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,18 +122,14 @@ void TfrmTypeEdit::OpenDialog()
     strSavedAutoCode.clear();
 }
 
-void TfrmTypeEdit::FormShow()
+void TfrmTypeEdit::showEvent(QShowEvent* event)
 {
-    TfrmRootDialog::FormShow();
+    TfrmRootDialog::showEvent(event);
+    // The dialog lives with its window and is shown for every add and edit.
+    if (event->spontaneous())
+        return;
     OpenDialog();
     suidbCode->setFocus();
-}
-
-void TfrmTypeEdit::FormClose()
-{
-    TfrmRootDialog::FormClose();
-    if (dtsDialog.isActive())
-        dtsDialog.cancelBatch();
 }
 
 void TfrmTypeEdit::suibtSaveClick()

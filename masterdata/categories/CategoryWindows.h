@@ -45,14 +45,13 @@ public:
     QString strSavedKey;
     QString strSavedAutoCode;
 
-    // Opens dtsDialog and shows its code and name (the show does it).
+    // Opens dtsDialog and shows its code and name (every show does it).
     void OpenDialog();
     void suibtSaveClick();
     void suibtQuitClick();
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     CategoryTable tableOfFields() const;

@@ -5,15 +5,9 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
-#include <ostream>
-
 #include "masterdata/categories/CategoryTree.h"
 #include "platform/db/Connection.h"
-
-// Texts print readably in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
+#include "tests/accountdb/DatabaseShape.h"
 
 namespace lumora::test {
 
