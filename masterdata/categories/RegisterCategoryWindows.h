@@ -6,7 +6,8 @@
 
 namespace lumora::masterdata {
 
-// The six category windows against their menu entries (maintenance mode), and the category
+// The category windows against their visible menu entries (maintenance mode; the accounting
+// subjects, whose menu entry is hidden, are made by CreateCategoryWindow), and the category
 // pickers of the kinds SupplierCategory, GoodsCategory, ClientCategory, ExpenseCategory and
 // Department. A picker opens the category window in pick mode and returns the category's key,
 // its name and, as the code, its AutoCode (the prefix that filters a list by the category).

@@ -383,8 +383,8 @@ TEST_P(CategoryWindowsTest, RegistrationServesTheMenuAndThePickers)
     int toggles = 0;
     services.toggleDevelopmentMenu = [&toggles] { ++toggles; };
     RegisterCategoryWindows(registry, services);
-    EXPECT_EQ(registry.classNames(), (QStringList{"TfrmAccountObj", "TfrmClientTpye", "TfrmDepartMent", "TfrmExpenseType", "TfrmGoodsType",
-                                                  "TfrmSupplierType"}));
+    EXPECT_EQ(registry.classNames(),
+              (QStringList{"TfrmClientTpye", "TfrmDepartMent", "TfrmExpenseType", "TfrmGoodsType", "TfrmSupplierType"}));
     using windows::PickerKind;
     for (PickerKind kind : {PickerKind::SupplierCategory, PickerKind::GoodsCategory, PickerKind::ClientCategory, PickerKind::ExpenseCategory,
                             PickerKind::Department})
