@@ -384,21 +384,21 @@ void TfrmTypeBase::bExportExecute()
     data::DataSet rows;
     rows.open(connection(), QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(strTableName, strSelfID));
     grid::DataSetModel model(&rows);
-    QList<grid::ColumnSpec> specs;
+    QList<grid::ColumnSpec> gridColumns;
     std::vector<gridexport::ExportColumn> columns;
     std::vector<int> modelColumns;
     for (const QString& field : rows.fieldNames()) {
-        grid::ColumnSpec spec;
-        spec.fieldName = field;
-        spec.caption = field;
-        specs.append(spec);
+        grid::ColumnSpec gridColumn;
+        gridColumn.fieldName = field;
+        gridColumn.caption = field;
+        gridColumns.append(gridColumn);
         gridexport::ExportColumn column;
         column.fieldName = field;
         column.caption = field;
         columns.push_back(column);
         modelColumns.push_back(static_cast<int>(modelColumns.size()));
     }
-    model.setColumns(specs);
+    model.setColumns(gridColumns);
     gridexport::ItemModelExportSource source(model, columns, modelColumns);
     gridexport::ExportDataSetAsk(*context().dialogs, this, source, windowTitle());
 }

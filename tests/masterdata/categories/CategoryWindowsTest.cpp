@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -421,6 +423,20 @@ TEST_P(CategoryWindowsTest, RegistrationServesTheMenuAndThePickers)
             window->close();
     });
     EXPECT_FALSE(pickers.pick(PickerKind::GoodsCategory, nullptr).has_value()) << "closed without a pick";
+}
+
+// The export writes every row of the table into the workbook the operator names, proposing the
+// window's caption as its name.
+TEST_P(CategoryWindowsTest, ExportWritesTheTable)
+{
+    TfrmGoodsType window(form, false);
+    window.show();
+    const QString path = QDir(scratch().folder()).filePath(QStringLiteral("categories.xlsx"));
+    dialogs.answerFile(path);
+    window.bExport->trigger();
+    EXPECT_EQ(dialogs.proposedNames.size(), 1);
+    EXPECT_TRUE(QFileInfo(path).size() > 0) << path.toStdString();
+    EXPECT_EQ(messages.count(), 0) << messages.titles().join(QLatin1Char('|')).toStdString();
 }
 
 LUMORA_INSTANTIATE_BACKENDS(CategoryWindowsTest);
