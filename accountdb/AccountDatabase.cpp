@@ -140,6 +140,27 @@ void LoadSeedRows(db::Connection& connection, const Schema& schema, const Accoun
     loadSeeds(connection, schema, source, QStringLiteral("seed"));
 }
 
+QStringList SuppliedMasterTables()
+{
+    return {QStringLiteral("JBAccountObj"), QStringLiteral("JBAccountDetail"), QStringLiteral("JBExpenseType"),
+            QStringLiteral("JBSTInOutType")};
+}
+
+void LoadSeedRowsOf(db::Connection& connection, const QStringList& tables)
+{
+    const Schema& schema = Schema::account();
+    const AccountSource source = AccountSource::builtIn();
+    db::Transaction tx(connection);
+    for (const QString& name : tables) {
+        const Table* table = schema.table(name);
+        if (!table)
+            fail(QStringLiteral("no table %1 in the account schema").arg(name));
+        for (const QString& path : source.files(QStringLiteral("seed/") + table->name, QStringLiteral("*.tsv")))
+            loadSeedFile(connection, schema, *table, path);
+    }
+    tx.commit();
+}
+
 void CreateAccountDatabase(db::Connection& connection, const AccountSource& source)
 {
     const Schema schema = source.schema();

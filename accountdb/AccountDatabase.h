@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "accountdb/AccountSource.h"
 #include "accountdb/Schema.h"
@@ -19,6 +20,13 @@ QString demoFolder();
 void LoadSeedRows(db::Connection& connection, const Schema& schema = Schema::account(), const QString& folder = seedFolder());
 // The same for the seed folders of a source, a later folder's file replacing an earlier one's.
 void LoadSeedRows(db::Connection& connection, const Schema& schema, const AccountSource& source);
+
+// The master tables that come with rows of their own (accounting subjects, income/expense kinds,
+// settlement accounts, stock in/out types), those named by others first.
+QStringList SuppliedMasterTables();
+// Inserts the built-in seed rows of the named tables only, in the order given, inside the
+// connection's transaction (one is opened when none is).
+void LoadSeedRowsOf(db::Connection& connection, const QStringList& tables);
 
 // Creates the account schema and its seed rows in an empty database, in one transaction. The
 // version rows of XTUpgrade receive the upgrade scripts of their version, as the upgrade pack

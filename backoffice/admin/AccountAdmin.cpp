@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "accountdb/AccountDatabase.h"
 #include "accountdb/Schema.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/settings/Settings.h"
@@ -292,19 +293,16 @@ QString ClearAccountTables(db::Connection& account, const ResetOptions& options,
             onTable(account, QStringLiteral("CKInitStore"), QStringLiteral("DELETE FROM CKInitStore"));
         }
     } else {
-        // The settlement accounts and item kinds the template set brings, under the same keys.
-        const QString accounts = QStringLiteral("INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName, TypeNo, SysFlag) "
-                                                "VALUES (?, ?, ?, ?, 1)");
-        onTable(account, QStringLiteral("JBAccountDetail"), accounts,
-                {QStringLiteral("00000001"), QStringLiteral("001"), QStringLiteral("现金"), QStringLiteral("00000004")});
-        onTable(account, QStringLiteral("JBAccountDetail"), accounts,
-                {QStringLiteral("00000002"), QStringLiteral("002"), QStringLiteral("工商银行"), QStringLiteral("00000005")});
-        const QString kinds = QStringLiteral("INSERT INTO JBExpenseType (TypeNo, TypeCode, TypeName, ParentNo, AutoCode) "
-                                             "VALUES (?, ?, ?, '0', ?)");
-        onTable(account, QStringLiteral("JBExpenseType"), kinds,
-                {QStringLiteral("00000001"), QStringLiteral("001"), QStringLiteral("收入类"), QStringLiteral("00000001")});
-        onTable(account, QStringLiteral("JBExpenseType"), kinds,
-                {QStringLiteral("00000002"), QStringLiteral("002"), QStringLiteral("支出类"), QStringLiteral("00000002")});
+        // The rows a new account set is supplied with (subjects, settlement accounts, income and
+        // expense kinds, stock in/out types) come back as the account set has them.
+        QStringList supplied;
+        for (const QString& table : accountdb::SuppliedMasterTables()) {
+            if (TableExists(account, table))
+                supplied << table;
+        }
+        for (auto table = supplied.crbegin(); table != supplied.crend(); ++table)
+            DeleteRows(account, *table);
+        accountdb::LoadSeedRowsOf(account, supplied);
         if (!targets.lookupDefaultsFile.isEmpty()) {
             if (!QFileInfo::exists(targets.lookupDefaultsFile))
                 fail(QStringLiteral("%1 is missing").arg(targets.lookupDefaultsFile));

@@ -59,6 +59,13 @@ LumoraMainWindow::LumoraMainWindow(WizardRunner changes, ShellLauncher* launcher
             main->Timer1->stop();
     };
     m_services.endProgram = [] { QCoreApplication::exit(0); };
+    m_services.toggleDevelopmentMenu = [this] {
+        TfrmMain* main = mainWindow();
+        if (!main)
+            return;
+        const QString development = QStringLiteral("NDesign");
+        main->menuState().setVisible(development, !main->menuState().isVisible(development));
+    };
     m_noSession = serviceContext();
 }
 

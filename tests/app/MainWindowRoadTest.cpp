@@ -427,6 +427,48 @@ TEST_P(MainWindowRoadTest, AdministrationWindowsFromTheMenu)
     });
 }
 
+// The category windows open from their menu items; F2 in the department window shows the main
+// menu's development group and hides it again.
+TEST_P(MainWindowRoadTest, CategoryWindowsFromTheMenu)
+{
+    ScopedSessionLanguage chinese(LanguageChinese);
+    reports::ReportPrintService print;
+    LumoraMainWindow assembly({}, &launcher);
+    app::AssembleLumora(assembly, print);
+    run(assembly, [&](TfrmMain& main) {
+        const struct {
+            const char* item;
+            const char* form;
+        } windows[] = {{"NJBGoodsType", "frmGoodsType"},   {"NJBSupplierType", "frmSupplierType"}, {"NJBClientType", "frmClientTpye"},
+                       {"NJBDepartment", "frmDepartMent"}, {"NJBExpenseType", "frmExpenseType"}};
+        for (const auto& w : windows)
+            EXPECT_EQ(closeModal([&] { main.clickMenuItem(QString::fromLatin1(w.item)); }), QString::fromLatin1(w.form)) << w.item;
+
+        const QString development = QStringLiteral("NDesign");
+        EXPECT_FALSE(main.menuState().isVisible(development));
+        QList<bool> shown;
+        QTimer::singleShot(0, [&] {
+            auto* department = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!department) {
+                ADD_FAILURE() << "no department window";
+                return;
+            }
+            QWidget* focused = QApplication::focusWidget();
+            QWidget* keyTarget = focused && department->isAncestorOf(focused) ? focused : department;
+            for (int i = 0; i < 2; ++i) {
+                QTest::keyClick(keyTarget, Qt::Key_F2);
+                shown << main.menuState().isVisible(development);
+            }
+            department->reject();
+        });
+        main.clickMenuItem(QStringLiteral("NJBDepartment"));
+        EXPECT_EQ(shown, (QList<bool>{true, false}));
+        EXPECT_EQ(messages.count(), 0) << messages.titles().join(QLatin1Char('|')).toStdString();
+        messages.answerYes();
+        main.close();
+    });
+}
+
 LUMORA_INSTANTIATE_BACKENDS(MainWindowRoadTest);
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "framework/settings/Settings.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/DbAdmin.h"
+#include "tests/accountdb/DatabaseShape.h"
 #include "tests/backoffice/admin/AdminTestSupport.h"
 
 using namespace lumora;
@@ -180,6 +181,9 @@ protected:
         conn().execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('002', 1, '01')"));
         conn().execute(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionContent) VALUES ('002', 'x')"));
         conn().execute(QStringLiteral("UPDATE JBBill SET OrderNo=7"));
+        // An expense kind of the organisation below a supplied one.
+        conn().execute(QStringLiteral("INSERT INTO JBExpenseType (TypeNo, ParentNo, TypeCode, TypeName, AutoCode) "
+                                      "VALUES ('22220001', '00000002', '101', 'Rent', '0000000222220001')"));
         // A lookup table with its defaults file.
         conn().exec(QStringLiteral("CREATE TABLE KHBStatus (StatusNo VARCHAR(10) PRIMARY KEY, StatusName VARCHAR(40))"));
         conn().execute(QStringLiteral("INSERT INTO KHBStatus VALUES ('9', 'old')"));
@@ -259,6 +263,13 @@ TEST_P(AccountResetTest, KeepsWhatTheOptionsKeepAndPutsBackTheDefaults)
         EXPECT_EQ(conn().scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString(), QString::fromLatin1(c.organCode));
         EXPECT_EQ(catalogue->scalar(QStringLiteral("SELECT OrgDptNo FROM AccountInfo")).toString(), QString::fromLatin1(c.catalogueCode));
         EXPECT_EQ(lookupRows(), QString::fromLatin1(c.lookup));
+        // The supplied master rows are there whatever was kept; the organisation's own go with the master data.
+        EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT TypeNo FROM JBExpenseType ORDER BY TypeNo")),
+                  (c.options.keepBase ? QStringList{"00000001", "00000002", "00000003", "00000004", "00000005", "22220001"}
+                                      : QStringList{"00000001", "00000002", "00000003", "00000004", "00000005"}));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBAccountObj WHERE SysFlag=1")), 18);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBAccountDetail")), 3);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBSTInOutType")), 2);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBBill WHERE OrderNo IS NOT NULL")),
                   c.options.keepBase ? 0 : count(QStringLiteral("SELECT COUNT(*) FROM JBBill")))
             << "counters start again when master data is kept";

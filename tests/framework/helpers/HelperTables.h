@@ -4,8 +4,9 @@
 
 namespace lumora::test {
 
-// The receipt and delivery tables with the columns the price helpers read (their full schema
-// belongs to the document tables).
+// The purchase and sales receipt tables with the columns the price helpers read (their full schema
+// belongs to the document tables). Goods, customers, warehouses and stock are the account set's
+// own master tables.
 inline void CreateHelperTables(db::Connection& c)
 {
     const char* const statements[] = {

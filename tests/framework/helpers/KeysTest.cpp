@@ -208,11 +208,11 @@ TEST_P(KeysTest, TableSerialsFollowTheOrganisationCodeAndAreNeverGivenTwice)
     EXPECT_EQ(NextTableSerial(conn(), options, goods, key, 6), QStringLiteral("1001000001"));
     EXPECT_EQ(NextTableSerial(conn(), options, goods, key, 6), QStringLiteral("1001000002"))
         << "a key handed out but not yet saved is not handed out again";
-    conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES ('1001000041', '41', 'Pen')"));
+    conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES ('1001000041', 'g41', 'Goods 41')"));
     EXPECT_EQ(NextTableSerial(conn(), options, goods, key, 6), QStringLiteral("1001000042"));
     // Keys of another shape: the serial starts again under the organisation code.
     EXPECT_EQ(NextTableSerial(conn(), options, QStringLiteral("JBClient"), QStringLiteral("ClientNo"), 4), QStringLiteral("10010001"));
-    conn().execute(QStringLiteral("INSERT INTO JBClient (ClientNo, ClientCode, ClientName) VALUES ('100100099', '99', 'Shop')"));
+    conn().execute(QStringLiteral("INSERT INTO JBClient (ClientNo, ClientCode, ClientName) VALUES ('100100099', 'c99', 'Client 99')"));
     EXPECT_EQ(NextTableSerial(conn(), options, QStringLiteral("JBClient"), QStringLiteral("ClientNo"), 6), QStringLiteral("1001000001"));
     EXPECT_EQ(messages.count(), 0);
 
@@ -240,8 +240,8 @@ TEST_P(KeysTest, NumericCodesSkipOtherLengthsAndLetters)
         conn().execute(QStringLiteral("DELETE FROM JBGoods"));
         int n = 0;
         for (const char* code : c.codes)
-            conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES (?, ?, 'Pen')"),
-                           {QString::number(++n), QString::fromLatin1(code)});
+            conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES (?, ?, ?)"),
+                           {QString::number(++n), QString::fromLatin1(code), QString::fromLatin1(code)});
         EXPECT_EQ(NextNumericCode(conn(), QStringLiteral("JBGoods"), QStringLiteral("GoodsCode"), c.width), QString::fromLatin1(c.expected));
     }
 }

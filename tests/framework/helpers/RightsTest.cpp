@@ -90,8 +90,9 @@ TEST_P(RightsTest, ClientVisibilityFollowsTheOperatorTokens)
 TEST_P(RightsTest, SuggestedPricesStockAndGoodsFlags)
 {
     conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, MaxBPrice, MinSPrice, StopFlag, "
-                                  "DiscountFlag, NewFlag) VALUES ('g1', '1', 'Pen', 7.5, 9, 11, 1, 0, NULL), "
-                                  "('g2', '2', 'Ink', NULL, NULL, NULL, 0, 1, 1)"));
+                                  "DiscountFlag, NewFlag) VALUES ('g1', 'g1', 'Goods 1', 7.5, 9, 11, 1, 0, NULL), "
+                                  "('g2', 'g2', 'Goods 2', NULL, NULL, NULL, 0, 1, 1)"));
+    conn().execute(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('w1', 'w1', 'Store 1'), ('w2', 'w2', 'Store 2')"));
     conn().execute(QStringLiteral("INSERT INTO CKJHCheck (OrderNo, SupplierNo, OrderDate) VALUES "
                                   "('J1', 's1', '2024-03-01 00:00:00'), ('J2', 's2', '2024-03-05 00:00:00'), ('J3', 's1', '2024-02-01 00:00:00')"));
     conn().execute(QStringLiteral("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Price) VALUES "
@@ -99,7 +100,6 @@ TEST_P(RightsTest, SuggestedPricesStockAndGoodsFlags)
     conn().execute(QStringLiteral("INSERT INTO CKXSCheck (OrderNo, ClientNo, OrderDate) VALUES ('X1', 'c1', '2024-03-02 00:00:00'), "
                                   "('X2', 'c2', '2024-01-02 00:00:00')"));
     conn().execute(QStringLiteral("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Price) VALUES ('X1', 1, 'g1', 12), ('X2', 1, 'g1', 14)"));
-    conn().execute(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('w1', '1', 'Main'), ('w2', '2', 'Shop')"));
     conn().execute(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('w1', 'g1', 3), ('w2', 'g1', 4.5), ('w1', 'g2', 10)"));
 
     struct Case {
@@ -138,7 +138,7 @@ TEST_P(RightsTest, SuggestedPricesStockAndGoodsFlags)
 TEST_P(RightsTest, CostPricesAreMaskedWithoutTheRight)
 {
     conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, MaxBPrice, MinSPrice) VALUES "
-                                  "('g1', '00001', 'Pen', 12.5, 3, 8.125), ('g2', '00002', 'Ink', 2.25, NULL, 1)"));
+                                  "('g1', '00001', 'Goods 1', 12.5, 3, 8.125), ('g2', '00002', 'Goods 2', 2.25, NULL, 1)"));
     const TSessionUser withRight{QStringLiteral("14"), QStringLiteral("u14"), QStringLiteral("Buyer")};
     conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('14', 'u14', 'Buyer', '', 0)"));
     // CostPriceView is module 6 of the seed rows; any right on it lets the operator see cost prices.

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "accountdb/AccountDatabase.h"
+#include "accountdb/AccountSource.h"
+#include "platform/db/DbAdmin.h"
+#include "platform/db/SqlScript.h"
+#include "tests/accountdb/DatabaseShape.h"
+#include "tests/support/ScratchDatabase.h"
+
+using namespace lumora;
+using namespace lumora::accountdb;
+
+namespace {
+
+// The master tables of version 1.1, those that name others first.
+const QStringList kMasterTables = {
+    "CKCurrStore", "JBGoodsBarCode", "JBGoodsCombine", "JBGoodsPicture", "JBExpense", "JBAccountDetail", "JBClient", "JBSupplier",
+    "JBStore",     "JBGoods",        "JBEmployee",     "JBClientLevel",  "JBBrand",   "JBAccountObj",    "JBExpenseType", "JBDepartMent",
+    "JBSupplierType", "JBClientType", "JBGoodsType", "JBSTInOutType"};
+
+// The master tables that come with rows.
+const QStringList kSuppliedTables = {"JBAccountObj", "JBExpenseType", "JBAccountDetail", "JBSTInOutType"};
+
+VersionScripts scriptsOf(const QString& version)
+{
+    for (const VersionScripts& scripts : AccountSource::builtIn().versionScripts())
+        if (scripts.version == version)
+            return scripts;
+    ADD_FAILURE() << "no scripts of version " << version.toStdString();
+    return {};
+}
+
+void runScripts(db::Connection& connection, const VersionScripts& scripts)
+{
+    QString error;
+    ASSERT_TRUE(db::ExecSqlScript(connection, connection.dialect().expandTypeTokens(scripts.tableSql), &error)) << error.toStdString();
+    ASSERT_TRUE(db::ExecSqlScript(connection, connection.dialect().expandTypeTokens(scripts.procedureViewSql), &error))
+        << error.toStdString();
+}
+
+class MasterDataStepTest : public test::BackendTest {};
+
+// An account set of version 1.0 — without the master tables, or with them still empty (made
+// before they were supplied with rows) — reaches the shape and rows of a new account set through
+// the scripts of version 1.1.
+TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
+{
+    CreateAccountDatabase(conn());
+    QStringList rowTables = kSuppliedTables;
+    rowTables << QStringLiteral("V_CheckUsedFlag");
+    const test::DatabaseShape fresh = test::ShapeOf(conn(), rowTables);
+    EXPECT_EQ(db::GetDatabaseVersion(conn()), QStringLiteral("1.1"));
+
+    for (const bool tablesThere : {false, true}) {
+        SCOPED_TRACE(tablesThere ? "master tables there, empty" : "no master tables");
+        test::ScratchDatabase old(backend());
+        const auto connection = old.connect();
+        CreateAccountDatabase(*connection);
+        connection->execute(QStringLiteral("DROP VIEW V_CheckUsedFlag"));
+        for (const QString& table : kMasterTables)
+            connection->execute(tablesThere ? QStringLiteral("DELETE FROM %1").arg(table) : QStringLiteral("DROP TABLE %1").arg(table));
+        connection->execute(QStringLiteral("DELETE FROM XTUpgrade WHERE CurrVersion=?"), {QStringLiteral("1.1")});
+        ASSERT_EQ(db::GetDatabaseVersion(*connection), QStringLiteral("1.0"));
+
+        runScripts(*connection, scriptsOf(QStringLiteral("1.1")));
+        test::ExpectSameShape(test::ShapeOf(*connection, rowTables), fresh);
+    }
+}
+
+// Rows supplied with the account set never count as data carrying the organisation code; the
+// first row of the organisation does.
+TEST_P(MasterDataStepTest, CheckUsedFlagIgnoresTheSuppliedRows)
+{
+    CreateAccountDatabase(conn());
+    EXPECT_GT(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBAccountObj")).toInt(), 0);
+    EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT * FROM V_CheckUsedFlag")), QStringList());
+    conn().execute(QStringLiteral("INSERT INTO JBExpense (ExpenseNo, ExpenseCode, ExpenseName, TypeNo) VALUES ('11110001', '001', 'Rent', '00000003')"));
+    EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT TableName, KeyNo FROM V_CheckUsedFlag")),
+              QStringList{QStringLiteral("JBExpense|11110001")});
+}
+
+LUMORA_INSTANTIATE_BACKENDS(MasterDataStepTest);
+
+} // namespace
