@@ -260,6 +260,19 @@ TEST_P(GoodsInfoTest, Screenshots)
     }
     for (const auto& [language, file] : {std::pair{LanguageChinese, "goods-list-zh.png"}, std::pair{LanguageEnglish, "goods-list-en.png"}}) {
         ScopedSessionLanguage session(language);
+        if (language == LanguageEnglish) {
+            // Names are shown as people gave them: an English account set for the English picture.
+            const QStringList english{QStringLiteral("Orange juice 1L"), QStringLiteral("Apple juice 1L"),
+                                      QStringLiteral("Mineral water 550ml"), QStringLiteral("Pencil HB"),
+                                      QStringLiteral("Notebook A5"), QStringLiteral("Stapler")};
+            for (int i = 0; i < english.size(); ++i)
+                conn().execute(QStringLiteral("UPDATE JBGoods SET GoodsName=?, BaseUnit='pc' WHERE GoodsNo=?"),
+                               {english[i], QStringLiteral("123400000%1").arg(i + 1)});
+            const QStringList types{QStringLiteral("Drinks"), QStringLiteral("Juice"), QStringLiteral("Stationery")};
+            for (int i = 0; i < types.size(); ++i)
+                conn().execute(QStringLiteral("UPDATE JBGoodsType SET GoodsTypeName=? WHERE GoodsTypeNo=?"),
+                               {types[i], QStringLiteral("1234000%1").arg(i + 1)});
+        }
         auto list = openGoods(form);
         list->resize(1000, 420);
         list->btBBClick();
