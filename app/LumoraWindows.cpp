@@ -3,6 +3,7 @@
 #include "backoffice/admin/RegisterAdminWindows.h"
 #include "framework/metadata/RegisterMetadataWindows.h"
 #include "masterdata/categories/RegisterCategoryWindows.h"
+#include "masterdata/goods/RegisterMasterDataLists.h"
 
 namespace lumora::app {
 
@@ -15,6 +16,7 @@ void AssembleLumora(shell::LumoraMainWindow& shell, forms::PrintService& print)
     metadata::RegisterMetadataWindows(registry, services);
     admin::RegisterAdminWindows(registry, services);
     masterdata::RegisterCategoryWindows(registry, services);
+    masterdata::RegisterMasterDataLists(registry, services);
 }
 
 } // namespace lumora::app

@@ -79,16 +79,19 @@ TEST_P(TemplateSetTest, RestoredTemplateOpensEveryDataNumber)
     QString error;
     ASSERT_TRUE(shipped.open(&error)) << error.toStdString();
 
+    // Read out first: PostgreSQL drops a result that is still being read when the next statement runs.
+    QList<std::pair<QString, QString>> statements;
     QSqlQuery rows = db->exec(QStringLiteral("SELECT DataNo, DataSql FROM XTSqlData ORDER BY DataNo"));
+    while (rows.next())
+        statements.append({rows.value(0).toString(), rows.value(1).toString()});
     int opened = 0;
     int withRows = 0;
-    while (rows.next()) {
-        const QString dataNo = rows.value(0).toString();
+    for (const auto& [dataNo, dataSql] : statements) {
         SCOPED_TRACE(dataNo.toStdString());
         // The group rows of the column-settings tree carry no statement.
-        if (rows.value(1).toString().trimmed().isEmpty())
+        if (dataSql.trimmed().isEmpty())
             continue;
-        const QString sql = withCondition(rows.value(1).toString(), QStringLiteral("1=2"));
+        const QString sql = withCondition(dataSql, QStringLiteral("1=2"));
         try {
             // A new document opens its statement "where 1=2": typed fields, the same on both engines.
             data::DataSet empty;
@@ -98,12 +101,15 @@ TEST_P(TemplateSetTest, RestoredTemplateOpensEveryDataNumber)
             onSqlite.open(shipped, sql);
             EXPECT_EQ(fieldTypes(empty), fieldTypes(onSqlite));
             // Every grid column of the data number is a column of its result.
+            QStringList columns;
             QSqlQuery fields = db->exec(QStringLiteral("SELECT SqFieldName FROM XTSqlField WHERE DataNo=?"), {dataNo});
             while (fields.next())
-                EXPECT_NE(empty.findField(fields.value(0).toString()), nullptr) << fields.value(0).toString().toStdString();
+                columns << fields.value(0).toString();
+            for (const QString& column : columns)
+                EXPECT_NE(empty.findField(column), nullptr) << column.toStdString();
             // Where the set has rows for it, they come in the same types.
             data::DataSet full;
-            full.open(*db, withCondition(rows.value(1).toString(), QStringLiteral("1=1")));
+            full.open(*db, withCondition(dataSql, QStringLiteral("1=1")));
             if (!full.isEmpty()) {
                 EXPECT_EQ(fieldTypes(full), fieldTypes(empty));
                 ++withRows;

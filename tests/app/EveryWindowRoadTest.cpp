@@ -159,7 +159,8 @@ protected:
                     SCOPED_TRACE(className.toStdString());
                     const MenuItemDef* item = assembly.registry().itemOfClass(className);
                     ASSERT_NE(item, nullptr) << "every registered window has a menu item";
-                    EXPECT_TRUE(main.menuAction(item->name)->isEnabled());
+                    // A hidden item stays out of the menu (a hidden action is a disabled one) but opens by name.
+                    EXPECT_TRUE(main.menuAction(item->name)->isEnabled() || item->hidden);
                     const Visit v = visit(main, *item);
                     EXPECT_EQ(v.shownForm, FormNameOfClass(className)) << "the window of " << item->name.toStdString();
                     // The walk reads the window: on the Chinese screen it finds the Chinese captions.

@@ -1,0 +1,231 @@
+// The goods list over 100 000 goods items: opening it, its quick query and its category-tree filter,
+// each against a bare QSqlQuery of the same statement reading every column, on SQLite and (when
+// LUMORA_TEST_PG names a server) on PostgreSQL.
+#include <QApplication>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
+#include "accountdb/AccountDatabase.h"
+#include "framework/messagebox/MessageBox.h"
+#include "masterdata/goods/GoodsInfo.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/ScriptedMessageService.h"
+
+using namespace lumora;
+
+namespace {
+
+constexpr int kGoods = 100000;
+constexpr int kTopTypes = 10;
+constexpr int kSubTypes = 10;
+
+struct Backend {
+    std::unique_ptr<db::Connection> connection;
+    std::unique_ptr<masterdata::TfrmGoodsInfo> list;
+    forms::FormContext context;
+    QString pgDatabase;
+    db::ConnectionParams admin;
+};
+
+Backend g_backends[2];
+
+QString typeKey(int top, int sub)
+{
+    return QStringLiteral("1234%1").arg(1 + top * (kSubTypes + 1) + sub, 4, 10, QLatin1Char('0'));
+}
+
+void fill(db::Connection& c)
+{
+    accountdb::CreateAccountDatabase(c);
+    db::Transaction tx(c);
+    for (int top = 0; top < kTopTypes; ++top) {
+        const QString topKey = typeKey(top, 0);
+        c.execute(QStringLiteral("INSERT INTO JBGoodsType (GoodsTypeNo, ParentNo, GoodsTypeCode, GoodsTypeName, AutoCode) "
+                                 "VALUES (?, '0', ?, ?, ?)"),
+                  {topKey, topKey, QStringLiteral("类别 %1").arg(top), topKey});
+        for (int sub = 1; sub <= kSubTypes; ++sub) {
+            const QString key = typeKey(top, sub);
+            c.execute(QStringLiteral("INSERT INTO JBGoodsType (GoodsTypeNo, ParentNo, GoodsTypeCode, GoodsTypeName, AutoCode) "
+                                     "VALUES (?, ?, ?, ?, ?)"),
+                      {key, topKey, key, QStringLiteral("类别 %1-%2").arg(top).arg(sub), topKey + key});
+        }
+    }
+    QSqlQuery insert = c.prepare(QStringLiteral(
+        "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, GoodsTypeNo, Model, BaseUnit, BRefPrice, SRefPrice, CostPrice) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (int i = 0; i < kGoods; ++i) {
+        const QVariantList values{QStringLiteral("1234%1").arg(i + 1, 6, 10, QLatin1Char('0')), QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')),
+                                  QStringLiteral("商品 %1 O'Brien").arg(i), typeKey(i % kTopTypes, 1 + (i / kTopTypes) % kSubTypes),
+                                  QStringLiteral("M-%1").arg(i % 500), QStringLiteral("个"), (i % 1000) * 0.37, (i % 1000) * 0.51,
+                                  (i % 1000) * 0.3};
+        for (int v = 0; v < values.size(); ++v)
+            insert.bindValue(v, values[v]);
+        c.execPrepared(insert);
+    }
+    tx.commit();
+}
+
+Backend* backendFor(benchmark::State& state)
+{
+    Backend& b = g_backends[state.range(0)];
+    if (!b.connection) {
+        state.SkipWithError("LUMORA_TEST_PG is not set: no PostgreSQL server");
+        return nullptr;
+    }
+    if (!b.list) {
+        b.context.connection = b.connection.get();
+        b.context.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("Admin"), true};
+        b.context.AccountOptions.OrgDptNo = QStringLiteral("1234");
+        b.context.strClientRightFilter = QStringLiteral(" 1=1 ");
+        b.list = std::make_unique<masterdata::TfrmGoodsInfo>(b.context, masterdata::ListServices{});
+        b.list->setAttribute(Qt::WA_DeleteOnClose, false);
+        b.list->show();
+    }
+    return &b;
+}
+
+// The minimal raw work: every value of every row of the statement read once.
+qint64 bareQuery(db::Connection& c, const QString& sql)
+{
+    QSqlQuery query(c.database());
+    query.setForwardOnly(true);
+    query.exec(sql);
+    const int columns = query.record().count();
+    qint64 rows = 0;
+    while (query.next()) {
+        for (int i = 0; i < columns; ++i) {
+            QVariant v = query.value(i);
+            benchmark::DoNotOptimize(v);
+        }
+        ++rows;
+    }
+    return rows;
+}
+
+// The window's step and the bare query of the statement it ran, in turn in every iteration so that
+// the load of the machine weighs on both alike. The time reported is the window's; "ratio" is its
+// time over the bare query's, "fastest" the fastest window step over the fastest bare query.
+void compare(benchmark::State& state, const std::function<void(masterdata::TfrmGoodsInfo&)>& step)
+{
+    Backend* b = backendFor(state);
+    if (!b)
+        return;
+    using Clock = std::chrono::steady_clock;
+    double windowTime = 0;
+    double queryTime = 0;
+    double fastestWindow = 1e9;
+    double fastestQuery = 1e9;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        step(*b->list);
+        const auto t1 = Clock::now();
+        rows = bareQuery(*b->connection, b->list->dtsBaseData.sql());
+        const auto t2 = Clock::now();
+        const double window = std::chrono::duration<double>(t1 - t0).count();
+        const double query = std::chrono::duration<double>(t2 - t1).count();
+        windowTime += window;
+        queryTime += query;
+        fastestWindow = std::min(fastestWindow, window);
+        fastestQuery = std::min(fastestQuery, query);
+        state.SetIterationTime(window);
+        if (b->list->dtsBaseData.recordCount() != rows)
+            state.SkipWithError("the window and the bare query disagree");
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["ratio"] = windowTime / queryTime;
+    state.counters["fastest"] = fastestWindow / fastestQuery;
+}
+
+void BM_GoodsListOpen(benchmark::State& state)
+{
+    compare(state, [](masterdata::TfrmGoodsInfo& list) { list.OpenList(QString()); });
+}
+
+void BM_GoodsListQuickQuery(benchmark::State& state)
+{
+    compare(state, [](masterdata::TfrmGoodsInfo& list) {
+        list.suiEdtName->setText(QStringLiteral("1 O'B"));
+        list.SpeedButton1Click();
+    });
+}
+
+void BM_GoodsListTreeFilter(benchmark::State& state)
+{
+    compare(state, [](masterdata::TfrmGoodsInfo& list) {
+        // The first top category: a tenth of the goods, through its subcategories.
+        list.suitreeTypeClick(list.suitreeType->topLevelItem(0)->child(0));
+    });
+}
+
+void backendArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
+BENCHMARK(BM_GoodsListOpen)->Apply(backendArgs);
+BENCHMARK(BM_GoodsListQuickQuery)->Apply(backendArgs);
+BENCHMARK(BM_GoodsListTreeFilter)->Apply(backendArgs);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    ui::ScriptedMessageService messages;
+    ScopedMessageService scopedMessages(messages);
+    QTemporaryDir folder;
+    g_backends[0].connection =
+        std::make_unique<db::Connection>(db::ConnectionParams::sqliteFile(folder.filePath(QStringLiteral("bench.db"))));
+    if (!g_backends[0].connection->open())
+        return 1;
+    fill(*g_backends[0].connection);
+
+    Backend& pg = g_backends[1];
+    const QString server = qEnvironmentVariable("LUMORA_TEST_PG");
+    if (!server.isEmpty()) {
+        QString host;
+        int port = 5432;
+        db::splitHostPort(server, &host, &port);
+        pg.pgDatabase = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        pg.admin = db::ConnectionParams::postgres(host, port, QStringLiteral("postgres"), QStringLiteral("adm"), QStringLiteral("admpsw"));
+        {
+            db::Connection admin(pg.admin);
+            if (!admin.open())
+                return 1;
+            admin.execute(QStringLiteral("CREATE DATABASE %1").arg(pg.pgDatabase));
+        }
+        pg.connection = std::make_unique<db::Connection>(pg.admin.withDatabase(pg.pgDatabase));
+        if (!pg.connection->open())
+            return 1;
+        fill(*pg.connection);
+    }
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    for (Backend& b : g_backends) {
+        b.list.reset();
+        b.connection.reset();
+    }
+    if (!pg.pgDatabase.isEmpty()) {
+        db::Connection admin(pg.admin);
+        if (admin.open())
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pg.pgDatabase));
+    }
+    return 0;
+}
