@@ -2,6 +2,7 @@
 
 #include "backoffice/admin/RegisterAdminWindows.h"
 #include "framework/metadata/RegisterMetadataWindows.h"
+#include "masterdata/pickers/RegisterMasterDataPickers.h"
 
 namespace lumora::app {
 
@@ -13,6 +14,7 @@ void AssembleLumora(shell::LumoraMainWindow& shell, forms::PrintService& print)
     shell::RegisterShellWindows(registry, services, shell);
     metadata::RegisterMetadataWindows(registry, services);
     admin::RegisterAdminWindows(registry, services);
+    masterdata::RegisterMasterDataPickers(registry, services);
 }
 
 } // namespace lumora::app

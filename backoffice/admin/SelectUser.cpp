@@ -42,11 +42,12 @@ void TfrmSelectUser::IniForm()
 void TfrmSelectUser::OpenData()
 {
     const QString like = connection().dialect().caseInsensitiveLike(QStringLiteral("UserCode"));
+    const QString extra = strWhereSelect.trimmed().isEmpty() ? QString() : QStringLiteral(" AND (") + strWhereSelect + QLatin1Char(')');
     dtsSelect.open(connection(),
                    QStringLiteral("SELECT UserNo, UserCode, UserName, CASE WHEN COALESCE(SystemFlag,0)=1 THEN '是' ELSE '否' END "
-                                  "AS SysTemDeflault, '否' AS StoreopDeflault FROM JBUser WHERE COALESCE(StopFlag,0)=0 AND %1 "
+                                  "AS SysTemDeflault, '否' AS StoreopDeflault FROM JBUser WHERE COALESCE(StopFlag,0)=0 AND %1%2 "
                                   "ORDER BY UserCode")
-                       .arg(like),
+                       .arg(like, extra),
                    {QLatin1Char('%') + db::Dialect::escapeLike(edtFind->text().trimmed()) + QLatin1Char('%')});
     TranslateDataSetFields(dtsSelect, QStringLiteral("SysTemDeflault,StoreopDeflault"));
     TranslateAdminName(dtsSelect, QStringLiteral("UserName"));
@@ -62,9 +63,11 @@ std::optional<windows::PickedValue> TfrmSelectUser::picked() const
                                 dtsSelect.value(QStringLiteral("UserCode")).toString()};
 }
 
-std::optional<windows::PickedValue> PickOperator(const forms::FormContext& context, QWidget* owner, const QString& typedCode)
+std::optional<windows::PickedValue> PickOperator(const forms::FormContext& context, QWidget* owner, const QString& typedCode,
+                                                 const QString& condition)
 {
     TfrmSelectUser picker(context, typedCode, owner);
+    picker.strWhereSelect = condition;
     if (picker.exec() != QDialog::Accepted)
         return std::nullopt;
     return picker.picked();

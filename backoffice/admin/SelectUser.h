@@ -17,6 +17,8 @@ class TfrmSelectUser : public forms::TfrmRootDialog {
 public:
     TfrmSelectUser(const forms::FormContext& context, const QString& typedCode, QWidget* parent = nullptr);
 
+    // An extra condition on JBUser (a WHERE fragment of the condition builder); empty for none.
+    QString strWhereSelect;
     QLineEdit* edtFind;
     grid::DataGridView* dbgSelect;
     data::DataSet dtsSelect;
@@ -32,7 +34,9 @@ private:
     grid::DataSetModel* m_model;
 };
 
-// Runs the operator picker modally, starting from the typed code; no value when cancelled.
-std::optional<windows::PickedValue> PickOperator(const forms::FormContext& context, QWidget* owner, const QString& typedCode);
+// Runs the operator picker modally, starting from the typed code and offering the operators the
+// condition allows (empty for all); no value when cancelled.
+std::optional<windows::PickedValue> PickOperator(const forms::FormContext& context, QWidget* owner, const QString& typedCode,
+                                                 const QString& condition = {});
 
 } // namespace lumora::admin
