@@ -16,6 +16,7 @@
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/metadata/TfrmSetColumns.h"
 #include "framework/rights/Rights.h"
+#include "framework/translation/ControlTranslator.h"
 #include "framework/translation/DataSetTranslation.h"
 #include "framework/translation/Translate.h"
 #include "masterdata/bases/EditDialogRegistry.h"
@@ -153,6 +154,7 @@ void TfrmSelect::FormShow()
     // The list has the focus, unless the set-up gave it to the tree.
     dbgSelect->setFocus();
     TfrmRootDialog::FormShow();
+    TranslateComboBox(suicmbSelectType);
     updateEditButtons();
 }
 
@@ -192,7 +194,7 @@ void TfrmSelect::IniForm()
 
     if (m_declaration.tree) {
         suiTreeSelect->clear();
-        auto* root = new QTreeWidgetItem(suiTreeSelect, {Translate(m_declaration.tree->rootCaption)});
+        auto* root = new QTreeWidgetItem(suiTreeSelect, {m_declaration.tree->rootCaption});
         if (m_declaration.treeByAutoCode)
             FillTypeTreeByAutoCode(connection(), *m_declaration.tree, suiTreeSelect);
         else
@@ -234,6 +236,7 @@ void TfrmSelect::openRows(const QString& sql)
         TranslateAccountNames(dtsSelect, m_declaration.accountNameFields);
     if (!m_declaration.subjectNameFields.isEmpty())
         TranslateSubjectNames(dtsSelect, m_declaration.subjectNameFields);
+    dtsSelectAfterOpen();
 }
 
 void TfrmSelect::siobtQueryClick()

@@ -113,6 +113,8 @@ protected:
     void RefreshDataSet();
     // Runs after the tree is filled (descendants select a node).
     virtual void AfterTreeFilled() {}
+    // Runs after every open of the list (descendants translate shown values).
+    virtual void dtsSelectAfterOpen() {}
     // Whether an edit dialog can be opened for this picker's rows, and opening it modally in mode
     // 1 (add) or 2 (edit the row of the key).
     virtual bool HasEditDialog() const;
