@@ -109,7 +109,7 @@ void BM_SelectGoodsOverQuery(benchmark::State& state)
     const forms::FormContext context = contextFor(*c);
     QString sql;
     {
-        masterdata::TfrmSelectGoods probe(context, nullptr);
+        masterdata::TfrmSelectGoods probe(context);
         probe.strCodeFieldValue = kPreset;
         probe.strNameFieldValue = kPreset;
         probe.show();
@@ -129,7 +129,7 @@ void BM_SelectGoodsOverQuery(benchmark::State& state)
         benchmark::DoNotOptimize(iterateQuery(*c, sql));
         const auto t1 = Clock::now();
         {
-            masterdata::TfrmSelectGoods picker(context, nullptr);
+            masterdata::TfrmSelectGoods picker(context);
             picker.strCodeFieldValue = kPreset;
             picker.strNameFieldValue = kPreset;
             picker.show();

@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 
 #include "framework/rights/Rights.h"
+#include "masterdata/bases/EditDialogRegistry.h"
+#include "masterdata/bases/RootSet.h"
 #include "masterdata/pickers/SelectPickers.h"
 #include "masterdata/pickers/TfrmSelectGoods.h"
 #include "masterdata/pickers/TfrmSelectUnit.h"
@@ -29,6 +31,18 @@ public:
 };
 
 using Received = QList<QPair<QString, int>>;
+
+// An edit dialog that records how the picker set it up instead of showing itself.
+class RecordingEdit : public TfrmRootSet {
+public:
+    using TfrmRootSet::TfrmRootSet;
+    static inline QStringList opened;
+    int exec() override
+    {
+        opened << QStringLiteral("%1 %2 %3 %4").arg(intEdit).arg(strTableName, strTableKey, strKeyValue).trimmed();
+        return QDialog::Rejected;
+    }
+};
 
 class PickersTest : public test::MasterDataTest {
 protected:
@@ -194,6 +208,54 @@ TEST_P(PickersTest, ExtraConditionAndCategoryTreeNarrowTheRows)
     picker->suiTreeSelect->setCurrentItem(root);
     picker->suiTreeSelectClick();
     EXPECT_EQ(keys(*picker), (QStringList{"S1", "S2", "S3"}));
+}
+
+TEST_P(PickersTest, AddAndEditOpenTheRegisteredDialogUnderTheModuleRights)
+{
+    for (const char* key : {"S1", "S2"})
+        insert(QStringLiteral("JBSupplier"), QStringLiteral("SupplierNo"), QLatin1String(key),
+               {{QStringLiteral("SupplierCode"), QLatin1String(key)},
+                {QStringLiteral("SupplierName"), QStringLiteral("Supplier")},
+                {QStringLiteral("SysFlag"), QLatin1String(key) == QLatin1String("S1") ? 1 : 0}});
+    {
+        std::unique_ptr<TfrmSelect> picker(CreateSelect(QStringLiteral("TfrmSelectSupplier"), form));
+        picker->show();
+        EXPECT_FALSE(picker->suibtAdd->isEnabled()) << "no dialog class registered yet";
+        EXPECT_FALSE(picker->suibtEdit->isEnabled());
+    }
+    SessionEditDialogs().registerDialog(QStringLiteral("TfrmSupplierEdit"), [](const forms::FormContext& context, QWidget* owner) {
+        return new RecordingEdit(context, owner);
+    });
+    RecordingEdit::opened.clear();
+    std::unique_ptr<TfrmSelect> picker(CreateSelect(QStringLiteral("TfrmSelectSupplier"), form));
+    picker->show();
+    EXPECT_TRUE(picker->suibtAdd->isEnabled());
+    picker->dtsSelect.locate(QStringLiteral("SupplierNo"), QStringLiteral("S1"));
+    picker->suibtEdit->click();
+    EXPECT_EQ(messages.last().title, QString::fromUtf8("系统默认，不能修改"));
+    picker->dtsSelect.locate(QStringLiteral("SupplierNo"), QStringLiteral("S2"));
+    picker->suibtEdit->click();
+    picker->suibtAdd->click();
+    EXPECT_EQ(RecordingEdit::opened, (QStringList{"2 JBSupplier SupplierNo S2", "1 JBSupplier SupplierNo"}));
+    EXPECT_EQ(picker->dtsSelect.value(QStringLiteral("SupplierNo")).toString(), QStringLiteral("S2")) << "back on the edited row";
+
+    // An operator without the rights, and a set without organisation code, open nothing.
+    forms::FormContext clerk = form;
+    clerk.SessionUser = {QStringLiteral("002"), QStringLiteral("li"), QStringLiteral("Li"), false};
+    std::unique_ptr<TfrmSelect> refused(CreateSelect(QStringLiteral("TfrmSelectSupplier"), clerk));
+    refused->show();
+    refused->suibtAdd->click();
+    EXPECT_EQ(messages.last().title, QString::fromUtf8("对不起，您没有权限使用该功能，请与后台管理员联系"));
+    refused->suibtEdit->click();
+    EXPECT_EQ(messages.last().title, QString::fromUtf8("对不起，您没有权限使用该功能，请与后台管理员联系"));
+    forms::FormContext noOrgan = form;
+    noOrgan.AccountOptions.OrgDptNo.clear();
+    std::unique_ptr<TfrmSelect> noCode(CreateSelect(QStringLiteral("TfrmSelectSupplier"), noOrgan));
+    noCode->show();
+    noCode->suibtAdd->click();
+    EXPECT_EQ(messages.last().title, QString::fromUtf8("请在本单位信息中设置机构标志"));
+    EXPECT_EQ(RecordingEdit::opened.size(), 2);
+    SessionEditDialogs().unregisterDialog(QStringLiteral("TfrmSupplierEdit"));
 }
 
 TEST_P(PickersTest, ClientPickerOffersOnlyClientsTheOperatorMaySee)
