@@ -116,9 +116,7 @@ void TranslateAccountNames(TranslatableDataSet& dataSet, const QString& fieldNam
 
 void TranslateSubjectNames(TranslatableDataSet& dataSet, const QString& fieldNames)
 {
-    TranslateFieldsByValue(dataSet, fieldNames,
-                           QStringLiteral("固定资产,负债类,权益类,收入类,支出类,资产类,主营业收入,营业外收入,其他收入,"
-                                          "主营业成本,费用支出,其他支出,流动资产,现金,银行存款,应收款,预付款,货币资金"));
+    TranslateFieldsByValue(dataSet, fieldNames, SubjectNameList());
 }
 
 void TranslateItemKindNames(TranslatableDataSet& dataSet, const QString& fieldNames)

@@ -141,4 +141,16 @@ QString ItemKindDisplayName(const QString& text)
     return kinds.contains(text) ? Translate(text) : text;
 }
 
+QString SubjectNameList()
+{
+    return QStringLiteral("固定资产,负债类,权益类,收入类,支出类,资产类,主营业收入,营业外收入,其他收入,"
+                          "主营业成本,费用支出,其他支出,流动资产,现金,银行存款,应收款,预付款,货币资金");
+}
+
+QString SubjectDisplayName(const QString& text)
+{
+    static const QStringList subjects = SubjectNameList().split(QLatin1Char(','));
+    return subjects.contains(text) ? Translate(text) : text;
+}
+
 } // namespace lumora

@@ -29,8 +29,12 @@ bool IsAllDigits(const QString& text);
 bool IsAllLetters(const QString& text);
 bool IsDigitOrLetter(const QString& text);
 
-// Built-in names that are translated when shown: the administrator and the income/expense kinds.
+// Built-in names that are translated when shown: the administrator, the income/expense kinds and
+// the accounting subjects supplied with the account set.
 QString AdminDisplayName(const QString& text);
 QString ItemKindDisplayName(const QString& text);
+QString SubjectDisplayName(const QString& text);
+// The accounting subjects supplied with the account set, comma-separated.
+QString SubjectNameList();
 
 } // namespace lumora

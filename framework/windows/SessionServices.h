@@ -44,6 +44,8 @@ struct SessionServices {
     std::function<void(bool on)> setMessagePolling;
     // Ends the program (after a restore the operator logs in again).
     std::function<void()> endProgram;
+    // Shows the main menu's development group (NDesign) when it is hidden, hides it otherwise.
+    std::function<void()> toggleDevelopmentMenu;
 };
 
 } // namespace lumora::windows
