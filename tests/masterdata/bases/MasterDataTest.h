@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include "framework/forms/FormContext.h"
+#include "framework/messagebox/MessageBox.h"
+#include "framework/translation/SessionLanguage.h"
+#include "framework/windows/RefreshHub.h"
+#include "platform/ui/ScriptedMessageService.h"
+#include "tests/framework/forms/FakeServices.h"
+#include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/ScriptedDialogService.h"
+
+namespace lumora::test {
+
+// An account set of organisation 1234 with the administrator logged in, messages and dialogs
+// answered from scripts.
+class MasterDataTest : public AccountDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        AccountDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        form.connection = &conn();
+        form.computerName = QStringLiteral("ws-01");
+        form.services = &formServices;
+        form.dialogs = &dialogs;
+        form.refresh = &refresh;
+        form.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QString::fromUtf8("系统管理员"), true};
+        form.AccountOptions.OrgDptNo = QStringLiteral("1234");
+        form.strClientRightFilter = QStringLiteral(" 1=1 ");
+    }
+
+    // Text typed into a line edit and left, as the operator does it.
+    static void typeInto(QLineEdit* edit, const QString& text)
+    {
+        edit->setText(text);
+        edit->setModified(true);
+        Q_EMIT edit->editingFinished();
+    }
+
+    // The operation-log lines written so far, oldest first.
+    QStringList logLines()
+    {
+        QStringList lines;
+        QSqlQuery rows = conn().exec(QStringLiteral("SELECT ActionContent FROM XTUserLog ORDER BY LogNo"));
+        while (rows.next())
+            lines << rows.value(0).toString();
+        return lines;
+    }
+    QStringList logLinesContaining(const QString& text)
+    {
+        return logLines().filter(text);
+    }
+
+    // Rows of the master tables, keys given by the case.
+    void insertGoodsType(const QString& no, const QString& name, const QString& parentNo, const QString& autoCode)
+    {
+        conn().execute(QStringLiteral("INSERT INTO JBGoodsType (GoodsTypeNo, ParentNo, GoodsTypeCode, GoodsTypeName, AutoCode) "
+                                      "VALUES (?, ?, ?, ?, ?)"),
+                       {no, parentNo, no, name, autoCode});
+    }
+    void insertGoods(const QString& no, const QString& code, const QString& name, const QVariant& typeNo = {},
+                     double costPrice = 0)
+    {
+        conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, GoodsTypeNo, CostPrice) "
+                                      "VALUES (?, ?, ?, ?, ?)"),
+                       {no, code, name, typeNo.isValid() ? typeNo : QVariant(QMetaType::fromType<QString>()), costPrice});
+    }
+    void insertStore(const QString& no, const QString& code, int sysFlag = 0)
+    {
+        conn().execute(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, SysFlag) VALUES (?, ?, ?, ?)"),
+                       {no, code, QStringLiteral("Store ") + code, sysFlag});
+    }
+    void insertClient(const QString& no, const QString& code, const QString& name, const QVariant& operatorRight = {})
+    {
+        conn().execute(QStringLiteral("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, OperatorRight) VALUES (?, ?, ?, ?)"),
+                       {no, code, name, operatorRight.isValid() ? operatorRight : QVariant(QMetaType::fromType<QString>())});
+    }
+
+    forms::FormContext form;
+    FakeServices formServices;
+    ScriptedDialogService dialogs;
+    windows::RefreshHub refresh;
+    ui::ScriptedMessageService messages;
+    ScopedMessageService scopedMessages{messages};
+    ScopedSessionLanguage chinese{LanguageChinese};
+};
+
+} // namespace lumora::test
