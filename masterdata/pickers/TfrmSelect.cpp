@@ -21,20 +21,12 @@
 #include "framework/translation/Translate.h"
 #include "masterdata/bases/EditDialogRegistry.h"
 #include "masterdata/bases/RootSet.h"
+#include "masterdata/bases/Templates.h"
 #include "masterdata/categories/CategoryTree.h"
 
 namespace lumora::masterdata {
 
 namespace {
-
-// The statement with its one "%s" replaced by the condition (templates may end in ORDER BY).
-QString Formatted(const QString& sqlTemplate, const QString& condition)
-{
-    const qsizetype at = sqlTemplate.indexOf(QLatin1String("%s"));
-    if (at < 0)
-        return sqlTemplate;
-    return QString(sqlTemplate).replace(at, 2, condition);
-}
 
 QPushButton* Button(const char* caption, const char* name, QWidget* parent)
 {
@@ -206,12 +198,11 @@ void TfrmSelect::IniForm()
 
 QString TfrmSelect::SelectText(const QString& condition) const
 {
-    QStringList parts{QLatin1Char('(') + strWhereSelect + QLatin1Char(')')};
-    if (m_declaration.clientVisibility && !context().strClientRightFilter.trimmed().isEmpty())
-        parts << QLatin1Char('(') + context().strClientRightFilter + QLatin1Char(')');
-    if (!condition.trimmed().isEmpty())
-        parts << QLatin1Char('(') + condition + QLatin1Char(')');
-    return Formatted(strSelectSQL, parts.join(QStringLiteral(" AND ")));
+    QStringList parts{strWhereSelect};
+    if (m_declaration.clientVisibility)
+        parts << context().strClientRightFilter;
+    parts << condition;
+    return FillCondition(strSelectSQL, JoinConditions(parts));
 }
 
 void TfrmSelect::OpenSelect(const QString& condition)

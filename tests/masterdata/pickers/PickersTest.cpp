@@ -65,6 +65,14 @@ protected:
             out << picker.dtsSelect.valueAt(row, index).toString();
         return out;
     }
+    // Keys reach the focused control of the window in front only.
+    static void pressEnter(QWidget& window, QWidget* control)
+    {
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Return);
+    }
     static void selectRows(TfrmSelect& picker, const QList<int>& rows)
     {
         QItemSelectionModel* selection = picker.dbgSelect->selectionModel();
@@ -98,8 +106,7 @@ TEST_P(PickersTest, GoodsPickerEnterWithoutSelectionHandsTheCurrentRowAlone)
     picker.show();
     picker.dtsSelect.setRecNo(1);
     picker.dbgSelect->selectionModel()->clearSelection();
-    picker.dbgSelect->setFocus();
-    QTest::keyClick(picker.dbgSelect, Qt::Key_Return);
+    pressEnter(picker, picker.dbgSelect);
     EXPECT_EQ(receiver.received, (Received{{"K2", 2}}));
     EXPECT_EQ(picker.intChangeTap, 1);
     EXPECT_FALSE(picker.isVisible());
@@ -151,8 +158,7 @@ TEST_P(PickersTest, SearchMatchesCodeOrNameContainingTheTextWithQuotesAsText)
     // Enter in the search field searches.
     picker->suicmbSelectType->setCurrentIndex(0);
     picker->suiCodeWhere->setText(QStringLiteral("A03"));
-    picker->suiCodeWhere->setFocus();
-    QTest::keyClick(picker->suiCodeWhere, Qt::Key_Return);
+    pressEnter(*picker, picker->suiCodeWhere);
     EXPECT_EQ(keys(*picker), QStringList{"K3"});
     EXPECT_TRUE(picker->isVisible());
 }
@@ -235,9 +241,9 @@ TEST_P(PickersTest, AddAndEditOpenTheRegisteredDialogUnderTheModuleRights)
     EXPECT_EQ(messages.last().title, QString::fromUtf8("系统默认，不能修改"));
     picker->dtsSelect.locate(QStringLiteral("SupplierNo"), QStringLiteral("S2"));
     picker->suibtEdit->click();
+    EXPECT_EQ(picker->dtsSelect.value(QStringLiteral("SupplierNo")).toString(), QStringLiteral("S2")) << "back on the edited row";
     picker->suibtAdd->click();
     EXPECT_EQ(RecordingEdit::opened, (QStringList{"2 JBSupplier SupplierNo S2", "1 JBSupplier SupplierNo"}));
-    EXPECT_EQ(picker->dtsSelect.value(QStringLiteral("SupplierNo")).toString(), QStringLiteral("S2")) << "back on the edited row";
 
     // An operator without the rights, and a set without organisation code, open nothing.
     forms::FormContext clerk = form;
@@ -296,10 +302,8 @@ TEST_P(PickersTest, UnitPickerOpensTwiceAndReturnsTheChosenUnit)
         picker.dtsSelectUnit.setRecNo(round);
         if (round == 0)
             picker.dbgSelectUnitDblClick();
-        else {
-            picker.dbgSelectUnit->setFocus();
-            QTest::keyClick(picker.dbgSelectUnit, Qt::Key_Return);
-        }
+        else
+            pressEnter(picker, picker.dbgSelectUnit);
         EXPECT_TRUE(picker.blnSelect);
         EXPECT_EQ(picker.strSelectValue, round == 0 ? QString::fromUtf8("个") : QString::fromUtf8("箱"));
         EXPECT_FALSE(picker.isVisible());
@@ -351,8 +355,9 @@ TEST_P(PickersTest, GoodsPickerScreenshots)
         const QPixmap picture = picker.grab();
         EXPECT_FALSE(picture.isNull());
         const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty() && backend() == db::Backend::Sqlite)
+        if (!folder.isEmpty() && backend() == db::Backend::Sqlite) {
             EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
+        }
     }
 }
 
