@@ -79,16 +79,22 @@ TEST_P(TemplateSetTest, RestoredTemplateOpensEveryDataNumber)
     QString error;
     ASSERT_TRUE(shipped.open(&error)) << error.toStdString();
 
-    QSqlQuery rows = db->exec(QStringLiteral("SELECT DataNo, DataSql FROM XTSqlData ORDER BY DataNo"));
+    // The list is read whole first: on PostgreSQL a query run while another is still being read
+    // discards the rest of the other's rows.
+    QList<std::pair<QString, QString>> statements;
+    {
+        QSqlQuery rows = db->exec(QStringLiteral("SELECT DataNo, DataSql FROM XTSqlData ORDER BY DataNo"));
+        while (rows.next())
+            statements.append({rows.value(0).toString(), rows.value(1).toString()});
+    }
     int opened = 0;
     int withRows = 0;
-    while (rows.next()) {
-        const QString dataNo = rows.value(0).toString();
+    for (const auto& [dataNo, dataSql] : statements) {
         SCOPED_TRACE(dataNo.toStdString());
         // The group rows of the column-settings tree carry no statement.
-        if (rows.value(1).toString().trimmed().isEmpty())
+        if (dataSql.trimmed().isEmpty())
             continue;
-        const QString sql = withCondition(rows.value(1).toString(), QStringLiteral("1=2"));
+        const QString sql = withCondition(dataSql, QStringLiteral("1=2"));
         try {
             // A new document opens its statement "where 1=2": typed fields, the same on both engines.
             data::DataSet empty;
@@ -103,7 +109,7 @@ TEST_P(TemplateSetTest, RestoredTemplateOpensEveryDataNumber)
                 EXPECT_NE(empty.findField(fields.value(0).toString()), nullptr) << fields.value(0).toString().toStdString();
             // Where the set has rows for it, they come in the same types.
             data::DataSet full;
-            full.open(*db, withCondition(rows.value(1).toString(), QStringLiteral("1=1")));
+            full.open(*db, withCondition(dataSql, QStringLiteral("1=1")));
             if (!full.isEmpty()) {
                 EXPECT_EQ(fieldTypes(full), fieldTypes(empty));
                 ++withRows;
