@@ -292,18 +292,19 @@ QString ClearAccountTables(db::Connection& account, const ResetOptions& options,
             onTable(account, QStringLiteral("CKInitStore"), QStringLiteral("DELETE FROM CKInitStore"));
         }
     } else {
+        // The settlement accounts and item kinds the template set brings, under the same keys.
         const QString accounts = QStringLiteral("INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName, TypeNo, SysFlag) "
                                                 "VALUES (?, ?, ?, ?, 1)");
         onTable(account, QStringLiteral("JBAccountDetail"), accounts,
-                {QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("现金"), QStringLiteral("21120015")});
+                {QStringLiteral("00000001"), QStringLiteral("001"), QStringLiteral("现金"), QStringLiteral("00000004")});
         onTable(account, QStringLiteral("JBAccountDetail"), accounts,
-                {QStringLiteral("002"), QStringLiteral("002"), QStringLiteral("工商银行"), QStringLiteral("21120016")});
+                {QStringLiteral("00000002"), QStringLiteral("002"), QStringLiteral("工商银行"), QStringLiteral("00000005")});
         const QString kinds = QStringLiteral("INSERT INTO JBExpenseType (TypeNo, TypeCode, TypeName, ParentNo, AutoCode) "
                                              "VALUES (?, ?, ?, '0', ?)");
         onTable(account, QStringLiteral("JBExpenseType"), kinds,
-                {QStringLiteral("10001"), QStringLiteral("001"), QStringLiteral("收入类"), QStringLiteral("10001")});
+                {QStringLiteral("00000001"), QStringLiteral("001"), QStringLiteral("收入类"), QStringLiteral("00000001")});
         onTable(account, QStringLiteral("JBExpenseType"), kinds,
-                {QStringLiteral("10002"), QStringLiteral("002"), QStringLiteral("支出类"), QStringLiteral("10002")});
+                {QStringLiteral("00000002"), QStringLiteral("002"), QStringLiteral("支出类"), QStringLiteral("00000002")});
         if (!targets.lookupDefaultsFile.isEmpty()) {
             if (!QFileInfo::exists(targets.lookupDefaultsFile))
                 fail(QStringLiteral("%1 is missing").arg(targets.lookupDefaultsFile));

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "framework/forms/NamedWidgets.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/rights/Rights.h"
@@ -22,20 +23,6 @@
 namespace lumora::admin {
 
 namespace {
-
-QPushButton* button(QWidget* owner, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(QString::fromUtf8(caption), owner);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-QLineEdit* lineEdit(QWidget* owner, const char* name)
-{
-    auto* edit = new QLineEdit(owner);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
 
 QProgressBar* progressBar(QWidget* owner, const char* name)
 {
@@ -107,10 +94,10 @@ TfrmBackUp::TfrmBackUp(const forms::FormContext& context, const AdminContext& ad
     setWindowTitle(QString::fromUtf8("备份数据"));
     lblAccount = new QLabel(context.AccountOptions.AccountName, this);
     lblAccount->setObjectName(QStringLiteral("lblAccount"));
-    dbeBackUpDir = lineEdit(this, "dbeBackUpDir");
-    btnBrowse = button(this, "btnBrowse", ".......");
-    btnStart = button(this, "btnStart", "开始备份");
-    btnCancel = button(this, "btnCancel", "取    消");
+    dbeBackUpDir = forms::NamedLineEdit(this, "dbeBackUpDir");
+    btnBrowse = forms::NamedButton(this, "btnBrowse", ".......");
+    btnStart = forms::NamedButton(this, "btnStart", "开始备份");
+    btnCancel = forms::NamedButton(this, "btnCancel", "取    消");
     pgbBackup = progressBar(this, "pgbBackup");
     layOutFileDialog(this, lblAccount, "备份路径", dbeBackUpDir, btnBrowse, btnStart, btnCancel, pgbBackup);
     connect(btnBrowse, &QPushButton::clicked, this, &TfrmBackUp::btnBrowseClick);
@@ -156,10 +143,10 @@ TfrmDataBaseRestore::TfrmDataBaseRestore(const forms::FormContext& context, cons
     setWindowTitle(QString::fromUtf8("恢复数据"));
     lblAccount = new QLabel(context.AccountOptions.AccountName, this);
     lblAccount->setObjectName(QStringLiteral("lblAccount"));
-    dbeRestoreDir = lineEdit(this, "dbeRestoreDir");
-    btnBrowse = button(this, "btnBrowse", ".......");
-    btnStart = button(this, "btnStart", "开始恢复");
-    btnCancel = button(this, "btnCancel", "取    消");
+    dbeRestoreDir = forms::NamedLineEdit(this, "dbeRestoreDir");
+    btnBrowse = forms::NamedButton(this, "btnBrowse", ".......");
+    btnStart = forms::NamedButton(this, "btnStart", "开始恢复");
+    btnCancel = forms::NamedButton(this, "btnCancel", "取    消");
     pgbBackup = progressBar(this, "pgbBackup");
     layOutFileDialog(this, lblAccount, "路径", dbeRestoreDir, btnBrowse, btnStart, btnCancel, pgbBackup);
     connect(btnBrowse, &QPushButton::clicked, this, &TfrmDataBaseRestore::btnBrowseClick);
@@ -229,8 +216,8 @@ TfrmSysTemReset::TfrmSysTemReset(const forms::FormContext& context, const AdminC
     chkKeepFirst->setEnabled(false);
     chkKeepUser = new QCheckBox(QString::fromUtf8("保留操作员资料"), this);
     chkKeepUser->setObjectName(QStringLiteral("chkKeepUser"));
-    btnStart = button(this, "btnStart", "开始重建");
-    btnCancel = button(this, "btnCancel", "取消");
+    btnStart = forms::NamedButton(this, "btnStart", "开始重建");
+    btnCancel = forms::NamedButton(this, "btnCancel", "取消");
     pgbReset = progressBar(this, "pgbReset");
     pgbReset->setRange(0, 130);
 
@@ -306,18 +293,18 @@ TfrmSystemLog::TfrmSystemLog(const forms::FormContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmSystemLog"));
     setWindowTitle(QString::fromUtf8("系统日志"));
-    edtBeginDate = lineEdit(this, "edtBeginDate");
-    edtEndDate = lineEdit(this, "edtEndDate");
+    edtBeginDate = forms::NamedLineEdit(this, "edtBeginDate");
+    edtEndDate = forms::NamedLineEdit(this, "edtEndDate");
     for (QLineEdit* date : {edtBeginDate, edtEndDate})
         date->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
-    edtComputer = lineEdit(this, "edtComputer");
-    edtContent = lineEdit(this, "edtContent");
-    edtUserCode = lineEdit(this, "edtUserCode");
-    btnPickUser = button(this, "btnPickUser", ".......");
-    edtUserName = lineEdit(this, "edtUserName");
+    edtComputer = forms::NamedLineEdit(this, "edtComputer");
+    edtContent = forms::NamedLineEdit(this, "edtContent");
+    edtUserCode = forms::NamedLineEdit(this, "edtUserCode");
+    btnPickUser = forms::NamedButton(this, "btnPickUser", ".......");
+    edtUserName = forms::NamedLineEdit(this, "edtUserName");
     edtUserName->setReadOnly(true);
-    btnQuery = button(this, "btnQuery", "查 询");
-    btnClear = button(this, "btnClear", "清除日志");
+    btnQuery = forms::NamedButton(this, "btnQuery", "查 询");
+    btnClear = forms::NamedButton(this, "btnClear", "清除日志");
     dbgLog = new grid::DataGridView(this);
     dbgLog->setObjectName(QStringLiteral("dbgLog"));
     m_model = new grid::DataSetModel(&dtsLog, this);

@@ -15,6 +15,7 @@
 
 #include <functional>
 
+#include "framework/forms/NamedWidgets.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/rights/Rights.h"
@@ -29,22 +30,6 @@ namespace {
 
 constexpr int kAutoCodeRole = Qt::UserRole;
 constexpr int kGroupRole = Qt::UserRole + 1;
-
-QPushButton* button(QWidget* owner, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(QString::fromUtf8(caption), owner);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-QLineEdit* lineEdit(QWidget* owner, const char* name, bool password = false)
-{
-    auto* edit = new QLineEdit(owner);
-    edit->setObjectName(QLatin1String(name));
-    if (password)
-        edit->setEchoMode(QLineEdit::Password);
-    return edit;
-}
 
 } // namespace
 
@@ -198,16 +183,16 @@ TfrmUserEdit::TfrmUserEdit(const forms::FormContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmUserEdit"));
     setWindowTitle(QString::fromUtf8("操作员编辑"));
-    suidbCode = lineEdit(this, "suidbCode");
-    suidbName = lineEdit(this, "suidbName");
-    suidbPassword = lineEdit(this, "suidbPassword", true);
-    suidbPswConfir = lineEdit(this, "suidbPswConfir", true);
+    suidbCode = forms::NamedLineEdit(this, "suidbCode");
+    suidbName = forms::NamedLineEdit(this, "suidbName");
+    suidbPassword = forms::NamedLineEdit(this, "suidbPassword", true);
+    suidbPswConfir = forms::NamedLineEdit(this, "suidbPswConfir", true);
     suidbchkStop = new QCheckBox(QString::fromUtf8("停用"), this);
     suidbchkStop->setObjectName(QStringLiteral("suidbchkStop"));
     chkContinue = new QCheckBox(QString::fromUtf8("保留当前数据继续录入"), this);
     chkContinue->setObjectName(QStringLiteral("chkContinue"));
-    suibtSave = button(this, "suibtSave", "保  存");
-    suibtCancel = button(this, "suibtCancel", "取  消");
+    suibtSave = forms::NamedButton(this, "suibtSave", "保  存");
+    suibtCancel = forms::NamedButton(this, "suibtCancel", "取  消");
     auto* form = new QFormLayout;
     form->addRow(QString::fromUtf8("操作员编号"), suidbCode);
     form->addRow(QString::fromUtf8("操作员名称"), suidbName);
@@ -326,13 +311,13 @@ TfrmUserRightEdit::TfrmUserRightEdit(const forms::FormContext& context, QWidget*
     lblUser->setObjectName(QStringLiteral("lblUser"));
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    edtModuleName = lineEdit(this, "edtModuleName");
-    suiButton1 = button(this, "suiButton1", "查找");
-    spbtView = button(this, "spbtView", "授 权");
-    spbtAll = button(this, "spbtAll", "全  选");
-    spbtClear = button(this, "spbtClear", "全 清");
-    spbtSave = button(this, "spbtSave", "保  存");
-    spbtQuit = button(this, "spbtQuit", "取  消");
+    edtModuleName = forms::NamedLineEdit(this, "edtModuleName");
+    suiButton1 = forms::NamedButton(this, "suiButton1", "查找");
+    spbtView = forms::NamedButton(this, "spbtView", "授 权");
+    spbtAll = forms::NamedButton(this, "spbtAll", "全  选");
+    spbtClear = forms::NamedButton(this, "spbtClear", "全 清");
+    spbtSave = forms::NamedButton(this, "spbtSave", "保  存");
+    spbtQuit = forms::NamedButton(this, "spbtQuit", "取  消");
     tmrDelay100ms = new QTimer(this);
     tmrDelay100ms->setObjectName(QStringLiteral("tmrDelay100ms"));
     tmrDelay100ms->setSingleShot(true);
@@ -576,11 +561,11 @@ TfrmChangePasswoed::TfrmChangePasswoed(const forms::FormContext& context, QWidge
     setWindowTitle(QString::fromUtf8("修改密码"));
     lblUser = new QLabel(Translate("当前用户") + QStringLiteral(" : ") + AdminDisplayName(context.SessionUser.UserName), this);
     lblUser->setObjectName(QStringLiteral("lblUser"));
-    edtOldPassword = lineEdit(this, "edtOldPassword", true);
-    edtNewPassword = lineEdit(this, "edtNewPassword", true);
-    edtConfirm = lineEdit(this, "edtConfirm", true);
-    btnOk = button(this, "btnOk", "确    定");
-    btnCancel = button(this, "btnCancel", "取    消");
+    edtOldPassword = forms::NamedLineEdit(this, "edtOldPassword", true);
+    edtNewPassword = forms::NamedLineEdit(this, "edtNewPassword", true);
+    edtConfirm = forms::NamedLineEdit(this, "edtConfirm", true);
+    btnOk = forms::NamedButton(this, "btnOk", "确    定");
+    btnCancel = forms::NamedButton(this, "btnCancel", "取    消");
     auto* form = new QFormLayout;
     form->addRow(QString::fromUtf8("旧密码"), edtOldPassword);
     form->addRow(QString::fromUtf8("新密码"), edtNewPassword);

@@ -17,6 +17,7 @@
 #include "accountdb/UpgradePack.h"
 #include "backoffice/admin/AccountAdmin.h"
 #include "backoffice/admin/UpgradeBuilder.h"
+#include "framework/forms/NamedWidgets.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/rights/Rights.h"
@@ -28,21 +29,6 @@
 namespace lumora::admin {
 
 namespace {
-
-QPushButton* button(QWidget* owner, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(QString::fromUtf8(caption), owner);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-QPlainTextEdit* memo(QWidget* owner, const char* name)
-{
-    auto* edit = new QPlainTextEdit(owner);
-    edit->setObjectName(QLatin1String(name));
-    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    return edit;
-}
 
 QString errorTextOf(const std::exception& e)
 {
@@ -81,8 +67,8 @@ TfrmVesionInput::TfrmVesionInput(const forms::FormContext& context, const QStrin
     dteDate->setObjectName(QStringLiteral("dteDate"));
     dteDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dteDate->setCalendarPopup(true);
-    btnOk = button(this, "btnOk", "确定");
-    btnCancel = button(this, "btnCancel", "取消");
+    btnOk = forms::NamedButton(this, "btnOk", "确定");
+    btnCancel = forms::NamedButton(this, "btnCancel", "取消");
 
     auto* form = new QFormLayout;
     form->addRow(QString::fromUtf8("最近版本："), edtLastVersion);
@@ -150,9 +136,9 @@ TfrmCreateUpgrade::TfrmCreateUpgrade(const forms::FormContext& context, QWidget*
     date.displayFormat = QStringLiteral("yyyy-MM-dd");
     m_model->setColumns({date, metadata::MakeColumn(QStringLiteral("CurrVersion"), Translate("版本号"), 70)});
 
-    mmoTableSQL = memo(this, "mmoTableSQL");
-    mmoProceViewSQL = memo(this, "mmoProceViewSQL");
-    mmoDescription = memo(this, "mmoDescription");
+    mmoTableSQL = forms::NamedMemo(this, "mmoTableSQL");
+    mmoProceViewSQL = forms::NamedMemo(this, "mmoProceViewSQL");
+    mmoDescription = forms::NamedMemo(this, "mmoDescription");
     pgcScripts = new QTabWidget(this);
     pgcScripts->setObjectName(QStringLiteral("pgcScripts"));
     pgcScripts->addTab(mmoTableSQL, QString::fromUtf8("表、字段SQL"));
@@ -163,12 +149,12 @@ TfrmCreateUpgrade::TfrmCreateUpgrade(const forms::FormContext& context, QWidget*
     m_binder->bind(mmoProceViewSQL, QStringLiteral("ProceViewSQL"));
     m_binder->bind(mmoDescription, QStringLiteral("Description"));
 
-    btnNew = button(this, "btnNew", "新升级");
-    btnEdit = button(this, "btnEdit", "修改");
-    btnDelete = button(this, "btnDelete", "删除");
-    btnSave = button(this, "btnSave", "保存");
-    btnCreate = button(this, "btnCreate", "开始制作升级程序");
-    btnExit = button(this, "btnExit", "退出");
+    btnNew = forms::NamedButton(this, "btnNew", "新升级");
+    btnEdit = forms::NamedButton(this, "btnEdit", "修改");
+    btnDelete = forms::NamedButton(this, "btnDelete", "删除");
+    btnSave = forms::NamedButton(this, "btnSave", "保存");
+    btnCreate = forms::NamedButton(this, "btnCreate", "开始制作升级程序");
+    btnExit = forms::NamedButton(this, "btnExit", "退出");
     lblMsg = new QLabel(this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
     pgbCreate = new QProgressBar(this);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "framework/session/LoginContext.h"
 
 class QWidget;
@@ -65,6 +67,9 @@ struct FormContext {
     QString computerName;      // the workstation written into the operation log
     QString strProductCaption; // the main window's caption
     QWidget* mainWindow = nullptr;
+    // Gives the main window its caption (the shell shows it beside the active child window's
+    // title); empty without a main window.
+    std::function<void(const QString& caption)> setMainCaption;
 
     FormServices* services = nullptr;
     windows::WindowLauncher* launcher = nullptr;

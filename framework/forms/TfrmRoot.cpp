@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTextEdit>
@@ -46,6 +47,33 @@ TfrmRoot* owningForm(QObject* object)
     for (; object; object = object->parent()) {
         if (auto* form = qobject_cast<TfrmRoot*>(object))
             return form;
+    }
+    return nullptr;
+}
+
+void applyRowNumberTitle(grid::DataGridView* grid)
+{
+    grid->setRowNumberTitle(Translate("序号"));
+}
+
+// The item view whose open cell editor holds the focus, else null.
+QAbstractItemView* editedView(QWidget* focused)
+{
+    for (QWidget* w = focused; w && !w->isWindow(); w = w->parentWidget()) {
+        QWidget* viewport = w->parentWidget();
+        auto* view = viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
+        if (view && view->viewport() == viewport)
+            return view;
+    }
+    return nullptr;
+}
+
+// The combo box the focused widget belongs to (its edit field or its open list), else null.
+QComboBox* enclosingCombo(QWidget* focused)
+{
+    for (QWidget* w = focused; w; w = w->parentWidget()) {
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            return combo;
     }
     return nullptr;
 }
@@ -140,12 +168,40 @@ void TfrmRoot::showEvent(QShowEvent* event)
     }
 }
 
+bool TfrmRoot::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        FormActivate();
+        break;
+    case QEvent::ParentChange:
+        // A child window of the main window is activated by its frame, without an event of its own.
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            connect(frame, &QMdiSubWindow::aboutToActivate, this, &TfrmRoot::FormActivate, Qt::UniqueConnection);
+        break;
+    default:
+        break;
+    }
+    return QDialog::event(event);
+}
+
+void TfrmRoot::FormActivate()
+{
+    update();
+    if (m_context.setMainCaption && !m_context.strProductCaption.isEmpty())
+        m_context.setMainCaption(Translate(m_context.strProductCaption));
+}
+
 void TfrmRoot::FormShow()
 {
     CheckFormRights();
     if (OpNoViewRight)
         QTimer::singleShot(0, this, [this] { close(); });
     IniForm();
+    for (grid::DataGridView* grid : findChildren<grid::DataGridView*>()) {
+        if (owningForm(grid) == this)
+            applyRowNumberTitle(grid);
+    }
     if (!IsShellWindow(strModuleNo) && m_context.connection) {
         const QString name = GetModuleName(connection(), strModuleNo);
         strModuleCName = Translate(name.isEmpty() ? windowTitle() : name);
@@ -274,6 +330,15 @@ bool TfrmRoot::moveFocus(bool forward)
     return focusNextPrevChild(forward);
 }
 
+bool TfrmRoot::isBoundControl(const QWidget* control) const
+{
+    for (grid::FieldBinder* binder : findChildren<grid::FieldBinder*>()) {
+        if (owningForm(binder) == this && binder->binds(control))
+            return true;
+    }
+    return false;
+}
+
 bool TfrmRoot::FormKeyDown(QWidget* focused, QKeyEvent* key)
 {
     const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
@@ -287,15 +352,32 @@ bool TfrmRoot::FormKeyDown(QWidget* focused, QKeyEvent* key)
             m_context.services->openUpgradeBuilder(*this);
         return true;
     }
-    const bool memo = qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused);
-    const bool tree = qobject_cast<QTreeView*>(focused) != nullptr;
+    // An open cell editor takes the keys as its grid does; a combo box counts for its edit field.
+    QWidget* control = focused;
+    if (QAbstractItemView* view = editedView(focused)) {
+        control = view;
+    } else if (QComboBox* combo = enclosingCombo(focused)) {
+        // Its open list keeps every key (choosing, closing, moving in the list).
+        if (combo->view() && combo->view()->isVisible())
+            return false;
+        control = combo;
+    }
+    // The focus moves on from the control (a cell editor is written and closed first).
+    const auto move = [&](bool forward) {
+        if (control != focused)
+            control->setFocus();
+        moveFocus(forward);
+    };
+    const bool memo = qobject_cast<QPlainTextEdit*>(control) || qobject_cast<QTextEdit*>(control);
+    const bool tree = qobject_cast<QTreeView*>(control) != nullptr;
+    auto* table = qobject_cast<QTableView*>(control);
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (memo || tree || qobject_cast<QAbstractItemView*>(focused))
+        if (memo || tree || table)
             return false;
         UpKey = false;
-        moveFocus(true);
+        move(true);
         return true;
     case Qt::Key_Escape:
         close();
@@ -303,21 +385,25 @@ bool TfrmRoot::FormKeyDown(QWidget* focused, QKeyEvent* key)
     case Qt::Key_Up:
     case Qt::Key_Down: {
         const bool up = key->key() == Qt::Key_Up;
-        if (memo || tree || qobject_cast<QComboBox*>(focused) || (key->modifiers() & Qt::AltModifier))
+        if (memo || tree || (key->modifiers() & Qt::AltModifier))
             return false;
-        if (auto* table = qobject_cast<QTableView*>(focused)) {
+        if (table) {
             if (!up || table->currentIndex().row() > 0)
                 return false;
-        } else if (auto* list = qobject_cast<QListView*>(focused)) {
+        } else if (auto* list = qobject_cast<QListView*>(control)) {
             const int row = list->currentIndex().row();
             const int last = list->model() ? list->model()->rowCount() - 1 : -1;
             if ((up && row > 0) || (!up && row < last))
                 return false;
-        } else if (qobject_cast<QAbstractItemView*>(focused) || qobject_cast<QAbstractSpinBox*>(focused)) {
+        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            // A bound combo box steps through its items.
+            if (isBoundControl(combo))
+                return false;
+        } else if (qobject_cast<QAbstractItemView*>(control) || qobject_cast<QAbstractSpinBox*>(control)) {
             return false;
         }
         UpKey = up;
-        moveFocus(!up);
+        move(!up);
         return true;
     }
     default:
@@ -340,6 +426,7 @@ void TfrmRoot::initDbGrid(grid::DataGridView* grid, const QString& dataNo)
     }
     grid->dataSetModel()->setColumns(columnSpecs);
     grid->applyColumnLayout();
+    applyRowNumberTitle(grid);
     grid->setProperty(kColumnTags, tags);
     // More than two shown columns: the first two shown stay in place (hidden ones among them too).
     int shown = 0;

@@ -134,6 +134,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
+    bool event(QEvent* event) override;
+    // Whenever the window becomes the active one (a child window of the main window too): the main
+    // window takes the product caption.
+    virtual void FormActivate();
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The base form's keys; true when the key was consumed.
     virtual bool FormKeyDown(QWidget* focused, QKeyEvent* key);
@@ -142,6 +146,8 @@ private:
     QAction* makeAction(const char* name, const QString& caption = {});
     bool ownsAction(const QAction* action) const;
     bool moveFocus(bool forward);
+    // A control that shows a field of one of this window's binders (a data-aware control).
+    bool isBoundControl(const QWidget* control) const;
     void finishClose();
 
     PrintService* printService() const;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "framework/messagebox/MessageBox.h"
+#include "framework/translation/DataSetTranslation.h"
 #include "framework/translation/Translate.h"
 
 namespace lumora::metadata {
@@ -121,18 +122,8 @@ void TfrmSetColumns::OpenModuleColumns(const QString& dataNo)
 {
     m_openDataNo = dataNo;
     metadata::OpenModuleColumns(connection(), dataNo, dtsColumns);
-    // The default captions are shown in the session language; they are never written back.
-    for (const char* name : {"SqCFieldName", "FieldWidth", "VisibleFlag"})
-        dtsColumns.field(QString::fromLatin1(name)).setReadOnly(false);
-    {
-        data::ControlsDisabled quiet(dtsColumns);
-        for (dtsColumns.first(); !dtsColumns.eof(); dtsColumns.next())
-            dtsColumns.setValue(QStringLiteral("SqCFieldName"), Translate(dtsColumns.value(QStringLiteral("SqCFieldName")).toString()));
-        dtsColumns.checkBrowseMode();
-        dtsColumns.first();
-    }
-    for (const char* name : {"SqCFieldName", "FieldWidth", "VisibleFlag"})
-        dtsColumns.field(QString::fromLatin1(name)).setReadOnly(true);
+    // The default captions are shown in the session language and never written back.
+    TranslateDataSetFields(dtsColumns, QStringLiteral("SqCFieldName"));
     m_model->setColumns({MakeColumn(QStringLiteral("SqCFieldName"), Translate("默认列名"), 120, true, true),
                          MakeColumn(QStringLiteral("FieldWidth"), Translate("宽 度"), 60, true, true),
                          MakeColumn(QStringLiteral("VisibleFlag"), Translate("默认可见"), 60, true, true),
@@ -155,7 +146,6 @@ void TfrmSetColumns::dbgColumnsCellClick(const QModelIndex& index)
 void TfrmSetColumns::spbtSaveClick()
 {
     if (dtsColumns.isActive()) {
-        // Only the client values are written; the translated default captions stay on screen.
         SaveModuleColumns(connection(), dtsColumns);
     }
     blnChange = false;

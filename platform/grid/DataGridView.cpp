@@ -1,11 +1,13 @@
 #include "platform/grid/DataGridView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMetaProperty>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 namespace lumora::grid {
@@ -108,6 +110,10 @@ DataGridView::DataGridView(QWidget* parent)
         m_footer->update();
     });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+    // The table view's corner button (a click selects every row) is where the row-number title shows.
+    m_corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    if (m_corner)
+        m_corner->installEventFilter(this);
 
     m_frozen->setFocusPolicy(Qt::NoFocus);
     m_frozen->verticalHeader()->hide();
@@ -231,6 +237,35 @@ void DataGridView::setFooterVisible(bool visible)
 {
     m_footerVisible = visible;
     updateGeometries();
+}
+
+void DataGridView::setRowNumberTitle(const QString& title)
+{
+    m_rowNumberTitle = title;
+    QHeaderView* rows = verticalHeader();
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, rows);
+    rows->setMinimumWidth(title.isEmpty() ? 0 : rows->fontMetrics().horizontalAdvance(title) + 4 * margin);
+    updateGeometries();
+    if (m_corner)
+        m_corner->update();
+}
+
+bool DataGridView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_corner || event->type() != QEvent::Paint || m_rowNumberTitle.isEmpty())
+        return QTableView::eventFilter(watched, event);
+    // The corner drawn as a title cell, as the corner button draws itself, with the title in it.
+    QStyleOptionHeader option;
+    option.initFrom(m_corner);
+    if (m_corner->isDown())
+        option.state |= QStyle::State_Sunken;
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    option.text = m_rowNumberTitle;
+    option.textAlignment = Qt::AlignCenter;
+    option.palette.setColor(QPalette::ButtonText, Qt::black);
+    QPainter painter(m_corner);
+    m_corner->style()->drawControl(QStyle::CE_Header, &option, &painter, m_corner);
+    return true;
 }
 
 void DataGridView::updateGeometries()

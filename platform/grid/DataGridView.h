@@ -5,6 +5,8 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/grid/DataSetModel.h"
 
+class QAbstractButton;
+
 namespace lumora::grid {
 
 class FooterBar;
@@ -40,6 +42,11 @@ public:
     bool footerVisible() const { return m_footerVisible; }
     FooterBar* footerBar() const { return m_footer; }
 
+    // The title over the row numbers (the caller passes it translated); the row-number column is
+    // at least as wide as the title. Empty: no title.
+    void setRowNumberTitle(const QString& title);
+    QString rowNumberTitle() const { return m_rowNumberTitle; }
+
     // The selected rows in list order (not in the order they were clicked), and their bookmarks.
     QList<int> selectedRowsInListOrder() const;
     QList<data::DataSet::Bookmark> selectedBookmarks() const;
@@ -49,6 +56,7 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void updateGeometries() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class GridDelegate;
@@ -63,6 +71,9 @@ private:
     GridDelegate* m_delegate = nullptr;
     QTableView* m_frozen = nullptr;
     FooterBar* m_footer = nullptr;
+    // The button where the title row meets the row numbers; the row-number title is drawn on it.
+    QAbstractButton* m_corner = nullptr;
+    QString m_rowNumberTitle;
     int m_frozenCount = 0;
     bool m_footerVisible = true;
     bool m_syncing = false;

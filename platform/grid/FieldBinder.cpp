@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace lumora::grid {
 
 using data::DataSet;
@@ -217,6 +219,11 @@ void FieldBinder::setControlReadOnly(QWidget* control, bool readOnly)
             applyReadOnly(b);
         }
     }
+}
+
+bool FieldBinder::binds(const QWidget* control) const
+{
+    return control && std::any_of(m_bindings.begin(), m_bindings.end(), [control](const Binding& b) { return b.widget == control; });
 }
 
 void FieldBinder::refresh()

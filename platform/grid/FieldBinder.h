@@ -38,6 +38,9 @@ public:
     void bind(QCheckBox* box, const QString& fieldName);
     void bind(QPlainTextEdit* edit, const QString& fieldName);
 
+    // True when the control shows a field of this binder.
+    bool binds(const QWidget* control) const;
+
     // Browsing windows make every bound control read-only, except those kept read-only in every
     // mode by setControlReadOnly.
     void setReadOnly(bool readOnly);

@@ -1,11 +1,14 @@
 #include "shell/bridge/ShellSession.h"
 
+#include <QPointer>
+
 #include "framework/forms/FormRights.h"
 #include "framework/keys/Keys.h"
 #include "framework/rights/Rights.h"
 #include "framework/settings/Settings.h"
 #include "platform/db/DbAdmin.h"
 #include "platform/db/DbError.h"
+#include "shell/mainwindow/MainForm.h"
 
 namespace lumora::shell {
 
@@ -43,9 +46,14 @@ void ShellSession::refreshFormContext()
     m_form.SessionUser.isSystemAdmin = admin;
 }
 
-void ShellSession::setMainWindow(QWidget* mainWindow)
+void ShellSession::setMainWindow(TfrmMain* mainWindow)
 {
     m_form.mainWindow = mainWindow;
+    QPointer<TfrmMain> target = mainWindow;
+    m_form.setMainCaption = [target](const QString& caption) {
+        if (target)
+            target->setMainCaption(caption);
+    };
 }
 
 db::Connection& ShellSession::accountConnection()

@@ -8,6 +8,8 @@
 
 namespace lumora::shell {
 
+class TfrmMain;
+
 // The logged-in program as the main window and every window of the session see it: the start-up
 // object's data module, login context and settings behind the main window's interfaces, and the
 // one form context the windows are created with. The two login changes run the account-set
@@ -30,8 +32,8 @@ public:
     // Reads the operator, the account set's options, the client visibility condition and the
     // administrator flag again from the login context.
     void refreshFormContext();
-    // The main window becomes the owner the windows know.
-    void setMainWindow(QWidget* mainWindow);
+    // The main window becomes the owner the windows know, and takes the caption they give it.
+    void setMainWindow(TfrmMain* mainWindow);
 
     // MainWindowContext
     db::Connection& accountConnection() override;

@@ -105,7 +105,13 @@ TfrmMain::~TfrmMain()
 
 QString TfrmMain::mainCaption() const
 {
-    return Translate(QStringLiteral("岚拓商务管理软件增强版(中英文)"));
+    return m_mainCaption.isEmpty() ? Translate(QStringLiteral("岚拓商务管理软件增强版(中英文)")) : m_mainCaption;
+}
+
+void TfrmMain::setMainCaption(const QString& caption)
+{
+    m_mainCaption = caption;
+    updateWindowActions();
 }
 
 void TfrmMain::buildMenu()

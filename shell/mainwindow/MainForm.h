@@ -45,6 +45,9 @@ public:
     QString statusText(int panel) const;
     bool isTabbed() const;
     void setTabbed(bool tabbed);
+    // The caption the windows give the main window when they become active; shown beside the
+    // active child window's title in tabbed mode.
+    void setMainCaption(const QString& caption);
 
     // The windows of the main window itself (about box, navigation pane, language switch), made
     // with it as their owner; null for another class.
@@ -108,6 +111,7 @@ private:
     QLabel* m_panels[4] = {};
     QToolButton* m_splitButton = nullptr;
     bool m_shown = false;
+    QString m_mainCaption;
 };
 
 // Registers the main window's own windows; each is made by the main window that opens it.

@@ -387,6 +387,9 @@ TEST_P(MainWindowRoadTest, AdministrationWindowsFromTheMenu)
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->dtsBaseData.recordCount(), 1);
         EXPECT_TRUE(list->bAdd->isEnabled());
+        // The window, once active, gives the main window the product caption (beside its own title on the tab).
+        QCoreApplication::processEvents();
+        EXPECT_EQ(main.windowTitle(), QStringLiteral(" ") + startup->context().strProductCaption + QLatin1Char('-') + list->windowTitle());
         // Ctrl+Alt+Shift+Z in a window of the session opens the builder through the form services.
         QWidget* focused = QApplication::focusWidget();
         QWidget* keyTarget = focused && list->isAncestorOf(focused) ? focused : list;

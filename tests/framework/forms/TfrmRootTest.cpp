@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include "accountdb/AccountDatabase.h"
 #include "framework/forms/ClientStatement.h"
@@ -16,6 +23,7 @@
 #include "framework/forms/TfrmRootBases.h"
 #include "framework/forms/Validation.h"
 #include "framework/messagebox/MessageBox.h"
+#include "framework/translation/SessionLanguage.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/FieldBinder.h"
@@ -354,6 +362,12 @@ TEST_P(TfrmRootTest, GridOfMoreThanTwoShownColumnsFreezesTheFirstTwo)
     window.initDbGrid(window.grid, QStringLiteral("SQLUser"));
     EXPECT_EQ(window.grid->frozenColumns(), 0);
     EXPECT_EQ(window.grid->frozenView(), nullptr);
+
+    // A grid set up after the window was shown is titled too.
+    auto* later = new grid::DataGridView(&window);
+    later->setDataSetModel(new grid::DataSetModel(&window.rows, later));
+    window.initDbGrid(later, QStringLiteral("SQLUser"));
+    EXPECT_EQ(later->rowNumberTitle(), QString::fromUtf8("序号"));
 }
 
 LUMORA_INSTANTIATE_BACKENDS(TfrmRootTest);
@@ -441,6 +455,283 @@ TEST(TfrmRootInput, SaveByShortcutStoresTheTextStillBeingTyped)
         QTest::mouseClick(save, Qt::LeftButton);
         EXPECT_EQ(window.saved, (QStringList{QStringLiteral("header text again"), QStringLiteral("line text")}));
         window.close();
+    }
+}
+
+// One control of every kind the keys treat apart, in tab order between two plain edits.
+class KeyWindow : public TfrmRoot {
+public:
+    explicit KeyWindow(const FormContext& context)
+        : TfrmRoot(context)
+    {
+        setObjectName(QStringLiteral("frmKeyProbe"));
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        header.openLocal({{QStringLiteral("Kind")}});
+        header.append();
+        header.post();
+        lines.openLocal({{QStringLiteral("Memo")}});
+        data::AppendBlankRows(lines, 3);
+        const QStringList items{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        auto* layout = new QVBoxLayout(this);
+        first = add(new QLineEdit);
+        edit = add(new QLineEdit);
+        list = add(new QListWidget);
+        list->addItems(items);
+        combo = add(new QComboBox);
+        combo->addItems(items);
+        boundCombo = add(new QComboBox);
+        boundCombo->addItems(items);
+        (new grid::FieldBinder(&header, this))->bind(boundCombo, QStringLiteral("Kind"));
+        memo = add(new QPlainTextEdit);
+        tree = add(new QTreeWidget);
+        tree->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("root")}));
+        grid = add(new grid::DataGridView);
+        model = new grid::DataSetModel(&lines, this);
+        model->setColumns({{QStringLiteral("Memo"), QString::fromUtf8("备注"), 120, true, {}, grid::FooterKind::None}});
+        grid->setDataSetModel(model);
+        last = add(new QLineEdit);
+        for (QWidget* w : controls)
+            layout->addWidget(w);
+    }
+
+    // The control before and after one in tab order.
+    QWidget* previous(QWidget* control) const { return controls.value(controls.indexOf(control) - 1); }
+    QWidget* next(QWidget* control) const { return controls.value(controls.indexOf(control) + 1); }
+
+    // Opens the cell editor of a line and types into it; the editor has the focus.
+    void typeInCell(int row, const QString& text)
+    {
+        grid->setFocus();
+        grid->setCurrentIndex(model->index(row, 0));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    }
+    QString lineMemo(int row) const { return lines.valueAt(row, lines.fieldIndex(QStringLiteral("Memo"))).toString(); }
+
+    data::DataSet header;
+    data::DataSet lines;
+    QLineEdit* first;
+    QLineEdit* edit;
+    QListWidget* list;
+    QComboBox* combo;
+    QComboBox* boundCombo;
+    QPlainTextEdit* memo;
+    QTreeWidget* tree;
+    grid::DataGridView* grid;
+    grid::DataSetModel* model;
+    QLineEdit* last;
+
+private:
+    template <class W>
+    W* add(W* w)
+    {
+        w->setParent(this);
+        controls.append(w);
+        return w;
+    }
+    QList<QWidget*> controls;
+};
+
+TEST(TfrmRootKeys, EveryKindOfControlTakesOrPassesTheFocusKeys)
+{
+    enum class Focus { Previous, Stays, Next };
+    struct Case {
+        const char* label;
+        // Focuses the control (and puts it in the state the case needs); returns it.
+        std::function<QWidget*(KeyWindow&)> prepare;
+        Qt::Key key;
+        Focus expected;
+        std::function<void(KeyWindow&)> check;
+    };
+    const auto focusOn = [](auto member) {
+        return [member](KeyWindow& w) -> QWidget* {
+            (w.*member)->setFocus();
+            return w.*member;
+        };
+    };
+    const auto listAt = [](int row) {
+        return [row](KeyWindow& w) -> QWidget* {
+            w.list->setFocus();
+            w.list->setCurrentRow(row);
+            return w.list;
+        };
+    };
+    const auto gridAt = [](int row) {
+        return [row](KeyWindow& w) -> QWidget* {
+            w.grid->setFocus();
+            w.grid->setCurrentIndex(w.model->index(row, 0));
+            return w.grid;
+        };
+    };
+    const auto cellEditorAt = [](int row) {
+        return [row](KeyWindow& w) -> QWidget* {
+            w.typeInCell(row, QStringLiteral("typed"));
+            return w.grid;
+        };
+    };
+    const auto rowIs = [](int row) { return [row](KeyWindow& w) { EXPECT_EQ(w.grid->currentIndex().row(), row); }; };
+    const auto comboAt = [](auto member) {
+        return [member](KeyWindow& w) -> QWidget* {
+            (w.*member)->setFocus();
+            (w.*member)->setCurrentIndex(1);
+            return w.*member;
+        };
+    };
+    const auto cellWritten = [](int row, int currentRow) {
+        return [row, currentRow](KeyWindow& w) {
+            EXPECT_EQ(w.lineMemo(row), QStringLiteral("typed")) << "the typed text is written";
+            for (const QLineEdit* editor : w.grid->viewport()->findChildren<QLineEdit*>())
+                EXPECT_FALSE(editor->isVisible()) << "the cell editor is closed";
+            if (currentRow >= 0) {
+                EXPECT_EQ(w.grid->currentIndex().row(), currentRow);
+            }
+        };
+    };
+    const Case cases[] = {
+        {"Enter in an edit", focusOn(&KeyWindow::edit), Qt::Key_Return, Focus::Next, {}},
+        {"Up in an edit", focusOn(&KeyWindow::edit), Qt::Key_Up, Focus::Previous, {}},
+        {"Down in an edit", focusOn(&KeyWindow::edit), Qt::Key_Down, Focus::Next, {}},
+        {"Enter in a list box", listAt(1), Qt::Key_Return, Focus::Next, {}},
+        {"Up inside a list box", listAt(1), Qt::Key_Up, Focus::Stays,
+         [](KeyWindow& w) { EXPECT_EQ(w.list->currentRow(), 0); }},
+        {"Up at the first item", listAt(0), Qt::Key_Up, Focus::Previous, {}},
+        {"Down inside a list box", listAt(0), Qt::Key_Down, Focus::Stays,
+         [](KeyWindow& w) { EXPECT_EQ(w.list->currentRow(), 1); }},
+        {"Down at the last item", listAt(2), Qt::Key_Down, Focus::Next, {}},
+        {"Enter in a closed combo box", comboAt(&KeyWindow::combo), Qt::Key_Return, Focus::Next, {}},
+        {"Up in a closed combo box", comboAt(&KeyWindow::combo), Qt::Key_Up, Focus::Previous,
+         [](KeyWindow& w) { EXPECT_EQ(w.combo->currentIndex(), 1) << "the item stays"; }},
+        {"Down in a closed combo box", comboAt(&KeyWindow::combo), Qt::Key_Down, Focus::Next,
+         [](KeyWindow& w) { EXPECT_EQ(w.combo->currentIndex(), 1) << "the item stays"; }},
+        {"Down in a bound combo box", comboAt(&KeyWindow::boundCombo), Qt::Key_Down, Focus::Stays,
+         [](KeyWindow& w) {
+             EXPECT_EQ(w.boundCombo->currentIndex(), 2);
+             EXPECT_EQ(w.header.value(QStringLiteral("Kind")).toString(), QStringLiteral("c"));
+         }},
+        {"Down in an open combo list",
+         [](KeyWindow& w) -> QWidget* {
+             w.combo->setFocus();
+             w.combo->setCurrentIndex(0);
+             w.combo->showPopup();
+             return w.combo;
+         },
+         Qt::Key_Down, Focus::Stays,
+         [](KeyWindow& w) {
+             EXPECT_TRUE(w.combo->view()->isVisible()) << "the list stays open";
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             EXPECT_FALSE(w.combo->view()->isVisible());
+             EXPECT_EQ(w.combo->currentIndex(), 1) << "Enter in the open list chooses the item";
+             EXPECT_EQ(QApplication::focusWidget(), w.combo);
+         }},
+        {"Enter in a memo", focusOn(&KeyWindow::memo), Qt::Key_Return, Focus::Stays, {}},
+        {"Up in a memo", focusOn(&KeyWindow::memo), Qt::Key_Up, Focus::Stays, {}},
+        {"Enter in a tree", focusOn(&KeyWindow::tree), Qt::Key_Return, Focus::Stays, {}},
+        {"Enter in a grid", gridAt(1), Qt::Key_Return, Focus::Stays, rowIs(1)},
+        {"Up inside a grid", gridAt(1), Qt::Key_Up, Focus::Stays, rowIs(0)},
+        {"Up at the first row", gridAt(0), Qt::Key_Up, Focus::Previous, {}},
+        {"Down at the last row", gridAt(2), Qt::Key_Down, Focus::Stays, rowIs(2)},
+        {"Enter in an open cell editor", cellEditorAt(1), Qt::Key_Return, Focus::Stays, cellWritten(1, 1)},
+        {"Down in an open cell editor", cellEditorAt(0), Qt::Key_Down, Focus::Stays, cellWritten(0, 1)},
+        {"Up in an open cell editor at the first row", cellEditorAt(0), Qt::Key_Up, Focus::Previous, cellWritten(0, -1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        KeyWindow window{FormContext{}};
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QWidget* control = c.prepare(window);
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        QApplication::processEvents(); // a cell editor is written and closed after the key
+        if (c.expected == Focus::Stays) {
+            // The control itself or a part of it (the open list of a combo box).
+            bool held = false;
+            for (QWidget* w = QApplication::focusWidget(); w && !held; w = w->parentWidget())
+                held = w == control;
+            EXPECT_TRUE(held) << "focus on " << QApplication::focusWidget()->metaObject()->className();
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), c.expected == Focus::Previous ? window.previous(control) : window.next(control));
+        }
+        EXPECT_TRUE(window.isVisible());
+        if (c.check)
+            c.check(window);
+        window.close();
+    }
+}
+
+TEST(TfrmRootGrid, RowNumberColumnIsTitledInTheSessionLanguage)
+{
+    // Black pixels of the corner where the title row meets the row numbers.
+    const auto inkOf = [](QWidget* corner) {
+        const QImage image = corner->grab().toImage();
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += qGray(image.pixel(x, y)) < 64 ? 1 : 0;
+        return ink;
+    };
+    const struct {
+        int language;
+        QString title;
+    } cases[] = {{LanguageChinese, QString::fromUtf8("序号")}, {LanguageEnglish, QStringLiteral("No.")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        ScopedSessionLanguage language(c.language);
+        KeyWindow window{FormContext{}};
+        window.show();
+        EXPECT_EQ(window.grid->rowNumberTitle(), c.title);
+        const QHeaderView* rows = window.grid->verticalHeader();
+        EXPECT_GE(rows->width(), rows->fontMetrics().horizontalAdvance(c.title)) << "the title is seen whole";
+        auto* corner = window.grid->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(corner, nullptr);
+        const int titled = inkOf(corner);
+        window.grid->setRowNumberTitle({});
+        EXPECT_GT(titled, inkOf(corner)) << "the title is drawn in the corner";
+        window.close();
+    }
+}
+
+TEST(TfrmRootActivation, MainWindowTakesTheProductCaptionWheneverAWindowActivates)
+{
+    const struct {
+        int language;
+        QString caption;
+    } cases[] = {{LanguageChinese, QString::fromUtf8("骁渡中英文版仓库管理软件")},
+                 {LanguageEnglish, QStringLiteral("Lumora Warehouse Management (Chinese-English Edition)")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        ScopedSessionLanguage language(c.language);
+        QWidget main;
+        main.setWindowTitle(QStringLiteral("before"));
+        FormContext context;
+        context.strProductCaption = QString::fromUtf8("骁渡中英文版仓库管理软件");
+        context.setMainCaption = [&main](const QString& caption) { main.setWindowTitle(caption); };
+
+        // A dialog.
+        TfrmRootDialog dialog(context);
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        EXPECT_EQ(main.windowTitle(), c.caption);
+        dialog.close();
+
+        // Child windows, each time one of them becomes the active one.
+        QMdiArea area;
+        QMdiSubWindow* frames[2];
+        for (QMdiSubWindow*& frame : frames) {
+            auto* child = new TfrmRootMDI(context);
+            child->setAttribute(Qt::WA_DeleteOnClose, false);
+            frame = area.addSubWindow(child);
+        }
+        area.show();
+        area.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+        for (int i = 0; i < 3; ++i) {
+            main.setWindowTitle(QStringLiteral("before"));
+            area.setActiveSubWindow(area.activeSubWindow() == frames[0] ? frames[1] : frames[0]);
+            EXPECT_EQ(main.windowTitle(), c.caption);
+        }
     }
 }
 

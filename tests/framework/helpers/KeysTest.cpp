@@ -175,7 +175,7 @@ TEST_P(KeysTest, DrawsInsideSavesOfTwoConnectionsWaitForEachOther)
                 db::Transaction tx(own);
                 own.scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods"));
                 const QString key = NextTableSerial(own, options, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), 6);
-                own.execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo) VALUES (?)"), {key});
+                own.execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES (?, ?, ?)"), {key, key, key});
                 drawn[slot] << key + QLatin1Char('/') + NewOrderNo(own, options, QStringLiteral("KindA"), 1);
                 tx.commit();
             }
@@ -208,11 +208,11 @@ TEST_P(KeysTest, TableSerialsFollowTheOrganisationCodeAndAreNeverGivenTwice)
     EXPECT_EQ(NextTableSerial(conn(), options, goods, key, 6), QStringLiteral("1001000001"));
     EXPECT_EQ(NextTableSerial(conn(), options, goods, key, 6), QStringLiteral("1001000002"))
         << "a key handed out but not yet saved is not handed out again";
-    conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo) VALUES ('1001000041')"));
+    conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES ('1001000041', '41', 'Pen')"));
     EXPECT_EQ(NextTableSerial(conn(), options, goods, key, 6), QStringLiteral("1001000042"));
     // Keys of another shape: the serial starts again under the organisation code.
     EXPECT_EQ(NextTableSerial(conn(), options, QStringLiteral("JBClient"), QStringLiteral("ClientNo"), 4), QStringLiteral("10010001"));
-    conn().execute(QStringLiteral("INSERT INTO JBClient (ClientNo) VALUES ('100100099')"));
+    conn().execute(QStringLiteral("INSERT INTO JBClient (ClientNo, ClientCode, ClientName) VALUES ('100100099', '99', 'Shop')"));
     EXPECT_EQ(NextTableSerial(conn(), options, QStringLiteral("JBClient"), QStringLiteral("ClientNo"), 6), QStringLiteral("1001000001"));
     EXPECT_EQ(messages.count(), 0);
 
@@ -240,7 +240,8 @@ TEST_P(KeysTest, NumericCodesSkipOtherLengthsAndLetters)
         conn().execute(QStringLiteral("DELETE FROM JBGoods"));
         int n = 0;
         for (const char* code : c.codes)
-            conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode) VALUES (?, ?)"), {QString::number(++n), QString::fromLatin1(code)});
+            conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES (?, ?, 'Pen')"),
+                           {QString::number(++n), QString::fromLatin1(code)});
         EXPECT_EQ(NextNumericCode(conn(), QStringLiteral("JBGoods"), QStringLiteral("GoodsCode"), c.width), QString::fromLatin1(c.expected));
     }
 }

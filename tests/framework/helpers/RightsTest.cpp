@@ -65,7 +65,8 @@ TEST_P(RightsTest, ClientVisibilityFollowsTheOperatorTokens)
         {"c5", QStringLiteral("P120P")}, {"c6", QStringLiteral("P1P")},
     };
     for (const auto& c : clients)
-        conn().execute(QStringLiteral("INSERT INTO JBClient (ClientNo, OperatorRight) VALUES (?, ?)"), {QString::fromLatin1(c.client), c.right});
+        conn().execute(QStringLiteral("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, OperatorRight) VALUES (?, ?, ?, ?)"),
+                       {QString::fromLatin1(c.client), QString::fromLatin1(c.client), QString::fromLatin1(c.client), c.right});
 
     EXPECT_EQ(ClientRightFilter(conn(), QStringLiteral("001"), QStringLiteral("system"), 0), QStringLiteral(" 1=1 "));
     const QString filter = ClientRightFilter(conn(), QStringLiteral("12"), QStringLiteral("u12"), 0);
@@ -88,8 +89,9 @@ TEST_P(RightsTest, ClientVisibilityFollowsTheOperatorTokens)
 
 TEST_P(RightsTest, SuggestedPricesStockAndGoodsFlags)
 {
-    conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, CostPrice, MaxBPrice, MinSPrice, StopFlag, DiscountFlag, NewFlag) "
-                                  "VALUES ('g1', 7.5, 9, 11, 1, 0, NULL), ('g2', NULL, NULL, NULL, 0, 1, 1)"));
+    conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, MaxBPrice, MinSPrice, StopFlag, "
+                                  "DiscountFlag, NewFlag) VALUES ('g1', '1', 'Pen', 7.5, 9, 11, 1, 0, NULL), "
+                                  "('g2', '2', 'Ink', NULL, NULL, NULL, 0, 1, 1)"));
     conn().execute(QStringLiteral("INSERT INTO CKJHCheck (OrderNo, SupplierNo, OrderDate) VALUES "
                                   "('J1', 's1', '2024-03-01 00:00:00'), ('J2', 's2', '2024-03-05 00:00:00'), ('J3', 's1', '2024-02-01 00:00:00')"));
     conn().execute(QStringLiteral("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Price) VALUES "
@@ -97,6 +99,7 @@ TEST_P(RightsTest, SuggestedPricesStockAndGoodsFlags)
     conn().execute(QStringLiteral("INSERT INTO CKXSCheck (OrderNo, ClientNo, OrderDate) VALUES ('X1', 'c1', '2024-03-02 00:00:00'), "
                                   "('X2', 'c2', '2024-01-02 00:00:00')"));
     conn().execute(QStringLiteral("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Price) VALUES ('X1', 1, 'g1', 12), ('X2', 1, 'g1', 14)"));
+    conn().execute(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('w1', '1', 'Main'), ('w2', '2', 'Shop')"));
     conn().execute(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('w1', 'g1', 3), ('w2', 'g1', 4.5), ('w1', 'g2', 10)"));
 
     struct Case {
@@ -134,8 +137,8 @@ TEST_P(RightsTest, SuggestedPricesStockAndGoodsFlags)
 // to see cost prices; the values themselves never change.
 TEST_P(RightsTest, CostPricesAreMaskedWithoutTheRight)
 {
-    conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, CostPrice, MaxBPrice, MinSPrice) VALUES "
-                                  "('g1', '00001', 12.5, 3, 8.125), ('g2', '00002', 2.25, NULL, 1)"));
+    conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, MaxBPrice, MinSPrice) VALUES "
+                                  "('g1', '00001', 'Pen', 12.5, 3, 8.125), ('g2', '00002', 'Ink', 2.25, NULL, 1)"));
     const TSessionUser withRight{QStringLiteral("14"), QStringLiteral("u14"), QStringLiteral("Buyer")};
     conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('14', 'u14', 'Buyer', '', 0)"));
     // CostPriceView is module 6 of the seed rows; any right on it lets the operator see cost prices.

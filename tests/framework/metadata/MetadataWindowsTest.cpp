@@ -177,6 +177,31 @@ TEST_P(MetadataWindowsTest, ColumnDialogFindsAModuleAndRestoresDefaults)
               1);
 }
 
+// In English the default captions are shown translated, also after a save reopens the module, and
+// the rows keep the Chinese the database holds.
+TEST_P(MetadataWindowsTest, ColumnDialogShowsDefaultCaptionsInTheSessionLanguage)
+{
+    ScopedSessionLanguage english(LanguageEnglish);
+    TfrmSetColumns dialog(context);
+    dialog.strIniDataNo = QStringLiteral("SQLUser");
+    dialog.show();
+    dialog.strIniDataNo.clear(); // as when the module was chosen in the tree: a save reopens it
+    const auto shownAndStored = [&dialog] {
+        data::DataSet& columns = dialog.dtsColumns;
+        EXPECT_TRUE(columns.locate(QStringLiteral("SqFieldName"), QStringLiteral("UserCode")));
+        const int field = columns.fieldIndex(QStringLiteral("SqCFieldName"));
+        return std::pair{columns.displayTextAt(columns.recNo(), field), columns.value(QStringLiteral("SqCFieldName")).toString()};
+    };
+    const QString chinese = QString::fromUtf8("操作员编号");
+    const QString shown = TranslatePhrase(chinese, LanguageEnglish);
+    ASSERT_NE(shown, chinese);
+    EXPECT_EQ(shownAndStored(), std::pair(shown, chinese));
+    dialog.spbtSaveClick();
+    EXPECT_EQ(shownAndStored(), std::pair(shown, chinese)) << "reopened after the save";
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT SqCFieldName FROM XTSqlField WHERE DataNo='SQLUser' AND SqFieldName='UserCode'")).toString(),
+              chinese);
+}
+
 TEST_P(MetadataWindowsTest, SqlEditorIsForAdministratorsAndGeneratesLinesOnLeavingTheMemo)
 {
     {

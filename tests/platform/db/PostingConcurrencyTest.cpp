@@ -16,23 +16,14 @@
 
 using namespace lumora;
 using namespace lumora::db;
-using lumora::test::BackendTest;
 using lumora::test::Money;
 
 namespace {
 
 // Workstations on one database: each thread opens a connection of its own (Qt SQL connections
 // belong to the thread that opened them) and runs its work; failures are collected for the test.
-class PostingConcurrencyTest : public BackendTest {
+class PostingConcurrencyTest : public test::PostingTablesTest {
 protected:
-    void SetUp() override
-    {
-        BackendTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        test::CreatePostingTables(conn());
-    }
-
     void runWorkstations(int count, const std::function<void(int, Connection&)>& work)
     {
         std::vector<std::thread> threads;

@@ -3,6 +3,7 @@
 #include "platform/core/Currency.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Posting.h"
+#include "tests/support/ScratchDatabase.h"
 
 namespace lumora::test {
 
@@ -34,5 +35,17 @@ inline Currency Money(const char* decimal)
 {
     return Currency::fromDouble(QByteArray(decimal).toDouble());
 }
+
+// A suite on both engines over the posting tables.
+class PostingTablesTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CreatePostingTables(conn());
+    }
+};
 
 } // namespace lumora::test

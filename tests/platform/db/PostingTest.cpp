@@ -12,21 +12,12 @@
 
 using namespace lumora;
 using namespace lumora::db;
-using lumora::test::BackendTest;
 using lumora::test::Money;
 
 namespace {
 
-class PostingTest : public BackendTest {
+class PostingTest : public test::PostingTablesTest {
 protected:
-    void SetUp() override
-    {
-        BackendTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        test::CreatePostingTables(conn());
-    }
-
     int count(const QString& table)
     {
         Dialect::requireSafeIdentifier(table);

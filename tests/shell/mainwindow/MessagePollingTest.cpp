@@ -137,7 +137,8 @@ TEST_P(MessagePollingTest, LayByGoodsIsCreatedOnce)
 
     // An account set without a goods table is left alone and spends no key.
     row = QSqlQuery();
-    conn().execute("DROP TABLE JBGoods");
+    for (const char* table : {"JBGoodsBarCode", "JBGoodsCombine", "JBGoodsPicture", "CKCurrStore", "JBGoods"})
+        conn().execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
     EXPECT_FALSE(EnsureLayByGoods(conn(), newKey));
     EXPECT_EQ(keys, 1);
 }
