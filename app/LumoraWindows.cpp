@@ -2,8 +2,7 @@
 
 #include "backoffice/admin/RegisterAdminWindows.h"
 #include "framework/metadata/RegisterMetadataWindows.h"
-#include "masterdata/categories/RegisterCategoryWindows.h"
-#include "masterdata/goods/RegisterMasterDataLists.h"
+#include "masterdata/RegisterMasterDataWindows.h"
 
 namespace lumora::app {
 
@@ -15,8 +14,7 @@ void AssembleLumora(shell::LumoraMainWindow& shell, forms::PrintService& print)
     shell::RegisterShellWindows(registry, services, shell);
     metadata::RegisterMetadataWindows(registry, services);
     admin::RegisterAdminWindows(registry, services);
-    masterdata::RegisterCategoryWindows(registry, services);
-    masterdata::RegisterMasterDataLists(registry, services);
+    masterdata::RegisterMasterDataWindows(registry, services);
 }
 
 } // namespace lumora::app

@@ -54,8 +54,8 @@ void RegisterAdminWindows(windows::WindowRegistry& registry, const windows::Sess
         return new TfrmSystemLog(services.formContext(), owner);
     });
     if (services.pickers) {
-        services.pickers->registerPicker(windows::PickerKind::Operator, [&services](QWidget* owner, const QString& typed) {
-            return PickOperator(services.formContext(), owner, typed);
+        services.pickers->registerPicker(windows::PickerKind::Operator, [&services](QWidget* owner, const QString& typed, const QString& condition) {
+            return PickOperator(services.formContext(), owner, typed, condition);
         });
     }
 }

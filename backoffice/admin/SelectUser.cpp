@@ -1,72 +1,91 @@
 #include "backoffice/admin/SelectUser.h"
 
-#include <QDialogButtonBox>
+#include <QComboBox>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
-#include "framework/metadata/ModuleMetadata.h"
+#include "backoffice/admin/OperatorWindows.h"
 #include "framework/translation/DataSetTranslation.h"
-#include "framework/translation/Translate.h"
-#include "platform/db/Dialect.h"
 
 namespace lumora::admin {
 
-TfrmSelectUser::TfrmSelectUser(const forms::FormContext& context, const QString& typedCode, QWidget* parent)
-    : TfrmRootDialog(context, parent)
+const masterdata::SelectDeclaration& SelectUserDeclaration()
 {
-    setObjectName(QStringLiteral("frmSelectUser"));
-    setWindowTitle(QString::fromUtf8("选择操作员"));
-    edtFind = new QLineEdit(typedCode, this);
-    edtFind->setObjectName(QStringLiteral("edtFind"));
-    dbgSelect = new grid::DataGridView(this);
-    dbgSelect->setObjectName(QStringLiteral("dbgSelect"));
-    m_model = new grid::DataSetModel(&dtsSelect, this);
-    m_model->setReadOnly(true);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(edtFind);
-    layout->addWidget(dbgSelect);
-    layout->addWidget(buttons);
-    connect(edtFind, &QLineEdit::returnPressed, this, &TfrmSelectUser::OpenData);
-    connect(dbgSelect, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    static const masterdata::SelectDeclaration declaration = [] {
+        masterdata::SelectDeclaration d;
+        d.className = QStringLiteral("TfrmSelectUser");
+        d.caption = QString::fromUtf8("选择操作员");
+        d.dataNo = QStringLiteral("SQLUser");
+        d.table = QStringLiteral("JBUser");
+        d.keyField = QStringLiteral("UserNo");
+        d.codeField = QStringLiteral("UserCode");
+        d.nameField = QStringLiteral("UserName");
+        d.rightModuleNo = QStringLiteral("frmUserInfo");
+        return d;
+    }();
+    return declaration;
+}
+
+TfrmSelectUser::TfrmSelectUser(const forms::FormContext& context, const QString& typedCode, QWidget* parent)
+    : TfrmSelect(context, SelectUserDeclaration(), parent)
+    , edtFind(suiCodeWhere)
+{
+    strCodeFieldValue = typedCode;
 }
 
 void TfrmSelectUser::IniForm()
 {
-    initDbGrid(dbgSelect, QStringLiteral("SQLUser"));
-    OpenData();
+    // Stopped operators are never offered.
+    const QString active = QStringLiteral("COALESCE(StopFlag,0)=0");
+    strWhereSelect = strWhereSelect.trimmed().isEmpty() ? active : QLatin1Char('(') + strWhereSelect + QStringLiteral(") AND ") + active;
+    TfrmSelect::IniForm();
 }
 
 void TfrmSelectUser::OpenData()
 {
-    const QString like = connection().dialect().caseInsensitiveLike(QStringLiteral("UserCode"));
-    dtsSelect.open(connection(),
-                   QStringLiteral("SELECT UserNo, UserCode, UserName, CASE WHEN COALESCE(SystemFlag,0)=1 THEN '是' ELSE '否' END "
-                                  "AS SysTemDeflault, '否' AS StoreopDeflault FROM JBUser WHERE COALESCE(StopFlag,0)=0 AND %1 "
-                                  "ORDER BY UserCode")
-                       .arg(like),
-                   {QLatin1Char('%') + db::Dialect::escapeLike(edtFind->text().trimmed()) + QLatin1Char('%')});
+    suicmbSelectType->setCurrentIndex(0);
+    siobtQueryClick();
+}
+
+void TfrmSelectUser::dtsSelectAfterOpen()
+{
     TranslateDataSetFields(dtsSelect, QStringLiteral("SysTemDeflault,StoreopDeflault"));
     TranslateAdminName(dtsSelect, QStringLiteral("UserName"));
-    if (dbgSelect->dataSetModel() != m_model)
-        dbgSelect->setDataSetModel(m_model);
 }
 
-std::optional<windows::PickedValue> TfrmSelectUser::picked() const
+bool TfrmSelectUser::HasEditDialog() const
 {
-    if (!dtsSelect.isActive() || dtsSelect.isEmpty())
-        return std::nullopt;
-    return windows::PickedValue{dtsSelect.value(QStringLiteral("UserNo")).toString(), dtsSelect.value(QStringLiteral("UserName")).toString(),
-                                dtsSelect.value(QStringLiteral("UserCode")).toString()};
+    return true;
 }
 
-std::optional<windows::PickedValue> PickOperator(const forms::FormContext& context, QWidget* owner, const QString& typedCode)
+void TfrmSelectUser::RunEditDialog(int intEdit, const QString& keyValue)
+{
+    if (!m_edit)
+        m_edit = new TfrmUserEdit(context(), this);
+    if (intEdit == 1) {
+        m_edit->AddData();
+    } else {
+        // The stored row, not the shown one: the administrator's name is shown translated.
+        QSqlQuery row = connection().exec(QStringLiteral("SELECT UserNo, UserCode, UserName, Password, StopFlag FROM JBUser WHERE UserNo=?"),
+                                          {keyValue});
+        if (!row.next())
+            return;
+        OperatorRecord record;
+        record.UserNo = row.value(0).toString();
+        record.UserCode = row.value(1).toString();
+        record.UserName = row.value(2).toString();
+        record.Password = row.value(3).toString();
+        record.StopFlag = row.value(4).toInt() == 1;
+        m_edit->EditData(record);
+    }
+    m_edit->exec();
+}
+
+std::optional<windows::PickedValue> PickOperator(const forms::FormContext& context, QWidget* owner, const QString& typedCode,
+                                                 const QString& condition)
 {
     TfrmSelectUser picker(context, typedCode, owner);
-    if (picker.exec() != QDialog::Accepted)
-        return std::nullopt;
+    picker.strWhereSelect = condition;
+    picker.exec();
     return picker.picked();
 }
 

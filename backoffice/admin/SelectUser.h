@@ -2,37 +2,44 @@
 
 #include <optional>
 
-#include "framework/forms/TfrmRootBases.h"
 #include "framework/windows/Pickers.h"
-#include "platform/grid/DataGridView.h"
-#include "platform/grid/DataSetModel.h"
+#include "masterdata/pickers/TfrmSelect.h"
 
 class QLineEdit;
 
 namespace lumora::admin {
 
-// The operator picker: active operators whose code contains the typed text.
-class TfrmSelectUser : public forms::TfrmRootDialog {
+class TfrmUserEdit;
+
+// The operator picker: active operators whose code contains the typed text, on the picker base
+// of the master data; its add and edit buttons open the operator dialog of the operator list.
+class TfrmSelectUser : public masterdata::TfrmSelect {
     Q_OBJECT
 public:
     TfrmSelectUser(const forms::FormContext& context, const QString& typedCode, QWidget* parent = nullptr);
 
+    // The search field (by code).
     QLineEdit* edtFind;
-    grid::DataGridView* dbgSelect;
-    data::DataSet dtsSelect;
 
+    // The list again, searched by the code in the search field.
     void OpenData();
-    // The current row (key UserNo, code and name); no value without rows.
-    std::optional<windows::PickedValue> picked() const;
 
 protected:
     void IniForm() override;
+    void dtsSelectAfterOpen() override;
+    bool HasEditDialog() const override;
+    void RunEditDialog(int intEdit, const QString& keyValue) override;
 
 private:
-    grid::DataSetModel* m_model;
+    TfrmUserEdit* m_edit = nullptr;
 };
 
-// Runs the operator picker modally, starting from the typed code; no value when cancelled.
-std::optional<windows::PickedValue> PickOperator(const forms::FormContext& context, QWidget* owner, const QString& typedCode);
+// The declaration of the operator picker.
+const masterdata::SelectDeclaration& SelectUserDeclaration();
+
+// Runs the operator picker modally, starting from the typed code and offering the operators the
+// condition allows (empty for all); no value when cancelled.
+std::optional<windows::PickedValue> PickOperator(const forms::FormContext& context, QWidget* owner, const QString& typedCode,
+                                                 const QString& condition = {});
 
 } // namespace lumora::admin

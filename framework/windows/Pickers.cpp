@@ -38,17 +38,24 @@ void PickerRegistry::registerPicker(PickerKind kind, Picker picker)
     m_pickers.insert(static_cast<int>(kind), std::move(picker));
 }
 
+void PickerRegistry::registerPicker(PickerKind kind, PlainPicker picker)
+{
+    registerPicker(kind, [picker = std::move(picker)](QWidget* owner, const QString& typed, const QString&) {
+        return picker(owner, typed);
+    });
+}
+
 bool PickerRegistry::hasPicker(PickerKind kind) const
 {
     return m_pickers.contains(static_cast<int>(kind));
 }
 
-std::optional<PickedValue> PickerRegistry::pick(PickerKind kind, QWidget* owner, const QString& typed)
+std::optional<PickedValue> PickerRegistry::pick(PickerKind kind, QWidget* owner, const QString& typed, const QString& condition)
 {
     const auto it = m_pickers.constFind(static_cast<int>(kind));
     if (it == m_pickers.constEnd())
         return std::nullopt;
-    return (*it)(owner, typed);
+    return (*it)(owner, typed, condition);
 }
 
 } // namespace lumora::windows

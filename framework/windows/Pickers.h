@@ -36,6 +36,7 @@ enum class PickerKind {
     ClientCategory = 22,
     ExpenseCategory = 25,
     Department = 26,
+    Card = 27, // member and stored-value cards
     Operator = 100,
 };
 
@@ -53,19 +54,25 @@ class PickerService {
 public:
     virtual ~PickerService() = default;
     virtual bool hasPicker(PickerKind kind) const = 0;
-    // Runs the picker of the kind, starting from the typed text; no value when the operator
-    // cancelled or no picker serves the kind.
-    virtual std::optional<PickedValue> pick(PickerKind kind, QWidget* owner, const QString& typed = {}) = 0;
+    // Runs the picker of the kind, starting from the typed text and offering only the rows the
+    // condition (a WHERE fragment built by the condition builder; empty for all) allows; no value
+    // when the operator cancelled or no picker serves the kind.
+    virtual std::optional<PickedValue> pick(PickerKind kind, QWidget* owner, const QString& typed = {},
+                                            const QString& condition = {}) = 0;
 };
 
 // A picker service filled by registration: each subsystem registers the pickers it builds.
 class PickerRegistry : public PickerService {
 public:
-    using Picker = std::function<std::optional<PickedValue>(QWidget* owner, const QString& typed)>;
+    using Picker = std::function<std::optional<PickedValue>(QWidget* owner, const QString& typed, const QString& condition)>;
+    // A picker that takes no condition (category trees, which offer every node).
+    using PlainPicker = std::function<std::optional<PickedValue>(QWidget* owner, const QString& typed)>;
 
     void registerPicker(PickerKind kind, Picker picker);
+    void registerPicker(PickerKind kind, PlainPicker picker);
     bool hasPicker(PickerKind kind) const override;
-    std::optional<PickedValue> pick(PickerKind kind, QWidget* owner, const QString& typed = {}) override;
+    std::optional<PickedValue> pick(PickerKind kind, QWidget* owner, const QString& typed = {},
+                                    const QString& condition = {}) override;
 
 private:
     QHash<int, Picker> m_pickers;

@@ -79,11 +79,14 @@ TEST_P(TemplateSetTest, RestoredTemplateOpensEveryDataNumber)
     QString error;
     ASSERT_TRUE(shipped.open(&error)) << error.toStdString();
 
-    // Read out first: PostgreSQL drops a result that is still being read when the next statement runs.
+    // The list is read whole first: on PostgreSQL a query run while another is still being read
+    // discards the rest of the other's rows.
     QList<std::pair<QString, QString>> statements;
-    QSqlQuery rows = db->exec(QStringLiteral("SELECT DataNo, DataSql FROM XTSqlData ORDER BY DataNo"));
-    while (rows.next())
-        statements.append({rows.value(0).toString(), rows.value(1).toString()});
+    {
+        QSqlQuery rows = db->exec(QStringLiteral("SELECT DataNo, DataSql FROM XTSqlData ORDER BY DataNo"));
+        while (rows.next())
+            statements.append({rows.value(0).toString(), rows.value(1).toString()});
+    }
     int opened = 0;
     int withRows = 0;
     for (const auto& [dataNo, dataSql] : statements) {

@@ -318,14 +318,29 @@ TEST_P(AdminWindowsTest, OperatorPickerFindsByCodeAndHandsBackTheRow)
     TfrmSelectUser picker(administrator(), QStringLiteral("LI"));
     picker.show();
     EXPECT_EQ(picker.dtsSelect.recordCount(), 2) << "li and lin; the stopped lix is left out";
+    EXPECT_TRUE(picker.suibtAdd->isEnabled()) << "operators are added and edited from the picker";
+    EXPECT_TRUE(picker.suibtEdit->isEnabled());
+    picker.edtFind->setText(QStringLiteral("zz"));
+    picker.OpenData();
+    picker.dbgSelectDblClick();
+    EXPECT_FALSE(picker.picked().has_value()) << "an empty list chooses nothing";
+    picker.edtFind->setText(QStringLiteral("LI"));
+    picker.OpenData();
+    picker.dbgSelectDblClick();
     const std::optional<windows::PickedValue> picked = picker.picked();
     ASSERT_TRUE(picked.has_value());
     EXPECT_EQ(picked->key, QStringLiteral("002"));
     EXPECT_EQ(picked->code, QStringLiteral("li"));
     EXPECT_EQ(picked->text, QStringLiteral("李明"));
-    picker.edtFind->setText(QStringLiteral("zz"));
-    picker.OpenData();
-    EXPECT_FALSE(picker.picked().has_value());
+
+    // A condition of the caller narrows the operators offered.
+    TfrmSelectUser narrowed(administrator(), QString());
+    narrowed.strWhereSelect = QStringLiteral("UserNo <> '002'");
+    narrowed.show();
+    QStringList codes;
+    for (int row = 0; row < narrowed.dtsSelect.recordCount(); ++row)
+        codes << narrowed.dtsSelect.valueAt(row, narrowed.dtsSelect.fieldIndex(QStringLiteral("UserCode"))).toString();
+    EXPECT_EQ(codes, (QStringList{"lin", "system"}));
 }
 
 // In English every caption of the administration windows reads English: the texts the windows

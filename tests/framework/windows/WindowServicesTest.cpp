@@ -76,6 +76,26 @@ TEST(Pickers, RegisteredPickersAnswerTheirKindOnly)
     EXPECT_EQ(typed, (QStringList{"l", "none"}));
 }
 
+TEST(Pickers, ConditionReachesThePickersThatTakeOne)
+{
+    PickerRegistry pickers;
+    QStringList seen;
+    pickers.registerPicker(PickerKind::Supplier,
+                           [&seen](QWidget*, const QString& typed, const QString& condition) -> std::optional<PickedValue> {
+                               seen << typed + QLatin1Char('|') + condition;
+                               return PickedValue{QStringLiteral("S1"), QStringLiteral("Supplier"), QStringLiteral("s1")};
+                           });
+    pickers.registerPicker(PickerKind::Department, [&seen](QWidget*, const QString& typed) -> std::optional<PickedValue> {
+        seen << typed;
+        return std::nullopt;
+    });
+    EXPECT_EQ(pickers.pick(PickerKind::Supplier, nullptr, QStringLiteral("s"), QStringLiteral("COALESCE(a.StopFlag,0)=0"))->key,
+              QStringLiteral("S1"));
+    EXPECT_FALSE(pickers.pick(PickerKind::Department, nullptr, QStringLiteral("d"), QStringLiteral("1=1")).has_value());
+    EXPECT_FALSE(pickers.hasPicker(PickerKind::Card));
+    EXPECT_EQ(seen, (QStringList{"s|COALESCE(a.StopFlag,0)=0", "d"}));
+}
+
 TEST(RefreshHub, ListsReopenAfterTheirTablesChangeWhileTheyLive)
 {
     RefreshHub hub;
