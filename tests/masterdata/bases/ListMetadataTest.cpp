@@ -29,10 +29,13 @@ struct ListCase {
 
 class ListMetadataTest : public test::MasterDataTest {
 protected:
-    // One row in every master table, each naming the others, so that every join finds its row.
+    // One row in every master table, each naming the others, so that every join finds its row
+    // (the settlement accounts and in/out types a new account set brings make way).
     void fillMasterTables()
     {
         const QStringList statements{
+            QStringLiteral("DELETE FROM JBAccountDetail"),
+            QStringLiteral("DELETE FROM JBSTInOutType"),
             QStringLiteral("INSERT INTO JBGoodsType (GoodsTypeNo, ParentNo, GoodsTypeCode, GoodsTypeName, AutoCode) VALUES ('12340001', '0', '01', 'T', '12340001')"),
             QStringLiteral("INSERT INTO JBClientType (TypeNo, ParentNo, TypeCode, TypeName, AutoCode) VALUES ('12340001', '0', '01', 'T', '12340001')"),
             QStringLiteral("INSERT INTO JBSupplierType (SupplierTypeNo, ParentNo, SupplierTypeCode, SupplierTypeName, AutoCode) VALUES ('12340001', '0', '01', 'T', '12340001')"),
