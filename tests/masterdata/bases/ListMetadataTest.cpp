@@ -5,7 +5,7 @@
 #include "framework/metadata/ModuleMetadata.h"
 #include "masterdata/bases/Templates.h"
 #include "platform/dataset/DataSet.h"
-#include "tests/masterdata/bases/MasterDataTest.h"
+#include "tests/masterdata/MasterDataTest.h"
 
 using namespace lumora;
 using namespace lumora::masterdata;

@@ -14,7 +14,7 @@
 #include "masterdata/bases/RootBaseInfo.h"
 #include "masterdata/bases/RootSet.h"
 #include "platform/grid/DataGridView.h"
-#include "tests/masterdata/bases/MasterDataTest.h"
+#include "tests/masterdata/MasterDataTest.h"
 
 using namespace lumora;
 using namespace lumora::masterdata;

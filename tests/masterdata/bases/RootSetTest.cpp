@@ -10,7 +10,7 @@
 #include "framework/metadata/ModuleMetadata.h"
 #include "masterdata/bases/EditDialogRegistry.h"
 #include "masterdata/bases/RootSet.h"
-#include "tests/masterdata/bases/MasterDataTest.h"
+#include "tests/masterdata/MasterDataTest.h"
 
 using namespace lumora;
 using namespace lumora::masterdata;

@@ -12,7 +12,7 @@
 #include "masterdata/goods/RegisterMasterDataLists.h"
 #include "masterdata/goods/SetGoodsPrice.h"
 #include "platform/workbook/WorkbookWriter.h"
-#include "tests/masterdata/bases/MasterDataTest.h"
+#include "tests/masterdata/MasterDataTest.h"
 
 using namespace lumora;
 using namespace lumora::masterdata;

@@ -5,7 +5,7 @@
 #include "framework/rights/Rights.h"
 #include "masterdata/lookups/Lookups.h"
 #include "masterdata/pickers/SelectPickers.h"
-#include "tests/masterdata/MasterDataTestSupport.h"
+#include "tests/masterdata/MasterDataTest.h"
 
 using namespace lumora;
 using namespace lumora::masterdata;
@@ -85,6 +85,7 @@ protected:
         MasterDataTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        form.AccountOptions.OrgDptNo = QStringLiteral("1111");
         form.pickers = &offering;
         const struct {
             const char* key;

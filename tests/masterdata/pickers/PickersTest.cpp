@@ -15,7 +15,7 @@
 #include "masterdata/pickers/SelectPickers.h"
 #include "masterdata/pickers/TfrmSelectGoods.h"
 #include "masterdata/pickers/TfrmSelectUnit.h"
-#include "tests/masterdata/MasterDataTestSupport.h"
+#include "tests/masterdata/MasterDataTest.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -51,6 +51,7 @@ protected:
         MasterDataTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        form.AccountOptions.OrgDptNo = QStringLiteral("1111");
         goods(QStringLiteral("K1"), QStringLiteral("A01"), QString::fromUtf8("红茶"));
         goods(QStringLiteral("K2"), QStringLiteral("A02"), QString::fromUtf8("绿茶"));
         goods(QStringLiteral("K3"), QStringLiteral("A03"), QString::fromUtf8("花茶"));

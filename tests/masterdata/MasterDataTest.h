@@ -7,16 +7,18 @@
 #include "framework/forms/FormContext.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/SessionLanguage.h"
+#include "framework/windows/Pickers.h"
 #include "framework/windows/RefreshHub.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/RowBuilder.h"
 #include "tests/support/ScriptedDialogService.h"
 
 namespace lumora::test {
 
 // An account set of organisation 1234 with the administrator logged in, messages and dialogs
-// answered from scripts.
+// answered from scripts, the pickers of the session in a registry the test fills.
 class MasterDataTest : public AccountDatabaseTest {
 protected:
     void SetUp() override
@@ -29,6 +31,7 @@ protected:
         form.services = &formServices;
         form.dialogs = &dialogs;
         form.refresh = &refresh;
+        form.pickers = &pickers;
         form.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QString::fromUtf8("系统管理员"), true};
         form.AccountOptions.OrgDptNo = QStringLiteral("1234");
         form.strClientRightFilter = QStringLiteral(" 1=1 ");
@@ -54,6 +57,22 @@ protected:
     QStringList logLinesContaining(const QString& text)
     {
         return logLines().filter(text);
+    }
+
+    // One row of a master table with its key and further columns.
+    QString insert(const QString& table, const QString& keyField, const QString& key, const QVariantMap& values)
+    {
+        RowBuilder builder(conn(), table, keyField);
+        QVariantMap all = values;
+        all.insert(keyField, key);
+        return builder.insert(all).toString();
+    }
+    QString goods(const QString& key, const QString& code, const QString& name, const QVariantMap& more = {})
+    {
+        QVariantMap v = more;
+        v.insert(QStringLiteral("GoodsCode"), code);
+        v.insert(QStringLiteral("GoodsName"), name);
+        return insert(QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), key, v);
     }
 
     // Rows of the master tables, keys given by the case.
@@ -85,6 +104,7 @@ protected:
     FakeServices formServices;
     ScriptedDialogService dialogs;
     windows::RefreshHub refresh;
+    windows::PickerRegistry pickers;
     ui::ScriptedMessageService messages;
     ScopedMessageService scopedMessages{messages};
     ScopedSessionLanguage chinese{LanguageChinese};
