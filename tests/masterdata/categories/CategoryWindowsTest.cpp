@@ -439,6 +439,35 @@ TEST_P(CategoryWindowsTest, ExportWritesTheTable)
     EXPECT_EQ(messages.count(), 0) << messages.titles().join(QLatin1Char('|')).toStdString();
 }
 
+// Pictures of the goods category window for the README, in both languages (names as people
+// gave them: Chinese categories for the Chinese picture).
+TEST_P(CategoryWindowsTest, Screenshots)
+{
+    if (backend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "one engine is enough for pictures";
+    const std::pair<const char*, const char*> names[] = {
+        {"10000001", "电子产品"}, {"10000002", "食品"}, {"10000003", "手机"}, {"10000004", "茶叶"}};
+    for (const auto& [language, file] :
+         {std::pair{LanguageChinese, "goods-categories-zh.png"}, std::pair{LanguageEnglish, "goods-categories-en.png"}}) {
+        ScopedSessionLanguage session(language);
+        if (language == LanguageChinese)
+            for (const auto& [key, name] : names)
+                conn().execute(QStringLiteral("UPDATE JBGoodsType SET GoodsTypeName=? WHERE GoodsTypeNo=?"),
+                               {QString::fromUtf8(name), QString::fromLatin1(key)});
+        else
+            conn().execute(QStringLiteral("UPDATE JBGoodsType SET GoodsTypeName=CASE GoodsTypeNo WHEN '10000001' THEN 'Electronics' "
+                                          "WHEN '10000002' THEN 'Food' WHEN '10000003' THEN 'Phones' ELSE 'Tea' END"));
+        TfrmGoodsType window(form, false, nullptr);
+        window.resize(420, 360);
+        select(window, QStringLiteral("10000003"));
+        const QPixmap picture = window.grab();
+        EXPECT_FALSE(picture.isNull());
+        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
+    }
+}
+
 LUMORA_INSTANTIATE_BACKENDS(CategoryWindowsTest);
 
 } // namespace
