@@ -243,6 +243,16 @@ QString TfrmTypeBase::GetAutoCode(const QString& table, const QString& keyField,
     return masterdata::GetAutoCode(connection(), table, keyField, key);
 }
 
+void TfrmTypeBase::CheckFormRights()
+{
+    // A window that asks for a category may always be answered; the module's rights govern the
+    // maintenance of the tree from the menu.
+    if (m_pickMode)
+        OpNoViewRight = false;
+    else
+        TfrmRootDialog::CheckFormRights();
+}
+
 void TfrmTypeBase::FormShow()
 {
     TfrmRootDialog::FormShow();

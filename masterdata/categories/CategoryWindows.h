@@ -108,6 +108,7 @@ public:
     void bExportExecute();
 
 protected:
+    void CheckFormRights() override;
     void FormShow() override;
     bool FormKeyDown(QWidget* focused, QKeyEvent* key) override;
 

@@ -439,6 +439,22 @@ TEST_P(CategoryWindowsTest, ExportWritesTheTable)
     EXPECT_EQ(messages.count(), 0) << messages.titles().join(QLatin1Char('|')).toStdString();
 }
 
+// An operator without the module's open right cannot maintain the tree from the menu, but any
+// window may ask them for a category.
+TEST_P(CategoryWindowsTest, PickingNeedsNoRightMaintenanceDoes)
+{
+    conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('14', 'clerk', 'Clerk', '', 0)"));
+    form.SessionUser = {QStringLiteral("14"), QStringLiteral("clerk"), QStringLiteral("Clerk"), false};
+    {
+        TfrmDepartMent maintenance(form, false, nullptr);
+        maintenance.show();
+        EXPECT_TRUE(maintenance.OpNoViewRight);
+    }
+    TfrmDepartMent picking(form, true, nullptr);
+    picking.show();
+    EXPECT_FALSE(picking.OpNoViewRight);
+}
+
 // Pictures of the goods category window for the README, in both languages (names as people
 // gave them: Chinese categories for the Chinese picture).
 TEST_P(CategoryWindowsTest, Screenshots)
