@@ -202,7 +202,8 @@ void TfrmFilterCondition::btSelectTypeClick()
         return;
     // The picker opens on every record: it is called with an empty value.
     if (const std::optional<windows::PickedValue> picked = context().pickers->pick(*m_pickerKind, this)) {
-        strRealValue = picked->key;
+        // A category stands for itself and everything below it: its path code is the value.
+        strRealValue = IsCategoryKind(*m_pickerKind) ? picked->code : picked->key;
         edtValue->setText(picked->text);
     } else {
         strRealValue.clear();

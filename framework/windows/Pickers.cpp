@@ -33,6 +33,20 @@ std::optional<PickerKind> PickerKindOfControlTag(int tag)
     }
 }
 
+bool IsCategoryKind(PickerKind kind)
+{
+    switch (kind) {
+    case PickerKind::SupplierCategory:
+    case PickerKind::GoodsCategory:
+    case PickerKind::ClientCategory:
+    case PickerKind::ExpenseCategory:
+    case PickerKind::Department:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void PickerRegistry::registerPicker(PickerKind kind, Picker picker)
 {
     m_pickers.insert(static_cast<int>(kind), std::move(picker));

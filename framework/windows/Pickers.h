@@ -43,6 +43,8 @@ enum class PickerKind {
 // The picker kind of a filter value kind (XTFCondition.TypeValue); none for the kinds that are
 // typed or chosen from a list.
 std::optional<PickerKind> PickerKindOfFilterType(int typeValue);
+// The kinds that pick a category of a tree; their picked value's code is its path code (AutoCode).
+bool IsCategoryKind(PickerKind kind);
 // The picker kind of a header lookup control by its Tag (1 supplier, 2 client, 3 warehouse,
 // 4 settlement account, 5 department, 6 salesman, 7 issuing and 8 receiving warehouse,
 // 60 employee); none for other tags.

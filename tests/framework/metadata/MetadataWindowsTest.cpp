@@ -49,9 +49,14 @@ protected:
             goods.text = QStringLiteral("Goods Seven");
             return std::optional<windows::PickedValue>(goods);
         });
+        pickers.registerPicker(windows::PickerKind::GoodsCategory, [](QWidget*, const QString&) {
+            return std::optional<windows::PickedValue>(
+                windows::PickedValue{QStringLiteral("10000004"), QStringLiteral("Tea"), QStringLiteral("1000000210000004")});
+        });
         context.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QString::fromUtf8("系统管理员"), true};
         context.services = &services;
         const QVariantList fields[] = {
+            {"AutoCode", QString::fromUtf8("商品类别"), 5, 21, 0},
             {"GoodsName", QString::fromUtf8("商品名称"), 1, 1, 0},
             {"Price", QString::fromUtf8("单价"), 2, 1, 0},
             {"OrderDate", QString::fromUtf8("单据日期"), 3, 2, 1},
@@ -127,6 +132,13 @@ TEST_P(MetadataWindowsTest, FilterDialogChecksValuesAndWritesKeys)
     dialog.suitbAddClick();
     conditions.last();
     EXPECT_EQ(conditions.value(QStringLiteral("CValue1")).toString(), QStringLiteral("1001000007"));
+    // A category gives its path code, so that it filters the categories below it too.
+    choose(dialog, "AutoCode");
+    dialog.btSelectTypeClick();
+    EXPECT_EQ(dialog.edtValue->text(), QStringLiteral("Tea"));
+    dialog.suitbAddClick();
+    conditions.last();
+    EXPECT_EQ(conditions.value(QStringLiteral("CValue1")).toString(), QStringLiteral("1000000210000004"));
     choose(dialog, "ClientNo");
     EXPECT_FALSE(dialog.edtValue->isReadOnly());
 
@@ -143,7 +155,8 @@ TEST_P(MetadataWindowsTest, FilterDialogChecksValuesAndWritesKeys)
     EXPECT_TRUE(dialog.strFilterString.contains(QStringLiteral("Price=12.5")));
     EXPECT_TRUE(dialog.strFilterString.contains(QString::fromUtf8("OrderType='进货单'")));
     EXPECT_TRUE(dialog.strFilterString.contains(QStringLiteral("OrderDate<'2024-02-01'")));
-    EXPECT_EQ(conditions.recordCount(), 4) << "the rows stay for the next use";
+    EXPECT_TRUE(dialog.strFilterString.contains(QStringLiteral("1000000210000004"))) << dialog.strFilterString.toStdString();
+    EXPECT_EQ(conditions.recordCount(), 5) << "the rows stay for the next use";
 }
 
 TEST_P(MetadataWindowsTest, ColumnDialogFindsAModuleAndRestoresDefaults)
