@@ -2,14 +2,13 @@
 // prepared-insert loop, on SQLite and (when LUMORA_TEST_PG names a server) on PostgreSQL; reading
 // every cell through the grid model against reading the dataset's values.
 #include <QCoreApplication>
-#include <QTemporaryDir>
-#include <QUuid>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 
+#include "bench/support/BenchDatabases.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/grid/DataSetModel.h"
@@ -25,9 +24,7 @@ const QString kInsert = QStringLiteral("INSERT INTO BenchCopy (GoodsNo, GoodsNam
                                        "VALUES (?, ?, ?, ?, ?, ?)");
 
 struct Backend {
-    std::unique_ptr<db::Connection> connection;
-    QString pgDatabase;
-    db::ConnectionParams admin;
+    db::Connection* connection = nullptr;
 };
 
 Backend g_sqlite;
@@ -59,7 +56,7 @@ void createSchema(db::Connection& c)
 
 db::Connection* connectionFor(int backend, benchmark::State& state)
 {
-    db::Connection* c = backend == 0 ? g_sqlite.connection.get() : g_postgres.connection.get();
+    db::Connection* c = backend == 0 ? g_sqlite.connection : g_postgres.connection;
     if (!c)
         state.SkipWithError("LUMORA_TEST_PG is not set: no PostgreSQL server");
     return c;
@@ -274,40 +271,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    QTemporaryDir folder;
-    g_sqlite.connection = std::make_unique<db::Connection>(db::ConnectionParams::sqliteFile(folder.filePath(QStringLiteral("bench.db"))));
-    if (!g_sqlite.connection->open())
+    bench::BenchDatabases databases;
+    if (!databases.open(createSchema))
         return 1;
-    createSchema(*g_sqlite.connection);
-
-    const QString pg = qEnvironmentVariable("LUMORA_TEST_PG");
-    if (!pg.isEmpty()) {
-        QString host;
-        int port = 5432;
-        db::splitHostPort(pg, &host, &port);
-        g_postgres.pgDatabase = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        g_postgres.admin = db::ConnectionParams::postgres(host, port, QStringLiteral("postgres"), QStringLiteral("adm"), QStringLiteral("admpsw"));
-        {
-            db::Connection admin(g_postgres.admin);
-            if (!admin.open())
-                return 1;
-            admin.execute(QStringLiteral("CREATE DATABASE %1").arg(g_postgres.pgDatabase));
-        }
-        g_postgres.connection = std::make_unique<db::Connection>(g_postgres.admin.withDatabase(g_postgres.pgDatabase));
-        if (!g_postgres.connection->open())
-            return 1;
-        createSchema(*g_postgres.connection);
-    }
+    g_sqlite.connection = databases.sqlite();
+    g_postgres.connection = databases.postgres();
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    g_sqlite.connection.reset();
-    if (g_postgres.connection) {
-        g_postgres.connection.reset();
-        db::Connection admin(g_postgres.admin);
-        if (admin.open())
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(g_postgres.pgDatabase));
-    }
     return 0;
 }

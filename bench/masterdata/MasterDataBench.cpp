@@ -5,10 +5,8 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QUuid>
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +15,7 @@
 #include <functional>
 
 #include "accountdb/AccountDatabase.h"
+#include "bench/support/BenchDatabases.h"
 #include "framework/messagebox/MessageBox.h"
 #include "masterdata/goods/GoodsInfo.h"
 #include "platform/db/Connection.h"
@@ -31,11 +30,9 @@ constexpr int kTopTypes = 10;
 constexpr int kSubTypes = 10;
 
 struct Backend {
-    std::unique_ptr<db::Connection> connection;
+    db::Connection* connection = nullptr;
     std::unique_ptr<masterdata::TfrmGoodsInfo> list;
     forms::FormContext context;
-    QString pgDatabase;
-    db::ConnectionParams admin;
 };
 
 Backend g_backends[2];
@@ -84,7 +81,7 @@ Backend* backendFor(benchmark::State& state)
         return nullptr;
     }
     if (!b.list) {
-        b.context.connection = b.connection.get();
+        b.context.connection = b.connection;
         b.context.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("Admin"), true};
         b.context.AccountOptions.OrgDptNo = QStringLiteral("1234");
         b.context.strClientRightFilter = QStringLiteral(" 1=1 ");
@@ -188,44 +185,16 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     ui::ScriptedMessageService messages;
     ScopedMessageService scopedMessages(messages);
-    QTemporaryDir folder;
-    g_backends[0].connection =
-        std::make_unique<db::Connection>(db::ConnectionParams::sqliteFile(folder.filePath(QStringLiteral("bench.db"))));
-    if (!g_backends[0].connection->open())
+    bench::BenchDatabases databases;
+    if (!databases.open(fill))
         return 1;
-    fill(*g_backends[0].connection);
-
-    Backend& pg = g_backends[1];
-    const QString server = qEnvironmentVariable("LUMORA_TEST_PG");
-    if (!server.isEmpty()) {
-        QString host;
-        int port = 5432;
-        db::splitHostPort(server, &host, &port);
-        pg.pgDatabase = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        pg.admin = db::ConnectionParams::postgres(host, port, QStringLiteral("postgres"), QStringLiteral("adm"), QStringLiteral("admpsw"));
-        {
-            db::Connection admin(pg.admin);
-            if (!admin.open())
-                return 1;
-            admin.execute(QStringLiteral("CREATE DATABASE %1").arg(pg.pgDatabase));
-        }
-        pg.connection = std::make_unique<db::Connection>(pg.admin.withDatabase(pg.pgDatabase));
-        if (!pg.connection->open())
-            return 1;
-        fill(*pg.connection);
-    }
+    g_backends[0].connection = databases.sqlite();
+    g_backends[1].connection = databases.postgres();
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    for (Backend& b : g_backends) {
+    // The lists close before their connections.
+    for (Backend& b : g_backends)
         b.list.reset();
-        b.connection.reset();
-    }
-    if (!pg.pgDatabase.isEmpty()) {
-        db::Connection admin(pg.admin);
-        if (admin.open())
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pg.pgDatabase));
-    }
     return 0;
 }

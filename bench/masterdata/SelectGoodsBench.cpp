@@ -4,8 +4,6 @@
 // the bare query's, "fastest" the fastest picker open over the fastest bare query.
 #include <QApplication>
 #include <QSqlRecord>
-#include <QTemporaryDir>
-#include <QUuid>
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +11,7 @@
 #include <chrono>
 
 #include "accountdb/AccountDatabase.h"
+#include "bench/support/BenchDatabases.h"
 #include "masterdata/pickers/TfrmSelectGoods.h"
 #include "platform/db/Backend.h"
 
@@ -26,9 +25,7 @@ constexpr int kCategories = 50;
 const QString kPreset = QString::fromUtf8("商品");
 
 struct Backend {
-    std::unique_ptr<db::Connection> connection;
-    QString pgDatabase;
-    db::ConnectionParams admin;
+    db::Connection* connection = nullptr;
 };
 
 Backend g_sqlite;
@@ -67,7 +64,7 @@ void fillGoods(db::Connection& c)
 
 db::Connection* connectionFor(int backend, benchmark::State& state)
 {
-    db::Connection* c = backend == 0 ? g_sqlite.connection.get() : g_postgres.connection.get();
+    db::Connection* c = backend == 0 ? g_sqlite.connection : g_postgres.connection;
     if (!c)
         state.SkipWithError("LUMORA_TEST_PG is not set: no PostgreSQL server");
     return c;
@@ -158,40 +155,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    QTemporaryDir folder;
-    g_sqlite.connection = std::make_unique<db::Connection>(db::ConnectionParams::sqliteFile(folder.filePath(QStringLiteral("bench.db"))));
-    if (!g_sqlite.connection->open())
+    bench::BenchDatabases databases;
+    if (!databases.open(fillGoods))
         return 1;
-    fillGoods(*g_sqlite.connection);
-
-    const QString pg = qEnvironmentVariable("LUMORA_TEST_PG");
-    if (!pg.isEmpty()) {
-        QString host;
-        int port = 5432;
-        db::splitHostPort(pg, &host, &port);
-        g_postgres.pgDatabase = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        g_postgres.admin = db::ConnectionParams::postgres(host, port, QStringLiteral("postgres"), QStringLiteral("adm"), QStringLiteral("admpsw"));
-        {
-            db::Connection admin(g_postgres.admin);
-            if (!admin.open())
-                return 1;
-            admin.execute(QStringLiteral("CREATE DATABASE %1").arg(g_postgres.pgDatabase));
-        }
-        g_postgres.connection = std::make_unique<db::Connection>(g_postgres.admin.withDatabase(g_postgres.pgDatabase));
-        if (!g_postgres.connection->open())
-            return 1;
-        fillGoods(*g_postgres.connection);
-    }
+    g_sqlite.connection = databases.sqlite();
+    g_postgres.connection = databases.postgres();
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    g_sqlite.connection.reset();
-    if (g_postgres.connection) {
-        g_postgres.connection.reset();
-        db::Connection admin(g_postgres.admin);
-        if (admin.open())
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(g_postgres.pgDatabase));
-    }
     return 0;
 }
