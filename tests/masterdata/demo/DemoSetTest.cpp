@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -11,6 +12,7 @@
 #include "framework/forms/FormContext.h"
 #include "framework/keys/Keys.h"
 #include "framework/messagebox/MessageBox.h"
+#include "framework/settings/Pictures.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/windows/Pickers.h"
 #include "framework/windows/RefreshHub.h"
@@ -189,6 +191,29 @@ TEST_P(DemoSetTest, NewKeysFollowTheDemonstrationRows)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBGoodsType WHERE GoodsTypeNo = ?"), {category.key}), 1);
     for (const auto& message : messages.titles())
         EXPECT_NE(message, QString::fromUtf8("保存失败，已存在相同编号"));
+}
+
+// Every goods picture of the set reaches the local cache and is shown, as the goods dialog shows it.
+TEST_P(DemoSetTest, GoodsPicturesAreShownFromTheCache)
+{
+    QStringList goodsWithPictures;
+    {
+        QSqlQuery rows = demo->exec(QStringLiteral("SELECT GoodsNo FROM JBGoodsPicture ORDER BY GoodsNo"));
+        while (rows.next())
+            goodsWithPictures << rows.value(0).toString();
+    }
+    ASSERT_FALSE(goodsWithPictures.isEmpty());
+    const PictureCache cache{QDir(scratch().folder()).filePath(QStringLiteral("pictures")),
+                             QDir(scratch().folder()).filePath(QStringLiteral("ConfigServer.ini")), QStringLiteral("yszt")};
+    QLabel picture;
+    for (const QString& goodsNo : goodsWithPictures) {
+        SCOPED_TRACE(goodsNo.toStdString());
+        EXPECT_TRUE(ShowGoodsPicture(*demo, cache, &picture, goodsNo));
+        EXPECT_FALSE(picture.pixmap().isNull());
+    }
+    const QString without =
+        demo->scalar(QStringLiteral("SELECT MIN(GoodsNo) FROM JBGoods WHERE GoodsNo NOT IN (SELECT GoodsNo FROM JBGoodsPicture)")).toString();
+    EXPECT_FALSE(ShowGoodsPicture(*demo, cache, &picture, without));
 }
 
 LUMORA_INSTANTIATE_BACKENDS(DemoSetTest);
