@@ -18,7 +18,9 @@
 #include "masterdata/places/RePayEdit.h"
 #include "masterdata/places/RegisterPlaceDialogs.h"
 #include "masterdata/places/StoreEdit.h"
+#include "masterdata/places/BalanceTypeEdit.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 using namespace lumora::masterdata;
@@ -85,6 +87,33 @@ TEST_P(PlaceDialogsTest, EveryDialogIsRegisteredUnderItsClassName)
         ASSERT_NE(dialog, nullptr) << className;
         EXPECT_EQ(dialog->objectName(), QLatin1String(formName));
     }
+}
+
+TEST_P(PlaceDialogsTest, EveryDialogShowsNoChineseOnAnEnglishScreen)
+{
+    ScopedSessionLanguage english(LanguageEnglish);
+    struct Dialog {
+        std::unique_ptr<TfrmRootSet> dialog;
+        const char* dataNo;
+        const char* table;
+        const char* key;
+    };
+    Dialog dialogs[] = {
+        {std::make_unique<TfrmStoreEdit>(form), "SQLStore", "JBStore", "StoreNo"},
+        {std::make_unique<TfrmRePayEdit>(form), "SQLRePayTypeInfo", "JBAccountDetail", "AccSubjectNo"},
+        {std::make_unique<TfrmBalanceTypeEdit>(form), "SQLBalanceType", "JBAccountDetail", "AccSubjectNo"},
+        {std::make_unique<TfrmExepenseEdit>(form), "SQLExpense", "JBExpense", "ExpenseNo"},
+        {std::make_unique<TfrmInOutTypeEdit>(form), "SQLSTInOutType", "JBSTInOutType", "STInOutTypeNo"},
+    };
+    for (Dialog& d : dialogs) {
+        SCOPED_TRACE(d.dialog->objectName().toStdString());
+        open(*d.dialog, d.dataNo, d.table, d.key, 1);
+        EXPECT_EQ(test::VisibleChineseTexts(*d.dialog), QStringList());
+        EXPECT_FALSE(d.dialog->windowTitle().isEmpty());
+    }
+    auto* accounts = static_cast<TfrmRePayEdit*>(dialogs[1].dialog.get());
+    for (int i = 0; i < accounts->suidbTypeNo->count(); ++i)
+        EXPECT_FALSE(test::HasChinese(accounts->suidbTypeNo->itemText(i))) << "subject names are shown translated";
 }
 
 // The keeper is any employee not stopped, sales staff or not; the code is drawn when left empty;
