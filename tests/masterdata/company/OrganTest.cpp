@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +11,7 @@
 #include "accountdb/AccountDatabase.h"
 #include "masterdata/company/Organ.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 using namespace lumora::masterdata;
@@ -202,6 +205,40 @@ TEST_P(OrganTest, AFailureOfEitherDatabaseKeepsTheOldCodeEverywhere)
         dialog->suidbSave->click();
         EXPECT_TRUE(dialog->isVisible());
         expectUnchanged();
+    }
+}
+
+// Pictures of the company dialog for the README, in both languages (the company's own texts as
+// people typed them: Chinese ones for the Chinese picture). On the English screen no Chinese shows.
+TEST_P(OrganTest, Screenshots)
+{
+    if (backend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "one engine is enough for pictures";
+    struct Picture {
+        int language;
+        const char* file;
+        const char* name;
+        const char* address;
+        const char* legMan;
+    };
+    const Picture pictures[] = {
+        {LanguageChinese, "company-zh.png", "岚拓商贸有限公司", "上海市浦东新区张江路88号", "周明"},
+        {LanguageEnglish, "company-en.png", "Lumora Trading Ltd.", "88 Zhangjiang Road, Pudong, Shanghai", "Zhou Ming"},
+    };
+    for (const Picture& p : pictures) {
+        ScopedSessionLanguage session(p.language);
+        conn().execute(QStringLiteral("UPDATE JBOrgan SET OrganName=?, Address=?, LegMan=?, Telephone='021-5080 1234', "
+                                      "Email='info@lumora.example', Url='www.lumora.example'"),
+                       {QString::fromUtf8(p.name), QString::fromUtf8(p.address), QString::fromUtf8(p.legMan)});
+        auto dialog = openDialog();
+        QApplication::processEvents();
+        if (p.language == LanguageEnglish)
+            EXPECT_EQ(test::VisibleChineseTexts(*dialog), QStringList());
+        const QPixmap picture = dialog->grab();
+        EXPECT_FALSE(picture.isNull());
+        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(p.file))));
     }
 }
 
