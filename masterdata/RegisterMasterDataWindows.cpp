@@ -1,8 +1,11 @@
 #include "masterdata/RegisterMasterDataWindows.h"
 
+#include "masterdata/bases/EditDialogRegistry.h"
 #include "masterdata/categories/RegisterCategoryWindows.h"
+#include "masterdata/company/RegisterCompanyWindows.h"
 #include "masterdata/goods/RegisterMasterDataLists.h"
 #include "masterdata/pickers/RegisterMasterDataPickers.h"
+#include "masterdata/places/RegisterPlaceDialogs.h"
 
 namespace lumora::masterdata {
 
@@ -11,6 +14,8 @@ void RegisterMasterDataWindows(windows::WindowRegistry& registry, const windows:
     RegisterCategoryWindows(registry, services);
     RegisterMasterDataLists(registry, services);
     RegisterMasterDataPickers(registry, services);
+    RegisterPlaceDialogs(SessionEditDialogs());
+    RegisterCompanyWindows(registry, services);
 }
 
 } // namespace lumora::masterdata

@@ -63,25 +63,42 @@ QString NextTableSerial(db::Connection& connection, const TAccountOptions& optio
     }
     db::Dialect::requireSafeIdentifier(table);
     db::Dialect::requireSafeIdentifier(field);
-    const QVariant max =
-        connection.scalar(QStringLiteral("SELECT MAX(CAST(%1 AS BIGINT)) AS MField FROM %2").arg(field, table));
-    qint64 candidate = 0;
-    const QString maxText = max.isNull() ? QString() : QString::number(max.toLongLong());
-    if (max.isNull() || maxText.size() - options.OrgDptNo.size() != width)
-        candidate = (options.OrgDptNo + QStringLiteral("%1").arg(1, width, 10, QLatin1Char('0'))).toLongLong();
-    else
-        candidate = max.toLongLong() + 1;
+    const QString& code = options.OrgDptNo;
+    const QString firstKey = code + QStringLiteral("%1").arg(1, width, 10, QLatin1Char('0'));
+    const QString lastKey = code + QString(width, QLatin1Char('9'));
+    // Only keys of the current organisation code count: after the code changed, the keys of the
+    // old one (the "LayBy" goods row among them) would otherwise carry the old code on.
+    const QVariant max = connection.scalar(
+        QStringLiteral("SELECT MAX(CAST(%1 AS BIGINT)) FROM %2 WHERE LENGTH(%1) = ? AND SUBSTR(%1, 1, ?) = ?").arg(field, table),
+        {firstKey.size(), code.size(), code});
+    const qint64 candidate = max.isNull() ? firstKey.toLongLong() : max.toLongLong() + 1;
     // The counter remembers the last key given out, so a key taken by another workstation but not
-    // yet saved is not given twice.
+    // yet saved is not given twice; a remembered key of another code or length does not count.
     const qint64 key =
         connection
             .scalar(QStringLiteral("INSERT INTO XTKeySerial (TableName, FieldName, LastKey) VALUES (?, ?, ?) "
                                    "ON CONFLICT (TableName, FieldName) DO UPDATE SET LastKey = CASE WHEN "
-                                   "XTKeySerial.LastKey >= excluded.LastKey THEN XTKeySerial.LastKey + 1 "
-                                   "ELSE excluded.LastKey END RETURNING LastKey"),
-                    {table.toUpper(), field.toUpper(), candidate})
+                                   "XTKeySerial.LastKey >= excluded.LastKey AND XTKeySerial.LastKey < ? "
+                                   "THEN XTKeySerial.LastKey + 1 ELSE excluded.LastKey END RETURNING LastKey"),
+                    {table.toUpper(), field.toUpper(), candidate, lastKey.toLongLong()})
             .toLongLong();
     return QString::number(key);
+}
+
+qint64 NextCounterValue(db::Connection& connection, const QString& table, const QString& field)
+{
+    db::Dialect::requireSafeIdentifier(table);
+    db::Dialect::requireSafeIdentifier(field);
+    const qint64 candidate =
+        connection.scalar(QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 FROM %2").arg(field, table)).toLongLong();
+    // A counter behind the table (rows written by other paths) catches up with it.
+    return connection
+        .scalar(QStringLiteral("INSERT INTO XTKeySerial (TableName, FieldName, LastKey) VALUES (?, ?, ?) "
+                               "ON CONFLICT (TableName, FieldName) DO UPDATE SET LastKey = CASE WHEN "
+                               "XTKeySerial.LastKey >= excluded.LastKey THEN XTKeySerial.LastKey + 1 "
+                               "ELSE excluded.LastKey END RETURNING LastKey"),
+                {table.toUpper(), field.toUpper(), candidate})
+        .toLongLong();
 }
 
 QString NextNumericCode(db::Connection& connection, const QString& table, const QString& field, int width)

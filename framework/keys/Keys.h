@@ -10,11 +10,17 @@
 namespace lumora {
 
 // The next internal key of a table: the organisation code followed by a serial of `width` digits
-// (at most 6). The key is taken at once through the key counter XTKeySerial in one atomic
-// statement, so two workstations never receive the same key. A width of 7 or more shows an error
-// and yields an empty text.
+// (at most 6): one above the largest key of the table that begins with the current code and has
+// that length (keys of another organisation code do not count). The key is taken at once through
+// the key counter XTKeySerial in one atomic statement, so two workstations never receive the same
+// key. A width of 7 or more shows an error and yields an empty text.
 QString NextTableSerial(db::Connection& connection, const TAccountOptions& options, const QString& table,
                         const QString& field, int width);
+
+// The next value of a plain integer column (a change counter, a key numbered 1, 2, 3, ...): one
+// above the table's highest, taken through the counter of XTKeySerial in one atomic statement, so
+// two workstations saving into the same table never receive the same value.
+qint64 NextCounterValue(db::Connection& connection, const QString& table, const QString& field);
 
 // The next user code of exactly `width` digits: the largest all-digit code of that length plus
 // one ("0…01" when there is none); a value grown past the width is returned unpadded.

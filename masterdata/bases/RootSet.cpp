@@ -22,17 +22,7 @@ namespace lumora::masterdata {
 
 qint64 NextDownLogNo(db::Connection& connection, const QString& table)
 {
-    db::Dialect::requireSafeIdentifier(table);
-    const qint64 candidate =
-        connection.scalar(QStringLiteral("SELECT COALESCE(MAX(DownLogNo),0)+1 FROM %1").arg(table)).toLongLong();
-    // A counter behind the table (rows written by other paths) catches up with it.
-    return connection
-        .scalar(QStringLiteral("INSERT INTO XTKeySerial (TableName, FieldName, LastKey) VALUES (?, ?, ?) "
-                               "ON CONFLICT (TableName, FieldName) DO UPDATE SET LastKey = CASE WHEN "
-                               "XTKeySerial.LastKey >= excluded.LastKey THEN XTKeySerial.LastKey + 1 "
-                               "ELSE excluded.LastKey END RETURNING LastKey"),
-                {table.toUpper(), QStringLiteral("DOWNLOGNO"), candidate})
-        .toLongLong();
+    return NextCounterValue(connection, table, QStringLiteral("DownLogNo"));
 }
 
 SaveFailure DescribeSaveFailure(const std::exception& error)

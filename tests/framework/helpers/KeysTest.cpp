@@ -222,6 +222,53 @@ TEST_P(KeysTest, TableSerialsFollowTheOrganisationCodeAndAreNeverGivenTwice)
     EXPECT_THROW(NextTableSerial(conn(), options, QStringLiteral("JBGoods;DROP TABLE JBGoods"), key, 6), db::DbException);
 }
 
+// After a change of organisation code the keys of the old code stay in the tables (the "LayBy"
+// goods row the main window makes among them) and in the key counter: neither may carry the old
+// code, nor a larger key of another code or length, into the new keys.
+TEST_P(KeysTest, TableSerialsCountOnlyKeysOfTheCurrentOrganisationCode)
+{
+    struct Case {
+        const char* name;
+        const char* code;
+        std::vector<const char*> keys;
+        const char* counter; // nullptr: none yet
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"old code only, no counter", "1234", {"1111000001", "1111000007"}, nullptr, "1234000001"},
+        {"old code only, its counter", "1234", {"1111000001", "1111000007"}, "1111000007", "1234000001"},
+        {"larger key of another code", "1234", {"1999000050", "1234000003"}, nullptr, "1234000004"},
+        {"counter of a larger code", "1234", {"1234000003"}, "1999000050", "1234000004"},
+        {"counter of a smaller code", "1234", {"1234000003"}, "1111000001", "1234000004"},
+        {"counter ahead of the table", "1234", {"1234000003"}, "1234000009", "1234000010"},
+        {"keys of other lengths", "1234", {"12340000001", "123400005"}, nullptr, "1234000001"},
+        {"counter of another length", "1234", {"1234000003"}, "12340000099", "1234000004"},
+        {"rows of the account set", "1111", {"0000000001", "0000000002"}, nullptr, "1111000001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().execute(QStringLiteral("DELETE FROM JBBrand"));
+        conn().execute(QStringLiteral("DELETE FROM XTKeySerial"));
+        for (const char* key : c.keys)
+            conn().execute(QStringLiteral("INSERT INTO JBBrand (BrandNo, BrandCode, BrandName) VALUES (?, ?, ?)"),
+                           {QString::fromLatin1(key), QString::fromLatin1(key), QString::fromLatin1(key)});
+        if (c.counter)
+            conn().execute(QStringLiteral("INSERT INTO XTKeySerial (TableName, FieldName, LastKey) VALUES ('JBBRAND', 'BRANDNO', ?)"),
+                           {QString::fromLatin1(c.counter).toLongLong()});
+        options.OrgDptNo = QString::fromLatin1(c.code);
+        EXPECT_EQ(NextTableSerial(conn(), options, QStringLiteral("JBBrand"), QStringLiteral("BrandNo"), 6),
+                  QString::fromLatin1(c.expected));
+    }
+    // The code changes between two keys: the next one begins with the new code at once.
+    options.OrgDptNo = QStringLiteral("1111");
+    const QString before = NextTableSerial(conn(), options, QStringLiteral("JBBrand"), QStringLiteral("BrandNo"), 6);
+    EXPECT_EQ(before, QStringLiteral("1111000002"));
+    options.OrgDptNo = QStringLiteral("1234");
+    EXPECT_EQ(NextTableSerial(conn(), options, QStringLiteral("JBBrand"), QStringLiteral("BrandNo"), 6), QStringLiteral("1234000001"));
+    EXPECT_EQ(NextTableSerial(conn(), options, QStringLiteral("JBBrand"), QStringLiteral("BrandNo"), 6), QStringLiteral("1234000002"));
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_P(KeysTest, NumericCodesSkipOtherLengthsAndLetters)
 {
     struct Case {
