@@ -1,6 +1,7 @@
 #include "masterdata/RegisterMasterDataWindows.h"
 
 #include "masterdata/categories/RegisterCategoryWindows.h"
+#include "masterdata/goods/RegisterGoodsDialogs.h"
 #include "masterdata/goods/RegisterMasterDataLists.h"
 #include "masterdata/pickers/RegisterMasterDataPickers.h"
 
@@ -11,6 +12,7 @@ void RegisterMasterDataWindows(windows::WindowRegistry& registry, const windows:
     RegisterCategoryWindows(registry, services);
     RegisterMasterDataLists(registry, services);
     RegisterMasterDataPickers(registry, services);
+    RegisterGoodsDialogs(services);
 }
 
 } // namespace lumora::masterdata

@@ -166,6 +166,7 @@ void TfrmRootSet::SaveData()
             dtsBaseInfo.applyBatch(db, strTableName, {strTableKey});
             applied = true;
         }
+        SaveDetails();
         transaction.commit();
     }
     if (applied) {
