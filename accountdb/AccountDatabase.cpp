@@ -177,12 +177,12 @@ bool BuildEmptyAccountSet(const QString& filePath, QString* errorText)
     return BuildAccountSet(filePath, {}, errorText);
 }
 
-bool BuildDemoAccountSet(const QString& filePath, QString* errorText)
+bool BuildDemoAccountSet(const QString& filePath, QString* errorText, const QStringList& generatedRowsFolders)
 {
-    return BuildAccountSet(filePath, demoFolder(), errorText);
+    return BuildAccountSet(filePath, QStringList{demoFolder()} + generatedRowsFolders, errorText);
 }
 
-bool BuildAccountSet(const QString& filePath, const QString& extraRowsFolder, QString* errorText, const AccountSource& source)
+bool BuildAccountSet(const QString& filePath, const QStringList& extraRowsFolders, QString* errorText, const AccountSource& source)
 {
     const QString partPath = filePath + QStringLiteral(".part");
     QFile::remove(partPath);
@@ -194,8 +194,8 @@ bool BuildAccountSet(const QString& filePath, const QString& extraRowsFolder, QS
             if (!connection.open(&error))
                 fail(error);
             CreateAccountDatabase(connection, source);
-            if (!extraRowsFolder.isEmpty())
-                LoadSeedRows(connection, source.schema(), extraRowsFolder);
+            if (!extraRowsFolders.isEmpty())
+                loadSeeds(connection, source.schema(), AccountSource::fromFolders(extraRowsFolders), QString());
             connection.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
         }
         if (QFile::exists(filePath) && !QFile::remove(filePath))

@@ -35,10 +35,12 @@ void CreateAccountDatabase(db::Connection& connection, const AccountSource& sour
 
 // Writes an empty account set (schema and seed rows) as a SQLite file, replacing the file.
 bool BuildEmptyAccountSet(const QString& filePath, QString* errorText = nullptr);
-// The demonstration account set (Data/yszt.dat): the empty set plus the demonstration rows.
-bool BuildDemoAccountSet(const QString& filePath, QString* errorText = nullptr);
-// An account-set file from the schema, the seed rows and the rows of another seed folder.
-bool BuildAccountSet(const QString& filePath, const QString& extraRowsFolder, QString* errorText = nullptr,
+// The demonstration account set (Data/yszt.dat): the empty set plus the demonstration rows and
+// those of further folders made at build time (the drawn goods pictures).
+bool BuildDemoAccountSet(const QString& filePath, QString* errorText = nullptr, const QStringList& generatedRowsFolders = {});
+// An account-set file from the schema, the seed rows and the rows of other seed folders, laid over
+// each other like the folders of an AccountSource.
+bool BuildAccountSet(const QString& filePath, const QStringList& extraRowsFolders, QString* errorText = nullptr,
                      const AccountSource& source = AccountSource::builtIn());
 
 // Creates the catalogue table AccountInfo when the catalogue database lacks it.

@@ -5,19 +5,23 @@
 #include "accountdb/AccountDatabase.h"
 
 // Writes the account sets shipped in Data: the empty one (Vesk.dat, schema and seed rows) and, with
-// --demo, the demonstration one (yszt.dat).
+// --demo, the demonstration one (yszt.dat), with the rows of the folders named after --demo (made
+// at build time) added.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const bool demo = args.size() == 3 && args.at(1) == QLatin1String("--demo");
-    if (args.size() != 2 && !demo) {
-        std::fprintf(stderr, "usage: %s [--demo] <output file>\n", argv[0]);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    const bool demo = !args.isEmpty() && args.first() == QLatin1String("--demo");
+    if (demo)
+        args.removeFirst();
+    if (args.isEmpty() || (!demo && args.size() != 1)) {
+        std::fprintf(stderr, "usage: %s [--demo [<rows folder>...]] <output file>\n", argv[0]);
         return 2;
     }
-    const QString output = args.last();
+    const QString output = args.takeLast();
     QString error;
-    const bool built = demo ? lumora::accountdb::BuildDemoAccountSet(output, &error)
+    const bool built = demo ? lumora::accountdb::BuildDemoAccountSet(output, &error, args)
                             : lumora::accountdb::BuildEmptyAccountSet(output, &error);
     if (!built) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(output), qPrintable(error));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QUuid>
 
 #include "accountdb/AccountDatabase.h"
@@ -149,6 +150,216 @@ TEST_P(TemplateSetTest, DemonstrationSetAddsItsRowsToTheEmptyOne)
     // Numbered rows added later follow the demonstration rows.
     db->execute(QStringLiteral("INSERT INTO FZOAInfo (SendOperaterID, ReceiveOperaterID, SendSubject) VALUES ('002','001','ok')"));
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(DISTINCT OAInfoNo) FROM FZOAInfo")).toInt(), 3);
+}
+
+// A master table of the demonstration set: its key and, for category trees, the parent column.
+struct MasterTable {
+    const char* table;
+    const char* key;
+    int serialWidth;  // digits after the organisation code
+    int minimumRows;  // rows of the demonstration set, beyond those supplied with every set
+};
+
+const MasterTable kMasterTables[] = {
+    {"JBGoodsType", "GoodsTypeNo", 4, 8},   {"JBClientType", "TypeNo", 4, 4},   {"JBSupplierType", "SupplierTypeNo", 4, 4},
+    {"JBDepartMent", "DepartmentNo", 4, 4}, {"JBBrand", "BrandNo", 6, 5},       {"JBGoods", "GoodsNo", 6, 35},
+    {"JBEmployee", "EmployeeNo", 6, 6},     {"JBClientLevel", "ClientLevelNo", 6, 3}, {"JBClient", "ClientNo", 6, 8},
+    {"JBSupplier", "SupplierNo", 6, 5},     {"JBStore", "StoreNo", 6, 2},       {"JBAccountDetail", "AccSubjectNo", 6, 2},
+    {"JBExpense", "ExpenseNo", 6, 6},
+};
+
+// The GS1 check digit (EAN-13, ITF-14): weights 3 and 1 from the right, the check digit excluded.
+bool validGs1(const QString& code)
+{
+    if (code.size() < 8)
+        return false;
+    int sum = 0;
+    for (qsizetype i = code.size() - 2, weight = 3; i >= 0; --i, weight = 4 - weight) {
+        if (!code.at(i).isDigit())
+            return false;
+        sum += code.at(i).digitValue() * weight;
+    }
+    return code.back().digitValue() == (10 - sum % 10) % 10;
+}
+
+// Every demonstration key carries the organisation code of the set's company row and a serial of
+// the width the key counter gives out; category paths chain from the parents' paths; the code is
+// locked because such data exist.
+TEST_P(TemplateSetTest, DemonstrationMasterRowsCarryTheOrganisationCode)
+{
+    auto db = restoreTemplate(QStringLiteral("yszt.dat"));
+    ASSERT_TRUE(db->isOpen());
+    const QString organ = db->scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString();
+    ASSERT_EQ(organ.size(), 4);
+    ASSERT_NE(organ.front(), QLatin1Char('0'));
+    for (const MasterTable& t : kMasterTables) {
+        SCOPED_TRACE(t.table);
+        const QString table = QString::fromLatin1(t.table);
+        const QString key = QString::fromLatin1(t.key);
+        const QString demoRows = QStringLiteral("FROM %1 WHERE SUBSTR(%2, 1, 4) <> '0000'").arg(table, key);
+        EXPECT_GE(db->scalar(QStringLiteral("SELECT COUNT(*) ") + demoRows).toInt(), t.minimumRows);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) ") + demoRows
+                                 + QStringLiteral(" AND (SUBSTR(%1, 1, 4) <> ? OR LENGTH(%1) <> ?)").arg(key),
+                             {organ, 4 + t.serialWidth})
+                      .toInt(),
+                  0);
+    }
+    EXPECT_GT(db->scalar(QStringLiteral("SELECT COUNT(*) FROM V_CheckUsedFlag")).toInt(), 0);
+
+    const struct {
+        const char* table;
+        const char* key;
+    } trees[] = {{"JBGoodsType", "GoodsTypeNo"}, {"JBClientType", "TypeNo"}, {"JBSupplierType", "SupplierTypeNo"},
+                 {"JBDepartMent", "DepartmentNo"}, {"JBExpenseType", "TypeNo"}};
+    for (const auto& tree : trees) {
+        SCOPED_TRACE(tree.table);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 c LEFT JOIN %1 p ON p.%2 = c.ParentNo "
+                                            "WHERE (c.ParentNo <> '0' AND p.%2 IS NULL) OR c.AutoCode <> CASE WHEN "
+                                            "c.ParentNo = '0' THEN c.%2 ELSE COALESCE(p.AutoCode, '') || c.%2 END")
+                                 .arg(QString::fromLatin1(tree.table), QString::fromLatin1(tree.key)))
+                      .toInt(),
+                  0);
+    }
+    // Two levels: the goods hang below subcategories, and every top category has some.
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods g JOIN JBGoodsType t ON t.GoodsTypeNo = g.GoodsTypeNo "
+                                        "WHERE t.ParentNo = '0'"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE GoodsTypeNo IS NULL OR BrandNo IS NULL")).toInt(), 0);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoodsType t WHERE ParentNo = '0' AND NOT EXISTS "
+                                        "(SELECT 1 FROM JBGoodsType c WHERE c.ParentNo = t.GoodsTypeNo)"))
+                  .toInt(),
+              0);
+}
+
+// References the database does not enforce: salesmen are sales staff, keepers are not stopped,
+// settlement accounts hang directly below "货币资金", expense items below the supplied kinds, and
+// partners and staff have their categories.
+TEST_P(TemplateSetTest, DemonstrationPartnersStaffAndAccountsReferToFittingRows)
+{
+    auto db = restoreTemplate(QStringLiteral("yszt.dat"));
+    ASSERT_TRUE(db->isOpen());
+    const struct {
+        const char* what;
+        const char* sql;
+    } misfits[] = {
+        {"client salesman", "SELECT COUNT(*) FROM JBClient c LEFT JOIN JBEmployee e ON e.EmployeeNo = c.EmployeeNo "
+                            "WHERE e.EmployeeNo IS NULL OR e.CountermanFlag <> 1 OR e.StopFlag <> 0"},
+        {"supplier buyer", "SELECT COUNT(*) FROM JBSupplier s LEFT JOIN JBEmployee e ON e.EmployeeNo = s.EmployeeNo "
+                           "WHERE e.EmployeeNo IS NULL OR e.CountermanFlag <> 1 OR e.StopFlag <> 0"},
+        {"client category and level", "SELECT COUNT(*) FROM JBClient WHERE TypeNo IS NULL OR ClientLevelNo IS NULL"},
+        {"supplier category", "SELECT COUNT(*) FROM JBSupplier WHERE SupplierTypeNo IS NULL"},
+        {"employee department", "SELECT COUNT(*) FROM JBEmployee WHERE DepartmentNo IS NULL"},
+        {"keeper", "SELECT COUNT(*) FROM JBStore s LEFT JOIN JBEmployee e ON e.EmployeeNo = s.EmployeeNo "
+                   "WHERE e.EmployeeNo IS NULL OR e.StopFlag <> 0"},
+        {"account subject", "SELECT COUNT(*) FROM JBAccountDetail WHERE TypeNo NOT IN (SELECT TypeNo FROM JBAccountObj "
+                            "WHERE ParentNo IN (SELECT TypeNo FROM JBAccountObj WHERE TypeName = '货币资金'))"},
+        {"expense kind", "SELECT COUNT(*) FROM JBExpense WHERE SUBSTR(TypeNo, 1, 4) <> '0000'"},
+    };
+    for (const auto& misfit : misfits)
+        EXPECT_EQ(db->scalar(QString::fromUtf8(misfit.sql)).toInt(), 0) << misfit.what;
+    // Both sides of the staff: sales staff to choose from, and others.
+    EXPECT_GT(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBEmployee WHERE CountermanFlag = 1")).toInt(), 1);
+    EXPECT_GT(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBEmployee WHERE CountermanFlag = 0")).toInt(), 0);
+    // Income items as well as expense items.
+    EXPECT_GT(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBExpense WHERE TypeNo = '00000001'")).toInt(), 0);
+    EXPECT_GT(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBExpense WHERE TypeNo <> '00000001'")).toInt(), 0);
+}
+
+// The set holds no documents yet, so every balance equals its opening amount; some are not zero.
+TEST_P(TemplateSetTest, DemonstrationBalancesEqualTheirOpeningAmounts)
+{
+    auto db = restoreTemplate(QStringLiteral("yszt.dat"));
+    ASSERT_TRUE(db->isOpen());
+    const struct {
+        const char* table;
+        const char* opening;
+        const char* balance;
+    } balances[] = {{"JBClient", "PreAmount", "NeedRecive"}, {"JBSupplier", "PreAmount", "NeedPay"},
+                    {"JBAccountDetail", "BeginAmount", "Amount"}};
+    for (const auto& b : balances) {
+        SCOPED_TRACE(b.table);
+        const QString table = QString::fromLatin1(b.table);
+        const QString opening = QString::fromLatin1(b.opening);
+        const QString balance = QString::fromLatin1(b.balance);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE COALESCE(%2, 0) <> COALESCE(%3, 0)").arg(table, opening, balance))
+                      .toInt(),
+                  0);
+        EXPECT_GT(db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 > 0").arg(table, opening)).toInt(), 1);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 < 0").arg(table, opening)).toInt(), 0);
+    }
+}
+
+// Goods: units in pairs with their quantities, prices that agree with each other per unit,
+// barcodes with valid check digits that the barcode check accepts, one kit of other goods, and
+// pictures that decode as JPEG.
+TEST_P(TemplateSetTest, DemonstrationGoodsAreConsistent)
+{
+    auto db = restoreTemplate(QStringLiteral("yszt.dat"));
+    ASSERT_TRUE(db->isOpen());
+    const struct {
+        const char* what;
+        const char* sql;
+    } misfits[] = {
+        {"base unit", "SELECT COUNT(*) FROM JBGoods WHERE COALESCE(BaseUnit, '') = ''"},
+        {"small unit pair", "SELECT COUNT(*) FROM JBGoods WHERE (COALESCE(SmallUnit, '') = '') <> (COALESCE(SmallUnitQty, 0) = 0)"},
+        {"big unit pair", "SELECT COUNT(*) FROM JBGoods WHERE (COALESCE(BigUnit, '') = '') <> (COALESCE(BigUnitQty, 0) = 0)"},
+        {"reference prices", "SELECT COUNT(*) FROM JBGoods WHERE NOT (BRefPrice > 0 AND SRefPrice > BRefPrice AND CostPrice > 0 "
+                             "AND MinSPrice < SRefPrice AND MaxBPrice >= BRefPrice)"},
+        {"price levels", "SELECT COUNT(*) FROM JBGoods WHERE NOT (SPriceLevel1 >= SPriceLevel2 AND SPriceLevel2 >= SPriceLevel3 "
+                         "AND SPriceLevel3 >= SPriceLevel4 AND SPriceLevel4 > BPriceLevel1 AND BPriceLevel4 > 0)"},
+        {"big unit prices", "SELECT COUNT(*) FROM JBGoods WHERE BigUnitQty > 0 AND (ABS(BUBRefPrice - BRefPrice * BigUnitQty) > 0.01 "
+                            "OR ABS(BUSRefPrice - SRefPrice * BigUnitQty) > 0.01)"},
+        {"small unit prices", "SELECT COUNT(*) FROM JBGoods WHERE SmallUnitQty > 0 AND (ABS(SUBRefPrice * SmallUnitQty - BRefPrice) > 0.05 "
+                              "OR ABS(SUSRefPrice * SmallUnitQty - SRefPrice) > 0.05)"},
+        {"main barcode", "SELECT COUNT(*) FROM JBGoods WHERE BarCode IS NULL"},
+        {"auxiliary barcode equal to a main one", "SELECT COUNT(*) FROM JBGoodsBarCode a JOIN JBGoods g ON g.BarCode = a.BarCode"},
+        {"auxiliary barcode of a missing unit",
+         "SELECT COUNT(*) FROM JBGoodsBarCode a JOIN JBGoods g ON g.GoodsNo = a.GoodsNo WHERE (a.UnitType = 1 AND "
+         "COALESCE(g.SmallUnit, '') = '') OR (a.UnitType = 2 AND COALESCE(g.BigUnit, '') = '') OR a.UnitType NOT IN (0, 1, 2)"},
+        {"components of a goods item that is no kit",
+         "SELECT COUNT(*) FROM JBGoodsCombine c JOIN JBGoods g ON g.GoodsNo = c.GoodsNo WHERE g.CombineFlag <> 1"},
+        {"component", "SELECT COUNT(*) FROM JBGoodsCombine c JOIN JBGoods g ON g.GoodsNo = c.CGoodsNo "
+                      "WHERE c.CGoodsNo = c.GoodsNo OR c.Quantity <= 0 OR g.CombineFlag <> 0"},
+    };
+    for (const auto& misfit : misfits)
+        EXPECT_EQ(db->scalar(QString::fromUtf8(misfit.sql)).toInt(), 0) << misfit.what;
+    EXPECT_GT(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE SmallUnitQty > 0 AND BigUnitQty > 0")).toInt(), 3);
+    for (int unitType = 0; unitType <= 2; ++unitType)
+        EXPECT_GT(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoodsBarCode WHERE UnitType = ?"), {unitType}).toInt(), 0) << unitType;
+
+    QStringList barcodes;
+    {
+        QSqlQuery rows = db->exec(QStringLiteral("SELECT BarCode FROM JBGoods UNION ALL SELECT BarCode FROM JBGoodsBarCode"));
+        while (rows.next())
+            barcodes << rows.value(0).toString();
+    }
+    for (const QString& barcode : barcodes)
+        EXPECT_TRUE(validGs1(barcode)) << barcode.toStdString();
+
+    // One kit, of several components.
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE CombineFlag = 1")).toInt(), 1);
+    EXPECT_GE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoodsCombine c JOIN JBGoods g ON g.GoodsNo = c.GoodsNo "
+                                        "WHERE g.CombineFlag = 1"))
+                  .toInt(),
+              2);
+
+    QList<std::pair<QString, QByteArray>> pictures;
+    {
+        QSqlQuery rows = db->exec(QStringLiteral("SELECT GoodsNo, Picture FROM JBGoodsPicture WHERE DownLogNo > 0"));
+        while (rows.next())
+            pictures.append({rows.value(0).toString(), rows.value(1).toByteArray()});
+    }
+    EXPECT_GE(pictures.size(), 3);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoodsPicture")).toInt(), pictures.size());
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(DISTINCT DownLogNo) FROM JBGoodsPicture")).toInt(), pictures.size());
+    for (const auto& [goodsNo, bytes] : pictures) {
+        SCOPED_TRACE(goodsNo.toStdString());
+        EXPECT_TRUE(bytes.startsWith("\xFF\xD8\xFF"));
+        const QImage image = QImage::fromData(bytes, "JPEG");
+        EXPECT_FALSE(image.isNull());
+        EXPECT_GE(qMin(image.width(), image.height()), 100);
+    }
 }
 
 LUMORA_INSTANTIATE_BACKENDS(TemplateSetTest);
