@@ -19,6 +19,7 @@
 #include "masterdata/goods/GoodsEdit.h"
 #include "masterdata/goods/RegisterGoodsDialogs.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 using namespace lumora::masterdata;
@@ -468,6 +469,23 @@ TEST_P(GoodsEditTest, IsRegisteredAsTheGoodsDialog)
     ASSERT_NE(qobject_cast<TfrmGoodsEdit*>(dialog.get()), nullptr);
     EXPECT_EQ(dialog->strTableName, QStringLiteral("JBGoods"));
     EXPECT_EQ(dialog->strTableKey, QStringLiteral("GoodsNo"));
+}
+
+// On an English screen no page of the dialog shows Chinese, the kit page and the grids included.
+TEST_P(GoodsEditTest, EnglishScreenShowsNoChinese)
+{
+    ScopedSessionLanguage english(LanguageEnglish);
+    goods(QStringLiteral("1234000001"), QStringLiteral("K1"), QStringLiteral("Kit"), {{QStringLiteral("CombineFlag"), 1}});
+    auto dialog = open(2, QStringLiteral("1234000001"));
+    ASSERT_TRUE(dialog->suipage1->isTabVisible(dialog->suipage1->indexOf(dialog->suiTabSheet6)));
+    for (int page = 0; page < dialog->suipage1->count(); ++page) {
+        if (!dialog->suipage1->isTabVisible(page))
+            continue;
+        dialog->suipage1->setCurrentIndex(page);
+        QApplication::processEvents();
+        EXPECT_EQ(test::VisibleChineseTexts(*dialog), QStringList()) << "page " << page;
+    }
+    EXPECT_FALSE(test::HasChinese(dialog->suidbSmallUnitQty->toolTip()));
 }
 
 // The dialog with a picture, in Chinese and in English.
