@@ -3,6 +3,7 @@
 #include "masterdata/bases/EditDialogRegistry.h"
 #include "masterdata/categories/RegisterCategoryWindows.h"
 #include "masterdata/company/RegisterCompanyWindows.h"
+#include "masterdata/goods/RegisterGoodsDialogs.h"
 #include "masterdata/goods/RegisterMasterDataLists.h"
 #include "masterdata/pickers/RegisterMasterDataPickers.h"
 #include "masterdata/places/RegisterPlaceDialogs.h"
@@ -16,6 +17,7 @@ void RegisterMasterDataWindows(windows::WindowRegistry& registry, const windows:
     RegisterMasterDataPickers(registry, services);
     RegisterPlaceDialogs(SessionEditDialogs());
     RegisterCompanyWindows(registry, services);
+    RegisterGoodsDialogs(services);
 }
 
 } // namespace lumora::masterdata

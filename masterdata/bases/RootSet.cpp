@@ -156,6 +156,7 @@ void TfrmRootSet::SaveData()
             dtsBaseInfo.applyBatch(db, strTableName, {strTableKey});
             applied = true;
         }
+        SaveDetails();
         transaction.commit();
     }
     if (applied) {

@@ -103,6 +103,9 @@ protected:
     virtual bool CheckInput();
     // Runs after AddData has started the next row.
     virtual void AfterAddData() {}
+    // The dialog's own rows that belong to the saved row (lines, pictures), written inside the
+    // save's transaction once the row is stored; an error rolls back the row with them.
+    virtual void SaveDetails() {}
 
     bool FormKeyDown(QWidget* focused, QKeyEvent* key) override;
     void showEvent(QShowEvent* event) override;
