@@ -7,13 +7,11 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
 #include "framework/metadata/ModuleMetadata.h"
-#include "framework/translation/Translate.h"
 #include "masterdata/bases/EditDialogRegistry.h"
 #include "masterdata/goods/BarcodeLibrary.h"
 #include "masterdata/goods/GoodsEdit.h"
@@ -488,49 +486,34 @@ TEST_P(GoodsEditTest, EnglishScreenShowsNoChinese)
     EXPECT_FALSE(test::HasChinese(dialog->suidbSmallUnitQty->toolTip()));
 }
 
-// The dialog with a picture, in Chinese and in English.
+// The dialog with a picture on the demonstration account set, in Chinese and in English.
 TEST_P(GoodsEditTest, Screenshots)
 {
     if (backend() != db::Backend::Sqlite)
         GTEST_SKIP() << "one engine is enough for pictures";
-    QImage image(180, 150, QImage::Format_RGB32);
-    image.fill(QColor(250, 246, 236));
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(QColor(176, 58, 46));
-        painter.setPen(Qt::NoPen);
-        painter.drawRoundedRect(40, 50, 100, 80, 18, 18);
-        painter.drawEllipse(70, 30, 40, 26);
-        painter.setBrush(QColor(46, 110, 76));
-        painter.drawRect(40, 84, 100, 10);
-    }
-    const QString picturePath = QDir(scratch().folder()).filePath(QStringLiteral("giftbox.png"));
-    ASSERT_TRUE(image.save(picturePath));
-    for (const auto& [language, file, typeName, goodsName, model] :
-         {std::tuple{LanguageChinese, "goods-edit-zh.png", "茶具", "紫砂茶具礼盒", "四杯一壶"},
-          std::tuple{LanguageEnglish, "goods-edit-en.png", "Tea Sets", "Clay Tea Set Gift Box", "4 cups, 1 pot"}}) {
+    const QString path = QDir(scratch().folder()).filePath(QStringLiteral("demo.db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_DEMO_ACCOUNT_SET), path));
+    db::Connection demo(db::ConnectionParams::sqliteFile(path));
+    ASSERT_TRUE(demo.open());
+    forms::FormContext demoForm = form;
+    demoForm.connection = &demo;
+    demoForm.AccountOptions.OrgDptNo = QStringLiteral("1111");
+    const QString key = demo.scalar(QStringLiteral("SELECT p.GoodsNo FROM JBGoodsPicture p JOIN JBGoods g ON g.GoodsNo=p.GoodsNo "
+                                                   "WHERE p.Picture IS NOT NULL ORDER BY g.GoodsCode LIMIT 1"))
+                            .toString();
+    ASSERT_FALSE(key.isEmpty()) << "the demonstration set has pictures";
+    for (const auto& [language, file] : {std::pair{LanguageChinese, "goods-edit-zh.png"}, std::pair{LanguageEnglish, "goods-edit-en.png"}}) {
         ScopedSessionLanguage session(language);
-        conn().execute(QStringLiteral("DELETE FROM JBGoodsPicture"));
-        conn().execute(QStringLiteral("DELETE FROM JBGoods"));
-        conn().execute(QStringLiteral("DELETE FROM JBGoodsType"));
-        insertGoodsType(QStringLiteral("1234000001"), QString::fromUtf8(typeName), QStringLiteral("0"), QStringLiteral("1234000001"));
-        goods(QStringLiteral("1234000001"), QStringLiteral("T100"), QString::fromUtf8(goodsName),
-              {{QStringLiteral("GoodsTypeNo"), QStringLiteral("1234000001")}, {QStringLiteral("Model"), QString::fromUtf8(model)},
-               {QStringLiteral("BarCode"), QStringLiteral("2100000000015")}, {QStringLiteral("BaseUnit"), QString::fromUtf8(language == LanguageChinese ? "盒" : "box")},
-               {QStringLiteral("BigUnit"), QString::fromUtf8(language == LanguageChinese ? "箱" : "case")}, {QStringLiteral("BigUnitQty"), 12},
-               {QStringLiteral("MaxStorage"), 200}, {QStringLiteral("MinStorage"), 20}, {QStringLiteral("SUBRefPrice"), 0},
-               {QStringLiteral("BUBRefPrice"), 1560}, {QStringLiteral("BUSRefPrice"), 2280}});
-        auto dialog = open(2, QStringLiteral("1234000001"));
-        dialogs.answerFile(picturePath);
-        dialog->SpeedButton1->click();
-        ASSERT_EQ(save(*dialog), Translate("保存成功"));
-        dialog = open(2, QStringLiteral("1234000001"));
-        dialog->resize(640, 520);
-        dialog->suipage1->setCurrentWidget(dialog->suiTabSheet4);
+        TfrmGoodsEdit dialog(demoForm, files);
+        dialog.strBaseSQL = metadata::OpenModuleSql(demo, QStringLiteral("SQLGoods"));
+        dialog.strKeyValue = key;
+        dialog.intEdit = 2;
+        dialog.show();
+        dialog.resize(660, 520);
+        dialog.suipage1->setCurrentWidget(dialog.suiTabSheet4);
         QApplication::processEvents();
-        ASSERT_FALSE(dialog->Image1->pixmap().isNull());
-        const QPixmap shot = dialog->grab();
+        ASSERT_FALSE(dialog.Image1->pixmap().isNull());
+        const QPixmap shot = dialog.grab();
         EXPECT_FALSE(shot.isNull());
         const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
         if (!folder.isEmpty())
