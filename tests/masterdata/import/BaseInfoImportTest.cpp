@@ -197,6 +197,23 @@ TEST_P(BaseInfoImportTest, CategoryTreesAndTheOtherDestinations)
               QStringList{u("S1|Metal")});
 }
 
+// Member cards take the defaults for an empty card type, sales type and a zero discount after the
+// import; the cards that were there before get them too, and cards that have them keep theirs.
+TEST_P(BaseInfoImportTest, CardsGetTheirDefaultsAndSoDoesEveryOtherCard)
+{
+    conn().execute(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, HolderNAme, CardType, SalesType, Discount) VALUES "
+                                  "('123400000900', 'OLD', 'Old', NULL, '', 0), ('123400000901', 'KEPT', 'Kept', ?, ?, 85)"),
+                   {u("储值卡"), u("会员价消费")});
+    const ImportOutcome outcome = import("会员资料", {QStringLiteral("CardsCode"), QStringLiteral("HolderNAme"), QStringLiteral("CardType"),
+                                                  QStringLiteral("Discount")},
+                                         {{u("C001"), u("张三"), QVariant(), QVariant()}, {u("C002"), u("李四"), u("储值卡"), 90.0}});
+    EXPECT_EQ(outcome.imported, 2);
+    EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT CardsCode, CardType, SalesType, Discount FROM QTCards ORDER BY CardsCode")),
+              (QStringList{u("C001|普通会员卡|固定折扣|100"), u("C002|储值卡|固定折扣|90"), u("KEPT|储值卡|会员价消费|85"),
+                           u("OLD|普通会员卡|固定折扣|100")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QTCards WHERE LENGTH(CardNo)=10 AND CardNo LIKE '1234%'")), 2);
+}
+
 // Captions of the field list map a source column in either language, whatever the screen shows.
 TEST_P(BaseInfoImportTest, AutoMapFieldsByCaptionInEitherLanguage)
 {

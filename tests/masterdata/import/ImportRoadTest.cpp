@@ -159,6 +159,30 @@ TEST_P(ImportRoad, EnglishXlsImportsTheSameRows)
     importGoodsWorkbook("goods-en.xls", QStringLiteral("Goods"));
 }
 
+// Member cards from the workbook's second sheet: mapped by caption, and every card gets the
+// defaults it lacks.
+TEST_P(ImportRoad, MemberCardsGetTheirDefaults)
+{
+    ScopedSessionLanguage chinese(LanguageChinese);
+    run([&](TfrmMain& main, db::Connection& account) {
+        account.execute(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, HolderNAme) VALUES ('111100000900', 'OLD', 'Old')"));
+        inWizard(main, [&](TfrmImportBaseInfo& wizard) {
+            test::OpenWorkbookSheet(wizard, test::ImportFixture("goods-zh.xlsx"), u("会员"), u("会员资料"));
+            std::vector<FieldPair> mapping = wizard.mapping();
+            ASSERT_EQ(mapping.size(), 4u);
+            EXPECT_EQ(mapping[0].destination, QStringLiteral("CardsCode"));
+            EXPECT_EQ(mapping[1].destination, QStringLiteral("HolderNAme"));
+            EXPECT_EQ(mapping[2].destination, QStringLiteral("CardType"));
+            EXPECT_EQ(mapping[3].destination, QStringLiteral("Discount"));
+            wizard.suibtBeginImportClick();
+            EXPECT_EQ(test::MemoLines(wizard).filter(u("导入 成功！")).size(), 2);
+        });
+        EXPECT_EQ(test::QueryRows(account, QStringLiteral("SELECT CardsCode, HolderNAme, CardType, SalesType, Discount FROM QTCards "
+                                                          "ORDER BY CardsCode")),
+                  (QStringList{u("C001|张三|普通会员卡|固定折扣|100"), u("C002|李四|储值卡|固定折扣|90"), u("OLD|Old|普通会员卡|固定折扣|100")}));
+    });
+}
+
 // Entries checked page by page; a source that cannot be opened is reported and the wizard stays.
 TEST_P(ImportRoad, SourcesThatCannotBeOpenedKeepTheWizardOnItsPage)
 {
