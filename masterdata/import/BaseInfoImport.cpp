@@ -363,13 +363,29 @@ std::vector<FieldPair> CollectFieldMap(const std::vector<FieldPair>& mapping)
     return map;
 }
 
+std::optional<QString> CheckFieldPair(const std::vector<FieldPair>& map, const QString& field, const QString& caption)
+{
+    if (mappedSource(map, field).isEmpty())
+        return caption;
+    return std::nullopt;
+}
+
 std::optional<QString> CheckRequiredFields(const ImportDestination& destination, const std::vector<FieldPair>& map)
 {
-    if (mappedSource(map, destination.codeField).isEmpty())
-        return destination.codeCaption;
-    if (mappedSource(map, destination.requiredNameField).isEmpty())
-        return destination.requiredNameCaption;
-    return std::nullopt;
+    if (auto missing = CheckFieldPair(map, destination.codeField, destination.codeCaption))
+        return missing;
+    return CheckFieldPair(map, destination.requiredNameField, destination.requiredNameCaption);
+}
+
+QString BuildInsertSql(const QString& table, const QStringList& columns)
+{
+    db::Dialect::requireSafeIdentifier(table);
+    QStringList marks;
+    for (const QString& column : columns) {
+        db::Dialect::requireSafeIdentifier(column);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
 BaseInfoImport::BaseInfoImport(db::Connection& connection, const TAccountOptions& options, const ImportDestination& destination)
@@ -402,8 +418,15 @@ ImportOutcome BaseInfoImport::run(const SourceRows& source, const std::vector<Fi
         return outcome;
     }
     memo(QStringLiteral("------------") + Translate("检查数据完毕") + u("！--------------"));
+    outcome = ImportRows(source, map, memo);
     outcome.started = true;
+    return outcome;
+}
 
+ImportOutcome BaseInfoImport::ImportRows(const SourceRows& source, const std::vector<FieldPair>& map,
+                                         const std::function<void(const QString&)>& memo)
+{
+    ImportOutcome outcome;
     const std::vector<ColumnRule> rules = columnRules(m_connection, m_destination.table);
     QHash<QString, QString> captions;
     for (const DestinationField& field : DestinationFields(m_connection, m_destination.dataNo))
@@ -476,12 +499,7 @@ ImportOutcome BaseInfoImport::run(const SourceRows& source, const std::vector<Fi
             }
             columns << m_destination.keyField;
             values << key;
-            QStringList marks;
-            for (int i = 0; i < columns.size(); ++i)
-                marks << QStringLiteral("?");
-            m_connection.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                     .arg(m_destination.table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                                 values);
+            m_connection.execute(BuildInsertSql(m_destination.table, columns), values);
             transaction.commit();
         } catch (const RowRefused& refused) {
             reason = refused.reason;

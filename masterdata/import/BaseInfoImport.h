@@ -69,9 +69,14 @@ std::vector<FieldPair> AutoMapFields(const QStringList& sourceColumns, const std
 // The pairs whose source and destination are both filled, in mapping order.
 std::vector<FieldPair> CollectFieldMap(const std::vector<FieldPair>& mapping);
 
+// The caption given when the field is not mapped; none when it is.
+std::optional<QString> CheckFieldPair(const std::vector<FieldPair>& map, const QString& field, const QString& caption);
 // The caption of the first required field (code, then name) the mapping lacks; none when both are
 // mapped.
 std::optional<QString> CheckRequiredFields(const ImportDestination& destination, const std::vector<FieldPair>& map);
+
+// The insert of one row: the columns by name, one bound value each.
+QString BuildInsertSql(const QString& table, const QStringList& columns);
 
 // What one import did.
 struct ImportOutcome {
@@ -100,6 +105,9 @@ public:
     static void FixCardDefaults(db::Connection& connection);
 
 private:
+    // The rows, each in its own transaction, with their result lines.
+    ImportOutcome ImportRows(const SourceRows& source, const std::vector<FieldPair>& map,
+                             const std::function<void(const QString&)>& memo);
     // The key of the category of that name, made at the top of its tree when there is none.
     QString InsertCategory(const QString& name);
 
