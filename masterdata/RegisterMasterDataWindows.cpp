@@ -5,6 +5,7 @@
 #include "masterdata/company/RegisterCompanyWindows.h"
 #include "masterdata/goods/RegisterGoodsDialogs.h"
 #include "masterdata/goods/RegisterMasterDataLists.h"
+#include "masterdata/import/RegisterImportWindows.h"
 #include "masterdata/pickers/RegisterMasterDataPickers.h"
 #include "masterdata/places/RegisterPlaceDialogs.h"
 
@@ -18,6 +19,7 @@ void RegisterMasterDataWindows(windows::WindowRegistry& registry, const windows:
     RegisterPlaceDialogs(SessionEditDialogs());
     RegisterCompanyWindows(registry, services);
     RegisterGoodsDialogs(services);
+    RegisterImportWindows(registry, services);
 }
 
 } // namespace lumora::masterdata

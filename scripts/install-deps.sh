@@ -8,6 +8,7 @@ packages=(
   libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libsqlite3-dev libxlsxwriter-dev libfreexl-dev libzint-dev libcurl4-openssl-dev libquazip1-qt6-dev
   libminizip-dev mdbtools-dev
+  libqt6sql6-odbc tdsodbc unixodbc
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql-15 postgresql-client-15
   python3 python3-pyftpdlib python3-xlsxwriter python3-xlwt

@@ -1,0 +1,551 @@
+#include "masterdata/import/BaseInfoImport.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <cmath>
+
+#include "accountdb/Schema.h"
+#include "framework/keys/Keys.h"
+#include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
+#include "platform/core/Currency.h"
+#include "platform/workbook/CellValue.h"
+
+namespace lumora::masterdata {
+
+namespace {
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString bracketed(const QString& text)
+{
+    return QStringLiteral("【") + text + QStringLiteral("】");
+}
+
+// ---- Destination columns ------------------------------------------------------------------------
+
+// What a value must be to go into one destination column.
+struct ColumnRule {
+    QString name; // canonical spelling
+    accountdb::ColumnType type = accountdb::ColumnType::Text;
+    int length = 0; // characters a text column holds; 0 without a limit
+    bool notNull = false;
+};
+
+// The declared lengths of a table's text columns, by lower-case column name, as the engine holds
+// them (the database may be newer than the program's schema).
+QHash<QString, int> textLengths(db::Connection& connection, const QString& table)
+{
+    QHash<QString, int> lengths;
+    if (connection.backend() == db::Backend::Sqlite) {
+        static const QRegularExpression sized(QStringLiteral("CHAR\\s*\\(\\s*(\\d+)"), QRegularExpression::CaseInsensitiveOption);
+        QSqlQuery rows = connection.exec(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
+        while (rows.next()) {
+            const QRegularExpressionMatch m = sized.match(rows.value(1).toString());
+            if (m.hasMatch())
+                lengths.insert(rows.value(0).toString().toLower(), m.captured(1).toInt());
+        }
+    } else {
+        QSqlQuery rows = connection.exec(QStringLiteral("SELECT column_name, character_maximum_length FROM information_schema.columns "
+                                                        "WHERE table_schema=current_schema() AND table_name=lower(?)"),
+                                         {table});
+        while (rows.next())
+            if (!rows.value(1).isNull())
+                lengths.insert(rows.value(0).toString().toLower(), rows.value(1).toInt());
+    }
+    return lengths;
+}
+
+std::vector<ColumnRule> columnRules(db::Connection& connection, const QString& table)
+{
+    std::vector<ColumnRule> rules;
+    const accountdb::Table* declared = accountdb::Schema::account().table(table);
+    if (!declared)
+        return rules;
+    const QHash<QString, int> lengths = textLengths(connection, table);
+    for (const accountdb::Column& column : declared->columns)
+        rules.push_back({column.name, column.type, lengths.value(column.name.toLower()), column.notNull});
+    return rules;
+}
+
+const ColumnRule* findRule(const std::vector<ColumnRule>& rules, const QString& name)
+{
+    for (const ColumnRule& rule : rules)
+        if (rule.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &rule;
+    return nullptr;
+}
+
+// ---- Values -------------------------------------------------------------------------------------
+
+bool isBlank(const QVariant& value)
+{
+    return value.isNull() || !value.isValid() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
+}
+
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A cell as text: whole numbers without a fraction, dates as the system stores them.
+QString asText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return QString::number(value.toDouble(), 'g', 15);
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime d = value.toDateTime();
+        return d.time() == QTime(0, 0) ? d.toString(QStringLiteral("yyyy-MM-dd")) : d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    return value.toString().trimmed();
+}
+
+std::optional<double> asNumber(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? 1.0 : 0.0;
+    if (isNumber(value))
+        return value.toDouble();
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    bool ok = false;
+    const double number = value.toString().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+std::optional<QString> asDateTime(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    if (isNumber(value))
+        return workbook::CellValue::fromSerial(value.toDouble()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString text = value.toString().trimmed();
+    for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd", "yyyy/M/d H:mm:ss", "yyyy/M/d H:mm", "yyyy/M/d"}) {
+        const QDateTime d = QDateTime::fromString(text, QString::fromLatin1(format));
+        if (d.isValid())
+            return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    return std::nullopt;
+}
+
+// A value checked against its column: the value to bind, or the reason it cannot be stored.
+struct Checked {
+    QVariant value;
+    QString reason;
+};
+
+Checked checkValue(db::Connection& connection, const ColumnRule& rule, const QString& caption, const QVariant& raw)
+{
+    using accountdb::ColumnType;
+    const QString label = bracketed(caption);
+    const bool floating = rule.type == ColumnType::Double || rule.type == ColumnType::Money;
+    if (isBlank(raw)) {
+        // A blank number of a floating-point column is 0, every other blank is Null.
+        if (floating)
+            return {rule.type == ColumnType::Money ? connection.dialect().moneyValue(Currency()) : QVariant(0.0), {}};
+        if (rule.notNull)
+            return {{}, label + Translate("不能为空")};
+        return {QVariant(QMetaType::fromType<QString>()), {}};
+    }
+    switch (rule.type) {
+    case ColumnType::Integer: {
+        const std::optional<double> number = asNumber(raw);
+        if (!number || *number != std::floor(*number) || std::abs(*number) > 9.2e18)
+            return {{}, label + Translate("不是整数")};
+        return {QVariant(qint64(*number)), {}};
+    }
+    case ColumnType::Double:
+    case ColumnType::Money: {
+        const std::optional<double> number = asNumber(raw);
+        if (!number || (rule.type == ColumnType::Money && !Currency::inRange(*number)))
+            return {{}, label + Translate("不是数字")};
+        if (rule.type == ColumnType::Money)
+            return {connection.dialect().moneyValue(Currency::fromDouble(*number)), {}};
+        return {QVariant(*number), {}};
+    }
+    case ColumnType::DateTime: {
+        const std::optional<QString> date = asDateTime(raw);
+        if (!date)
+            return {{}, label + Translate("日期格式不正确")};
+        return {*date, {}};
+    }
+    case ColumnType::Text:
+    case ColumnType::Blob:
+        break;
+    }
+    const QString text = asText(raw);
+    if (rule.length > 0 && text.size() > rule.length)
+        return {{}, label + Translate("长度不能大于") + QStringLiteral(" : ") + QString::number(rule.length)};
+    return {text, {}};
+}
+
+// ---- Rows ---------------------------------------------------------------------------------------
+
+// A row refused before anything of it was written.
+struct RowRefused {
+    QString reason;
+};
+
+int columnIndex(const SourceRows& source, const QString& column)
+{
+    return int(source.columns.indexOf(column));
+}
+
+QVariant sourceValue(const SourceRows& source, const QVariantList& row, const QString& column)
+{
+    const int i = columnIndex(source, column);
+    return i >= 0 && i < row.size() ? row[i] : QVariant();
+}
+
+// The source column mapped to a destination name; empty when none is.
+QString mappedSource(const std::vector<FieldPair>& map, const QString& destination)
+{
+    for (const FieldPair& pair : map)
+        if (pair.destination.compare(destination, Qt::CaseInsensitive) == 0)
+            return pair.source;
+    return {};
+}
+
+// One destination with its table, key, and the required fields with their captions.
+ImportDestination make(const QString& item, const QString& dataNo, const QString& table, const QString& keyField, int keyWidth,
+                       const QString& nameField, const QString& codeField, const QString& codeCaption, const QString& requiredNameField,
+                       const QString& requiredNameCaption)
+{
+    ImportDestination d;
+    d.item = item;
+    d.dataNo = dataNo;
+    d.table = table;
+    d.keyField = keyField;
+    d.keyWidth = keyWidth;
+    d.nameField = nameField;
+    d.codeField = codeField;
+    d.codeCaption = codeCaption;
+    d.requiredNameField = requiredNameField;
+    d.requiredNameCaption = requiredNameCaption;
+    return d;
+}
+
+} // namespace
+
+const std::vector<ImportDestination>& ImportDestinations()
+{
+    static const std::vector<ImportDestination> destinations = [] {
+        std::vector<ImportDestination> d;
+        ImportDestination goods = make(u("商品资料"), QStringLiteral("SQLGoods"), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), 6,
+                                QStringLiteral("GoodsName"), QStringLiteral("GoodsCode"), u("商品编号"), QStringLiteral("GoodsName"),
+                                u("商品名称"));
+        goods.categoryNameField = QStringLiteral("GoodsTypeName");
+        goods.category = &GoodsTypeTable();
+        goods.categoryKeyColumn = QStringLiteral("GoodsTypeNo");
+        goods.brand = true;
+        goods.downLogNo = true;
+        d.push_back(goods);
+
+        ImportDestination client = make(u("客户资料"), QStringLiteral("SQLClient"), QStringLiteral("JBClient"), QStringLiteral("ClientNo"), 6,
+                                 QStringLiteral("ClientName"), QStringLiteral("ClientCode"), u("客户编号"), QStringLiteral("ClientName"),
+                                 u("客户名称"));
+        client.categoryNameField = QStringLiteral("TypeName");
+        client.category = &ClientTypeTable();
+        client.categoryKeyColumn = QStringLiteral("TypeNo");
+        d.push_back(client);
+
+        ImportDestination supplier = make(u("供应商资料"), QStringLiteral("SQLSupplier"), QStringLiteral("JBSupplier"), QStringLiteral("SupplierNo"),
+                                   6, QStringLiteral("SupplierName"), QStringLiteral("SupplierCode"), u("供应商编号"),
+                                   QStringLiteral("SupplierName"), u("供应商名称"));
+        supplier.categoryNameField = QStringLiteral("SupplierTypeName");
+        supplier.category = &SupplierTypeTable();
+        supplier.categoryKeyColumn = QStringLiteral("SupplierTypeNo");
+        d.push_back(supplier);
+
+        ImportDestination employee = make(u("员工资料"), QStringLiteral("SQLEmployee"), QStringLiteral("JBEmployee"), QStringLiteral("EmployeeNo"),
+                                   6, QStringLiteral("EmployeeName"), QStringLiteral("EmployeeCode"), u("员工编号"),
+                                   QStringLiteral("EmployeeName"), u("员工名称"));
+        employee.categoryNameField = QStringLiteral("DepartmentName");
+        employee.category = &DepartmentTable();
+        employee.categoryKeyColumn = QStringLiteral("DepartmentNo");
+        d.push_back(employee);
+
+        const std::tuple<const char*, const char*, const CategoryTable*, const char*> trees[] = {
+            {"商品类别资料", "SQLGoodsType", &GoodsTypeTable(), "商品类别编号"},
+            {"客户类别资料", "SQLClientType", &ClientTypeTable(), "类别编号"},
+            {"供应商类别资料", "SQLSupplierType", &SupplierTypeTable(), "类别编号"},
+        };
+        for (const auto& [item, dataNo, table, codeCaption] : trees) {
+            ImportDestination tree = make(u(item), QString::fromLatin1(dataNo), table->table, table->keyField, 4, table->nameField,
+                                   table->codeField, u(codeCaption), table->nameField,
+                                   table == &GoodsTypeTable() ? u("商品类别名称") : u("类别名称"));
+            tree.isCategory = true;
+            d.push_back(tree);
+        }
+
+        ImportDestination cards = make(u("会员资料"), QStringLiteral("SQLCards"), QStringLiteral("QTCards"), QStringLiteral("CardNo"), 6,
+                                QStringLiteral("HolderNAme"), QStringLiteral("CardsCode"), u("卡号"), QStringLiteral("HolderNAme"),
+                                u("姓名"));
+        cards.cards = true;
+        d.push_back(cards);
+        return d;
+    }();
+    return destinations;
+}
+
+const ImportDestination* FindImportDestination(const QString& item)
+{
+    for (const ImportDestination& d : ImportDestinations())
+        if (d.item == item)
+            return &d;
+    return nullptr;
+}
+
+std::vector<DestinationField> DestinationFields(db::Connection& connection, const QString& dataNo)
+{
+    std::vector<DestinationField> fields;
+    QSqlQuery rows = connection.exec(QStringLiteral("SELECT SqFieldName, CClientName FROM XTSqlField WHERE DataNo=? "
+                                                    "AND COALESCE(ClientVisibleFlag,0)=1 ORDER BY SerialNo"),
+                                     {dataNo});
+    while (rows.next())
+        fields.push_back({rows.value(0).toString(), rows.value(1).toString()});
+    return fields;
+}
+
+std::vector<FieldPair> AutoMapFields(const QStringList& sourceColumns, const std::vector<DestinationField>& fields)
+{
+    const auto same = [](const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; };
+    std::vector<FieldPair> mapping;
+    for (const QString& column : sourceColumns) {
+        FieldPair pair{column, {}};
+        for (const int language : {SessionLanguage(), 1 - SessionLanguage()}) {
+            for (const DestinationField& field : fields) {
+                if (same(column, TranslatePhrase(field.caption, language))) {
+                    pair.destination = field.field;
+                    break;
+                }
+            }
+            if (!pair.destination.isEmpty())
+                break;
+        }
+        mapping.push_back(pair);
+    }
+    return mapping;
+}
+
+std::vector<FieldPair> CollectFieldMap(const std::vector<FieldPair>& mapping)
+{
+    std::vector<FieldPair> map;
+    for (const FieldPair& pair : mapping)
+        if (!pair.source.isEmpty() && !pair.destination.isEmpty())
+            map.push_back(pair);
+    return map;
+}
+
+std::optional<QString> CheckFieldPair(const std::vector<FieldPair>& map, const QString& field, const QString& caption)
+{
+    if (mappedSource(map, field).isEmpty())
+        return caption;
+    return std::nullopt;
+}
+
+std::optional<QString> CheckRequiredFields(const ImportDestination& destination, const std::vector<FieldPair>& map)
+{
+    if (auto missing = CheckFieldPair(map, destination.codeField, destination.codeCaption))
+        return missing;
+    return CheckFieldPair(map, destination.requiredNameField, destination.requiredNameCaption);
+}
+
+QString BuildInsertSql(const QString& table, const QStringList& columns)
+{
+    db::Dialect::requireSafeIdentifier(table);
+    QStringList marks;
+    for (const QString& column : columns) {
+        db::Dialect::requireSafeIdentifier(column);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
+BaseInfoImport::BaseInfoImport(db::Connection& connection, const TAccountOptions& options, const ImportDestination& destination)
+    : m_connection(connection)
+    , m_options(options)
+    , m_destination(destination)
+{
+}
+
+QString BaseInfoImport::checkRequired(const std::vector<FieldPair>& map) const
+{
+    const std::optional<QString> missing = CheckRequiredFields(m_destination, map);
+    if (!missing)
+        return {};
+    return Translate("导入初始化") + Translate("失败") + u("！") + Translate("出错原因") + u("：") + Translate("在目的字段中没有字段")
+        + bracketed(Translate(*missing)) + u("。");
+}
+
+ImportOutcome BaseInfoImport::run(const SourceRows& source, const std::vector<FieldPair>& mapping,
+                                  const std::function<void(const QString&)>& memo)
+{
+    ImportOutcome outcome;
+    const std::vector<FieldPair> map = CollectFieldMap(mapping);
+    if (map.empty())
+        return outcome;
+    memo(QStringLiteral("------------") + Translate("系统开始检查数据") + QStringLiteral("--------------"));
+    const QString missing = checkRequired(map);
+    if (!missing.isEmpty()) {
+        memo(missing);
+        return outcome;
+    }
+    memo(QStringLiteral("------------") + Translate("检查数据完毕") + u("！--------------"));
+    outcome = ImportRows(source, map, memo);
+    outcome.started = true;
+    return outcome;
+}
+
+ImportOutcome BaseInfoImport::ImportRows(const SourceRows& source, const std::vector<FieldPair>& map,
+                                         const std::function<void(const QString&)>& memo)
+{
+    ImportOutcome outcome;
+    const std::vector<ColumnRule> rules = columnRules(m_connection, m_destination.table);
+    QHash<QString, QString> captions;
+    for (const DestinationField& field : DestinationFields(m_connection, m_destination.dataNo))
+        captions.insert(field.field.toLower(), Translate(field.caption));
+    const auto captionOf = [&captions](const QString& field) { return captions.value(field.toLower(), field); };
+
+    const QString nameSource = mappedSource(map, m_destination.nameField);
+    const QString brandSource = m_destination.brand ? mappedSource(map, QStringLiteral("BrandName")) : QString();
+    const QString categorySource = m_destination.category ? mappedSource(map, m_destination.categoryNameField) : QString();
+
+    memo(QStringLiteral("--------------") + Translate("系统开始导入数据") + QStringLiteral("------------"));
+    for (const QVariantList& row : source.rows) {
+        const QString name = asText(sourceValue(source, row, nameSource));
+        QString reason;
+        try {
+            QStringList columns;
+            QVariantList values;
+            // Every value is checked before anything of the row is written.
+            for (const FieldPair& pair : map) {
+                const ColumnRule* rule = findRule(rules, pair.destination);
+                if (!rule || columns.contains(rule->name, Qt::CaseInsensitive))
+                    continue;
+                const Checked checked = checkValue(m_connection, *rule, captionOf(pair.destination), sourceValue(source, row, pair.source));
+                if (!checked.reason.isEmpty())
+                    throw RowRefused{checked.reason};
+                columns << rule->name;
+                values << checked.value;
+            }
+            QString categoryName;
+            if (!categorySource.isEmpty()) {
+                categoryName = asText(sourceValue(source, row, categorySource));
+                const ColumnRule nameRule{m_destination.category->nameField, accountdb::ColumnType::Text,
+                                          textLengths(m_connection, m_destination.category->table)
+                                              .value(m_destination.category->nameField.toLower()),
+                                          true};
+                if (!categoryName.isEmpty()) {
+                    const Checked checked = checkValue(m_connection, nameRule, captionOf(m_destination.categoryNameField), categoryName);
+                    if (!checked.reason.isEmpty())
+                        throw RowRefused{checked.reason};
+                }
+            }
+
+            db::Transaction transaction(m_connection);
+            if (!brandSource.isEmpty()) {
+                const QString brand = asText(sourceValue(source, row, brandSource));
+                const QVariant brandNo = brand.isEmpty()
+                    ? QVariant()
+                    : m_connection.scalar(QStringLiteral("SELECT BrandNo FROM JBBrand WHERE BrandName=? ORDER BY BrandNo LIMIT 1"), {brand});
+                columns << QStringLiteral("BrandNo");
+                values << (brandNo.isValid() && !brandNo.isNull() ? brandNo : QVariant(QMetaType::fromType<QString>()));
+            }
+            if (!categorySource.isEmpty()) {
+                // An empty category cell leaves the row without a category.
+                QVariant categoryNo(QMetaType::fromType<QString>());
+                if (!categoryName.isEmpty())
+                    categoryNo = InsertCategory(categoryName);
+                columns << m_destination.categoryKeyColumn;
+                values << categoryNo;
+            }
+            if (m_destination.downLogNo) {
+                columns << QStringLiteral("DownLogNo");
+                values << m_connection
+                              .scalar(QStringLiteral("SELECT COALESCE(MAX(DownLogNo),0)+1 FROM %1").arg(m_destination.table))
+                              .toLongLong();
+            }
+            const QString key = NextTableSerial(m_connection, m_options, m_destination.table, m_destination.keyField, m_destination.keyWidth);
+            if (m_destination.isCategory) {
+                columns << QStringLiteral("ParentNo") << QStringLiteral("AutoCode");
+                values << QStringLiteral("0") << key;
+            }
+            columns << m_destination.keyField;
+            values << key;
+            m_connection.execute(BuildInsertSql(m_destination.table, columns), values);
+            transaction.commit();
+        } catch (const RowRefused& refused) {
+            reason = refused.reason;
+        } catch (const db::DbException& e) {
+            reason = e.kind() == db::DbErrorKind::UniqueViolation ? Translate("保存失败，已存在相同编号") : e.errorText();
+        }
+        if (reason.isEmpty()) {
+            ++outcome.imported;
+            memo(bracketed(name) + Translate("导入") + QLatin1Char(' ') + Translate("成功") + u("！"));
+        } else {
+            ++outcome.failed;
+            memo(bracketed(name) + Translate("导入") + QLatin1Char(' ') + Translate("失败") + u("！") + QStringLiteral("\n      ")
+                 + Translate("失败原因") + u("：") + reason);
+        }
+    }
+    if (m_destination.cards)
+        FixCardDefaults(m_connection);
+    memo(QStringLiteral("--------------") + Translate("导入数据完毕") + u("！------------"));
+    return outcome;
+}
+
+QString BaseInfoImport::InsertCategory(const QString& name)
+{
+    const CategoryTable& table = *m_destination.category;
+    const QVariant found = m_connection.scalar(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3=? ORDER BY %1 LIMIT 1").arg(table.keyField, table.table, table.nameField), {name});
+    if (found.isValid() && !found.isNull())
+        return found.toString();
+    const QString key = NewCategoryKey(m_connection, m_options, table);
+    if (key.isEmpty())
+        throw RowRefused{m_options.OrgDptNo.isEmpty() ? Translate("请在本单位信息中设置机构标志")
+                                                      : Translate("本机构的类别编号已用完（最多9999个），不能再新增类别")};
+    // A category made here sits at the top of its tree, its code and path code equal to its key.
+    m_connection.execute(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, AutoCode) VALUES (?, ?, ?, ?, ?)")
+                             .arg(table.table, table.keyField, table.parentField, table.codeField, table.nameField),
+                         {key, QStringLiteral("0"), key, name, key});
+    return key;
+}
+
+void BaseInfoImport::FixCardDefaults(db::Connection& connection)
+{
+    db::Transaction transaction(connection);
+    connection.execute(QStringLiteral("UPDATE QTCards SET CardType=? WHERE COALESCE(CardType,'')=''"), {u("普通会员卡")});
+    connection.execute(QStringLiteral("UPDATE QTCards SET SalesType=? WHERE COALESCE(SalesType,'')=''"), {u("固定折扣")});
+    connection.execute(QStringLiteral("UPDATE QTCards SET Discount=100 WHERE COALESCE(Discount,0)=0"));
+    transaction.commit();
+}
+
+} // namespace lumora::masterdata

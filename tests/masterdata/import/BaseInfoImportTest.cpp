@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include "framework/translation/SessionLanguage.h"
+#include "masterdata/import/BaseInfoImport.h"
+#include "tests/accountdb/DatabaseShape.h"
+#include "tests/masterdata/MasterDataTest.h"
+
+using namespace lumora;
+using namespace lumora::masterdata;
+
+namespace {
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+class BaseInfoImportTest : public test::MasterDataTest {
+protected:
+    // Imports the rows into the destination, mapping each column to the field of its name.
+    ImportOutcome import(const char* item, const QStringList& columns, const std::vector<QVariantList>& rows)
+    {
+        const ImportDestination* destination = FindImportDestination(u(item));
+        EXPECT_NE(destination, nullptr) << item;
+        std::vector<FieldPair> mapping;
+        for (const QString& column : columns)
+            mapping.push_back({column, column});
+        memo.clear();
+        BaseInfoImport run(conn(), form.AccountOptions, *destination);
+        return run.run(SourceRows{columns, rows}, mapping, [this](const QString& line) { memo << line; });
+    }
+
+    // The result line of the row named so.
+    QString lineOf(const QString& name) const
+    {
+        const QStringList lines = memo.filter(QStringLiteral("【") + name + QStringLiteral("】"));
+        return lines.size() == 1 ? lines.first() : QStringLiteral("<%1 lines>").arg(lines.size());
+    }
+
+    QStringList memo;
+};
+
+// Each value is checked against its column before the row is written, so that SQLite, which would
+// keep text in a number column, refuses the same rows as PostgreSQL; the reason names the field.
+TEST_P(BaseInfoImportTest, ValuesAreCheckedAgainstTheirColumnsAndTheReasonGoesToTheResult)
+{
+    struct Case {
+        const char* name; // the goods name, which also names the case's result line
+        const char* column;
+        QVariant value;
+        const char* stored; // the column's stored value, or null when the row is refused
+        const char* reason; // part of the reason when refused
+    };
+    const QString longName = QString(100, QChar(0x957f));
+    const Case cases[] = {
+        {"price-text", "CostPrice", u("abc"), nullptr, "【成本价】不是数字"},
+        {"price-blank", "CostPrice", QString(), "0", nullptr},
+        {"price-null", "CostPrice", QVariant(), "0", nullptr},
+        {"price-spaced", "CostPrice", u(" 7.25 "), "7.25", nullptr},
+        {"price-number", "CostPrice", 2.5, "2.5", nullptr},
+        {"qty-blank", "SmallUnitQty", QVariant(), "0", nullptr},
+        {"model-blank", "Model", u("  "), "<null>", nullptr},
+        {"model-long", "Model", QString(101, QLatin1Char('m')), nullptr, "【型号规格】长度不能大于 : 100"},
+        {"model-number", "Model", 1001.0, "1001", nullptr},
+        {"flag-fraction", "StopFlag", 1.5, nullptr, "不是整数"},
+        {"flag-text", "StopFlag", u("yes"), nullptr, "不是整数"},
+        {"flag-whole", "StopFlag", u("1"), "1", nullptr},
+        {"date-text", "LastBuyDate", u("2024-01-31"), "2024-01-31 00:00:00", nullptr},
+        {"date-bad", "LastBuyDate", u("soon"), nullptr, "日期格式不正确"},
+        {"date-cell", "LastBuyDate", QDateTime(QDate(2024, 2, 29), QTime(8, 30), Qt::UTC), "2024-02-29 08:30:00", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString code = QStringLiteral("C-") + QString::fromLatin1(c.name);
+        const ImportOutcome outcome = import("商品资料", {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QString::fromLatin1(c.column)},
+                                             {{code, QString::fromLatin1(c.name), c.value}});
+        EXPECT_TRUE(outcome.started);
+        const QStringList stored =
+            test::QueryRows(conn(), QStringLiteral("SELECT %1 FROM JBGoods WHERE GoodsCode=?").arg(QString::fromLatin1(c.column)), {code});
+        if (c.stored) {
+            EXPECT_EQ(outcome.imported, 1);
+            EXPECT_EQ(stored, QStringList{QString::fromUtf8(c.stored)});
+            EXPECT_TRUE(lineOf(QString::fromLatin1(c.name)).endsWith(u("导入 成功！")));
+        } else {
+            EXPECT_EQ(outcome.failed, 1);
+            EXPECT_TRUE(stored.isEmpty()) << "no trace of a refused row";
+            EXPECT_TRUE(lineOf(QString::fromLatin1(c.name)).contains(u("失败原因：")));
+            EXPECT_TRUE(lineOf(QString::fromLatin1(c.name)).contains(u(c.reason))) << lineOf(QString::fromLatin1(c.name)).toStdString();
+        }
+    }
+    // A text of exactly the column's length fits.
+    EXPECT_EQ(import("商品资料", {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName")}, {{u("C-long"), longName}}).imported, 1);
+}
+
+// A row and the categories made for it are one piece: a row the database refuses leaves no
+// category behind, an empty category cell makes none, and a category named again is found.
+TEST_P(BaseInfoImportTest, RowAndItsNewCategoryAreWrittenWholeOrNotAtAll)
+{
+    goods(QStringLiteral("123400000001"), QStringLiteral("TAKEN"), QStringLiteral("existing"));
+    const QStringList columns{QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QStringLiteral("GoodsTypeName")};
+    const ImportOutcome outcome = import("商品资料", columns,
+                                         {{u("TAKEN"), u("clash"), u("Orphan")},
+                                          {u("A1"), u("first"), u("Tools")},
+                                          {u("A2"), u("second"), u(" Tools ")},
+                                          {u("A3"), u("none"), u("")},
+                                          {u("A4"), u("null"), QVariant()}});
+    EXPECT_EQ(outcome.imported, 4);
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_TRUE(lineOf(u("clash")).contains(u("保存失败，已存在相同编号"))) << lineOf(u("clash")).toStdString();
+    EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT GoodsTypeName, ParentNo, CASE WHEN GoodsTypeCode=GoodsTypeNo AND AutoCode=GoodsTypeNo THEN 1 ELSE 0 END "
+                                                     "FROM JBGoodsType ORDER BY GoodsTypeName")),
+              (QStringList{QStringLiteral("Tools|0|1")}))
+        << "one category, at the top, none for the refused row and none without a name";
+    const QString tools = conn().scalar(QStringLiteral("SELECT GoodsTypeNo FROM JBGoodsType")).toString();
+    EXPECT_EQ(tools.size(), 8);
+    EXPECT_TRUE(tools.startsWith(QStringLiteral("1234")));
+    EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT GoodsCode, COALESCE(GoodsTypeNo,'-') FROM JBGoods WHERE GoodsCode LIKE 'A%' "
+                                                     "ORDER BY GoodsCode")),
+              (QStringList{u("A1|") + tools, u("A2|") + tools, u("A3|-"), u("A4|-")}));
+    // Keys of the organisation's form, one DownLogNo higher per row.
+    EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT LENGTH(GoodsNo), SUBSTR(GoodsNo,1,4), DownLogNo FROM JBGoods "
+                                                     "WHERE GoodsCode IN ('A1','A2') ORDER BY GoodsCode")),
+              (QStringList{QStringLiteral("10|1234|1"), QStringLiteral("10|1234|2")}));
+}
+
+// Brands are looked up by name and never made; an unknown brand leaves the goods without one.
+TEST_P(BaseInfoImportTest, BrandsAreLookedUpNeverCreated)
+{
+    insert(QStringLiteral("JBBrand"), QStringLiteral("BrandNo"), QStringLiteral("12340001"),
+           {{QStringLiteral("BrandCode"), QStringLiteral("B1")}, {QStringLiteral("BrandName"), QStringLiteral("Acme")}});
+    import("商品资料", {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QStringLiteral("BrandName")},
+           {{u("B-1"), u("known"), u("Acme")}, {u("B-2"), u("unknown"), u("Nobody")}, {u("B-3"), u("blank"), QVariant()}});
+    EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT GoodsCode, COALESCE(BrandNo,'-') FROM JBGoods ORDER BY GoodsCode")),
+              (QStringList{u("B-1|12340001"), u("B-2|-"), u("B-3|-")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBBrand")), 1);
+}
+
+// Without the required code or name nothing is written, and the message names the caption.
+TEST_P(BaseInfoImportTest, MissingRequiredFieldStopsBeforeAnyWrite)
+{
+    struct Case {
+        const char* item;
+        QStringList columns;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"商品资料", {QStringLiteral("GoodsName"), QStringLiteral("GoodsTypeName")}, "商品编号"},
+        {"商品资料", {QStringLiteral("GoodsCode"), QStringLiteral("GoodsTypeName")}, "商品名称"},
+        {"客户资料", {QStringLiteral("ClientName"), QStringLiteral("TypeName")}, "客户编号"},
+        {"供应商类别资料", {QStringLiteral("SupplierTypeCode")}, "类别名称"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const ImportOutcome outcome = import(c.item, c.columns, {{u("X1"), u("Some type")}});
+        EXPECT_FALSE(outcome.started);
+        EXPECT_EQ(memo.size(), 2);
+        EXPECT_EQ(memo.value(1), u("导入初始化失败！出错原因：在目的字段中没有字段【") + u(c.caption) + u("】。"));
+    }
+    for (const char* table : {"JBGoods", "JBGoodsType", "JBClient", "JBClientType", "JBSupplierType", "XTKeySerial"})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table))), 0) << table;
+    // Nothing mapped: nothing happens at all.
+    EXPECT_FALSE(import("商品资料", {}, {{}}).started);
+    EXPECT_TRUE(memo.isEmpty());
+}
+
+// Categories imported as rows of their own trees sit at the top, with key-shaped path codes;
+// customers, suppliers and employees find or make their category or department.
+TEST_P(BaseInfoImportTest, CategoryTreesAndTheOtherDestinations)
+{
+    import("客户类别资料", {QStringLiteral("TypeCode"), QStringLiteral("TypeName")}, {{u("K1"), u("Retail")}, {u("K2"), u("Wholesale")}});
+    EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT TypeCode, TypeName, ParentNo, LENGTH(TypeNo), CASE WHEN AutoCode=TypeNo THEN 1 ELSE 0 END FROM JBClientType "
+                                                     "ORDER BY TypeCode")),
+              (QStringList{QStringLiteral("K1|Retail|0|8|1"), QStringLiteral("K2|Wholesale|0|8|1")}));
+
+    import("客户资料", {QStringLiteral("ClientCode"), QStringLiteral("ClientName"), QStringLiteral("TypeName"), QStringLiteral("PreAmount")},
+           {{u("C1"), u("O'Brien & Co"), u("Retail"), 12.345678}, {u("C2"), u("New"), u("Export"), QVariant()}});
+    EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT c.ClientCode, c.ClientName, t.TypeName FROM JBClient c "
+                                                     "JOIN JBClientType t ON t.TypeNo=c.TypeNo ORDER BY c.ClientCode")),
+              (QStringList{u("C1|O'Brien & Co|Retail"), u("C2|New|Export")}));
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT PreAmount FROM JBClient WHERE ClientCode='C1'")).toDouble(), 12.3457)
+        << "money rounded to 4 decimals on both engines";
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT PreAmount FROM JBClient WHERE ClientCode='C2'")).toDouble(), 0.0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBClientType")), 3);
+
+    import("员工资料", {QStringLiteral("EmployeeCode"), QStringLiteral("EmployeeName"), QStringLiteral("DepartmentName")},
+           {{u("E1"), u("Li"), u("Sales")}, {u("E2"), u("Wang"), u("Sales")}});
+    EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT e.EmployeeCode, d.DepartmentName, d.ParentNo FROM JBEmployee e "
+                                                     "JOIN JBDepartMent d ON d.DepartmentNo=e.DepartmentNo ORDER BY e.EmployeeCode")),
+              (QStringList{u("E1|Sales|0"), u("E2|Sales|0")}));
+
+    import("供应商资料", {QStringLiteral("SupplierCode"), QStringLiteral("SupplierName"), QStringLiteral("SupplierTypeName")},
+           {{u("S1"), u("Maker"), u("Metal")}});
+    EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT s.SupplierCode, t.SupplierTypeName FROM JBSupplier s "
+                                                     "JOIN JBSupplierType t ON t.SupplierTypeNo=s.SupplierTypeNo")),
+              QStringList{u("S1|Metal")});
+}
+
+// Member cards take the defaults for an empty card type, sales type and a zero discount after the
+// import; the cards that were there before get them too, and cards that have them keep theirs.
+TEST_P(BaseInfoImportTest, CardsGetTheirDefaultsAndSoDoesEveryOtherCard)
+{
+    conn().execute(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, HolderNAme, CardType, SalesType, Discount) VALUES "
+                                  "('123400000900', 'OLD', 'Old', NULL, '', 0), ('123400000901', 'KEPT', 'Kept', ?, ?, 85)"),
+                   {u("储值卡"), u("会员价消费")});
+    const ImportOutcome outcome = import("会员资料", {QStringLiteral("CardsCode"), QStringLiteral("HolderNAme"), QStringLiteral("CardType"),
+                                                  QStringLiteral("Discount")},
+                                         {{u("C001"), u("张三"), QVariant(), QVariant()}, {u("C002"), u("李四"), u("储值卡"), 90.0}});
+    EXPECT_EQ(outcome.imported, 2);
+    EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT CardsCode, CardType, SalesType, Discount FROM QTCards ORDER BY CardsCode")),
+              (QStringList{u("C001|普通会员卡|固定折扣|100"), u("C002|储值卡|固定折扣|90"), u("KEPT|储值卡|会员价消费|85"),
+                           u("OLD|普通会员卡|固定折扣|100")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QTCards WHERE LENGTH(CardNo)=10 AND CardNo LIKE '1234%'")), 2);
+}
+
+// Captions of the field list map a source column in either language, whatever the screen shows.
+TEST_P(BaseInfoImportTest, AutoMapFieldsByCaptionInEitherLanguage)
+{
+    const std::vector<DestinationField> fields = DestinationFields(conn(), QStringLiteral("SQLGoods"));
+    ASSERT_FALSE(fields.empty());
+    EXPECT_EQ(fields.front().field, QStringLiteral("GoodsCode")) << "visible fields only, in their order";
+    const QStringList columns{u("商品编号"), QStringLiteral(" goods name "), u("商品类别名称"), QStringLiteral("Brand Name"), QStringLiteral("Colour")};
+    const QStringList expected{QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QStringLiteral("GoodsTypeName"),
+                               QStringLiteral("BrandName"), QString()};
+    for (const int language : {LanguageChinese, LanguageEnglish}) {
+        ScopedSessionLanguage session(language);
+        const std::vector<FieldPair> mapping = AutoMapFields(columns, fields);
+        ASSERT_EQ(mapping.size(), std::size_t(columns.size()));
+        for (int i = 0; i < columns.size(); ++i) {
+            EXPECT_EQ(mapping[std::size_t(i)].source, columns[i]);
+            EXPECT_EQ(mapping[std::size_t(i)].destination, expected[i]) << columns[i].toStdString();
+        }
+    }
+    for (const char* dataNo : {"SQLGoodsType", "SQLClientType", "SQLSupplierType", "SQLCards"})
+        EXPECT_GE(DestinationFields(conn(), QString::fromLatin1(dataNo)).size(), 2u) << dataNo;
+}
+
+LUMORA_INSTANTIATE_BACKENDS(BaseInfoImportTest);
+
+} // namespace
