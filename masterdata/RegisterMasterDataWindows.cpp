@@ -2,6 +2,7 @@
 
 #include "masterdata/categories/RegisterCategoryWindows.h"
 #include "masterdata/goods/RegisterMasterDataLists.h"
+#include "masterdata/partners/RegisterPartnerDialogs.h"
 #include "masterdata/pickers/RegisterMasterDataPickers.h"
 
 namespace lumora::masterdata {
@@ -11,6 +12,7 @@ void RegisterMasterDataWindows(windows::WindowRegistry& registry, const windows:
     RegisterCategoryWindows(registry, services);
     RegisterMasterDataLists(registry, services);
     RegisterMasterDataPickers(registry, services);
+    RegisterPartnerDialogs();
 }
 
 } // namespace lumora::masterdata
