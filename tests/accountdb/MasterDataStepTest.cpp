@@ -18,6 +18,9 @@ const QStringList kMasterTables = {
     "JBStore",     "JBGoods",        "JBEmployee",     "JBClientLevel",  "JBBrand",   "JBAccountObj",    "JBExpenseType", "JBDepartMent",
     "JBSupplierType", "JBClientType", "JBGoodsType", "JBSTInOutType"};
 
+// The tables of version 1.2, those that name others first.
+const QStringList kShopTables = {"QTShopTem", "QTShop", "QTCards", "KHBSourece", "KHBStatus", "KHBClientKind", "KHBIndustry", "KHBCreditLevel"};
+
 // The master tables that come with rows.
 const QStringList kSuppliedTables = {"JBAccountObj", "JBExpenseType", "JBAccountDetail", "JBSTInOutType"};
 
@@ -42,14 +45,14 @@ class MasterDataStepTest : public test::BackendTest {};
 
 // An account set of version 1.0 — without the master tables, or with them still empty (made
 // before they were supplied with rows) — reaches the shape and rows of a new account set through
-// the scripts of version 1.1.
+// the scripts of versions 1.1 and 1.2.
 TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
 {
     CreateAccountDatabase(conn());
     QStringList rowTables = kSuppliedTables;
     rowTables << QStringLiteral("V_CheckUsedFlag");
     const test::DatabaseShape fresh = test::ShapeOf(conn(), rowTables);
-    EXPECT_EQ(db::GetDatabaseVersion(conn()), QStringLiteral("1.1"));
+    EXPECT_EQ(db::GetDatabaseVersion(conn()), QStringLiteral("1.2"));
 
     for (const bool tablesThere : {false, true}) {
         SCOPED_TRACE(tablesThere ? "master tables there, empty" : "no master tables");
@@ -57,12 +60,13 @@ TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
         const auto connection = old.connect();
         CreateAccountDatabase(*connection);
         connection->execute(QStringLiteral("DROP VIEW V_CheckUsedFlag"));
-        for (const QString& table : kMasterTables)
+        for (const QString& table : kShopTables + kMasterTables)
             connection->execute(tablesThere ? QStringLiteral("DELETE FROM %1").arg(table) : QStringLiteral("DROP TABLE %1").arg(table));
-        connection->execute(QStringLiteral("DELETE FROM XTUpgrade WHERE CurrVersion=?"), {QStringLiteral("1.1")});
+        connection->execute(QStringLiteral("DELETE FROM XTUpgrade WHERE CurrVersion IN ('1.1', '1.2')"));
         ASSERT_EQ(db::GetDatabaseVersion(*connection), QStringLiteral("1.0"));
 
         runScripts(*connection, scriptsOf(QStringLiteral("1.1")));
+        runScripts(*connection, scriptsOf(QStringLiteral("1.2")));
         test::ExpectSameShape(test::ShapeOf(*connection, rowTables), fresh);
     }
 }

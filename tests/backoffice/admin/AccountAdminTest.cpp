@@ -185,12 +185,12 @@ protected:
         conn().execute(QStringLiteral("INSERT INTO JBExpenseType (TypeNo, ParentNo, TypeCode, TypeName, AutoCode) "
                                       "VALUES ('22220001', '00000002', '101', 'Rent', '0000000222220001')"));
         // A lookup table with its defaults file.
-        conn().exec(QStringLiteral("CREATE TABLE KHBStatus (StatusNo VARCHAR(10) PRIMARY KEY, StatusName VARCHAR(40))"));
-        conn().execute(QStringLiteral("INSERT INTO KHBStatus VALUES ('9', 'old')"));
+        conn().execute(QStringLiteral("INSERT INTO KHBStatus (KHStatusNo, KHStatusCode, KHStatusNAme) VALUES ('9', '9', 'old')"));
         db::Connection defaults(db::ConnectionParams::sqliteFile(file(QStringLiteral("Vesk.dat"))), QStringLiteral("defaults-file"));
         ASSERT_TRUE(defaults.open());
-        defaults.exec(QStringLiteral("CREATE TABLE KHBStatus (StatusNo VARCHAR(10) PRIMARY KEY, StatusName VARCHAR(40))"));
-        defaults.execute(QStringLiteral("INSERT INTO KHBStatus VALUES ('1', '潜在'), ('2', '成交')"));
+        defaults.exec(QStringLiteral("CREATE TABLE KHBStatus (KHStatusNo VARCHAR(20) PRIMARY KEY, KHStatusCode VARCHAR(20), "
+                                     "KHStatusNAme VARCHAR(60))"));
+        defaults.execute(QStringLiteral("INSERT INTO KHBStatus VALUES ('1', '1', '潜在'), ('2', '2', '成交')"));
         defaults.close();
         targets.catalogue = catalogue.get();
         targets.accountNo = 1;
@@ -219,7 +219,7 @@ protected:
     QString lookupRows()
     {
         QStringList list;
-        QSqlQuery rows = conn().exec(QStringLiteral("SELECT StatusNo FROM KHBStatus ORDER BY StatusNo"));
+        QSqlQuery rows = conn().exec(QStringLiteral("SELECT KHStatusNo FROM KHBStatus ORDER BY KHStatusNo"));
         while (rows.next())
             list << rows.value(0).toString();
         return list.join(QLatin1Char(','));
