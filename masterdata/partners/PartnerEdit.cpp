@@ -18,6 +18,7 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/Translate.h"
+#include "masterdata/bases/OpeningBalance.h"
 #include "masterdata/lookups/Lookups.h"
 #include "platform/grid/FieldBinder.h"
 
@@ -320,15 +321,11 @@ void TfrmPartnerEdit::SaveData()
     writeField(QStringLiteral("AccounType"), std::max(0, suicmbAccounType->currentIndex()));
     if (adding)
         PrepareNewRow(db);
-    const QString balance = m_side.clientBalance ? QStringLiteral("NeedRecive") : QStringLiteral("NeedPay");
-    if (adding) {
-        const QVariant opening = dtsBaseInfo.value(utf8(m_side.openingField));
-        writeField(balance, opening.isNull() ? QVariant(0) : opening);
-    } else {
-        db.execute(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+(?-COALESCE(PreAmount,0)) WHERE %3=?").arg(utf8(m_side.table), balance, strTableKey),
-                   {dtsBaseInfo.value(utf8(m_side.openingField)).toDouble(), dtsBaseInfo.value(strTableKey)});
-    }
+    OpeningBalanceRule opening(m_side.clientBalance ? ClientOpeningBalance() : SupplierOpeningBalance());
+    // A new row (one of "continue" too) has no stored opening amount: it starts at its own.
+    opening.before(db, adding ? QString() : dtsBaseInfo.value(strTableKey).toString());
     TfrmMasterEdit::SaveData();
+    opening.after(db, dtsBaseInfo.value(strTableKey).toString());
     AfterRowStored(db, adding);
     transaction.commit();
     m_savedTypeName = dtsBaseInfo.value(utf8(m_side.typeNameField)).toString();

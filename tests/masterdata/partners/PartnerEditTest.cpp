@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "framework/dbhelpers/DbHelpers.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/SessionLanguage.h"
 #include "masterdata/bases/EditDialogRegistry.h"
@@ -51,12 +52,13 @@ struct Side {
     const char* balanceField;
     const char* typeTable;
     const char* typeKey;
+    const char* typeCode;
     const char* typeName;
     PickerKind categoryKind;
 };
 const Side kSides[] = {
-    {kClient, "ClientCode", "ClientName", "NeedRecive", "JBClientType", "TypeNo", "TypeName", PickerKind::ClientCategory},
-    {kSupplier, "SupplierCode", "SupplierName", "NeedPay", "JBSupplierType", "SupplierTypeNo", "SupplierTypeName",
+    {kClient, "ClientCode", "ClientName", "NeedRecive", "JBClientType", "TypeNo", "TypeCode", "TypeName", PickerKind::ClientCategory},
+    {kSupplier, "SupplierCode", "SupplierName", "NeedPay", "JBSupplierType", "SupplierTypeNo", "SupplierTypeCode", "SupplierTypeName",
      PickerKind::SupplierCategory},
 };
 
@@ -317,8 +319,9 @@ TEST_P(PartnerEditTest, OpeningBalanceMovesTheBalanceByItsChangeAgainstTheStored
         EXPECT_NE(next, key);
         EXPECT_DOUBLE_EQ(stored(side.kind, side.balanceField, next).toDouble(), 300);
         EXPECT_DOUBLE_EQ(stored(side.kind, side.balanceField, key).toDouble(), 600);
-        editing->suichkContinue->setChecked(false);
+        messages.answerYes();
         editing->close();
+        EXPECT_FALSE(editing->isVisible());
     }
 }
 
@@ -358,17 +361,18 @@ TEST_P(PartnerEditTest, NewClientCarriesItsCreatorsTokenOnceAndItsCreationTime)
     client->suibtSave->click();
     EXPECT_EQ(stored(kClient, "OperatorRight", QStringLiteral("1234000090")).toString(), QStringLiteral("P003P"));
 
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-120);
+    const QDateTime before = GetServerTime(conn()).addSecs(-5);
     typeInto(client->suidbCode, QStringLiteral("0091"));
+    client->suichkContinue->setChecked(false);
     client->suibtSave->click();
     const QString key = client->strKeyValue;
     ASSERT_NE(key, QStringLiteral("1234000090"));
+    ASSERT_FALSE(key.isEmpty()) << messages.last().title.toStdString() << messages.last().detail.toStdString();
     EXPECT_EQ(stored(kClient, "OperatorRight", key).toString(), QStringLiteral("P007P"));
     const QDateTime created = stored(kClient, "InDate", key).toDateTime();
     EXPECT_TRUE(created.isValid());
     EXPECT_GE(created, before);
-    EXPECT_LE(created, QDateTime::currentDateTime().addSecs(120));
-    client->suichkContinue->setChecked(false);
+    EXPECT_LE(created, GetServerTime(conn()).addSecs(5));
 
     auto again = open(kClient, 2, key);
     auto* editing = static_cast<TfrmClientEdit*>(again.get());
@@ -421,10 +425,9 @@ TEST_P(PartnerEditTest, CategoryChooserAndPreset)
     for (const Side& side : kSides) {
         SCOPED_TRACE(side.kind.className);
         const QString typeTable = latin(side.typeTable);
-        conn().execute(QStringLiteral("INSERT INTO %1 (%2, ParentNo, %3, AutoCode) VALUES ('1234000001', '0', 'Wholesale', '0001')")
-                           .arg(typeTable, latin(side.typeKey), latin(side.typeName)));
-        conn().execute(QStringLiteral("INSERT INTO %1 (%2, ParentNo, %3, AutoCode) VALUES ('1234000002', '0', 'Retail', '0002')")
-                           .arg(typeTable, latin(side.typeKey), latin(side.typeName)));
+        for (const char* values : {"'1234000001', '0', '01', 'Wholesale', '0001'", "'1234000002', '0', '02', 'Retail', '0002'"})
+            conn().execute(QStringLiteral("INSERT INTO %1 (%2, ParentNo, %3, %4, AutoCode) VALUES (%5)")
+                               .arg(typeTable, latin(side.typeKey), latin(side.typeCode), latin(side.typeName), latin(values)));
         int asked = 0;
         pickers.registerPicker(side.categoryKind, [&asked](QWidget*, const QString&) {
             ++asked;
@@ -495,8 +498,8 @@ TEST_P(PartnerEditTest, ClientLevelAndCustomerRelationsLists)
 // from the list's tree or from the department window.
 TEST_P(PartnerEditTest, NewEmployeeIsSalesStaffUnlessCleared)
 {
-    conn().execute(QStringLiteral("INSERT INTO JBDepartMent (DepartmentNo, ParentNo, DepartmentName, AutoCode) VALUES ('1234000001', '0', 'Sales', '0001')"));
-    conn().execute(QStringLiteral("INSERT INTO JBDepartMent (DepartmentNo, ParentNo, DepartmentName, AutoCode) VALUES ('1234000002', '0', 'Store', '0002')"));
+    conn().execute(QStringLiteral("INSERT INTO JBDepartMent (DepartmentNo, ParentNo, DepartmentCode, DepartmentName, AutoCode) VALUES ('1234000001', '0', '01', 'Sales', '0001')"));
+    conn().execute(QStringLiteral("INSERT INTO JBDepartMent (DepartmentNo, ParentNo, DepartmentCode, DepartmentName, AutoCode) VALUES ('1234000002', '0', '02', 'Store', '0002')"));
     pickers.registerPicker(PickerKind::Department, [](QWidget*, const QString&) {
         return std::optional<windows::PickedValue>(windows::PickedValue{QStringLiteral("1234000002"), QStringLiteral("Store"), QString()});
     });
@@ -596,7 +599,7 @@ TEST_P(PartnerEditTest, Screenshots)
         ScopedSessionLanguage session(shot.language);
         for (const char* table : {"JBClient", "JBClientType", "JBClientLevel", "JBEmployee"})
             conn().execute(QStringLiteral("DELETE FROM %1").arg(latin(table)));
-        conn().execute(QStringLiteral("INSERT INTO JBClientType (TypeNo, ParentNo, TypeName, AutoCode) VALUES ('1234000001', '0', ?, '0001')"),
+        conn().execute(QStringLiteral("INSERT INTO JBClientType (TypeNo, ParentNo, TypeCode, TypeName, AutoCode) VALUES ('1234000001', '0', '01', ?, '0001')"),
                        {QString::fromUtf8(shot.type)});
         insertEmployee(QStringLiteral("1234000001"), QStringLiteral("001"), QString::fromUtf8(shot.salesman), 1, 0);
         conn().execute(QStringLiteral("INSERT INTO JBClientLevel (ClientLevelNo, LevelCode, LevelName) VALUES ('1234000001', '01', ?)"),

@@ -144,9 +144,9 @@ TEST_P(PartnerRoadTest, CustomersSuppliersStaffAndLevelsFromTheMenu)
     run(assembly, [&](TfrmMain& main) {
         db::Connection& account = startup->PADOConnetion1();
         const QString userNo = assembly.session()->formContext().SessionUser.UserNo;
-        account.execute(QString::fromUtf8("INSERT INTO JBClientType (TypeNo, ParentNo, TypeName, AutoCode) VALUES ('1111000001', '0', '批发客户', '0001')"));
-        account.execute(QString::fromUtf8("INSERT INTO JBSupplierType (SupplierTypeNo, ParentNo, SupplierTypeName, AutoCode) VALUES ('1111000001', '0', '茶农', '0001')"));
-        account.execute(QString::fromUtf8("INSERT INTO JBDepartMent (DepartmentNo, ParentNo, DepartmentName, AutoCode) VALUES ('1111000001', '0', '销售部', '0001')"));
+        account.execute(QString::fromUtf8("INSERT INTO JBClientType (TypeNo, ParentNo, TypeCode, TypeName, AutoCode) VALUES ('1111000001', '0', '01', '批发客户', '0001')"));
+        account.execute(QString::fromUtf8("INSERT INTO JBSupplierType (SupplierTypeNo, ParentNo, SupplierTypeCode, SupplierTypeName, AutoCode) VALUES ('1111000001', '0', '01', '茶农', '0001')"));
+        account.execute(QString::fromUtf8("INSERT INTO JBDepartMent (DepartmentNo, ParentNo, DepartmentCode, DepartmentName, AutoCode) VALUES ('1111000001', '0', '01', '销售部', '0001')"));
         const auto scalar = [&account](const char* sql) { return account.scalar(QString::fromUtf8(sql)); };
 
         // A client level.
