@@ -273,13 +273,18 @@ void TfrmPartnerEdit::IniForm()
         levels << utf8(m_side.priceLevelItem) + QString::number(level);
     fillCombo(suicmbPriceLevel, levels, {0, 1, 2, 3, 4});
     TfrmMasterEdit::IniForm();
-    // A new row is not started until the first change; its category shows already.
-    if (intEdit == 1 && dtsBaseInfo.isEmpty())
+    // A new row is not started until the first change; its presets show already.
+    if (intEdit == 1 && dtsBaseInfo.isEmpty()) {
         suiType->setText(strTypeNameValue);
+        suicmbPriceLevel->setCurrentIndex(0);
+        suicmbAccounType->setCurrentIndex(0);
+    }
 }
 
 void TfrmPartnerEdit::rowInserted()
 {
+    dtsBaseInfo.setValue(QStringLiteral("PriceLevel"), 0);
+    dtsBaseInfo.setValue(QStringLiteral("AccounType"), 0);
     if (strTypeNOValue.isEmpty())
         return;
     dtsBaseInfo.setValue(utf8(m_side.typeField), strTypeNOValue);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 
 #include <memory>
@@ -66,6 +67,21 @@ QString latin(const char* text)
 {
     return QString::fromLatin1(text);
 }
+
+// A client dialog whose save fails once the row is written, at the creator's token.
+class TokenFailingClient : public TfrmClientEdit {
+public:
+    using TfrmClientEdit::TfrmClientEdit;
+    bool fail = true;
+
+protected:
+    void AfterRowStored(db::Connection& connection, bool added) override
+    {
+        if (fail)
+            throw std::runtime_error("token refused");
+        TfrmClientEdit::AfterRowStored(connection, added);
+    }
+};
 
 class PartnerEditTest : public test::MasterDataTest {
 protected:
@@ -348,6 +364,33 @@ TEST_P(PartnerEditTest, OtherFailuresAreNoDuplicateAndLeaveNothing)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBClient")), 0);
 }
 
+// A save that fails after the row was written takes all of it back and tells no window; saved
+// again, the same row goes in whole.
+TEST_P(PartnerEditTest, FailureAfterTheRowIsWrittenTakesBackTheWholeSave)
+{
+    TokenFailingClient dialog(form);
+    QSignalSpy told(&dialog, &TfrmRootSet::baseInfoRefresh);
+    dialog.strTableName = QStringLiteral("JBClient");
+    dialog.strTableKey = QStringLiteral("ClientNo");
+    dialog.strBaseSQL = metadata::OpenModuleSql(conn(), QStringLiteral("SQLClient"));
+    dialog.intEdit = 1;
+    dialog.show();
+    typeInto(dialog.suidbName, QStringLiteral("Client"));
+    typeInto(dialog.suidbPreAmount, QStringLiteral("500"));
+    dialog.suibtSave->click();
+    EXPECT_EQ(messages.last().title, QString::fromUtf8("保存失败"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBClient")), 0);
+    EXPECT_EQ(told.count(), 0);
+    EXPECT_TRUE(dialog.strKeyValue.isEmpty());
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.fail = false;
+    dialog.suibtSave->click();
+    EXPECT_EQ(messages.last().title, QString::fromUtf8("保存成功"));
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBClient WHERE ClientCode='0001' AND NeedRecive=500 AND OperatorRight='P001P'")), 1);
+}
+
 // The creator's token is written once, when the client is created; an edit adds nothing, and the
 // next client of "continue" has the creator's token only. The creation time is the server's.
 TEST_P(PartnerEditTest, NewClientCarriesItsCreatorsTokenOnceAndItsCreationTime)
@@ -575,8 +618,8 @@ TEST_P(PartnerEditTest, CounterListFollowsTheShopAndShopAssistantsNeedBoth)
     EXPECT_EQ(shown->suicmbShopTem->count(), 2);
 }
 
-// The customer dialog in Chinese and in English (saved into $LUMORA_SCREENSHOT_DIR when set); on
-// the English screen no caption stays Chinese.
+// The customer dialog in Chinese and in English (saved into $LUMORA_SCREENSHOT_DIR when set), on
+// the first customer of the demonstration set; on the English screen no caption stays Chinese.
 TEST_P(PartnerEditTest, Screenshots)
 {
     if (backend() != db::Backend::Sqlite)
@@ -591,9 +634,9 @@ TEST_P(PartnerEditTest, Screenshots)
         const char* contact;
         const char* address;
     } shots[] = {
-        {LanguageChinese, "client-edit-zh.png", "批发客户", "王芳", "金牌", "茗香茶行", "李明", "杭州市西湖区花园路12号"},
-        {LanguageEnglish, "client-edit-en.png", "Wholesale", "Wang Fang", "Gold", "Fragrant Tea House", "Li Ming",
-         "12 Garden Road, Hangzhou"},
+        {LanguageChinese, "client-edit-zh.png", "超市", "刘芳", "重点客户", "安和超市", "马超", "杭州市拱墅区湖墅南路88号"},
+        {LanguageEnglish, "client-edit-en.png", "Supermarkets", "Liu Fang", "Key Customer", "Anhe Supermarket", "Ma Chao",
+         "88 Hushu South Road, Hangzhou"},
     };
     for (const auto& shot : shots) {
         ScopedSessionLanguage session(shot.language);
@@ -607,8 +650,8 @@ TEST_P(PartnerEditTest, Screenshots)
         conn().execute(QStringLiteral("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, TypeNo, EmployeeNo, ClientLevelNo, LinkMan, "
                                       "TelePhone, MobilePhone, PostNo, Email, Address, SendAddress, PreAmount, NeedRecive, PriceLevel, "
                                       "AccounType, SDayMax, SAmountMax, NewFlag) VALUES ('1234000001', '0001', ?, '1234000001', "
-                                      "'1234000001', '1234000001', ?, '0571-87650000', '13900001111', '310000', 'tea@example.com', ?, ?, "
-                                      "500, 800, 2, 1, 30, 20000, 1)"),
+                                      "'1234000001', '1234000001', ?, '0571-86010001', '13905710101', '310011', 'anhe@example.com', ?, ?, "
+                                      "12800, 12800, 2, 1, 30, 50000, 0)"),
                        {QString::fromUtf8(shot.name), QString::fromUtf8(shot.contact), QString::fromUtf8(shot.address),
                         QString::fromUtf8(shot.address)});
         auto dialog = open(kClient, 2, QStringLiteral("1234000001"));

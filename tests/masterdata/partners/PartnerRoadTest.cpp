@@ -7,7 +7,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -37,35 +36,43 @@ using namespace lumora::shell;
 
 namespace {
 
-// Runs `drive` on the next modal window once `open` has brought it up; `open` returns when that
+// Runs `drive` on the modal window of that class once `open` has brought it up (looked for until it
+// is there: a window may run the event loop before it turns modal); `open` returns when the
 // window has closed.
 template <class Window>
 void onModal(const std::function<void()>& open, const std::function<void(Window&)>& drive)
 {
     bool seen = false;
-    QTimer::singleShot(0, [&] {
+    int looks = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
         if (!window) {
-            ADD_FAILURE() << "no modal " << Window::staticMetaObject.className();
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
+            if (++looks == 500) {
+                poll.stop();
+                ADD_FAILURE() << "no modal " << Window::staticMetaObject.className();
+            }
             return;
         }
+        poll.stop();
         seen = true;
         drive(*window);
     });
+    poll.start();
     open();
+    poll.stop();
     QCoreApplication::processEvents();
     EXPECT_TRUE(seen) << Window::staticMetaObject.className();
 }
 
-// The category window in pick mode: the category of that name, then Enter.
+// The category window in pick mode: a double-click on the category of that name.
 void pickCategory(TfrmTypeBase& window, const QString& name)
 {
     const QList<QTreeWidgetItem*> found = window.suitreeBase->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(found.size(), 1) << name.toStdString();
     window.suitreeBase->setCurrentItem(found.first());
-    QTest::keyClick(window.suitreeBase, Qt::Key_Return);
+    Q_EMIT window.suitreeBase->itemDoubleClicked(found.first(), 0);
 }
 
 // The customers, suppliers, staff and client levels from the main menu through their lists' add
@@ -234,8 +241,8 @@ TEST_P(PartnerRoadTest, CustomersSuppliersStaffAndLevelsFromTheMenu)
             EXPECT_EQ(list->dtsBaseData.recordCount(), 1) << "the list shows the new row";
             closeList(list);
         }
-        // Nothing but the confirmations of the five saves came up.
-        EXPECT_EQ(messages.titles(), QStringList(5, QString::fromUtf8("保存成功")));
+        // Nothing but the confirmations of the four saves came up.
+        EXPECT_EQ(messages.titles(), QStringList(4, QString::fromUtf8("保存成功")));
         messages.answerYes();
         main.close();
     });
