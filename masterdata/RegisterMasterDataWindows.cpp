@@ -6,6 +6,7 @@
 #include "masterdata/goods/RegisterGoodsDialogs.h"
 #include "masterdata/goods/RegisterMasterDataLists.h"
 #include "masterdata/import/RegisterImportWindows.h"
+#include "masterdata/partners/RegisterPartnerDialogs.h"
 #include "masterdata/pickers/RegisterMasterDataPickers.h"
 #include "masterdata/places/RegisterPlaceDialogs.h"
 
@@ -20,6 +21,7 @@ void RegisterMasterDataWindows(windows::WindowRegistry& registry, const windows:
     RegisterCompanyWindows(registry, services);
     RegisterGoodsDialogs(services);
     RegisterImportWindows(registry, services);
+    RegisterPartnerDialogs();
 }
 
 } // namespace lumora::masterdata

@@ -141,7 +141,6 @@ void TfrmRootSet::ApplyEditMode()
 void TfrmRootSet::SaveData()
 {
     db::Connection& db = connection();
-    bool applied = false;
     {
         db::Transaction transaction(db);
         if (dtsBaseInfo.findField(QStringLiteral("DownLogNo"))) {
@@ -154,17 +153,19 @@ void TfrmRootSet::SaveData()
         if (state == data::DataSetState::Edit || state == data::DataSetState::Insert) {
             dtsBaseInfo.post();
             dtsBaseInfo.applyBatch(db, strTableName, {strTableKey});
-            applied = true;
+            // A dialog saving more in its own transaction tells the windows only once all of it
+            // has committed: they read the whole save, and nothing of a save rolled back.
+            const QString key = dtsBaseInfo.value(strTableKey).toString();
+            db.afterCommit([this, key] {
+                strKeyValue = key;
+                Q_EMIT baseInfoRefresh(0, 0);
+                // Other windows showing the table follow; the owner has just been told.
+                if (context().refresh)
+                    context().refresh->announce(strTableName, parentWidget());
+            });
         }
         SaveDetails();
         transaction.commit();
-    }
-    if (applied) {
-        strKeyValue = dtsBaseInfo.value(strTableKey).toString();
-        Q_EMIT baseInfoRefresh(0, 0);
-        // Other windows showing the table follow; the owner has just been told.
-        if (context().refresh)
-            context().refresh->announce(strTableName, parentWidget());
     }
     WriteUserLog(context().SessionUser.UserNo,
                  Translate(intEdit == 1 ? "新增完毕" : "修改完毕") + QLatin1Char(' ') + strModuleCName);

@@ -71,8 +71,9 @@ public:
 
     // Opens the row for the mode and enables the controls for it.
     void IniForm() override;
-    // Stores the edited row: change counter, key of a new row, post and batch update, the owner
-    // told, the log line. Database errors propagate.
+    // Stores the edited row: change counter, key of a new row, post and batch update, the log
+    // line; joins the caller's transaction. The owner is told (and strKeyValue set) once the
+    // transaction has committed. Database errors propagate.
     virtual void SaveData();
     // The save button: checks, SaveData, the confirmation, then continue or close. A failed save
     // shows why, focuses the code control and leaves the row in edit.
