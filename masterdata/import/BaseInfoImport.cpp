@@ -6,11 +6,13 @@
 #include <QSqlQuery>
 
 #include <cmath>
+#include <optional>
 
 #include "accountdb/Schema.h"
 #include "framework/keys/Keys.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
+#include "masterdata/bases/OpeningBalance.h"
 #include "platform/core/Currency.h"
 #include "platform/workbook/CellValue.h"
 
@@ -423,6 +425,18 @@ ImportOutcome BaseInfoImport::run(const SourceRows& source, const std::vector<Fi
     return outcome;
 }
 
+namespace {
+
+const OpeningBalanceColumns* openingBalanceOf(const QString& table)
+{
+    for (const OpeningBalanceColumns* columns : {&ClientOpeningBalance(), &SupplierOpeningBalance()})
+        if (columns->table.compare(table, Qt::CaseInsensitive) == 0)
+            return columns;
+    return nullptr;
+}
+
+} // namespace
+
 ImportOutcome BaseInfoImport::ImportRows(const SourceRows& source, const std::vector<FieldPair>& map,
                                          const std::function<void(const QString&)>& memo)
 {
@@ -499,7 +513,18 @@ ImportOutcome BaseInfoImport::ImportRows(const SourceRows& source, const std::ve
             }
             columns << m_destination.keyField;
             values << key;
+            // An opening amount imported without a current balance starts the balance, as it does
+            // for a partner entered by hand; a balance imported as well stays as it came.
+            std::optional<OpeningBalanceRule> opening;
+            if (const OpeningBalanceColumns* balance = openingBalanceOf(m_destination.table);
+                balance && columns.contains(balance->opening, Qt::CaseInsensitive)
+                && !columns.contains(balance->balance, Qt::CaseInsensitive)) {
+                opening.emplace(*balance);
+                opening->before(m_connection, key);
+            }
             m_connection.execute(BuildInsertSql(m_destination.table, columns), values);
+            if (opening)
+                opening->after(m_connection, key);
             transaction.commit();
         } catch (const RowRefused& refused) {
             reason = refused.reason;

@@ -197,6 +197,22 @@ TEST_P(BaseInfoImportTest, CategoryTreesAndTheOtherDestinations)
               QStringList{u("S1|Metal")});
 }
 
+// An imported opening amount starts the partner's balance, as a partner entered by hand starts;
+// a balance imported with it stays as it came.
+TEST_P(BaseInfoImportTest, OpeningAmountStartsTheBalanceUnlessTheBalanceIsImported)
+{
+    import("客户资料", {QStringLiteral("ClientCode"), QStringLiteral("ClientName"), QStringLiteral("PreAmount")},
+           {{u("C1"), u("first"), 500}, {u("C2"), u("blank"), QVariant()}});
+    import("客户资料", {QStringLiteral("ClientCode"), QStringLiteral("ClientName"), QStringLiteral("PreAmount"), QStringLiteral("NeedRecive")},
+           {{u("C3"), u("moved"), 500, 800}});
+    EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT ClientCode, CAST(PreAmount AS INTEGER), CAST(NeedRecive AS INTEGER) "
+                                                     "FROM JBClient ORDER BY ClientCode")),
+              (QStringList{u("C1|500|500"), u("C2|0|0"), u("C3|500|800")}));
+    import("供应商资料", {QStringLiteral("SupplierCode"), QStringLiteral("SupplierName"), QStringLiteral("PreAmount")}, {{u("S1"), u("maker"), 250.5}});
+    EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT CAST(NeedPay * 10 AS INTEGER) FROM JBSupplier WHERE SupplierCode='S1'")),
+              QStringList{u("2505")});
+}
+
 // Member cards take the defaults for an empty card type, sales type and a zero discount after the
 // import; the cards that were there before get them too, and cards that have them keep theirs.
 TEST_P(BaseInfoImportTest, CardsGetTheirDefaultsAndSoDoesEveryOtherCard)
