@@ -74,21 +74,16 @@ bool TfrmRePayEdit::CheckInput()
 
 void TfrmRePayEdit::SaveData()
 {
+    // The base tells the owner and the other windows once this transaction has committed, so they
+    // read the balance as moved.
     db::Connection& db = connection();
-    {
-        db::Transaction transaction(db);
-        OpeningBalanceRule rule(AccountOpeningBalance());
-        // A new row has no stored opening amount yet ("continue" after an edit included).
-        rule.before(db, intEdit == 1 ? QString() : strKeyValue);
-        TfrmRootSet::SaveData();
-        rule.after(db, dtsBaseInfo.value(strTableKey).toString());
-        transaction.commit();
-    }
-    // The row was announced before its balance was moved: the owner and the other windows read it
-    // again as committed.
-    Q_EMIT baseInfoRefresh(0, 0);
-    if (context().refresh)
-        context().refresh->announce(strTableName, parentWidget());
+    db::Transaction transaction(db);
+    OpeningBalanceRule rule(AccountOpeningBalance());
+    // A new row has no stored opening amount yet ("continue" after an edit included).
+    rule.before(db, intEdit == 1 ? QString() : strKeyValue);
+    TfrmRootSet::SaveData();
+    rule.after(db, dtsBaseInfo.value(strTableKey).toString());
+    transaction.commit();
 }
 
 } // namespace lumora::masterdata

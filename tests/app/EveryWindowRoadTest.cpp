@@ -14,10 +14,10 @@
 #include "reports/templates/ReportPrintService.h"
 #include "shell/bridge/LumoraMainWindow.h"
 #include "shell/mainwindow/MainForm.h"
-#include "shell/wizard/UseAccount.h"
 #include "tests/shell/startup/StartupFixture.h"
 #include "tests/shell/support/RecordingLauncher.h"
 #include "tests/shell/support/ShellTables.h"
+#include "tests/shell/support/WizardLogin.h"
 #include "tests/support/ScriptedDialogService.h"
 #include "tests/support/VisibleTexts.h"
 
@@ -47,15 +47,9 @@ protected:
         startup->setWizardRunner([this, accountName](TStartup& s, int page, bool) {
             s.catalogue().execute(QStringLiteral("UPDATE AccountInfo SET AccountName=? WHERE DBName=?"),
                                   {accountName, config.demoDatabaseName});
-            TfrmUseAccount w(s);
-            w.setPage(page);
-            w.show();
-            w.selectAccountSet(config.demoDatabaseName);
-            w.suibtNextClick();
-            w.suidbPassWord->clear();
-            w.suibtLoginClick();
+            const WizardOutcome outcome = test::LoginAdministrator(s, page, config.demoDatabaseName);
             test::CreateGoodsTable(s.PADOConnetion1());
-            return WizardOutcome{w.Loginflag, w.SelectAccountFlag};
+            return outcome;
         });
     }
 

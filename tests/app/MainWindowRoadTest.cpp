@@ -35,6 +35,7 @@
 #include "shell/wizard/UseAccount.h"
 #include "tests/shell/startup/StartupFixture.h"
 #include "tests/shell/support/ShellTables.h"
+#include "tests/shell/support/WizardLogin.h"
 
 using namespace lumora;
 using namespace lumora::shell;
@@ -83,16 +84,10 @@ protected:
         startup->setWizardRunner([this](TStartup& s, int page, bool) {
             EXPECT_EQ(page, tbsSelectAccount);
             s.catalogue().execute(QStringLiteral("UPDATE AccountInfo SET USeOA=1 WHERE DBName=?"), {config.demoDatabaseName});
-            TfrmUseAccount w(s);
-            w.setPage(page);
-            w.show();
-            w.selectAccountSet(config.demoDatabaseName);
-            w.suibtNextClick();
-            w.suidbPassWord->clear();
-            w.suibtLoginClick();
+            const WizardOutcome outcome = test::LoginAdministrator(s, page, config.demoDatabaseName);
             if (withGoodsTable)
                 test::CreateGoodsTable(s.PADOConnetion1());
-            return WizardOutcome{w.Loginflag, w.SelectAccountFlag};
+            return outcome;
         });
     }
 

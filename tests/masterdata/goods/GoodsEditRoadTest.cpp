@@ -28,9 +28,9 @@
 #include "reports/templates/ReportPrintService.h"
 #include "shell/bridge/LumoraMainWindow.h"
 #include "shell/mainwindow/MainForm.h"
-#include "shell/wizard/UseAccount.h"
 #include "tests/shell/startup/StartupFixture.h"
 #include "tests/shell/support/RecordingLauncher.h"
+#include "tests/shell/support/WizardLogin.h"
 #include "tests/support/ScriptedDialogService.h"
 
 using namespace lumora;
@@ -67,14 +67,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         startup->setWizardRunner([this](TStartup& s, int page, bool) {
-            TfrmUseAccount w(s);
-            w.setPage(page);
-            w.show();
-            w.selectAccountSet(config.demoDatabaseName);
-            w.suibtNextClick();
-            w.suidbPassWord->clear();
-            w.suibtLoginClick();
-            return WizardOutcome{w.Loginflag, w.SelectAccountFlag};
+            return test::LoginAdministrator(s, page, config.demoDatabaseName);
         });
     }
 };

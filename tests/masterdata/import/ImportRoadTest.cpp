@@ -11,11 +11,11 @@
 #include "reports/templates/ReportPrintService.h"
 #include "shell/bridge/LumoraMainWindow.h"
 #include "shell/mainwindow/MainForm.h"
-#include "shell/wizard/UseAccount.h"
 #include "tests/accountdb/DatabaseShape.h"
 #include "tests/masterdata/import/ImportWizardSteps.h"
 #include "tests/shell/startup/StartupFixture.h"
 #include "tests/shell/support/RecordingLauncher.h"
+#include "tests/shell/support/WizardLogin.h"
 #include "tests/support/ScriptedDialogService.h"
 
 using namespace lumora;
@@ -39,14 +39,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         startup->setWizardRunner([this](TStartup& s, int page, bool) {
-            TfrmUseAccount w(s);
-            w.setPage(page);
-            w.show();
-            w.selectAccountSet(config.demoDatabaseName);
-            w.suibtNextClick();
-            w.suidbPassWord->clear();
-            w.suibtLoginClick();
-            return WizardOutcome{w.Loginflag, w.SelectAccountFlag};
+            return test::LoginAdministrator(s, page, config.demoDatabaseName);
         });
     }
 

@@ -25,10 +25,10 @@
 #include "shell/bridge/LumoraMainWindow.h"
 #include "shell/bridge/ShellSession.h"
 #include "shell/mainwindow/MainForm.h"
-#include "shell/wizard/UseAccount.h"
 #include "tests/shell/startup/StartupFixture.h"
 #include "tests/shell/support/RecordingLauncher.h"
 #include "tests/shell/support/ShellTables.h"
+#include "tests/shell/support/WizardLogin.h"
 
 using namespace lumora;
 using namespace lumora::masterdata;
@@ -85,15 +85,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         startup->setWizardRunner([this](TStartup& s, int page, bool) {
-            TfrmUseAccount w(s);
-            w.setPage(page);
-            w.show();
-            w.selectAccountSet(config.demoDatabaseName);
-            w.suibtNextClick();
-            w.suidbPassWord->clear();
-            w.suibtLoginClick();
+            const WizardOutcome outcome = test::LoginAdministrator(s, page, config.demoDatabaseName);
             test::CreateGoodsTable(s.PADOConnetion1());
-            return WizardOutcome{w.Loginflag, w.SelectAccountFlag};
+            return outcome;
         });
     }
 
