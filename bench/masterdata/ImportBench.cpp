@@ -1,0 +1,134 @@
+// The base-data import of 10 000 goods rows naming 50 categories: the import (values checked,
+// each row with its category in a transaction of its own, keys from the key counter, one memo
+// line per row) against the bare work of the same rows — one prepared INSERT per row in its own
+// transaction, keys and categories known beforehand — on SQLite and (when LUMORA_TEST_PG names a
+// server) on PostgreSQL.
+#include <QCoreApplication>
+#include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "accountdb/AccountDatabase.h"
+#include "bench/support/BenchDatabases.h"
+#include "framework/messagebox/MessageBox.h"
+#include "masterdata/import/BaseInfoImport.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/ScriptedMessageService.h"
+
+using namespace lumora;
+using namespace lumora::masterdata;
+
+namespace {
+
+constexpr int kRows = 10000;
+constexpr int kCategories = 50;
+
+db::Connection* g_connections[2] = {nullptr, nullptr};
+
+SourceRows goodsRows()
+{
+    SourceRows source;
+    source.columns = {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QStringLiteral("GoodsTypeName"),
+                      QStringLiteral("Model"), QStringLiteral("BaseUnit"), QStringLiteral("BRefPrice")};
+    for (int i = 0; i < kRows; ++i)
+        source.rows.push_back({QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("商品 %1 O'Brien").arg(i),
+                               QStringLiteral("类别 %1").arg(i % kCategories), QStringLiteral("M-%1").arg(i % 500),
+                               QStringLiteral("个"), (i % 1000) * 0.37});
+    return source;
+}
+
+// Takes the imported rows away again, so that every iteration imports into the same tables.
+void clear(db::Connection& c)
+{
+    c.execute(QStringLiteral("DELETE FROM JBGoods"));
+    c.execute(QStringLiteral("DELETE FROM JBGoodsType WHERE GoodsTypeNo NOT LIKE '0000%'"));
+    c.execute(QStringLiteral("DELETE FROM XTKeySerial"));
+}
+
+// The same end state written bare: the categories first, then one INSERT per row in its own
+// transaction.
+void bareImport(db::Connection& c, const SourceRows& source)
+{
+    for (int k = 0; k < kCategories; ++k) {
+        const QString key = QStringLiteral("1111%1").arg(k + 1, 4, 10, QLatin1Char('0'));
+        c.execute(QStringLiteral("INSERT INTO JBGoodsType (GoodsTypeNo, ParentNo, GoodsTypeCode, GoodsTypeName, AutoCode) "
+                                 "VALUES (?, '0', ?, ?, ?)"),
+                  {key, key, QStringLiteral("类别 %1").arg(k), key});
+    }
+    QSqlQuery insert = c.prepare(QStringLiteral("INSERT INTO JBGoods (GoodsCode, GoodsName, Model, BaseUnit, BRefPrice, GoodsTypeNo, "
+                                                "DownLogNo, GoodsNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (int i = 0; i < kRows; ++i) {
+        const QVariantList& row = source.rows[i];
+        db::Transaction tx(c);
+        const QVariantList values{row[0], row[1], row[3], row[4], row[5],
+                                  QStringLiteral("1111%1").arg(i % kCategories + 1, 4, 10, QLatin1Char('0')), i + 1,
+                                  QStringLiteral("1111%1").arg(i + 1, 6, 10, QLatin1Char('0'))};
+        for (int v = 0; v < values.size(); ++v)
+            insert.bindValue(v, values[v]);
+        c.execPrepared(insert);
+        tx.commit();
+    }
+}
+
+// The import and the bare work in turn in every iteration, so that the load of the machine weighs
+// on both alike. The time reported is the import's; "ratio" is its time over the bare work's.
+void BM_ImportGoods(benchmark::State& state)
+{
+    db::Connection* c = g_connections[state.range(0)];
+    if (!c) {
+        state.SkipWithError("LUMORA_TEST_PG is not set: no PostgreSQL server");
+        return;
+    }
+    const SourceRows source = goodsRows();
+    std::vector<FieldPair> mapping;
+    for (const QString& column : source.columns)
+        mapping.push_back({column, column});
+    TAccountOptions options;
+    options.OrgDptNo = QStringLiteral("1111");
+    const ImportDestination& goods = *FindImportDestination(QStringLiteral("商品资料"));
+    using Clock = std::chrono::steady_clock;
+    double importTime = 0;
+    double bareTime = 0;
+    for (auto _ : state) {
+        clear(*c);
+        qint64 lines = 0;
+        const auto t0 = Clock::now();
+        const ImportOutcome outcome = BaseInfoImport(*c, options, goods).run(source, mapping, [&lines](const QString&) { ++lines; });
+        const auto t1 = Clock::now();
+        if (outcome.imported != kRows)
+            state.SkipWithError("not every row was imported");
+        clear(*c);
+        const auto t2 = Clock::now();
+        bareImport(*c, source);
+        const auto t3 = Clock::now();
+        const double imported = std::chrono::duration<double>(t1 - t0).count();
+        importTime += imported;
+        bareTime += std::chrono::duration<double>(t3 - t2).count();
+        state.SetIterationTime(imported);
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["rows"] = kRows;
+    state.counters["ratio"] = importTime / bareTime;
+}
+
+BENCHMARK(BM_ImportGoods)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    ui::ScriptedMessageService messages;
+    ScopedMessageService scopedMessages(messages);
+    bench::BenchDatabases databases;
+    if (!databases.open([](db::Connection& c) { accountdb::CreateAccountDatabase(c); }))
+        return 1;
+    g_connections[0] = databases.sqlite();
+    g_connections[1] = databases.postgres();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
