@@ -450,6 +450,12 @@ ImportOutcome BaseInfoImport::ImportRows(const SourceRows& source, const std::ve
     const QString nameSource = mappedSource(map, m_destination.nameField);
     const QString brandSource = m_destination.brand ? mappedSource(map, QStringLiteral("BrandName")) : QString();
     const QString categorySource = m_destination.category ? mappedSource(map, m_destination.categoryNameField) : QString();
+    // The category's name column, read from the database once rather than for every row.
+    const ColumnRule categoryNameRule =
+        categorySource.isEmpty()
+        ? ColumnRule{}
+        : ColumnRule{m_destination.category->nameField, accountdb::ColumnType::Text,
+                     textLengths(m_connection, m_destination.category->table).value(m_destination.category->nameField.toLower()), true};
 
     memo(QStringLiteral("--------------") + Translate("系统开始导入数据") + QStringLiteral("------------"));
     for (const QVariantList& row : source.rows) {
@@ -472,12 +478,8 @@ ImportOutcome BaseInfoImport::ImportRows(const SourceRows& source, const std::ve
             QString categoryName;
             if (!categorySource.isEmpty()) {
                 categoryName = asText(sourceValue(source, row, categorySource));
-                const ColumnRule nameRule{m_destination.category->nameField, accountdb::ColumnType::Text,
-                                          textLengths(m_connection, m_destination.category->table)
-                                              .value(m_destination.category->nameField.toLower()),
-                                          true};
                 if (!categoryName.isEmpty()) {
-                    const Checked checked = checkValue(m_connection, nameRule, captionOf(m_destination.categoryNameField), categoryName);
+                    const Checked checked = checkValue(m_connection, categoryNameRule, captionOf(m_destination.categoryNameField), categoryName);
                     if (!checked.reason.isEmpty())
                         throw RowRefused{checked.reason};
                 }
