@@ -13,6 +13,7 @@
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "masterdata/bases/OpeningBalance.h"
+#include "masterdata/bases/RootSet.h"
 #include "platform/core/Currency.h"
 #include "platform/workbook/CellValue.h"
 
@@ -504,9 +505,7 @@ ImportOutcome BaseInfoImport::ImportRows(const SourceRows& source, const std::ve
             }
             if (m_destination.downLogNo) {
                 columns << QStringLiteral("DownLogNo");
-                values << m_connection
-                              .scalar(QStringLiteral("SELECT COALESCE(MAX(DownLogNo),0)+1 FROM %1").arg(m_destination.table))
-                              .toLongLong();
+                values << NextDownLogNo(m_connection, m_destination.table);
             }
             const QString key = NextTableSerial(m_connection, m_options, m_destination.table, m_destination.keyField, m_destination.keyWidth);
             if (m_destination.isCategory) {
