@@ -57,6 +57,11 @@ TAccountOptions TAccountOptions::fromCatalogueRow(const QSqlRecord& row)
     o.BuyPriceType = toInt(field(row, "BuyPriceType"));
     o.OrgDptNo = field(row, "OrgDptNo").toString();
     o.PosFlag = CatalogueBool(field(row, "PosFlag"));
+    for (auto [factor, column] : {std::pair{&o.CPriceX, "CPriceX"}, std::pair{&o.CPriceY, "CPriceY"}}) {
+        const QVariant value = field(row, column);
+        if (!value.isNull() && value.isValid())
+            *factor = value.toDouble();
+    }
     return o;
 }
 

@@ -5,8 +5,7 @@
 
 namespace lumora {
 
-// The working copy of the chosen account set's catalogue row. CPriceX and CPriceY are read from
-// the catalogue when a price needs them.
+// The working copy of the chosen account set's catalogue row.
 struct TAccountOptions {
     int AccountNo = 0;
     QString AccountName;
@@ -26,6 +25,9 @@ struct TAccountOptions {
     int BuyPriceType = 0;
     QString OrgDptNo;
     bool PosFlag = false;
+    // Factors of the cost-based default purchase and sales prices (catalogue Null: 1).
+    double CPriceX = 1;
+    double CPriceY = 1;
 
     // From a catalogue row (column names matched without regard to case; Null counts as 0/empty).
     static TAccountOptions fromCatalogueRow(const QSqlRecord& row);

@@ -21,6 +21,13 @@ const QStringList kMasterTables = {
 // The tables of version 1.2, those that name others first.
 const QStringList kShopTables = {"QTShopTem", "QTShop", "QTCards", "KHBSourece", "KHBStatus", "KHBClientKind", "KHBIndustry", "KHBCreditLevel"};
 
+// The tables of version 1.3, those that name others first.
+const QStringList kDocumentTables = {"CKCostLog",       "JHOrderDetail", "JHReOrderDetail", "CKJHCheckDetail", "JHExpenseDetail",
+                                     "JHPayDetail",     "XSOrderDetail", "XSReOrderDetail", "CKXSCheckDetail", "XSExpenseDetail",
+                                     "XSReceiveDetail", "JHOrder",       "JHReOrder",       "CKJHCheck",       "JHExpense",
+                                     "JHPay",           "XSOrder",       "XSReOrder",       "CKXSCheck",       "XSExpense",
+                                     "XSReceive"};
+
 // The master tables that come with rows.
 const QStringList kSuppliedTables = {"JBAccountObj", "JBExpenseType", "JBAccountDetail", "JBSTInOutType"};
 
@@ -45,14 +52,14 @@ class MasterDataStepTest : public test::BackendTest {};
 
 // An account set of version 1.0 — without the master tables, or with them still empty (made
 // before they were supplied with rows) — reaches the shape and rows of a new account set through
-// the scripts of versions 1.1 and 1.2.
+// the scripts of versions 1.1, 1.2 and 1.3.
 TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
 {
     CreateAccountDatabase(conn());
     QStringList rowTables = kSuppliedTables;
     rowTables << QStringLiteral("V_CheckUsedFlag");
     const test::DatabaseShape fresh = test::ShapeOf(conn(), rowTables);
-    EXPECT_EQ(db::GetDatabaseVersion(conn()), QStringLiteral("1.2"));
+    EXPECT_EQ(db::GetDatabaseVersion(conn()), QStringLiteral("1.3"));
 
     for (const bool tablesThere : {false, true}) {
         SCOPED_TRACE(tablesThere ? "master tables there, empty" : "no master tables");
@@ -60,13 +67,14 @@ TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
         const auto connection = old.connect();
         CreateAccountDatabase(*connection);
         connection->execute(QStringLiteral("DROP VIEW V_CheckUsedFlag"));
-        for (const QString& table : kShopTables + kMasterTables)
+        for (const QString& table : kDocumentTables + kShopTables + kMasterTables)
             connection->execute(tablesThere ? QStringLiteral("DELETE FROM %1").arg(table) : QStringLiteral("DROP TABLE %1").arg(table));
-        connection->execute(QStringLiteral("DELETE FROM XTUpgrade WHERE CurrVersion IN ('1.1', '1.2')"));
+        connection->execute(QStringLiteral("DELETE FROM XTUpgrade WHERE CurrVersion IN ('1.1', '1.2', '1.3')"));
         ASSERT_EQ(db::GetDatabaseVersion(*connection), QStringLiteral("1.0"));
 
         runScripts(*connection, scriptsOf(QStringLiteral("1.1")));
         runScripts(*connection, scriptsOf(QStringLiteral("1.2")));
+        runScripts(*connection, scriptsOf(QStringLiteral("1.3")));
         test::ExpectSameShape(test::ShapeOf(*connection, rowTables), fresh);
     }
 }

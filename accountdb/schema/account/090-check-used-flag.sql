@@ -1,6 +1,7 @@
 -- Master rows carrying the organisation code: once there is one, the code may no longer change.
 -- Rows supplied with the account set (keys beginning "0000") do not count, nor the "LayBy" goods
--- item the main window creates for the retail queries in every account set.
+-- item the main window creates for the retail queries in every account set. Every stored document
+-- counts: its number may carry the code.
 CREATE VIEW V_CheckUsedFlag AS
 SELECT 'JBGoodsType' AS TableName, GoodsTypeNo AS KeyNo FROM JBGoodsType WHERE SUBSTR(GoodsTypeNo, 1, 4) <> '0000'
 UNION ALL SELECT 'JBClientType', TypeNo FROM JBClientType WHERE SUBSTR(TypeNo, 1, 4) <> '0000'
@@ -19,4 +20,14 @@ UNION ALL SELECT 'JBAccountDetail', AccSubjectNo FROM JBAccountDetail WHERE SUBS
 UNION ALL SELECT 'JBExpense', ExpenseNo FROM JBExpense WHERE SUBSTR(ExpenseNo, 1, 4) <> '0000'
 UNION ALL SELECT 'QTShop', ShopNo FROM QTShop WHERE SUBSTR(ShopNo, 1, 4) <> '0000'
 UNION ALL SELECT 'QTShopTem', ShopTemNo FROM QTShopTem WHERE SUBSTR(ShopTemNo, 1, 4) <> '0000'
-UNION ALL SELECT 'QTCards', CardNo FROM QTCards WHERE SUBSTR(CardNo, 1, 4) <> '0000';
+UNION ALL SELECT 'QTCards', CardNo FROM QTCards WHERE SUBSTR(CardNo, 1, 4) <> '0000'
+UNION ALL SELECT 'JHOrder', OrderNo FROM JHOrder
+UNION ALL SELECT 'JHReOrder', OrderNo FROM JHReOrder
+UNION ALL SELECT 'CKJHCheck', OrderNo FROM CKJHCheck
+UNION ALL SELECT 'JHExpense', OrderNo FROM JHExpense
+UNION ALL SELECT 'JHPay', OrderNo FROM JHPay
+UNION ALL SELECT 'XSOrder', OrderNo FROM XSOrder
+UNION ALL SELECT 'XSReOrder', OrderNo FROM XSReOrder
+UNION ALL SELECT 'CKXSCheck', OrderNo FROM CKXSCheck
+UNION ALL SELECT 'XSExpense', OrderNo FROM XSExpense
+UNION ALL SELECT 'XSReceive', OrderNo FROM XSReceive;

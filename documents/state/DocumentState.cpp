@@ -1,0 +1,53 @@
+#include "documents/state/DocumentState.h"
+
+#include "framework/dbhelpers/DbHelpers.h"
+#include "platform/db/Connection.h"
+
+namespace lumora::documents {
+
+DocumentRefused::DocumentRefused(QString text)
+    : std::runtime_error(text.toStdString())
+    , m_text(std::move(text))
+{
+}
+
+void DeleteOrderRows(db::Connection& connection, const QString& headerTable, const QString& lineTable, const QString& orderNo,
+                     const QString& keyColumn)
+{
+    connection.requireTransaction();
+    db::Dialect::requireSafeIdentifier(headerTable);
+    db::Dialect::requireSafeIdentifier(lineTable);
+    db::Dialect::requireSafeIdentifier(keyColumn);
+    if (lumora::ColumnExists(connection, headerTable, QStringLiteral("CheckFlag"))) {
+        // Read with the row locked, so that an approval at another workstation cannot slip in
+        // between the test and the delete.
+        const QVariant flag = connection.scalar(
+            QStringLiteral("SELECT CheckFlag FROM %1 WHERE %2=?%3").arg(headerTable, keyColumn, connection.dialect().forUpdate()), {orderNo});
+        if (flag.isValid() && !flag.isNull() && flag.toInt() == 1)
+            throw DocumentRefused(QStringLiteral("该单已审核，不能修改或者删除。"));
+    }
+    connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(lineTable, keyColumn), {orderNo});
+    connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(headerTable, keyColumn), {orderNo});
+}
+
+void SetChecked(db::Connection& connection, const QString& table, const QString& orderNo, const QString& checkDate,
+                const QString& checkMan)
+{
+    db::Dialect::requireSafeIdentifier(table);
+    connection.execute(QStringLiteral("UPDATE %1 SET CheckMan=?, CheckDate=?, CheckFlag=1 WHERE OrderNo=?").arg(table),
+                       {checkMan, checkDate, orderNo});
+}
+
+void SetUnChecked(db::Connection& connection, const QString& table, const QString& orderNo)
+{
+    db::Dialect::requireSafeIdentifier(table);
+    connection.execute(QStringLiteral("UPDATE %1 SET CheckMan='', CheckDate=NULL, CheckFlag=0 WHERE OrderNo=?").arg(table), {orderNo});
+}
+
+void SetHasRed(db::Connection& connection, const QString& table, const QString& orderNo)
+{
+    db::Dialect::requireSafeIdentifier(table);
+    connection.execute(QStringLiteral("UPDATE %1 SET HasRed=1 WHERE OrderNo=?").arg(table), {orderNo});
+}
+
+} // namespace lumora::documents

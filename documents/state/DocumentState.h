@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace lumora::db {
+class Connection;
+}
+
+namespace lumora::documents {
+
+// A change the document's state does not allow (approving an approved document, deleting an
+// approved one). text() is the system's sentence, untranslated: the caller shows it translated.
+class DocumentRefused : public std::runtime_error {
+public:
+    explicit DocumentRefused(QString text);
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// The state changes of a stored document. They run inside the caller's transaction; table and
+// column names come from the document's window (checked against the safe-name pattern), every
+// value is bound.
+
+// Deletes a document's lines and then its header. An approved document is refused with
+// DocumentRefused("该单已审核，不能修改或者删除。") where the header has a CheckFlag column.
+void DeleteOrderRows(db::Connection& connection, const QString& headerTable, const QString& lineTable, const QString& orderNo,
+                     const QString& keyColumn = QStringLiteral("OrderNo"));
+
+// Marks the document approved by checkMan on checkDate.
+void SetChecked(db::Connection& connection, const QString& table, const QString& orderNo, const QString& checkDate,
+                const QString& checkMan);
+// Marks the document not approved: CheckMan an empty text, CheckDate Null.
+void SetUnChecked(db::Connection& connection, const QString& table, const QString& orderNo);
+// Marks the document reversed.
+void SetHasRed(db::Connection& connection, const QString& table, const QString& orderNo);
+
+} // namespace lumora::documents

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include "documents/state/DocumentTraits.h"
+
+namespace lumora::db {
+class Connection;
+}
+
+namespace lumora::documents {
+
+// Which step a posting belongs to. An un-approval and a red copy take back what the approval of
+// the document did; the cost steps are undone from their log rather than computed backwards.
+enum class PostingKind { Approve, UnApprove, RedCopy };
+
+// What every posting operation needs besides its lines: the connection whose open transaction it
+// joins, the rules of the account set, and the document being posted.
+struct PostingContext {
+    db::Connection& connection;
+    DocumentTraits traits;
+    PostingKind kind = PostingKind::Approve;
+    QString userName;          // CheckMan and RedMan of the rows the posting writes
+    bool minusStorage = false; // the account set allows negative stock
+    int storageCountType = 0;  // the account set's costing method
+    QString documentTable;     // header table of the document posted
+    QString orderNo;           // its number: its cost steps are logged under it
+    QString storeNo;           // its warehouse: every line is posted to it
+    QString reversedOrderNo;   // on a red copy, the number of the document it reverses
+    QString serverDate;        // the server's date, "YYYY-MM-DD": CheckDate and RedDate of the rows written
+};
+
+} // namespace lumora::documents
