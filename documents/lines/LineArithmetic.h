@@ -59,6 +59,9 @@ class LineArithmetic {
 public:
     // The lines must outlive this object; the environment's connection and header too.
     LineArithmetic(LineEnvironment environment, data::DataSet& lines, LineStepHandlers handlers = {});
+    // The default handlers refer to this object.
+    LineArithmetic(const LineArithmetic&) = delete;
+    LineArithmetic& operator=(const LineArithmetic&) = delete;
 
     const LineEnvironment& environment() const { return m_environment; }
     data::DataSet& lines() const { return m_lines; }

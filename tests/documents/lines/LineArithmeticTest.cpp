@@ -327,6 +327,16 @@ TEST_P(LineArithmeticTest, DefaultPricesOfANewLine)
     EXPECT_DOUBLE_EQ(num("Amount"), 101.7);
     EXPECT_DOUBLE_EQ(num("LastPrice"), 42);
 
+    // A sales window: the client's last delivery price by rule 1.
+    options.SGetPriceType = 1;
+    bind(QStringLiteral("frmSaleOrder"), options);
+    bindAll();
+    arithmetic->SetDefaultPrices(goods);
+    EXPECT_DOUBLE_EQ(num("OrigPrice"), 73);
+    EXPECT_DOUBLE_EQ(num("Price"), 73);
+    EXPECT_DOUBLE_EQ(num("LastPrice"), 73);
+    EXPECT_DOUBLE_EQ(num("BuyAmount"), 146);
+
     // The stock transfer takes the sales reference price; other windows no price.
     bind(QStringLiteral("frmCKMove"));
     bindAll();
