@@ -9,9 +9,9 @@
 // a step assigns come out. Nothing here reads a database or a dataset; LineArithmetic binds these
 // steps to a line dataset.
 //
-// Quantity and RealQuantity are in base units, UnitQuantity in the line's Unit; computed quantities are rounded to 6 decimals and computed money
-// (BuyAmount, SaleAmount, TaxAmount, Amount, CKAmount) to 4 (half away from zero), as they are
-// stored. Prices, rates and discounts stay double.
+// Quantity and RealQuantity are in base units, UnitQuantity in the line's Unit. Computed
+// quantities are rounded to 6 decimals and computed money (BuyAmount, SaleAmount, TaxAmount,
+// Amount, CKAmount) to 4 (half away from zero), as they are stored. Prices, rates and discounts stay double.
 namespace lumora::documents::lines {
 
 // The values of one line. A field the line does not have is std::nullopt; a field it has but
