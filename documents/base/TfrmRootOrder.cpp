@@ -705,6 +705,45 @@ void TfrmRootOrder::SaveOrderSteps(const QString& blankKey, const QList<HeaderTo
     AfterSaveOrder();
 }
 
+QString TfrmRootOrder::RunPostingStep(const std::function<PostingStepOutcome(data::DataSet& header, data::DataSet& lines)>& step)
+{
+    RefreshOrder();
+    PostingStepOutcome outcome;
+    if (dtsDetail.isActive()) {
+        // Only the lines that hold goods are posted.
+        QStringList goods;
+        for (const QString& name : {QStringLiteral("GoodsCode"), QStringLiteral("GoodsNo")}) {
+            if (dtsDetail.findField(name))
+                goods << name + QStringLiteral("<>Null");
+        }
+        data::ControlsDisabled controls(dtsDetail);
+        data::SetDataSetFilter(dtsDetail, goods.join(QStringLiteral(" And ")));
+        try {
+            outcome = step(dtsMain, dtsDetail);
+        } catch (...) {
+            data::SetDataSetFilter(dtsDetail, QString());
+            throw;
+        }
+        data::SetDataSetFilter(dtsDetail, QString());
+    } else {
+        outcome = step(dtsMain, dtsDetail);
+    }
+    QString error;
+    if (!outcome.done) {
+        if (!outcome.refusal.isEmpty()) {
+            error = Translate(outcome.refusal);
+            ShowInfo(error);
+        } else {
+            error = outcome.errorText;
+            ShowError(error);
+        }
+    }
+    if (outcome.done && !outcome.orderNo.isEmpty())
+        strMTableIDValue = outcome.orderNo;
+    RefreshOrder();
+    return error;
+}
+
 void TfrmRootOrder::SetDetailOrderNo(data::DataSet& lines, const QString& orderNo)
 {
     if (!lines.isActive() || !lines.findField(kOrderNo))

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "framework/forms/TfrmRootBases.h"
@@ -38,6 +39,14 @@ extern QString strOpenOrderNo;
 struct HeaderTotal {
     QString headerField;
     QString lineField;
+};
+
+// How a document's approval, un-approval or red reversal ended (as its step reports it).
+struct PostingStepOutcome {
+    bool done = false;
+    QString refusal;   // the document state's refusal, untranslated: shown in the information box
+    QString errorText; // the failure's sentence, translated: shown in the error box
+    QString orderNo;   // the document to show afterwards (the red copy after a reversal); empty: the same
 };
 
 // Clears what a copy of a document must not take from its source: the approval and reversal state
@@ -213,6 +222,12 @@ protected:
     // header and the lines. The lines are padded to 30 rows again whatever happens. A failure of
     // the transaction is shown through ShowSaveError and returned as the error text.
     void SaveOrderSteps(const QString& blankKey, const QList<HeaderTotal>& totals, QString& error);
+    // The window's part of an approval, un-approval or red reversal that the document's step runs
+    // in a transaction of its own: the stored document is shown first, the step is given the
+    // header and the lines that hold goods (controls held), its refusal or failure is shown once
+    // its transaction has ended, and the document (or the red copy) is shown again. Returns the
+    // step's error text: empty when done.
+    QString RunPostingStep(const std::function<PostingStepOutcome(data::DataSet& header, data::DataSet& lines)>& step);
     // The document shown: the header's OrderNo, else the text of dbOrderNo.
     QString shownOrderNo() const;
     void hideStamps();
