@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QList>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+
+#include <memory>
+#include <vector>
+
+#include "documents/postings/procedures/PreparedStatement.h"
 
 namespace lumora::db {
 class Connection;
@@ -26,6 +30,10 @@ inline constexpr int kCostDecimals = 6;
 // value rounded half away from zero to 6 decimals: the double nearest the decimal.
 double RoundQuantity(double value);
 double RoundCost(double value);
+
+// "column=<column plus one bound quantity, rounded to 6 decimals>" (a null counts as 0): the
+// additive update of a quantity, the same on both engines.
+QString AddQuantitySql(const QString& column);
 
 // ---- P_InOutCurrStock ---------------------------------------------------------------------------
 
@@ -55,7 +63,7 @@ private:
     double add(const QString& goodsNo, const QString& storeNo, double delta);
 
     db::Connection& m_connection;
-    QSqlQuery m_upsert;
+    PreparedStatement m_upsert;
 };
 
 InOutCurrStockResult P_InOutCurrStock(db::Connection& connection, const InOutCurrStockArgs& args);
@@ -94,18 +102,19 @@ struct CostStep {
 // The new cost (6 decimals) goes into JBGoods.CostPrice and every CKCurrStore row of the goods
 // (Amount = Quantity × CostPrice), and an applied step adds one CKCostLog row. The goods' row is
 // locked first.
+class CostStatements;
+
 class UpdateCostPriceProcedure {
 public:
     explicit UpdateCostPriceProcedure(db::Connection& connection);
     CostStep run(const UpdateCostPriceArgs& args);
 
+    ~UpdateCostPriceProcedure();
+
 private:
     db::Connection& m_connection;
-    QSqlQuery m_readCost;
-    QSqlQuery m_totalStock;
-    QSqlQuery m_writeGoods;
-    QSqlQuery m_writeStores;
-    QSqlQuery m_log;
+    std::unique_ptr<CostStatements> m_statements;
+    PreparedStatement m_log;
 };
 
 CostStep P_UpdateCostPrice(db::Connection& connection, const UpdateCostPriceArgs& args);
@@ -169,13 +178,10 @@ public:
     void run(const UpdateJXOrderFinishiArgs& args);
 
 private:
-    struct Kind {
-        QSqlQuery progress;
-        QSqlQuery finish;
-        bool prepared = false;
-    };
     db::Connection& m_connection;
-    Kind m_kinds[4];
+    // Per order kind: the progress addition and the finish flag.
+    std::vector<PreparedStatement> m_progress;
+    std::vector<PreparedStatement> m_finish;
 };
 
 void P_UpdateJXOrderFinishi(db::Connection& connection, const UpdateJXOrderFinishiArgs& args);
@@ -198,7 +204,7 @@ public:
 
 private:
     db::Connection& m_connection;
-    QSqlQuery m_update;
+    PreparedStatement m_update;
 };
 
 void P_UpdateManuFinishi(db::Connection& connection, const UpdateManuFinishiArgs& args);
