@@ -1,5 +1,6 @@
 #include "documents/postings/stock/Stock.h"
 
+#include <QHash>
 #include <QList>
 
 #include <algorithm>
@@ -158,22 +159,33 @@ void PostStock(const PostingContext& context, const data::DataSet& lines, int in
         undo.tableName = context.documentTable;
         undo.orderNo = context.kind == PostingKind::RedCopy ? context.reversedOrderNo : context.orderNo;
         undo.storageCountType = context.storageCountType;
+        undo.goodsLocked = true;
         // What the reversed posting brought in is what this one takes out.
         for (const StockLine& line : posted)
             undo.lines << CostLine{line.serialNo, line.goodsNo, inOutFlag == 1 ? line.quantity : -line.quantity, line.price};
         UndoCostSteps(connection, undo);
     }
 
+    // The cost steps of an approval start from the goods' cost and stock read once, under the
+    // locks, and kept in step with the lines as they are posted.
+    const bool costsLines = updateCost && !takesBack;
+    QHash<QString, GoodsCost> costs;
+    if (costsLines)
+        costs = ReadGoodsCosts(connection, goods);
     UpdateCostPriceProcedure cost(connection);
     InOutCurrStockProcedure stock(connection);
     const int negInFlag = context.minusStorage ? 0 : 1;
     for (const StockLine& line : posted) {
-        if (updateCost && !takesBack)
+        const auto state = costsLines ? costs.find(line.goodsNo) : costs.end();
+        if (state != costs.end())
             cost.run({line.goodsNo, line.quantity, line.price, inOutFlag, context.storageCountType, context.documentTable,
-                      context.orderNo, line.serialNo});
+                      context.orderNo, line.serialNo},
+                     *state);
         const InOutCurrStockResult result = stock.run({line.goodsNo, context.storeNo, line.quantity, negInFlag, inOutFlag});
         if (result.returnMsg == 1)
             throw NegativeStockRefused(line.goodsNo, goodsName(connection, line.goodsNo), result.returnQty);
+        if (state != costs.end())
+            state->stock = RoundQuantity(state->stock + (inOutFlag == 0 ? line.quantity : -line.quantity));
     }
 }
 
