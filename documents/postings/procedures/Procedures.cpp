@@ -3,7 +3,9 @@
 #include <QHash>
 
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Posting.h"
@@ -348,18 +350,33 @@ UpdateJXOrderFinishiProcedure::UpdateJXOrderFinishiProcedure(db::Connection& con
     }
 }
 
-void UpdateJXOrderFinishiProcedure::run(const UpdateJXOrderFinishiArgs& args)
+std::size_t UpdateJXOrderFinishiProcedure::kindIndex(int jxFlag) const
+{
+    if (jxFlag < 0 || jxFlag >= static_cast<int>(std::size(kOrderKinds)))
+        throw std::invalid_argument("unknown order kind " + std::to_string(jxFlag));
+    return static_cast<std::size_t>(jxFlag);
+}
+
+bool UpdateJXOrderFinishiProcedure::addProgress(const UpdateJXOrderFinishiArgs& args)
 {
     m_connection.requireTransaction();
-    if (args.jxFlag < 0 || args.jxFlag >= static_cast<int>(std::size(kOrderKinds)))
-        throw std::invalid_argument("unknown order kind " + std::to_string(args.jxFlag));
+    const std::size_t kind = kindIndex(args.jxFlag);
     if (args.orderNo.isEmpty() || !args.serialNo.isValid() || args.serialNo.isNull())
-        return;
+        return false;
     const double quantity = RoundQuantity(args.quantity);
-    const std::size_t kind = static_cast<std::size_t>(args.jxFlag);
-    QSqlQuery& progress = m_progress[kind].run({args.addFlag == 0 ? quantity : -quantity, args.orderNo, args.serialNo.toInt()});
-    if (progress.numRowsAffected() > 0)
-        m_finish[kind].run({args.orderNo});
+    return m_progress[kind].run({args.addFlag == 0 ? quantity : -quantity, args.orderNo, args.serialNo.toInt()}).numRowsAffected() > 0;
+}
+
+void UpdateJXOrderFinishiProcedure::updateFinishFlag(const QString& orderNo, int jxFlag)
+{
+    m_connection.requireTransaction();
+    m_finish[kindIndex(jxFlag)].run({orderNo});
+}
+
+void UpdateJXOrderFinishiProcedure::run(const UpdateJXOrderFinishiArgs& args)
+{
+    if (addProgress(args))
+        updateFinishFlag(args.orderNo, args.jxFlag);
 }
 
 void P_UpdateJXOrderFinishi(db::Connection& connection, const UpdateJXOrderFinishiArgs& args)

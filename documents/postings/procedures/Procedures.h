@@ -195,7 +195,15 @@ public:
     explicit UpdateJXOrderFinishiProcedure(db::Connection& connection);
     void run(const UpdateJXOrderFinishiArgs& args);
 
+    // The two halves of run, for a caller that moves many lines: the progress of one line (false
+    // when the key matches no line), then the finish flag of each order moved, once, after all its
+    // lines, so that the order's header is locked after its lines in every posting.
+    bool addProgress(const UpdateJXOrderFinishiArgs& args);
+    void updateFinishFlag(const QString& orderNo, int jxFlag);
+
 private:
+    std::size_t kindIndex(int jxFlag) const;
+
     db::Connection& m_connection;
     // Per order kind: the progress addition and the finish flag.
     std::vector<PreparedStatement> m_progress;

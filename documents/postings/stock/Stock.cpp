@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "documents/postings/procedures/Procedures.h"
@@ -220,8 +221,14 @@ void UpdateOrderFinish(const PostingContext& context, const data::DataSet& lines
         throw std::invalid_argument("unknown key mode " + std::to_string(keyMode));
     }
     UpdateJXOrderFinishiProcedure procedure(context.connection);
+    QStringList moved;
     for (const LineKey& key : keys)
-        procedure.run({key.orderNo, key.serialNo, key.quantity, addFlag, jxFlag});
+        // The keys are sorted, so each order's lines come together and the orders in ascending order.
+        if (procedure.addProgress({key.orderNo, key.serialNo, key.quantity, addFlag, jxFlag})
+            && (moved.isEmpty() || moved.last() != key.orderNo))
+            moved << key.orderNo;
+    for (const QString& orderNo : moved)
+        procedure.updateFinishFlag(orderNo, jxFlag);
 }
 
 void UpdateManuFinish(const PostingContext& context, const data::DataSet& lines, bool add)
