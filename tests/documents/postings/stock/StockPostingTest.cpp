@@ -271,6 +271,21 @@ TEST_P(OrderProgressTest, ReceiptsMoveTheOrder)
     EXPECT_THROW(progress(approval(QStringLiteral("R3")), receipt, 0, 3), std::invalid_argument);
 }
 
+// One receipt from two orders, their lines interleaved: each order moves and finishes on its own.
+TEST_P(OrderProgressTest, ReceiptFromTwoOrders)
+{
+    conn().execute(QStringLiteral("INSERT INTO JHOrder (OrderNo, CheckFlag, FinishFlag) VALUES ('P0', 1, 0)"));
+    conn().execute(QStringLiteral("INSERT INTO JHOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES ('P0', 1, 'G3', 1)"));
+    progress(approval(QStringLiteral("R1")),
+             {{1, QStringLiteral("G2"), 2.5, 0, 0, QStringLiteral("P1"), 2},
+              {2, QStringLiteral("G3"), 1, 0, 0, QStringLiteral("P0"), 1},
+              {3, QStringLiteral("G1"), 3, 0, 0, QStringLiteral("P1"), 1}},
+             0, kKeyByRelatedOrder);
+    EXPECT_EQ(count(QStringLiteral("SELECT FinishFlag FROM JHOrder WHERE OrderNo='P0'")), 1);
+    EXPECT_EQ(received(1), 3);
+    EXPECT_EQ(finished(), 0);
+}
+
 // The order's own lines (an order that generates its receipt): the approval moves them, the
 // un-approval takes it back, and the red copy's lines take it back from the reversed order, not
 // from the red copy's own lines.
