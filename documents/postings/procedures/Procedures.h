@@ -106,6 +106,8 @@ struct CostStep {
     double costAfter = 0;
 };
 
+class CostStatements;
+
 // Moving average (method 0), Q being the goods' stock in all warehouses before the posting, C its
 // cost, q the quantity coming in (negative going out) at price p:
 //   coming in (q > 0):  C' = (Q·C + q·p)/(Q + q), or p when Q <= 0;
@@ -114,8 +116,6 @@ struct CostStep {
 // The new cost (6 decimals) goes into JBGoods.CostPrice and every CKCurrStore row of the goods
 // (Amount = Quantity × CostPrice), and an applied step adds one CKCostLog row. The goods' row is
 // locked first.
-class CostStatements;
-
 class UpdateCostPriceProcedure {
 public:
     explicit UpdateCostPriceProcedure(db::Connection& connection);
