@@ -112,6 +112,35 @@ TEST_P(StockConcurrencyTest, TwoIssuesThatTogetherExceedTheStockEndWithOneRefusa
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKCurrStore WHERE Quantity<0")), 0);
 }
 
+// Receipts of one goods from two connections, each with its cost step: the goods' row lock keeps
+// every step's read of cost and stock after the other's write, so the moving average ends as the
+// average of all receipts, whatever their order.
+TEST_P(StockConcurrencyTest, CostStepsOfTwoConnectionsLoseNothing)
+{
+    constexpr int kReceipts = 10;
+    const auto price = [](int w, int i) { return 3.0 + w + 0.25 * i; };
+    const auto quantity = [](int w, int i) { return 1.0 + 0.5 * ((w + i) % 3); };
+    double value = 0;
+    double total = 0;
+    for (int w = 0; w < 2; ++w)
+        for (int i = 0; i < kReceipts; ++i) {
+            value += quantity(w, i) * price(w, i);
+            total += quantity(w, i);
+        }
+    runWorkstations([&](int w, db::Connection& c) {
+        for (int i = 0; i < kReceipts; ++i) {
+            const auto lines = makeLines({{1, QStringLiteral("G1"), quantity(w, i), price(w, i)}});
+            db::RunTransactionStep(c, [&](db::Connection& step) {
+                PostStock(context(PostingKind::Approve, QStringLiteral("R%1-%2").arg(w).arg(i), &step), *lines, 0, true);
+                QThread::msleep(2);
+            });
+        }
+    });
+    EXPECT_EQ(stock(QStringLiteral("G1")), total);
+    EXPECT_NEAR(cost(QStringLiteral("G1")), value / total, 0.00001);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKCostLog")), 2 * kReceipts);
+}
+
 LUMORA_INSTANTIATE_BACKENDS(StockConcurrencyTest);
 
 } // namespace
