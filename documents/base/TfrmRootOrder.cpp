@@ -85,12 +85,17 @@ void clearColumns(data::DataSet& dataSet, const QStringList& names)
     dataSet.first();
 }
 
+// The reason of a failed step as the log and the step's error text give it: a refusal of the
+// document's state, a number that exists already, else the engine's message.
 QString errorReason(const std::exception& error)
 {
     if (const auto* refused = dynamic_cast<const DocumentRefused*>(&error))
         return Translate(refused->text());
-    if (const auto* dbError = dynamic_cast<const db::DbException*>(&error))
+    if (const auto* dbError = dynamic_cast<const db::DbException*>(&error)) {
+        if (dbError->kind() == db::DbErrorKind::UniqueViolation)
+            return QStringLiteral("【") + Translate("单号") + QStringLiteral("】") + Translate("已存在") + QStringLiteral(".");
         return dbError->errorText();
+    }
     return QString::fromUtf8(error.what());
 }
 
