@@ -271,6 +271,43 @@ TEST_P(TfrmRootOrderTest, SavesANewDocument)
     EXPECT_EQ(w->dtsDetail.recordCount(), 30);
 }
 
+// A save that fails inside its transaction stores nothing, not even the header, and its number is
+// not given again: the next save takes the following one.
+TEST_P(TfrmRootOrderTest, AFailedSaveStoresNothingAndLeavesAGap)
+{
+    auto w = openWindow();
+    w->bAdd->trigger();
+    fillLine(*w, 0, QStringLiteral("A"), 1, 1);
+    w->dtsDetail.setRecNo(0);
+    w->dtsDetail.setValue(QStringLiteral("SerialNo"), QVariant()); // the line table refuses a line without its number
+    w->dtsDetail.post();
+    w->bSave->trigger();
+    EXPECT_TRUE(messages.last().title.startsWith(QString::fromUtf8("保存失败！出错原因：")));
+    EXPECT_TRUE(lastLog().startsWith(QString::fromUtf8("新增[测试单]失败. 单据编号:(1234TD0001).出错原因:")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TDOrder")), 0);
+    EXPECT_TRUE(w->bSave->isEnabled());
+
+    w->dtsDetail.setRecNo(0);
+    w->dtsDetail.setValue(QStringLiteral("SerialNo"), 1);
+    w->dtsDetail.post();
+    w->bSave->trigger();
+    EXPECT_EQ(lastLog(), QString::fromUtf8("新增[测试单]完毕. 单据编号:(1234TD0002)"));
+    EXPECT_EQ(storedLines(QStringLiteral("1234TD0002")), QStringList{QStringLiteral("1:A:1")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TDOrder")), 1);
+}
+
+// The column commands of the lines are the administrator's.
+TEST_P(TfrmRootOrderTest, ColumnCommandsNeedTheAdministrator)
+{
+    test::InsertTestDocument(conn(), QStringLiteral("TD-1"), {{QStringLiteral("A"), 1, 1}});
+    auto w = openWindow(QStringLiteral("TD-1"), clerk());
+    for (QAction* command : {w->btSaveDesk, w->N15}) {
+        messages.clear();
+        command->trigger();
+        EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8("对不起，只有系统管理员有该权限！")}) << command->objectName().toStdString();
+    }
+}
+
 // Numbering mode 2: the number typed is stored as typed; an empty one and one that exists are
 // refused, nothing is stored and no counter is used.
 TEST_P(TfrmRootOrderTest, TypedNumbers)
