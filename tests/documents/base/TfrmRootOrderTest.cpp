@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -294,6 +295,24 @@ TEST_P(TfrmRootOrderTest, AFailedSaveStoresNothingAndLeavesAGap)
     EXPECT_EQ(lastLog(), QString::fromUtf8("新增[测试单]完毕. 单据编号:(1234TD0002)"));
     EXPECT_EQ(storedLines(QStringLiteral("1234TD0002")), QStringList{QStringLiteral("1:A:1")});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TDOrder")), 1);
+}
+
+// An operator without the open right is told so; the window opens no document and closes without
+// asking.
+TEST_P(TfrmRootOrderTest, WithoutTheOpenRightNothingIsOpened)
+{
+    test::InsertTestDocument(conn(), QStringLiteral("TD-1"), {{QStringLiteral("A"), 1, 1}});
+    conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('003', 'guest', 'Guest')"));
+    conn().execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('003', ?, '02')"), {test::kTestOrderModuleId});
+    forms::FormContext guest = form;
+    guest.SessionUser = {QStringLiteral("003"), QStringLiteral("guest"), QStringLiteral("Guest"), false};
+    auto w = openWindow(QStringLiteral("TD-1"), guest);
+    EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8("对不起，您没有权限使用该功能，请与后台管理员联系")});
+    EXPECT_FALSE(w->dtsMain.isActive());
+    EXPECT_TRUE(strOpenOrderNo.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(messages.count(), 1);
 }
 
 // The column commands of the lines are the administrator's.
