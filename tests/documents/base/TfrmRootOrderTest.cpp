@@ -394,6 +394,29 @@ TEST_P(TfrmRootOrderTest, EditsAStoredDocument)
     EXPECT_TRUE(w->bSave->isEnabled());
 }
 
+// Cancel drops what was typed and shows the stored document again, browsing.
+TEST_P(TfrmRootOrderTest, CancelDropsTheInput)
+{
+    test::InsertTestDocument(conn(), QStringLiteral("TD-1"), {{QStringLiteral("A"), 2, 1}}, 0);
+    auto w = openWindow(QStringLiteral("TD-1"));
+    w->bEdit->trigger();
+    w->dtsDetail.first();
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 9);
+    w->bCancel->trigger();
+    EXPECT_FALSE(w->bSave->isEnabled());
+    EXPECT_TRUE(w->dsDetail->isReadOnly());
+    w->dtsDetail.first();
+    EXPECT_DOUBLE_EQ(w->dtsDetail.value(QStringLiteral("Quantity")).toDouble(), 2);
+
+    w->bAdd->trigger();
+    fillLine(*w, 0, QStringLiteral("B"), 1, 1);
+    w->bCancel->trigger();
+    EXPECT_EQ(w->dtsMain.value(QStringLiteral("OrderNo")).toString(), QStringLiteral("TD-1"));
+    EXPECT_EQ(w->dtsDetail.recordCount(), 1);
+    EXPECT_EQ(storedLines(QStringLiteral("TD-1")), QStringList{QStringLiteral("1:A:2")});
+    EXPECT_TRUE(w->bEdit->isEnabled());
+}
+
 // Delete asks first; an approved document is refused with the reason, a document that is not
 // approved goes, and the window then shows none.
 TEST_P(TfrmRootOrderTest, DeletesADocument)
