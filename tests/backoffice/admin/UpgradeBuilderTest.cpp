@@ -175,7 +175,7 @@ protected:
         builder.btnNewClick();
     }
 
-    // Adds version 1.3 with the test version's scripts, as a developer types it.
+    // Adds version 1.4 with the test version's scripts, as a developer types it.
     void addSecondVersion(TfrmCreateUpgrade& builder)
     {
         newVersion(builder, [](TfrmVesionInput& input) {
@@ -184,7 +184,7 @@ protected:
             input.btnOkClick();
         });
         builder.btnEditClick();
-        const QString scripts = QStringLiteral(LUMORA_TEST_PACK_DIR "/upgrade/1.3/");
+        const QString scripts = QStringLiteral(LUMORA_TEST_PACK_DIR "/upgrade/1.4/");
         builder.mmoTableSQL->setPlainText(fileText(scripts + QStringLiteral("Table.sql")));
         builder.mmoProceViewSQL->setPlainText(fileText(scripts + QStringLiteral("ProcedureView.sql")));
         builder.mmoDescription->setPlainText(QStringLiteral("Operator notes"));

@@ -9,7 +9,6 @@
 #include "framework/keys/Keys.h"
 #include "framework/messagebox/MessageBox.h"
 #include "platform/ui/ScriptedMessageService.h"
-#include "tests/framework/helpers/HelperTables.h"
 #include "tests/support/AccountDatabaseTest.h"
 
 using namespace lumora;
@@ -23,7 +22,6 @@ protected:
         test::AccountDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        test::CreateHelperTables(conn());
         conn().execute(QStringLiteral("INSERT INTO JBBill (BillName, PreNo, OrderNo, BillLine, BillDate) VALUES ('KindA', 'CG', 0, NULL, NULL)"));
         options.OrgDptNo = QStringLiteral("1001");
         options.OrderNoLength = 4;

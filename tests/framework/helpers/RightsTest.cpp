@@ -3,7 +3,6 @@
 #include "framework/rights/Rights.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/grid/DataSetModel.h"
-#include "tests/framework/helpers/HelperTables.h"
 #include "tests/support/AccountDatabaseTest.h"
 
 using namespace lumora;
@@ -17,7 +16,6 @@ protected:
         test::AccountDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        test::CreateHelperTables(conn());
         conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES "
                                       "('12', 'u12', 'Clerk', 'pw', 0), ('13', 'u13', 'Boss''s', '', 1)"));
     }
