@@ -38,12 +38,12 @@ struct DocumentKind {
     QList<GeneratorLink> generatedBy;
 };
 
-// How one step ended. A refusal of the document's state is both: its sentence (untranslated, as
-// the information box shows it translated) and the failed-save text.
+// How one step ended. A refusal of the document's state gives both its sentence, as the
+// information box shows it, and the failed-save text.
 struct StepResult {
     bool done = false;
     QString errorText; // documents::SaveErrorText of the failure, translated; empty when done
-    QString refusal;   // the state's refusal, untranslated; empty for any other failure
+    QString refusal;   // the state's refusal, translated; empty for any other failure
     QString orderNo;   // the document now shown: the red copy's number after a red reversal
     explicit operator bool() const { return done; }
 };
@@ -100,12 +100,11 @@ struct GeneratedLink {
     PaidTable paidTable = PaidTable::StockDocument;
 };
 
-// The generator's un-approval takes its generated documents away: for each link of `header`
-// (positioned on the generating document, stored in context.documentTable) that names one, the
-// document and its lines are deleted, approved as they are, and the link is cleared. Refused with
+// The generator's un-approval takes its generated documents away: for each link of the generating
+// document (context.orderNo in context.documentTable, as stored) that names one, the document and its lines are deleted, approved as they are, and the link is cleared. Refused with
 // DocumentRefused("该单已结款，不能反审核。") when an approved payment other than those the generator
 // made settles one of them. List payments before the documents they settle. Their postings are
 // the generator's to take back; joins the caller's transaction.
-void DeleteGeneratedDocuments(const PostingContext& context, const data::DataSet& header, const QList<GeneratedLink>& links);
+void DeleteGeneratedDocuments(const PostingContext& context, const QList<GeneratedLink>& links);
 
 } // namespace lumora::documents
