@@ -209,6 +209,35 @@ TEST_P(DocumentStepTest, RedCopy)
     EXPECT_EQ(needPay(), QStringLiteral("0.0000"));
 }
 
+// A money document keeps every line in its red copy (it has no goods), its settlement negated, and
+// the copy's settlement takes the payment's back.
+TEST_P(DocumentStepTest, RedCopyOfAPayment)
+{
+    conn().execute(QStringLiteral("INSERT INTO CKJHCheck (OrderNo, Amount, PayAmount) VALUES ('K1', 50, 20.5)"));
+    conn().execute(QStringLiteral("INSERT INTO JHPay (OrderNo, SupplierNo, Amount, CheckFlag) VALUES ('P1', 'S1', 20.5, 1)"));
+    conn().execute(QStringLiteral("INSERT INTO JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount) "
+                                  "VALUES ('P1', 1, 'K1', 1, 20, 0.5, 20.5)"));
+    DocumentKind payment;
+    payment.traits = TraitsOfModule(QStringLiteral("frmJHPay"));
+    payment.headerTable = QStringLiteral("JHPay");
+    payment.lineTable = QStringLiteral("JHPayDetail");
+    payment.counterKey = QStringLiteral("JHPay");
+    payment.redCopy.negatedHeader = {QStringLiteral("Amount")};
+    payment.redCopy.negatedLines = {QStringLiteral("NowCollated"), QStringLiteral("Adjust"), QStringLiteral("Amount")};
+    payment.redCopy.goodsColumn.clear();
+    auto header = test::openRows(conn(), QStringLiteral("JHPay"), QStringLiteral("P1"));
+    auto lines = test::openRows(conn(), QStringLiteral("JHPayDetail"), QStringLiteral("P1"));
+    const StepResult red = DocumentStep(conn(), sequentialNumbers(), QStringLiteral("Checker"), payment)
+                               .Red(*header, *lines, [](const PostingContext& context, data::DataSet&, data::DataSet& copyLines) {
+                                   ApplyJHPayLines(context.connection, copyLines, true);
+                               });
+    ASSERT_TRUE(red) << red.errorText.toStdString();
+    EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT NowCollated FROM JHPayDetail WHERE OrderNo=?"), {red.orderNo}),
+              QStringLiteral("-20.0000"));
+    EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT PayAmount FROM CKJHCheck WHERE OrderNo='K1'")), QStringLiteral("0.5000"));
+    EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT AdjustAmount FROM CKJHCheck WHERE OrderNo='K1'")), QStringLiteral("-0.5000"));
+}
+
 // A failed reversal leaves no copy, no mark and no number used; a kind without a counter is
 // refused without a message box.
 TEST_P(DocumentStepTest, FailedRedLeavesNothing)
