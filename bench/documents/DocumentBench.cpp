@@ -1,0 +1,376 @@
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "accountdb/AccountDatabase.h"
+#include "bench/support/BenchDatabases.h"
+#include "documents/postings/ledger/Ledger.h"
+#include "documents/postings/stock/Stock.h"
+#include "documents/postings/step/DocumentStep.h"
+#include "platform/db/Posting.h"
+
+// Approving a purchase receipt on account (stock and moving-average cost of every line, the
+// supplier's payable, the order's progress, the last purchase prices, the state): through the
+// document step and its postings, against the bare prepared statements the approval implies, in
+// one run; 20 lines on both engines and 500 lines against 20. On PostgreSQL also 1-line receipts
+// approved by 8 connections at once, against pgbench's TPC-B on the same server.
+
+using namespace lumora;
+using namespace lumora::documents;
+
+namespace {
+
+constexpr int kGoods = 600;
+db::Connection* g_connections[2] = {nullptr, nullptr};
+int g_nextReceipt = 0;
+
+QString goodsKey(int n)
+{
+    return QStringLiteral("G%1").arg(n, 4, 10, QLatin1Char('0'));
+}
+
+void prepareAccount(db::Connection& c)
+{
+    accountdb::CreateAccountDatabase(c);
+    c.execute(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('W1', 'W1', 'Store')"));
+    for (int s = 1; s <= 8; ++s)
+        c.execute(QStringLiteral("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName) VALUES (?, ?, 'Supplier')"),
+                  {QStringLiteral("S%1").arg(s), QStringLiteral("S%1").arg(s)});
+    c.execute(QStringLiteral("INSERT INTO JHOrder (OrderNo, SupplierNo, CheckFlag) VALUES ('O1', 'S1', 1)"));
+    db::Transaction tx(c);
+    for (int n = 1; n <= kGoods; ++n) {
+        c.execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice) VALUES (?, ?, ?, 1)"),
+                  {goodsKey(n), goodsKey(n), goodsKey(n)});
+        c.execute(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES ('W1', ?, 100, 1, 100)"),
+                  {goodsKey(n)});
+        c.execute(QStringLiteral("INSERT INTO JHOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES ('O1', ?, ?, 100000000)"),
+                  {n, goodsKey(n)});
+    }
+    tx.commit();
+}
+
+// Stores a receipt of `lines` lines over goods first..first+lines-1, made from order O1.
+QString addReceipt(db::Connection& c, int lines, int first, const QString& supplierNo = QStringLiteral("S1"), bool fromOrder = true)
+{
+    const QString orderNo = QStringLiteral("R%1").arg(++g_nextReceipt, 6, 10, QLatin1Char('0'));
+    const db::Dialect& d = c.dialect();
+    Currency total;
+    db::Transaction tx(c);
+    QSqlQuery insert = c.prepare(QStringLiteral("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, BuyAmount, "
+                                                "Amount, CKPrice, CKAmount, RelatedOrderNo, OrderSerialNo) "
+                                                "VALUES (?, ?, ?, ?, ?, %1, %1, ?, %1, ?, ?)")
+                                     .arg(d.moneyParameter()));
+    c.execute(QStringLiteral("INSERT INTO CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, InOutTypeNo) "
+                             "VALUES (?, '2026-12-13 10:00:00', ?, 'W1', 1)"),
+              {orderNo, supplierNo});
+    for (int i = 0; i < lines; ++i) {
+        const int goods = (first + i - 1) % kGoods + 1;
+        const double quantity = 1.5 + i % 7;
+        const double price = 2.25 + i % 5;
+        const Currency amount = Currency::fromDouble(quantity * price);
+        total += amount;
+        const QVariantList values{orderNo, i + 1, goodsKey(goods), quantity, price, d.moneyValue(amount), d.moneyValue(amount),
+                                  price, d.moneyValue(amount), fromOrder ? QVariant(QStringLiteral("O1")) : QVariant(),
+                                  fromOrder ? QVariant(goods) : QVariant()};
+        for (int p = 0; p < values.size(); ++p)
+            insert.bindValue(p, values[p]);
+        c.execPrepared(insert);
+    }
+    c.execute(QStringLiteral("UPDATE CKJHCheck SET Amount=%1 WHERE OrderNo=?").arg(d.moneyParameter()), {d.moneyValue(total), orderNo});
+    tx.commit();
+    return orderNo;
+}
+
+DocumentKind receiptKind()
+{
+    DocumentKind kind;
+    kind.traits = TraitsOfModule(QStringLiteral("frmCKJHOrder"));
+    kind.headerTable = QStringLiteral("CKJHCheck");
+    kind.lineTable = QStringLiteral("CKJHCheckDetail");
+    kind.counterKey = QStringLiteral("CKJHCheck");
+    kind.generatedBy = {{QStringLiteral("JHOrder"), QStringLiteral("CKJHCheckOrderNO")}};
+    return kind;
+}
+
+// The postings of a receipt on account, in the global lock order.
+void postReceipt(const PostingContext& context, data::DataSet& header, data::DataSet& lines)
+{
+    PostStock(context, lines, 0, true);
+    UpdateSupplierAmount(context.connection, header.value(QStringLiteral("SupplierNo")).toString(), false, true,
+                         Currency::fromVariant(header.value(QStringLiteral("Amount"))));
+    UpdateOrderFinish(context, lines, 0, 0, kKeyByRelatedOrder);
+    UpdateLastBuyPrice(context.connection, lines, header.field(QStringLiteral("OrderDate")).asString());
+}
+
+struct Shown {
+    std::unique_ptr<data::DataSet> header = std::make_unique<data::DataSet>();
+    std::unique_ptr<data::DataSet> lines = std::make_unique<data::DataSet>();
+};
+
+Shown show(db::Connection& c, const QString& orderNo)
+{
+    Shown shown;
+    shown.header->open(c, QStringLiteral("SELECT * FROM CKJHCheck WHERE OrderNo=?"), {orderNo});
+    shown.lines->open(c, QStringLiteral("SELECT * FROM CKJHCheckDetail WHERE OrderNo=? ORDER BY SerialNo"), {orderNo});
+    return shown;
+}
+
+// The statements the approval implies, prepared once: claim, goods locks, per line the cost step
+// (stock and cost read, cost written to the goods and its stock rows, logged) and the stock,
+// the payable, per line the order progress, the order's finish flag and the last price.
+class BareApproval {
+public:
+    explicit BareApproval(db::Connection& c)
+        : m_c(c)
+    {
+        const db::Dialect& d = c.dialect();
+        m_claim = c.prepare(QStringLiteral("UPDATE CKJHCheck SET CheckFlag=1, CheckMan=?, CheckDate=? WHERE OrderNo=? AND "
+                                           "COALESCE(CheckFlag,0)<>1"));
+        m_lock = c.prepare(QStringLiteral("SELECT GoodsNo FROM JBGoods WHERE GoodsNo=?") + d.forUpdate());
+        m_read = c.prepare(QStringLiteral("SELECT g.CostPrice, (SELECT COALESCE(SUM(s.Quantity),0) FROM CKCurrStore s WHERE "
+                                          "s.GoodsNo=g.GoodsNo) FROM JBGoods g WHERE g.GoodsNo=?"));
+        m_cost = c.prepare(QStringLiteral("UPDATE JBGoods SET CostPrice=? WHERE GoodsNo=?"));
+        m_stockCost = c.prepare(QStringLiteral("UPDATE CKCurrStore SET CostPrice=?, Amount=ROUND(CAST(Quantity*? AS NUMERIC),4) "
+                                               "WHERE GoodsNo=?"));
+        m_log = c.prepare(QStringLiteral("INSERT INTO CKCostLog (TableName, OrderNo, SerialNo, GoodsNo, CostBefore, CostAfter) "
+                                         "VALUES ('CKJHCheck', ?, ?, ?, ?, ?)"));
+        m_stock = c.prepare(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES (?, ?, ?, ?, 0) "
+                                           "ON CONFLICT (StoreNo, GoodsNo) DO UPDATE SET Quantity=ROUND(CAST(CKCurrStore.Quantity+"
+                                           "excluded.Quantity AS NUMERIC),6), Amount=ROUND(CAST((CKCurrStore.Quantity+excluded.Quantity)*"
+                                           "CKCurrStore.CostPrice AS NUMERIC),4) RETURNING Quantity"));
+        m_payable = c.prepare(QStringLiteral("UPDATE JBSupplier SET ") + d.addMoney(QStringLiteral("NeedPay"))
+                              + QStringLiteral(" WHERE SupplierNo=?"));
+        m_progress = c.prepare(QStringLiteral("UPDATE JHOrderDetail SET InStoreQty=ROUND(CAST(COALESCE(InStoreQty,0)+? AS NUMERIC),6) "
+                                              "WHERE OrderNo=? AND SerialNo=?"));
+        m_finish = c.prepare(QStringLiteral("UPDATE JHOrder SET FinishFlag=CASE WHEN EXISTS (SELECT 1 FROM JHOrderDetail l WHERE "
+                                            "l.OrderNo=JHOrder.OrderNo AND ABS(COALESCE(l.InStoreQty,0))<ABS(l.Quantity)) THEN 0 ELSE 1 END "
+                                            "WHERE OrderNo=?"));
+        m_lastPrice = c.prepare(QStringLiteral("UPDATE JBGoods SET LastBuyDate=?, LastBuyPrice=? WHERE GoodsNo=?"));
+    }
+
+    void approve(const QString& orderNo, const Shown& shown)
+    {
+        const data::DataSet& l = *shown.lines;
+        const int goods = l.fieldIndex(QStringLiteral("GoodsNo"));
+        const int quantity = l.fieldIndex(QStringLiteral("Quantity"));
+        const int price = l.fieldIndex(QStringLiteral("Price"));
+        const int serial = l.fieldIndex(QStringLiteral("SerialNo"));
+        QStringList keys;
+        for (int row = 0; row < l.recordCount(); ++row)
+            keys << l.valueAt(row, goods).toString();
+        keys.sort();
+        keys.removeDuplicates();
+        db::RunTransactionStep(m_c, [&](db::Connection& c) {
+            run(m_claim, {QStringLiteral("bench"), QStringLiteral("2026-12-13"), orderNo});
+            for (const QString& key : keys)
+                run(m_lock, {key});
+            for (int row = 0; row < l.recordCount(); ++row) {
+                const QVariant goodsNo = l.valueAt(row, goods);
+                const double q = l.valueAt(row, quantity).toDouble();
+                const double p = l.valueAt(row, price).toDouble();
+                run(m_read, {goodsNo});
+                m_read.next();
+                const double cost = m_read.value(0).toDouble();
+                const double stock = m_read.value(1).toDouble();
+                m_read.finish();
+                const double newCost = std::round((stock <= 0 ? p : (stock * cost + q * p) / (stock + q)) * 1e6) / 1e6;
+                run(m_cost, {newCost, goodsNo});
+                run(m_stockCost, {newCost, newCost, goodsNo});
+                run(m_log, {orderNo, l.valueAt(row, serial), goodsNo, cost, newCost});
+                run(m_stock, {QStringLiteral("W1"), goodsNo, q, newCost});
+                m_stock.next();
+                m_stock.finish();
+            }
+            run(m_payable, {c.dialect().moneyValue(Currency::fromVariant(shown.header->value(QStringLiteral("Amount")))),
+                            QStringLiteral("S1")});
+            for (int row = 0; row < l.recordCount(); ++row)
+                run(m_progress, {l.valueAt(row, quantity), QStringLiteral("O1"), l.valueAt(row, l.fieldIndex(QStringLiteral("OrderSerialNo")))});
+            run(m_finish, {QStringLiteral("O1")});
+            for (int row = 0; row < l.recordCount(); ++row)
+                run(m_lastPrice, {QStringLiteral("2026-12-13 10:00:00"), l.valueAt(row, price), l.valueAt(row, goods)});
+        });
+    }
+
+private:
+    void run(QSqlQuery& query, const QVariantList& values)
+    {
+        for (int p = 0; p < values.size(); ++p)
+            query.bindValue(p, values[p]);
+        m_c.execPrepared(query);
+    }
+
+    db::Connection& m_c;
+    QSqlQuery m_claim, m_lock, m_read, m_cost, m_stockCost, m_log, m_stock, m_payable, m_progress, m_finish, m_lastPrice;
+};
+
+// The approval and the bare statements in turn in every iteration, each on a receipt of its own,
+// so the load of the machine weighs on both alike. The time reported is the approval's; "ratio"
+// is its time over the bare statements'.
+void BM_ApproveReceipt(benchmark::State& state)
+{
+    db::Connection* c = g_connections[state.range(0)];
+    if (!c) {
+        state.SkipWithError("LUMORA_TEST_PG is not set: no PostgreSQL server");
+        return;
+    }
+    const int lines = static_cast<int>(state.range(1));
+    BareApproval bare(*c);
+    DocumentStep step(*c, TAccountOptions{}, QStringLiteral("bench"), receiptKind());
+    using Clock = std::chrono::steady_clock;
+    double ours = 0;
+    double theirs = 0;
+    int first = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString mine = addReceipt(*c, lines, first);
+        const QString other = addReceipt(*c, lines, first);
+        first += lines;
+        Shown shownMine = show(*c, mine);
+        Shown shownOther = show(*c, other);
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        const StepResult result = step.Approve(*shownMine.header, *shownMine.lines, postReceipt);
+        const auto t1 = Clock::now();
+        if (!result)
+            state.SkipWithError(result.errorText.toStdString().c_str());
+        bare.approve(other, shownOther);
+        const auto t2 = Clock::now();
+        const double approval = std::chrono::duration<double>(t1 - t0).count();
+        ours += approval;
+        theirs += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(approval);
+    }
+    state.counters["lines"] = lines;
+    state.counters["ratio"] = ours / theirs;
+    state.counters["ms_per_line"] = ours * 1000 / (lines * static_cast<double>(state.iterations()));
+}
+
+BENCHMARK(BM_ApproveReceipt)
+    ->ArgNames({"pg", "lines"})
+    ->Args({0, 20})
+    ->Args({1, 20})
+    ->Args({0, 500})
+    ->Args({1, 500})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
+
+// The TPC-B transactions per second of pgbench -c 8 -j 8 -T 30 at scale 8, in a database of its
+// own on the same server; 0 when it cannot run.
+double pgbenchTps(const db::ConnectionParams& server)
+{
+    const QString database = QStringLiteral("pgbench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    {
+        db::Connection admin(server);
+        if (!admin.open())
+            return 0;
+        admin.execute(QStringLiteral("CREATE DATABASE %1").arg(database));
+    }
+    const QStringList login{QStringLiteral("-h"), server.host, QStringLiteral("-p"), QString::number(server.port), QStringLiteral("-U"),
+                            server.user};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGPASSWORD"), server.password);
+    const auto pgbench = [&](const QStringList& arguments) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral("pgbench"), login + arguments + QStringList{database});
+        process.waitForFinished(600000);
+        return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    };
+    pgbench({QStringLiteral("-i"), QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("8")});
+    const QString output = pgbench({QStringLiteral("-c"), QStringLiteral("8"), QStringLiteral("-j"), QStringLiteral("8"),
+                                    QStringLiteral("-T"), QStringLiteral("30")});
+    {
+        db::Connection admin(server);
+        if (admin.open())
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+    }
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("tps = ([0-9.]+)")).match(output);
+    return match.hasMatch() ? match.captured(1).toDouble() : 0;
+}
+
+// 1-line receipts approved by 8 PostgreSQL connections at once, 250 each: with shared = 1 all of
+// one supplier and made from one order (the payable and the order's row are taken in turn), with
+// 0 each connection's of its own supplier, entered by hand. "approvals_per_s" against
+// "pgbench_tps" of the same server (run once).
+void BM_ParallelApprovals(benchmark::State& state)
+{
+    db::Connection* c = g_connections[1];
+    if (!c) {
+        state.SkipWithError("LUMORA_TEST_PG is not set: no PostgreSQL server");
+        return;
+    }
+    constexpr int kConnections = 8;
+    constexpr int perConnection = 250;
+    const bool shared = state.range(0) == 1;
+    double rate = 0;
+    for (auto _ : state) {
+        std::vector<QStringList> receipts(kConnections);
+        for (int t = 0; t < kConnections; ++t)
+            for (int i = 0; i < perConnection; ++i)
+                receipts[static_cast<size_t>(t)] << addReceipt(*c, 1, (t * perConnection + i) % kGoods + 1,
+                                                               shared ? QStringLiteral("S1") : QStringLiteral("S%1").arg(t + 1), shared);
+        std::atomic<int> failures{0};
+        const auto t0 = std::chrono::steady_clock::now();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kConnections; ++t) {
+            threads.emplace_back([&, t] {
+                db::Connection own(c->params(), QStringLiteral("bench%1").arg(t));
+                if (!own.open()) {
+                    ++failures;
+                    return;
+                }
+                DocumentStep step(own, TAccountOptions{}, QStringLiteral("bench"), receiptKind());
+                for (const QString& orderNo : receipts[static_cast<size_t>(t)]) {
+                    Shown shown = show(own, orderNo);
+                    if (!step.Approve(*shown.header, *shown.lines, postReceipt))
+                        ++failures;
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(seconds);
+        rate = kConnections * perConnection / seconds;
+        if (failures.load() > 0)
+            state.SkipWithError("an approval failed");
+    }
+    db::ConnectionParams server = c->params().withDatabase(QStringLiteral("postgres"));
+    static const double tps = pgbenchTps(server);
+    state.counters["approvals_per_s"] = rate;
+    state.counters["pgbench_tps"] = tps;
+    state.counters["ratio"] = tps > 0 ? rate / tps : 0;
+    std::printf("8 connections%s: %.0f receipt approvals/s; pgbench -c 8 -j 8 -T 30 -s 8: %.0f tps\n",
+                shared ? " (one supplier, one order)" : " (a supplier each, no order)", rate, tps);
+}
+
+BENCHMARK(BM_ParallelApprovals)->ArgName("shared")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    bench::BenchDatabases databases;
+    if (!databases.open(prepareAccount))
+        return 1;
+    g_connections[0] = databases.sqlite();
+    g_connections[1] = databases.postgres();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,190 @@
+#include "documents/postings/ledger/Ledger.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+#include "documents/state/DocumentState.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Posting.h"
+
+namespace lumora::documents {
+
+namespace {
+
+Currency signedAmount(bool positive, Currency amount)
+{
+    return positive ? amount : -amount;
+}
+
+// UPDATE table SET column=column+amount WHERE key=? for one money column.
+void addToMoneyColumn(db::Connection& connection, const QString& table, const QString& column, const QString& keyColumn,
+                      const QString& key, Currency amount)
+{
+    connection.requireTransaction();
+    db::Dialect::requireSafeIdentifier(table);
+    db::Dialect::requireSafeIdentifier(column);
+    db::Dialect::requireSafeIdentifier(keyColumn);
+    const db::Dialect& dialect = connection.dialect();
+    connection.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(table, dialect.addMoney(column), keyColumn),
+                       {dialect.moneyValue(amount), key});
+}
+
+QString paymentSql(const db::Connection& connection, const QString& table)
+{
+    db::Dialect::requireSafeIdentifier(table);
+    const db::Dialect& dialect = connection.dialect();
+    return QStringLiteral("UPDATE %1 SET %2, %3 WHERE OrderNo=?")
+        .arg(table, dialect.addMoney(QStringLiteral("PayAmount")), dialect.addMoney(QStringLiteral("AdjustAmount")));
+}
+
+} // namespace
+
+const LedgerSide& PurchaseLedger()
+{
+    static const LedgerSide side{
+        QStringLiteral("JBSupplier"),   QStringLiteral("SupplierNo"),  QStringLiteral("NeedPay"),
+        QStringLiteral("CKJHCheck"),    QStringLiteral("CKJHCheckDetail"), QStringLiteral("JHPay"),
+        QStringLiteral("JHPayDetail"),  QStringLiteral("JHExpense"),   QStringLiteral("BuyAmount"),
+        QStringLiteral("BuyAmount"),    true,
+    };
+    return side;
+}
+
+const LedgerSide& SalesLedger()
+{
+    static const LedgerSide side{
+        QStringLiteral("JBClient"),        QStringLiteral("ClientNo"),   QStringLiteral("NeedRecive"),
+        QStringLiteral("CKXSCheck"),       QStringLiteral("CKXSCheckDetail"), QStringLiteral("XSReceive"),
+        QStringLiteral("XSReceiveDetail"), QStringLiteral("XSExpense"),  QStringLiteral("SaleAmount"),
+        QStringLiteral("CKAmount"),        false,
+    };
+    return side;
+}
+
+void UpdatePartnerAmount(const LedgerSide& side, db::Connection& connection, const QString& partnerNo, bool toAdvance, bool positive,
+                         Currency amount)
+{
+    addToMoneyColumn(connection, side.partnerTable, toAdvance ? QStringLiteral("AdvanceAmount") : side.balanceColumn,
+                     side.partnerColumn, partnerNo, signedAmount(positive, amount));
+}
+
+void UpdateSupplierAmount(db::Connection& connection, const QString& supplierNo, bool toAdvance, bool positive, Currency amount)
+{
+    UpdatePartnerAmount(PurchaseLedger(), connection, supplierNo, toAdvance, positive, amount);
+}
+
+void UpdateClientAmount(db::Connection& connection, const QString& clientNo, bool toAdvance, bool positive, Currency amount)
+{
+    UpdatePartnerAmount(SalesLedger(), connection, clientNo, toAdvance, positive, amount);
+}
+
+void UpdateAccountAmount(db::Connection& connection, const QString& accSubjectNo, bool positive, Currency amount)
+{
+    addToMoneyColumn(connection, QStringLiteral("JBAccountDetail"), QStringLiteral("Amount"), QStringLiteral("AccSubjectNo"),
+                     accSubjectNo, signedAmount(positive, amount));
+}
+
+void UpdateLastBuyPrice(db::Connection& connection, const data::DataSet& lines, const QString& purchaseDate)
+{
+    connection.requireTransaction();
+    const int goods = lines.field(QStringLiteral("GoodsNo")).index();
+    const int price = lines.field(QStringLiteral("Price")).index();
+    QSqlQuery update;
+    bool prepared = false;
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        const QString goodsNo = lines.valueAt(row, goods).toString();
+        if (goodsNo.isEmpty())
+            continue;
+        if (!prepared) {
+            update = connection.prepare(QStringLiteral("UPDATE JBGoods SET LastBuyDate=?, LastBuyPrice=? WHERE GoodsNo=?"));
+            prepared = true;
+        }
+        update.bindValue(0, purchaseDate);
+        update.bindValue(1, lines.valueAt(row, price).toDouble());
+        update.bindValue(2, goodsNo);
+        connection.execPrepared(update);
+    }
+}
+
+void AddStockDocumentPayment(const LedgerSide& side, db::Connection& connection, const QString& orderNo, Currency adjustment,
+                             Currency payment)
+{
+    connection.requireTransaction();
+    const db::Dialect& dialect = connection.dialect();
+    connection.execute(paymentSql(connection, side.stockTable), {dialect.moneyValue(payment), dialect.moneyValue(adjustment), orderNo});
+}
+
+void AddCKJHCheckPayment(db::Connection& connection, const QString& orderNo, Currency adjustment, Currency payment)
+{
+    AddStockDocumentPayment(PurchaseLedger(), connection, orderNo, adjustment, payment);
+}
+
+void AddCKXSCheckPayment(db::Connection& connection, const QString& orderNo, Currency adjustment, Currency payment)
+{
+    AddStockDocumentPayment(SalesLedger(), connection, orderNo, adjustment, payment);
+}
+
+void ApplyPaymentLines(const LedgerSide& side, db::Connection& connection, const data::DataSet& lines, bool positive)
+{
+    connection.requireTransaction();
+    const int type = lines.field(QStringLiteral("TableType")).index();
+    const int paid = lines.field(QStringLiteral("PayOrderNo")).index();
+    const int collated = lines.field(QStringLiteral("NowCollated")).index();
+    const int adjust = lines.field(QStringLiteral("Adjust")).index();
+    // (table, number, payment, adjustment); a line of an unknown type refuses the whole payment.
+    std::vector<std::tuple<QString, QString, Currency, Currency>> updates;
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        const QVariant tableType = lines.valueAt(row, type);
+        QString table;
+        if (!tableType.isNull() && tableType.toInt() == static_cast<int>(PaidTable::StockDocument))
+            table = side.stockTable;
+        else if (!tableType.isNull() && tableType.toInt() == static_cast<int>(PaidTable::Expense))
+            table = side.expenseTable;
+        else
+            throw DocumentRefused(QStringLiteral("结算单据类型不正确"));
+        updates.emplace_back(table, lines.valueAt(row, paid).toString(),
+                             signedAmount(positive, db::moneyFromDatabase(lines.valueAt(row, collated))),
+                             signedAmount(positive, db::moneyFromDatabase(lines.valueAt(row, adjust))));
+    }
+    std::stable_sort(updates.begin(), updates.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+    });
+    const db::Dialect& dialect = connection.dialect();
+    QString preparedTable;
+    QSqlQuery update;
+    for (const auto& [table, orderNo, payment, adjustment] : updates) {
+        if (table != preparedTable) {
+            update = connection.prepare(paymentSql(connection, table));
+            preparedTable = table;
+        }
+        update.bindValue(0, dialect.moneyValue(payment));
+        update.bindValue(1, dialect.moneyValue(adjustment));
+        update.bindValue(2, orderNo);
+        connection.execPrepared(update);
+    }
+}
+
+void ApplyJHPayLines(db::Connection& connection, const data::DataSet& lines, bool positive)
+{
+    ApplyPaymentLines(PurchaseLedger(), connection, lines, positive);
+}
+
+void ApplyXSReceiveLines(db::Connection& connection, const data::DataSet& lines, bool positive)
+{
+    ApplyPaymentLines(SalesLedger(), connection, lines, positive);
+}
+
+void SetDocPayAmount(db::Connection& connection, const QString& table, const QString& orderNo, bool positive, Currency amount)
+{
+    connection.requireTransaction();
+    db::Dialect::requireSafeIdentifier(table);
+    const db::Dialect& dialect = connection.dialect();
+    connection.execute(QStringLiteral("UPDATE %1 SET PayAmount=%2, AdjustAmount=0 WHERE OrderNo=?").arg(table, dialect.moneyParameter()),
+                       {dialect.moneyValue(signedAmount(positive, amount)), orderNo});
+}
+
+} // namespace lumora::documents

@@ -1,0 +1,88 @@
+#include "documents/postings/step/RedCopy.h"
+
+#include "documents/state/DocumentState.h"
+#include "framework/keys/Keys.h"
+#include "framework/translation/Translate.h"
+#include "platform/dataset/DataSetHelpers.h"
+#include "platform/db/Connection.h"
+
+namespace lumora::documents {
+
+namespace {
+
+void write(data::DataSet& dataSet, const QString& name, const QVariant& value)
+{
+    data::Field& field = dataSet.field(name);
+    field.setReadOnly(false);
+    field.setValue(value);
+}
+
+// Negates and resets the named columns of the current row (those the dataset has).
+void negateAndReset(data::DataSet& dataSet, const QStringList& negated, const QStringList& reset)
+{
+    for (const QString& name : negated) {
+        if (data::Field* field = dataSet.findField(name); field && !field->isNull())
+            write(dataSet, name, -field->asDouble());
+    }
+    for (const QString& name : reset) {
+        if (dataSet.findField(name))
+            write(dataSet, name, 0);
+    }
+}
+
+} // namespace
+
+RedCopy MakeRedCopy(db::Connection& connection, const TAccountOptions& options, const RedCopyRequest& request,
+                    const data::DataSet& header, const data::DataSet& lines)
+{
+    connection.requireTransaction();
+    const QString reversedNo = header.value(QStringLiteral("OrderNo")).toString();
+    // A missing counter would show its own error box inside the transaction: refuse before.
+    if (!connection.scalar(QStringLiteral("SELECT BillName FROM JBBill WHERE BillName=?"), {request.counterKey}).isValid())
+        throw DocumentRefused(Translate("取单号") + Translate("失败") + QStringLiteral("！"));
+    RedCopy copy;
+    copy.orderNo = NewOrderNo(connection, options, request.counterKey, 1);
+    if (copy.orderNo.isEmpty())
+        throw DocumentRefused(Translate("取单号") + Translate("失败") + QStringLiteral("！"));
+
+    copy.header = header.clone();
+    data::DataSet& h = *copy.header;
+    // Only the reversed document's own row is copied.
+    h.first();
+    while (!h.eof()) {
+        if (h.value(QStringLiteral("OrderNo")).toString() == reversedNo)
+            h.next();
+        else
+            h.remove();
+    }
+    h.first();
+    write(h, QStringLiteral("OrderNo"), copy.orderNo);
+    write(h, QStringLiteral("RedFlag"), 1);
+    write(h, QStringLiteral("RedMan"), request.redMan);
+    write(h, QStringLiteral("RedDate"), request.serverDate);
+    write(h, QStringLiteral("Memo"), QStringLiteral("冲红单据[") + reversedNo + QStringLiteral("]"));
+    if (h.findField(QStringLiteral("HasRed")))
+        write(h, QStringLiteral("HasRed"), 0);
+    negateAndReset(h, request.columns.negatedHeader, request.columns.resetHeader);
+    h.post();
+
+    copy.lines = lines.clone();
+    data::DataSet& l = *copy.lines;
+    if (!request.columns.goodsColumn.isEmpty())
+        data::DeleteBlankRows(l, request.columns.goodsColumn);
+    l.first();
+    while (!l.eof()) {
+        write(l, QStringLiteral("OrderNo"), copy.orderNo);
+        negateAndReset(l, request.columns.negatedLines, request.columns.resetLines);
+        l.next();
+    }
+    l.checkBrowseMode();
+    l.first();
+
+    data::ExecInsertRows(connection, data::MakeInsertSql(connection, request.headerTable, h), h);
+    if (!l.isEmpty())
+        data::ExecInsertRows(connection, data::MakeInsertSql(connection, request.lineTable, l), l);
+    return copy;
+}
+
+} // namespace lumora::documents

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "framework/session/LoginContext.h"
+#include "platform/dataset/DataSet.h"
+
+namespace lumora::db {
+class Connection;
+}
+
+namespace lumora::documents {
+
+// How a document kind's red copy differs from the document it reverses.
+struct RedCopyColumns {
+    QStringList negatedHeader; // header amounts negated (Amount, CKAmount, PayAmount, ...)
+    QStringList resetHeader;   // header progress columns set to 0 (FinishFlag, ...)
+    QStringList negatedLines;  // line quantities and amounts negated (Quantity, Amount, ...)
+    QStringList resetLines;    // line progress quantities set to 0 (InStoreQty, ReturnQty, ...)
+    // Lines whose column is Null or empty are dropped; empty keeps every line (money documents).
+    QString goodsColumn = QStringLiteral("GoodsNo");
+};
+
+// What the red copy is stored as.
+struct RedCopyRequest {
+    QString headerTable;
+    QString lineTable;
+    QString counterKey;     // JBBill.BillName of the kind: the copy's number
+    RedCopyColumns columns;
+    QString redMan;         // the operator's user name
+    QString serverDate;     // "YYYY-MM-DD": RedDate
+};
+
+// The stored red copy: its number and its rows, which the reversal posts.
+struct RedCopy {
+    QString orderNo;
+    std::unique_ptr<data::DataSet> header;
+    std::unique_ptr<data::DataSet> lines;
+};
+
+// Stores the red copy of the shown document (header positioned on it, its lines) and returns it:
+// both are copied in memory (DataSet::clone), the copy takes a new number from the
+// kind's counter (taken at once, whatever the numbering mode), RedFlag 1, RedMan, RedDate, Memo
+// "冲红单据[" + reversed number + "]", HasRed 0, the columns negated and reset as described, and
+// is inserted with MakeInsertSql / ExecInsertRows. Every other column keeps the reversed
+// document's value, its approval included. Joins the caller's transaction; a counter that is
+// missing throws DocumentRefused("取单号失败！", translated) without showing a message.
+RedCopy MakeRedCopy(db::Connection& connection, const TAccountOptions& options, const RedCopyRequest& request,
+                    const data::DataSet& header, const data::DataSet& lines);
+
+} // namespace lumora::documents

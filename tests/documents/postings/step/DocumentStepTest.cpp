@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <atomic>
+#include <latch>
+#include <thread>
+
+#include "documents/postings/ledger/Ledger.h"
+#include "documents/postings/step/DocumentStep.h"
+#include "documents/state/DocumentState.h"
+#include "tests/documents/postings/support/PostingFixture.h"
+#include "tests/support/AccountDatabaseTest.h"
+
+using namespace lumora;
+using namespace lumora::documents;
+
+namespace {
+
+DocumentKind receiptKind()
+{
+    DocumentKind kind;
+    kind.traits = TraitsOfModule(QStringLiteral("frmCKJHOrder"));
+    kind.headerTable = QStringLiteral("CKJHCheck");
+    kind.lineTable = QStringLiteral("CKJHCheckDetail");
+    kind.counterKey = QStringLiteral("CKJHCheck");
+    kind.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("CKAmount"), QStringLiteral("PayAmount")};
+    kind.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("BuyAmount"), QStringLiteral("Amount")};
+    kind.redCopy.resetLines = {QStringLiteral("PatchPrice")};
+    kind.generatedBy = {{QStringLiteral("JHOrder"), QStringLiteral("CKJHCheckOrderNO")},
+                        {QStringLiteral("JHReOrder"), QStringLiteral("CKJHCheckOrderNO")}};
+    return kind;
+}
+
+TAccountOptions sequentialNumbers()
+{
+    TAccountOptions options;
+    options.GetBillType = 1;
+    options.OrderNoLength = 4;
+    return options;
+}
+
+class DocumentStepTest : public test::AccountDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        AccountDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        test::addSupplier(conn(), QStringLiteral("S1"));
+        test::addStore(conn(), QStringLiteral("W1"));
+        test::addGoods(conn(), QStringLiteral("G1"));
+    }
+
+    // A receipt of 12.3456 on account with two goods lines and a blank one.
+    void addReceipt(const QString& orderNo, int checkFlag = 0, const QString& billOrderNo = {})
+    {
+        conn().execute(QStringLiteral("INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo, Amount, CKAmount, PayAmount, CheckFlag, "
+                                      "BillOrderNo, Memo) VALUES (?, 'S1', 'W1', 12.3456, 10, 0, ?, ?, 'typed')"),
+                       {orderNo, checkFlag, billOrderNo.isEmpty() ? QVariant() : QVariant(billOrderNo)});
+        conn().execute(QStringLiteral("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, BuyAmount, Amount, "
+                                      "PatchPrice) VALUES (?, 1, 'G1', 2.5, 4, 10, 12.3456, 1), (?, 2, NULL, 0, 0, 0, 0, 0), "
+                                      "(?, 3, 'G1', 0.000001, 0, 0, 0, 2)"),
+                       {orderNo, orderNo, orderNo});
+    }
+
+    struct Shown {
+        std::unique_ptr<data::DataSet> header;
+        std::unique_ptr<data::DataSet> lines;
+    };
+    Shown show(db::Connection& c, const QString& orderNo)
+    {
+        return {test::openRows(c, QStringLiteral("CKJHCheck"), orderNo), test::openRows(c, QStringLiteral("CKJHCheckDetail"), orderNo)};
+    }
+
+    // The supplier's payable follows the document's amount: up on approval and on the red copy
+    // (whose amount is negated), down on un-approval.
+    Postings payable(int* calls = nullptr)
+    {
+        return [calls](const PostingContext& context, data::DataSet& header, data::DataSet&) {
+            if (calls)
+                ++*calls;
+            UpdateSupplierAmount(context.connection, header.value(QStringLiteral("SupplierNo")).toString(), false,
+                                 context.kind != PostingKind::UnApprove, Currency::fromVariant(header.value(QStringLiteral("Amount"))));
+        };
+    }
+
+    QString needPay() { return test::moneyText(conn(), QStringLiteral("SELECT NeedPay FROM JBSupplier WHERE SupplierNo='S1'")); }
+    int flag(const QString& column, const QString& orderNo)
+    {
+        return conn().scalar(QStringLiteral("SELECT %1 FROM CKJHCheck WHERE OrderNo=?").arg(column), {orderNo}).toInt();
+    }
+
+    DocumentStep step(db::Connection& c) { return DocumentStep(c, sequentialNumbers(), QStringLiteral("Checker"), receiptKind()); }
+};
+
+// Approve claims the state and posts once; a second approval, and the approval of a document that
+// is not stored, are refused without posting.
+TEST_P(DocumentStepTest, ApproveOnce)
+{
+    addReceipt(QStringLiteral("R1"));
+    Shown shown = show(conn(), QStringLiteral("R1"));
+    int calls = 0;
+    DocumentStep s = step(conn());
+    const StepResult first = s.Approve(*shown.header, *shown.lines, payable(&calls));
+    ASSERT_TRUE(first) << first.errorText.toStdString();
+    EXPECT_EQ(first.orderNo, QStringLiteral("R1"));
+    EXPECT_EQ(needPay(), QStringLiteral("12.3456"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE CheckFlag=1 AND CheckMan='Checker' AND CheckDate IS NOT NULL")), 1);
+
+    const StepResult again = s.Approve(*shown.header, *shown.lines, payable(&calls));
+    EXPECT_FALSE(again);
+    EXPECT_EQ(again.refusal, QStringLiteral("该单已审核，不能再次审核。"));
+    EXPECT_EQ(again.errorText, QStringLiteral("保存失败！出错原因：该单已审核，不能再次审核。"));
+    EXPECT_EQ(calls, 1);
+
+    Shown none = show(conn(), QStringLiteral("nothing"));
+    EXPECT_EQ(s.Approve(*none.header, *none.lines, payable(&calls)).refusal, QStringLiteral("空单不能审核！"));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(needPay(), QStringLiteral("12.3456"));
+}
+
+// A failing posting takes the state claim and every earlier posting back with it.
+TEST_P(DocumentStepTest, FailureRollsBackTheClaim)
+{
+    addReceipt(QStringLiteral("R1"));
+    Shown shown = show(conn(), QStringLiteral("R1"));
+    const StepResult result = step(conn()).Approve(*shown.header, *shown.lines, [&](const PostingContext& c, data::DataSet& h, data::DataSet& l) {
+        payable()(c, h, l);
+        c.connection.execute(QStringLiteral("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo) VALUES ('R1', 1)"));
+    });
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(result.refusal.isEmpty());
+    EXPECT_EQ(result.errorText, QStringLiteral("保存失败！出错原因：【单号】已存在."));
+    EXPECT_EQ(flag(QStringLiteral("CheckFlag"), QStringLiteral("R1")), 0);
+    EXPECT_EQ(needPay(), QStringLiteral("0.0000"));
+}
+
+// Un-approve takes the approval back; it refuses a document not approved, a reversed one and a
+// red copy.
+TEST_P(DocumentStepTest, UnApproveStates)
+{
+    addReceipt(QStringLiteral("R1"));
+    addReceipt(QStringLiteral("R2"), 1);
+    conn().execute(QStringLiteral("UPDATE CKJHCheck SET HasRed=1 WHERE OrderNo='R2'"));
+    addReceipt(QStringLiteral("R3"), 1);
+    conn().execute(QStringLiteral("UPDATE CKJHCheck SET RedFlag=1 WHERE OrderNo='R3'"));
+    DocumentStep s = step(conn());
+    Shown r1 = show(conn(), QStringLiteral("R1"));
+    EXPECT_EQ(s.UnApprove(*r1.header, *r1.lines, payable()).refusal, QStringLiteral("该单未审核，不能反审核。"));
+    for (const QString no : {QStringLiteral("R2"), QStringLiteral("R3")}) {
+        Shown shown = show(conn(), no);
+        EXPECT_EQ(s.UnApprove(*shown.header, *shown.lines, payable()).refusal, QStringLiteral("该单已冲红，不能反审核。"));
+        EXPECT_EQ(flag(QStringLiteral("CheckFlag"), no), 1);
+    }
+    ASSERT_TRUE(s.Approve(*r1.header, *r1.lines, payable()));
+    const StepResult undone = s.UnApprove(*r1.header, *r1.lines, payable());
+    ASSERT_TRUE(undone) << undone.errorText.toStdString();
+    EXPECT_EQ(needPay(), QStringLiteral("0.0000"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE OrderNo='R1' AND CheckFlag=0 AND CheckMan='' AND CheckDate IS NULL")), 1);
+}
+
+// The red copy: a new number from the counter, marked red by the operator on the server's date,
+// the memo naming the reversed document, amounts and quantities negated, progress reset, the
+// line without goods dropped, every other column kept. It is posted, the reversed document is
+// marked and cannot be reversed or un-approved again; nor can the copy.
+TEST_P(DocumentStepTest, RedCopy)
+{
+    addReceipt(QStringLiteral("R1"));
+    Shown shown = show(conn(), QStringLiteral("R1"));
+    DocumentStep s = step(conn());
+    EXPECT_EQ(s.Red(*shown.header, *shown.lines, payable()).refusal, QStringLiteral("该单未审核，不能冲红。"));
+    ASSERT_TRUE(s.Approve(*shown.header, *shown.lines, payable()));
+    shown = show(conn(), QStringLiteral("R1"));
+    const StepResult red = s.Red(*shown.header, *shown.lines, payable());
+    ASSERT_TRUE(red) << red.errorText.toStdString();
+    EXPECT_EQ(red.orderNo, QStringLiteral("PK0001"));
+    EXPECT_EQ(needPay(), QStringLiteral("0.0000"));
+    EXPECT_EQ(flag(QStringLiteral("HasRed"), QStringLiteral("R1")), 1);
+
+    Shown copy = show(conn(), red.orderNo);
+    ASSERT_EQ(copy.header->recordCount(), 1);
+    data::DataSet& h = *copy.header;
+    EXPECT_EQ(h.value(QStringLiteral("RedFlag")).toInt(), 1);
+    EXPECT_EQ(h.value(QStringLiteral("HasRed")).toInt(), 0);
+    EXPECT_EQ(h.value(QStringLiteral("CheckFlag")).toInt(), 1);
+    EXPECT_EQ(h.value(QStringLiteral("RedMan")).toString(), QStringLiteral("Checker"));
+    EXPECT_FALSE(h.value(QStringLiteral("RedDate")).isNull());
+    EXPECT_EQ(h.value(QStringLiteral("Memo")).toString(), QStringLiteral("冲红单据[R1]"));
+    EXPECT_EQ(h.value(QStringLiteral("SupplierNo")).toString(), QStringLiteral("S1"));
+    EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT Amount FROM CKJHCheck WHERE OrderNo=?"), {red.orderNo}),
+              QStringLiteral("-12.3456"));
+    EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT CKAmount FROM CKJHCheck WHERE OrderNo=?"), {red.orderNo}),
+              QStringLiteral("-10.0000"));
+    data::DataSet& l = *copy.lines;
+    ASSERT_EQ(l.recordCount(), 2);
+    EXPECT_DOUBLE_EQ(l.value(QStringLiteral("Quantity")).toDouble(), -2.5);
+    EXPECT_DOUBLE_EQ(l.value(QStringLiteral("Price")).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(l.value(QStringLiteral("PatchPrice")).toDouble(), 0);
+    l.last();
+    EXPECT_DOUBLE_EQ(l.value(QStringLiteral("Quantity")).toDouble(), -0.000001);
+    EXPECT_EQ(l.value(QStringLiteral("SerialNo")).toInt(), 3);
+
+    shown = show(conn(), QStringLiteral("R1"));
+    EXPECT_EQ(s.Red(*shown.header, *shown.lines, payable()).refusal, QStringLiteral("该单已冲红，不能再次冲红。"));
+    EXPECT_EQ(s.UnApprove(*shown.header, *shown.lines, payable()).refusal, QStringLiteral("该单已冲红，不能反审核。"));
+    EXPECT_EQ(s.Red(*copy.header, *copy.lines, payable()).refusal, QStringLiteral("该单已冲红，不能再次冲红。"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck")), 2);
+    EXPECT_EQ(needPay(), QStringLiteral("0.0000"));
+}
+
+// A money document keeps every line in its red copy (it has no goods), its settlement negated, and
+// the copy's settlement takes the payment's back.
+TEST_P(DocumentStepTest, RedCopyOfAPayment)
+{
+    conn().execute(QStringLiteral("INSERT INTO CKJHCheck (OrderNo, Amount, PayAmount) VALUES ('K1', 50, 20.5)"));
+    conn().execute(QStringLiteral("INSERT INTO JHPay (OrderNo, SupplierNo, Amount, CheckFlag) VALUES ('P1', 'S1', 20.5, 1)"));
+    conn().execute(QStringLiteral("INSERT INTO JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount) "
+                                  "VALUES ('P1', 1, 'K1', 1, 20, 0.5, 20.5)"));
+    DocumentKind payment;
+    payment.traits = TraitsOfModule(QStringLiteral("frmJHPay"));
+    payment.headerTable = QStringLiteral("JHPay");
+    payment.lineTable = QStringLiteral("JHPayDetail");
+    payment.counterKey = QStringLiteral("JHPay");
+    payment.redCopy.negatedHeader = {QStringLiteral("Amount")};
+    payment.redCopy.negatedLines = {QStringLiteral("NowCollated"), QStringLiteral("Adjust"), QStringLiteral("Amount")};
+    payment.redCopy.goodsColumn.clear();
+    auto header = test::openRows(conn(), QStringLiteral("JHPay"), QStringLiteral("P1"));
+    auto lines = test::openRows(conn(), QStringLiteral("JHPayDetail"), QStringLiteral("P1"));
+    const StepResult red = DocumentStep(conn(), sequentialNumbers(), QStringLiteral("Checker"), payment)
+                               .Red(*header, *lines, [](const PostingContext& context, data::DataSet&, data::DataSet& copyLines) {
+                                   ApplyJHPayLines(context.connection, copyLines, true);
+                               });
+    ASSERT_TRUE(red) << red.errorText.toStdString();
+    EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT NowCollated FROM JHPayDetail WHERE OrderNo=?"), {red.orderNo}),
+              QStringLiteral("-20.0000"));
+    EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT PayAmount FROM CKJHCheck WHERE OrderNo='K1'")), QStringLiteral("0.5000"));
+    EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT AdjustAmount FROM CKJHCheck WHERE OrderNo='K1'")), QStringLiteral("-0.5000"));
+}
+
+// A failed reversal leaves no copy, no mark and no number used; a kind without a counter is
+// refused without a message box.
+TEST_P(DocumentStepTest, FailedRedLeavesNothing)
+{
+    addReceipt(QStringLiteral("R1"), 1);
+    Shown shown = show(conn(), QStringLiteral("R1"));
+    const StepResult failed = step(conn()).Red(*shown.header, *shown.lines, [](const PostingContext&, data::DataSet&, data::DataSet&) {
+        throw DocumentRefused(QStringLiteral("该单已结款，不能反审核。"));
+    });
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck")), 1);
+    EXPECT_EQ(flag(QStringLiteral("HasRed"), QStringLiteral("R1")), 0);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT OrderNo FROM JBBill WHERE BillName='CKJHCheck'")).toInt(), 0);
+
+    DocumentKind noCounter = receiptKind();
+    noCounter.counterKey = QStringLiteral("Nothing");
+    const StepResult refused = DocumentStep(conn(), sequentialNumbers(), QStringLiteral("Checker"), noCounter)
+                                   .Red(*shown.header, *shown.lines, payable());
+    EXPECT_EQ(refused.refusal, QStringLiteral("取单号失败！"));
+    EXPECT_EQ(flag(QStringLiteral("HasRed"), QStringLiteral("R1")), 0);
+}
+
+// A document its generator links back refuses its own un-approval and reversal; one whose
+// BillOrderNo is only its source (an imported order) does not.
+TEST_P(DocumentStepTest, GeneratedDocumentsRefuseTheirOwnReversal)
+{
+    conn().execute(QStringLiteral("INSERT INTO JHOrder (OrderNo, CKJHCheckOrderNO) VALUES ('O1', 'R1'), ('O2', '')"));
+    addReceipt(QStringLiteral("R1"), 1, QStringLiteral("O1"));
+    addReceipt(QStringLiteral("R2"), 1, QStringLiteral("O2"));
+    DocumentStep s = step(conn());
+    Shown r1 = show(conn(), QStringLiteral("R1"));
+    const QString refusal = QStringLiteral("该单由单据【O1】生成，不能单独反审核或冲红。");
+    EXPECT_EQ(s.UnApprove(*r1.header, *r1.lines, payable()).refusal, refusal);
+    EXPECT_EQ(s.Red(*r1.header, *r1.lines, payable()).refusal, refusal);
+    EXPECT_EQ(flag(QStringLiteral("CheckFlag"), QStringLiteral("R1")), 1);
+    EXPECT_EQ(flag(QStringLiteral("HasRed"), QStringLiteral("R1")), 0);
+    Shown r2 = show(conn(), QStringLiteral("R2"));
+    EXPECT_TRUE(s.UnApprove(*r2.header, *r2.lines, payable()));
+}
+
+// The generator's un-approval deletes what it generated, approved as it is, and clears its links;
+// a payment of its own settling its receipt does not stop it, another approved payment does.
+TEST_P(DocumentStepTest, GeneratorDeletesItsDocuments)
+{
+    conn().execute(QStringLiteral("INSERT INTO JHOrder (OrderNo, CKJHCheckOrderNO, JHPayOrderNO) VALUES ('O1', 'R1', 'P1'), "
+                                  "('O2', 'R2', '')"));
+    addReceipt(QStringLiteral("R1"), 1, QStringLiteral("O1"));
+    addReceipt(QStringLiteral("R2"), 1, QStringLiteral("O2"));
+    conn().execute(QStringLiteral("INSERT INTO JHPay (OrderNo, CheckFlag, BillOrderNo) VALUES ('P1', 1, 'O1'), ('P9', 1, NULL)"));
+    conn().execute(QStringLiteral("INSERT INTO JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType) VALUES ('P1', 1, 'R1', 1), "
+                                  "('P9', 1, 'R2', 1)"));
+    const QList<GeneratedLink> links{
+        {QStringLiteral("JHPayOrderNO"), QStringLiteral("JHPay"), QStringLiteral("JHPayDetail"), nullptr, PaidTable::StockDocument},
+        {QStringLiteral("CKJHCheckOrderNO"), QStringLiteral("CKJHCheck"), QStringLiteral("CKJHCheckDetail"), &PurchaseLedger(),
+         PaidTable::StockDocument},
+    };
+    PostingContext context = test::postingContext(conn(), QStringLiteral("frmBuyOrder"));
+    context.documentTable = QStringLiteral("JHOrder");
+    {
+        db::Transaction tx(conn());
+        context.orderNo = QStringLiteral("O2");
+        try {
+            DeleteGeneratedDocuments(context, links);
+            ADD_FAILURE() << "a receipt another payment settled was deleted";
+        } catch (const DocumentRefused& refused) {
+            EXPECT_EQ(refused.text(), QStringLiteral("该单已结款，不能反审核。"));
+        }
+        context.orderNo = QStringLiteral("O1");
+        DeleteGeneratedDocuments(context, links);
+        tx.commit();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE OrderNo='R1'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheckDetail WHERE OrderNo='R1'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHPay WHERE OrderNo='P1'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHOrder WHERE OrderNo='O1' AND CKJHCheckOrderNO='' AND JHPayOrderNO=''")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE OrderNo='R2'")), 1);
+}
+
+// Two workstations approving one document at the same moment: it is posted once, and the other
+// is told it is approved already.
+TEST_P(DocumentStepTest, TwoConnectionsApproveOnce)
+{
+    addReceipt(QStringLiteral("R1"));
+    std::atomic<int> posted{0};
+    std::latch start(2);
+    std::vector<StepResult> results(2);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&, t] {
+            db::Connection c(scratch().params(), QStringLiteral("approver%1").arg(t));
+            if (!c.open())
+                return;
+            Shown shown = show(c, QStringLiteral("R1"));
+            start.arrive_and_wait();
+            results[static_cast<size_t>(t)] =
+                step(c).Approve(*shown.header, *shown.lines, [&](const PostingContext& context, data::DataSet& h, data::DataSet& l) {
+                    ++posted;
+                    payable()(context, h, l);
+                    // Hold the claim a while, so the other approval runs into it.
+                    QThread::msleep(200);
+                });
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(posted.load(), 1);
+    EXPECT_EQ(static_cast<int>(results[0].done) + static_cast<int>(results[1].done), 1);
+    const StepResult& refused = results[0].done ? results[1] : results[0];
+    EXPECT_EQ(refused.refusal, QStringLiteral("该单已审核，不能再次审核。")) << refused.errorText.toStdString();
+    EXPECT_EQ(needPay(), QStringLiteral("12.3456"));
+}
+
+LUMORA_INSTANTIATE_BACKENDS(DocumentStepTest);
+
+} // namespace
