@@ -91,6 +91,10 @@ TEST_P(RightsTest, SuggestedPricesStockAndGoodsFlags)
                                   "DiscountFlag, NewFlag) VALUES ('g1', 'g1', 'Goods 1', 7.5, 9, 11, 1, 0, NULL), "
                                   "('g2', 'g2', 'Goods 2', NULL, NULL, NULL, 0, 1, 1)"));
     conn().execute(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('w1', 'w1', 'Store 1'), ('w2', 'w2', 'Store 2')"));
+    conn().execute(QStringLiteral("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName) VALUES ('s1', 's1', 'Supplier 1'), "
+                                  "('s2', 's2', 'Supplier 2')"));
+    conn().execute(QStringLiteral("INSERT INTO JBClient (ClientNo, ClientCode, ClientName) VALUES ('c1', 'c1', 'Client 1'), "
+                                  "('c2', 'c2', 'Client 2')"));
     conn().execute(QStringLiteral("INSERT INTO CKJHCheck (OrderNo, SupplierNo, OrderDate) VALUES "
                                   "('J1', 's1', '2024-03-01 00:00:00'), ('J2', 's2', '2024-03-05 00:00:00'), ('J3', 's1', '2024-02-01 00:00:00')"));
     conn().execute(QStringLiteral("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Price) VALUES "
