@@ -86,6 +86,12 @@ void addScannedQuantity(data::DataSet& lines, double baseQuantity, bool stockCou
     }
 }
 
+qlonglong fill(data::DataSet& lines, const data::DataSet& header, const data::DataSet& goods, const QString& barcode,
+               const LineSteps& steps)
+{
+    return steps.fillGoods ? steps.fillGoods(goods, barcode) : FillGoods(lines, header, goods, barcode, steps);
+}
+
 void moveToNextLine(data::DataSet& lines)
 {
     if (lines.recNo() >= lines.recordCount() - 1)
@@ -200,7 +206,7 @@ bool EnterTypedGoods(db::Connection& connection, data::DataSet& lines, const dat
     const std::optional<QString> barcode = FindTypedGoods(connection, text, goods);
     if (!barcode)
         return false;
-    FillGoods(lines, header, goods, *barcode, steps);
+    fill(lines, header, goods, *barcode, steps);
     return true;
 }
 
@@ -222,9 +228,10 @@ QString EnterBarcodeGoods(db::Connection& connection, data::DataSet& lines, cons
             lines.setRecNo(existing);
             addScannedQuantity(lines, baseQuantity, traits.stockCount, false);
         } else {
-            FillGoods(lines, header, goods, code, steps);
+            fill(lines, header, goods, code, steps);
             addScannedQuantity(lines, baseQuantity, traits.stockCount, true);
-            if (scan->unitType != 0 && has(lines, "Unit")) {
+            // The new line shows the scanned unit.
+            if (has(lines, "Unit")) {
                 lines.setValue(QStringLiteral("Unit"), scan->unit);
                 setIfPresent(lines, "UnitRate", scan->unitRate);
                 const double unitQuantity = number(lines, "Quantity") * scan->unitRate;
@@ -276,7 +283,7 @@ void ReceivePickedGoods(db::Connection& connection, data::DataSet& lines, const 
     data::DataSet goods;
     openGoods(connection, goods, QStringLiteral("GoodsNo=?"), {goodsNo});
     if (!goods.isEmpty())
-        FillGoods(lines, header, goods, QString(), steps);
+        fill(lines, header, goods, QString(), steps);
     if (batchFlag == masterdata::kGoodsMoreFollow) {
         moveToNextLine(lines);
         return;

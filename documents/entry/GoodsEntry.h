@@ -24,6 +24,8 @@ struct LineSteps {
     std::function<void(data::Field& changed)> detailCalc;
     // The window's own defaults at the end of FillGoods.
     std::function<void()> afterFillGoods;
+    // The window's FillGoods, when it has its own; the goods entry then fills lines through it.
+    std::function<qlonglong(const data::DataSet& goods, const QString& barcode)> fillGoods;
 };
 
 // The line fields whose change handlers a scan detaches while it writes the line.
