@@ -1,0 +1,256 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "framework/forms/TfrmRootBases.h"
+#include "platform/dataset/DataSet.h"
+
+class QCloseEvent;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class QWidget;
+
+namespace lumora::grid {
+class DataGridView;
+class DataSetModel;
+class FieldBinder;
+} // namespace lumora::grid
+namespace lumora::report {
+class DataSetReportSource;
+}
+
+namespace lumora::documents {
+
+// The number of the document a window about to be created is to show. Whoever creates a document
+// window for one document sets it first; the window takes it when it is created and clears it once
+// it has opened.
+extern QString strOpenOrderNo;
+
+// A header column that a save fills with the sum of a line column.
+struct HeaderTotal {
+    QString headerField;
+    QString lineField;
+};
+
+// How a document's approval, un-approval or red reversal ended (as its step reports it).
+struct PostingStepOutcome {
+    bool done = false;
+    QString refusal;   // the document state's refusal, untranslated: shown in the information box
+    QString errorText; // the failure's sentence, translated: shown in the error box
+    QString orderNo;   // the document to show afterwards (the red copy after a reversal); empty: the same
+};
+
+// Clears what a copy of a document must not take from its source: the approval and reversal state
+// (CheckFlag, CheckMan, CheckDate, RedFlag, RedMan, RedDate, HasRed), the progress of an order
+// (FinishFlag, StopFlag, the received, delivered and returned quantities, the settled amounts) and
+// the links to other documents (BillOrderNo and the generated documents' numbers on the header,
+// the source order line on the lines). Only the columns each dataset has are touched.
+void ResetCopiedDocument(data::DataSet& header, data::DataSet& lines);
+
+// The window of one business document: a header panel over a grid of lines, the document actions
+// in a tool bar, the approver and approval date at the bottom, and three stamps (approved, red
+// copy, reversed).
+//
+// The window owns the two datasets of the document (dtsMain, dtsDetail), opens a document by its
+// number, walks from document to document, keeps the actions in step with the document's state,
+// writes the operation log line of every save, approval, un-approval, reversal and deletion, and
+// offers copy, export, print and column-layout commands. What differs between documents
+// (validating, saving, deleting, approving, reversing, un-approving) is done by the virtual steps,
+// which every document window overrides; SaveOrderSteps is the save they share.
+//
+// A document window sets, in its constructor: its object name (the module number), strMDataSQL
+// and strDDataSQL (the data numbers of the header and line SELECT texts, which carry no WHERE
+// clause and alias the header table as a), strMTableName, strDTableName, strJBBillName and
+// slstFieldNames, and binds its header controls through dsMain.
+class TfrmRootOrder : public forms::TfrmRootMDI {
+    Q_OBJECT
+public:
+    explicit TfrmRootOrder(const forms::FormContext& context, QWidget* parent = nullptr);
+    ~TfrmRootOrder() override;
+
+    // The document kind's counter key in JBBill.
+    QString strJBBillName;
+    // The header and line SELECT texts and their key columns, read from the module metadata.
+    QString strMsql;
+    QString strDSql;
+    QString strMTableID;
+    QString strDTableID;
+    // The number of the document shown (or to be shown).
+    QString strMTableIDValue;
+    // The footer of the lines: the first column shows "合计", the others their sums. Empty: no
+    // footer row.
+    QStringList slstFieldNames;
+
+    // The document: its header row and its lines.
+    data::DataSet dtsMain;
+    data::DataSet dtsDetail;
+    // The header controls' link to dtsMain; document windows bind their own header controls
+    // through it, so that they follow the window's mode.
+    grid::FieldBinder* dsMain;
+    grid::DataSetModel* dsDetail;
+
+    QWidget* pnlMain;
+    QLabel* Label11; // the document's title
+    QLabel* Label2;
+    QLineEdit* dbOrderNo;
+    QLabel* Label3;
+    QDateTimeEdit* dbOrderDate;
+    QLabel* Label4;
+    QLineEdit* suidbOperator;
+    QLabel* imgRed;
+    // Where a document window places its own header controls.
+    QWidget* pnlHeaderFields;
+
+    grid::DataGridView* dbgDetail;
+
+    QWidget* pnlBottom;
+    QLabel* lblCheckMan;
+    QLineEdit* suidbCheckMan;
+    QLabel* lblCheckDate;
+    QDateTimeEdit* dbCheckDate;
+    QLabel* lbleStatus;
+    QLabel* imgCheck;
+    QLabel* imgHasRed;
+
+    QWidget* suitbHead;
+    QToolButton* suitbAdd;
+    QToolButton* suitbEdit;
+    QToolButton* suitbDeleteLine;
+    QToolButton* suitbDeleteOrder;
+    QToolButton* suitbCancel;
+    QToolButton* suitbSave;
+    QToolButton* suitbPrc;
+    QToolButton* ToolButton1;
+    QToolButton* suitbCopyOrder;
+    QToolButton* suitbRed;
+    QToolButton* suitbQuery;
+    QToolButton* suitbPrint;
+    QToolButton* suitbExcel;
+    // Spare buttons, hidden; a document window gives them an action and shows them.
+    QToolButton* btAA;
+    QToolButton* btBB;
+    QToolButton* suitbCheck;
+    QToolButton* suitbQuit;
+
+    QMenu* suiOrderMenu;
+    QAction* btSaveDesk;
+    QAction* N15;
+
+    // The virtual steps. An error text left empty means success; a failing step returns its
+    // message there and has shown its own message boxes.
+    // Reads the module SQL and key columns and opens the header of strMTableIDValue.
+    virtual void OpenOrder();
+    // An empty document: no header row, 30 blank lines, entry mode.
+    virtual void NewOrder();
+    // Puts the shown document into edit mode (nothing when none is shown).
+    virtual void EditOrder();
+    virtual void ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error);
+    // The document's save; flag 1 from the save action. The base saves nothing.
+    virtual void SaveOrder(int flag, QString& error);
+    virtual void AfterSaveOrder();
+    // Deletes the stored rows of one document inside the caller's transaction (through
+    // DeleteOrderRows); flag 1 from the delete action and the saves. The base deletes nothing.
+    virtual void DeleteOrderData(const QString& orderNo, int flag);
+    // Reopens the header of strMTableIDValue (the lines follow).
+    virtual void RefreshOrder();
+    virtual void SetSumFooter();
+    // Approval, red reversal and un-approval of the document, each one transaction of its own
+    // (run by the document's step); the base does nothing.
+    virtual void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error);
+    virtual void RedOrder(data::DataSet& header, data::DataSet& lines, QString& error);
+    virtual void UnCheckOrder(data::DataSet& header, data::DataSet& lines, QString& error);
+    // The actions and editors of a mode: 1 add, 2 edit, 3 browse.
+    virtual void SetsuiToolar(int mode);
+
+    // The action handlers; a document window that overrides one calls the base's.
+    virtual void bAddExecute();
+    virtual void bEditExecute();
+    virtual void bDeleteLineExecute();
+    virtual void bDeleteOrderExecute();
+    virtual void bSaveExecute();
+    virtual void bCancelExecute();
+    virtual void bCheckExecute();
+    virtual void bUnCheckExecute();
+    virtual void bRedExecute();
+    virtual void bCopyExecute();
+    virtual void bFirOrderExecute();
+    virtual void bPreOrderExecute();
+    virtual void bNextOrderExecute();
+    virtual void bLastOrderExecute();
+    virtual void bExcelExecute();
+    // Printing goes through the print menu; each document opens its pick list.
+    virtual void bPrintExecute() {}
+    virtual void bQueryExecute() {}
+    virtual void bQuitExecute();
+    // After every open of dtsMain: the lines, the grid, the footer, the actions by the document's
+    // state and the stamps.
+    virtual void dtsMainAfterOpen();
+    virtual void dtsDetailAfterPost() {}
+    void btSaveDeskClick();
+    void N15Click();
+
+    bool CanPrint() override;
+    void PrintMenuClick(QAction* item) override;
+    void IniForm() override;
+    // The header row and the lines.
+    report::ReportInput PrintData() override;
+
+    // The failed database step's sentence (SaveErrorText) in the error box.
+    static void ShowSaveError(const std::exception& error);
+    // Writes the number into OrderNo of every line (the lines' after-post event held back).
+    void SetDetailOrderNo(data::DataSet& lines, const QString& orderNo);
+
+    // 1 while a new document is entered, 2 while a stored one is edited; otherwise browsing.
+    int editMode() const { return intEdit; }
+    // Whether the window asks before it closes with unsaved input.
+    bool hasUnsavedInput() const;
+
+protected:
+    // The save every document's SaveOrder follows: posts the input, strips the blank lines (those
+    // without blankKey), writes the totals into the header, validates (ValidateOrder), takes the
+    // number (typed in numbering mode 2, else from the counter for a new document) and, in one
+    // transaction, deletes the stored rows of an edited document (DeleteOrderData) and inserts the
+    // header and the lines. The lines are padded to 30 rows again whatever happens. A failure of
+    // the transaction is shown through ShowSaveError and returned as the error text.
+    void SaveOrderSteps(const QString& blankKey, const QList<HeaderTotal>& totals, QString& error);
+    // The window's part of an approval, un-approval or red reversal that the document's step runs
+    // in a transaction of its own: the stored document is shown first, the step is given the
+    // header and the lines that hold goods (controls held), its refusal or failure is shown once
+    // its transaction has ended, and the document (or the red copy) is shown again. Returns the
+    // step's error text: empty when done.
+    QString RunPostingStep(const std::function<PostingStepOutcome(data::DataSet& header, data::DataSet& lines)>& step);
+    // The document shown: the header's OrderNo, else the text of dbOrderNo.
+    QString shownOrderNo() const;
+    void hideStamps();
+    // Opens dtsMain on one number (empty: no document), the header's a.<strMTableID> compared with
+    // the number bound.
+    void openHeader(const QString& orderNo);
+
+    // The base form's show, then the footer of the lines.
+    void FormShow() override;
+    void closeEvent(QCloseEvent* event) override;
+
+    int intEdit = 0;
+
+private:
+    void buildForm();
+    void bindActions();
+    void applyStateToActions();
+    // Opens the number found by a navigation query; false when it found none.
+    bool showFound(const QString& sql, const QVariantList& values);
+    void writeLog(const QString& text);
+    QString navigationKey() const;
+
+    std::unique_ptr<report::DataSetReportSource> m_printHeader;
+};
+
+} // namespace lumora::documents

@@ -1,0 +1,357 @@
+#include "documents/postings/procedures/Procedures.h"
+
+#include <QHash>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Posting.h"
+
+namespace lumora::documents {
+
+namespace {
+
+double roundTo(double value, double scale)
+{
+    // Dividing the whole number by the power of ten gives the double nearest the decimal.
+    return std::round(value * scale) / scale;
+}
+
+// A quantity expression rounded to 6 decimals, written once for both engines (PostgreSQL rounds
+// numeric only, so the sum goes through numeric and back).
+QString roundedQuantity(const QString& expression)
+{
+    return QStringLiteral("CAST(ROUND(CAST(%1 AS NUMERIC),6) AS DOUBLE PRECISION)").arg(expression);
+}
+
+// A money expression rounded to 4 decimals (money columns are numeric(18,4) or REAL).
+QString roundedMoney(const QString& expression)
+{
+    return QStringLiteral("ROUND(CAST(%1 AS NUMERIC),4)").arg(expression);
+}
+
+bool sameCost(double a, double b)
+{
+    return RoundCost(a) == RoundCost(b);
+}
+
+QVariant serialValue(const QVariant& serialNo)
+{
+    return serialNo.isValid() && !serialNo.isNull() ? QVariant(serialNo.toInt()) : QVariant();
+}
+
+} // namespace
+
+double RoundQuantity(double value)
+{
+    return roundTo(value, 1e6);
+}
+
+double RoundCost(double value)
+{
+    return roundTo(value, 1e6);
+}
+
+QString AddQuantitySql(const QString& column)
+{
+    db::Dialect::requireSafeIdentifier(column);
+    return column + QLatin1Char('=') + roundedQuantity(QStringLiteral("COALESCE(%1,0)+?").arg(column));
+}
+
+// ---- P_InOutCurrStock ---------------------------------------------------------------------------
+
+InOutCurrStockProcedure::InOutCurrStockProcedure(db::Connection& connection)
+    : m_connection(connection)
+    , m_upsert(connection,
+               QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES (?, ?, ?, "
+                              "(SELECT COALESCE(CostPrice,0) FROM JBGoods WHERE GoodsNo=?), "
+                              "%1) "
+                              "ON CONFLICT (StoreNo, GoodsNo) DO UPDATE SET Quantity=%2, Amount=%3 RETURNING Quantity")
+                   .arg(roundedMoney(QStringLiteral("?*(SELECT COALESCE(CostPrice,0) FROM JBGoods WHERE GoodsNo=?)")),
+                        roundedQuantity(QStringLiteral("CKCurrStore.Quantity+excluded.Quantity")),
+                        roundedMoney(roundedQuantity(QStringLiteral("CKCurrStore.Quantity+excluded.Quantity"))
+                                     + QStringLiteral("*COALESCE(CKCurrStore.CostPrice,0)"))))
+{
+}
+
+double InOutCurrStockProcedure::add(const QString& goodsNo, const QString& storeNo, double delta)
+{
+    QSqlQuery& query = m_upsert.run({storeNo, goodsNo, delta, goodsNo, delta, goodsNo});
+    if (!query.next())
+        throw std::runtime_error("the stock row was not written");
+    return query.value(0).toDouble();
+}
+
+InOutCurrStockResult InOutCurrStockProcedure::run(const InOutCurrStockArgs& args)
+{
+    m_connection.requireTransaction();
+    const double quantity = RoundQuantity(args.quantity);
+    const double delta = args.inOutFlag == 0 ? quantity : -quantity;
+    InOutCurrStockResult result;
+    result.returnQty = add(args.goodsNo, args.storeNo, delta);
+    if (args.negInFlag == 1 && delta < 0 && result.returnQty < 0) {
+        // Refused: the row goes back to the stock before, so that a caller that goes on finds it whole.
+        result.returnMsg = 1;
+        result.returnQty = add(args.goodsNo, args.storeNo, -delta);
+    }
+    return result;
+}
+
+InOutCurrStockResult P_InOutCurrStock(db::Connection& connection, const InOutCurrStockArgs& args)
+{
+    return InOutCurrStockProcedure(connection).run(args);
+}
+
+// ---- P_UpdateCostPrice and the cost log ---------------------------------------------------------
+
+bool CostAfterStep(int storageCountType, double stock, double cost, double quantity, double price, double* costAfter)
+{
+    if (storageCountType == kLastPurchasePrice) {
+        if (quantity <= 0)
+            return false;
+        *costAfter = price;
+        return true;
+    }
+    if (quantity == 0)
+        return false;
+    if (quantity > 0 && stock <= 0) {
+        *costAfter = price;
+        return true;
+    }
+    if (stock + quantity <= 0)
+        return false;
+    const double average = (stock * cost + quantity * price) / (stock + quantity);
+    if (average < 0)
+        return false;
+    *costAfter = average;
+    return true;
+}
+
+// The statements of a cost step: the goods' cost read with its row locked (a separate statement
+// from the stock sum, so that PostgreSQL reads the stock after the lock is granted), the goods'
+// stock in all warehouses, and the writes of a new cost.
+class CostStatements {
+public:
+    explicit CostStatements(db::Connection& connection)
+        : readCost(connection, QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo=?") + connection.dialect().forUpdate())
+        , totalStock(connection, QStringLiteral("SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStore WHERE GoodsNo=?"))
+        , writeGoods(connection, QStringLiteral("UPDATE JBGoods SET CostPrice=? WHERE GoodsNo=?"))
+        , writeStores(connection, QStringLiteral("UPDATE CKCurrStore SET CostPrice=?, Amount=%1 WHERE GoodsNo=?")
+                                      .arg(roundedMoney(QStringLiteral("Quantity*?"))))
+    {
+    }
+
+    bool cost(const QString& goodsNo, double* value)
+    {
+        QSqlQuery& query = readCost.run({goodsNo});
+        if (!query.next())
+            return false;
+        *value = query.value(0).toDouble();
+        return true;
+    }
+    double stock(const QString& goodsNo)
+    {
+        QSqlQuery& query = totalStock.run({goodsNo});
+        return query.next() ? RoundQuantity(query.value(0).toDouble()) : 0.0;
+    }
+    void write(const QString& goodsNo, double cost)
+    {
+        writeGoods.run({cost, goodsNo});
+        writeStores.run({cost, cost, goodsNo});
+    }
+
+    PreparedStatement readCost;
+    PreparedStatement totalStock;
+    PreparedStatement writeGoods;
+    PreparedStatement writeStores;
+};
+
+UpdateCostPriceProcedure::UpdateCostPriceProcedure(db::Connection& connection)
+    : m_connection(connection)
+    , m_statements(std::make_unique<CostStatements>(connection))
+    , m_log(connection, QStringLiteral("INSERT INTO CKCostLog (TableName, OrderNo, SerialNo, GoodsNo, CostBefore, CostAfter) "
+                                       "VALUES (?, ?, ?, ?, ?, ?)"))
+{
+}
+
+UpdateCostPriceProcedure::~UpdateCostPriceProcedure() = default;
+
+CostStep UpdateCostPriceProcedure::run(const UpdateCostPriceArgs& args)
+{
+    m_connection.requireTransaction();
+    CostStep step;
+    if (!m_statements->cost(args.goodsNo, &step.costBefore))
+        return step;
+    step.costAfter = step.costBefore;
+    const double quantity = RoundQuantity(args.buyQty);
+    const double inQuantity = args.inOutFlag == 0 ? quantity : -quantity;
+    const double stock = args.storageCountType == kLastPurchasePrice ? 0.0 : m_statements->stock(args.goodsNo);
+    double cost = 0;
+    if (!CostAfterStep(args.storageCountType, stock, step.costBefore, inQuantity, args.buyPrice, &cost))
+        return step;
+    step.applied = true;
+    step.costAfter = RoundCost(cost);
+    if (step.costAfter != step.costBefore)
+        m_statements->write(args.goodsNo, step.costAfter);
+    if (!args.tableName.isEmpty())
+        m_log.run({args.tableName, args.orderNo, serialValue(args.serialNo), args.goodsNo, step.costBefore, step.costAfter});
+    return step;
+}
+
+CostStep P_UpdateCostPrice(db::Connection& connection, const UpdateCostPriceArgs& args)
+{
+    return UpdateCostPriceProcedure(connection).run(args);
+}
+
+QList<CostLogRow> ReadCostSteps(db::Connection& connection, const QString& tableName, const QString& orderNo)
+{
+    QSqlQuery query = connection.exec(QStringLiteral("SELECT LogNo, GoodsNo, SerialNo, CostBefore, CostAfter FROM CKCostLog "
+                                                     "WHERE TableName=? AND OrderNo=? ORDER BY LogNo"),
+                                      {tableName, orderNo});
+    QList<CostLogRow> rows;
+    while (query.next()) {
+        CostLogRow row;
+        row.logNo = query.value(0).toLongLong();
+        row.goodsNo = query.value(1).toString();
+        row.serialNo = query.value(2);
+        row.costBefore = query.value(3).toDouble();
+        row.costAfter = query.value(4).toDouble();
+        rows << row;
+    }
+    return rows;
+}
+
+void UndoCostSteps(db::Connection& connection, const UndoCostStepsArgs& args)
+{
+    connection.requireTransaction();
+    const QList<CostLogRow> steps = ReadCostSteps(connection, args.tableName, args.orderNo);
+    if (steps.isEmpty())
+        return;
+    QStringList goods;
+    for (const CostLogRow& step : steps)
+        goods << step.goodsNo;
+    db::LockRowsInOrder(connection, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), goods);
+
+    // For each line, what the lines after it brought in of the same goods: their stock is still
+    // posted while the steps are undone, and the inverse rule needs the stock as the step left it.
+    struct LineOfStep {
+        const CostLine* line;
+        double laterStock;
+    };
+    QHash<int, LineOfStep> lineBySerial;
+    QHash<QString, double> later;
+    for (qsizetype i = args.lines.size() - 1; i >= 0; --i) {
+        const CostLine& line = args.lines[i];
+        if (line.serialNo.isValid() && !line.serialNo.isNull())
+            lineBySerial.insert(line.serialNo.toInt(), {&line, later.value(line.goodsNo)});
+        later[line.goodsNo] += line.inQuantity;
+    }
+
+    CostStatements statements(connection);
+    PreparedStatement remove(connection, QStringLiteral("DELETE FROM CKCostLog WHERE LogNo=?"));
+    for (qsizetype i = steps.size() - 1; i >= 0; --i) {
+        const CostLogRow& step = steps[i];
+        double cost = 0;
+        if (statements.cost(step.goodsNo, &cost)) {
+            double restored = cost;
+            if (sameCost(cost, step.costAfter)) {
+                restored = step.costBefore;
+            } else if (args.storageCountType != kLastPurchasePrice && !step.serialNo.isNull()) {
+                const auto found = lineBySerial.constFind(step.serialNo.toInt());
+                if (found != lineBySerial.cend() && found->line->goodsNo == step.goodsNo) {
+                    const double stock = RoundQuantity(statements.stock(step.goodsNo) - found->laterStock);
+                    const double quantity = found->line->inQuantity;
+                    if (stock - quantity > 0) {
+                        const double before = (stock * cost - quantity * found->line->price) / (stock - quantity);
+                        if (before >= 0)
+                            restored = RoundCost(before);
+                    }
+                }
+            }
+            if (restored != cost)
+                statements.write(step.goodsNo, restored);
+        }
+        remove.run({step.logNo});
+    }
+}
+
+// ---- P_UpdateJXOrderFinishi ---------------------------------------------------------------------
+
+namespace {
+
+struct OrderKind {
+    const char* header;
+    const char* lines;
+    const char* progress;
+};
+
+constexpr OrderKind kOrderKinds[] = {
+    {"JHOrder", "JHOrderDetail", "InStoreQty"},
+    {"JHReOrder", "JHReOrderDetail", "InStoreQty"},
+    {"XSOrder", "XSOrderDetail", "OutStoreQty"},
+    {"XSReOrder", "XSReOrderDetail", "OutStoreQty"},
+};
+
+} // namespace
+
+UpdateJXOrderFinishiProcedure::UpdateJXOrderFinishiProcedure(db::Connection& connection)
+    : m_connection(connection)
+{
+    for (const OrderKind& kind : kOrderKinds) {
+        const QString header = QLatin1String(kind.header);
+        const QString lines = QLatin1String(kind.lines);
+        const QString progress = QLatin1String(kind.progress);
+        m_progress.emplace_back(connection, QStringLiteral("UPDATE %1 SET %2 WHERE OrderNo=? AND SerialNo=?").arg(lines, AddQuantitySql(progress)));
+        // A line counts as done when its progress reaches its quantity to the 6th decimal.
+        m_finish.emplace_back(connection,
+                              QStringLiteral("UPDATE %1 SET FinishFlag=CASE WHEN EXISTS (SELECT 1 FROM %2 d WHERE d.OrderNo=%1.OrderNo "
+                                             "AND ABS(COALESCE(d.Quantity,0))-ABS(COALESCE(d.%3,0))>0.0000005) THEN 0 ELSE 1 END "
+                                             "WHERE OrderNo=?")
+                                  .arg(header, lines, progress));
+    }
+}
+
+void UpdateJXOrderFinishiProcedure::run(const UpdateJXOrderFinishiArgs& args)
+{
+    m_connection.requireTransaction();
+    if (args.jxFlag < 0 || args.jxFlag >= static_cast<int>(std::size(kOrderKinds)))
+        throw std::invalid_argument("unknown order kind " + std::to_string(args.jxFlag));
+    if (args.orderNo.isEmpty() || !args.serialNo.isValid() || args.serialNo.isNull())
+        return;
+    const double quantity = RoundQuantity(args.quantity);
+    const std::size_t kind = static_cast<std::size_t>(args.jxFlag);
+    QSqlQuery& progress = m_progress[kind].run({args.addFlag == 0 ? quantity : -quantity, args.orderNo, args.serialNo.toInt()});
+    if (progress.numRowsAffected() > 0)
+        m_finish[kind].run({args.orderNo});
+}
+
+void P_UpdateJXOrderFinishi(db::Connection& connection, const UpdateJXOrderFinishiArgs& args)
+{
+    UpdateJXOrderFinishiProcedure(connection).run(args);
+}
+
+// ---- P_UpdateManuFinishi ------------------------------------------------------------------------
+
+UpdateManuFinishiProcedure::UpdateManuFinishiProcedure(db::Connection& connection)
+    : m_connection(connection)
+    , m_update(connection, QStringLiteral("UPDATE SCManuOrderDetail SET %1 WHERE OrderNo=? AND SerialNo=?")
+                               .arg(AddQuantitySql(QStringLiteral("TakeQuantity"))))
+{
+}
+
+void UpdateManuFinishiProcedure::run(const UpdateManuFinishiArgs& args)
+{
+    m_connection.requireTransaction();
+    if (args.orderNo.isEmpty() || !args.serialNo.isValid() || args.serialNo.isNull())
+        return;
+    const double quantity = RoundQuantity(args.quantity);
+    m_update.run({args.addFlag == 0 ? quantity : -quantity, args.orderNo, args.serialNo.toInt()});
+}
+
+void P_UpdateManuFinishi(db::Connection& connection, const UpdateManuFinishiArgs& args)
+{
+    UpdateManuFinishiProcedure(connection).run(args);
+}
+
+} // namespace lumora::documents

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include "documents/state/DocumentState.h"
+#include "documents/state/PostingContext.h"
+
+namespace lumora::data {
+class DataSet;
+}
+
+// The stock, cost and progress postings of the goods-and-money documents. They join the caller's
+// open transaction (and raise without one), never begin or end one, and let every failure
+// propagate so that the caller rolls the whole step back. Lines are a dataset walked over its
+// visible rows from the first to the last without moving its cursor; rows without GoodsNo
+// (padding rows) post nothing.
+namespace lumora::documents {
+
+// The refusal of a decrease that would take a goods' stock in a warehouse below zero while the
+// account set does not allow negative stock. text() is the system's sentence, shown as it stands.
+class NegativeStockRefused : public DocumentRefused {
+public:
+    NegativeStockRefused(QString goodsNo, const QString& goodsName, double stockBefore);
+    const QString& goodsNo() const { return m_goodsNo; }
+    double stockBefore() const { return m_stockBefore; }
+
+private:
+    QString m_goodsNo;
+    double m_stockBefore;
+};
+
+// Posts every line's Quantity to the stock of context.storeNo, into the warehouse (inOutFlag 0) or
+// out of it (1). The document's goods rows are locked first, once each, by ascending GoodsNo.
+// With updateCost, an approval runs the cost step of each line before its stock (price: the line's
+// Price, or its CKPrice for opening stock) and logs it under context.documentTable and
+// context.orderNo; an un-approval undoes the document's logged cost steps, and a red copy those of
+// context.reversedOrderNo, before the stock is taken back. Without context.minusStorage a decrease
+// that would end below zero raises NegativeStockRefused naming the stock before the line.
+void PostStock(const PostingContext& context, const data::DataSet& lines, int inOutFlag, bool updateCost);
+
+// Posts one quantity to one warehouse (the goods' row locked first) and returns P_InOutCurrStock's
+// ReturnMsg (1 = refused, nothing changed); currentStock receives its ReturnQty.
+int InOutCurrStock(const PostingContext& context, const QString& goodsNo, const QString& storeNo, int inOutFlag,
+                   int negInFlag, double quantity, double& currentStock);
+
+// Runs the cost step of one quantity at one price (P_UpdateCostPrice under the account set's
+// costing method) and logs it under the context's document and the given line. Un-approvals and
+// red copies take cost steps back through PostStock, not through this.
+void UpdateCostPrice(const PostingContext& context, const QString& goodsNo, int inOutFlag, double quantity, double price,
+                     const QVariant& serialNo = {});
+
+// How UpdateOrderFinish finds the order line of a line.
+inline constexpr int kKeyByRelatedOrder = 1; // RelatedOrderNo and OrderSerialNo (a stock document made from an order)
+inline constexpr int kKeyByOwnLine = 2;      // the line's own OrderNo and SerialNo (the order's own lines)
+
+// Runs P_UpdateJXOrderFinishi for every line: AddFlag 0 on approval and on a red copy (whose
+// negated quantities take the progress back), 1 on un-approval. By its own lines, a red copy of
+// an order moves the progress of the order it reverses (context.reversedOrderNo). Lines that
+// point at no order line change nothing.
+void UpdateOrderFinish(const PostingContext& context, const data::DataSet& lines, int addFlag, int jxFlag, int keyMode);
+
+// Runs P_UpdateManuFinishi for every line with a RelatedOrderNo (manufacture order, OrderSerialNo):
+// add true adds the issued quantity, false subtracts it.
+void UpdateManuFinish(const PostingContext& context, const data::DataSet& lines, bool add);
+
+// Kinds of the return postings: 1 purchase, 2 sales.
+inline constexpr int kPurchaseReturn = 1;
+inline constexpr int kSalesReturn = 2;
+
+// Adds the Quantity of each return-order line (negated when not positive) to ReturnQty of the
+// order line it returns (RelateOrderNo, OrderSerialNo) in JHOrderDetail (kind 1) or
+// XSOrderDetail (kind 2); any other kind raises std::invalid_argument.
+void AddOrderReturnQty(const PostingContext& context, int kind, const data::DataSet& returnLines, bool positive);
+
+// The same for the lines of a stock document made from a return order (RelatedOrderNo and
+// OrderSerialNo name the return-order line): the order line is found through the return-order
+// line in the statement itself. Any other kind than 1 or 2 does nothing.
+void AddReturnQtyViaReturnOrder(const PostingContext& context, int kind, const data::DataSet& lines, bool positive);
+
+} // namespace lumora::documents
