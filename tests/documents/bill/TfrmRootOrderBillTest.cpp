@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 
 #include "documents/bill/TfrmRootOrderBill.h"
 #include "masterdata/pickers/TfrmSelectGoods.h"
+#include "masterdata/pickers/TfrmSelectUnit.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/DataSetModel.h"
@@ -269,6 +271,12 @@ TEST_P(TfrmRootOrderBillTest, HeaderLookupAndSettleRights)
     EXPECT_EQ(messages.titles().last(), QString::fromUtf8("对不起，您没有权限使用该功能，请与后台管理员联系"));
     EXPECT_FALSE(window->box("chkSelectPayNStore")->isChecked());
     EXPECT_EQ(window->dtsMain.value(QStringLiteral("SettleTypeFlag")).toInt(), 1);
+
+    // The boxes follow a flag written by the document.
+    window->dtsMain.setValue(QStringLiteral("SettleTypeFlag"), 3);
+    window->SyncSettleTypeBoxes();
+    EXPECT_TRUE(window->box("chkSelectPayNStore")->isChecked());
+    EXPECT_FALSE(window->box("chkSelectStore")->isChecked());
 }
 
 // A stored document's new lines continue after its highest line number; "查找商品" finds a line by
@@ -286,6 +294,60 @@ TEST_P(TfrmRootOrderBillTest, ReopenedDocument)
     dialogs.answerText(QStringLiteral("Cup"));
     window->NQGoods->trigger();
     EXPECT_EQ(lines().recNo(), 1);
+}
+
+// Enter in an empty lookup edit opens the picker of its kind.
+TEST_P(TfrmRootOrderBillTest, EnterInAnEmptyLookupEditPicks)
+{
+    QStringList asked;
+    pickers.registerPicker(windows::PickerKind::Supplier,
+                           [&](QWidget*, const QString& typed, const QString&) -> std::optional<windows::PickedValue> {
+                               asked << typed;
+                               return windows::PickedValue{QStringLiteral("P1"), {}, {}};
+                           });
+    window->bAdd->trigger();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(window->supplier, &enter);
+    EXPECT_EQ(asked, QStringList{QString()});
+    EXPECT_EQ(window->dtsMain.value(QStringLiteral("SupplierNo")).toString(), QStringLiteral("P1"));
+    QApplication::sendEvent(window->supplier, &enter);
+    EXPECT_EQ(asked.size(), 1) << "a supplier is set: Enter only moves on";
+}
+
+// A double click on a line's goods code or unit in a writable grid opens its picker; while
+// browsing it does nothing.
+TEST_P(TfrmRootOrderBillTest, DoubleClickOpensTheColumnsPicker)
+{
+    const auto selectCell = [&](int row, const char* field) {
+        window->dbgDetail->setCurrentIndex(window->dsDetail->index(row, window->dsDetail->columnOfField(QLatin1String(field))));
+    };
+    ASSERT_EQ(lines().recordCount(), 30);
+    selectCell(0, "GoodsCode");
+    window->dbgDetailDblClick();
+    EXPECT_TRUE(line(0, "GoodsNo").isNull()) << "browsing";
+
+    window->bAdd->trigger();
+    selectCell(1, "GoodsCode");
+    onModal<masterdata::TfrmSelectGoods>(
+        [](masterdata::TfrmSelectGoods& picker) {
+            EXPECT_EQ(picker.strCodeFieldValue, QString());
+            picker.dtsSelect.first();
+            picker.dbgSelectDblClick();
+        },
+        [&] { window->dbgDetailDblClick(); });
+    EXPECT_EQ(line(1, "GoodsNo").toString(), QStringLiteral("G1"));
+
+    selectCell(1, "Unit");
+    onModal<masterdata::TfrmSelectUnit>(
+        [](masterdata::TfrmSelectUnit& picker) {
+            EXPECT_EQ(picker.dtsSelectUnit.recordCount(), 2);
+            ASSERT_TRUE(picker.dtsSelectUnit.locate(QStringLiteral("UnitName"), QStringLiteral("cup")));
+            picker.dbgSelectUnitDblClick();
+        },
+        [&] { window->dbgDetailDblClick(); });
+    EXPECT_EQ(line(1, "Unit").toString(), QStringLiteral("cup"));
+    EXPECT_DOUBLE_EQ(line(1, "UnitRate").toDouble(), 12.0);
+    EXPECT_DOUBLE_EQ(line(1, "UnitQuantity").toDouble(), 12.0);
 }
 
 LUMORA_INSTANTIATE_BACKENDS(TfrmRootOrderBillTest);
