@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -82,6 +83,10 @@ TfrmRootOrderBill::TfrmRootOrderBill(const forms::FormContext& context, QWidget*
         layout->insertWidget(bottom < 0 ? layout->count() : bottom, pnlBarcodeInput);
     }
     connect(suiEdtBarcode, &QLineEdit::returnPressed, this, [this] { suiEdtBarcodeKeyPress(); });
+
+    btAA->setText(QString::fromUtf8("导入"));
+    btAA->setVisible(true);
+    connect(btAA, &QToolButton::clicked, this, [this] { btAAClick(); });
 
     NQGoods = suiDetailMenu->addAction(QString::fromUtf8("查找商品"));
     NQGoods->setObjectName(QStringLiteral("NQGoods"));
@@ -314,6 +319,43 @@ int TfrmRootOrderBill::FillGoods(const data::DataSet& goods, const QString& barc
     LineSteps steps = lineSteps();
     steps.fillGoods = nullptr;
     return static_cast<int>(documents::FillGoods(dtsDetail, dtsMain, goods, barcode, steps));
+}
+
+QString TfrmRootOrderBill::SetImportFields(const workbook::SheetTable& sheet, std::size_t row, data::DataSet& lines)
+{
+    return documents::SetImportFields(sheet, row, lines, TraitsOfModule(objectName()));
+}
+
+QString TfrmRootOrderBill::AddImportGoods(const workbook::SheetTable& sheet, std::size_t row)
+{
+    return documents::AddImportGoods(connection(), context().AccountOptions, sheet, row);
+}
+
+void TfrmRootOrderBill::btAAClick()
+{
+    if (!suitbSave->isEnabled()) {
+        ShowInfo(Translate("单据不是新增单据，不能导入单据"));
+        return;
+    }
+    if (!context().dialogs)
+        return;
+    const QString path =
+        context().dialogs->openFileName(this, Translate("导入"), QStringLiteral("Excel (*.xlsx *.xls)"));
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    const ImportSheet sheet = ReadImportSheet(path);
+    if (!sheet.error.isEmpty()) {
+        ShowError(sheet.error);
+        return;
+    }
+    ImportSteps steps;
+    steps.askYesNoRemember = [](const QString& question, bool& ask) { return AskYesNoRemember(question, ask); };
+    steps.addGoods = [&](std::size_t row) { return AddImportGoods(sheet.table, row); };
+    steps.setFields = [&](std::size_t row) { return SetImportFields(sheet.table, row, dtsDetail); };
+    steps.lineSteps = lineSteps();
+    const QString error = ImportLines(connection(), dtsDetail, dtsMain, sheet, steps);
+    if (!error.isEmpty())
+        ShowError(error);
 }
 
 void TfrmRootOrderBill::EnterGoods(const QString& text)

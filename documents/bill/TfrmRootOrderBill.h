@@ -6,6 +6,7 @@
 
 #include "documents/base/TfrmRootOrder.h"
 #include "documents/entry/GoodsEntry.h"
+#include "documents/entry/LineImport.h"
 #include "documents/lines/LineArithmetic.h"
 #include "masterdata/pickers/GoodsReceiver.h"
 
@@ -56,6 +57,11 @@ public:
     // 0 for an empty goods dataset.
     virtual int FillGoods(const data::DataSet& goods, const QString& barcode);
     virtual void AfterFillGoods() {}
+    // The line import's copy of one sheet row into the current line, and the goods item it
+    // creates for an unknown code (its GoodsNo, empty when none was created). A failure's message
+    // stops the import.
+    virtual QString SetImportFields(const workbook::SheetTable& sheet, std::size_t row, data::DataSet& lines);
+    virtual QString AddImportGoods(const workbook::SheetTable& sheet, std::size_t row);
 
     // The header lookup of a Tag (its button, Enter in its edit, a change of its name field).
     void HeaderLookup(int tag);
@@ -66,6 +72,8 @@ public:
     void WMSelectGoods(const QString& goodsNo, int batchFlag) override;
     // Enter in the barcode edit.
     void suiEdtBarcodeKeyPress();
+    // "导入": the lines replaced by those of a workbook the operator chooses.
+    void btAAClick();
     void NQGoodsClick();
     // A double click on the current cell of GoodsCode, Unit, StoreName, ExpenseName, OutRePayCode
     // or InRePayCode in a writable grid empties it, which opens that column's picker.

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include "documents/bill/TfrmRootOrderBill.h"
@@ -17,6 +18,8 @@
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/DataSetModel.h"
 #include "platform/grid/FieldBinder.h"
+#include "platform/workbook/Workbook.h"
+#include "platform/workbook/WorkbookWriter.h"
 #include "tests/masterdata/MasterDataTest.h"
 
 using namespace lumora;
@@ -348,6 +351,42 @@ TEST_P(TfrmRootOrderBillTest, DoubleClickOpensTheColumnsPicker)
     EXPECT_EQ(line(1, "Unit").toString(), QStringLiteral("cup"));
     EXPECT_DOUBLE_EQ(line(1, "UnitRate").toDouble(), 12.0);
     EXPECT_DOUBLE_EQ(line(1, "UnitQuantity").toDouble(), 12.0);
+}
+
+// "导入" replaces the lines of a document being entered by the sheet's; the line arithmetic
+// completes them. A browsing window refuses.
+TEST_P(TfrmRootOrderBillTest, LineImport)
+{
+    using workbook::CellValue;
+    QTemporaryDir folder;
+    workbook::Workbook book;
+    workbook::Worksheet& sheet = book.addWorksheet(QStringLiteral("Sheet1"));
+    const char* captions[] = {"商品编号", "数量", "单价"};
+    for (int c = 0; c < 3; ++c)
+        sheet.setValue(1, c + 1, CellValue::text(QString::fromUtf8(captions[c])));
+    sheet.setValue(2, 1, CellValue::text(QStringLiteral("10002")));
+    sheet.setValue(2, 2, CellValue::number(4));
+    sheet.setValue(3, 1, CellValue::text(QStringLiteral("10003")));
+    sheet.setValue(3, 2, CellValue::number(2));
+    sheet.setValue(3, 3, CellValue::number(24));
+    const QString path = folder.filePath(QStringLiteral("lines.xlsx"));
+    ASSERT_TRUE(workbook::saveXlsx(book, path).ok());
+
+    EXPECT_TRUE(window->btAA->isVisible());
+    window->btAA->click();
+    EXPECT_EQ(messages.titles().value(0), QString::fromUtf8("单据不是新增单据，不能导入单据"));
+
+    window->bAdd->trigger();
+    typeGoods(0, QStringLiteral("10001"));
+    dialogs.answerFile(path);
+    window->btAA->click();
+    ASSERT_EQ(lines().recordCount(), 30);
+    EXPECT_EQ(line(0, "GoodsNo").toString(), QStringLiteral("G2")) << "the lines were replaced";
+    EXPECT_DOUBLE_EQ(line(0, "Amount").toDouble(), 10.0);
+    EXPECT_EQ(line(1, "GoodsNo").toString(), QStringLiteral("G3"));
+    EXPECT_DOUBLE_EQ(line(1, "Price").toDouble(), 24.0);
+    EXPECT_DOUBLE_EQ(line(1, "DisCount").toDouble(), 80.0);
+    EXPECT_DOUBLE_EQ(line(1, "Amount").toDouble(), 48.0);
 }
 
 LUMORA_INSTANTIATE_BACKENDS(TfrmRootOrderBillTest);

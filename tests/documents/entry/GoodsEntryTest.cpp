@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "documents/entry/GoodsEntry.h"
+#include "documents/entry/LineImport.h"
+#include "platform/workbook/Workbook.h"
+#include "platform/workbook/WorkbookWriter.h"
 #include "framework/translation/SessionLanguage.h"
 #include "masterdata/pickers/GoodsReceiver.h"
 #include "platform/dataset/DataSetHelpers.h"
@@ -70,7 +75,7 @@ protected:
     {
         QList<data::FieldDef> fields{{QStringLiteral("SerialNo"), data::FieldType::Integer}};
         for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit",
-                                 "ProduceArea", "ProduceName", "Unit", "MixUnit", "StoreNo", "StoreCode", "StoreName"})
+                                 "ProduceArea", "ProduceName", "Unit", "MixUnit", "StoreNo", "StoreCode", "StoreName", "Memo"})
             fields.append({QLatin1String(name), data::FieldType::Text});
         for (const char* name : {"SmallUnitQty", "BigUnitQty", "UnitRate", "UnitQuantity", "Quantity", "RealQuantity",
                                  "AccountQuantity", "OrigPrice", "Price", "UnitPrice", "DisCount", "TaxRate", "BuyAmount",
@@ -372,6 +377,99 @@ TEST_P(GoodsEntryTest, PickerBatchFillsConsecutiveLines)
     EXPECT_EQ(line(31, "GoodsNo").toString(), QStringLiteral("G5"));
     EXPECT_EQ(lines.recNo(), 31);
     EXPECT_EQ(lines.recordCount(), 33);
+}
+
+// A workbook's first sheet replaces the lines: known codes (stopped goods too) and created goods,
+// asked once when the operator ticks "remember"; totals and rows without a code are skipped; a
+// price that is no number is ignored, a discount that is no number stops the import at its row.
+TEST_P(GoodsEntryTest, LinesImportedFromAWorkbook)
+{
+    using workbook::CellValue;
+    QTemporaryDir folder;
+    const auto writeSheet = [&](const QList<QList<CellValue>>& rows) {
+        workbook::Workbook book;
+        workbook::Worksheet& sheet = book.addWorksheet(QStringLiteral("Sheet1"));
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows[r].size(); ++c)
+                sheet.setValue(r + 1, c + 1, rows[r][c]);
+        const QString path = folder.filePath(QStringLiteral("lines.xlsx"));
+        EXPECT_EQ(workbook::saveXlsx(book, path).code, 0);
+        return path;
+    };
+    const auto t = [](const char* text) { return CellValue::text(QString::fromUtf8(text)); };
+    const auto n = [](double value) { return CellValue::number(value); };
+    const QString path = writeSheet({
+        {t("商品编号"), t("商品名称"), t("基本单位"), t("数量"), t("单价"), t("折扣"), t("备注")},
+        {t("10001"), t("Tea"), {}, n(5), n(7.5), {}, t("first")},
+        {t("NEW1"), t("New tea"), t("box"), n(2), t("x"), n(90), {}},
+        {t("30001"), {}, {}, n(1), {}, {}, {}},
+        {{}, t("no code"), {}, n(9), {}, {}, {}},
+        {t("NEW2"), t("Other tea"), {}, n(3), {}, {}, {}},
+        {t("合计"), {}, {}, n(11), {}, {}, {}},
+    });
+    const ImportSheet sheet = ReadImportSheet(path);
+    ASSERT_EQ(sheet.error, QString());
+    EXPECT_EQ(sheet.rows.size(), 4U);
+
+    TAccountOptions options;
+    options.OrgDptNo = QStringLiteral("1234");
+    QStringList questions;
+    ImportSteps import;
+    import.askYesNoRemember = [&](const QString& question, bool& ask) {
+        questions << question;
+        ask = false; // "remember" ticked
+        return 6;
+    };
+    import.addGoods = [&](std::size_t row) { return AddImportGoods(conn(), options, sheet.table, row); };
+    import.setFields = [&](std::size_t row) { return SetImportFields(sheet.table, row, lines, {}); };
+    import.lineSteps = steps;
+    EXPECT_EQ(ImportLines(conn(), lines, header, sheet, import), QString());
+    EXPECT_EQ(questions, QStringList{QString::fromUtf8("【NEW1】不存在.是否需要自动添加？")});
+    ASSERT_EQ(lines.recordCount(), 30);
+    const struct {
+        const char* code;
+        double quantity;
+        const char* memo;
+    } expected[] = {{"10001", 5, "first"}, {"NEW1", 2, ""}, {"30001", 1, ""}, {"NEW2", 3, ""}};
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(line(row, "GoodsCode").toString(), QLatin1String(expected[row].code));
+        EXPECT_DOUBLE_EQ(lineNumber(row, "Quantity"), expected[row].quantity);
+        EXPECT_EQ(line(row, "Memo").toString(), QLatin1String(expected[row].memo));
+    }
+    EXPECT_DOUBLE_EQ(lineNumber(0, "Price"), 7.5);
+    EXPECT_DOUBLE_EQ(lineNumber(1, "DisCount"), 90) << "the price read as no number stays the default";
+    EXPECT_TRUE(line(4, "GoodsNo").isNull());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE GoodsCode='NEW1' AND GoodsName='New tea' AND BaseUnit='box' "
+                                   "AND GoodsNo LIKE '1234%' AND StopFlag=0")),
+              1);
+
+    // "No" remembered: unknown codes are skipped; a discount that is no number stops the import.
+    resetLines();
+    questions.clear();
+    import.askYesNoRemember = [&](const QString& question, bool& ask) {
+        questions << question;
+        ask = false;
+        return 7;
+    };
+    const ImportSheet stops = ReadImportSheet(writeSheet({
+        {t("商品编号"), t("折扣")},
+        {t("NEW3"), {}},
+        {t("10001"), n(95)},
+        {t("NEW4"), {}},
+        {t("20001"), t("abc")},
+        {t("10002x"), {}},
+    }));
+    import.setFields = [&](std::size_t row) { return SetImportFields(stops.table, row, lines, {}); };
+    EXPECT_EQ(ImportLines(conn(), lines, header, stops, import), QString::fromUtf8("【折扣】不是数字"));
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(line(0, "GoodsCode").toString(), QStringLiteral("10001"));
+    EXPECT_DOUBLE_EQ(lineNumber(0, "DisCount"), 95);
+    EXPECT_EQ(line(1, "GoodsCode").toString(), QStringLiteral("20001"));
+    EXPECT_EQ(lines.recordCount(), 30);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE GoodsCode IN ('NEW3', 'NEW4')")), 0);
+
+    EXPECT_NE(ReadImportSheet(writeSheet({{t("编号")}, {t("10001")}})).error, QString()) << "no goods code column";
 }
 
 LUMORA_INSTANTIATE_BACKENDS(GoodsEntryTest);
