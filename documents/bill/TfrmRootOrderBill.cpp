@@ -82,7 +82,6 @@ TfrmRootOrderBill::TfrmRootOrderBill(const forms::FormContext& context, QWidget*
         const int bottom = layout->indexOf(pnlBottom);
         layout->insertWidget(bottom < 0 ? layout->count() : bottom, pnlBarcodeInput);
     }
-    connect(suiEdtBarcode, &QLineEdit::returnPressed, this, [this] { suiEdtBarcodeKeyPress(); });
 
     btAA->setText(QString::fromUtf8("导入"));
     btAA->setVisible(true);
@@ -129,7 +128,7 @@ TfrmRootOrderBill::~TfrmRootOrderBill()
 
 void TfrmRootOrderBill::IniForm()
 {
-    bindLookupControls();
+    bindLookupButtons();
     TfrmRootOrder::IniForm();
     if (OpNoViewRight)
         return;
@@ -144,29 +143,28 @@ void TfrmRootOrderBill::IniForm()
     }
 }
 
-void TfrmRootOrderBill::bindLookupControls()
+void TfrmRootOrderBill::bindLookupButtons()
 {
     for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
         const int tag = tagOf(button);
         if (HeaderLookupOfTag(tag))
             connect(button, &QAbstractButton::clicked, this, [this, tag] { tag == 2 ? SelectClient() : HeaderLookup(tag); });
     }
-    for (QLineEdit* edit : findChildren<QLineEdit*>())
-        if (HeaderLookupOfTag(tagOf(edit)))
-            edit->installEventFilter(this);
 }
 
-bool TfrmRootOrderBill::eventFilter(QObject* watched, QEvent* event)
+bool TfrmRootOrderBill::FormKeyDown(QWidget* focused, QKeyEvent* key)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const HeaderLookupKind* kind = HeaderLookupOfTag(tagOf(watched));
-        if (kind && qobject_cast<QLineEdit*>(watched) && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            && dtsMain.isActive() && dtsMain.findField(kind->numberField) && dtsMain.findField(kind->nameField)
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (focused == suiEdtBarcode) {
+            suiEdtBarcodeKeyPress();
+            return true;
+        }
+        const HeaderLookupKind* kind = qobject_cast<QLineEdit*>(focused) ? HeaderLookupOfTag(tagOf(focused)) : nullptr;
+        if (kind && dtsMain.isActive() && dtsMain.findField(kind->numberField) && dtsMain.findField(kind->nameField)
             && dtsMain.field(kind->numberField).isNull() && dtsMain.field(kind->nameField).asString().isEmpty())
             kind->tag == 2 ? SelectClient() : HeaderLookup(kind->tag);
     }
-    return TfrmRootOrder::eventFilter(watched, event);
+    return TfrmRootOrder::FormKeyDown(focused, key);
 }
 
 void TfrmRootOrderBill::HeaderLookup(int tag)

@@ -102,13 +102,14 @@ protected:
 
     // What the goods entry runs of this window.
     LineSteps lineSteps();
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter in the barcode edit scans; Enter in an empty lookup edit opens its picker.
+    bool FormKeyDown(QWidget* focused, QKeyEvent* key) override;
 
 private:
     void dtsDetailAfterOpen();
     void bindNameField(int tag);
     void nameFieldChanged(int tag);
-    void bindLookupControls();
+    void bindLookupButtons();
     void bindGoodsEntry();
     bool gridWritable() const;
     QString currentColumnField() const;

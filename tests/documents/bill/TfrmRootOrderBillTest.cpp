@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "documents/bill/TfrmRootOrderBill.h"
@@ -155,6 +156,17 @@ protected:
         MasterDataTest::TearDown();
     }
 
+    // Enter typed into a control of the window, as the operator presses it there.
+    void pressEnter(QWidget* control)
+    {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        control->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(control, &enter);
+    }
+
     data::DataSet& lines() { return window->dtsDetail; }
     QVariant line(int row, const char* field) { return lines().valueAt(row, lines().fieldIndex(QLatin1String(field))); }
     void typeGoods(int row, const QString& text)
@@ -226,7 +238,7 @@ TEST_P(TfrmRootOrderBillTest, BarcodePanel)
     const auto scan = [&](const QString& code, const QString& quantity) {
         window->suiEdtBarcode->setText(code);
         window->suiEdtBarcodeQty->setText(quantity);
-        Q_EMIT window->suiEdtBarcode->returnPressed();
+        pressEnter(window->suiEdtBarcode);
     };
     scan(QStringLiteral("690001"), QStringLiteral("1"));
     EXPECT_EQ(messages.titles().value(0), QString::fromUtf8("单据不在编辑状态"));
@@ -309,11 +321,10 @@ TEST_P(TfrmRootOrderBillTest, EnterInAnEmptyLookupEditPicks)
                                return windows::PickedValue{QStringLiteral("P1"), {}, {}};
                            });
     window->bAdd->trigger();
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(window->supplier, &enter);
+    pressEnter(window->supplier);
     EXPECT_EQ(asked, QStringList{QString()});
     EXPECT_EQ(window->dtsMain.value(QStringLiteral("SupplierNo")).toString(), QStringLiteral("P1"));
-    QApplication::sendEvent(window->supplier, &enter);
+    pressEnter(window->supplier);
     EXPECT_EQ(asked.size(), 1) << "a supplier is set: Enter only moves on";
 }
 
