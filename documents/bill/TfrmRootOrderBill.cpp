@@ -3,15 +3,12 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QDateTimeEdit>
-#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QToolButton>
 
 #include "documents/bill/BillLookups.h"
@@ -98,7 +95,8 @@ TfrmRootOrderBill::TfrmRootOrderBill(const forms::FormContext& context, QWidget*
     connect(dbgDetail, &QAbstractItemView::doubleClicked, this, [this] { dbgDetailDblClick(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto inGrid = [this](QWidget* w) { return w && (w == dbgDetail || dbgDetail->isAncestorOf(w)); };
-        if (inGrid(old) && !inGrid(now))
+        // Another control of this window took the focus (not a picker opened from a cell).
+        if (inGrid(old) && now && !inGrid(now) && now->window() == window())
             dbgDetailExit();
     });
 

@@ -362,6 +362,15 @@ TEST_P(TfrmRootOrderBillTest, DoubleClickOpensTheColumnsPicker)
     EXPECT_EQ(line(1, "Unit").toString(), QStringLiteral("cup"));
     EXPECT_DOUBLE_EQ(line(1, "UnitRate").toDouble(), 12.0);
     EXPECT_DOUBLE_EQ(line(1, "UnitQuantity").toDouble(), 12.0);
+
+    // Leaving the grid for another control of the window posts the line being edited.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->dbgDetail->setFocus();
+    lines().setValue(QStringLiteral("Memo"), QStringLiteral("typed"));
+    ASSERT_EQ(lines().state(), data::DataSetState::Edit);
+    window->supplier->setFocus();
+    EXPECT_EQ(lines().state(), data::DataSetState::Browse);
 }
 
 // "导入" replaces the lines of a document being entered by the sheet's; the line arithmetic
