@@ -79,6 +79,9 @@ public:
             groupLayout->addWidget(box);
         }
         layout->addWidget(group);
+        auto* collate = new QCheckBox(QStringLiteral("chkCollateMoney"), fields);
+        collate->setObjectName(QStringLiteral("chkCollateMoney"));
+        layout->addWidget(collate);
         for (const char* name : {"suidbRePayType", "suidbPreAmount"}) {
             auto* edit = new QLineEdit(fields);
             edit->setObjectName(QLatin1String(name));
@@ -279,6 +282,13 @@ TEST_P(TfrmRootOrderBillTest, HeaderLookupAndSettleRights)
     EXPECT_EQ(window->dtsMain.value(QStringLiteral("SettleTypeFlag")).toInt(), 1);
     EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("suidbRePayType"))->isEnabled());
 
+    QCheckBox* collate = window->box("chkCollateMoney");
+    ASSERT_TRUE(collate->isEnabled());
+    collate->click();
+    EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("suidbRePayType"))->isEnabled()) << "settle now: an account";
+    collate->click();
+    EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("suidbRePayType"))->isEnabled());
+
     auto& user = const_cast<forms::FormContext&>(window->context()).SessionUser;
     test::OperatorBuilder(conn()).insert();
     user = {QStringLiteral("002"), QStringLiteral("user2"), QStringLiteral("Operator 2"), false};
@@ -286,6 +296,9 @@ TEST_P(TfrmRootOrderBillTest, HeaderLookupAndSettleRights)
     EXPECT_EQ(messages.titles().last(), QString::fromUtf8("对不起，您没有权限使用该功能，请与后台管理员联系"));
     EXPECT_FALSE(window->box("chkSelectPayNStore")->isChecked());
     EXPECT_EQ(window->dtsMain.value(QStringLiteral("SettleTypeFlag")).toInt(), 1);
+    collate->click();
+    EXPECT_FALSE(collate->isChecked()) << "settle now needs its right";
+    EXPECT_EQ(messages.titles().count(QString::fromUtf8("对不起，您没有权限使用该功能，请与后台管理员联系")), 2);
 
     // The boxes follow a flag written by the document.
     window->dtsMain.setValue(QStringLiteral("SettleTypeFlag"), 3);
