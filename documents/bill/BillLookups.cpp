@@ -2,6 +2,7 @@
 
 #include "framework/translation/Translate.h"
 #include "masterdata/lookups/Lookups.h"
+#include "masterdata/pickers/SelectPickers.h"
 
 namespace lumora::documents {
 
@@ -119,12 +120,31 @@ bool LineStoreLookup(const forms::FormContext& context, data::DataSet& lines, QW
     return true;
 }
 
-bool LineExpenseLookup(const forms::FormContext& context, data::DataSet& lines, QWidget* owner)
+bool LineExpenseLookup(const forms::FormContext& context, data::DataSet& lines, bool incomeItems, QWidget* owner)
 {
     data::ChangeEventsDetached detached(lines, {QStringLiteral("ExpenseName")});
     data::DataSet row;
     const QString typed = lines.field(QStringLiteral("ExpenseName")).asString();
-    if (!masterdata::PickExpense(context, QStringLiteral("ExpenseName"), typed, {}, row, owner) || row.isEmpty())
+    bool found = false;
+    if (incomeItems) {
+        // The session's expense picker opens on the expense items; the income document needs the
+        // income kind preselected.
+        row.open(*context.connection, QStringLiteral("SELECT * FROM JBExpense WHERE ExpenseName = ?"), {typed});
+        if (row.isEmpty()) {
+            masterdata::TfrmSelectExpense picker(context, owner);
+            picker.blnPickIncomeItem = true;
+            picker.strCodeFieldValue = typed;
+            picker.strNameFieldValue = typed;
+            picker.exec();
+            const std::optional<windows::PickedValue> picked = picker.picked();
+            row.open(*context.connection, QStringLiteral("SELECT * FROM JBExpense WHERE ExpenseNo = ?"),
+                     {picked ? picked->key : QString()});
+        }
+        found = !row.isEmpty();
+    } else {
+        found = masterdata::PickExpense(context, QStringLiteral("ExpenseName"), typed, {}, row, owner) && !row.isEmpty();
+    }
+    if (!found)
         return false;
     lines.edit();
     for (const char* field : {"ExpenseNo", "ExpenseCode", "ExpenseName"})

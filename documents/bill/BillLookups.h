@@ -49,9 +49,10 @@ bool NameChangeRunsLookup(const data::DataSet& header, const HeaderLookupKind& k
 // StoreCode and StoreName go into the line; nothing chosen leaves the line alone. StoreName's
 // change handler is detached meanwhile.
 bool LineStoreLookup(const forms::FormContext& context, data::DataSet& lines, QWidget* owner = nullptr);
-// The expense item of the current line by the typed ExpenseName: its ExpenseNo, ExpenseCode and
-// ExpenseName; nothing chosen leaves the line alone.
-bool LineExpenseLookup(const forms::FormContext& context, data::DataSet& lines, QWidget* owner = nullptr);
+// The expense item of the current line by the typed ExpenseName (the picker when no name equals
+// it): its ExpenseNo, ExpenseCode and ExpenseName; nothing chosen leaves the line alone. With
+// `incomeItems` (the income document) the picker opens on the income items.
+bool LineExpenseLookup(const forms::FormContext& context, data::DataSet& lines, bool incomeItems, QWidget* owner = nullptr);
 // The account picker for an account code column of the current line: OutRePayCode fills the
 // paying account (OutRePayCode, OutRePayName, OutRePayType), InRePayCode the receiving one, any
 // other column RePayCode, RePayName, RePayType. One account on both sides of a transfer is

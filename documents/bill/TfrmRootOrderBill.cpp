@@ -220,7 +220,7 @@ void TfrmRootOrderBill::dtsDetailAfterOpen()
     };
     bindGoodsEntry();
     bind("StoreName", [this](data::Field&) { LineStoreLookup(context(), dtsDetail, this); });
-    bind("ExpenseName", [this](data::Field&) { LineExpenseLookup(context(), dtsDetail, this); });
+    bind("ExpenseName", [this](data::Field&) { LineExpenseLookup(context(), dtsDetail, TraitsOfModule(objectName()).incomeItems, this); });
     for (const char* field : {"OutRePayCode", "InRePayCode"})
         bind(field, [this](data::Field& code) {
             const QString message = LineAccountLookup(context(), dtsDetail, code.name(), this);

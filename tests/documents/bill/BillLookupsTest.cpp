@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+
 #include "documents/bill/BillLookups.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/windows/Pickers.h"
+#include "masterdata/pickers/SelectPickers.h"
 #include "tests/support/AccountDatabaseTest.h"
 
 using namespace lumora;
@@ -182,6 +186,46 @@ TEST_P(BillLookupsTest, LineLookups)
     EXPECT_EQ(lines.recNo(), 2);
     EXPECT_FALSE(FindGoodsLine(lines, QStringLiteral("a")));
     EXPECT_EQ(lines.recNo(), 2);
+}
+
+// An expense name typed as it stands is taken at once; another text goes to the expense picker,
+// and in the income document to the picker opened on the income items.
+TEST_P(BillLookupsTest, ExpenseLookup)
+{
+    conn().execute(QStringLiteral("INSERT INTO JBExpense (ExpenseNo, ExpenseCode, ExpenseName, TypeNo) VALUES "
+                                  "('X1', '001', 'Freight', '00000003'), ('X2', '002', 'Interest', '00000001')"));
+    data::DataSet lines;
+    lines.openLocal({{QStringLiteral("ExpenseNo"), data::FieldType::Text},
+                     {QStringLiteral("ExpenseCode"), data::FieldType::Text},
+                     {QStringLiteral("ExpenseName"), data::FieldType::Text}});
+    lines.setValue(QStringLiteral("ExpenseName"), QStringLiteral("Freight"));
+    EXPECT_TRUE(LineExpenseLookup(form, lines, false));
+    EXPECT_TRUE(pickers.calls.isEmpty());
+    EXPECT_EQ(lines.value(QStringLiteral("ExpenseNo")).toString(), QStringLiteral("X1"));
+
+    lines.setValue(QStringLiteral("ExpenseName"), QStringLiteral("Inter"));
+    pickers.choose = QStringLiteral("X2");
+    EXPECT_TRUE(LineExpenseLookup(form, lines, false));
+    ASSERT_EQ(pickers.calls.size(), 1);
+    EXPECT_EQ(pickers.calls[0].kind, PickerKind::Expense);
+    EXPECT_EQ(lines.value(QStringLiteral("ExpenseCode")).toString(), QStringLiteral("002"));
+
+    lines.setValue(QStringLiteral("ExpenseName"), QStringLiteral("something"));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* picker = qobject_cast<masterdata::TfrmSelectExpense*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        shown = true;
+        EXPECT_TRUE(picker->blnPickIncomeItem);
+        ASSERT_TRUE(picker->dtsSelect.locate(QStringLiteral("ExpenseNo"), QStringLiteral("X2")));
+        EXPECT_EQ(picker->dtsSelect.recordCount(), 1) << "the income items";
+        picker->dbgSelectDblClick();
+    });
+    EXPECT_TRUE(LineExpenseLookup(form, lines, true));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(pickers.calls.size(), 1) << "not the session's expense picker";
+    EXPECT_EQ(lines.value(QStringLiteral("ExpenseNo")).toString(), QStringLiteral("X2"));
+    EXPECT_EQ(lines.value(QStringLiteral("ExpenseName")).toString(), QStringLiteral("Interest"));
 }
 
 LUMORA_INSTANTIATE_BACKENDS(BillLookupsTest);
