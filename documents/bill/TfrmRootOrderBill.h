@@ -23,7 +23,8 @@ namespace lumora::documents {
 // 60 employee), goods entered into a line by code, barcode or name, through the goods picker or
 // the barcode-and-quantity panel; line numbers; the number preview, date and operator of a new
 // document; the settle-type and settle-now tick boxes with their rights; the lookups inside the
-// lines; and the line arithmetic bound to the line fields through the virtual steps.
+// lines; the line import from a workbook ("导入"); and the line arithmetic bound to the line
+// fields through the virtual steps.
 //
 // A document window puts its lookup edits (bound through dsMain) and buttons on pnlHeaderFields
 // with a dynamic property "Tag"; the optional controls named "grbSelectType", "chkSelectStore",
