@@ -37,7 +37,7 @@ namespace {
 constexpr int kPaddedLines = 30;
 const QString kOrderNo = QStringLiteral("OrderNo");
 
-// What a copy clears on the header: Null, 0 or an empty text by the column's kind.
+// What a copy clears on the header and on the lines.
 const QStringList kCopyClearedHeader = {
     QStringLiteral("CheckFlag"),   QStringLiteral("CheckMan"),         QStringLiteral("CheckDate"),
     QStringLiteral("RedFlag"),     QStringLiteral("RedMan"),           QStringLiteral("RedDate"),
@@ -49,21 +49,14 @@ const QStringList kCopyClearedLines = {QStringLiteral("RelatedOrderNo"), QString
                                        QStringLiteral("OrderSerialNo"),  QStringLiteral("InStoreQty"),
                                        QStringLiteral("OutStoreQty"),    QStringLiteral("ReturnQty")};
 
-// The value a cleared column takes: 0 for numbers (flags, quantities, amounts), an empty text for
-// texts, Null for dates and link line numbers.
+// The value a cleared column takes: 0 for flags, quantities and amounts, Null for names, dates,
+// links and the source line's number.
 QVariant clearedValue(const data::Field& field)
 {
-    if (field.name().compare(QStringLiteral("OrderSerialNo"), Qt::CaseInsensitive) == 0)
+    const bool number = field.type() == data::FieldType::Integer || field.type() == data::FieldType::Double;
+    if (!number || field.name().compare(QStringLiteral("OrderSerialNo"), Qt::CaseInsensitive) == 0)
         return {};
-    switch (field.type()) {
-    case data::FieldType::Integer:
-    case data::FieldType::Double:
-        return 0;
-    case data::FieldType::Text:
-        return QString();
-    default:
-        return {};
-    }
+    return 0;
 }
 
 void clearColumns(data::DataSet& dataSet, const QStringList& names)
@@ -85,12 +78,17 @@ void clearColumns(data::DataSet& dataSet, const QStringList& names)
     dataSet.first();
 }
 
+// The reason of a failed step as the log and the step's error text give it: a refusal of the
+// document's state, a number that exists already, else the engine's message.
 QString errorReason(const std::exception& error)
 {
     if (const auto* refused = dynamic_cast<const DocumentRefused*>(&error))
         return Translate(refused->text());
-    if (const auto* dbError = dynamic_cast<const db::DbException*>(&error))
+    if (const auto* dbError = dynamic_cast<const db::DbException*>(&error)) {
+        if (dbError->kind() == db::DbErrorKind::UniqueViolation)
+            return QStringLiteral("【") + Translate("单号") + QStringLiteral("】") + Translate("已存在") + QStringLiteral(".");
         return dbError->errorText();
+    }
     return QString::fromUtf8(error.what());
 }
 

@@ -3,7 +3,9 @@
 #include <QHash>
 
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Posting.h"
@@ -180,23 +182,55 @@ UpdateCostPriceProcedure::~UpdateCostPriceProcedure() = default;
 CostStep UpdateCostPriceProcedure::run(const UpdateCostPriceArgs& args)
 {
     m_connection.requireTransaction();
-    CostStep step;
-    if (!m_statements->cost(args.goodsNo, &step.costBefore))
-        return step;
-    step.costAfter = step.costBefore;
+    GoodsCost state;
+    if (!m_statements->cost(args.goodsNo, &state.cost))
+        return {};
+    state.stock = m_statements->stock(args.goodsNo);
+    return run(args, state);
+}
+
+CostStep UpdateCostPriceProcedure::run(const UpdateCostPriceArgs& args, GoodsCost& state)
+{
+    m_connection.requireTransaction();
+    CostStep step{false, state.cost, state.cost};
     const double quantity = RoundQuantity(args.buyQty);
     const double inQuantity = args.inOutFlag == 0 ? quantity : -quantity;
-    const double stock = args.storageCountType == kLastPurchasePrice ? 0.0 : m_statements->stock(args.goodsNo);
     double cost = 0;
-    if (!CostAfterStep(args.storageCountType, stock, step.costBefore, inQuantity, args.buyPrice, &cost))
+    if (!CostAfterStep(args.storageCountType, state.stock, state.cost, inQuantity, args.buyPrice, &cost))
         return step;
     step.applied = true;
     step.costAfter = RoundCost(cost);
     if (step.costAfter != step.costBefore)
         m_statements->write(args.goodsNo, step.costAfter);
+    state.cost = step.costAfter;
     if (!args.tableName.isEmpty())
         m_log.run({args.tableName, args.orderNo, serialValue(args.serialNo), args.goodsNo, step.costBefore, step.costAfter});
     return step;
+}
+
+QHash<QString, GoodsCost> ReadGoodsCosts(db::Connection& connection, QStringList goods)
+{
+    goods.removeDuplicates();
+    QHash<QString, GoodsCost> costs;
+    // In slices, to stay far below the engines' limits on bound values.
+    constexpr qsizetype kSlice = 200;
+    for (qsizetype from = 0; from < goods.size(); from += kSlice) {
+        const QStringList slice = goods.mid(from, kSlice);
+        QStringList marks;
+        QVariantList values;
+        for (const QString& goodsNo : slice) {
+            marks << QStringLiteral("?");
+            values << goodsNo;
+        }
+        QSqlQuery query = connection.exec(QStringLiteral("SELECT g.GoodsNo, g.CostPrice, "
+                                                         "(SELECT COALESCE(SUM(s.Quantity),0) FROM CKCurrStore s WHERE s.GoodsNo=g.GoodsNo) "
+                                                         "FROM JBGoods g WHERE g.GoodsNo IN (%1)")
+                                              .arg(marks.join(QLatin1Char(','))),
+                                          values);
+        while (query.next())
+            costs.insert(query.value(0).toString(), GoodsCost{query.value(1).toDouble(), RoundQuantity(query.value(2).toDouble())});
+    }
+    return costs;
 }
 
 CostStep P_UpdateCostPrice(db::Connection& connection, const UpdateCostPriceArgs& args)
@@ -231,7 +265,8 @@ void UndoCostSteps(db::Connection& connection, const UndoCostStepsArgs& args)
     QStringList goods;
     for (const CostLogRow& step : steps)
         goods << step.goodsNo;
-    db::LockRowsInOrder(connection, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), goods);
+    if (!args.goodsLocked)
+        db::LockRowsInOrder(connection, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), goods);
 
     // For each line, what the lines after it brought in of the same goods: their stock is still
     // posted while the steps are undone, and the inverse rule needs the stock as the step left it.
@@ -248,32 +283,35 @@ void UndoCostSteps(db::Connection& connection, const UndoCostStepsArgs& args)
         later[line.goodsNo] += line.inQuantity;
     }
 
+    QHash<QString, GoodsCost> costs = ReadGoodsCosts(connection, goods);
     CostStatements statements(connection);
-    PreparedStatement remove(connection, QStringLiteral("DELETE FROM CKCostLog WHERE LogNo=?"));
     for (qsizetype i = steps.size() - 1; i >= 0; --i) {
         const CostLogRow& step = steps[i];
-        double cost = 0;
-        if (statements.cost(step.goodsNo, &cost)) {
-            double restored = cost;
-            if (sameCost(cost, step.costAfter)) {
-                restored = step.costBefore;
-            } else if (args.storageCountType != kLastPurchasePrice && !step.serialNo.isNull()) {
-                const auto found = lineBySerial.constFind(step.serialNo.toInt());
-                if (found != lineBySerial.cend() && found->line->goodsNo == step.goodsNo) {
-                    const double stock = RoundQuantity(statements.stock(step.goodsNo) - found->laterStock);
-                    const double quantity = found->line->inQuantity;
-                    if (stock - quantity > 0) {
-                        const double before = (stock * cost - quantity * found->line->price) / (stock - quantity);
-                        if (before >= 0)
-                            restored = RoundCost(before);
-                    }
+        const auto state = costs.find(step.goodsNo);
+        if (state == costs.end())
+            continue;
+        const double cost = state->cost;
+        double restored = cost;
+        if (sameCost(cost, step.costAfter)) {
+            restored = step.costBefore;
+        } else if (args.storageCountType != kLastPurchasePrice && !step.serialNo.isNull()) {
+            const auto found = lineBySerial.constFind(step.serialNo.toInt());
+            if (found != lineBySerial.cend() && found->line->goodsNo == step.goodsNo) {
+                const double stock = RoundQuantity(state->stock - found->laterStock);
+                const double quantity = found->line->inQuantity;
+                if (stock - quantity > 0) {
+                    const double before = (stock * cost - quantity * found->line->price) / (stock - quantity);
+                    if (before >= 0)
+                        restored = RoundCost(before);
                 }
             }
-            if (restored != cost)
-                statements.write(step.goodsNo, restored);
         }
-        remove.run({step.logNo});
+        if (restored != cost) {
+            statements.write(step.goodsNo, restored);
+            state->cost = restored;
+        }
     }
+    connection.execute(QStringLiteral("DELETE FROM CKCostLog WHERE TableName=? AND OrderNo=?"), {args.tableName, args.orderNo});
 }
 
 // ---- P_UpdateJXOrderFinishi ---------------------------------------------------------------------
@@ -312,18 +350,33 @@ UpdateJXOrderFinishiProcedure::UpdateJXOrderFinishiProcedure(db::Connection& con
     }
 }
 
-void UpdateJXOrderFinishiProcedure::run(const UpdateJXOrderFinishiArgs& args)
+std::size_t UpdateJXOrderFinishiProcedure::kindIndex(int jxFlag) const
+{
+    if (jxFlag < 0 || jxFlag >= static_cast<int>(std::size(kOrderKinds)))
+        throw std::invalid_argument("unknown order kind " + std::to_string(jxFlag));
+    return static_cast<std::size_t>(jxFlag);
+}
+
+bool UpdateJXOrderFinishiProcedure::addProgress(const UpdateJXOrderFinishiArgs& args)
 {
     m_connection.requireTransaction();
-    if (args.jxFlag < 0 || args.jxFlag >= static_cast<int>(std::size(kOrderKinds)))
-        throw std::invalid_argument("unknown order kind " + std::to_string(args.jxFlag));
+    const std::size_t kind = kindIndex(args.jxFlag);
     if (args.orderNo.isEmpty() || !args.serialNo.isValid() || args.serialNo.isNull())
-        return;
+        return false;
     const double quantity = RoundQuantity(args.quantity);
-    const std::size_t kind = static_cast<std::size_t>(args.jxFlag);
-    QSqlQuery& progress = m_progress[kind].run({args.addFlag == 0 ? quantity : -quantity, args.orderNo, args.serialNo.toInt()});
-    if (progress.numRowsAffected() > 0)
-        m_finish[kind].run({args.orderNo});
+    return m_progress[kind].run({args.addFlag == 0 ? quantity : -quantity, args.orderNo, args.serialNo.toInt()}).numRowsAffected() > 0;
+}
+
+void UpdateJXOrderFinishiProcedure::updateFinishFlag(const QString& orderNo, int jxFlag)
+{
+    m_connection.requireTransaction();
+    m_finish[kindIndex(jxFlag)].run({orderNo});
+}
+
+void UpdateJXOrderFinishiProcedure::run(const UpdateJXOrderFinishiArgs& args)
+{
+    if (addProgress(args))
+        updateFinishFlag(args.orderNo, args.jxFlag);
 }
 
 void P_UpdateJXOrderFinishi(db::Connection& connection, const UpdateJXOrderFinishiArgs& args)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -87,12 +89,24 @@ struct UpdateCostPriceArgs {
     QVariant serialNo;
 };
 
+// What a cost step starts from: the goods' cost and its stock in all warehouses.
+struct GoodsCost {
+    double cost = 0;
+    double stock = 0;
+};
+
+// The cost and stock of each of the goods (the ones found), read in one statement per 200 goods.
+// Read them after the goods' rows are locked, so that nothing changes them until the transaction ends.
+QHash<QString, GoodsCost> ReadGoodsCosts(db::Connection& connection, QStringList goods);
+
 // What one cost step did. applied is false when the rule left the cost alone (nothing logged).
 struct CostStep {
     bool applied = false;
     double costBefore = 0;
     double costAfter = 0;
 };
+
+class CostStatements;
 
 // Moving average (method 0), Q being the goods' stock in all warehouses before the posting, C its
 // cost, q the quantity coming in (negative going out) at price p:
@@ -102,12 +116,14 @@ struct CostStep {
 // The new cost (6 decimals) goes into JBGoods.CostPrice and every CKCurrStore row of the goods
 // (Amount = Quantity × CostPrice), and an applied step adds one CKCostLog row. The goods' row is
 // locked first.
-class CostStatements;
-
 class UpdateCostPriceProcedure {
 public:
     explicit UpdateCostPriceProcedure(db::Connection& connection);
+    // Locks the goods' row and reads its cost and stock first.
     CostStep run(const UpdateCostPriceArgs& args);
+    // Runs on a state read by ReadGoodsCosts under the goods' lock and kept in step with the stock
+    // posted since; state.cost becomes the cost after the step.
+    CostStep run(const UpdateCostPriceArgs& args, GoodsCost& state);
 
     ~UpdateCostPriceProcedure();
 
@@ -148,13 +164,15 @@ struct UndoCostStepsArgs {
     QString orderNo;
     int storageCountType = 0;
     QList<CostLine> lines; // the document's lines in posting order, for the inverse rule
+    bool goodsLocked = false; // the caller holds the goods' row locks already
 };
 
 // Undoes the logged cost steps of a document, newest first, and removes their log rows; run
 // before the document's stock is taken back. A step whose goods still has the cost it left gets
 // its cost before back; otherwise (another document changed the cost since) the inverse rule:
 // C = (Q·C' − q·p)/(Q − q), Q the goods' stock as the step left it, the cost unchanged when
-// Q − q <= 0 or C < 0; under the last purchase price the cost stays. The goods' rows are locked.
+// Q − q <= 0 or C < 0; under the last purchase price the cost stays. The goods' rows are locked
+// first unless the caller holds their locks.
 void UndoCostSteps(db::Connection& connection, const UndoCostStepsArgs& args);
 
 // ---- P_UpdateJXOrderFinishi ---------------------------------------------------------------------
@@ -177,7 +195,15 @@ public:
     explicit UpdateJXOrderFinishiProcedure(db::Connection& connection);
     void run(const UpdateJXOrderFinishiArgs& args);
 
+    // The two halves of run, for a caller that moves many lines: the progress of one line (false
+    // when the key matches no line), then the finish flag of each order moved, once, after all its
+    // lines, so that the order's header is locked after its lines in every posting.
+    bool addProgress(const UpdateJXOrderFinishiArgs& args);
+    void updateFinishFlag(const QString& orderNo, int jxFlag);
+
 private:
+    std::size_t kindIndex(int jxFlag) const;
+
     db::Connection& m_connection;
     // Per order kind: the progress addition and the finish flag.
     std::vector<PreparedStatement> m_progress;

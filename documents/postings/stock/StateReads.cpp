@@ -1,0 +1,117 @@
+#include "documents/postings/stock/StateReads.h"
+
+#include <QHash>
+
+#include "framework/translation/Translate.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Posting.h"
+
+namespace lumora::documents {
+
+namespace {
+
+QVariant columnOfDocument(db::Connection& connection, const QString& table, const QString& column, const QString& keyColumn,
+                          const QString& key, const QString& order = {})
+{
+    db::Dialect::requireSafeIdentifier(table);
+    db::Dialect::requireSafeIdentifier(column);
+    return connection.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?%4").arg(column, table, keyColumn, order), {key});
+}
+
+bool isOne(const QVariant& value)
+{
+    return value.isValid() && !value.isNull() && value.toInt() == 1;
+}
+
+// An amount to 2 decimals, half away from zero, as numeric(18,2) rounds it.
+double hundredths(Currency amount)
+{
+    const std::int64_t units = amount.units();
+    const std::int64_t magnitude = ((units < 0 ? -units : units) + 50) / 100;
+    return static_cast<double>(units < 0 ? -magnitude : magnitude) / 100.0;
+}
+
+} // namespace
+
+bool GetOrderFlag(db::Connection& connection, const QString& table, const QString& column, const QString& orderNo)
+{
+    return isOne(columnOfDocument(connection, table, column, QStringLiteral("OrderNo"), orderNo));
+}
+
+bool IsFlagSetByBillOrderNo(db::Connection& connection, const QString& table, const QString& column,
+                            const QString& billOrderNo)
+{
+    return isOne(columnOfDocument(connection, table, column, QStringLiteral("BillOrderNo"), billOrderNo,
+                                  QStringLiteral(" ORDER BY OrderNo LIMIT 1")));
+}
+
+QString GetOrderFieldText(db::Connection& connection, const QString& table, const QString& column, const QString& orderNo)
+{
+    return columnOfDocument(connection, table, column, QStringLiteral("OrderNo"), orderNo).toString();
+}
+
+void SetOrderField(db::Connection& connection, const QString& table, const QString& orderNo, const QString& value,
+                   const QString& column)
+{
+    connection.requireTransaction();
+    db::Dialect::requireSafeIdentifier(table);
+    db::Dialect::requireSafeIdentifier(column);
+    // A null string would be bound as Null.
+    const QString text = value.isNull() ? QString(QLatin1String("")) : value;
+    connection.execute(QStringLiteral("UPDATE %1 SET %2=? WHERE OrderNo=?").arg(table, column), {text, orderNo});
+}
+
+double GetClientCreditValue(db::Connection& connection, const QString& clientNo, int kind)
+{
+    switch (kind) {
+    case kClientReceivable:
+        return hundredths(db::moneyFromDatabase(columnOfDocument(connection, QStringLiteral("JBClient"), QStringLiteral("NeedRecive"),
+                                                                 QStringLiteral("ClientNo"), clientNo)));
+    case kClientCreditDays:
+        return columnOfDocument(connection, QStringLiteral("JBClient"), QStringLiteral("SDayMax"), QStringLiteral("ClientNo"), clientNo)
+            .toDouble();
+    case kClientCreditAmount:
+        return hundredths(db::moneyFromDatabase(columnOfDocument(connection, QStringLiteral("JBClient"), QStringLiteral("SAmountMax"),
+                                                                 QStringLiteral("ClientNo"), clientNo)));
+    default:
+        return 0;
+    }
+}
+
+std::optional<BelowCostLine> CheckBelowCostSale(db::Connection& connection, bool allowed, const data::DataSet& lines)
+{
+    if (allowed || lines.recordCount() == 0)
+        return std::nullopt;
+    lines.field(QStringLiteral("GoodsNo"));
+    lines.field(QStringLiteral("Price"));
+    const int goods = lines.fieldIndex(QStringLiteral("GoodsNo"));
+    const int price = lines.fieldIndex(QStringLiteral("Price"));
+    const int name = lines.fieldIndex(QStringLiteral("GoodsName"));
+    QSqlQuery readCost = connection.prepare(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo=?"));
+    QHash<QString, double> costs;
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        const QString goodsNo = lines.valueAt(row, goods).toString();
+        if (goodsNo.isEmpty())
+            continue;
+        auto cost = costs.constFind(goodsNo);
+        if (cost == costs.cend()) {
+            readCost.bindValue(0, goodsNo);
+            connection.execPrepared(readCost);
+            cost = costs.insert(goodsNo, readCost.next() ? readCost.value(0).toDouble() : 0.0);
+            readCost.finish();
+        }
+        const double linePrice = lines.valueAt(row, price).toDouble();
+        if (linePrice < *cost)
+            return BelowCostLine{row, goodsNo, name < 0 ? QString() : lines.valueAt(row, name).toString(), linePrice, *cost};
+    }
+    return std::nullopt;
+}
+
+QString BelowCostSaleMessage(const BelowCostLine& line)
+{
+    return Translate("商品【%s】的销售价低于成本价！").replace(QLatin1String("%s"), line.goodsName) + QLatin1Char('\n')
+           + Translate("本帐套不允许低于成本销售,若允许低于成本销售请在帐套选项设置.");
+}
+
+} // namespace lumora::documents

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "documents/postings/procedures/Procedures.h"
+#include "documents/postings/stock/Stock.h"
+#include "platform/db/Posting.h"
+#include "tests/documents/postings/stock/StockFixture.h"
+
+using namespace lumora;
+using namespace lumora::documents;
+
+namespace {
+
+// Two workstations on one database: each thread opens a connection of its own and runs its work.
+class StockConcurrencyTest : public test::StockFixture {
+protected:
+    void runWorkstations(const std::function<void(int, db::Connection&)>& work)
+    {
+        std::vector<std::thread> threads;
+        for (int w = 0; w < 2; ++w) {
+            threads.emplace_back([this, w, &work] {
+                try {
+                    db::Connection connection(scratch().params());
+                    QString error;
+                    if (!connection.open(&error))
+                        throw std::runtime_error(error.toStdString());
+                    work(w, connection);
+                } catch (const std::exception& e) {
+                    const std::lock_guard lock(m_mutex);
+                    m_failures.push_back("workstation " + std::to_string(w) + ": " + e.what());
+                }
+            });
+        }
+        for (std::thread& t : threads)
+            t.join();
+        for (const std::string& failure : m_failures)
+            ADD_FAILURE() << failure;
+    }
+
+    // Both threads arrive, or the wait ends (a SQLite writer waits in BEGIN instead).
+    void meet()
+    {
+        ++m_arrived;
+        const auto until = std::chrono::steady_clock::now()
+                           + std::chrono::milliseconds(backend() == db::Backend::Postgres ? 20000 : 300);
+        while (m_arrived.load() < 2 && std::chrono::steady_clock::now() < until)
+            QThread::msleep(5);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_failures;
+    std::atomic<int> m_arrived{0};
+};
+
+// The first stock of a goods in a warehouse, posted by two connections at once (no row yet, so no
+// row lock can order them, and the goods row is not locked here): one row with the exact sum.
+TEST_P(StockConcurrencyTest, FirstStockFromTwoConnectionsEndsInOneRow)
+{
+    runWorkstations([&](int w, db::Connection& c) {
+        bool first = true;
+        db::RunTransactionStep(c, [&](db::Connection& step) {
+            if (std::exchange(first, false))
+                meet();
+            P_InOutCurrStock(step, {QStringLiteral("G1"), QStringLiteral("S1"), w == 0 ? 2.5 : 4.25, 1, 0});
+            // Hold the new row uncommitted while the other connection inserts the same key.
+            QThread::msleep(100);
+        });
+    });
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKCurrStore")), 1);
+    EXPECT_EQ(stock(QStringLiteral("G1")), 6.75);
+}
+
+// Without negative stock, two issues of 3 from a stock of 5 at once: one goes through, the other
+// is refused naming the 2 left, and the stock never goes below zero.
+TEST_P(StockConcurrencyTest, TwoIssuesThatTogetherExceedTheStockEndWithOneRefusal)
+{
+    conn().execute(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) "
+                                  "VALUES ('S1', 'G1', 5, 2, 10), ('S1', 'G2', 5, 1, 5)"));
+    std::atomic<int> refusals{0};
+    std::mutex textMutex;
+    QString refusalText;
+    runWorkstations([&](int w, db::Connection& c) {
+        const auto lines = makeLines({{1, QStringLiteral("G2"), 0.5, 1}, {2, QStringLiteral("G1"), 3, 2}});
+        bool first = true;
+        try {
+            db::RunTransactionStep(c, [&](db::Connection& step) {
+                if (std::exchange(first, false))
+                    meet();
+                PostStock(context(PostingKind::Approve, QStringLiteral("D%1").arg(w), &step), *lines, 1, false);
+                QThread::msleep(50);
+            });
+        } catch (const NegativeStockRefused& refused) {
+            ++refusals;
+            const std::lock_guard lock(textMutex);
+            refusalText = refused.text();
+        }
+    });
+    EXPECT_EQ(refusals.load(), 1);
+    EXPECT_TRUE(refusalText.contains(QStringLiteral("该商品当前库存为2\n"))) << refusalText.toStdString();
+    EXPECT_EQ(stock(QStringLiteral("G1")), 2);
+    EXPECT_EQ(stock(QStringLiteral("G2")), 4.5) << "the refused issue left nothing";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKCurrStore WHERE Quantity<0")), 0);
+}
+
+// Receipts of one goods from two connections, each with its cost step: the goods' row lock keeps
+// every step's read of cost and stock after the other's write, so the moving average ends as the
+// average of all receipts, whatever their order.
+TEST_P(StockConcurrencyTest, CostStepsOfTwoConnectionsLoseNothing)
+{
+    constexpr int kReceipts = 10;
+    const auto price = [](int w, int i) { return 3.0 + w + 0.25 * i; };
+    const auto quantity = [](int w, int i) { return 1.0 + 0.5 * ((w + i) % 3); };
+    double value = 0;
+    double total = 0;
+    for (int w = 0; w < 2; ++w)
+        for (int i = 0; i < kReceipts; ++i) {
+            value += quantity(w, i) * price(w, i);
+            total += quantity(w, i);
+        }
+    runWorkstations([&](int w, db::Connection& c) {
+        for (int i = 0; i < kReceipts; ++i) {
+            const auto lines = makeLines({{1, QStringLiteral("G1"), quantity(w, i), price(w, i)}});
+            db::RunTransactionStep(c, [&](db::Connection& step) {
+                PostStock(context(PostingKind::Approve, QStringLiteral("R%1-%2").arg(w).arg(i), &step), *lines, 0, true);
+                QThread::msleep(2);
+            });
+        }
+    });
+    EXPECT_EQ(stock(QStringLiteral("G1")), total);
+    EXPECT_NEAR(cost(QStringLiteral("G1")), value / total, 0.00001);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKCostLog")), 2 * kReceipts);
+}
+
+LUMORA_INSTANTIATE_BACKENDS(StockConcurrencyTest);
+
+} // namespace
