@@ -243,6 +243,8 @@ void TfrmRootOrderBill::dtsDetailAfterOpen()
     m_arithmetic->BindCollateCalc();
 
     NQGoods->setVisible(has(dtsDetail, "GoodsCode"));
+    // Money-only lines take no scans.
+    pnlBarcodeInput->setVisible(has(dtsDetail, "GoodsNo"));
     intSeria = static_cast<int>(data::MaxIntInDataSet(dtsDetail, QStringLiteral("SerialNo")));
     data::AppendBlankRows(dtsDetail, 30);
     m_arithmetic->BindUnitChange();

@@ -319,6 +319,7 @@ TEST_P(TfrmRootOrderBillTest, ReopenedDocument)
     ASSERT_EQ(lines().recordCount(), 30);
     EXPECT_EQ(line(2, "SerialNo").toInt(), 6);
     EXPECT_TRUE(window->NQGoods->isVisible());
+    EXPECT_TRUE(window->pnlBarcodeInput->isVisible());
     dialogs.answerText(QStringLiteral("Cup"));
     window->NQGoods->trigger();
     EXPECT_EQ(lines().recNo(), 1);
