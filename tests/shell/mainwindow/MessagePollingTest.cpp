@@ -138,8 +138,10 @@ TEST_P(MessagePollingTest, LayByGoodsIsCreatedOnce)
     // An account set without a goods table is left alone and spends no key.
     row = QSqlQuery();
     conn().execute("DROP VIEW V_CheckUsedFlag");
+    // PostgreSQL keeps the documents' keys to the goods; SQLite drops a referenced table as it is.
+    const QString cascade = conn().backend() == db::Backend::Postgres ? QStringLiteral(" CASCADE") : QString();
     for (const char* table : {"CKCurrStore", "JBGoodsBarCode", "JBGoodsCombine", "JBGoodsPicture", "JBGoods"})
-        conn().execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+        conn().execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)) + cascade);
     EXPECT_FALSE(EnsureLayByGoods(conn(), newKey));
     EXPECT_EQ(keys, 1);
 }
