@@ -703,10 +703,39 @@ void TfrmRootOrder::SaveOrderSteps(const QString& blankKey, const QList<HeaderTo
     AfterSaveOrder();
 }
 
-QString TfrmRootOrder::RunPostingStep(const std::function<PostingStepOutcome(data::DataSet& header, data::DataSet& lines)>& step)
+DocumentKind TfrmRootOrder::documentKind() const
+{
+    DocumentKind kind;
+    kind.traits = TraitsOfModule(objectName());
+    kind.headerTable = strMTableName;
+    kind.lineTable = strDTableName;
+    kind.counterKey = strJBBillName;
+    kind.redCopy = redCopyColumns;
+    kind.generatedBy = generatedBy;
+    return kind;
+}
+
+QString TfrmRootOrder::CheckOrderSteps(const Postings& postings)
+{
+    return RunPostingStep(&DocumentStep::Approve, postings);
+}
+
+QString TfrmRootOrder::UnCheckOrderSteps(const Postings& postings)
+{
+    return RunPostingStep(&DocumentStep::UnApprove, postings);
+}
+
+QString TfrmRootOrder::RedOrderSteps(const Postings& postings)
+{
+    return RunPostingStep(&DocumentStep::Red, postings);
+}
+
+QString TfrmRootOrder::RunPostingStep(StepResult (DocumentStep::*run)(data::DataSet&, data::DataSet&, const Postings&),
+                                      const Postings& postings)
 {
     RefreshOrder();
-    PostingStepOutcome outcome;
+    DocumentStep step(connection(), context().AccountOptions, context().SessionUser.UserName, documentKind());
+    StepResult result;
     if (dtsDetail.isActive()) {
         // Only the lines that hold goods are posted.
         QStringList goods;
@@ -717,27 +746,28 @@ QString TfrmRootOrder::RunPostingStep(const std::function<PostingStepOutcome(dat
         data::ControlsDisabled controls(dtsDetail);
         data::SetDataSetFilter(dtsDetail, goods.join(QStringLiteral(" And ")));
         try {
-            outcome = step(dtsMain, dtsDetail);
+            result = (step.*run)(dtsMain, dtsDetail, postings);
         } catch (...) {
             data::SetDataSetFilter(dtsDetail, QString());
             throw;
         }
         data::SetDataSetFilter(dtsDetail, QString());
     } else {
-        outcome = step(dtsMain, dtsDetail);
+        result = (step.*run)(dtsMain, dtsDetail, postings);
     }
+    // The step's transaction has ended: its messages may wait for the operator now.
     QString error;
-    if (!outcome.done) {
-        if (!outcome.refusal.isEmpty()) {
-            error = Translate(outcome.refusal);
+    if (!result.done) {
+        if (!result.refusal.isEmpty()) {
+            error = result.refusal;
             ShowInfo(error);
         } else {
-            error = outcome.errorText;
+            error = result.errorText;
             ShowError(error);
         }
     }
-    if (outcome.done && !outcome.orderNo.isEmpty())
-        strMTableIDValue = outcome.orderNo;
+    if (result.done && !result.orderNo.isEmpty())
+        strMTableIDValue = result.orderNo;
     RefreshOrder();
     return error;
 }

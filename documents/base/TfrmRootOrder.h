@@ -5,9 +5,9 @@
 #include <QStringList>
 
 #include <exception>
-#include <functional>
 #include <memory>
 
+#include "documents/postings/step/DocumentStep.h"
 #include "framework/forms/TfrmRootBases.h"
 #include "platform/dataset/DataSet.h"
 
@@ -41,14 +41,6 @@ struct HeaderTotal {
     QString lineField;
 };
 
-// How a document's approval, un-approval or red reversal ended (as its step reports it).
-struct PostingStepOutcome {
-    bool done = false;
-    QString refusal;   // the document state's refusal, untranslated: shown in the information box
-    QString errorText; // the failure's sentence, translated: shown in the error box
-    QString orderNo;   // the document to show afterwards (the red copy after a reversal); empty: the same
-};
-
 // Clears what a copy of a document must not take from its source: the approval and reversal state
 // (CheckFlag, CheckMan, CheckDate, RedFlag, RedMan, RedDate, HasRed), the progress of an order
 // (FinishFlag, StopFlag, the received, delivered and returned quantities, the settled amounts) and
@@ -69,8 +61,9 @@ void ResetCopiedDocument(data::DataSet& header, data::DataSet& lines);
 //
 // A document window sets, in its constructor: its object name (the module number), strMDataSQL
 // and strDDataSQL (the data numbers of the header and line SELECT texts, which carry no WHERE
-// clause and alias the header table as a), strMTableName, strDTableName, strJBBillName and
-// slstFieldNames, and binds its header controls through dsMain.
+// clause and alias the header table as a), strMTableName, strDTableName, strJBBillName,
+// slstFieldNames and, for its red copy and generated documents, redCopyColumns and generatedBy,
+// and binds its header controls through dsMain.
 class TfrmRootOrder : public forms::TfrmRootMDI {
     Q_OBJECT
 public:
@@ -89,6 +82,10 @@ public:
     // The footer of the lines: the first column shows "合计", the others their sums. Empty: no
     // footer row.
     QStringList slstFieldNames;
+    // What the document's red copy negates and resets, and the links through which other documents
+    // generate documents of this kind (see DocumentKind).
+    RedCopyColumns redCopyColumns;
+    QList<GeneratorLink> generatedBy;
 
     // The document: its header row and its lines.
     data::DataSet dtsMain;
@@ -164,7 +161,8 @@ public:
     virtual void RefreshOrder();
     virtual void SetSumFooter();
     // Approval, red reversal and un-approval of the document, each one transaction of its own
-    // (run by the document's step); the base does nothing.
+    // (CheckOrderSteps, RedOrderSteps, UnCheckOrderSteps with the document's postings); the base
+    // does nothing.
     virtual void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error);
     virtual void RedOrder(data::DataSet& header, data::DataSet& lines, QString& error);
     virtual void UnCheckOrder(data::DataSet& header, data::DataSet& lines, QString& error);
@@ -222,12 +220,19 @@ protected:
     // header and the lines. The lines are padded to 30 rows again whatever happens. A failure of
     // the transaction is shown through ShowSaveError and returned as the error text.
     void SaveOrderSteps(const QString& blankKey, const QList<HeaderTotal>& totals, QString& error);
-    // The window's part of an approval, un-approval or red reversal that the document's step runs
-    // in a transaction of its own: the stored document is shown first, the step is given the
-    // header and the lines that hold goods (controls held), its refusal or failure is shown once
-    // its transaction has ended, and the document (or the red copy) is shown again. Returns the
-    // step's error text: empty when done.
-    QString RunPostingStep(const std::function<PostingStepOutcome(data::DataSet& header, data::DataSet& lines)>& step);
+    // The approval, un-approval and red reversal sequences a document's CheckOrder, UnCheckOrder
+    // and RedOrder follow: the stored document is shown again, the lines that hold goods are given
+    // (controls held) to the document's step (DocumentStep over documentKind()), which claims the
+    // state, runs `postings` (on the red copy after a reversal) and commits in one transaction of
+    // its own. Once that transaction has ended, a refusal of the document's state is shown in the
+    // information box and any other failure in the error box; then the document (after a reversal
+    // its red copy) is shown. Each returns the error text: empty when done.
+    QString CheckOrderSteps(const Postings& postings);
+    QString UnCheckOrderSteps(const Postings& postings);
+    QString RedOrderSteps(const Postings& postings);
+    // The document's kind as its step runs it: the window's traits, tables, counter, red copy
+    // columns and generators.
+    DocumentKind documentKind() const;
     // The document shown: the header's OrderNo, else the text of dbOrderNo.
     QString shownOrderNo() const;
     void hideStamps();
@@ -242,6 +247,9 @@ protected:
     int intEdit = 0;
 
 private:
+    // Runs one step of the document (DocumentStep::Approve, UnApprove or Red) in the sequence of
+    // CheckOrderSteps.
+    QString RunPostingStep(StepResult (DocumentStep::*run)(data::DataSet&, data::DataSet&, const Postings&), const Postings& postings);
     void buildForm();
     void bindActions();
     void applyStateToActions();

@@ -6,10 +6,13 @@
 #include <QSqlQuery>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "documents/base/TfrmRootOrder.h"
+#include "documents/state/DocumentState.h"
 #include "framework/forms/FormContext.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/SessionLanguage.h"
@@ -605,6 +608,87 @@ TEST_P(TfrmRootOrderTest, ApprovalUnApprovalAndReversalLogLines)
     EXPECT_EQ(stamps(*w), QStringLiteral("CR-"));
     EXPECT_EQ(enabledStateActions(*w), QStringList{});
     EXPECT_EQ(count(QStringLiteral("SELECT HasRed FROM TDOrder WHERE OrderNo=?"), {QStringLiteral("Q'1")}), 1);
+    // The red copy shown: negated, marked and named after the document it reverses.
+    EXPECT_EQ(w->dtsMain.value(QStringLiteral("Memo")).toString(), QString::fromUtf8("冲红单据[Q'1]"));
+    EXPECT_EQ(w->dtsMain.value(QStringLiteral("RedMan")).toString(), QString::fromUtf8("系统管理员"));
+    EXPECT_DOUBLE_EQ(w->dtsMain.value(QStringLiteral("Amount")).toDouble(), -6);
+    ASSERT_EQ(w->dtsDetail.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(w->dtsDetail.value(QStringLiteral("Quantity")).toDouble(), -2);
+    EXPECT_EQ(storedLines(QStringLiteral("1234TD0001")), QStringList{QStringLiteral("1:A:-2")});
+
+    // The other workstation still shows the document approved: its un-approval is refused by the
+    // stored state, and it then shows the document reversed.
+    ASSERT_TRUE(other->bUnCheck->isEnabled());
+    other->bUnCheck->trigger();
+    EXPECT_EQ(messages.last().title, QString::fromUtf8("该单已冲红，不能反审核。"));
+    EXPECT_EQ(lastLog(), QString::fromUtf8("反审核[测试单]失败,单据编号:(Q'1).原因:该单已冲红，不能反审核。"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TDOrder WHERE CheckFlag=1")), 2);
+    EXPECT_EQ(stamps(*other), QStringLiteral("C-H"));
+    EXPECT_EQ(enabledStateActions(*other), QStringList{});
+}
+
+// The document's postings run inside the step's transaction on the lines that hold goods (on the
+// red copy after a reversal); when they fail, the state claim and the red copy are rolled back and
+// the reason is shown once the transaction has ended (a box shown inside it fails the test).
+TEST_P(TfrmRootOrderTest, PostingsRunInTheStepAndFailuresRollBack)
+{
+    test::InsertTestDocument(conn(), QStringLiteral("TD-1"), {{QStringLiteral("A"), 2, 3}, {QStringLiteral("B"), 1, 1}});
+    conn().execute(QStringLiteral("INSERT INTO TDOrderDetail (OrderNo, SerialNo, Quantity) VALUES ('TD-1', 3, 5)"));
+    auto w = openWindow(QStringLiteral("TD-1"));
+    QStringList posted;
+    w->postings = [&](const PostingContext& context, data::DataSet& header, data::DataSet& lines) {
+        EXPECT_TRUE(context.connection.inTransaction());
+        QString text = QString::number(int(context.kind)) + QLatin1Char(' ') + context.orderNo + QLatin1Char('/')
+                       + context.reversedOrderNo + QLatin1Char(' ') + header.value(QStringLiteral("OrderNo")).toString();
+        for (lines.first(); !lines.eof(); lines.next())
+            text += QLatin1Char(' ') + QString::number(lines.value(QStringLiteral("Quantity")).toDouble());
+        posted << text;
+    };
+    w->bCheck->trigger();
+    messages.answerYes();
+    w->bRed->trigger();
+    EXPECT_EQ(posted, (QStringList{QStringLiteral("%1 TD-1/ TD-1 2 1").arg(int(PostingKind::Approve)),
+                                   QStringLiteral("%1 1234TD0001/TD-1 1234TD0001 -2 -1").arg(int(PostingKind::RedCopy))}));
+
+    struct Case {
+        const char* label;
+        std::function<void()> fail;
+        const char* shown;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"failure", [] { throw std::runtime_error("disk full"); }, "保存失败！出错原因：disk full",
+         "审核[测试单]失败. 单据编号: (TD-2). 出错原因:保存失败！出错原因：disk full"},
+        {"refusal", [] { throw DocumentRefused(QString::fromUtf8("库存不足")); }, "库存不足",
+         "审核[测试单]失败. 单据编号: (TD-2). 出错原因:库存不足"},
+    };
+    test::InsertTestDocument(conn(), QStringLiteral("TD-2"), {{QStringLiteral("A"), 2, 3}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto failing = openWindow(QStringLiteral("TD-2"));
+        failing->postings = [&](const PostingContext& context, data::DataSet&, data::DataSet&) {
+            context.connection.execute(QStringLiteral("UPDATE TDOrder SET Memo='posted' WHERE OrderNo='TD-2'"));
+            c.fail();
+        };
+        failing->bCheck->trigger();
+        EXPECT_EQ(messages.last().title, QString::fromUtf8(c.shown));
+        EXPECT_EQ(lastLog(), QString::fromUtf8(c.logged));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TDOrder WHERE OrderNo='TD-2' AND COALESCE(CheckFlag,0)=0 AND Memo IS NULL")), 1);
+        EXPECT_EQ(stamps(*failing), QStringLiteral("---"));
+        EXPECT_TRUE(failing->bCheck->isEnabled());
+    }
+
+    // A failed reversal stores no red copy and keeps showing the document.
+    test::InsertTestDocument(conn(), QStringLiteral("TD-3"), {{QStringLiteral("A"), 1, 1}}, 1);
+    auto reversing = openWindow(QStringLiteral("TD-3"));
+    reversing->postings = [](const PostingContext&, data::DataSet&, data::DataSet&) { throw std::runtime_error("disk full"); };
+    messages.answerYes();
+    reversing->bRed->trigger();
+    EXPECT_EQ(lastLog(), QString::fromUtf8("冲红[测试单]失败. 单据编号: (TD-3).出错原因:保存失败！出错原因：disk full"));
+    EXPECT_EQ(reversing->strMTableIDValue, QStringLiteral("TD-3"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TDOrder WHERE RedFlag=1 OR HasRed=1")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT HasRed FROM TDOrder WHERE OrderNo='TD-3'")), 0);
+    EXPECT_EQ(counter(), 1);
 }
 
 // A copy is a new, unsaved document with the shown content and a preview number, without the

@@ -1,13 +1,7 @@
 #include "tests/documents/support/TestDocument.h"
 
 #include "documents/state/DocumentState.h"
-#include "documents/state/SaveError.h"
-#include "framework/dbhelpers/DbHelpers.h"
-#include "framework/keys/Keys.h"
-#include "framework/translation/Translate.h"
-#include "platform/dataset/DataSetHelpers.h"
-#include "platform/db/DbError.h"
-#include "platform/db/Posting.h"
+#include "platform/db/Connection.h"
 
 namespace lumora::test {
 
@@ -103,6 +97,9 @@ TfrmTestOrder::TfrmTestOrder(const forms::FormContext& context, QWidget* parent)
     strMTableName = QStringLiteral("TDOrder");
     strDTableName = QStringLiteral("TDOrderDetail");
     strJBBillName = QStringLiteral("TDOrder");
+    redCopyColumns.negatedHeader = {QStringLiteral("Quantity"), QStringLiteral("Amount")};
+    redCopyColumns.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("Amount")};
+    redCopyColumns.goodsColumn = QStringLiteral("GoodsCode");
 }
 
 void TfrmTestOrder::ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error)
@@ -122,82 +119,19 @@ void TfrmTestOrder::DeleteOrderData(const QString& orderNo, int)
     documents::DeleteOrderRows(connection(), strMTableName, strDTableName, orderNo);
 }
 
-documents::PostingStepOutcome TfrmTestOrder::runStep(const std::function<void(db::Connection&)>& step, const QString& shownAfter)
-{
-    documents::PostingStepOutcome outcome;
-    try {
-        db::RunTransactionStep(connection(), step);
-        outcome.done = true;
-        outcome.orderNo = shownAfter;
-    } catch (const documents::DocumentRefused& refused) {
-        outcome.refusal = refused.text();
-    } catch (const std::exception& failure) {
-        outcome.errorText = documents::SaveErrorText(failure);
-    }
-    return outcome;
-}
-
 void TfrmTestOrder::CheckOrder(data::DataSet&, data::DataSet&, QString& error)
 {
-    error = RunPostingStep([this](data::DataSet& header, data::DataSet&) {
-        if (header.isEmpty())
-            return documents::PostingStepOutcome{false, QStringLiteral("空单不能审核！"), {}, {}};
-        const QString number = header.value(QStringLiteral("OrderNo")).toString();
-        const QString date = GetServerTime(connection()).toString(QStringLiteral("yyyy-MM-dd"));
-        return runStep([&](db::Connection& c) {
-            if (c.execute(QStringLiteral("UPDATE TDOrder SET CheckFlag=1 WHERE OrderNo=? AND COALESCE(CheckFlag,0)=0"), {number}) != 1)
-                throw documents::DocumentRefused(QStringLiteral("该单已审核，不能再次审核。"));
-            documents::SetChecked(c, strMTableName, number, date, context().SessionUser.UserName);
-        });
-    });
+    error = CheckOrderSteps(postings);
 }
 
 void TfrmTestOrder::UnCheckOrder(data::DataSet&, data::DataSet&, QString& error)
 {
-    error = RunPostingStep([this](data::DataSet& header, data::DataSet&) {
-        const QString number = header.value(QStringLiteral("OrderNo")).toString();
-        return runStep([&](db::Connection& c) {
-            if (c.execute(QStringLiteral("UPDATE TDOrder SET CheckFlag=0 WHERE OrderNo=? AND CheckFlag=1 AND COALESCE(RedFlag,0)=0 "
-                                         "AND COALESCE(HasRed,0)=0"),
-                          {number})
-                != 1)
-                throw documents::DocumentRefused(QStringLiteral("该单未审核，不能反审核。"));
-            documents::SetUnChecked(c, strMTableName, number);
-        });
-    });
+    error = UnCheckOrderSteps(postings);
 }
 
 void TfrmTestOrder::RedOrder(data::DataSet&, data::DataSet&, QString& error)
 {
-    error = RunPostingStep([this](data::DataSet& header, data::DataSet& lines) {
-        const QString number = header.value(QStringLiteral("OrderNo")).toString();
-        const std::unique_ptr<data::DataSet> redHeader = header.clone();
-        const std::unique_ptr<data::DataSet> redLines = lines.clone();
-        const QString redNumber = NewOrderNo(connection(), context().AccountOptions, strJBBillName, 1);
-        redHeader->first();
-        redHeader->setValue(QStringLiteral("OrderNo"), redNumber);
-        redHeader->setValue(QStringLiteral("RedFlag"), 1);
-        redHeader->setValue(QStringLiteral("Memo"), QStringLiteral("冲红单据[") + number + QStringLiteral("]"));
-        redHeader->setValue(QStringLiteral("Amount"), -redHeader->value(QStringLiteral("Amount")).toDouble());
-        redHeader->post();
-        for (redLines->first(); !redLines->eof(); redLines->next()) {
-            redLines->setValue(QStringLiteral("OrderNo"), redNumber);
-            redLines->setValue(QStringLiteral("Quantity"), -redLines->value(QStringLiteral("Quantity")).toDouble());
-            redLines->setValue(QStringLiteral("Amount"), -redLines->value(QStringLiteral("Amount")).toDouble());
-        }
-        redLines->checkBrowseMode();
-        return runStep(
-            [&](db::Connection& c) {
-                if (c.execute(QStringLiteral("UPDATE TDOrder SET HasRed=1 WHERE OrderNo=? AND CheckFlag=1 AND COALESCE(HasRed,0)=0 "
-                                             "AND COALESCE(RedFlag,0)=0"),
-                              {number})
-                    != 1)
-                    throw documents::DocumentRefused(QStringLiteral("该单已冲红，不能再次冲红。"));
-                data::ExecInsertRows(c, data::MakeInsertSql(c, strMTableName, *redHeader), *redHeader);
-                data::ExecInsertRows(c, data::MakeInsertSql(c, strDTableName, *redLines), *redLines);
-            },
-            redNumber);
-    });
+    error = RedOrderSteps(postings);
 }
 
 } // namespace lumora::test

@@ -33,9 +33,8 @@ void InsertTestDocument(db::Connection& connection, const QString& orderNo, cons
 
 // The document window of the test kind. Its steps are those a document states: the shared save
 // (blank lines are those without GoodsCode; Quantity and Amount summed into the header), deletion
-// through DeleteOrderRows, and an approval, un-approval and red reversal that each claim the
-// document's state in a transaction of their own, run through RunPostingStep. The red copy is the
-// document with its number from the counter, RedFlag 1 and the quantities and amounts negated.
+// through DeleteOrderRows, and approval, un-approval and red reversal through the document step,
+// with `postings` as the document's postings. The red copy negates Quantity and Amount.
 class TfrmTestOrder : public documents::TfrmRootOrder {
     Q_OBJECT
 public:
@@ -43,6 +42,8 @@ public:
 
     // The document's checks; returns the message of the first failed one (shown by it), else empty.
     std::function<QString(data::DataSet& header, data::DataSet& lines)> validator;
+    // The document's postings (none by default), run by every step inside its transaction.
+    documents::Postings postings = [](const documents::PostingContext&, data::DataSet&, data::DataSet&) {};
 
     void ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     void SaveOrder(int flag, QString& error) override;
@@ -50,10 +51,6 @@ public:
     void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     void UnCheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     void RedOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-
-private:
-    // Runs one state change in a transaction of its own.
-    documents::PostingStepOutcome runStep(const std::function<void(db::Connection&)>& step, const QString& shownAfter = {});
 };
 
 } // namespace lumora::test
