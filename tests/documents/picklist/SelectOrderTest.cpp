@@ -339,6 +339,18 @@ TEST_P(SelectOrderTest, TheTableOfPickLists)
     EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8("该模块没有SQL语句！")});
 }
 
+TEST_P(SelectOrderTest, EnglishSessionsShowCodedValuesInEnglishAndKeepTheStoredText)
+{
+    order(QStringLiteral("CG-A"), 0, 1);
+    ScopedSessionLanguage english(LanguageEnglish);
+    auto dialog = open(QStringLiteral("TfrmSelectBOrder"), {}, true);
+    ASSERT_EQ(dialog->dtsMain.recordCount(), 1);
+    const int status = dialog->dtsMain.fieldIndex(QStringLiteral("CheckStatus"));
+    EXPECT_EQ(dialog->dtsMain.displayTextAt(0, status), QStringLiteral("Approved"));
+    EXPECT_EQ(dialog->dtsMain.value(QStringLiteral("CheckStatus")).toString(), QString::fromUtf8("已审核"));
+    EXPECT_EQ(dialog->suicmbStatus->currentText(), QStringLiteral("Approved"));
+}
+
 TEST_P(SelectOrderTest, ARefusedStatementShowsTheSyntaxMessage)
 {
     auto dialog = open(QStringLiteral("TfrmSelectBOrder"), QStringLiteral(" NoSuchColumn=1 "));
