@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
@@ -15,6 +16,7 @@
 
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "platform/grid/DataGridView.h"
+#include "platform/grid/DataSetModel.h"
 #include "tests/masterdata/MasterDataTest.h"
 
 using namespace lumora;
@@ -349,6 +351,34 @@ TEST_P(SelectOrderTest, EnglishSessionsShowCodedValuesInEnglishAndKeepTheStoredT
     EXPECT_EQ(dialog->dtsMain.displayTextAt(0, status), QStringLiteral("Approved"));
     EXPECT_EQ(dialog->dtsMain.value(QStringLiteral("CheckStatus")).toString(), QString::fromUtf8("已审核"));
     EXPECT_EQ(dialog->suicmbStatus->currentText(), QStringLiteral("Approved"));
+}
+
+TEST_P(SelectOrderTest, TheGridsMarkersSortAndTheExportWritesTheHeaders)
+{
+    order(QStringLiteral("CG-1"), 2);
+    order(QStringLiteral("CG-2"), 1);
+    order(QStringLiteral("CG-3"), 1);
+    auto dialog = open();
+    grid::DataSetModel* model = dialog->dbgMain->dataSetModel();
+    const auto columnOf = [&](const char* field) {
+        for (int i = 0; i < model->columns().size(); ++i)
+            if (model->columns()[i].fieldName == QLatin1String(field))
+                return i;
+        return -1;
+    };
+    model->clickSortColumn(columnOf("OrderDate"), false);
+    model->clickSortColumn(columnOf("OrderDate"), false);
+    model->clickSortColumn(columnOf("OrderNo"), true);
+    EXPECT_EQ(dialog->dtsMain.sort(), QStringLiteral("OrderDate DESC,OrderNo ASC"));
+    const int number = dialog->dtsMain.fieldIndex(QStringLiteral("OrderNo"));
+    EXPECT_EQ(dialog->dtsMain.valueAt(0, number).toString(), QStringLiteral("CG-2"));
+    EXPECT_EQ(dialog->dtsMain.valueAt(2, number).toString(), QStringLiteral("CG-1"));
+
+    const QString path = QDir(scratch().folder()).filePath(QStringLiteral("orders.xlsx"));
+    dialogs.answerFile(path);
+    dialog->suiButton5->click();
+    EXPECT_EQ(dialogs.proposedNames.last(), QString::fromUtf8("选择采购订单.xlsx"));
+    EXPECT_TRUE(QFileInfo::exists(path));
 }
 
 TEST_P(SelectOrderTest, ARefusedStatementShowsTheSyntaxMessage)
