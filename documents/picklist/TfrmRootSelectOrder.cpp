@@ -1,0 +1,463 @@
+#include "documents/picklist/TfrmRootSelectOrder.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "framework/messagebox/MessageBox.h"
+#include "framework/metadata/ConditionBuilder.h"
+#include "framework/metadata/ModuleMetadata.h"
+#include "framework/metadata/TfrmSetColumns.h"
+#include "framework/translation/ControlTranslator.h"
+#include "framework/translation/DataSetTranslation.h"
+#include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
+#include "platform/grid/DataGridView.h"
+#include "platform/grid/DataSetModel.h"
+
+namespace lumora::documents {
+
+namespace {
+
+const char* const kDateFormat = "yyyy-MM-dd";
+
+QPushButton* Button(const char* caption, const char* name, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* Label(const char* caption, const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromUtf8(caption), parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+grid::DataGridView* ReadOnlyGrid(const char* name, QWidget* parent, grid::DataSetModel* model)
+{
+    auto* grid = new grid::DataGridView(parent);
+    grid->setObjectName(QLatin1String(name));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setFooterVisible(false);
+    model->setReadOnly(true);
+    grid->setDataSetModel(model);
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    return grid;
+}
+
+QAction* MenuAction(const char* caption, const char* name, QWidget* grid)
+{
+    auto* action = new QAction(QString::fromUtf8(caption), grid);
+    action->setObjectName(QLatin1String(name));
+    grid->addAction(action);
+    return action;
+}
+
+bool hasCurrentRow(const data::DataSet& dataSet)
+{
+    return dataSet.isActive() && !dataSet.isEmpty() && dataSet.recNo() >= 0;
+}
+
+} // namespace
+
+TfrmRootSelectOrder::TfrmRootSelectOrder(const forms::FormContext& context, QWidget* parent)
+    : TfrmRootSui(context, parent)
+{
+    setModal(true);
+    resize(900, 560);
+
+    pnlTop = new QWidget(this);
+    pnlTop->setObjectName(QStringLiteral("pnlTop"));
+    lblBeginDate = Label("开始日期", "lblBeginDate", pnlTop);
+    dbtBeginDate = new QLineEdit(pnlTop);
+    dbtBeginDate->setObjectName(QStringLiteral("dbtBeginDate"));
+    lblEndDate = Label("结束日期", "lblEndDate", pnlTop);
+    dbtEndDate = new QLineEdit(pnlTop);
+    dbtEndDate->setObjectName(QStringLiteral("dbtEndDate"));
+    lblOrderNo = Label("单号", "lblOrderNo", pnlTop);
+    edtOrderNo = new QLineEdit(pnlTop);
+    edtOrderNo->setObjectName(QStringLiteral("edtOrderNo"));
+    lblStatus = Label("状态", "lblStatus", pnlTop);
+    suicmbStatus = new QComboBox(pnlTop);
+    suicmbStatus->setObjectName(QStringLiteral("suicmbStatus"));
+    suicmbStatus->addItems({QString::fromUtf8("未审核"), QString::fromUtf8("已审核"), QString::fromUtf8("全部")});
+    btQuery = Button("查找", "btQuery", pnlTop);
+    auto* top = new QHBoxLayout(pnlTop);
+    top->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblBeginDate, dbtBeginDate, lblEndDate, dbtEndDate, lblOrderNo, edtOrderNo, lblStatus,
+                                                     suicmbStatus, btQuery})
+        top->addWidget(w);
+    top->addStretch(1);
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    m_mainModel = new grid::DataSetModel(&dtsMain, this);
+    m_detailModel = new grid::DataSetModel(&dtsDetail, this);
+    dbgMain = ReadOnlyGrid("dbgMain", Splitter1, m_mainModel);
+    dbgDetail = ReadOnlyGrid("dbgDetail", Splitter1, m_detailModel);
+    Splitter1->setStretchFactor(0, 3);
+    Splitter1->setStretchFactor(1, 2);
+    MenuItem1 = MenuAction("保存界面", "MenuItem1", dbgMain);
+    MenuItem2 = MenuAction("修改模块列", "MenuItem2", dbgMain);
+    N1 = MenuAction("保存界面", "N1", dbgDetail);
+    N2 = MenuAction("修改模块列", "N2", dbgDetail);
+
+    pnlBottom = new QWidget(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    btSelect = Button("选择", "btSelect", pnlBottom);
+    suiButton3 = Button("高级查询", "suiButton3", pnlBottom);
+    suiButton4 = Button("打印", "suiButton4", pnlBottom);
+    suiButton4->setVisible(false);
+    suiButton5 = Button("导出", "suiButton5", pnlBottom);
+    suiButton6 = Button("退出", "suiButton6", pnlBottom);
+    auto* bottom = new QHBoxLayout(pnlBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addStretch(1);
+    for (QWidget* w : std::initializer_list<QWidget*>{btSelect, suiButton3, suiButton4, suiButton5, suiButton6})
+        bottom->addWidget(w);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pnlTop);
+    layout->addWidget(Splitter1, 1);
+    layout->addWidget(pnlBottom);
+
+    Timer100msDelayOpenDetail = new QTimer(this);
+    Timer100msDelayOpenDetail->setObjectName(QStringLiteral("Timer100msDelayOpenDetail"));
+    Timer100msDelayOpenDetail->setInterval(100);
+    Timer100msDelayOpenDetail->setSingleShot(true);
+
+    dtsMain.setAfterOpen([this](data::DataSet&) { dtsMainAfterOpen(); });
+    dtsDetail.setAfterOpen([this](data::DataSet&) { dtsDetailAfterOpen(); });
+    connect(&dtsMain, &data::DataSet::currentChanged, this, [this] { dtsMainAfterScroll(); });
+    connect(Timer100msDelayOpenDetail, &QTimer::timeout, this, &TfrmRootSelectOrder::Timer100msDelayOpenDetailTimer);
+    connect(btQuery, &QPushButton::clicked, this, &TfrmRootSelectOrder::btQueryClick);
+    connect(btSelect, &QPushButton::clicked, this, &TfrmRootSelectOrder::btSelectClick);
+    connect(dbgMain, &QAbstractItemView::doubleClicked, this, &TfrmRootSelectOrder::btSelectClick);
+    connect(suiButton3, &QPushButton::clicked, this, &TfrmRootSelectOrder::suiButton3Click);
+    connect(suiButton5, &QPushButton::clicked, this, &TfrmRootSelectOrder::suiButton5Click);
+    connect(suiButton6, &QPushButton::clicked, this, &TfrmRootSelectOrder::suiButton6Click);
+    connect(MenuItem1, &QAction::triggered, this, &TfrmRootSelectOrder::MenuItem1Click);
+    connect(MenuItem2, &QAction::triggered, this, &TfrmRootSelectOrder::MenuItem2Click);
+    connect(N1, &QAction::triggered, this, &TfrmRootSelectOrder::N1Click);
+    connect(N2, &QAction::triggered, this, &TfrmRootSelectOrder::N2Click);
+}
+
+TfrmRootSelectOrder::~TfrmRootSelectOrder() = default;
+
+void TfrmRootSelectOrder::CheckFormRights()
+{
+    OpNoViewRight = false;
+}
+
+QString TfrmRootSelectOrder::GetStatusWhere() const
+{
+    if (suicmbStatus->isHidden())
+        return QStringLiteral(" 1=1 ");
+    switch (suicmbStatus->currentIndex()) {
+    case 0:
+        return QStringLiteral(" COALESCE(CheckFlag,0)=0 ");
+    case 1:
+        return QStringLiteral(" COALESCE(CheckFlag,0)=1 ");
+    default:
+        return QStringLiteral(" 1=1 ");
+    }
+}
+
+void TfrmRootSelectOrder::IniForm()
+{
+    strOrderNo.clear();
+    strMSQL = metadata::OpenModuleSql(connection(), strMDataSQL);
+    if (strMSQL.isEmpty())
+        return;
+    if (!strDDataSQL.isEmpty())
+        strDSQL = metadata::OpenModuleSql(connection(), strDDataSQL);
+
+    // The range starts from the workstation's date.
+    const QDate today = QDate::currentDate();
+    dbtBeginDate->setText(today.addDays(-15).toString(QLatin1String(kDateFormat)));
+    dbtEndDate->setText(today.toString(QLatin1String(kDateFormat)));
+    strBeginDate = dbtBeginDate->text();
+    strEndDate = dbtEndDate->text();
+
+    suicmbStatus->setCurrentIndex(blnApprovedOnly ? 1 : 0);
+    suicmbStatus->setEnabled(!blnApprovedOnly);
+    if (strWhere.trimmed().isEmpty())
+        strWhere = QStringLiteral(" 1=1 ");
+
+    openHeaders(strMSQL + QStringLiteral(" where ") + strWhere + QStringLiteral(" And ") + GetStatusWhere() + QStringLiteral(" And ")
+                + metadata::cond::dateBetween(QStringLiteral("OrderDate"), strBeginDate, strEndDate));
+    initDbGrid(dbgMain, strMDataSQL);
+    if (!strDDataSQL.isEmpty())
+        initDbGrid(dbgDetail, strDDataSQL);
+    TranslateComboBox(suicmbStatus);
+}
+
+bool TfrmRootSelectOrder::openHeaders(const QString& sql)
+{
+    try {
+        dtsMain.open(connection(), sql);
+    } catch (const std::exception&) {
+        dtsMain.close();
+        dtsDetail.close();
+        ShowError(Translate("SQL语句存在语法错误"));
+        return false;
+    }
+    // The end of an open counts as a scroll: the lines of the first header follow.
+    Timer100msDelayOpenDetail->start();
+    return true;
+}
+
+void TfrmRootSelectOrder::btQueryClick()
+{
+    if (strMSQL.isEmpty())
+        return;
+    strBeginDate = dbtBeginDate->text().trimmed();
+    strEndDate = dbtEndDate->text().trimmed();
+    if (!metadata::cond::isDateText(strBeginDate) || !metadata::cond::isDateText(strEndDate)) {
+        ShowInfo(Translate("请选择") + QString::fromUtf8("【") + Translate("开始日期") + QString::fromUtf8("，") + Translate("结束日期")
+                 + QString::fromUtf8("】"));
+        return;
+    }
+    QString condition = (strWhere.trimmed().isEmpty() ? QStringLiteral(" 1=1 ") : strWhere) + QStringLiteral(" And ") + GetStatusWhere()
+        + QStringLiteral(" And ") + metadata::cond::dateBetween(QStringLiteral("OrderDate"), strBeginDate, strEndDate);
+    const QString number = edtOrderNo->text().trimmed();
+    if (!number.isEmpty())
+        condition += QStringLiteral(" And ") + metadata::cond::textLike(QStringLiteral("OrderNo"), metadata::TextMatch::Contains, number);
+    openHeaders(strMSQL + QStringLiteral(" where ") + condition);
+}
+
+void TfrmRootSelectOrder::suiButton3Click()
+{
+    if (strMSQL.isEmpty())
+        return;
+    QString filter;
+    QString explanation;
+    if (!ShowFilterDialog(filter, explanation) || filter.trimmed().isEmpty())
+        return;
+    const QString condition = (strWhere.trimmed().isEmpty() ? QStringLiteral(" 1=1 ") : strWhere) + QStringLiteral(" And ") + filter
+        + QStringLiteral(" And ") + GetStatusWhere();
+    strwhereExplain = explanation;
+    // The filter replaces the date range and the number.
+    dbtBeginDate->clear();
+    dbtEndDate->clear();
+    edtOrderNo->clear();
+    m_scrollDetached = true;
+    const bool opened = openHeaders(strMSQL + QLatin1Char('\n') + QStringLiteral(" where ") + condition);
+    m_scrollDetached = false;
+    if (opened) {
+        dtsMain.first();
+        Timer100msDelayOpenDetail->start();
+    }
+}
+
+void TfrmRootSelectOrder::btSelectClick()
+{
+    strOrderNo = hasCurrentRow(dtsMain) ? dtsMain.value(QStringLiteral("OrderNo")).toString() : QString();
+    accept();
+}
+
+void TfrmRootSelectOrder::suiButton6Click()
+{
+    strOrderNo.clear();
+    reject();
+}
+
+void TfrmRootSelectOrder::suiButton5Click()
+{
+    ExportGrid(dbgMain, windowTitle());
+}
+
+void TfrmRootSelectOrder::dtsMainAfterScroll()
+{
+    if (!m_scrollDetached)
+        Timer100msDelayOpenDetail->start();
+}
+
+void TfrmRootSelectOrder::Timer100msDelayOpenDetailTimer()
+{
+    Timer100msDelayOpenDetail->stop();
+    if (strDSQL.isEmpty())
+        return;
+    try {
+        if (hasCurrentRow(dtsMain))
+            dtsDetail.open(connection(), strDSQL + QStringLiteral(" where OrderNo=?"), {dtsMain.value(QStringLiteral("OrderNo")).toString()});
+        else
+            dtsDetail.open(connection(), strDSQL + QStringLiteral(" where 1=2 "));
+    } catch (const std::exception&) {
+        dtsDetail.close();
+        ShowError(Translate("SQL语句存在语法错误"));
+    }
+}
+
+void TfrmRootSelectOrder::dtsMainAfterOpen()
+{
+    if (SessionLanguage() != LanguageEnglish)
+        return;
+    TranslateDataSetFields(dtsMain, QStringLiteral("CheckStatus,InOutFlagName"));
+    TranslateAdminName(dtsMain, QStringLiteral("Operator,CheckMan"));
+    TranslateAccountNames(dtsMain, QStringLiteral("RePayName"));
+    TranslateItemKindNames(dtsMain, QStringLiteral("ExpenseTypeName,ExpenseType"));
+}
+
+void TfrmRootSelectOrder::dtsDetailAfterOpen()
+{
+    if (SessionLanguage() != LanguageEnglish)
+        return;
+    TranslateDataSetFields(dtsDetail, QStringLiteral("CollateType"));
+}
+
+void TfrmRootSelectOrder::MenuItem1Click()
+{
+    if (!strMDataSQL.isEmpty())
+        SaveGridLayout(dbgMain, strMDataSQL);
+}
+
+void TfrmRootSelectOrder::MenuItem2Click()
+{
+    editColumns(strMDataSQL);
+}
+
+void TfrmRootSelectOrder::N1Click()
+{
+    if (!strDDataSQL.isEmpty())
+        SaveGridLayout(dbgDetail, strDDataSQL);
+}
+
+void TfrmRootSelectOrder::N2Click()
+{
+    editColumns(strDDataSQL);
+}
+
+void TfrmRootSelectOrder::editColumns(const QString& dataNo)
+{
+    if (dataNo.isEmpty())
+        return;
+    if (!context().SessionUser.isSystemAdmin) {
+        ShowInfo(Translate("对不起，只有系统管理员有该权限！"));
+        return;
+    }
+    metadata::TfrmSetColumns columns(context(), this);
+    columns.strIniDataNo = dataNo;
+    columns.exec();
+    if (columns.blnSave)
+        ShowInfo(Translate("模块列已保存，重新打开此窗体可改变列设置"));
+}
+
+bool TfrmRootSelectOrder::FormKeyDown(QWidget* focused, QKeyEvent* key)
+{
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && key->modifiers() == Qt::NoModifier) {
+        if (focused == edtOrderNo || focused == dbtBeginDate || focused == dbtEndDate) {
+            btQueryClick();
+            return true;
+        }
+        if (focused && (focused == dbgMain || dbgMain->isAncestorOf(focused))) {
+            btSelectClick();
+            return true;
+        }
+    }
+    return TfrmRootSui::FormKeyDown(focused, key);
+}
+
+const QList<SelectOrderKind>& SelectOrderKinds()
+{
+    static const QList<SelectOrderKind> kinds = [] {
+        struct Row {
+            const char* className;
+            const char* caption;
+            const char* header;
+            const char* lines;
+        };
+        static const Row rows[] = {
+            {"TfrmSelectBOrder", "选择采购订单", "SQLSelectBOrder", "SQLSelectBOrderDetail"},
+            {"TfrmSelectReBOrder", "选择进货退货单", "SQLSelectBReOrder", "SQLSelectBReOrderDetail"},
+            {"TfrmSelectCKJHOrder", "选择采购入库单", "SQLSelectCKJH", "SQLSelectCKJHDetail"},
+            {"TfrmSelectJHExpense", "选择采购费用单", "SQLSelectJHExpense", "SQLSelectJHExpenseDetail"},
+            {"TfrmSelectJHPay", "选择采购付款单", "SQLSelectJHPay", "SQLSelectJHPayDetail"},
+            {"TfrmSelectSOrder", "选择销售订单", "SQLSelectSOrder", "SQLSelectSOrderDetail"},
+            {"TfrmSelectReSOrder", "选择销售退回单", "SQLSelectSReOrder", "SQLSelectSReOrderDetail"},
+            {"TfrmSelectCKXSOrder", "选择销售出库单", "SQLSelectCKXS", "SQLSelectCKXSDetail"},
+            {"TfrmSelectXSExpense", "选择销售费用单", "SQLSelectXSExpense", "SQLSelectXSExpenseDetail"},
+            {"TfrmSelectXSPay", "选择销售收款单", "SQLSelectXSPay", "SQLSelectXSPayDetail"},
+            {"TfrmSelectCKInitStore", "选择期初库存商品录入单", "SelectSQLInitStore", "SelectSQLInitStoreDetail"},
+            {"TfrmSelectCKMove", "选择仓库调拨单", "SQLSelectCKMove", "SQLSelectCKMoveDetail"},
+            {"TfrmSelecCKOtherInOut", "选择其他收发货单", "SQLSelectCKOther", "SQLSelectCKOtherDetail"},
+            {"TfrmSelectCKCombine", "选择组装单", "SQLSelectCKCombine", "SQLSelectCKCombineDetail"},
+            {"TfrmSelectCKDepart", "选择拆卸单", "SelectSQLCKDepart", "SelectSQLCKDepartDetail"},
+            {"TfrmSelectCKLose", "选择报损单", "SelectSQLCKLose", "SelectSQLCKLoseDetail"},
+            {"TfrmSelectCKCheck", "选择盘点单（方法一）", "SQLSelectCKCheck", "SQLSelectCKCheckDetail"},
+            {"TfrmSelectCKAllCheck", "选择盘点单（方法二）", "SQLSelectCKWholeCheck", "SQLSelectCKWholeCheckDetail"},
+            {"TfrmSelectInputCheck", "选择盘点数录入单（方法二）", "SQLSelectCKSaveCheck", "SQLSelectCKSaveCheckDetail"},
+            {"TfrmSelectCWExpense", "选择其他费用单", "SQLSelectCWExpense", "SQLSelectCWExpenseDetail"},
+            {"TfrmSelectCWInCome", "选择其他收入单", "SelectSQLCWIncome", "SelectSQLCWIncomeDetail"},
+            {"TfrmSelectCWBank", "选择银行存取款单", "SQLSelectCWBank", "SQLSelectCWBankDetail"},
+            {"TfrmSelectSCMPlan", "选择主生产计划单", "SQLSelectSCMPlan", ""},
+            {"TfrmSelectSCManu", "选择生产单", "SQLSelectSCManuOrder", "SQLSelectSCManuOrderDetail"},
+            {"TfrmSelectSCTakeMaterial", "选择领料单", "SelectSCTakeMaterial", "SelectSCTakeMaterialDetail"},
+            {"TfrmSelectReturnMaterial", "选择退料单", "SelectReturnMaterial", "SelectReturnMaterialDetail"},
+            {"TfrmSelectSCInstore", "选择生产入库单", "SQLSelectSCInStore", "SQLSelectSCInStoreDetail"},
+            {"TfrmSelectCKAdjPrice", "选择成本调价单", "SQLSelectCKAdjPrice", "SQLSelectCKAdjPriceDetail"},
+            {"TfrmSelectQTSaleORder", "选择前台零售单", "SQLSelectQTSaleOrder", "SQLSelectQTSaleOrderDetail"},
+        };
+        QList<SelectOrderKind> list;
+        for (const Row& row : rows)
+            list.append({QLatin1String(row.className), QString::fromUtf8(row.caption), QLatin1String(row.header), QLatin1String(row.lines)});
+        return list;
+    }();
+    return kinds;
+}
+
+std::unique_ptr<TfrmRootSelectOrder> CreateSelectOrder(const QString& className, const forms::FormContext& context, QWidget* parent)
+{
+    for (const SelectOrderKind& kind : SelectOrderKinds()) {
+        if (kind.className != className)
+            continue;
+        auto dialog = std::make_unique<TfrmRootSelectOrder>(context, parent);
+        dialog->setObjectName(className.mid(1));
+        dialog->setWindowTitle(kind.caption);
+        dialog->strMDataSQL = kind.headerDataNo;
+        dialog->strDDataSQL = kind.lineDataNo;
+        return dialog;
+    }
+    return nullptr;
+}
+
+QString SelectOrderNo(const QString& className, const forms::FormContext& context, QWidget* owner, const QString& where, bool approvedOnly)
+{
+    std::unique_ptr<TfrmRootSelectOrder> dialog = CreateSelectOrder(className, context, owner);
+    if (!dialog)
+        return {};
+    dialog->strWhere = where.trimmed().isEmpty() ? QStringLiteral(" 1=1 ") : where;
+    dialog->strwhereExplain.clear();
+    dialog->blnApprovedOnly = approvedOnly;
+    dialog->exec();
+    return dialog->strOrderNo;
+}
+
+QString ImportSourceWhere(const QString& partnerField, const QString& partnerNo, const QString& storeNo, bool unfinishedOnly)
+{
+    QStringList parts;
+    if (!partnerNo.isEmpty())
+        parts << metadata::cond::textCompare(partnerField, metadata::Compare::Equal, partnerNo);
+    if (!storeNo.isEmpty())
+        parts << metadata::cond::textCompare(QStringLiteral("a.StoreNo"), metadata::Compare::Equal, storeNo);
+    if (unfinishedOnly)
+        parts << QStringLiteral("COALESCE(FinishFlag,0)=0");
+    parts << QStringLiteral("COALESCE(a.StopFlag,0)=0") << QStringLiteral("CheckFlag=1") << QStringLiteral("COALESCE(RedFlag,0)<>1")
+          << QStringLiteral("COALESCE(HasRed,0)<>1");
+    return QLatin1Char(' ') + parts.join(QStringLiteral(" And ")) + QLatin1Char(' ');
+}
+
+} // namespace lumora::documents
