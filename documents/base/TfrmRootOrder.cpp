@@ -13,6 +13,7 @@
 
 #include <optional>
 
+#include "documents/picklist/TfrmRootSelectOrder.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/SaveError.h"
 #include "framework/keys/Keys.h"
@@ -1047,6 +1048,17 @@ void TfrmRootOrder::bNextOrderExecute()
 void TfrmRootOrder::bExcelExecute()
 {
     ExportGrid(dbgDetail, windowTitle() + QStringLiteral("-") + shownOrderNo() + QStringLiteral(".xlsx"));
+}
+
+void TfrmRootOrder::bQueryExecute()
+{
+    if (strSelectClass.isEmpty())
+        return;
+    const QString number = SelectOrderNo(strSelectClass, context(), this, strSelectWhere);
+    if (number.isEmpty())
+        return;
+    strMTableIDValue = number;
+    RefreshOrder();
 }
 
 void TfrmRootOrder::bQuitExecute()

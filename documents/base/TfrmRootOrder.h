@@ -63,7 +63,8 @@ void ResetCopiedDocument(data::DataSet& header, data::DataSet& lines);
 // and strDDataSQL (the data numbers of the header and line SELECT texts, which carry no WHERE
 // clause and alias the header table as a), strMTableName, strDTableName, strJBBillName,
 // slstFieldNames and, for its red copy and generated documents, redCopyColumns and generatedBy,
-// and binds its header controls through dsMain.
+// and binds its header controls through dsMain, and strSelectClass (with strSelectWhere when it
+// offers only some documents) for its query action.
 class TfrmRootOrder : public forms::TfrmRootMDI {
     Q_OBJECT
 public:
@@ -79,6 +80,10 @@ public:
     QString strDTableID;
     // The number of the document shown (or to be shown).
     QString strMTableIDValue;
+    // The pick list the query action opens (a class name of SelectOrderKinds; empty: the action
+    // does nothing) and its condition (empty: every document of the kind).
+    QString strSelectClass;
+    QString strSelectWhere;
     // The footer of the lines: the first column shows "合计", the others their sums. Empty: no
     // footer row.
     QStringList slstFieldNames;
@@ -185,9 +190,10 @@ public:
     virtual void bNextOrderExecute();
     virtual void bLastOrderExecute();
     virtual void bExcelExecute();
-    // Printing goes through the print menu; each document opens its pick list.
+    // Printing goes through the print menu.
     virtual void bPrintExecute() {}
-    virtual void bQueryExecute() {}
+    // Opens the document's pick list; a chosen document is shown.
+    virtual void bQueryExecute();
     virtual void bQuitExecute();
     // After every open of dtsMain: the lines, the grid, the footer, the actions by the document's
     // state and the stamps.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QCheckBox>
+#include <QDate>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,7 +13,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include "documents/bill/TfrmRootOrderBill.h"
+#include "documents/picklist/TfrmRootSelectOrder.h"
 #include "masterdata/pickers/TfrmSelectGoods.h"
 #include "masterdata/pickers/TfrmSelectUnit.h"
 #include "platform/dataset/DataSetHelpers.h"
@@ -62,6 +66,8 @@ public:
         strMTableName = QStringLiteral("JHOrder");
         strDTableName = QStringLiteral("JHOrderDetail");
         strJBBillName = QStringLiteral("JHOrder");
+        strSelectClass = QStringLiteral("TfrmSelectBOrder");
+        strSelectWhere = QStringLiteral(" COALESCE(a.StopFlag,0)=0 ");
         fields = new QWidget(pnlHeaderFields);
         pnlHeaderFields->layout()->addWidget(fields);
         auto* layout = new QVBoxLayout(fields);
@@ -421,6 +427,50 @@ TEST_P(TfrmRootOrderBillTest, LineImport)
     EXPECT_DOUBLE_EQ(line(1, "Price").toDouble(), 24.0);
     EXPECT_DOUBLE_EQ(line(1, "DisCount").toDouble(), 80.0);
     EXPECT_DOUBLE_EQ(line(1, "Amount").toDouble(), 48.0);
+}
+
+// The query action opens the document's pick list with its condition (stopped orders are not
+// offered); Enter on a header shows that document in the window, closing without a choice leaves
+// the window as it was.
+TEST_P(TfrmRootOrderBillTest, QueryActionShowsThePickedDocument)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 09:30:00");
+    for (const auto& [number, goods, stop] : {std::tuple{"CG-0001", "G1", 0}, std::tuple{"CG-0002", "G2", 0},
+                                              std::tuple{"CG-0003", "G3", 1}}) {
+        conn().execute(QStringLiteral("INSERT INTO JHOrder (OrderNo, OrderDate, SupplierNo, StoreNo, CheckFlag, StopFlag) "
+                                      "VALUES (?, ?, 'P1', 'S1', 0, ?)"),
+                       {QLatin1String(number), today, stop});
+        conn().execute(QStringLiteral("INSERT INTO JHOrderDetail (OrderNo, SerialNo, GoodsNo, StoreNo, Quantity, Price, Amount) "
+                                      "VALUES (?, 1, ?, 'S1', 2, 5, 10)"),
+                       {QLatin1String(number), QLatin1String(goods)});
+    }
+    onModal<TfrmRootSelectOrder>(
+        [](TfrmRootSelectOrder& dialog) {
+            QStringList offered;
+            for (int row = 0; row < dialog.dtsMain.recordCount(); ++row)
+                offered << dialog.dtsMain.valueAt(row, dialog.dtsMain.fieldIndex(QStringLiteral("OrderNo"))).toString();
+            offered.sort();
+            EXPECT_EQ(offered, (QStringList{QStringLiteral("CG-0001"), QStringLiteral("CG-0002")}));
+            dialog.dtsMain.locate(QStringLiteral("OrderNo"), QStringLiteral("CG-0002"));
+            dialog.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            dialog.dbgMain->setFocus();
+            QTest::keyClick(dialog.dbgMain, Qt::Key_Return);
+            if (dialog.isVisible()) {
+                ADD_FAILURE() << "Enter on the list did not choose";
+                dialog.reject();
+            }
+        },
+        [&] { window->bQuery->trigger(); });
+    EXPECT_EQ(window->strMTableIDValue, QStringLiteral("CG-0002"));
+    EXPECT_EQ(window->dtsMain.value(QStringLiteral("OrderNo")).toString(), QStringLiteral("CG-0002"));
+    EXPECT_EQ(window->supplier->text(), QStringLiteral("Tea Farm"));
+    EXPECT_EQ(line(0, "GoodsNo").toString(), QStringLiteral("G2"));
+    EXPECT_EQ(line(0, "GoodsName").toString(), QStringLiteral("Cup"));
+
+    onModal<TfrmRootSelectOrder>([](TfrmRootSelectOrder& dialog) { dialog.suiButton6->click(); },
+                                 [&] { window->bQuery->trigger(); });
+    EXPECT_EQ(window->dtsMain.value(QStringLiteral("OrderNo")).toString(), QStringLiteral("CG-0002"));
 }
 
 LUMORA_INSTANTIATE_BACKENDS(TfrmRootOrderBillTest);
