@@ -13,6 +13,7 @@
 
 #include "documents/bill/BillLookups.h"
 #include "framework/dbhelpers/DbHelpers.h"
+#include "framework/export/ExportToExcel.h"
 #include "framework/keys/Keys.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/rights/Rights.h"
@@ -337,13 +338,12 @@ void TfrmRootOrderBill::btAAClick()
     }
     if (!context().dialogs)
         return;
-    const QString path =
-        context().dialogs->openFileName(this, Translate("导入"), QStringLiteral("Excel (*.xlsx *.xls)"));
+    const QString path = gridexport::opgImport(*context().dialogs, this);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    const ImportSheet sheet = ReadImportSheet(path);
+    const ImportSheet sheet = ReadImportSheet(path, TraitsOfModule(objectName()));
     if (!sheet.error.isEmpty()) {
-        ShowError(sheet.error);
+        ShowError(Translate("导入失败"), sheet.error);
         return;
     }
     ImportSteps steps;
@@ -353,7 +353,7 @@ void TfrmRootOrderBill::btAAClick()
     steps.lineSteps = lineSteps();
     const QString error = ImportLines(connection(), dtsDetail, dtsMain, sheet, steps);
     if (!error.isEmpty())
-        ShowError(error);
+        ShowError(Translate("导入失败"), error);
 }
 
 void TfrmRootOrderBill::EnterGoods(const QString& text)

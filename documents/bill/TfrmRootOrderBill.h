@@ -6,7 +6,7 @@
 
 #include "documents/base/TfrmRootOrder.h"
 #include "documents/entry/GoodsEntry.h"
-#include "documents/entry/LineImport.h"
+#include "documents/lineimport/LineImport.h"
 #include "documents/lines/LineArithmetic.h"
 #include "masterdata/pickers/GoodsReceiver.h"
 

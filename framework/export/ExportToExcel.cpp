@@ -22,6 +22,11 @@ QString AskExcelFileName(DialogService& dialogs, QWidget* owner, const QString& 
                                                 WithExcelEnding(proposedName), QStringLiteral("xlsx")));
 }
 
+QString opgImport(DialogService& dialogs, QWidget* owner)
+{
+    return dialogs.openFileName(owner, Translate(QStringLiteral("导入")), kImportWorkbookFilter);
+}
+
 ExportOutcome ExportGridToExcel(const ExportSource& grid, const QString& fileName, const QString& sheetName)
 {
     if (fileName.isEmpty())

@@ -21,6 +21,12 @@ QString WithExcelEnding(const QString& fileName);
 // Asks for the file to export to, proposing the given name; empty when cancelled.
 QString AskExcelFileName(DialogService& dialogs, QWidget* owner, const QString& proposedName);
 
+// The workbooks that are read: the Open XML and the classic binary format.
+inline const QString kImportWorkbookFilter = QStringLiteral("Excel files (*.xlsx *.xls)");
+
+// The open dialog of an import ("导入"): the workbook chosen; empty when cancelled.
+QString opgImport(DialogService& dialogs, QWidget* owner);
+
 // The outcome of writing a grid to a file: 0 when written (or nothing to do for an empty name),
 // otherwise the exporter's code and the reason.
 struct ExportOutcome {

@@ -514,8 +514,10 @@ SheetTable sheetTable(const Worksheet& sheet)
             record.push_back(sheet.value(r, c));
             any = any || !record.back().isEmpty();
         }
-        if (any)
+        if (any) {
             table.rows.push_back(std::move(record));
+            table.rowNumbers.push_back(r);
+        }
     }
     return table;
 }

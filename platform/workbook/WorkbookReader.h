@@ -30,6 +30,8 @@ ReadResult readXls(const QString& path);
 struct SheetTable {
     QStringList captions;
     std::vector<std::vector<CellValue>> rows;
+    // The sheet's row number (from 1) of each record, for messages that point at a row.
+    std::vector<int> rowNumbers;
 
     // Index of the column with this caption (trimmed, case-insensitive), or -1.
     int column(const QString& caption) const;

@@ -17,6 +17,7 @@
 
 #include "documents/bill/TfrmRootOrderBill.h"
 #include "documents/picklist/TfrmRootSelectOrder.h"
+#include "framework/export/ExportToExcel.h"
 #include "masterdata/pickers/TfrmSelectGoods.h"
 #include "masterdata/pickers/TfrmSelectUnit.h"
 #include "platform/dataset/DataSetHelpers.h"
@@ -427,6 +428,20 @@ TEST_P(TfrmRootOrderBillTest, LineImport)
     EXPECT_DOUBLE_EQ(line(1, "Price").toDouble(), 24.0);
     EXPECT_DOUBLE_EQ(line(1, "DisCount").toDouble(), 80.0);
     EXPECT_DOUBLE_EQ(line(1, "Amount").toDouble(), 48.0);
+    EXPECT_EQ(dialogs.asked.last(), QString::fromUtf8("open:导入"));
+    EXPECT_EQ(dialogs.filters.last(), gridexport::kImportWorkbookFilter);
+
+    // A first sheet without goods codes is refused with the file's name; the lines stay.
+    workbook::Workbook noCodes;
+    noCodes.addWorksheet(QStringLiteral("Sheet1")).setValue(1, 1, CellValue::text(QString::fromUtf8("编号")));
+    const QString noCodesPath = folder.filePath(QStringLiteral("codes.xlsx"));
+    ASSERT_TRUE(workbook::saveXlsx(noCodes, noCodesPath).ok());
+    messages.clear();
+    dialogs.answerFile(noCodesPath);
+    window->btAA->click();
+    EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8("导入失败")});
+    EXPECT_EQ(messages.last().detail, QString::fromUtf8("【codes.xlsx】缺少列：商品编号"));
+    EXPECT_EQ(line(0, "GoodsNo").toString(), QStringLiteral("G2"));
 }
 
 // The query action opens the document's pick list with its condition (stopped orders are not

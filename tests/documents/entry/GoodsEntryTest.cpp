@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 
 #include "documents/entry/GoodsEntry.h"
-#include "documents/entry/LineImport.h"
+#include "documents/lineimport/LineImport.h"
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/WorkbookWriter.h"
 #include "framework/translation/SessionLanguage.h"
@@ -407,7 +407,7 @@ TEST_P(GoodsEntryTest, LinesImportedFromAWorkbook)
         {t("NEW2"), t("Other tea"), {}, n(3), {}, {}, {}},
         {t("合计"), {}, {}, n(11), {}, {}, {}},
     });
-    const ImportSheet sheet = ReadImportSheet(path);
+    const ImportSheet sheet = ReadImportSheet(path, {});
     ASSERT_EQ(sheet.error, QString());
     EXPECT_EQ(sheet.rows.size(), 4U);
 
@@ -459,9 +459,9 @@ TEST_P(GoodsEntryTest, LinesImportedFromAWorkbook)
         {t("NEW4"), {}},
         {t("20001"), t("abc")},
         {t("10002x"), {}},
-    }));
+    }), {});
     import.setFields = [&](std::size_t row) { return SetImportFields(stops.table, row, lines, {}); };
-    EXPECT_EQ(ImportLines(conn(), lines, header, stops, import), QString::fromUtf8("【折扣】不是数字"));
+    EXPECT_EQ(ImportLines(conn(), lines, header, stops, import), QString::fromUtf8("第5行：【折扣】不是数字"));
     EXPECT_EQ(questions.size(), 1);
     EXPECT_EQ(line(0, "GoodsCode").toString(), QStringLiteral("10001"));
     EXPECT_DOUBLE_EQ(lineNumber(0, "DisCount"), 95);
@@ -469,7 +469,7 @@ TEST_P(GoodsEntryTest, LinesImportedFromAWorkbook)
     EXPECT_EQ(lines.recordCount(), 30);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE GoodsCode IN ('NEW3', 'NEW4')")), 0);
 
-    EXPECT_NE(ReadImportSheet(writeSheet({{t("编号")}, {t("10001")}})).error, QString()) << "no goods code column";
+    EXPECT_NE(ReadImportSheet(writeSheet({{t("编号")}, {t("10001")}}), {}).error, QString()) << "no goods code column";
 }
 
 LUMORA_INSTANTIATE_BACKENDS(GoodsEntryTest);

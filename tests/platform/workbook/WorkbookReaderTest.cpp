@@ -228,6 +228,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "no sheets"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Records keep the sheet row they came from, empty rows between them skipped.
+TEST(WorkbookReader, SheetTableKeepsTheRowNumbersOfItsRecords)
+{
+    Workbook book;
+    Worksheet& sheet = book.addWorksheet(QStringLiteral("Sheet1"));
+    sheet.setValue(2, 1, CellValue::text(QStringLiteral("Code")));
+    sheet.setValue(3, 1, CellValue::text(QStringLiteral("A")));
+    sheet.setValue(6, 1, CellValue::text(QStringLiteral("B")));
+    const SheetTable table = sheetTable(sheet);
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rowNumbers, (std::vector<int>{3, 6}));
+}
+
 TEST(WorkbookReader, ReadsCellsWithoutReferencesAndDateStylesByNumberFormat)
 {
     // Cells may omit their reference, and dates hide behind custom and built-in number formats.

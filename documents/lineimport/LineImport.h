@@ -15,27 +15,30 @@
 // arithmetic completes it. The stock count reads a counted quantity instead.
 namespace lumora::documents {
 
-// The first sheet of a workbook as a table, and its rows to import: those whose goods code is
-// neither empty nor "合计" (a totals row). `error` tells why the file gave nothing: unreadable, no
-// sheet, no goods code column.
+// The first sheet (by position) of a workbook as a table, and its rows to import: those whose
+// goods code is neither empty nor "合计" (a totals row). `error` names the file and tells why it
+// gives nothing: no workbook that can be read, or a first sheet without "商品编号" (in the stock
+// count also without "盘点数量" or "备注").
 struct ImportSheet {
     workbook::SheetTable table;
     std::vector<std::size_t> rows;
     QString error;
 };
-ImportSheet ReadImportSheet(const QString& path);
+ImportSheet ReadImportSheet(const QString& path, const DocumentTraits& traits);
 
 // Copies the sheet row's values into the current line, each only where the sheet has the caption
 // and the line the field: Quantity ("数量") and Price ("单价") when they read as numbers, Discount
 // ("折扣") and TaxRate ("税率") as numbers, Memo ("备注") as it is; in the stock count RealQuantity
-// ("盘点数量") and Memo. Each write runs the line's handlers. Returns the message of a value that
-// must be a number and is not ("【折扣】不是数字"), empty otherwise; an empty cell writes nothing.
+// ("盘点数量"), Quantity the difference to AccountQuantity, and Memo. Each write runs the line's
+// handlers. Numbers are a number cell's value or a text with "." as the decimal point, whatever
+// the locale. Returns the message of a value that must be a number and is not ("【折扣】不是数字"),
+// empty otherwise; an empty cell writes nothing.
 QString SetImportFields(const workbook::SheetTable& sheet, std::size_t row, data::DataSet& lines, const DocumentTraits& traits);
 
 // Creates the goods item of a sheet row: a new key (NextTableSerial), the row's code, name
 // ("商品名称"), base unit ("基本单位") and model ("规格"), every flag 0; no category, no prices.
-// Returns its GoodsNo, empty when no key could be taken. Database errors propagate (a sheet
-// without names fails on the goods' required name).
+// Returns its GoodsNo, empty when no key could be taken. The insert stands alone, outside any
+// transaction of the document; database errors propagate.
 QString AddImportGoods(db::Connection& connection, const TAccountOptions& options, const workbook::SheetTable& sheet,
                        std::size_t row);
 
@@ -49,10 +52,12 @@ struct ImportSteps {
     LineSteps lineSteps;
 };
 
-// Replaces every line by the sheet's rows (ImportSheet::rows): the goods by code, else (asked
-// once per unknown code until the operator ticks "remember", whose answer then holds) created;
-// a line appended and filled, then the sheet's values; the lines are padded to 30 rows at the end.
-// Returns the message that stopped the import at a row (lines filled before stay), else empty.
+// Replaces every line by the sheet's rows (ImportSheet::rows): the goods by code (bound; stopped
+// goods too), else (asked once per unknown code until the operator ticks "remember", whose answer
+// then holds) created, which needs the sheet's "商品名称" column; a line appended and filled, then
+// the sheet's values; the lines are padded to 30 rows at the end. Returns the message that stopped
+// the import, naming the sheet row ("第5行：【折扣】不是数字"); lines filled before stay. Empty when
+// every row went in.
 QString ImportLines(db::Connection& connection, data::DataSet& lines, const data::DataSet& header, const ImportSheet& sheet,
                     const ImportSteps& steps);
 

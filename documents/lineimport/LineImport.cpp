@@ -1,5 +1,6 @@
-#include "documents/entry/LineImport.h"
+#include "documents/lineimport/LineImport.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 #include "framework/keys/Keys.h"
@@ -18,8 +19,11 @@ std::optional<double> numberOf(const workbook::CellValue& cell)
 {
     if (cell.type() == workbook::CellValue::Type::Number)
         return cell.asNumber();
+    // "." is the decimal point whatever the workstation's locale; no group separators.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double value = QLocale::c().toDouble(cell.toString().trimmed(), &ok);
+    const double value = c.toDouble(cell.toString().trimmed(), &ok);
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
@@ -33,9 +37,14 @@ QString notANumber(const char* caption)
     return QStringLiteral("【") + Translate(caption) + QStringLiteral("】") + Translate("不是数字");
 }
 
+QString atRow(const workbook::SheetTable& sheet, std::size_t row, const QString& message)
+{
+    return Translate("第%1行").arg(sheet.rowNumbers.at(row)) + QStringLiteral("：") + message;
+}
+
 } // namespace
 
-ImportSheet ReadImportSheet(const QString& path)
+ImportSheet ReadImportSheet(const QString& path, const DocumentTraits& traits)
 {
     ImportSheet sheet;
     const workbook::ReadResult read = workbook::readWorkbook(path);
@@ -45,8 +54,16 @@ ImportSheet ReadImportSheet(const QString& path)
     }
     if (read.workbook.worksheetCount() > 0)
         sheet.table = workbook::sheetTable(read.workbook.worksheet(0));
-    if (sheet.table.column(kGoodsCode) < 0) {
-        sheet.error = QStringLiteral("【") + Translate("商品编号") + QStringLiteral("】") + Translate("不存在");
+    QStringList required{kGoodsCode};
+    if (traits.stockCount)
+        required << QString::fromUtf8("盘点数量") << QString::fromUtf8("备注");
+    QStringList missing;
+    for (const QString& caption : required)
+        if (sheet.table.column(caption) < 0)
+            missing << caption;
+    if (!missing.isEmpty()) {
+        sheet.error = QStringLiteral("【") + QFileInfo(path).fileName() + QStringLiteral("】") + Translate("缺少列")
+                      + QStringLiteral("：") + missing.join(QStringLiteral("、"));
         return sheet;
     }
     for (std::size_t row = 0; row < sheet.table.rows.size(); ++row) {
@@ -82,6 +99,10 @@ QString SetImportFields(const workbook::SheetTable& sheet, std::size_t row, data
     if (traits.stockCount) {
         if (!requiredNumber("盘点数量", "RealQuantity"))
             return notANumber("盘点数量");
+        const data::Field* real = lines.findField(QStringLiteral("RealQuantity"));
+        const data::Field* book = lines.findField(QStringLiteral("AccountQuantity"));
+        if (real && lines.findField(QStringLiteral("Quantity")))
+            lines.setValue(QStringLiteral("Quantity"), real->value().toDouble() - (book ? book->value().toDouble() : 0.0));
     } else {
         optionalNumber("数量", "Quantity");
         optionalNumber("单价", "Price");
@@ -102,11 +123,9 @@ QString AddImportGoods(db::Connection& connection, const TAccountOptions& option
     if (goodsNo.isEmpty())
         return {};
     const auto text = [&](const char* caption) { return sheet.value(row, QString::fromUtf8(caption)).toString().trimmed(); };
-    // A sheet without names gives no name at all: the goods' required name refuses the row.
-    const QVariant name = hasColumn(sheet, "商品名称") ? QVariant(text("商品名称")) : QVariant(QMetaType::fromType<QString>());
     connection.execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, Model, StopFlag, DiscountFlag, "
                                       "CombineFlag, StoreFlag) VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0)"),
-                       {goodsNo, text("商品编号"), name, text("基本单位"), text("规格")});
+                       {goodsNo, text("商品编号"), text("商品名称"), text("基本单位"), text("规格")});
     return goodsNo;
 }
 
@@ -129,11 +148,15 @@ QString ImportLines(db::Connection& connection, data::DataSet& lines, const data
                       != 7;
             if (!add)
                 continue;
+            if (!hasColumn(sheet.table, "商品名称")) {
+                error = atRow(sheet.table, row, Translate("缺少列") + QStringLiteral("：") + QString::fromUtf8("商品名称"));
+                break;
+            }
             QString goodsNo;
             try {
                 goodsNo = steps.addGoods(row);
             } catch (const db::DbException& failed) {
-                error = failed.errorText();
+                error = atRow(sheet.table, row, failed.errorText());
                 break;
             }
             if (goodsNo.isEmpty())
@@ -148,8 +171,10 @@ QString ImportLines(db::Connection& connection, data::DataSet& lines, const data
         else
             FillGoods(lines, header, goods, QString(), steps.lineSteps);
         error = steps.setFields(row);
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
+            error = atRow(sheet.table, row, error);
             break;
+        }
     }
     data::AppendBlankRows(lines, 30);
     return error;
