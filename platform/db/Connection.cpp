@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <atomic>
@@ -44,7 +45,22 @@ QVariant bindable(const QVariant& value)
     }
 }
 
+// Statements that change the schema: cached statements may describe the tables as they were.
+bool changesSchema(const QString& sql)
+{
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"), QRegularExpression::CaseInsensitiveOption);
+    return ddl.match(sql).hasMatch();
+}
+
 } // namespace
+
+struct CachedStatement {
+    QString sql;
+    QSqlQuery query;
+    quint64 lastUse = 0;
+    bool held = false;
+    bool failed = false;
+};
 
 Connection::Connection(ConnectionParams params, QString connectionName)
     : m_params(std::move(params))
@@ -55,6 +71,7 @@ Connection::Connection(ConnectionParams params, QString connectionName)
 Connection::~Connection()
 {
     leaveTransaction();
+    clearStatementCache();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isValid())
@@ -94,6 +111,7 @@ bool Connection::open(QString* errorText)
     }
     leaveTransaction();
     m_rollbackOnly = false;
+    m_preparedCount = 0;
     QSqlQuery setup(db);
     if (m_params.backend == Backend::Sqlite) {
         setup.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
@@ -108,6 +126,8 @@ bool Connection::open(QString* errorText)
 
 void Connection::close()
 {
+    // Deallocated while the connection stands.
+    clearStatementCache();
     QSqlDatabase db = database();
     if (db.isValid() && db.isOpen())
         db.close();
@@ -171,6 +191,8 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& values, std::
     if (values.isEmpty()) {
         if (!query.exec(sql))
             raise(query.lastError(), sql, where);
+        if (changesSchema(sql))
+            clearStatementCache();
         return query;
     }
     if (!query.prepare(sql))
@@ -184,8 +206,10 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& values, std::
 
 int Connection::execute(const QString& sql, const QVariantList& values, std::source_location where)
 {
-    QSqlQuery query = exec(sql, values, where);
-    return query.numRowsAffected();
+    if (values.isEmpty())
+        return exec(sql, values, where).numRowsAffected();
+    CachedQuery statement = cached(sql, QSql::LowPrecisionDouble, where);
+    return statement.run(values, where).numRowsAffected();
 }
 
 void Connection::executeOne(const QString& sql, const QVariantList& values, std::source_location where)
@@ -197,10 +221,74 @@ void Connection::executeOne(const QString& sql, const QVariantList& values, std:
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& values, std::source_location where)
 {
-    QSqlQuery query = exec(sql, values, where);
-    if (query.next())
-        return query.value(0);
-    return {};
+    if (values.isEmpty()) {
+        QSqlQuery query = exec(sql, values, where);
+        return query.next() ? query.value(0) : QVariant();
+    }
+    CachedQuery statement = cached(sql, QSql::LowPrecisionDouble, where);
+    QSqlQuery& query = statement.run(values, where);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+CachedQuery Connection::cached(const QString& sql, QSql::NumericalPrecisionPolicy precision, std::source_location where)
+{
+    const QString key = precision == QSql::LowPrecisionDouble ? sql : QString::number(precision) + QLatin1Char('\n') + sql;
+    const auto found = m_statements.constFind(key);
+    if (found != m_statements.cend() && !found.value()->held && !found.value()->failed) {
+        found.value()->held = true;
+        found.value()->lastUse = ++m_statementUses;
+        return CachedQuery(*this, found.value());
+    }
+    auto statement = std::make_shared<CachedStatement>();
+    statement->sql = sql;
+    statement->query = QSqlQuery(database());
+    statement->query.setForwardOnly(true);
+    statement->query.setNumericalPrecisionPolicy(precision);
+    if (!statement->query.prepare(sql))
+        raise(statement->query.lastError(), sql, where);
+    ++m_preparedCount;
+    statement->held = true;
+    // SQLite prepares in the process, without a round trip, and Qt's SQLite driver cannot follow a
+    // kept statement whose table another connection has changed: there each hold prepares anew.
+    if (m_params.backend == Backend::Sqlite || (found != m_statements.cend() && found.value()->held))
+        return CachedQuery(*this, statement);
+    // The failed one is replaced now that a statement could be prepared, so the connection can
+    // deallocate it.
+    m_statements.remove(key);
+    if (m_statements.size() >= kStatementCacheSize) {
+        auto oldest = m_statements.end();
+        for (auto it = m_statements.begin(); it != m_statements.end(); ++it)
+            if (!it.value()->held && (oldest == m_statements.end() || it.value()->lastUse < oldest.value()->lastUse))
+                oldest = it;
+        if (oldest != m_statements.end())
+            m_statements.erase(oldest);
+    }
+    statement->lastUse = ++m_statementUses;
+    m_statements.insert(key, statement);
+    return CachedQuery(*this, statement);
+}
+
+void Connection::clearStatementCache()
+{
+    m_statements.clear();
+}
+
+void Connection::dropFailedStatements()
+{
+    m_statements.removeIf([](const auto& entry) { return entry.value()->failed && !entry.value()->held; });
+}
+
+void Connection::runBound(CachedStatement& statement, const QVariantList& values, std::source_location where)
+{
+    logStatement(statement.sql, values);
+    QSqlQuery& query = statement.query;
+    query.finish();
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(static_cast<int>(i), bindable(values[i]));
+    if (!query.exec()) {
+        statement.failed = true;
+        raise(query.lastError(), statement.sql, where);
+    }
 }
 
 QSqlQuery Connection::prepare(const QString& sql, std::source_location where)
@@ -245,6 +333,7 @@ void Connection::afterRollback(std::function<void()> hook, std::source_location 
 
 void Connection::finishTransaction(bool committed)
 {
+    dropFailedStatements();
     std::vector<std::function<void()>> hooks;
     hooks.swap(committed ? m_afterCommit : m_afterRollback);
     m_afterCommit.clear();
@@ -395,6 +484,7 @@ void Savepoint::rollback()
         return;
     m_connection.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name);
     m_connection.execute(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
+    m_connection.dropFailedStatements();
     m_connection.m_rollbackOnly = m_rollbackOnly;
     if (m_connection.m_afterCommit.size() > m_commitHooks)
         m_connection.m_afterCommit.resize(m_commitHooks);
@@ -404,6 +494,58 @@ void Savepoint::rollback()
         m_connection.m_afterRollback.resize(m_rollbackHooks);
         Connection::runHooks(undone);
     }
+}
+
+CachedQuery::CachedQuery(Connection& connection, std::shared_ptr<CachedStatement> statement)
+    : m_connection(&connection)
+    , m_statement(std::move(statement))
+{
+}
+
+CachedQuery::CachedQuery(CachedQuery&& other) noexcept
+    : m_connection(other.m_connection)
+    , m_statement(std::move(other.m_statement))
+{
+}
+
+CachedQuery& CachedQuery::operator=(CachedQuery&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_connection = other.m_connection;
+        m_statement = std::move(other.m_statement);
+    }
+    return *this;
+}
+
+CachedQuery::~CachedQuery()
+{
+    release();
+}
+
+void CachedQuery::release()
+{
+    if (!m_statement)
+        return;
+    m_statement->query.finish();
+    m_statement->held = false;
+    m_statement.reset();
+}
+
+QSqlQuery& CachedQuery::run(const QVariantList& values, std::source_location where)
+{
+    m_connection->runBound(*m_statement, values, where);
+    return m_statement->query;
+}
+
+QSqlQuery& CachedQuery::query()
+{
+    return m_statement->query;
+}
+
+const QString& CachedQuery::sql() const
+{
+    return m_statement->sql;
 }
 
 } // namespace lumora::db

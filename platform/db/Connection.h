@@ -6,7 +6,10 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <QHash>
+
 #include <functional>
+#include <memory>
 #include <source_location>
 #include <vector>
 
@@ -17,13 +20,25 @@
 namespace lumora::db {
 
 class Connection;
+class CachedQuery;
+struct CachedStatement;
 void RunTransactionStep(Connection& connection, const std::function<void(Connection&)>& step, std::source_location where);
 
 // One named Qt SQL connection with the system's rules: every value bound, every failure raised as a
 // classified DbException, and one transaction at a time that inner work joins (see Transaction).
 // Set LUMORA_SQL_LOG=1 to log each statement with its bound values.
+//
+// On PostgreSQL, statements with values are kept prepared in a cache of the connection (keyed by
+// their text, at most kStatementCacheSize, the least recently used dropped first): a statement run
+// once costs three round trips (prepare, execute, deallocate), run again from the cache one. On
+// SQLite, which prepares in the process, each use prepares anew.
+// execute, executeOne and scalar go through it; cached() hands a statement of it to a caller that
+// reads rows. The cache is emptied when the connection closes and after DDL run on it; a statement
+// that failed is prepared anew before its next use.
 class Connection {
 public:
+    static constexpr int kStatementCacheSize = 128;
+
     explicit Connection(ConnectionParams params, QString connectionName = {});
     ~Connection();
     Connection(const Connection&) = delete;
@@ -58,6 +73,18 @@ public:
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& values = {},
                     std::source_location where = std::source_location::current());
+    // The statement from the cache, prepared on first use, held by the caller until the returned
+    // object is gone. A statement already held (a caller reading its rows runs the same text again)
+    // is prepared once more for the second holder, outside the cache. precision is the statement's
+    // numerical precision policy (QSql::HighPrecision reads PostgreSQL's numeric as exact text).
+    CachedQuery cached(const QString& sql, QSql::NumericalPrecisionPolicy precision = QSql::LowPrecisionDouble,
+                       std::source_location where = std::source_location::current());
+    // The statements prepared on this connection since it was opened: a measure for tests.
+    quint64 preparedCount() const { return m_preparedCount; }
+    int cachedStatementCount() const { return static_cast<int>(m_statements.size()); }
+    // Drops every cached statement (deallocated on the server).
+    void clearStatementCache();
+
     // A prepared statement to run many times (bind and call execPrepared).
     QSqlQuery prepare(const QString& sql, std::source_location where = std::source_location::current());
     void execPrepared(QSqlQuery& query, std::source_location where = std::source_location::current());
@@ -86,6 +113,7 @@ public:
 private:
     friend class Transaction;
     friend class Savepoint;
+    friend class CachedQuery;
     friend void RunTransactionStep(Connection&, const std::function<void(Connection&)>&, std::source_location);
     void begin();
     void commit();
@@ -95,6 +123,12 @@ private:
     void logStatement(const QString& sql, const QVariantList& values) const;
     void finishTransaction(bool committed);
     static void runHooks(const std::vector<std::function<void()>>& hooks);
+    // Binds values (dates as text) and runs the cached statement; throws DbException on failure
+    // and marks the statement to be prepared anew.
+    void runBound(CachedStatement& statement, const QVariantList& values, std::source_location where);
+    // Drops the cached statements that failed: called where the connection can deallocate them
+    // (PostgreSQL refuses even DEALLOCATE in a transaction that a failure has aborted).
+    void dropFailedStatements();
 
     ConnectionParams m_params;
     QString m_name;
@@ -106,6 +140,35 @@ private:
     bool m_retryingStep = false;
     std::vector<std::function<void()>> m_afterCommit;
     std::vector<std::function<void()>> m_afterRollback;
+    QHash<QString, std::shared_ptr<CachedStatement>> m_statements;
+    quint64 m_statementUses = 0;
+    quint64 m_preparedCount = 0;
+};
+
+// A statement of a connection's cache while one caller holds it: run it, read its rows, run it
+// again. Letting it go finishes its rows (SQLite's statement is reset, PostgreSQL's rows dropped)
+// and hands it back to the cache. Must not outlive its connection.
+class CachedQuery {
+public:
+    CachedQuery(CachedQuery&& other) noexcept;
+    CachedQuery& operator=(CachedQuery&& other) noexcept;
+    CachedQuery(const CachedQuery&) = delete;
+    CachedQuery& operator=(const CachedQuery&) = delete;
+    ~CachedQuery();
+
+    // Binds the values in order and runs the statement (the previous rows are dropped); throws
+    // DbException on failure. The query stands before its first row.
+    QSqlQuery& run(const QVariantList& values, std::source_location where = std::source_location::current());
+    QSqlQuery& query();
+    const QString& sql() const;
+
+private:
+    friend class Connection;
+    CachedQuery(Connection& connection, std::shared_ptr<CachedStatement> statement);
+    void release();
+
+    Connection* m_connection;
+    std::shared_ptr<CachedStatement> m_statement;
 };
 
 // Opens a transaction when none is open, else joins the open one. Only the owner commits; an owner

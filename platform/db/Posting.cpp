@@ -90,15 +90,13 @@ int LockRowsInOrder(Connection& connection, const QString& table, const QString&
     Dialect::requireSafeIdentifier(keyColumn);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    QSqlQuery select = connection.prepare(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %1=?").arg(keyColumn, table) + connection.dialect().forUpdate(), where);
+    CachedQuery select =
+        connection.cached(QStringLiteral("SELECT %1 FROM %2 WHERE %1=?").arg(keyColumn, table) + connection.dialect().forUpdate(),
+                          QSql::LowPrecisionDouble, where);
     int found = 0;
     for (const QString& key : keys) {
-        select.bindValue(0, key);
-        connection.execPrepared(select, where);
-        if (select.next())
+        if (select.run({key}, where).next())
             ++found;
-        select.finish();
     }
     return found;
 }
@@ -149,32 +147,26 @@ AdditiveUpsert::Result AdditiveUpsert::add(const QVariantList& keys, const QList
 {
     if (keys.size() != m_keyCount || quantities.size() != m_quantityCount || money.size() != m_moneyCount)
         throw std::invalid_argument("an additive upsert got another number of values than it has columns");
-    if (!m_prepared) {
-        m_query = QSqlQuery(m_connection.database());
-        m_query.setForwardOnly(true);
+    if (!m_statement)
         // PostgreSQL's numeric then arrives as exact decimal text.
-        m_query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!m_query.prepare(m_sql))
-            m_connection.raise(m_query.lastError(), m_sql, where);
-        m_prepared = true;
-    }
-    int position = 0;
-    for (const QVariant& key : keys)
-        m_query.bindValue(position++, key);
+        m_statement.emplace(m_connection.cached(m_sql, QSql::HighPrecision, where));
+    QVariantList values = keys;
     for (const double quantity : quantities)
-        m_query.bindValue(position++, quantity);
+        values << quantity;
     for (const Currency amount : money)
-        m_query.bindValue(position++, m_connection.dialect().moneyValue(amount));
-    m_connection.execPrepared(m_query, where);
+        values << m_connection.dialect().moneyValue(amount);
+    QSqlQuery& query = m_statement->run(values, where);
     Result result;
-    if (!m_query.next())
+    if (!query.next())
         throw DbException(DbErrorKind::Other, QSqlError(QStringLiteral("the upsert returned no row"), {}, QSqlError::StatementError),
                           m_sql, where);
     for (int i = 0; i < m_quantityCount; ++i)
-        result.quantities << m_query.value(i).toDouble();
+        result.quantities << query.value(i).toDouble();
     for (int i = 0; i < m_moneyCount; ++i)
-        result.money << moneyFromDatabase(m_query.value(m_quantityCount + i));
-    m_query.finish();
+        result.money << moneyFromDatabase(query.value(m_quantityCount + i));
+    // The statement is held between additions: finished, it leaves no statement in progress that
+    // would keep SQLite from committing.
+    query.finish();
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 #include <source_location>
 
 #include "platform/core/Currency.h"
@@ -56,7 +57,7 @@ Currency moneyFromDatabase(const QVariant& value);
 // statement (INSERT … ON CONFLICT (keys) DO UPDATE … RETURNING), so that concurrent postings never
 // lose each other's additions. Quantities are doubles added as they stand; money columns are added
 // exactly to 4 decimals (a null counts as 0). The key columns must form the table's primary key or
-// a unique constraint. The statement is prepared once and run for each row.
+// a unique constraint. The statement is taken from the connection's cache once and run for each row.
 class AdditiveUpsert {
 public:
     struct Result {
@@ -78,8 +79,7 @@ private:
     int m_quantityCount;
     int m_moneyCount;
     QString m_sql;
-    QSqlQuery m_query;
-    bool m_prepared = false;
+    std::optional<CachedQuery> m_statement;
 };
 
 } // namespace lumora::db

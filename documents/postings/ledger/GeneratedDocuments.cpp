@@ -183,36 +183,36 @@ void InsertStockDocumentLines(const LedgerSide& side, const PostingContext& cont
     const auto at = [&](int row, int column) { return column < 0 ? QVariant() : sourceLines.valueAt(row, column); };
     const auto money4 = [&](int row, int column) { return dialect.moneyValue(db::moneyFromDatabase(at(row, column))); };
 
-    QSqlQuery insert = connection.prepare(sql);
+    db::CachedQuery insert = connection.cached(sql);
     for (int row = 0; row < sourceLines.recordCount(); ++row) {
         const QVariant goodsNo = keyValue(at(row, goods));
         if (goodsNo.isNull())
             continue;
-        int p = 0;
-        insert.bindValue(p++, orderNo);
-        insert.bindValue(p++, serial < 0 ? QVariant(1) : at(row, serial));
-        insert.bindValue(p++, goodsNo);
+        QVariantList values;
+        values << orderNo;
+        values << (serial < 0 ? QVariant(1) : at(row, serial));
+        values << goodsNo;
         for (const QString& name : copied)
-            insert.bindValue(p++, at(row, index(name)));
-        insert.bindValue(p++, money4(row, amountBeforeTax));
-        insert.bindValue(p++, at(row, taxRate));
-        insert.bindValue(p++, money4(row, taxAmount));
-        insert.bindValue(p++, money4(row, amount));
+            values << at(row, index(name));
+        values << money4(row, amountBeforeTax);
+        values << at(row, taxRate);
+        values << money4(row, taxAmount);
+        values << money4(row, amount);
         if (orderPrice) {
-            insert.bindValue(p++, at(row, price));
-            insert.bindValue(p++, money4(row, amountBeforeTax));
+            values << at(row, price);
+            values << money4(row, amountBeforeTax);
         } else {
-            insert.bindValue(p++, goodsNo);
-            insert.bindValue(p++, goodsNo);
-            insert.bindValue(p++, at(row, quantity).toDouble());
+            values << goodsNo;
+            values << goodsNo;
+            values << at(row, quantity).toDouble();
         }
-        insert.bindValue(p++, at(row, unit));
-        insert.bindValue(p++, at(row, mixUnit));
-        insert.bindValue(p++, at(row, unitRate));
-        insert.bindValue(p++, at(row, sourceNo));
-        insert.bindValue(p++, at(row, serial));
-        insert.bindValue(p++, at(row, memo));
-        connection.execPrepared(insert);
+        values << at(row, unit);
+        values << at(row, mixUnit);
+        values << at(row, unitRate);
+        values << at(row, sourceNo);
+        values << at(row, serial);
+        values << at(row, memo);
+        insert.run(values);
     }
     // The header's totals are those of its lines, kept at 4 decimals.
     db::Dialect::requireSafeIdentifier(side.stockTable);

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -93,20 +94,14 @@ void UpdateLastBuyPrice(db::Connection& connection, const data::DataSet& lines, 
     connection.requireTransaction();
     const int goods = lines.field(QStringLiteral("GoodsNo")).index();
     const int price = lines.field(QStringLiteral("Price")).index();
-    QSqlQuery update;
-    bool prepared = false;
+    std::optional<db::CachedQuery> update;
     for (int row = 0; row < lines.recordCount(); ++row) {
         const QString goodsNo = lines.valueAt(row, goods).toString();
         if (goodsNo.isEmpty())
             continue;
-        if (!prepared) {
-            update = connection.prepare(QStringLiteral("UPDATE JBGoods SET LastBuyDate=?, LastBuyPrice=? WHERE GoodsNo=?"));
-            prepared = true;
-        }
-        update.bindValue(0, purchaseDate);
-        update.bindValue(1, lines.valueAt(row, price).toDouble());
-        update.bindValue(2, goodsNo);
-        connection.execPrepared(update);
+        if (!update)
+            update.emplace(connection.cached(QStringLiteral("UPDATE JBGoods SET LastBuyDate=?, LastBuyPrice=? WHERE GoodsNo=?")));
+        update->run({purchaseDate, lines.valueAt(row, price).toDouble(), goodsNo});
     }
 }
 
@@ -154,18 +149,8 @@ void ApplyPaymentLines(const LedgerSide& side, db::Connection& connection, const
         return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
     });
     const db::Dialect& dialect = connection.dialect();
-    QString preparedTable;
-    QSqlQuery update;
-    for (const auto& [table, orderNo, payment, adjustment] : updates) {
-        if (table != preparedTable) {
-            update = connection.prepare(paymentSql(connection, table));
-            preparedTable = table;
-        }
-        update.bindValue(0, dialect.moneyValue(payment));
-        update.bindValue(1, dialect.moneyValue(adjustment));
-        update.bindValue(2, orderNo);
-        connection.execPrepared(update);
-    }
+    for (const auto& [table, orderNo, payment, adjustment] : updates)
+        connection.execute(paymentSql(connection, table), {dialect.moneyValue(payment), dialect.moneyValue(adjustment), orderNo});
 }
 
 void ApplyJHPayLines(db::Connection& connection, const data::DataSet& lines, bool positive)

@@ -1,7 +1,5 @@
 #include "documents/postings/procedures/PreparedStatement.h"
 
-#include "platform/db/Connection.h"
-
 namespace lumora::documents {
 
 PreparedStatement::PreparedStatement(db::Connection& connection, QString sql)
@@ -13,13 +11,8 @@ PreparedStatement::PreparedStatement(db::Connection& connection, QString sql)
 QSqlQuery& PreparedStatement::run(const QVariantList& values)
 {
     if (!m_query)
-        m_query = m_connection.prepare(m_sql);
-    else
-        m_query->finish();
-    for (int i = 0; i < values.size(); ++i)
-        m_query->bindValue(i, values[i]);
-    m_connection.execPrepared(*m_query);
-    return *m_query;
+        m_query.emplace(m_connection.cached(m_sql));
+    return m_query->run(values);
 }
 
 } // namespace lumora::documents

@@ -6,14 +6,13 @@
 
 #include <optional>
 
-namespace lumora::db {
-class Connection;
-}
+#include "platform/db/Connection.h"
 
 namespace lumora::documents {
 
-// A statement prepared on its first run and run again with new values: the procedures run once
-// per line, and preparing per line would cost a round trip each time. Preparing late keeps a
+// A statement of the connection's cache, taken on its first run and held until this object is
+// gone: the procedures run once per line and once per posting, and a statement prepared each time
+// would cost PostgreSQL two more round trips (prepare, deallocate). Taking it late keeps a
 // procedure that is never run from needing its tables.
 class PreparedStatement {
 public:
@@ -26,7 +25,7 @@ public:
 private:
     db::Connection& m_connection;
     QString m_sql;
-    std::optional<QSqlQuery> m_query;
+    std::optional<db::CachedQuery> m_query;
 };
 
 } // namespace lumora::documents

@@ -212,21 +212,26 @@ QHash<QString, GoodsCost> ReadGoodsCosts(db::Connection& connection, QStringList
 {
     goods.removeDuplicates();
     QHash<QString, GoodsCost> costs;
-    // In slices, to stay far below the engines' limits on bound values.
-    constexpr qsizetype kSlice = 200;
+    // In slices, to stay far below the engines' limits on bound values. A slice's list of values is
+    // padded to a power of two with its last key (a key named twice is found once), so that a
+    // handful of statements serve every number of goods from the connection's cache.
+    constexpr qsizetype kSlice = 256;
     for (qsizetype from = 0; from < goods.size(); from += kSlice) {
         const QStringList slice = goods.mid(from, kSlice);
-        QStringList marks;
+        qsizetype width = 1;
+        while (width < slice.size())
+            width *= 2;
         QVariantList values;
-        for (const QString& goodsNo : slice) {
-            marks << QStringLiteral("?");
+        for (const QString& goodsNo : slice)
             values << goodsNo;
-        }
-        QSqlQuery query = connection.exec(QStringLiteral("SELECT g.GoodsNo, g.CostPrice, "
-                                                         "(SELECT COALESCE(SUM(s.Quantity),0) FROM CKCurrStore s WHERE s.GoodsNo=g.GoodsNo) "
-                                                         "FROM JBGoods g WHERE g.GoodsNo IN (%1)")
-                                              .arg(marks.join(QLatin1Char(','))),
-                                          values);
+        while (values.size() < width)
+            values << slice.last();
+        db::CachedQuery read = connection.cached(
+            QStringLiteral("SELECT g.GoodsNo, g.CostPrice, "
+                           "(SELECT COALESCE(SUM(s.Quantity),0) FROM CKCurrStore s WHERE s.GoodsNo=g.GoodsNo) "
+                           "FROM JBGoods g WHERE g.GoodsNo IN (%1)")
+                .arg(QStringList(width, QStringLiteral("?")).join(QLatin1Char(','))));
+        QSqlQuery& query = read.run(values);
         while (query.next())
             costs.insert(query.value(0).toString(), GoodsCost{query.value(1).toDouble(), RoundQuantity(query.value(2).toDouble())});
     }
@@ -240,9 +245,9 @@ CostStep P_UpdateCostPrice(db::Connection& connection, const UpdateCostPriceArgs
 
 QList<CostLogRow> ReadCostSteps(db::Connection& connection, const QString& tableName, const QString& orderNo)
 {
-    QSqlQuery query = connection.exec(QStringLiteral("SELECT LogNo, GoodsNo, SerialNo, CostBefore, CostAfter FROM CKCostLog "
-                                                     "WHERE TableName=? AND OrderNo=? ORDER BY LogNo"),
-                                      {tableName, orderNo});
+    db::CachedQuery read = connection.cached(QStringLiteral("SELECT LogNo, GoodsNo, SerialNo, CostBefore, CostAfter FROM CKCostLog "
+                                                            "WHERE TableName=? AND OrderNo=? ORDER BY LogNo"));
+    QSqlQuery& query = read.run({tableName, orderNo});
     QList<CostLogRow> rows;
     while (query.next()) {
         CostLogRow row;

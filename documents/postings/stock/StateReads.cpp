@@ -88,7 +88,7 @@ std::optional<BelowCostLine> CheckBelowCostSale(db::Connection& connection, bool
     const int goods = lines.fieldIndex(QStringLiteral("GoodsNo"));
     const int price = lines.fieldIndex(QStringLiteral("Price"));
     const int name = lines.fieldIndex(QStringLiteral("GoodsName"));
-    QSqlQuery readCost = connection.prepare(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo=?"));
+    db::CachedQuery readCost = connection.cached(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo=?"));
     QHash<QString, double> costs;
     for (int row = 0; row < lines.recordCount(); ++row) {
         const QString goodsNo = lines.valueAt(row, goods).toString();
@@ -96,10 +96,8 @@ std::optional<BelowCostLine> CheckBelowCostSale(db::Connection& connection, bool
             continue;
         auto cost = costs.constFind(goodsNo);
         if (cost == costs.cend()) {
-            readCost.bindValue(0, goodsNo);
-            connection.execPrepared(readCost);
-            cost = costs.insert(goodsNo, readCost.next() ? readCost.value(0).toDouble() : 0.0);
-            readCost.finish();
+            QSqlQuery& read = readCost.run({goodsNo});
+            cost = costs.insert(goodsNo, read.next() ? read.value(0).toDouble() : 0.0);
         }
         const double linePrice = lines.valueAt(row, price).toDouble();
         if (linePrice < *cost)
