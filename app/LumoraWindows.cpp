@@ -3,6 +3,8 @@
 #include "backoffice/admin/RegisterAdminWindows.h"
 #include "framework/metadata/RegisterMetadataWindows.h"
 #include "masterdata/RegisterMasterDataWindows.h"
+#include "stock/RegisterStockWindows.h"
+#include "trade/RegisterTradeWindows.h"
 
 namespace lumora::app {
 
@@ -15,6 +17,8 @@ void AssembleLumora(shell::LumoraMainWindow& shell, forms::PrintService& print)
     metadata::RegisterMetadataWindows(registry, services);
     admin::RegisterAdminWindows(registry, services);
     masterdata::RegisterMasterDataWindows(registry, services);
+    trade::RegisterTradeWindows(registry, services);
+    stock::RegisterStockWindows(registry, services);
 }
 
 } // namespace lumora::app

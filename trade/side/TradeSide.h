@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include "documents/postings/ledger/LedgerSide.h"
+#include "documents/state/DocumentTraits.h"
+
+namespace lumora::trade {
+
+// What tells the purchase side of the trade documents from the sales side. Every trade window and
+// service is written once and reads the side's tables, columns, words and flags from here; each
+// kind of document adds the facts of its own kind in a description of its own beside it.
+struct TradeSide {
+    documents::TradeSide side = documents::TradeSide::None;
+    const documents::LedgerSide* ledger = nullptr; // the partner, stock and payment tables of the side
+
+    QString partnerTable;      // JBSupplier / JBClient
+    QString partnerColumn;     // SupplierNo / ClientNo
+    QString partnerNameColumn; // SupplierName / ClientName: the header's display field
+    QString partnerWord;       // "供应商" / "客户": the partner in messages
+    int partnerLookupTag = 0;  // 1 supplier / 2 client: the header lookup control's Tag
+
+    QString amountColumn;      // BuyAmount / SaleAmount: a line's amount before tax
+    QString progressColumn;    // InStoreQty / OutStoreQty: received or delivered so far
+    int orderJXFlag = 0;       // 0 purchase order / 2 sales order: the order-progress procedure's kind
+    int returnJXFlag = 0;      // 1 purchase return order / 3 sales return order
+
+    bool purchase() const { return side == documents::TradeSide::Purchase; }
+    bool sales() const { return side == documents::TradeSide::Sales; }
+};
+
+const TradeSide& PurchaseSide();
+const TradeSide& SalesSide();
+
+} // namespace lumora::trade
