@@ -5,14 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
 
 #include "platform/db/Posting.h"
 #include "tests/platform/db/PostingTables.h"
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/Workstations.h"
 
 using namespace lumora;
 using namespace lumora::db;
@@ -20,45 +17,9 @@ using lumora::test::Money;
 
 namespace {
 
-// Workstations on one database: each thread opens a connection of its own (Qt SQL connections
-// belong to the thread that opened them) and runs its work; failures are collected for the test.
 class PostingConcurrencyTest : public test::PostingTablesTest {
 protected:
-    void runWorkstations(int count, const std::function<void(int, Connection&)>& work)
-    {
-        std::vector<std::thread> threads;
-        for (int w = 0; w < count; ++w) {
-            threads.emplace_back([this, w, &work] {
-                try {
-                    Connection connection(scratch().params());
-                    QString error;
-                    if (!connection.open(&error))
-                        throw std::runtime_error(error.toStdString());
-                    work(w, connection);
-                } catch (const std::exception& e) {
-                    const std::lock_guard lock(m_mutex);
-                    m_failures.push_back("workstation " + std::to_string(w) + ": " + e.what());
-                }
-            });
-        }
-        for (std::thread& t : threads)
-            t.join();
-        for (const std::string& failure : m_failures)
-            ADD_FAILURE() << failure;
-    }
-
-    // Both threads arrive, or the wait ends after timeout (a SQLite writer waits in BEGIN instead).
-    static void meet(std::atomic<int>& arrived, std::chrono::milliseconds timeout)
-    {
-        ++arrived;
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        while (arrived.load() < 2 && std::chrono::steady_clock::now() < until)
-            QThread::msleep(5);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_failures;
+    void runWorkstations(int count, const std::function<void(int, Connection&)>& work) { test::RunWorkstations(scratch().params(), count, work); }
 };
 
 // Eight workstations add 40 amounts each to one stock row (which none of them finds at first) and
@@ -104,8 +65,7 @@ TEST_P(PostingConcurrencyTest, OppositeLockOrderEndsInOneRetryAndNothingHalfWrit
 {
     conn().execute(QStringLiteral("INSERT INTO TstBalance (AccNo, Amount) VALUES ('X', 0)"));
     conn().execute(QStringLiteral("INSERT INTO TstBalance (AccNo, Amount) VALUES ('Y', 0)"));
-    const auto timeout = std::chrono::milliseconds(backend() == Backend::Postgres ? 20000 : 300);
-    std::atomic<int> arrived{0};
+    test::Meeting meeting(2, std::chrono::milliseconds(backend() == Backend::Postgres ? 20000 : 300));
     std::atomic<int> attempts{0};
     runWorkstations(2, [&](int w, Connection& c) {
         const QString first = w == 0 ? QStringLiteral("X") : QStringLiteral("Y");
@@ -116,7 +76,7 @@ TEST_P(PostingConcurrencyTest, OppositeLockOrderEndsInOneRetryAndNothingHalfWrit
             ++attempts;
             test::AddBalance(step, first, amount);
             if (++mine == 1)
-                meet(arrived, timeout);
+                meeting.meet();
             test::AddBalance(step, second, amount);
         });
     });

@@ -5,12 +5,12 @@
 #include <atomic>
 #include <mutex>
 #include <map>
-#include <thread>
 
 #include "platform/db/Posting.h"
 #include "tests/documents/postings/roundtrip/TestDocument.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/Workstations.h"
 
 using namespace lumora;
 using namespace lumora::documents;
@@ -134,28 +134,18 @@ TEST_P(RoundTripTest, EightConnectionsFourHundredDocuments)
     std::atomic<int> done{0};
     QStringList firstError;
     std::mutex errorLock;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kConnections; ++t) {
-        threads.emplace_back([&, t] {
-            db::Connection c(scratch().params(), QStringLiteral("workstation%1").arg(t));
-            if (!c.open()) {
+    test::RunWorkstations(scratch().params(), kConnections, [&](int t, db::Connection& c) {
+        for (int d = t; d < kDocuments; d += kConnections) {
+            const StepResult result = test::ApproveTestPosting(c, QStringLiteral("D%1").arg(d, 3, 10, QLatin1Char('0')));
+            if (result) {
+                ++done;
+            } else {
                 ++failures;
-                return;
+                std::lock_guard guard(errorLock);
+                firstError << result.errorText;
             }
-            for (int d = t; d < kDocuments; d += kConnections) {
-                const StepResult result = test::ApproveTestPosting(c, QStringLiteral("D%1").arg(d, 3, 10, QLatin1Char('0')));
-                if (result) {
-                    ++done;
-                } else {
-                    ++failures;
-                    std::lock_guard guard(errorLock);
-                    firstError << result.errorText;
-                }
-            }
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
+        }
+    });
     EXPECT_EQ(failures.load(), 0) << firstError.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(done.load(), kDocuments);
     for (const auto& [goods, q] : expectedStock) {

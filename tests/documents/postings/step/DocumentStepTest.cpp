@@ -4,13 +4,13 @@
 
 #include <atomic>
 #include <latch>
-#include <thread>
 
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/postings/step/DocumentStep.h"
 #include "documents/state/DocumentState.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/Workstations.h"
 
 using namespace lumora;
 using namespace lumora::documents;
@@ -148,7 +148,7 @@ TEST_P(DocumentStepTest, UnApproveStates)
     DocumentStep s = step(conn());
     Shown r1 = show(conn(), QStringLiteral("R1"));
     EXPECT_EQ(s.UnApprove(*r1.header, *r1.lines, payable()).refusal, QStringLiteral("该单未审核，不能反审核。"));
-    for (const QString no : {QStringLiteral("R2"), QStringLiteral("R3")}) {
+    for (const QString& no : {QStringLiteral("R2"), QStringLiteral("R3")}) {
         Shown shown = show(conn(), no);
         EXPECT_EQ(s.UnApprove(*shown.header, *shown.lines, payable()).refusal, QStringLiteral("该单已冲红，不能反审核。"));
         EXPECT_EQ(flag(QStringLiteral("CheckFlag"), no), 1);
@@ -324,25 +324,17 @@ TEST_P(DocumentStepTest, TwoConnectionsApproveOnce)
     std::atomic<int> posted{0};
     std::latch start(2);
     std::vector<StepResult> results(2);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 2; ++t) {
-        threads.emplace_back([&, t] {
-            db::Connection c(scratch().params(), QStringLiteral("approver%1").arg(t));
-            if (!c.open())
-                return;
-            Shown shown = show(c, QStringLiteral("R1"));
-            start.arrive_and_wait();
-            results[static_cast<size_t>(t)] =
-                step(c).Approve(*shown.header, *shown.lines, [&](const PostingContext& context, data::DataSet& h, data::DataSet& l) {
-                    ++posted;
-                    payable()(context, h, l);
-                    // Hold the claim a while, so the other approval runs into it.
-                    QThread::msleep(200);
-                });
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
+    test::RunWorkstations(scratch().params(), 2, [&](int t, db::Connection& c) {
+        Shown shown = show(c, QStringLiteral("R1"));
+        start.arrive_and_wait();
+        results[static_cast<size_t>(t)] =
+            step(c).Approve(*shown.header, *shown.lines, [&](const PostingContext& context, data::DataSet& h, data::DataSet& l) {
+                ++posted;
+                payable()(context, h, l);
+                // Hold the claim a while, so the other approval runs into it.
+                QThread::msleep(200);
+            });
+    });
     EXPECT_EQ(posted.load(), 1);
     EXPECT_EQ(static_cast<int>(results[0].done) + static_cast<int>(results[1].done), 1);
     const StepResult& refused = results[0].done ? results[1] : results[0];

@@ -6,60 +6,27 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
 
 #include "documents/postings/procedures/Procedures.h"
 #include "documents/postings/stock/Stock.h"
 #include "platform/db/Posting.h"
 #include "tests/documents/postings/stock/StockFixture.h"
+#include "tests/support/Workstations.h"
 
 using namespace lumora;
 using namespace lumora::documents;
 
 namespace {
 
-// Two workstations on one database: each thread opens a connection of its own and runs its work.
+// Two workstations on one database, meeting before their first posting.
 class StockConcurrencyTest : public test::StockFixture {
 protected:
-    void runWorkstations(const std::function<void(int, db::Connection&)>& work)
-    {
-        std::vector<std::thread> threads;
-        for (int w = 0; w < 2; ++w) {
-            threads.emplace_back([this, w, &work] {
-                try {
-                    db::Connection connection(scratch().params());
-                    QString error;
-                    if (!connection.open(&error))
-                        throw std::runtime_error(error.toStdString());
-                    work(w, connection);
-                } catch (const std::exception& e) {
-                    const std::lock_guard lock(m_mutex);
-                    m_failures.push_back("workstation " + std::to_string(w) + ": " + e.what());
-                }
-            });
-        }
-        for (std::thread& t : threads)
-            t.join();
-        for (const std::string& failure : m_failures)
-            ADD_FAILURE() << failure;
-    }
+    void runWorkstations(const std::function<void(int, db::Connection&)>& work) { test::RunWorkstations(scratch().params(), 2, work); }
 
-    // Both threads arrive, or the wait ends (a SQLite writer waits in BEGIN instead).
-    void meet()
-    {
-        ++m_arrived;
-        const auto until = std::chrono::steady_clock::now()
-                           + std::chrono::milliseconds(backend() == db::Backend::Postgres ? 20000 : 300);
-        while (m_arrived.load() < 2 && std::chrono::steady_clock::now() < until)
-            QThread::msleep(5);
-    }
+    void meet() { m_meeting.meet(); }
 
 private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_failures;
-    std::atomic<int> m_arrived{0};
+    test::Meeting m_meeting{2, std::chrono::milliseconds(backend() == db::Backend::Postgres ? 20000 : 300)};
 };
 
 // The first stock of a goods in a warehouse, posted by two connections at once (no row yet, so no

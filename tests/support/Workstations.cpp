@@ -1,0 +1,54 @@
+#include "tests/support/Workstations.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lumora::test {
+
+void RunWorkstations(const db::ConnectionParams& params, int count, const std::function<void(int, db::Connection&)>& work)
+{
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < count; ++w) {
+        threads.emplace_back([&, w] {
+            try {
+                db::Connection connection(params);
+                QString error;
+                if (!connection.open(&error))
+                    throw std::runtime_error(error.toStdString());
+                work(w, connection);
+            } catch (const std::exception& e) {
+                const std::lock_guard lock(mutex);
+                failures.push_back("workstation " + std::to_string(w) + ": " + e.what());
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::string& failure : failures)
+        ADD_FAILURE() << failure;
+}
+
+Meeting::Meeting(int count, std::chrono::milliseconds timeout)
+    : m_count(count)
+    , m_timeout(timeout)
+{
+}
+
+void Meeting::meet()
+{
+    ++m_arrived;
+    const auto until = std::chrono::steady_clock::now() + m_timeout;
+    while (m_arrived.load() < m_count && std::chrono::steady_clock::now() < until)
+        QThread::msleep(5);
+}
+
+} // namespace lumora::test
