@@ -5,8 +5,8 @@
 #include "accountdb/AccountDatabase.h"
 
 // Writes the account sets shipped in Data: the empty one (Vesk.dat, schema and seed rows) and, with
-// --demo, the demonstration one (yszt.dat), with the rows of the folders named after --demo (made
-// at build time) added.
+// --demo, the demonstration one (yszt.dat); the rows of the folders named before the output file
+// (made at build time) are added to either.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -15,14 +15,14 @@ int main(int argc, char** argv)
     const bool demo = !args.isEmpty() && args.first() == QLatin1String("--demo");
     if (demo)
         args.removeFirst();
-    if (args.isEmpty() || (!demo && args.size() != 1)) {
-        std::fprintf(stderr, "usage: %s [--demo [<rows folder>...]] <output file>\n", argv[0]);
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: %s [--demo] [<rows folder>...] <output file>\n", argv[0]);
         return 2;
     }
     const QString output = args.takeLast();
     QString error;
     const bool built = demo ? lumora::accountdb::BuildDemoAccountSet(output, &error, args)
-                            : lumora::accountdb::BuildEmptyAccountSet(output, &error);
+                            : lumora::accountdb::BuildAccountSet(output, args, &error);
     if (!built) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(output), qPrintable(error));
         return 1;

@@ -122,6 +122,22 @@ ReportTemplate defaultTemplate(const std::vector<GridColumnInfo>& lineColumns, c
             t.bands.push_back(summary);
         }
     }
+    if (!texts.closingLines.isEmpty()) {
+        ReportBand* summary = t.band(BandKind::Summary);
+        if (!summary) {
+            ReportBand band;
+            band.kind = BandKind::Summary;
+            band.height = 0;
+            t.bands.push_back(band);
+            summary = &t.bands.back();
+        }
+        double lineTop = summary->height + 2;
+        for (const QString& line : texts.closingLines) {
+            summary->objects.push_back(text(QRectF(0, lineTop, width, 6), line));
+            lineTop += 6;
+        }
+        summary->height = lineTop + 1;
+    }
 
     ReportBand footer;
     footer.kind = BandKind::PageFooter;

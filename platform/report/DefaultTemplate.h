@@ -25,6 +25,9 @@ struct DefaultTemplateTexts {
     QString pageText = QStringLiteral("第[Page]页 共[TotalPages]页");
     QString printedBy = QStringLiteral("打印员：");
     QString printDate = QStringLiteral("打印日期：");
+    // Lines printed once under the table (documents: the total in words, the approver); texts with
+    // expressions in square brackets.
+    QStringList closingLines;
 };
 
 // A template every window can print with before anyone designs one: the title, the header

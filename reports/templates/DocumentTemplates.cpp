@@ -1,0 +1,126 @@
+#include "reports/templates/DocumentTemplates.h"
+
+#include <QSqlQuery>
+
+#include <stdexcept>
+
+#include "framework/translation/Translate.h"
+
+namespace lumora::reports {
+
+namespace {
+
+bool hasChinese(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x3000)
+            return true;
+    return false;
+}
+
+// A caption in the template's language; an English caption the table cannot give is a fault of
+// the layouts, found when the templates are built.
+QString caption(const QString& chinese, int language)
+{
+    if (language == 0)
+        return chinese;
+    const QString english = TranslatePhrase(chinese, 1);
+    if (hasChinese(english))
+        throw std::runtime_error("no English row for \"" + chinese.toStdString() + "\"");
+    // A label's value follows it after a blank.
+    return english.endsWith(QLatin1Char(':')) ? english + QLatin1Char(' ') : english;
+}
+
+} // namespace
+
+std::vector<DocumentPrintLayout> ParseDocumentPrintLayouts(const QString& text)
+{
+    std::vector<DocumentPrintLayout> layouts;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 1; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.isEmpty())
+            continue;
+        const QStringList cells = lines.at(i).split(QLatin1Char('\t'));
+        const auto fault = [&](const char* what) {
+            return std::runtime_error("line " + std::to_string(i + 1) + ": " + what);
+        };
+        if (cells.size() != 6)
+            throw fault("six columns expected");
+        DocumentPrintLayout layout;
+        layout.moduleNo = cells.at(0).trimmed();
+        layout.caption = cells.at(1).trimmed();
+        layout.lineDataNo = cells.at(2).trimmed();
+        layout.sumFields = cells.at(3).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (QString& field : layout.sumFields)
+            field = field.trimmed();
+        layout.amountField = cells.at(4).trimmed();
+        for (const QString& pair : cells.at(5).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const qsizetype equals = pair.indexOf(QLatin1Char('='));
+            if (equals <= 0)
+                throw fault("header fields are Field=caption");
+            layout.headerFields.emplace_back(pair.left(equals).trimmed(), pair.mid(equals + 1).trimmed());
+        }
+        if (layout.moduleNo.isEmpty() || layout.caption.isEmpty() || layout.lineDataNo.isEmpty())
+            throw fault("module number, caption and line data number are required");
+        layouts.push_back(layout);
+    }
+    return layouts;
+}
+
+std::vector<report::GridColumnInfo> DocumentLineColumns(db::Connection& connection, const QString& dataNo, const QStringList& sumFields)
+{
+    std::vector<report::GridColumnInfo> columns;
+    QSqlQuery rows = connection.exec(QStringLiteral("SELECT SqFieldName, CClientName, ClientWidth, ClientVisibleFlag FROM XTSqlField "
+                                                    "WHERE DataNo=? ORDER BY SerialNo"),
+                                     {dataNo});
+    while (rows.next()) {
+        report::GridColumnInfo column;
+        column.field = rows.value(0).toString();
+        column.caption = rows.value(1).toString();
+        column.width = rows.value(2).isNull() ? 80 : rows.value(2).toInt();
+        column.visible = rows.value(3).isNull() || rows.value(3).toInt() != 0;
+        column.sum = sumFields.contains(column.field);
+        if (column.sum)
+            column.displayFormat = QStringLiteral("0.00");
+        columns.push_back(column);
+    }
+    if (columns.empty())
+        throw std::runtime_error("no grid columns for " + dataNo.toStdString());
+    return columns;
+}
+
+QString DocumentTemplateName(const DocumentPrintLayout& layout, int language)
+{
+    return caption(layout.caption, language);
+}
+
+report::ReportTemplate DocumentDefaultTemplate(const DocumentPrintLayout& layout, const std::vector<report::GridColumnInfo>& lineColumns,
+                                               int language)
+{
+    std::vector<report::GridColumnInfo> lines = lineColumns;
+    for (report::GridColumnInfo& column : lines)
+        if (column.visible)
+            column.caption = caption(column.caption.isEmpty() ? column.field : column.caption, language);
+    std::vector<report::GridColumnInfo> header;
+    for (const auto& [field, chinese] : layout.headerFields) {
+        report::GridColumnInfo column;
+        column.field = field;
+        column.caption = caption(chinese, language);
+        header.push_back(column);
+    }
+    report::DefaultTemplateTexts texts;
+    texts.totalLabel = caption(texts.totalLabel, language);
+    texts.printedBy = caption(texts.printedBy, language);
+    texts.printDate = caption(texts.printDate, language);
+    texts.pageText = language == 0 ? texts.pageText : QStringLiteral("Page [Page] of [TotalPages]");
+    if (!layout.amountField.isEmpty()) {
+        const QString words = language == 0 ? QStringLiteral("ChangeToCh") : QStringLiteral("ChangeToEn");
+        texts.closingLines << caption(QStringLiteral("金额大写："), language) + QStringLiteral("[") + words + QStringLiteral("(Header.")
+                                  + layout.amountField + QStringLiteral(")]");
+    }
+    texts.closingLines << caption(QStringLiteral("审核人："), language) + QStringLiteral("[Header.CheckMan]");
+    return report::defaultTemplate(lines, header, texts);
+}
+
+} // namespace lumora::reports

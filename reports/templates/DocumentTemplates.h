@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+#include "platform/db/Connection.h"
+#include "platform/report/DefaultTemplate.h"
+
+namespace lumora::reports {
+
+// How a document window's system default print template is laid out: the window's module number
+// and caption (the template's name), the header fields printed as "caption: value" pairs, the
+// data number of its lines (whose grid columns become the table), the summed line columns and
+// the header column whose amount is printed in words.
+struct DocumentPrintLayout {
+    QString moduleNo;
+    QString caption;
+    QString lineDataNo;
+    QStringList sumFields;
+    QString amountField;
+    std::vector<std::pair<QString, QString>> headerFields; // field, Chinese caption
+};
+
+// Reads the layouts file: tab-separated, a heading line, then ModuleNo, Caption, LineDataNo,
+// SumFields (comma-separated), AmountField, HeaderFields ("Field=caption" joined by ";"). Throws
+// std::runtime_error naming the line of a fault.
+std::vector<DocumentPrintLayout> ParseDocumentPrintLayouts(const QString& text);
+
+// The line grid's columns as the account set's metadata gives them (client captions, widths and
+// visibility, in column order), the summed ones marked. Throws when the data number has no columns.
+std::vector<report::GridColumnInfo> DocumentLineColumns(db::Connection& connection, const QString& dataNo, const QStringList& sumFields);
+
+// The default template of a document in a language (0 Chinese, 1 English): the title, the header
+// pairs, the line table with its sums, the total in words ("ChangeToCh", in English "ChangeToEn")
+// and the approver. Every caption is given in the language; an English template throws when a
+// caption has no English row, so no Chinese reaches an English printout.
+report::ReportTemplate DocumentDefaultTemplate(const DocumentPrintLayout& layout, const std::vector<report::GridColumnInfo>& lineColumns,
+                                               int language);
+
+// The template's name in a language: the caption, or its English row.
+QString DocumentTemplateName(const DocumentPrintLayout& layout, int language);
+
+} // namespace lumora::reports
