@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "accountdb/AccountDatabase.h"
 #include "accountdb/AccountSource.h"
 #include "platform/db/DbAdmin.h"
@@ -40,6 +42,16 @@ VersionScripts scriptsOf(const QString& version)
     return {};
 }
 
+// The tables a version's script creates, those that name others first.
+QStringList tablesCreatedBy(const QString& version)
+{
+    static const QRegularExpression create(QStringLiteral("CREATE TABLE IF NOT EXISTS (\\w+)"));
+    QStringList tables;
+    for (auto match = create.globalMatch(scriptsOf(version).tableSql); match.hasNext();)
+        tables.prepend(match.next().captured(1));
+    return tables;
+}
+
 void runScripts(db::Connection& connection, const VersionScripts& scripts)
 {
     QString error;
@@ -52,14 +64,14 @@ class MasterDataStepTest : public test::BackendTest {};
 
 // An account set of version 1.0 — without the master tables, or with them still empty (made
 // before they were supplied with rows) — reaches the shape and rows of a new account set through
-// the scripts of versions 1.1, 1.2 and 1.3.
+// the scripts of versions 1.1 to 1.4.
 TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
 {
     CreateAccountDatabase(conn());
     QStringList rowTables = kSuppliedTables;
     rowTables << QStringLiteral("V_CheckUsedFlag");
     const test::DatabaseShape fresh = test::ShapeOf(conn(), rowTables);
-    EXPECT_EQ(db::GetDatabaseVersion(conn()), QStringLiteral("1.3"));
+    EXPECT_EQ(db::GetDatabaseVersion(conn()), QStringLiteral("1.4"));
 
     for (const bool tablesThere : {false, true}) {
         SCOPED_TRACE(tablesThere ? "master tables there, empty" : "no master tables");
@@ -67,14 +79,15 @@ TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
         const auto connection = old.connect();
         CreateAccountDatabase(*connection);
         connection->execute(QStringLiteral("DROP VIEW V_CheckUsedFlag"));
-        for (const QString& table : kDocumentTables + kShopTables + kMasterTables)
+        for (const QString& table : tablesCreatedBy(QStringLiteral("1.4")) + kDocumentTables + kShopTables + kMasterTables)
             connection->execute(tablesThere ? QStringLiteral("DELETE FROM %1").arg(table) : QStringLiteral("DROP TABLE %1").arg(table));
-        connection->execute(QStringLiteral("DELETE FROM XTUpgrade WHERE CurrVersion IN ('1.1', '1.2', '1.3')"));
+        connection->execute(QStringLiteral("DELETE FROM XTUpgrade WHERE CurrVersion IN ('1.1', '1.2', '1.3', '1.4')"));
         ASSERT_EQ(db::GetDatabaseVersion(*connection), QStringLiteral("1.0"));
 
         runScripts(*connection, scriptsOf(QStringLiteral("1.1")));
         runScripts(*connection, scriptsOf(QStringLiteral("1.2")));
         runScripts(*connection, scriptsOf(QStringLiteral("1.3")));
+        runScripts(*connection, scriptsOf(QStringLiteral("1.4")));
         test::ExpectSameShape(test::ShapeOf(*connection, rowTables), fresh);
     }
 }

@@ -1,0 +1,6 @@
+-- Warehouse and finance documents: opening stock, transfers, assemblies and dismantlings, cost
+-- adjustments, counts, other receipts and issues, losses, cash expenses, other income and bank
+-- transfers.
+--
+-- Headers are keyed by their number (OrderNo), lines by number and line number (SerialNo), with
+-- the states of the trade documents: CheckFlag 1 approved, RedFlag 1 a red copy, HasRed 1 reversed.

@@ -1,0 +1,1 @@
+-- Version 1.4 adds no views.

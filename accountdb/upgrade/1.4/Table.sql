@@ -1,0 +1,1 @@
+-- From 1.3: the warehouse and finance documents.
