@@ -1,5 +1,7 @@
 #include "framework/forms/TfrmRoot.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -592,8 +594,12 @@ void TfrmRoot::PrintDefault()
         return;
     const std::vector<PrintTemplate> rows = print->templates(connection(), strModuleNo);
     if (!rows.empty()) {
+        // A window's system templates come as twins, Chinese and English: the first template
+        // named in the session's language is the default (a name the table leaves as it is).
+        const auto inLanguage = std::find_if(rows.begin(), rows.end(),
+                                             [](const PrintTemplate& row) { return Translate(row.reportName) == row.reportName; });
         BuildPrintMenu();
-        PrintMenuClick(suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm") + rows.front().reportNo));
+        PrintMenuClick(suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm") + (inLanguage != rows.end() ? *inLanguage : rows.front()).reportNo));
         return;
     }
     report::DefaultTemplateTexts texts;

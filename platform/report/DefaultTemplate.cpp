@@ -76,7 +76,11 @@ ReportTemplate defaultTemplate(const std::vector<GridColumnInfo>& lineColumns, c
         if (!c.visible)
             continue;
         const QRectF cell((placed % perRow) * cellWidth, y + (placed / perRow) * 6, cellWidth, 6);
-        ReportObject o = text(cell, literal(c.caption.isEmpty() ? c.field : c.caption) + QStringLiteral("：[Header.") + c.field + QLatin1Char(']'));
+        const QString label = c.caption.isEmpty() ? c.field : c.caption;
+        // A Chinese caption takes the full-width colon, an English one ": ".
+        const bool chinese = !label.isEmpty() && label.back().unicode() >= 0x3000;
+        ReportObject o = text(cell, literal(label) + (chinese ? QStringLiteral("：") : QStringLiteral(": ")) + QStringLiteral("[Header.") + c.field
+                                        + QLatin1Char(']'));
         o.format = c.displayFormat;
         title.objects.push_back(o);
         ++placed;

@@ -303,6 +303,22 @@ TEST_P(TfrmRootTest, PrintMenuFollowsTheTemplatesAndPrintsTheWindowsRows)
     EXPECT_EQ(messages.count(), 0);
 }
 
+// A window's system templates come as a Chinese and an English twin: the default print takes the
+// one of the session's language.
+TEST_P(TfrmRootTest, DefaultPrintTakesTheTemplateOfTheSessionsLanguage)
+{
+    test::FakePrintService& print = services.print;
+    print.rows.push_back({QStringLiteral("frmUserInfo"), {QStringLiteral("3"), QString::fromUtf8("采购订单")}, QByteArray("chinese")});
+    print.rows.push_back({QStringLiteral("frmUserInfo"), {QStringLiteral("4"), QStringLiteral("Purchase Order")}, QByteArray("english")});
+    ProbeWindow window(as("001", "system", QString::fromUtf8("系统管理员"), true), QStringLiteral("frmUserInfo"));
+    window.show();
+    for (const int language : {0, 1}) {
+        ScopedSessionLanguage session(language);
+        window.PrintDefault();
+        EXPECT_EQ(print.printedBytes, language == 0 ? QByteArray("chinese") : QByteArray("english"));
+    }
+}
+
 TEST_P(TfrmRootTest, GridExportAsksTheSessionsSaveDialog)
 {
     test::ScriptedDialogService dialogs;
