@@ -48,6 +48,10 @@ bool movesStock(int settleType)
 
 QString takeNumber(db::Connection& connection, const TAccountOptions& options, const QString& counter)
 {
+    // A missing counter is refused here: the numbering's own message may not be shown while the
+    // step's transaction is open.
+    if (!connection.scalar(QStringLiteral("SELECT BillName FROM JBBill WHERE BillName=?"), {counter}).isValid())
+        throw DocumentRefused(Translate("取单号") + Translate("失败") + QStringLiteral("！"));
     // Generated documents are numbered by their counter whatever the numbering mode.
     TAccountOptions numbering = options;
     if (numbering.GetBillType == 2)
@@ -308,6 +312,11 @@ QString CreateOrder(db::Connection& connection, const TAccountOptions& options, 
         lines.setValue(side.amountColumn, beforeTax.toDouble());
         lines.setValue(QStringLiteral("TaxAmount"), tax.toDouble());
         lines.setValue(QStringLiteral("Amount"), amount.toDouble());
+        lines.setValue(side.progressColumn, 0.0);
+        lines.setValue(QStringLiteral("ReturnQty"), 0.0);
+        for (const char* cost : {"CKPrice", "CKAmount"})
+            if (lines.findField(QLatin1String(cost)))
+                lines.setValue(QLatin1String(cost), 0.0);
         lines.post();
         total += amount;
         totalBeforeTax += beforeTax;
@@ -330,7 +339,15 @@ QString CreateOrder(db::Connection& connection, const TAccountOptions& options, 
     header.setValue(QStringLiteral("Amount"), total.toDouble());
     header.setValue(side.amountColumn, totalBeforeTax.toDouble());
     header.setValue(QStringLiteral("TaxAmount"), totalTax.toDouble());
-    header.setValue(QStringLiteral("CheckFlag"), 0);
+    // Every column is inserted: the flags and links are written as a new order has them.
+    for (const char* flag : {"CheckFlag", "RedFlag", "HasRed", "FinishFlag", "StopFlag", "RecordCount"})
+        header.setValue(QLatin1String(flag), 0);
+    header.setValue(QStringLiteral("Discount"), 100.0);
+    header.setValue(QStringLiteral("TaxRate"), 0.0);
+    if (header.findField(QStringLiteral("CKAmount")))
+        header.setValue(QStringLiteral("CKAmount"), 0.0);
+    header.setValue(side.stockLinkColumn, QString());
+    header.setValue(side.payLinkColumn, QString());
     header.post();
 
     const OrderCheck check = CheckOrderInput(kind, header, lines, draft.settleType == kSettlePrepay ? QString::number(draft.preAmount) : QString());

@@ -108,7 +108,7 @@ TEST_P(TfrmOrderTest, PurchaseOrderFromTheMenuReceivesOnApproval)
     EXPECT_EQ(w->dtsMain.value(QStringLiteral("SettleTypeFlag")).toInt(), kSettleStock);
     w->bSave->trigger();
     const QString orderNo = w->dtsMain.value(QStringLiteral("OrderNo")).toString();
-    ASSERT_TRUE(orderNo.startsWith(QStringLiteral("CG"))) << orderNo.toStdString() << " " << messages.titles().join(' ').toStdString();
+    ASSERT_TRUE(orderNo.startsWith(QStringLiteral("1234CG"))) << orderNo.toStdString() << " " << messages.titles().join(' ').toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT Amount FROM JHOrder WHERE OrderNo=?"), {orderNo}).toDouble(), 90);
 
     w->bCheck->trigger();
