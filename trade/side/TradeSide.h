@@ -25,6 +25,17 @@ struct TradeSide {
     int orderJXFlag = 0;       // 0 purchase order / 2 sales order: the order-progress procedure's kind
     int returnJXFlag = 0;      // 1 purchase return order / 3 sales return order
 
+    // The documents an order's settlement generates and the header columns that link them.
+    QString stockLinkColumn;   // CKJHCheckOrderNO / CKXSCheckOrderNO: the generated receipt or delivery
+    QString payLinkColumn;     // JHPayOrderNO / XSReceiveOrderNO: the generated payment or receipt
+    QString stockCounter;      // CKJHCheck / CKXSCheck: JBBill key of receipts or deliveries
+    QString payCounter;        // JHPay / XSReceive: JBBill key of payments or receipts
+    QString prepayWord;        // "预付" / "预收": settle type 2 in messages and memos
+    int stockInOutFlag = 0;    // 0 goods come in (receipt) / 1 goods go out (delivery)
+    bool stockUpdatesCost = false;    // a receipt moves the goods' cost, a delivery does not
+    bool paymentRaisesAccount = false; // a customer receipt raises the settlement account, a payment lowers it
+    bool updatesLastBuyPrice = false;  // a receipt records the goods' last purchase price
+
     bool purchase() const { return side == documents::TradeSide::Purchase; }
     bool sales() const { return side == documents::TradeSide::Sales; }
 };

@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include "documents/postings/step/DocumentStep.h"
+#include "documents/state/DocumentState.h"
+#include "framework/translation/SessionLanguage.h"
+#include "tests/support/AccountDatabaseTest.h"
+#include "tests/trade/orders/OrderFixture.h"
+#include "trade/orders/OrderSteps.h"
+
+using namespace lumora;
+using namespace lumora::trade;
+
+namespace {
+
+class OrderStepsTest : public test::AccountDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        AccountDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        test::AddOrderMasters(conn());
+        // Stock to deliver from: 100 of each goods at 50 through an opening purchase order.
+        OrderDraft opening = test::OrderOfAThousand(PurchaseOrderKind(), kSettleStock);
+        opening.lines = {{QStringLiteral("G1"), 100, 50}, {QStringLiteral("G2"), 100, 50}};
+        const documents::StepResult opened = CreateAndApproveOrder(conn(), options, QStringLiteral("boss"), PurchaseOrderKind(), opening);
+        ASSERT_TRUE(opened) << opened.errorText.toStdString();
+        // The opening's payable is not what the cases look at.
+        conn().execute(QStringLiteral("UPDATE JBSupplier SET NeedPay=0"));
+    }
+
+    QString create(const OrderKind& kind, int settleType)
+    {
+        return CreateOrder(conn(), options, QStringLiteral("clerk"), kind, test::OrderOfAThousand(kind, settleType));
+    }
+    documents::StepResult approve(const OrderKind& kind, const QString& orderNo)
+    {
+        return ApproveOrder(conn(), options, QStringLiteral("boss"), kind, orderNo);
+    }
+    documents::StepResult unApprove(const OrderKind& kind, const QString& orderNo)
+    {
+        return UnApproveOrder(conn(), options, QStringLiteral("boss"), kind, orderNo);
+    }
+    documents::StepResult red(const OrderKind& kind, const QString& orderNo)
+    {
+        return RedReverseOrder(conn(), options, QStringLiteral("boss"), kind, orderNo);
+    }
+    QString field(const OrderKind& kind, const QString& column, const QString& orderNo)
+    {
+        return conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(column, kind.headerTable), {orderNo}).toString();
+    }
+    double number(const QString& sql, const QVariantList& values = {}) { return conn().scalar(sql, values).toDouble(); }
+    QString money(const QString& sql, const QVariantList& values = {}) { return test::moneyText(conn(), sql, values); }
+
+    TAccountOptions options = test::OrderOptions();
+    ScopedSessionLanguage chinese{LanguageChinese};
+};
+
+// What one approval of the order of 1,000.00 (300 prepaid) moves, by side and settle type.
+struct ApprovalCase {
+    bool sales;
+    int settleType;
+    double stockOfG1;        // W1's stock of G1 after (100 before)
+    const char* balance;     // NeedPay / NeedRecive
+    const char* advance;     // AdvanceAmount
+    const char* account;     // the settlement account's change
+    int stockDocuments;      // receipts or deliveries generated
+    int payments;            // payments or customer receipts generated
+};
+
+const ApprovalCase kApprovals[] = {
+    {false, kSettleNone, 100, "0.0000", "0.0000", "0.0000", 0, 0},
+    {false, kSettleStock, 110, "1000.0000", "0.0000", "0.0000", 1, 0},
+    {false, kSettlePrepay, 100, "0.0000", "300.0000", "-300.0000", 0, 1},
+    {false, kSettleStockAndPay, 110, "0.0000", "0.0000", "-1000.0000", 1, 1},
+    {true, kSettleNone, 100, "0.0000", "0.0000", "0.0000", 0, 0},
+    {true, kSettleStock, 90, "1000.0000", "0.0000", "0.0000", 1, 0},
+    {true, kSettlePrepay, 100, "0.0000", "300.0000", "300.0000", 0, 1},
+    {true, kSettleStockAndPay, 90, "0.0000", "0.0000", "1000.0000", 1, 1},
+};
+
+// Approval by settle type: the generated documents, stored approved and linked both ways, and the
+// stock, partner, account and progress figures; then un-approval and red reversal each leave every
+// figure as it was before the approval, the generated documents deleted or reversed.
+TEST_P(OrderStepsTest, SettleTypesApproveAndTakeBack)
+{
+    for (const bool viaRed : {false, true}) {
+        for (const ApprovalCase& c : kApprovals) {
+            const OrderKind& kind = c.sales ? SalesOrderKind() : PurchaseOrderKind();
+            const TradeSide& side = *kind.side;
+            SCOPED_TRACE(testing::Message() << (c.sales ? "sales" : "purchase") << " settle " << c.settleType
+                                            << (viaRed ? " red" : " un-approve"));
+            const QString partner = c.sales ? QStringLiteral("SELECT %1 FROM JBClient WHERE ClientNo='C1'")
+                                            : QStringLiteral("SELECT %1 FROM JBSupplier WHERE SupplierNo='S1'");
+            const Currency balanceBefore = Currency::fromVariant(conn().scalar(partner.arg(side.ledger->balanceColumn)));
+            const Currency advanceBefore = Currency::fromVariant(conn().scalar(partner.arg(QStringLiteral("AdvanceAmount"))));
+            const Currency accountBefore =
+                Currency::fromVariant(conn().scalar(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo=?"), {test::kAccount}));
+            const QString orderNo = create(kind, c.settleType);
+            const QStringList before = test::OrderLedger(conn());
+
+            const documents::StepResult approved = approve(kind, orderNo);
+            ASSERT_TRUE(approved) << approved.errorText.toStdString();
+            EXPECT_EQ(field(kind, QStringLiteral("CheckFlag"), orderNo), QStringLiteral("1"));
+            EXPECT_EQ(field(kind, QStringLiteral("CheckMan"), orderNo), QStringLiteral("boss"));
+            EXPECT_EQ(number(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo='W1' AND GoodsNo='G1'")), c.stockOfG1);
+            const auto delta = [&](const QString& sql, const QVariantList& values, Currency before) {
+                return (Currency::fromVariant(conn().scalar(sql, values)) - before).toString(4);
+            };
+            EXPECT_EQ(delta(partner.arg(side.ledger->balanceColumn), {}, balanceBefore), QLatin1String(c.balance));
+            EXPECT_EQ(delta(partner.arg(QStringLiteral("AdvanceAmount")), {}, advanceBefore), QLatin1String(c.advance));
+            EXPECT_EQ(delta(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo=?"), {test::kAccount}, accountBefore),
+                      QLatin1String(c.account));
+
+            const QString stockNo = field(kind, side.stockLinkColumn, orderNo);
+            const QString payNo = field(kind, side.payLinkColumn, orderNo);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=? AND CheckFlag=1 AND CheckMan='boss'")
+                                .arg(side.ledger->stockTable),
+                            {orderNo}),
+                      c.stockDocuments);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=? AND CheckFlag=1").arg(side.ledger->payTable), {orderNo}),
+                      c.payments);
+            EXPECT_EQ(stockNo.isEmpty(), c.stockDocuments == 0);
+            EXPECT_EQ(payNo.isEmpty(), c.payments == 0);
+            if (c.stockDocuments) {
+                EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=? AND InOutTypeNo=1 AND StoreNo='W1'")
+                                    .arg(side.ledger->stockTable),
+                                {stockNo}),
+                          1);
+                EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=? AND RelatedOrderNo=?").arg(side.ledger->stockLineTable),
+                                {stockNo, orderNo}),
+                          2);
+                // The order's own lines are fully received or delivered.
+                EXPECT_EQ(number(QStringLiteral("SELECT SUM(%1) FROM %2 WHERE OrderNo=?").arg(side.progressColumn, kind.lineTable), {orderNo}),
+                          15);
+                EXPECT_EQ(field(kind, QStringLiteral("Memo"), orderNo), QString());
+                EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Memo FROM %1 WHERE OrderNo=?").arg(side.ledger->stockTable), {stockNo}).toString(),
+                          kind.memoWord + QStringLiteral("《") + orderNo + QStringLiteral("》的<") + kind.settleWord(c.settleType)
+                              + QStringLiteral(">方式生成"));
+            }
+            if (c.settleType == kSettlePrepay) {
+                EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(side.ledger->payTable), {payNo}),
+                          QStringLiteral("300.0000"));
+            }
+            if (c.settleType == kSettleStockAndPay) {
+                EXPECT_EQ(money(QStringLiteral("SELECT PayAmount FROM %1 WHERE OrderNo=?").arg(side.ledger->stockTable), {stockNo}),
+                          QStringLiteral("1000.0000"));
+                EXPECT_EQ(conn().scalar(QStringLiteral("SELECT PayOrderNo FROM %1 WHERE OrderNo=?").arg(side.ledger->payLineTable), {payNo})
+                              .toString(),
+                          stockNo);
+                EXPECT_EQ(conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.payLinkColumn, side.ledger->stockTable),
+                                        {stockNo})
+                              .toString(),
+                          payNo);
+            }
+            if (c.settleType == kSettleNone) {
+                EXPECT_EQ(test::OrderLedger(conn()), before);
+            }
+
+            if (!viaRed) {
+                const documents::StepResult undone = unApprove(kind, orderNo);
+                ASSERT_TRUE(undone) << undone.errorText.toStdString();
+                EXPECT_EQ(field(kind, QStringLiteral("CheckFlag"), orderNo), QStringLiteral("0"));
+                EXPECT_EQ(field(kind, side.stockLinkColumn, orderNo), QString());
+                EXPECT_EQ(field(kind, side.payLinkColumn, orderNo), QString());
+                EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(side.ledger->stockTable), {orderNo}), 0);
+                EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=?").arg(side.ledger->stockLineTable), {stockNo}), 0);
+                EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(side.ledger->payTable), {orderNo}), 0);
+            } else {
+                const documents::StepResult reversed = red(kind, orderNo);
+                ASSERT_TRUE(reversed) << reversed.errorText.toStdString();
+                const QString redNo = reversed.orderNo;
+                EXPECT_NE(redNo, orderNo);
+                EXPECT_EQ(field(kind, QStringLiteral("HasRed"), orderNo), QStringLiteral("1"));
+                EXPECT_EQ(field(kind, QStringLiteral("RedFlag"), redNo), QStringLiteral("1"));
+                EXPECT_EQ(field(kind, QStringLiteral("Memo"), redNo), QStringLiteral("冲红单据[") + orderNo + QStringLiteral("]"));
+                EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(kind.headerTable), {redNo}),
+                          QStringLiteral("-1000.0000"));
+                // The generated documents are reversed: marked, with red counterparts of the red copy.
+                EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=? AND HasRed=1").arg(side.ledger->stockTable),
+                                {orderNo}),
+                          c.stockDocuments);
+                EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=? AND RedFlag=1").arg(side.ledger->stockTable),
+                                {redNo}),
+                          c.stockDocuments);
+                EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=? AND HasRed=1").arg(side.ledger->payTable), {orderNo}),
+                          c.payments);
+                EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=? AND RedFlag=1 AND Amount<0").arg(side.ledger->payTable),
+                                {redNo}),
+                          c.payments);
+                // A second reversal is refused.
+                const documents::StepResult again = red(kind, orderNo);
+                EXPECT_FALSE(again);
+                EXPECT_EQ(again.refusal, QStringLiteral("该单已冲红，不能再次冲红。"));
+            }
+            EXPECT_EQ(test::OrderLedger(conn()), before);
+        }
+    }
+}
+
+// Approving an approved order is refused and changes nothing.
+TEST_P(OrderStepsTest, SecondApprovalIsRefused)
+{
+    const QString orderNo = create(PurchaseOrderKind(), kSettleStock);
+    ASSERT_TRUE(approve(PurchaseOrderKind(), orderNo));
+    const QStringList after = test::OrderLedger(conn());
+    const documents::StepResult again = approve(PurchaseOrderKind(), orderNo);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(again.refusal, QStringLiteral("该单已审核，不能再次审核。"));
+    EXPECT_EQ(test::OrderLedger(conn()), after);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE BillOrderNo=?"), {orderNo}), 1);
+}
+
+// A generated receipt, delivery, payment or customer receipt is taken back only by its order: its
+// own un-approval and red reversal are refused and leave it approved.
+TEST_P(OrderStepsTest, GeneratedDocumentsRefuseTheirOwnUnApprovalAndReversal)
+{
+    for (const OrderKind* kind : {&PurchaseOrderKind(), &SalesOrderKind()}) {
+        const TradeSide& side = *kind->side;
+        const QString orderNo = create(*kind, kSettleStockAndPay);
+        ASSERT_TRUE(approve(*kind, orderNo));
+        const QStringList after = test::OrderLedger(conn());
+        struct Generated {
+            QString table;
+            QString lineTable;
+            QString counter;
+            documents::GeneratorLink link;
+        };
+        for (const Generated& g : {Generated{side.ledger->stockTable, side.ledger->stockLineTable, side.stockCounter, OrderStockGenerator(side)},
+                                   Generated{side.ledger->payTable, side.ledger->payLineTable, side.payCounter, OrderPaymentGenerator(side)}}) {
+            SCOPED_TRACE(g.table.toStdString());
+            documents::DocumentKind generatedKind;
+            generatedKind.headerTable = g.table;
+            generatedKind.lineTable = g.lineTable;
+            generatedKind.counterKey = g.counter;
+            generatedKind.generatedBy = {g.link};
+            const QString number = field(*kind, g.link.linkColumn, orderNo);
+            documents::DocumentStep step(conn(), options, QStringLiteral("boss"), generatedKind);
+            const documents::Postings nothing = [](const documents::PostingContext&, data::DataSet&, data::DataSet&) {};
+            const QString refusal = QStringLiteral("该单由单据【") + orderNo + QStringLiteral("】生成，不能单独反审核或冲红。");
+            OrderRows rows;
+            rows.header.open(conn(), QStringLiteral("SELECT * FROM %1 WHERE OrderNo=?").arg(g.table), {number});
+            rows.lines.open(conn(), QStringLiteral("SELECT * FROM %1 WHERE OrderNo=?").arg(g.lineTable), {number});
+            const documents::StepResult undone = step.UnApprove(rows.header, rows.lines, nothing);
+            EXPECT_EQ(undone.refusal, refusal);
+            const documents::StepResult reversed = step.Red(rows.header, rows.lines, nothing);
+            EXPECT_EQ(reversed.refusal, refusal);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=? AND CheckFlag=1 AND COALESCE(HasRed,0)=0").arg(g.table),
+                            {number}),
+                      1);
+        }
+        EXPECT_EQ(test::OrderLedger(conn()), after);
+    }
+}
+
+// An order whose generated receipt another approved payment has settled keeps its approval: the
+// un-approval is refused and the receipt, its settlement and every figure stay.
+TEST_P(OrderStepsTest, SettledGeneratedReceiptKeepsTheOrderApproved)
+{
+    const QString orderNo = create(PurchaseOrderKind(), kSettleStock);
+    ASSERT_TRUE(approve(PurchaseOrderKind(), orderNo));
+    const QString receiptNo = field(PurchaseOrderKind(), QStringLiteral("CKJHCheckOrderNO"), orderNo);
+    conn().execute(QStringLiteral("INSERT INTO JHPay (OrderNo, SupplierNo, Amount, CheckFlag) VALUES ('PAY-1', 'S1', 400, 1)"));
+    conn().execute(QStringLiteral("INSERT INTO JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Amount) "
+                                  "VALUES ('PAY-1', 1, ?, 1, 400, 400)"),
+                   {receiptNo});
+    const QStringList after = test::OrderLedger(conn());
+    const documents::StepResult undone = unApprove(PurchaseOrderKind(), orderNo);
+    EXPECT_FALSE(undone);
+    EXPECT_EQ(undone.refusal, QStringLiteral("该单已结款，不能反审核。"));
+    EXPECT_EQ(field(PurchaseOrderKind(), QStringLiteral("CheckFlag"), orderNo), QStringLiteral("1"));
+    EXPECT_EQ(field(PurchaseOrderKind(), QStringLiteral("CKJHCheckOrderNO"), orderNo), receiptNo);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheckDetail WHERE OrderNo=?"), {receiptNo}), 2);
+    EXPECT_EQ(test::OrderLedger(conn()), after);
+}
+
+// An order without settle type that stock documents have partly received or delivered cannot be
+// un-approved; without progress it can, and only its approval is cleared.
+TEST_P(OrderStepsTest, ProgressBlocksTheUnApprovalOfAnOrderWithoutSettleType)
+{
+    for (const OrderKind* kind : {&PurchaseOrderKind(), &SalesOrderKind()}) {
+        const QString orderNo = create(*kind, kSettleNone);
+        ASSERT_TRUE(approve(*kind, orderNo));
+        conn().execute(QStringLiteral("UPDATE %1 SET %2=4 WHERE OrderNo=? AND SerialNo=2").arg(kind->lineTable, kind->side->progressColumn),
+                       {orderNo});
+        EXPECT_TRUE(HasStockedLines(conn(), *kind, orderNo));
+        const documents::StepResult refused = unApprove(*kind, orderNo);
+        EXPECT_EQ(refused.refusal, kind->stockedRefusal);
+        EXPECT_EQ(field(*kind, QStringLiteral("CheckFlag"), orderNo), QStringLiteral("1"));
+
+        conn().execute(QStringLiteral("UPDATE %1 SET %2=0 WHERE OrderNo=?").arg(kind->lineTable, kind->side->progressColumn), {orderNo});
+        EXPECT_FALSE(HasStockedLines(conn(), *kind, orderNo));
+        ASSERT_TRUE(unApprove(*kind, orderNo));
+        EXPECT_EQ(field(*kind, QStringLiteral("CheckFlag"), orderNo), QStringLiteral("0"));
+        EXPECT_EQ(field(*kind, QStringLiteral("CheckMan"), orderNo), QString());
+        const documents::StepResult notApproved = unApprove(*kind, orderNo);
+        EXPECT_EQ(notApproved.refusal, QStringLiteral("该单未审核，不能反审核。"));
+    }
+}
+
+// The red reversal of an order takes back the progress of the order it reverses, also when its
+// generated receipt has been reversed before (then only the progress and the red copy move).
+TEST_P(OrderStepsTest, RedReversalMovesTheReversedOrdersProgress)
+{
+    const QString orderNo = create(PurchaseOrderKind(), kSettleStock);
+    ASSERT_TRUE(approve(PurchaseOrderKind(), orderNo));
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(InStoreQty) FROM JHOrderDetail WHERE OrderNo=?"), {orderNo}), 15);
+    const QString receiptNo = field(PurchaseOrderKind(), QStringLiteral("CKJHCheckOrderNO"), orderNo);
+    // A receipt reversed before the order (as older account sets may hold).
+    conn().execute(QStringLiteral("UPDATE CKJHCheck SET HasRed=1 WHERE OrderNo=?"), {receiptNo});
+    const double stock = number(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo='W1' AND GoodsNo='G1'"));
+
+    const documents::StepResult reversed = red(PurchaseOrderKind(), orderNo);
+    ASSERT_TRUE(reversed) << reversed.errorText.toStdString();
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(InStoreQty) FROM JHOrderDetail WHERE OrderNo=?"), {orderNo}), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(InStoreQty) FROM JHOrderDetail WHERE OrderNo=?"), {reversed.orderNo}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE BillOrderNo=?"), {reversed.orderNo}), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo='W1' AND GoodsNo='G1'")), stock);
+}
+
+// A sales order priced below cost is refused where the account set forbids it, approved where it
+// allows it.
+TEST_P(OrderStepsTest, BelowCostSales)
+{
+    conn().execute(QStringLiteral("UPDATE JBGoods SET CostPrice=70 WHERE GoodsNo='G1'"));
+    const QString orderNo = create(SalesOrderKind(), kSettleNone);
+    options.UnderCostSale = false;
+    QString message;
+    const documents::StepResult refused = ApproveOrder(conn(), options, QStringLiteral("boss"), SalesOrderKind(), orderNo, &message);
+    EXPECT_EQ(refused.refusal, QStringLiteral("不允许单价低于成本销售"));
+    EXPECT_TRUE(message.contains(QStringLiteral("Goods G1"))) << message.toStdString();
+    EXPECT_EQ(field(SalesOrderKind(), QStringLiteral("CheckFlag"), orderNo), QStringLiteral("0"));
+    options.UnderCostSale = true;
+    EXPECT_TRUE(approve(SalesOrderKind(), orderNo));
+}
+
+// The checks of a save, first failure first.
+TEST_P(OrderStepsTest, SaveChecks)
+{
+    struct Case {
+        const char* name;
+        bool sales;
+        std::function<void(OrderDraft&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"complete", false, [](OrderDraft&) {}, ""},
+        {"no partner", false, [](OrderDraft& d) { d.partnerNo.clear(); }, "【供应商】不能为空！"},
+        {"no client", true, [](OrderDraft& d) { d.partnerNo.clear(); }, "【客户】不能为空！"},
+        {"stock without warehouse", false, [](OrderDraft& d) { d.settleType = kSettleStock, d.storeNo.clear(); }, "清货或货款结清时请选择仓库"},
+        {"no lines", false, [](OrderDraft& d) { d.lines.clear(); }, "单据明细不能为空！"},
+        {"prepay without account", false, [](OrderDraft& d) { d.settleType = kSettlePrepay, d.preAmount = 5; },
+         "货款结清或预付时，请选择结算帐户"},
+        {"settled without account", true, [](OrderDraft& d) { d.settleType = kSettleStockAndPay; }, "货款结清或预收时，请选择结算帐户"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OrderKind& kind = c.sales ? SalesOrderKind() : PurchaseOrderKind();
+        OrderDraft draft = test::OrderOfAThousand(kind, kSettleNone);
+        c.change(draft);
+        try {
+            const QString orderNo = CreateOrder(conn(), options, QStringLiteral("clerk"), kind, draft);
+            EXPECT_STREQ(c.message, "");
+            EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(kind.headerTable), {orderNo}),
+                      QStringLiteral("1000.0000"));
+        } catch (const documents::DocumentRefused& refused) {
+            EXPECT_EQ(refused.text(), QString::fromUtf8(c.message));
+        }
+    }
+}
+
+LUMORA_INSTANTIATE_BACKENDS(OrderStepsTest);
+
+} // namespace

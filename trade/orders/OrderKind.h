@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "documents/base/TfrmRootOrder.h"
+#include "documents/postings/step/DocumentStep.h"
+#include "trade/side/TradeSide.h"
+
+namespace lumora::trade {
+
+// Settle types of an order (SettleTypeFlag): what its approval generates.
+inline constexpr int kSettleNone = 0;
+inline constexpr int kSettleStock = 1;         // "清货": the receipt or delivery
+inline constexpr int kSettlePrepay = 2;        // "预付" / "预收": the advance payment or receipt
+inline constexpr int kSettleStockAndPay = 3;   // "货款结清": the receipt or delivery and its full payment
+
+// What tells the purchase order from the sales order besides its side: its tables, metadata,
+// counter, totals and texts. The order windows and services read everything from here.
+struct OrderKind {
+    const TradeSide* side = nullptr;
+    QString moduleNo;     // frmBuyOrder / frmSaleOrder
+    QString caption;      // "采购订单" / "销售订单"
+    QString headerTable;  // JHOrder / XSOrder
+    QString lineTable;    // JHOrderDetail / XSOrderDetail
+    QString headerDataNo; // SQLJHOrder / SQLXSOrder
+    QString lineDataNo;   // SQLJHOrderDetail / SQLXSOderDetail
+    QString counterKey;   // JHOrder / XSOrder
+    QString selectClass;  // TfrmSelectBOrder / TfrmSelectSOrder
+    QStringList footerFields;
+    QList<documents::HeaderTotal> totals; // written into the header on every save
+    documents::RedCopyColumns redCopy;
+
+    // Memos of the generated documents: memoWord + "《" + number + "》的<" + settle word + ">方式生成".
+    QString memoWord;    // "由进货订单" / "由销售订单"
+    QString redMemoWord; // "由冲红进货订单" / "由冲红销售订单"
+    // The red prepayment's memo word: the sales order keeps its plain word there.
+    QString redPrepayMemoWord;
+
+    QString stockedRefusal;  // "该单已入库，不能反审核！" / "该单已出库，不能反审核！"
+    QString rePayMissing;    // the validation of a settle type that pays without settlement account
+
+    // Captions of the header.
+    QString partnerCaption;  // "供应商" / "客  户"
+    QString storeCaption;    // "仓库" / "订货仓库"
+    QString deliveryCaption; // "收货日期" / "发货日期"
+    QString preAmountCaption; // "预付金额" / "预收金额"
+    QString rePayCaption;    // "结算账户" / "结算帐户"
+    QString stockBoxCaption = QStringLiteral("清货");
+    QString payAndStockBoxCaption = QStringLiteral("货款结清");
+
+    bool purchase() const { return side->purchase(); }
+    bool sales() const { return side->sales(); }
+    // "清货", "预付" / "预收" or "货款结清"; empty for no settle type.
+    QString settleWord(int settleType) const;
+};
+
+const OrderKind& PurchaseOrderKind();
+const OrderKind& SalesOrderKind();
+
+// The links through which an order generates documents of the side: a receipt or delivery is
+// generated through stockLinkColumn, a payment or customer receipt through payLinkColumn. The
+// windows of those documents name them in their DocumentKind::generatedBy, so that a generated
+// document refuses its own un-approval and red reversal.
+documents::GeneratorLink OrderStockGenerator(const TradeSide& side);
+documents::GeneratorLink OrderPaymentGenerator(const TradeSide& side);
+
+} // namespace lumora::trade

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "documents/bill/TfrmRootOrderBill.h"
+#include "trade/orders/OrderKind.h"
+
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace lumora::trade {
+
+// The order window of either side: a purchase order (TfrmBuyOrder) or a sales order
+// (TfrmSaleOrder), its partner, warehouse, delivery date, department, salesman, memo and the
+// settle type with its prepaid amount and settlement account over the goods lines. Saving,
+// deleting, approving, red reversal and un-approval run the order's services (OrderSteps.h);
+// everything that differs between the sides is read from its OrderKind.
+class TfrmOrder : public documents::TfrmRootOrderBill {
+    Q_OBJECT
+public:
+    TfrmOrder(const forms::FormContext& context, const OrderKind& kind, QWidget* parent = nullptr);
+
+    const OrderKind& kind() const { return m_kind; }
+
+    QLineEdit* suidbPartner;  // suidbSupplier / suidbClient
+    QPushButton* btPartner;   // btSupplier / btClient
+    QLineEdit* suidbStoreName;
+    QPushButton* btStoreName;
+    QDateEdit* dbDtDeleryDate;
+    QLineEdit* suidbDepartment;
+    QPushButton* btDepartment;
+    QLineEdit* suidbCounterMan;
+    QPushButton* btCounterMan;
+    QLineEdit* suidbMemo;
+    QGroupBox* grbSelectType;
+    QCheckBox* chkSelectStore;
+    QCheckBox* chkSelectPay;
+    QCheckBox* chkSelectPayNStore;
+    QLabel* lblPreAmount;
+    QLineEdit* suidbPreAmount;
+    QLabel* lblRePayType;
+    QLineEdit* suidbRePayType;
+    QPushButton* btSelectRePay;
+    // The client's receivable, credit days and credit amount (sales order only; null otherwise).
+    QLabel* lblNeedRecive = nullptr;
+    QLabel* lblMaxDay = nullptr;
+    QLabel* lblMaxAmount = nullptr;
+
+    void ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
+    void SaveOrder(int flag, QString& error) override;
+    void DeleteOrderData(const QString& orderNo, int flag) override;
+    void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
+    void RedOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
+    void UnCheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
+    // Purchase order: a quantity below what has been received is set back to it.
+    void DetailCalc(data::Field& changed) override;
+    // Sales order: the client's figures follow the chosen client.
+    void SelectClient() override;
+    void bCheckExecute() override;
+    void dtsMainAfterOpen() override;
+
+    // True when a line of the stored order has been received or delivered.
+    bool HasStockedLines(const QString& orderNo);
+
+private:
+    void buildHeader();
+    QLineEdit* lookupEdit(const char* name, int tag, const QString& field);
+    QPushButton* lookupButton(const char* name, int tag);
+    void focusField(const QString& field);
+    void refreshClientLabels(bool receivableOnly);
+
+    const OrderKind& m_kind;
+};
+
+// The purchase order, "采购订单" (module frmBuyOrder).
+class TfrmBuyOrder : public TfrmOrder {
+    Q_OBJECT
+public:
+    explicit TfrmBuyOrder(const forms::FormContext& context, QWidget* parent = nullptr);
+};
+
+// The sales order, "销售订单" (module frmSaleOrder).
+class TfrmSaleOrder : public TfrmOrder {
+    Q_OBJECT
+public:
+    explicit TfrmSaleOrder(const forms::FormContext& context, QWidget* parent = nullptr);
+};
+
+} // namespace lumora::trade
