@@ -67,9 +67,17 @@ protected:
     }
 };
 
+// New account sets are restored from the shipped empty set, whose system rows include those made
+// at build time (the documents' default print templates): the shipped pack holds the same rows.
 TEST_P(UpgradePackTest, ShippedPackHoldsTheRowsOfANewAccountSet)
 {
-    expectPackOfANewAccountSet(packOfTheBuild(), AccountSource::builtIn());
+    std::unique_ptr<db::Connection> packHolder;
+    std::unique_ptr<db::Connection> emptyHolder;
+    db::Connection& pack = openPack(packHolder, packOfTheBuild());
+    db::Connection& empty = openPack(emptyHolder, QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("Vesk.dat")));
+    for (const QString& table : UpgradePackTables())
+        EXPECT_EQ(test::RowsOf(pack, table), test::RowsOf(empty, table)) << table.toStdString();
+    EXPECT_GT(empty.scalar(QStringLiteral("SELECT COUNT(*) FROM XTReport WHERE IsDefault=1")).toInt(), 0);
 }
 
 // A second version laid over the shipped one: its version row carries its scripts as written, in
