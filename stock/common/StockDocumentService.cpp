@@ -40,11 +40,6 @@ void writeColumns(data::DataSet& rows, const QVariantMap& values)
     }
 }
 
-bool blank(const QVariant& value)
-{
-    return value.isNull() || value.toString().trimmed().isEmpty();
-}
-
 } // namespace
 
 StockDocumentService::StockDocumentService(db::Connection& connection, const TAccountOptions& options, QString userName,

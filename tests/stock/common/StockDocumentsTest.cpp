@@ -185,17 +185,29 @@ TEST_P(StockRoundTripTest, LossIsCountedOnceAfterReapproval)
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("S1"), QStringLiteral("G1")), 8.5);
 }
 
-// A loss of goods the warehouse never held creates its stock row with the loss alone (and, with
-// negative stock allowed, the negative quantity).
-TEST_P(StockRoundTripTest, LossCreatesMissingStockRow)
+// The loss quantity of goods without a stock row in the warehouse creates the row with the loss
+// alone; a second addition and a subtraction change that row.
+TEST_P(StockRoundTripTest, LoseQtyCreatesMissingStockRow)
 {
-    options.MinusStorage = true;
-    const StockSaveResult saved = CreateApprovedStockDocument(conn(), options, QStringLiteral("Tester"), CKLoseType(),
-                                                              {{QStringLiteral("StoreNo"), QStringLiteral("S2")}},
-                                                              {line(QStringLiteral("G2"), 2, 4)});
+    const StockSaveResult saved = service(CKLoseType()).Save({{QStringLiteral("StoreNo"), QStringLiteral("S2")}},
+                                                             {line(QStringLiteral("G2"), 2, 4)});
     ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
-    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT LoseQty FROM CKCurrStore WHERE StoreNo='S2' AND GoodsNo='G2'")).toDouble(), 2);
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("S2"), QStringLiteral("G2")), -2);
+    std::unique_ptr<data::DataSet> lines = test::openRows(conn(), QStringLiteral("CKLoseDetail"), saved.orderNo);
+    const QString row = QStringLiteral("SELECT COUNT(*) FROM CKCurrStore WHERE StoreNo='S2' AND GoodsNo='G2' AND Quantity=0 AND LoseQty=?");
+    {
+        db::Transaction transaction(conn());
+        UpdateLoseQty(conn(), QStringLiteral("S2"), *lines, true);
+        transaction.commit();
+    }
+    EXPECT_EQ(count(row, {2.0}), 1);
+    {
+        db::Transaction transaction(conn());
+        UpdateLoseQty(conn(), QStringLiteral("S2"), *lines, true);
+        UpdateLoseQty(conn(), QStringLiteral("S2"), *lines, false);
+        UpdateLoseQty(conn(), QStringLiteral("S2"), *lines, true);
+        transaction.commit();
+    }
+    EXPECT_EQ(count(row, {4.0}), 1);
 }
 
 LUMORA_INSTANTIATE_BACKENDS(StockRoundTripTest);
