@@ -34,17 +34,18 @@ void TfrmCKMove::SetCalcEvents()
 
 void TfrmCKMove::DetailCalc(data::Field& changed)
 {
-    const QString name = changed.name();
-    if (name == QLatin1String("Amount") || name == QLatin1String("CKAmount"))
+    // Field names compare without case: PostgreSQL reports its columns in lower case.
+    const auto is = [&changed](const char* name) { return changed.name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("Amount") || is("CKAmount"))
         return;
     {
         data::ChangeEventsDetached held(dtsDetail, {QStringLiteral("UnitQuantity")});
         const double rate = number(dtsDetail, "UnitRate");
-        if (name == QLatin1String("UnitQuantity")) {
+        if (is("UnitQuantity")) {
             if (rate != 0)
                 dtsDetail.setValue(QStringLiteral("Quantity"), number(dtsDetail, "UnitQuantity") / rate);
             dtsDetail.setValue(QStringLiteral("MixUnit"), mixUnit(dtsDetail));
-        } else if (name == QLatin1String("Quantity")) {
+        } else if (is("Quantity")) {
             dtsDetail.setValue(QStringLiteral("UnitQuantity"), number(dtsDetail, "Quantity") * rate);
             dtsDetail.setValue(QStringLiteral("MixUnit"), mixUnit(dtsDetail));
         }
