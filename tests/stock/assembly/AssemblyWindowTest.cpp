@@ -7,7 +7,11 @@
 #include "framework/windows/SessionServices.h"
 #include "shell/menu/WindowRegistry.h"
 #include "stock/RegisterStockWindows.h"
+#include "framework/translation/SessionLanguage.h"
 #include "stock/assembly/TfrmCKAssembly.h"
+#include "stock/cost/TfrmAdjCostPrice.h"
+#include "stock/cost/TfrmCKAdjPrice.h"
+#include "tests/support/VisibleTexts.h"
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/stock/assembly/StockFigures.h"
 
@@ -37,12 +41,13 @@ protected:
     }
 
     // The window the menu item opens.
-    std::unique_ptr<stock::TfrmCKAssembly> open(const QString& menuItem)
+    template <class W = stock::TfrmCKAssembly>
+    std::unique_ptr<W> open(const QString& menuItem)
     {
         const shell::WindowRegistry::Entry entry = registry.entry(menuItem);
         if (!entry.factory)
             return nullptr;
-        std::unique_ptr<stock::TfrmCKAssembly> window(qobject_cast<stock::TfrmCKAssembly*>((*entry.factory)(nullptr, {})));
+        std::unique_ptr<W> window(qobject_cast<W*>((*entry.factory)(nullptr, {})));
         if (window) {
             window->setAttribute(Qt::WA_DeleteOnClose, false);
             window->show();
@@ -115,6 +120,32 @@ TEST_P(AssemblyWindowTest, QuantityZeroIsRefusedAndRecoveredFromTheBill)
     EXPECT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("C2")), 9);
     window->bSave->trigger();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKDepart")), 1);
+}
+
+// On an English screen the windows of the menu items show no Chinese.
+TEST_P(AssemblyWindowTest, EnglishScreensShowNoChinese)
+{
+    const ScopedSessionLanguage english(1);
+    const auto assembly = open(QStringLiteral("NCKCombine"));
+    const auto dismantling = open(QStringLiteral("NCKDepart"));
+    const auto adjustment = open<stock::TfrmCKAdjPrice>(QStringLiteral("NCKAdirice"));
+    const auto recalculation = open<stock::TfrmAdjCostPrice>(QStringLiteral("N35"));
+    ASSERT_TRUE(assembly && dismantling && adjustment && recalculation);
+    for (QWidget* window : std::initializer_list<QWidget*>{assembly.get(), dismantling.get(), adjustment.get(), recalculation.get()})
+        EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList()) << window->objectName().toStdString();
+}
+
+// The recalculation dialog refuses an operator who is not an administrator and changes nothing.
+TEST_P(AssemblyWindowTest, RecalculationRefusesOperatorsWhoAreNotAdministrators)
+{
+    test::OperatorBuilder(conn()).insert();
+    form.SessionUser = {QStringLiteral("002"), QStringLiteral("user2"), QStringLiteral("Operator 2"), false};
+    const test::StockFigures before = test::ReadStockFigures(conn());
+    const auto dialog = open<stock::TfrmAdjCostPrice>(QStringLiteral("N35"));
+    ASSERT_TRUE(dialog);
+    dialog->suiButton1Click();
+    EXPECT_TRUE(messages.titles().contains(QStringLiteral("对不起，只有系统管理员有该权限！"))) << messages.titles().join(QLatin1Char('|')).toStdString();
+    test::ExpectSameFigures(before, test::ReadStockFigures(conn()));
 }
 
 LUMORA_INSTANTIATE_BACKENDS(AssemblyWindowTest);

@@ -194,8 +194,11 @@ protected:
     void expectRecalculated(int storageCountType)
     {
         const QMap<QString, double> costs = expectedCosts(storageCountType);
-        EXPECT_NEAR(costs.value(QStringLiteral("G08")), kStartCost, 1e-9);
+        // Goods without receipts keep their cost; so do receipts and returns that cancel out.
         EXPECT_NEAR(costs.value(QStringLiteral("G10")), kStartCost, 1e-9);
+        if (storageCountType == documents::kMovingAverage) {
+            EXPECT_NEAR(costs.value(QStringLiteral("G08")), kStartCost, 1e-9);
+        }
         const test::StockFigures figures = test::ReadStockFigures(conn());
         for (const test::StockRow& row : figures.stock) {
             SCOPED_TRACE(row.goodsNo.toStdString());
