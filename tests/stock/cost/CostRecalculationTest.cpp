@@ -53,6 +53,7 @@ protected:
             return;
         test::addStore(conn(), QStringLiteral("S1"));
         test::addStore(conn(), QStringLiteral("S2"));
+        db::Transaction transaction(conn());
         for (int i = 1; i <= 10; ++i) {
             const QString goods = QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0'));
             m_goods << goods;
@@ -61,6 +62,7 @@ protected:
             test::PutStock(conn(), QStringLiteral("S2"), goods, i, kStartCost);
         }
         generate();
+        transaction.commit();
     }
 
     QString nextDate()
