@@ -16,6 +16,7 @@
 #include "platform/db/DbAdmin.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
+#include "stock/opening/InitStore.h"
 
 namespace lumora::admin {
 
@@ -284,6 +285,7 @@ QString ClearAccountTables(db::Connection& account, const ResetOptions& options,
             onTable(account, QStringLiteral("JBClient"), QStringLiteral("UPDATE JBClient SET NeedRecive=PreAmount"));
             onTable(account, QStringLiteral("JBAccountDetail"), QStringLiteral("UPDATE JBAccountDetail SET Amount=BeginAmount"));
             onTable(account, QStringLiteral("JBBank"), QStringLiteral("UPDATE JBBank SET NowAmount=BeginAmount"));
+            stock::RepostOpeningStock(account, options.storageCountType);
         } else {
             onTable(account, QStringLiteral("JBSupplier"), QStringLiteral("UPDATE JBSupplier SET PreAmount=0"));
             onTable(account, QStringLiteral("JBClient"), QStringLiteral("UPDATE JBClient SET PreAmount=0"));

@@ -53,6 +53,7 @@ struct ResetOptions {
     bool keepBase = false;  // master data (XTTables.TType 1), but the operators
     bool keepFirst = false; // opening balances (only with keepBase)
     bool keepUser = false;  // the operators
+    int storageCountType = 0; // the account set's costing method: the kept opening stock is posted again by it
 };
 
 // Where the reset reaches beyond the account database.

@@ -259,6 +259,7 @@ void TfrmSysTemReset::btnStartClick()
     options.keepBase = chkKeepBase->isChecked();
     options.keepFirst = chkKeepBase->isChecked() && chkKeepFirst->isChecked();
     options.keepUser = chkKeepUser->isChecked();
+    options.storageCountType = context().AccountOptions.StorageCountType;
     const PictureCache cache{m_admin.pictureCacheFolder, m_admin.configIniPath, context().AccountOptions.DBName};
     ResetTargets targets;
     targets.catalogue = m_admin.catalogue;

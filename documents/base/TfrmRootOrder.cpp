@@ -672,7 +672,7 @@ void TfrmRootOrder::SaveOrderSteps(const QString& blankKey, const QList<HeaderTo
     if (intEdit == 1) {
         if (context().AccountOptions.GetBillType == 2) {
             if (number.isEmpty()) {
-                error = QStringLiteral("【") + Translate("单据编号") + QStringLiteral("】") + Translate("不能为空");
+                error = QStringLiteral("【") + Translate("单据编号") + QStringLiteral("】") + Translate("不能为空") + QStringLiteral("！");
                 ShowError(error);
                 return;
             }

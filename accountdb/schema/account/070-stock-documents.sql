@@ -5,6 +5,149 @@
 -- Headers are keyed by their number (OrderNo), lines by number and line number (SerialNo), with
 -- the states of the trade documents: CheckFlag 1 approved, RedFlag 1 a red copy, HasRed 1 reversed.
 
+-- Opening stock: the first stock of each goods in one warehouse, at its cost (CKPrice).
+CREATE TABLE CKInitStore (
+    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
+    OrderDate           {datetime},
+    Operator            VARCHAR(50),
+    StoreNo             VARCHAR(20) REFERENCES JBStore (StoreNo),
+    CKAmount            {money} DEFAULT 0,
+    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
+    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
+    Memo                VARCHAR(200),
+    CheckFlag           INTEGER DEFAULT 0,
+    CheckMan            VARCHAR(50),
+    CheckDate           {datetime},
+    RedFlag             INTEGER DEFAULT 0,
+    RedMan              VARCHAR(50),
+    RedDate             {datetime},
+    HasRed              INTEGER DEFAULT 0
+);
+
+CREATE TABLE CKInitStoreDetail (
+    OrderNo             VARCHAR(30) NOT NULL REFERENCES CKInitStore (OrderNo),
+    SerialNo            INTEGER NOT NULL,
+    GoodsNo             VARCHAR(20) REFERENCES JBGoods (GoodsNo),
+    BarCode             VARCHAR(40),
+    Quantity            DOUBLE PRECISION DEFAULT 0,
+    CKPrice             DOUBLE PRECISION DEFAULT 0,
+    CKAmount            {money} DEFAULT 0,
+    Memo                VARCHAR(200),
+    PRIMARY KEY (OrderNo, SerialNo)
+);
+
+CREATE INDEX IX_CKInitStoreDetail_GoodsNo ON CKInitStoreDetail (GoodsNo);
+
+-- Transfers from the issuing warehouse (OutStoreNo) to the receiving one (InStoreNo); Amount at
+-- the transfer price, CKAmount at cost.
+CREATE TABLE CKMove (
+    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
+    OrderDate           {datetime},
+    Operator            VARCHAR(50),
+    OutStoreNo          VARCHAR(20) REFERENCES JBStore (StoreNo),
+    InStoreNo           VARCHAR(20) REFERENCES JBStore (StoreNo),
+    Amount              {money} DEFAULT 0,
+    CKAmount            {money} DEFAULT 0,
+    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
+    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
+    Memo                VARCHAR(200),
+    CheckFlag           INTEGER DEFAULT 0,
+    CheckMan            VARCHAR(50),
+    CheckDate           {datetime},
+    RedFlag             INTEGER DEFAULT 0,
+    RedMan              VARCHAR(50),
+    RedDate             {datetime},
+    HasRed              INTEGER DEFAULT 0
+);
+
+CREATE TABLE CKMoveDetail (
+    OrderNo             VARCHAR(30) NOT NULL REFERENCES CKMove (OrderNo),
+    SerialNo            INTEGER NOT NULL,
+    GoodsNo             VARCHAR(20) REFERENCES JBGoods (GoodsNo),
+    BarCode             VARCHAR(40),
+    Quantity            DOUBLE PRECISION DEFAULT 0,
+    Unit                VARCHAR(20),
+    UnitRate            DOUBLE PRECISION DEFAULT 1,
+    UnitQuantity        DOUBLE PRECISION DEFAULT 0,
+    MixUnit             VARCHAR(40),
+    Price               DOUBLE PRECISION DEFAULT 0,
+    Amount              {money} DEFAULT 0,
+    CKPrice             DOUBLE PRECISION DEFAULT 0,
+    CKAmount            {money} DEFAULT 0,
+    Memo                VARCHAR(200),
+    PRIMARY KEY (OrderNo, SerialNo)
+);
+
+CREATE INDEX IX_CKMoveDetail_GoodsNo ON CKMoveDetail (GoodsNo);
+
+-- Other receipts (InOutFlag 0) and issues (1) of one warehouse, for a stock in/out type.
+CREATE TABLE CKOtherInOut (
+    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
+    OrderDate           {datetime},
+    Operator            VARCHAR(50),
+    InOutFlag           INTEGER,
+    InOutTypeNo         INTEGER REFERENCES JBSTInOutType (STInOutTypeNo),
+    StoreNo             VARCHAR(20) REFERENCES JBStore (StoreNo),
+    CKAmount            {money} DEFAULT 0,
+    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
+    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
+    Memo                VARCHAR(200),
+    CheckFlag           INTEGER DEFAULT 0,
+    CheckMan            VARCHAR(50),
+    CheckDate           {datetime},
+    RedFlag             INTEGER DEFAULT 0,
+    RedMan              VARCHAR(50),
+    RedDate             {datetime},
+    HasRed              INTEGER DEFAULT 0
+);
+
+CREATE TABLE CKOtherInOutDetail (
+    OrderNo             VARCHAR(30) NOT NULL REFERENCES CKOtherInOut (OrderNo),
+    SerialNo            INTEGER NOT NULL,
+    GoodsNo             VARCHAR(20) REFERENCES JBGoods (GoodsNo),
+    BarCode             VARCHAR(40),
+    Quantity            DOUBLE PRECISION DEFAULT 0,
+    CKPrice             DOUBLE PRECISION DEFAULT 0,
+    CKAmount            {money} DEFAULT 0,
+    Memo                VARCHAR(200),
+    PRIMARY KEY (OrderNo, SerialNo)
+);
+
+CREATE INDEX IX_CKOtherInOutDetail_GoodsNo ON CKOtherInOutDetail (GoodsNo);
+
+-- Stock losses: goods taken out of a warehouse onto its loss quantity (CKCurrStore.LoseQty).
+CREATE TABLE CKLose (
+    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
+    OrderDate           {datetime},
+    Operator            VARCHAR(50),
+    StoreNo             VARCHAR(20) REFERENCES JBStore (StoreNo),
+    CKAmount            {money} DEFAULT 0,
+    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
+    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
+    Memo                VARCHAR(200),
+    CheckFlag           INTEGER DEFAULT 0,
+    CheckMan            VARCHAR(50),
+    CheckDate           {datetime},
+    RedFlag             INTEGER DEFAULT 0,
+    RedMan              VARCHAR(50),
+    RedDate             {datetime},
+    HasRed              INTEGER DEFAULT 0
+);
+
+CREATE TABLE CKLoseDetail (
+    OrderNo             VARCHAR(30) NOT NULL REFERENCES CKLose (OrderNo),
+    SerialNo            INTEGER NOT NULL,
+    GoodsNo             VARCHAR(20) REFERENCES JBGoods (GoodsNo),
+    BarCode             VARCHAR(40),
+    Quantity            DOUBLE PRECISION DEFAULT 0,
+    CKPrice             DOUBLE PRECISION DEFAULT 0,
+    CKAmount            {money} DEFAULT 0,
+    Memo                VARCHAR(200),
+    PRIMARY KEY (OrderNo, SerialNo)
+);
+
+CREATE INDEX IX_CKLoseDetail_GoodsNo ON CKLoseDetail (GoodsNo);
+
 -- Assemblies: the components (lines) leave the warehouse and the product (header GoodsNo) comes
 -- in at their rolled-up cost (CKPrice per product, CKAmount in all).
 CREATE TABLE CKCombine (

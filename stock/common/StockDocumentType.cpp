@@ -1,0 +1,75 @@
+#include "stock/common/StockDocumentType.h"
+
+#include "framework/translation/Translate.h"
+
+namespace lumora::stock {
+
+namespace {
+
+bool blank(const QVariant& value)
+{
+    return value.isNull() || value.toString().trimmed().isEmpty();
+}
+
+// A composite message: each Chinese part translated on its own.
+QString joinTranslated(const QStringList& parts)
+{
+    QString text;
+    for (const QString& part : parts)
+        text += Translate(part);
+    return text;
+}
+
+bool hasRealLine(const data::DataSet& lines, const QString& lineKey)
+{
+    if (!lines.isActive())
+        return false;
+    const int column = lines.fieldIndex(lineKey);
+    if (column < 0)
+        return false;
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        if (!blank(lines.valueAt(row, column)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+StockCheck RequiredField(const QString& field, const QString& caption, const QString& control)
+{
+    return StockCheck{control, [field, caption](const data::DataSet& header) -> QStringList {
+                          const data::Field* value = header.findField(field);
+                          if (value && !blank(value->value()))
+                              return {};
+                          return {QStringLiteral("【"), caption, QStringLiteral("】"), QStringLiteral("不能为空"), QStringLiteral("！")};
+                      }};
+}
+
+documents::DocumentKind StockDocumentType::kind() const
+{
+    documents::DocumentKind result;
+    result.traits = documents::TraitsOfModule(moduleNo);
+    result.headerTable = headerTable;
+    result.lineTable = lineTable;
+    result.counterKey = counterKey;
+    result.redCopy = redCopy;
+    return result;
+}
+
+StockValidation ValidateStockDocument(const StockDocumentType& type, const data::DataSet& header, const data::DataSet& lines)
+{
+    const data::Field* date = header.isActive() && !header.isEmpty() ? header.findField(QStringLiteral("OrderDate")) : nullptr;
+    if (!date || date->isNull() || date->asString().trimmed().isEmpty())
+        return {Translate("开单日期不能为空！"), QStringLiteral("dbOrderDate")};
+    for (const StockCheck& check : type.checks) {
+        const QStringList parts = check.failure(header);
+        if (!parts.isEmpty())
+            return {joinTranslated(parts), check.control};
+    }
+    if (!type.headerOnly && !hasRealLine(lines, type.lineKey))
+        return {Translate("单据明细不能为空！"), QStringLiteral("dbgDetail")};
+    return {};
+}
+
+} // namespace lumora::stock

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "documents/postings/step/DocumentStep.h"
+#include "platform/dataset/DataSet.h"
+
+// The warehouse, finance and production documents share one life: new, save, validate, approve,
+// un-approve, red reversal, delete and query. What one kind of them differs in is data: its
+// tables, counter, statements, pick list, header edits, checks, totals, the columns its red copy
+// negates and its postings. StockDocumentType holds that data; StockDocumentService (without a
+// window) and TfrmStockDocument (the window) run every kind from it.
+namespace lumora::stock {
+
+// One check of a document's header, run in the order of the list after the date and before the
+// lines. failure returns the untranslated message parts (see RequiredField) or an empty list.
+struct StockCheck {
+    QString control; // object name of the edit that takes the focus
+    std::function<QStringList(const data::DataSet& header)> failure;
+};
+
+// The check of a required header field: empty (Null or blank text) fails with
+// "【" + caption + "】" + "不能为空" + "！", each Chinese part translated.
+StockCheck RequiredField(const QString& field, const QString& caption, const QString& control);
+
+// A header column that a save fills with the sum of a line column, rounded to money.
+struct HeaderSum {
+    QString headerField;
+    QString lineField;
+};
+
+// A line amount: result = Quantity × factor (the service fills it for lines that do not give it;
+// the window's line arithmetic keeps it).
+struct LineProduct {
+    QString result; // CKAmount, Amount
+    QString factor; // CKPrice, Price
+};
+
+// A lookup edit of the header: a caption, an edit bound to nameField and a "..." button, both with
+// the lookup Tag of the document base (3 warehouse, 5 department, 6 salesman, 7 issuing
+// warehouse, 8 receiving warehouse, ...).
+struct StockHeaderEdit {
+    QString objectName; // suidbStoreName
+    QString caption;    // 仓   库
+    QString nameField;  // StoreName
+    int tag = 0;
+};
+
+// The postings of a kind, run inside the step's transaction (see documents::Postings): on
+// approval, on un-approval, and over the red copy's lines on a red reversal.
+struct StockPostings {
+    documents::Postings approve;
+    documents::Postings unApprove;
+    documents::Postings red;
+};
+
+struct StockDocumentType {
+    QString moduleNo;  // the window's form name and module number: frmCKMove
+    QString className; // TfrmCKMove
+    QString caption;   // window caption: 仓库调拨单
+    QString headerTable;
+    QString lineTable;
+    QString counterKey; // JBBill.BillName
+    QString headerDataNo; // XTSqlData numbers of the window's statements (header aliased a)
+    QString lineDataNo;
+    QString selectClass; // the pick list of the query action
+    // The line predicate: a line whose column is Null or empty is a blank grid row, never stored
+    // nor posted.
+    QString lineKey = QStringLiteral("GoodsNo");
+    // The footer: the first column shows "合计", the others their sums.
+    QStringList footer;
+    // The footer sums written into the header on save.
+    QList<HeaderSum> totals;
+    QList<LineProduct> lineProducts;
+    QList<StockHeaderEdit> headerEdits;
+    // The header checks after the date; the lines are checked last unless headerOnly.
+    QList<StockCheck> checks;
+    // What the red copy negates.
+    documents::RedCopyColumns redCopy;
+    StockPostings postings;
+    bool redOffered = true;
+    // The header alone makes a document: the lines check is skipped, so a save may store none.
+    bool headerOnly = false;
+
+    // The step runner's view of the kind.
+    documents::DocumentKind kind() const;
+};
+
+// The first failed check of a document about to be saved: the message shown (translated) and the
+// object name of the control to focus; an empty message when the document passes.
+struct StockValidation {
+    QString message;
+    QString control;
+    bool failed() const { return !message.isEmpty(); }
+};
+
+// The checks of the common pattern in their order: OrderDate ("开单日期不能为空！", focus
+// dbOrderDate), the kind's checks, then the lines ("单据明细不能为空！": no row with lineKey among the
+// visible lines).
+StockValidation ValidateStockDocument(const StockDocumentType& type, const data::DataSet& header, const data::DataSet& lines);
+
+// The transfer's lookup Tags (issuing and receiving warehouse) and the warehouse's.
+inline constexpr int kStoreTag = 3;
+inline constexpr int kOutStoreTag = 7;
+inline constexpr int kInStoreTag = 8;
+
+} // namespace lumora::stock

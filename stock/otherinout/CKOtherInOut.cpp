@@ -1,0 +1,54 @@
+#include "stock/otherinout/CKOtherInOut.h"
+
+#include "documents/postings/stock/Stock.h"
+
+namespace lumora::stock {
+
+namespace {
+
+int headerDirection(const data::DataSet& header)
+{
+    return header.value(QStringLiteral("InOutFlag")).toInt() == 1 ? 1 : 0;
+}
+
+StockDocumentType makeType()
+{
+    StockDocumentType type;
+    type.moduleNo = QStringLiteral("frmCKOtherInOut");
+    type.className = QStringLiteral("TfrmCKOtherInOut");
+    type.caption = QStringLiteral("其他收发货单");
+    type.headerTable = QStringLiteral("CKOtherInOut");
+    type.lineTable = QStringLiteral("CKOtherInOutDetail");
+    type.counterKey = QStringLiteral("CKOtherInOut");
+    type.headerDataNo = QStringLiteral("SQLCKOtherInOut");
+    type.lineDataNo = QStringLiteral("SQLCKOtherInOutDetail");
+    type.selectClass = QStringLiteral("TfrmSelecCKOtherInOut");
+    type.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
+    type.totals = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
+    type.lineProducts = {{QStringLiteral("CKAmount"), QStringLiteral("CKPrice")}};
+    type.headerEdits = {{QStringLiteral("suidbStoreName"), QStringLiteral("仓     库"), QStringLiteral("StoreName"), kStoreTag}};
+    type.checks = {RequiredField(QStringLiteral("InOutFlag"), QStringLiteral("出入库类型"), QStringLiteral("suiCmbStoreType")),
+                   RequiredField(QStringLiteral("InOutTypeNo"), QStringLiteral("收发货类型"), QStringLiteral("suidblkbInOutType")),
+                   RequiredField(QStringLiteral("StoreNo"), QStringLiteral("仓库"), QStringLiteral("suidbStoreName"))};
+    type.redCopy.negatedHeader = {QStringLiteral("CKAmount")};
+    type.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
+    // The red copy keeps the direction; its negative quantities take the approval back.
+    type.postings.approve = [](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
+        documents::PostStock(context, lines, headerDirection(header), false);
+    };
+    type.postings.red = type.postings.approve;
+    type.postings.unApprove = [](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
+        documents::PostStock(context, lines, 1 - headerDirection(header), false);
+    };
+    return type;
+}
+
+} // namespace
+
+const StockDocumentType& CKOtherInOutType()
+{
+    static const StockDocumentType type = makeType();
+    return type;
+}
+
+} // namespace lumora::stock

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include <cmath>
+#include <functional>
+
+#include "stock/common/StockDocumentService.h"
+#include "stock/loss/CKLose.h"
+#include "stock/move/CKMove.h"
+#include "stock/opening/InitStore.h"
+#include "stock/otherinout/CKOtherInOut.h"
+#include "tests/documents/postings/support/PostingFixture.h"
+#include "tests/support/AccountDatabaseTest.h"
+
+using namespace lumora;
+using namespace lumora::stock;
+
+namespace {
+
+// Stock and costs as the postings leave them: per warehouse and goods the quantity, cost, value
+// and loss, and every goods' cost.
+struct Figures {
+    QList<QVariantList> rows;
+};
+
+Figures snapshot(db::Connection& connection)
+{
+    Figures figures;
+    QSqlQuery stock = connection.exec(QStringLiteral(
+        "SELECT StoreNo, GoodsNo, Quantity, CostPrice, Amount, COALESCE(LoseQty,0) FROM CKCurrStore "
+        "ORDER BY StoreNo, GoodsNo"));
+    while (stock.next())
+        figures.rows << QVariantList{stock.value(0), stock.value(1), stock.value(2), stock.value(3),
+                                     Currency::fromVariant(stock.value(4)).toString(4), stock.value(5)};
+    QSqlQuery goods = connection.exec(QStringLiteral("SELECT GoodsNo, CostPrice FROM JBGoods ORDER BY GoodsNo"));
+    while (goods.next())
+        figures.rows << QVariantList{goods.value(0), goods.value(1)};
+    return figures;
+}
+
+// Equal keys and money, doubles within 1e-9; a stock row whose figures are all zero counts as
+// missing (a posting and its reversal may leave an empty row behind).
+void expectSameFigures(const Figures& before, const Figures& after)
+{
+    const auto significant = [](const Figures& figures) {
+        QList<QVariantList> rows;
+        for (const QVariantList& row : figures.rows) {
+            const bool emptyStock = row.size() == 6 && std::abs(row[2].toDouble()) < 1e-9 && std::abs(row[5].toDouble()) < 1e-9;
+            if (!emptyStock)
+                rows << row;
+        }
+        return rows;
+    };
+    const QList<QVariantList> a = significant(before);
+    const QList<QVariantList> b = significant(after);
+    ASSERT_EQ(a.size(), b.size());
+    for (int i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].size(), b[i].size()) << i;
+        for (int c = 0; c < a[i].size(); ++c) {
+            SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(i).arg(c).toStdString());
+            if (a[i][c].typeId() == QMetaType::Double || b[i][c].typeId() == QMetaType::Double)
+                EXPECT_NEAR(a[i][c].toDouble(), b[i][c].toDouble(), 1e-9);
+            else
+                EXPECT_EQ(a[i][c].toString(), b[i][c].toString());
+        }
+    }
+}
+
+QVariantMap line(const QString& goodsNo, double quantity, double price)
+{
+    return {{QStringLiteral("GoodsNo"), goodsNo}, {QStringLiteral("Quantity"), quantity}, {QStringLiteral("CKPrice"), price}};
+}
+
+class StockDocumentsTest : public test::AccountDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        AccountDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        test::addGoods(conn(), QStringLiteral("G1"), 2.5);
+        test::addGoods(conn(), QStringLiteral("G2"), 4);
+        test::addStore(conn(), QStringLiteral("S1"));
+        test::addStore(conn(), QStringLiteral("S2"));
+        // Stock to move, issue and lose: S1 holds 10 G1 at 3.1 and 5.5 G2 at 4.4.
+        const StockSaveResult opened = service(InitStoreType()).Save(
+            {{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
+            {line(QStringLiteral("G1"), 10, 3.1), line(QStringLiteral("G2"), 5.5, 4.4)});
+        ASSERT_TRUE(opened.saved()) << opened.error.toStdString();
+        ASSERT_TRUE(service(InitStoreType()).Approve(opened.orderNo));
+    }
+
+    StockDocumentService service(const StockDocumentType& type, db::Connection* connection = nullptr)
+    {
+        return StockDocumentService(connection ? *connection : conn(), options, QStringLiteral("Tester"), type);
+    }
+
+    double stock(const QString& store, const QString& goods)
+    {
+        return conn().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo=? AND GoodsNo=?"), {store, goods}).toDouble();
+    }
+
+    TAccountOptions options;
+};
+
+// One document of a kind, as the round trips post it.
+struct RoundTripCase {
+    const char* name;
+    std::function<const StockDocumentType&()> type;
+    QVariantMap header;
+    QList<QVariantMap> lines;
+};
+
+const QList<RoundTripCase>& roundTripCases()
+{
+    static const QList<RoundTripCase> cases{
+        {"OpeningStockIntoStockedWarehouse", InitStoreType, {{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
+         {line(QStringLiteral("G1"), 4.25, 7.3), line(QStringLiteral("G2"), 1, 0.35)}},
+        {"OpeningStockIntoEmptyWarehouse", InitStoreType, {{QStringLiteral("StoreNo"), QStringLiteral("S2")}},
+         {line(QStringLiteral("G1"), 3, 1.7)}},
+        {"Transfer", CKMoveType,
+         {{QStringLiteral("OutStoreNo"), QStringLiteral("S1")}, {QStringLiteral("InStoreNo"), QStringLiteral("S2")}},
+         {line(QStringLiteral("G1"), 9.5, 3.1), line(QStringLiteral("G2"), 5.5, 4.4)}},
+        {"OtherReceipt", CKOtherInOutType,
+         {{QStringLiteral("StoreNo"), QStringLiteral("S2")}, {QStringLiteral("InOutFlag"), 0}, {QStringLiteral("InOutTypeNo"), 1}},
+         {line(QStringLiteral("G2"), 2.75, 1)}},
+        {"OtherIssue", CKOtherInOutType,
+         {{QStringLiteral("StoreNo"), QStringLiteral("S1")}, {QStringLiteral("InOutFlag"), 1}, {QStringLiteral("InOutTypeNo"), 2}},
+         {line(QStringLiteral("G1"), 10, 0)}},
+        {"Loss", CKLoseType, {{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
+         {line(QStringLiteral("G1"), 0.5, 3.1), line(QStringLiteral("G2"), 2, 4.4)}},
+    };
+    return cases;
+}
+
+class StockRoundTripTest : public StockDocumentsTest {};
+
+// Approve then un-approve, and approve then red reversal, leave stock, values, losses and costs
+// as they were; a second reversal is refused and changes nothing.
+TEST_P(StockRoundTripTest, ApprovalIsTakenBackExactly)
+{
+    for (const RoundTripCase& c : roundTripCases()) {
+        SCOPED_TRACE(c.name);
+        StockDocumentService documents = service(c.type());
+        const Figures before = snapshot(conn());
+
+        const StockSaveResult first = documents.Save(c.header, c.lines);
+        ASSERT_TRUE(first.saved()) << first.error.toStdString();
+        const documents::StepResult approved = documents.Approve(first.orderNo);
+        ASSERT_TRUE(approved) << approved.errorText.toStdString();
+        const Figures posted = snapshot(conn());
+        EXPECT_NE(posted.rows, before.rows);
+        const documents::StepResult undone = documents.UnApprove(first.orderNo);
+        ASSERT_TRUE(undone) << undone.errorText.toStdString();
+        expectSameFigures(before, snapshot(conn()));
+
+        const StockSaveResult second = documents.Save(c.header, c.lines);
+        ASSERT_TRUE(second.saved()) << second.error.toStdString();
+        ASSERT_TRUE(documents.Approve(second.orderNo));
+        const documents::StepResult red = documents.Red(second.orderNo);
+        ASSERT_TRUE(red) << red.errorText.toStdString();
+        expectSameFigures(before, snapshot(conn()));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=? AND RedFlag=1 AND CheckFlag=1").arg(c.type().headerTable),
+                        {red.orderNo}),
+                  1);
+
+        const documents::StepResult again = documents.Red(second.orderNo);
+        EXPECT_FALSE(again);
+        EXPECT_EQ(again.refusal, QStringLiteral("该单已冲红，不能再次冲红。"));
+        expectSameFigures(before, snapshot(conn()));
+    }
+}
+
+// A loss approved, un-approved and approved again raises the loss quantity once.
+TEST_P(StockRoundTripTest, LossIsCountedOnceAfterReapproval)
+{
+    StockDocumentService losses = service(CKLoseType());
+    const StockSaveResult saved = losses.Save({{QStringLiteral("StoreNo"), QStringLiteral("S1")}}, {line(QStringLiteral("G1"), 1.5, 3)});
+    ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
+    ASSERT_TRUE(losses.Approve(saved.orderNo));
+    ASSERT_TRUE(losses.UnApprove(saved.orderNo));
+    ASSERT_TRUE(losses.Approve(saved.orderNo));
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT LoseQty FROM CKCurrStore WHERE StoreNo='S1' AND GoodsNo='G1'")).toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("S1"), QStringLiteral("G1")), 8.5);
+}
+
+// The loss quantity of goods without a stock row in the warehouse creates the row with the loss
+// alone; a second addition and a subtraction change that row.
+TEST_P(StockRoundTripTest, LoseQtyCreatesMissingStockRow)
+{
+    const StockSaveResult saved = service(CKLoseType()).Save({{QStringLiteral("StoreNo"), QStringLiteral("S2")}},
+                                                             {line(QStringLiteral("G2"), 2, 4)});
+    ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
+    std::unique_ptr<data::DataSet> lines = test::openRows(conn(), QStringLiteral("CKLoseDetail"), saved.orderNo);
+    const QString row = QStringLiteral("SELECT COUNT(*) FROM CKCurrStore WHERE StoreNo='S2' AND GoodsNo='G2' AND Quantity=0 AND LoseQty=?");
+    {
+        db::Transaction transaction(conn());
+        UpdateLoseQty(conn(), QStringLiteral("S2"), *lines, true);
+        transaction.commit();
+    }
+    EXPECT_EQ(count(row, {2.0}), 1);
+    {
+        db::Transaction transaction(conn());
+        UpdateLoseQty(conn(), QStringLiteral("S2"), *lines, true);
+        UpdateLoseQty(conn(), QStringLiteral("S2"), *lines, false);
+        UpdateLoseQty(conn(), QStringLiteral("S2"), *lines, true);
+        transaction.commit();
+    }
+    EXPECT_EQ(count(row, {4.0}), 1);
+}
+
+LUMORA_INSTANTIATE_BACKENDS(StockRoundTripTest);
+
+class StockRefusalTest : public StockDocumentsTest {};
+
+// A transfer the issuing warehouse cannot cover posts nothing, not even the receipt.
+TEST_P(StockRefusalTest, ShortTransferPostsNothing)
+{
+    StockDocumentService transfers = service(CKMoveType());
+    const StockSaveResult saved = transfers.Save(
+        {{QStringLiteral("OutStoreNo"), QStringLiteral("S1")}, {QStringLiteral("InStoreNo"), QStringLiteral("S2")}},
+        {line(QStringLiteral("G2"), 1, 4), line(QStringLiteral("G1"), 10.5, 3)});
+    ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
+    const Figures before = snapshot(conn());
+    const documents::StepResult approved = transfers.Approve(saved.orderNo);
+    EXPECT_FALSE(approved);
+    EXPECT_TRUE(approved.refusal.contains(QStringLiteral("系统在检查库存时发生错误！某些商品可能产生负库存"))) << approved.refusal.toStdString();
+    EXPECT_TRUE(approved.refusal.contains(QStringLiteral(":10"))) << approved.refusal.toStdString();
+    expectSameFigures(before, snapshot(conn()));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKMove WHERE OrderNo=? AND COALESCE(CheckFlag,0)=0"), {saved.orderNo}), 1);
+}
+
+// Two workstations approve one document: the second is refused and posts nothing.
+TEST_P(StockRefusalTest, SecondApprovalFromAnotherWorkstation)
+{
+    const StockSaveResult saved = service(CKOtherInOutType()).Save(
+        {{QStringLiteral("StoreNo"), QStringLiteral("S2")}, {QStringLiteral("InOutFlag"), 0}, {QStringLiteral("InOutTypeNo"), 1}},
+        {line(QStringLiteral("G1"), 2, 1)});
+    ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
+    std::unique_ptr<db::Connection> other = scratch().connect();
+    ASSERT_TRUE(service(CKOtherInOutType(), other.get()).Approve(saved.orderNo));
+    const Figures approvedOnce = snapshot(conn());
+    const documents::StepResult again = service(CKOtherInOutType()).Approve(saved.orderNo);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(again.refusal, QStringLiteral("该单已审核，不能再次审核。"));
+    expectSameFigures(approvedOnce, snapshot(conn()));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("S2"), QStringLiteral("G1")), 2);
+}
+
+// What a save refuses: the first failed check in the kind's order, and nothing stored.
+struct SaveRefusal {
+    const char* name;
+    std::function<const StockDocumentType&()> type;
+    QVariantMap header;
+    QList<QVariantMap> lines;
+    int billType;
+    const char* message;
+    const char* control;
+};
+
+TEST_P(StockRefusalTest, SaveChecksInOrder)
+{
+    const QVariantMap noDate{{QStringLiteral("OrderDate"), QVariant()}};
+    const QList<QVariantMap> oneLine{line(QStringLiteral("G1"), 1, 1)};
+    const QList<QVariantMap> blankLines{{{QStringLiteral("Quantity"), 3}}, {}};
+    const QList<SaveRefusal> cases{
+        {"DateFirst", InitStoreType, noDate, {}, 0, "开单日期不能为空！", "dbOrderDate"},
+        {"OpeningWarehouse", InitStoreType, {}, oneLine, 0, "【仓库】不能为空！", "suidbStoreName"},
+        {"OnlyBlankLines", InitStoreType, {{QStringLiteral("StoreNo"), QStringLiteral("S1")}}, blankLines, 0, "单据明细不能为空！", "dbgDetail"},
+        {"IssuingWarehouse", CKMoveType, {{QStringLiteral("InStoreNo"), QStringLiteral("S2")}}, oneLine, 0, "【调出仓库】不能为空！",
+         "suidbOutStoreName"},
+        {"ReceivingWarehouse", CKMoveType, {{QStringLiteral("OutStoreNo"), QStringLiteral("S1")}}, oneLine, 0, "【调入仓库】不能为空！",
+         "suidbInStoreName"},
+        {"SameWarehouses", CKMoveType,
+         {{QStringLiteral("OutStoreNo"), QStringLiteral("S1")}, {QStringLiteral("InStoreNo"), QStringLiteral("S1")}}, oneLine, 0,
+         "调出仓库与调入仓库不能相同！", "suidbInStoreName"},
+        {"Direction", CKOtherInOutType, {{QStringLiteral("InOutTypeNo"), 1}}, oneLine, 0, "【出入库类型】不能为空！", "suiCmbStoreType"},
+        {"InOutType", CKOtherInOutType, {{QStringLiteral("InOutFlag"), 1}}, oneLine, 0, "【收发货类型】不能为空！", "suidblkbInOutType"},
+        {"OtherWarehouse", CKOtherInOutType, {{QStringLiteral("InOutFlag"), 1}, {QStringLiteral("InOutTypeNo"), 2}}, oneLine, 0,
+         "【仓库】不能为空！", "suidbStoreName"},
+        {"LossWarehouse", CKLoseType, {}, oneLine, 0, "【仓库】不能为空！", "suidbStoreName"},
+        {"TypedNumberEmpty", CKLoseType, {{QStringLiteral("StoreNo"), QStringLiteral("S1")}, {QStringLiteral("OrderNo"), QStringLiteral(" ")}},
+         oneLine, 2, "【单据编号】不能为空！", "dbOrderNo"},
+    };
+    for (const SaveRefusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.GetBillType = c.billType;
+        const int stored = count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.type().headerTable));
+        const StockSaveResult result = service(c.type()).Save(c.header, c.lines);
+        EXPECT_EQ(result.error, QString::fromUtf8(c.message));
+        EXPECT_EQ(result.control, QLatin1String(c.control));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.type().headerTable)), stored);
+    }
+}
+
+// Numbers: typed in numbering mode 2 (a duplicate refused by the database), else from the counter,
+// whose red copies take the next numbers too.
+TEST_P(StockRefusalTest, TypedNumbersAndCounters)
+{
+    options.GetBillType = 2;
+    const QVariantMap header{{QStringLiteral("StoreNo"), QStringLiteral("S1")}, {QStringLiteral("OrderNo"), QStringLiteral("BS-7")}};
+    const StockSaveResult typed = service(CKLoseType()).Save(header, {line(QStringLiteral("G1"), 1, 1)});
+    ASSERT_TRUE(typed.saved()) << typed.error.toStdString();
+    EXPECT_EQ(typed.orderNo, QStringLiteral("BS-7"));
+    const StockSaveResult duplicate = service(CKLoseType()).Save(header, {line(QStringLiteral("G1"), 1, 1)});
+    EXPECT_FALSE(duplicate.saved());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKLoseDetail WHERE OrderNo='BS-7'")), 1);
+
+    options.GetBillType = 0;
+    const StockSaveResult counted = service(CKLoseType()).Save({{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
+                                                               {line(QStringLiteral("G1"), 1, 1)});
+    ASSERT_TRUE(counted.saved()) << counted.error.toStdString();
+    EXPECT_TRUE(counted.orderNo.startsWith(QStringLiteral("BS"))) << counted.orderNo.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKLose WHERE OrderNo=? AND CKAmount=1"), {counted.orderNo}), 1);
+}
+
+LUMORA_INSTANTIATE_BACKENDS(StockRefusalTest);
+
+} // namespace
