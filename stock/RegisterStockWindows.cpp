@@ -1,7 +1,10 @@
 #include "stock/RegisterStockWindows.h"
 
 #include "documents/base/TfrmRootOrder.h"
+#include "stock/assembly/TfrmCKAssembly.h"
 #include "stock/common/TfrmStockDocument.h"
+#include "stock/cost/TfrmAdjCostPrice.h"
+#include "stock/cost/TfrmCKAdjPrice.h"
 #include "stock/loss/CKLose.h"
 #include "stock/move/TfrmCKMove.h"
 #include "stock/opening/InitStore.h"
@@ -38,6 +41,18 @@ void RegisterStockWindows(windows::WindowRegistry& registry, const windows::Sess
     registry.registerWindow(QStringLiteral("TfrmCKLose"), documentWindow([&services](QWidget* owner) {
                                 return new TfrmStockDocument(services.formContext(), CKLoseType(), owner);
                             }));
+    for (const AssemblyKind kind : {AssemblyKind::Assembly, AssemblyKind::Dismantling}) {
+        const AssemblySide& side = AssemblySideOf(kind);
+        registry.registerWindow(side.className, documentWindow([&services, &side](QWidget* owner) {
+                                    return new TfrmCKAssembly(services.formContext(), side, owner);
+                                }));
+    }
+    registry.registerWindow(QStringLiteral("TfrmCKAdjPrice"), documentWindow([&services](QWidget* owner) {
+                                return new TfrmCKAdjPrice(services.formContext(), owner);
+                            }));
+    registry.registerWindow(QStringLiteral("TfrmAdjCostPrice"), [&services](QWidget* owner, const windows::WindowRequest&) {
+        return new TfrmAdjCostPrice(services.formContext(), owner);
+    });
 }
 
 } // namespace lumora::stock

@@ -142,3 +142,111 @@ CREATE TABLE IF NOT EXISTS CKLoseDetail (
 );
 
 CREATE INDEX IF NOT EXISTS IX_CKLoseDetail_GoodsNo ON CKLoseDetail (GoodsNo);
+
+-- Assemblies: the components (lines) leave the warehouse and the product (header GoodsNo) comes
+-- in at their rolled-up cost (CKPrice per product, CKAmount in all).
+CREATE TABLE IF NOT EXISTS CKCombine (
+    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
+    OrderDate           {datetime},
+    Operator            VARCHAR(50),
+    StoreNo             VARCHAR(20) REFERENCES JBStore (StoreNo),
+    GoodsNo             VARCHAR(20) REFERENCES JBGoods (GoodsNo),
+    Quantity            DOUBLE PRECISION DEFAULT 0,
+    CKPrice             DOUBLE PRECISION DEFAULT 0,
+    CKAmount            {money} DEFAULT 0,
+    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
+    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
+    Memo                VARCHAR(200),
+    CheckFlag           INTEGER DEFAULT 0,
+    CheckMan            VARCHAR(50),
+    CheckDate           {datetime},
+    RedFlag             INTEGER DEFAULT 0,
+    RedMan              VARCHAR(50),
+    RedDate             {datetime},
+    HasRed              INTEGER DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS IX_CKCombine_GoodsNo ON CKCombine (GoodsNo);
+
+CREATE TABLE IF NOT EXISTS CKCombineDetail (
+    OrderNo             VARCHAR(30) NOT NULL REFERENCES CKCombine (OrderNo),
+    SerialNo            INTEGER NOT NULL,
+    GoodsNo             VARCHAR(20) REFERENCES JBGoods (GoodsNo),
+    BarCode             VARCHAR(40),
+    Quantity            DOUBLE PRECISION DEFAULT 0,
+    CKPrice             DOUBLE PRECISION DEFAULT 0,
+    CKAmount            {money} DEFAULT 0,
+    Memo                VARCHAR(200),
+    PRIMARY KEY (OrderNo, SerialNo)
+);
+CREATE INDEX IF NOT EXISTS IX_CKCombineDetail_GoodsNo ON CKCombineDetail (GoodsNo);
+
+-- Dismantlings: the product leaves the warehouse and its components come in; no cost changes.
+CREATE TABLE IF NOT EXISTS CKDepart (
+    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
+    OrderDate           {datetime},
+    Operator            VARCHAR(50),
+    StoreNo             VARCHAR(20) REFERENCES JBStore (StoreNo),
+    GoodsNo             VARCHAR(20) REFERENCES JBGoods (GoodsNo),
+    Quantity            DOUBLE PRECISION DEFAULT 0,
+    CKPrice             DOUBLE PRECISION DEFAULT 0,
+    CKAmount            {money} DEFAULT 0,
+    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
+    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
+    Memo                VARCHAR(200),
+    CheckFlag           INTEGER DEFAULT 0,
+    CheckMan            VARCHAR(50),
+    CheckDate           {datetime},
+    RedFlag             INTEGER DEFAULT 0,
+    RedMan              VARCHAR(50),
+    RedDate             {datetime},
+    HasRed              INTEGER DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS IX_CKDepart_GoodsNo ON CKDepart (GoodsNo);
+
+CREATE TABLE IF NOT EXISTS CKDepartDetail (
+    OrderNo             VARCHAR(30) NOT NULL REFERENCES CKDepart (OrderNo),
+    SerialNo            INTEGER NOT NULL,
+    GoodsNo             VARCHAR(20) REFERENCES JBGoods (GoodsNo),
+    BarCode             VARCHAR(40),
+    Quantity            DOUBLE PRECISION DEFAULT 0,
+    CKPrice             DOUBLE PRECISION DEFAULT 0,
+    CKAmount            {money} DEFAULT 0,
+    Memo                VARCHAR(200),
+    PRIMARY KEY (OrderNo, SerialNo)
+);
+CREATE INDEX IF NOT EXISTS IX_CKDepartDetail_GoodsNo ON CKDepartDetail (GoodsNo);
+
+-- Cost price adjustments: each line sets a new cost (CkNPrice) for a goods item in every
+-- warehouse; CKOPrice is the cost it replaced, Price the change per unit and Amount the change of
+-- the stock value (Price × Quantity, the stock of all warehouses).
+CREATE TABLE IF NOT EXISTS CKAdjustPc (
+    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
+    OrderDate           {datetime},
+    Operator            VARCHAR(50),
+    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
+    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
+    Memo                VARCHAR(200),
+    Amount              {money} DEFAULT 0,
+    CheckFlag           INTEGER DEFAULT 0,
+    CheckMan            VARCHAR(50),
+    CheckDate           {datetime},
+    RedFlag             INTEGER DEFAULT 0,
+    RedMan              VARCHAR(50),
+    RedDate             {datetime},
+    HasRed              INTEGER DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS CKAdjustPcDetail (
+    OrderNo             VARCHAR(30) NOT NULL REFERENCES CKAdjustPc (OrderNo),
+    SerialNo            INTEGER NOT NULL,
+    GoodsNo             VARCHAR(20) REFERENCES JBGoods (GoodsNo),
+    BarCode             VARCHAR(40),
+    Quantity            DOUBLE PRECISION DEFAULT 0,
+    CKOPrice            DOUBLE PRECISION DEFAULT 0,
+    CkNPrice            DOUBLE PRECISION DEFAULT 0,
+    Price               DOUBLE PRECISION DEFAULT 0,
+    Amount              {money} DEFAULT 0,
+    Memo                VARCHAR(200),
+    PRIMARY KEY (OrderNo, SerialNo)
+);
+CREATE INDEX IF NOT EXISTS IX_CKAdjustPcDetail_GoodsNo ON CKAdjustPcDetail (GoodsNo);

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "documents/postings/step/DocumentStep.h"
+#include "documents/state/DocumentState.h"
+#include "documents/state/PostingContext.h"
+#include "framework/session/LoginContext.h"
+#include "stock/assembly/AssemblySide.h"
+
+namespace lumora::db {
+class Connection;
+}
+namespace lumora::data {
+class DataSet;
+}
+
+// Assemblies and dismantlings as plain functions over a connection: the product's bill of
+// materials, the arithmetic of the lines, the checks, the postings and the document's life
+// without a window.
+namespace lumora::stock {
+
+// One component of a product (a JBGoodsCombine row with its goods): quantity per product unit and
+// the component's current cost.
+struct ComponentRow {
+    QString goodsNo;
+    QString goodsCode;
+    QString goodsName;
+    QString barCode;
+    QString model;
+    QString baseUnit;
+    double quantity = 0;
+    double costPrice = 0;
+};
+
+// The components of a product, one level deep, in the order of their codes.
+QList<ComponentRow> ReadComponents(db::Connection& connection, const QString& productNo);
+
+// A line's quantity after the header quantity changed from oldQuantity to newQuantity. A document
+// whose quantity was 0 has lost the proportion: its lines are taken again from the bill of
+// materials, perUnit × newQuantity.
+double RescaledQuantity(double lineQuantity, double perUnit, double oldQuantity, double newQuantity);
+
+// The refusal of a product quantity that is not above zero: "【组装数量】必须大于0！", translated.
+QString QuantityNotPositiveText(const AssemblySide& side);
+
+// The step's postings. Approval and the red copy post the product in the side's direction and the
+// components the other way; un-approval takes both back. The product posting comes first and
+// carries the negative-stock check of the account set wherever it takes stock away (the
+// assembly's un-approval and red copy, every dismantling step); so do the components. An
+// assembly's approval runs the product's cost step at the header CKPrice; its un-approval and red
+// copy undo it. Goods are locked in ascending order first.
+void PostAssembly(const AssemblySide& side, const documents::PostingContext& context, const data::DataSet& header,
+                  const data::DataSet& lines);
+
+// The product's refusal of negative stock, naming it and its current stock.
+class ProductStockRefused : public documents::DocumentRefused {
+public:
+    ProductStockRefused(const QString& goodsName, double currentStock);
+};
+
+// The step runner's description of the side's documents.
+documents::DocumentKind AssemblyDocumentKind(const AssemblySide& side);
+
+// A document to store without a window.
+struct AssemblyLine {
+    QString goodsNo;
+    double quantity = 0;
+    double ckPrice = 0;
+};
+struct AssemblyDocument {
+    QString storeNo;
+    QString goodsNo; // the product
+    double quantity = 1;
+    // Empty: the product's components for the quantity, at their current cost.
+    QList<AssemblyLine> lines;
+    QString orderDate; // "YYYY-MM-DD HH:MM:SS"; empty: the server's time
+    QString departmentNo;
+    QString employeeNo;
+    QString memo;
+};
+
+// Stores a new document under the next number of the side's counter, its costs rolled up (line
+// CKAmount = Quantity × CKPrice, header CKAmount their sum, CKPrice the sum ÷ Quantity), and
+// returns the number. A document without warehouse, product, positive quantity or lines is
+// refused with DocumentRefused and the window's message; nothing is stored then.
+QString SaveAssembly(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
+                     const AssemblySide& side, const AssemblyDocument& document);
+
+// Approval, un-approval and red reversal of a stored document, each in one transaction.
+documents::StepResult ApproveAssembly(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                      const AssemblySide& side, const QString& orderNo);
+documents::StepResult UnApproveAssembly(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                        const AssemblySide& side, const QString& orderNo);
+documents::StepResult RedAssembly(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                  const AssemblySide& side, const QString& orderNo);
+
+} // namespace lumora::stock

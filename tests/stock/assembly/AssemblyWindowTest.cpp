@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include <memory>
+
+#include "framework/windows/SessionServices.h"
+#include "shell/menu/WindowRegistry.h"
+#include "stock/RegisterStockWindows.h"
+#include "framework/translation/SessionLanguage.h"
+#include "stock/assembly/TfrmCKAssembly.h"
+#include "stock/cost/TfrmAdjCostPrice.h"
+#include "stock/cost/TfrmCKAdjPrice.h"
+#include "tests/support/VisibleTexts.h"
+#include "tests/masterdata/MasterDataTest.h"
+#include "tests/stock/assembly/StockFigures.h"
+
+using namespace lumora;
+
+namespace {
+
+// A kit "Kit" of two bolts and three nuts, all in warehouse 001 (S1).
+class AssemblyWindowTest : public test::MasterDataTest {
+protected:
+    void SetUp() override
+    {
+        MasterDataTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        insertStore(QStringLiteral("S1"), QStringLiteral("001"));
+        goods(QStringLiteral("P"), QStringLiteral("K1"), QStringLiteral("Kit"),
+              {{QStringLiteral("CombineFlag"), 1}, {QStringLiteral("BaseUnit"), QStringLiteral("set")}});
+        goods(QStringLiteral("C1"), QStringLiteral("B1"), QStringLiteral("Bolt"));
+        goods(QStringLiteral("C2"), QStringLiteral("N1"), QStringLiteral("Nut"));
+        conn().execute(QStringLiteral("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('P', 'C1', 2), ('P', 'C2', 3)"));
+        test::PutStock(conn(), QStringLiteral("S1"), QStringLiteral("P"), 4, 10);
+        test::PutStock(conn(), QStringLiteral("S1"), QStringLiteral("C1"), 100, 2.5);
+        test::PutStock(conn(), QStringLiteral("S1"), QStringLiteral("C2"), 50, 1.2);
+        services.formContext = [this]() -> const forms::FormContext& { return form; };
+        stock::RegisterStockWindows(registry, services);
+    }
+
+    // The window the menu item opens.
+    template <class W = stock::TfrmCKAssembly>
+    std::unique_ptr<W> open(const QString& menuItem)
+    {
+        const shell::WindowRegistry::Entry entry = registry.entry(menuItem);
+        if (!entry.factory)
+            return nullptr;
+        std::unique_ptr<W> window(qobject_cast<W*>((*entry.factory)(nullptr, {})));
+        if (window) {
+            window->setAttribute(Qt::WA_DeleteOnClose, false);
+            window->show();
+        }
+        return window;
+    }
+
+    double lineQuantity(stock::TfrmCKAssembly& window, const QString& goodsNo)
+    {
+        data::DataSet& lines = window.dtsDetail;
+        for (int row = 0; row < lines.recordCount(); ++row)
+            if (lines.valueAt(row, lines.fieldIndex(QStringLiteral("GoodsNo"))).toString() == goodsNo)
+                return lines.valueAt(row, lines.fieldIndex(QStringLiteral("Quantity"))).toDouble();
+        return -1;
+    }
+
+    shell::WindowRegistry registry;
+    windows::SessionServices services;
+};
+
+// From the menu to an approved assembly: the warehouse and the kit typed into the header load the
+// kit's components, the quantity rescales them, and the approval moves the stock.
+TEST_P(AssemblyWindowTest, FromTheMenuToAnApprovedAssembly)
+{
+    const auto window = open(QStringLiteral("NCKCombine"));
+    ASSERT_TRUE(window);
+    window->bAdd->trigger();
+    typeInto(window->suidbStoreName, QStringLiteral("001"));
+    EXPECT_EQ(window->dtsMain.value(QStringLiteral("StoreNo")).toString(), QStringLiteral("S1"));
+    typeInto(window->suidbGoodsName, QStringLiteral("Kit"));
+    EXPECT_EQ(window->dtsMain.value(QStringLiteral("GoodsNo")).toString(), QStringLiteral("P"));
+    EXPECT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("C1")), 2);
+    EXPECT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("C2")), 3);
+    EXPECT_NEAR(window->dtsMain.value(QStringLiteral("CKPrice")).toDouble(), 8.6, 1e-9);
+
+    typeInto(window->suidbQuantity, QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("C1")), 4);
+    EXPECT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("C2")), 6);
+    EXPECT_NEAR(window->dtsMain.value(QStringLiteral("CKAmount")).toDouble(), 17.2, 1e-9);
+    EXPECT_NEAR(window->dtsMain.value(QStringLiteral("CKPrice")).toDouble(), 8.6, 1e-9);
+
+    window->bSave->trigger();
+    const QString orderNo = window->dtsMain.value(QStringLiteral("OrderNo")).toString();
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKCombine WHERE OrderNo=?"), {orderNo}), 1) << messages.titles().join(QLatin1Char('|')).toStdString();
+    window->bCheck->trigger();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKCombine WHERE OrderNo=? AND CheckFlag=1"), {orderNo}), 1)
+        << messages.titles().join(QLatin1Char('|')).toStdString();
+    const test::StockFigures after = test::ReadStockFigures(conn());
+    EXPECT_NEAR(test::StockOf(after, QStringLiteral("S1"), QStringLiteral("P")).quantity, 6, 1e-9);
+    EXPECT_NEAR(test::StockOf(after, QStringLiteral("S1"), QStringLiteral("C1")).quantity, 96, 1e-9);
+    EXPECT_NEAR(test::StockOf(after, QStringLiteral("S1"), QStringLiteral("C2")).quantity, 44, 1e-9);
+}
+
+// A quantity of 0 cannot be saved; changed from 0, the lines come again from the bill.
+TEST_P(AssemblyWindowTest, QuantityZeroIsRefusedAndRecoveredFromTheBill)
+{
+    const auto window = open(QStringLiteral("NCKDepart"));
+    ASSERT_TRUE(window);
+    window->bAdd->trigger();
+    typeInto(window->suidbStoreName, QStringLiteral("001"));
+    typeInto(window->suidbGoodsName, QStringLiteral("Kit"));
+    typeInto(window->suidbQuantity, QStringLiteral("0"));
+    EXPECT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("C1")), 0);
+    window->bSave->trigger();
+    EXPECT_TRUE(messages.titles().contains(QStringLiteral("【拆卸数量】必须大于0！"))) << messages.titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKDepart")), 0);
+
+    typeInto(window->suidbQuantity, QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("C1")), 6);
+    EXPECT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("C2")), 9);
+    window->bSave->trigger();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKDepart")), 1);
+}
+
+// On an English screen the windows of the menu items show no Chinese.
+TEST_P(AssemblyWindowTest, EnglishScreensShowNoChinese)
+{
+    const ScopedSessionLanguage english(1);
+    const auto assembly = open(QStringLiteral("NCKCombine"));
+    const auto dismantling = open(QStringLiteral("NCKDepart"));
+    const auto adjustment = open<stock::TfrmCKAdjPrice>(QStringLiteral("NCKAdirice"));
+    const auto recalculation = open<stock::TfrmAdjCostPrice>(QStringLiteral("N35"));
+    ASSERT_TRUE(assembly && dismantling && adjustment && recalculation);
+    for (QWidget* window : std::initializer_list<QWidget*>{assembly.get(), dismantling.get(), adjustment.get(), recalculation.get()})
+        EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList()) << window->objectName().toStdString();
+}
+
+// The recalculation dialog refuses an operator who is not an administrator and changes nothing.
+TEST_P(AssemblyWindowTest, RecalculationRefusesOperatorsWhoAreNotAdministrators)
+{
+    test::OperatorBuilder(conn()).insert();
+    form.SessionUser = {QStringLiteral("002"), QStringLiteral("user2"), QStringLiteral("Operator 2"), false};
+    const test::StockFigures before = test::ReadStockFigures(conn());
+    const auto dialog = open<stock::TfrmAdjCostPrice>(QStringLiteral("N35"));
+    ASSERT_TRUE(dialog);
+    dialog->suiButton1Click();
+    EXPECT_TRUE(messages.titles().contains(QStringLiteral("对不起，只有系统管理员有该权限！"))) << messages.titles().join(QLatin1Char('|')).toStdString();
+    test::ExpectSameFigures(before, test::ReadStockFigures(conn()));
+}
+
+LUMORA_INSTANTIATE_BACKENDS(AssemblyWindowTest);
+
+} // namespace

@@ -1,0 +1,59 @@
+#include "tests/stock/assembly/StockFigures.h"
+
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Currency.h"
+#include "platform/db/Posting.h"
+
+namespace lumora::test {
+
+StockFigures ReadStockFigures(db::Connection& connection)
+{
+    StockFigures figures;
+    QSqlQuery stock(connection.database());
+    stock.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    stock.exec(QStringLiteral("SELECT StoreNo, GoodsNo, Quantity, CostPrice, Amount FROM CKCurrStore ORDER BY StoreNo, GoodsNo"));
+    while (stock.next())
+        figures.stock.append({stock.value(0).toString(), stock.value(1).toString(), stock.value(2).toDouble(), stock.value(3).toDouble(),
+                              db::moneyFromDatabase(stock.value(4)).toString(4)});
+    QSqlQuery goods = connection.exec(QStringLiteral("SELECT GoodsNo, CostPrice FROM JBGoods ORDER BY GoodsNo"));
+    while (goods.next())
+        figures.goodsCost.insert(goods.value(0).toString(), goods.value(1).toDouble());
+    return figures;
+}
+
+void ExpectSameFigures(const StockFigures& expected, const StockFigures& actual)
+{
+    ASSERT_EQ(expected.stock.size(), actual.stock.size());
+    for (qsizetype i = 0; i < expected.stock.size(); ++i) {
+        const StockRow& e = expected.stock[i];
+        const StockRow& a = actual.stock[i];
+        SCOPED_TRACE((e.storeNo + QLatin1Char('/') + e.goodsNo).toStdString());
+        EXPECT_EQ(e.goodsNo, a.goodsNo);
+        EXPECT_NEAR(e.quantity, a.quantity, 1e-9);
+        EXPECT_NEAR(e.costPrice, a.costPrice, 1e-9);
+        EXPECT_EQ(e.amount, a.amount);
+    }
+    ASSERT_EQ(expected.goodsCost.keys(), actual.goodsCost.keys());
+    for (auto it = expected.goodsCost.cbegin(); it != expected.goodsCost.cend(); ++it)
+        EXPECT_NEAR(it.value(), actual.goodsCost.value(it.key()), 1e-9) << it.key().toStdString();
+}
+
+StockRow StockOf(const StockFigures& figures, const QString& storeNo, const QString& goodsNo)
+{
+    for (const StockRow& row : figures.stock)
+        if (row.storeNo == storeNo && row.goodsNo == goodsNo)
+            return row;
+    return {storeNo, goodsNo, 0, 0, QStringLiteral("0.0000")};
+}
+
+void PutStock(db::Connection& connection, const QString& storeNo, const QString& goodsNo, double quantity, double cost)
+{
+    connection.execute(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES (?, ?, ?, ?, ?)"),
+                       {storeNo, goodsNo, quantity, cost, Currency::fromDouble(quantity * cost).toDouble()});
+    connection.execute(QStringLiteral("UPDATE JBGoods SET CostPrice=? WHERE GoodsNo=?"), {cost, goodsNo});
+}
+
+} // namespace lumora::test

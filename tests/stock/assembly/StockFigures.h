@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include "platform/db/Connection.h"
+
+// Every stock and cost figure of an account set, to compare before and after a round trip.
+namespace lumora::test {
+
+struct StockRow {
+    QString storeNo;
+    QString goodsNo;
+    double quantity = 0;
+    double costPrice = 0;
+    QString amount; // exact, 4 decimals
+};
+
+struct StockFigures {
+    QList<StockRow> stock;          // CKCurrStore by warehouse and goods
+    QMap<QString, double> goodsCost; // JBGoods.CostPrice
+};
+
+StockFigures ReadStockFigures(db::Connection& connection);
+
+// Quantities and costs equal within 1e-9, amounts exactly.
+void ExpectSameFigures(const StockFigures& expected, const StockFigures& actual);
+
+// The stock row of one goods in one warehouse (a zero row when missing).
+StockRow StockOf(const StockFigures& figures, const QString& storeNo, const QString& goodsNo);
+
+// A stock row and its goods' cost: Quantity at CostPrice, Amount = their product.
+void PutStock(db::Connection& connection, const QString& storeNo, const QString& goodsNo, double quantity, double cost);
+
+} // namespace lumora::test

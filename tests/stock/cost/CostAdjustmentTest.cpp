@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "documents/state/DocumentState.h"
+#include "platform/dataset/DataSet.h"
+#include "stock/assembly/StoredDocument.h"
+#include "stock/cost/CostAdjustment.h"
+#include "tests/documents/postings/support/PostingFixture.h"
+#include "tests/stock/assembly/StockFigures.h"
+#include "tests/support/AccountDatabaseTest.h"
+
+using namespace lumora;
+using namespace lumora::stock;
+
+namespace {
+
+// G1 in two warehouses (120 and 30 at 5), G2 in one (10 at 2).
+class CostAdjustmentTest : public test::AccountDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        AccountDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        test::addStore(conn(), QStringLiteral("S1"));
+        test::addStore(conn(), QStringLiteral("S2"));
+        test::addGoods(conn(), QStringLiteral("G1"));
+        test::addGoods(conn(), QStringLiteral("G2"));
+        test::PutStock(conn(), QStringLiteral("S1"), QStringLiteral("G1"), 120, 5);
+        test::PutStock(conn(), QStringLiteral("S2"), QStringLiteral("G1"), 30, 5);
+        test::PutStock(conn(), QStringLiteral("S1"), QStringLiteral("G2"), 10, 2);
+    }
+
+    QString save()
+    {
+        CostAdjustmentDocument document;
+        document.lines = {{QStringLiteral("G1"), 6}, {QStringLiteral("G2"), 1.5}};
+        return SaveCostAdjustment(conn(), TAccountOptions(), QStringLiteral("clerk"), document);
+    }
+
+    QString money(const QString& sql, const QString& orderNo) { return test::moneyText(conn(), sql, {orderNo}); }
+    double number(const QString& sql, const QString& orderNo) { return conn().scalar(sql, {orderNo}).toDouble(); }
+};
+
+// Approval writes the new cost into the goods and every warehouse's stock row; un-approval brings
+// every figure back.
+TEST_P(CostAdjustmentTest, ApprovalSetsTheNewCostAndUnApprovalRestoresEveryFigure)
+{
+    const test::StockFigures before = test::ReadStockFigures(conn());
+    const QString orderNo = save();
+    EXPECT_NEAR(number(QStringLiteral("SELECT Quantity FROM CKAdjustPcDetail WHERE OrderNo=? AND SerialNo=1"), orderNo), 150, 1e-9);
+    EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM CKAdjustPcDetail WHERE OrderNo=? AND SerialNo=1"), orderNo), QStringLiteral("150.0000"));
+    EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM CKAdjustPc WHERE OrderNo=?"), orderNo), QStringLiteral("145.0000"));
+
+    const documents::StepResult approved = ApproveCostAdjustment(conn(), TAccountOptions(), QStringLiteral("boss"), orderNo);
+    ASSERT_TRUE(approved.done) << approved.errorText.toStdString();
+    const test::StockFigures after = test::ReadStockFigures(conn());
+    EXPECT_NEAR(after.goodsCost.value(QStringLiteral("G1")), 6, 1e-9);
+    EXPECT_NEAR(after.goodsCost.value(QStringLiteral("G2")), 1.5, 1e-9);
+    EXPECT_EQ(test::StockOf(after, QStringLiteral("S1"), QStringLiteral("G1")).amount, QStringLiteral("720.0000"));
+    EXPECT_EQ(test::StockOf(after, QStringLiteral("S2"), QStringLiteral("G1")).amount, QStringLiteral("180.0000"));
+    EXPECT_NEAR(test::StockOf(after, QStringLiteral("S2"), QStringLiteral("G1")).costPrice, 6, 1e-9);
+    EXPECT_EQ(test::StockOf(after, QStringLiteral("S1"), QStringLiteral("G2")).amount, QStringLiteral("15.0000"));
+
+    const documents::StepResult back = UnApproveCostAdjustment(conn(), TAccountOptions(), QStringLiteral("boss"), orderNo);
+    ASSERT_TRUE(back.done) << back.errorText.toStdString();
+    test::ExpectSameFigures(before, test::ReadStockFigures(conn()));
+}
+
+// A cost changed between entry and approval is the one the approval replaces and the un-approval
+// writes back; the line's change and the total follow it.
+TEST_P(CostAdjustmentTest, ApprovalReplacesTheCostOfItsOwnMoment)
+{
+    const QString orderNo = save();
+    conn().execute(QStringLiteral("UPDATE JBGoods SET CostPrice=5.5 WHERE GoodsNo='G1'"));
+    conn().execute(QStringLiteral("UPDATE CKCurrStore SET CostPrice=5.5, Amount=Quantity*5.5 WHERE GoodsNo='G1'"));
+    const test::StockFigures changed = test::ReadStockFigures(conn());
+
+    ASSERT_TRUE(ApproveCostAdjustment(conn(), TAccountOptions(), QStringLiteral("boss"), orderNo).done);
+    EXPECT_NEAR(number(QStringLiteral("SELECT CKOPrice FROM CKAdjustPcDetail WHERE OrderNo=? AND SerialNo=1"), orderNo), 5.5, 1e-9);
+    EXPECT_NEAR(number(QStringLiteral("SELECT Price FROM CKAdjustPcDetail WHERE OrderNo=? AND SerialNo=1"), orderNo), 0.5, 1e-9);
+    EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM CKAdjustPcDetail WHERE OrderNo=? AND SerialNo=1"), orderNo), QStringLiteral("75.0000"));
+    EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM CKAdjustPc WHERE OrderNo=?"), orderNo), QStringLiteral("70.0000"));
+
+    ASSERT_TRUE(UnApproveCostAdjustment(conn(), TAccountOptions(), QStringLiteral("boss"), orderNo).done);
+    test::ExpectSameFigures(changed, test::ReadStockFigures(conn()));
+}
+
+// Steps the document's state does not allow change nothing: a red reversal (an adjustment has no
+// red copy) and an un-approval of a document not approved.
+TEST_P(CostAdjustmentTest, RefusedStepsChangeNothing)
+{
+    const QString orderNo = save();
+    const auto postings = [](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
+        PostCostAdjustment(context, header, lines);
+    };
+    const documents::StepResult notApproved = UnApproveCostAdjustment(conn(), TAccountOptions(), QStringLiteral("boss"), orderNo);
+    EXPECT_FALSE(notApproved.done);
+    EXPECT_EQ(notApproved.refusal, QStringLiteral("该单未审核，不能反审核。"));
+
+    ASSERT_TRUE(ApproveCostAdjustment(conn(), TAccountOptions(), QStringLiteral("boss"), orderNo).done);
+    const test::StockFigures approved = test::ReadStockFigures(conn());
+    const documents::StepResult red =
+        RunStoredStep(conn(), TAccountOptions(), QStringLiteral("boss"), CostAdjustmentKind(), orderNo, StoredStep::Red, postings);
+    EXPECT_FALSE(red.done);
+    EXPECT_EQ(red.refusal, CostAdjustmentRedRefusal());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKAdjustPc")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKAdjustPc WHERE HasRed=1")), 0);
+    test::ExpectSameFigures(approved, test::ReadStockFigures(conn()));
+}
+
+LUMORA_INSTANTIATE_BACKENDS(CostAdjustmentTest);
+
+// The line arithmetic: a goods with stock 120 at cost 5.
+TEST(CalcAdjustmentLine, FollowsTheChangedField)
+{
+    struct Case {
+        const char* field;
+        double value;
+        double newPrice, price;
+        const char* amount;
+    };
+    const Case cases[] = {
+        {"CkNPrice", 6, 6, 1, "120"},
+        {"Price", -2, 3, -2, "-240"},
+        {"Quantity", 130, 5, 0, "0"},
+        {"CkNPrice", 5.12345, 5.12345, 0.12345, "14.814"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        data::DataSet lines;
+        lines.openLocal({{QStringLiteral("Quantity"), data::FieldType::Double},
+                         {QStringLiteral("CKOPrice"), data::FieldType::Double},
+                         {QStringLiteral("CkNPrice"), data::FieldType::Double},
+                         {QStringLiteral("Price"), data::FieldType::Double},
+                         {QStringLiteral("Amount"), data::FieldType::Double}});
+        lines.append();
+        lines.setValue(QStringLiteral("Quantity"), 120);
+        lines.setValue(QStringLiteral("CKOPrice"), 5);
+        lines.setValue(QStringLiteral("CkNPrice"), 5);
+        lines.setValue(QStringLiteral("Price"), 0);
+        lines.setValue(QStringLiteral("Amount"), 0);
+        lines.setValue(QString::fromLatin1(c.field), c.value);
+        CalcAdjustmentLine(lines, QString::fromLatin1(c.field));
+        EXPECT_NEAR(lines.value(QStringLiteral("CkNPrice")).toDouble(), c.newPrice, 1e-9);
+        EXPECT_NEAR(lines.value(QStringLiteral("Price")).toDouble(), c.price, 1e-9);
+        EXPECT_NEAR(lines.value(QStringLiteral("Amount")).toDouble(), QString::fromLatin1(c.amount).toDouble(), 1e-9);
+    }
+}
+
+} // namespace
