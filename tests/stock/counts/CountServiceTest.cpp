@@ -251,6 +251,23 @@ TEST_P(CountServiceTest, SecondApprovalFromAnotherConnectionIsRefused)
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckMan FROM CKCheck WHERE OrderNo=?"), {orderNo}).toString(), kUser);
 }
 
+// The lines a full count adds are stored by the approval itself: an approval refused by its
+// postings leaves the count stored as it was, unapproved, and the stock untouched.
+TEST_P(CountServiceTest, RefusedFullCountKeepsTheStoredCountAndTheStock)
+{
+    const QString orderNo = count({{goods(1), 0}});
+    // Half of the stock leaves after the count was entered: posting its -10 would go below zero.
+    conn().execute(QStringLiteral("UPDATE CKCurrStore SET Quantity=5 WHERE StoreNo='W1' AND GoodsNo='G01'"));
+    const QStringList before = figures();
+    const documents::StepResult refused = ApproveCheckCount(conn(), options, kUser, orderNo, true);
+    EXPECT_FALSE(refused.done);
+    EXPECT_TRUE(refused.refusal.contains(QStringLiteral("Goods G01"))) << refused.errorText.toStdString();
+    EXPECT_EQ(figures(), before);
+    EXPECT_EQ(lineCount(QStringLiteral("CKCheckDetail"), orderNo), 1);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckFlag FROM CKCheck WHERE OrderNo=?"), {orderNo}).toInt(), 0);
+    EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT EndTime FROM CKCheck WHERE OrderNo=?"), {orderNo}).isNull());
+}
+
 // Without negative stock a count whose surplus has left the warehouse cannot be un-approved.
 TEST_P(CountServiceTest, UnApprovalRefusedWhenTheSurplusHasLeft)
 {

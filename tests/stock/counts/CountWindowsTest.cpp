@@ -17,6 +17,7 @@
 #include "stock/counts/TfrmCKCheck.h"
 #include "stock/counts/TfrmCKInputCheck.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 using namespace lumora::stock::counts;
@@ -245,6 +246,28 @@ TEST_P(CountWindowsTest, WholeCountFromTheMenuSummedFromTwoSheets)
     ASSERT_TRUE(late);
     late->bAdd->trigger();
     EXPECT_LT(late->suidbCheckOrderNo->findText(wholeNo), 0);
+}
+
+// On an English screen the count windows and their dialogs show no Chinese.
+TEST_P(CountWindowsTest, EnglishScreensShowNoChinese)
+{
+    ScopedSessionLanguage english{LanguageEnglish};
+    for (const char* item : {"NCKCheck", "NCKWholeCheck", "NCKInputCheck"}) {
+        auto window = open<documents::TfrmRootOrder>(item);
+        ASSERT_TRUE(window);
+        window->bAdd->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList()) << item;
+    }
+    TfrmCheckMethod method(form);
+    TfrmCKCheckOptions options(form);
+    TfrmAllCheckMsg lists(form);
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&method, &options, &lists}) {
+        dialog->show();
+        QApplication::processEvents();
+        EXPECT_EQ(test::VisibleChineseTexts(*dialog), QStringList()) << dialog->objectName().toStdString();
+        dialog->hide();
+    }
 }
 
 LUMORA_INSTANTIATE_BACKENDS(CountWindowsTest);
