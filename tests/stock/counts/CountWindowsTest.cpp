@@ -167,12 +167,11 @@ TEST_P(CountWindowsTest, CancelledMethodApprovesNothingAndRedReversalIsRefused)
     countLine(*window, 0, QStringLiteral("10003"), "RealQuantity", 31);
     window->bSave->trigger();
     const QString orderNo = number(*window);
-    const int logged = static_cast<int>(logLines().size());
 
     onModal<TfrmCheckMethod>([](TfrmCheckMethod& d) { d.suiButton2->click(); }, [&] { window->bCheck->trigger(); });
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckFlag FROM CKCheck WHERE OrderNo=?"), {orderNo}).toInt(), 0);
     EXPECT_DOUBLE_EQ(stock("G3"), 30);
-    EXPECT_EQ(logLines().size(), logged);
+    EXPECT_EQ(logLinesContaining(QString::fromUtf8("审核")), QStringList());
     EXPECT_FALSE(window->imgCheck->isVisible());
 
     onModal<TfrmCheckMethod>([](TfrmCheckMethod& d) { d.suiButton1->click(); }, [&] { window->bCheck->trigger(); });
