@@ -196,6 +196,8 @@ TEST_P(CountServiceTest, WholeCountSummedFromTwoSheetsListsMissedAndExtraGoods)
     const QString second = sheet(orderNo, {{goods(1), 5}, {QStringLiteral("G11"), 3}});
     for (const QString& s : {first, second})
         ASSERT_TRUE(ApproveCountSheet(conn(), options, kUser, s).done);
+    // The extra goods has been stopped meanwhile: it is filled from its goods row all the same.
+    conn().execute(QStringLiteral("UPDATE JBGoods SET StopFlag=1 WHERE GoodsNo='G11'"));
 
     CountDocument document;
     OpenCount(conn(), WholeCount(), orderNo, document);
