@@ -1,10 +1,14 @@
 #include "stock/RegisterStockWindows.h"
 
-#include "documents/base/TfrmRootOrder.h"
+#include "documents/base/DocumentWindowFactory.h"
 #include "stock/assembly/TfrmCKAssembly.h"
+#include "stock/cash/TfrmCWExpense.h"
 #include "stock/common/TfrmStockDocument.h"
 #include "stock/cost/TfrmAdjCostPrice.h"
 #include "stock/cost/TfrmCKAdjPrice.h"
+#include "stock/counts/TfrmCKAllCheck.h"
+#include "stock/counts/TfrmCKCheck.h"
+#include "stock/counts/TfrmCKInputCheck.h"
 #include "stock/loss/CKLose.h"
 #include "stock/move/TfrmCKMove.h"
 #include "stock/opening/InitStore.h"
@@ -12,47 +16,34 @@
 
 namespace lumora::stock {
 
-namespace {
-
-// A document window's factory: the document asked for (if any) is the one the window opens on.
-template <typename Make>
-windows::WindowFactory documentWindow(Make make)
-{
-    return [make](QWidget* owner, const windows::WindowRequest& request) -> QWidget* {
-        if (!request.orderNo.isEmpty())
-            documents::strOpenOrderNo = request.orderNo;
-        return make(owner);
-    };
-}
-
-} // namespace
+using documents::RegisterDocumentWindow;
 
 void RegisterStockWindows(windows::WindowRegistry& registry, const windows::SessionServices& services)
 {
-    registry.registerWindow(QStringLiteral("TfrmInitStoreGoods"), documentWindow([&services](QWidget* owner) {
-                                return new TfrmStockDocument(services.formContext(), InitStoreType(), owner);
-                            }));
-    registry.registerWindow(QStringLiteral("TfrmCKMove"), documentWindow([&services](QWidget* owner) {
-                                return new TfrmCKMove(services.formContext(), owner);
-                            }));
-    registry.registerWindow(QStringLiteral("TfrmCKOtherInOut"), documentWindow([&services](QWidget* owner) {
-                                return new TfrmCKOtherInOut(services.formContext(), owner);
-                            }));
-    registry.registerWindow(QStringLiteral("TfrmCKLose"), documentWindow([&services](QWidget* owner) {
-                                return new TfrmStockDocument(services.formContext(), CKLoseType(), owner);
-                            }));
+    for (const auto& [className, type] : {std::pair{QStringLiteral("TfrmInitStoreGoods"), &InitStoreType},
+                                          std::pair{QStringLiteral("TfrmCKLose"), &CKLoseType}})
+        RegisterDocumentWindow(registry, className,
+                               [&services, type](QWidget* owner) { return new TfrmStockDocument(services.formContext(), type(), owner); });
+    RegisterDocumentWindow<TfrmCKMove>(registry, services, QStringLiteral("TfrmCKMove"));
+    RegisterDocumentWindow<TfrmCKOtherInOut>(registry, services, QStringLiteral("TfrmCKOtherInOut"));
+
     for (const AssemblyKind kind : {AssemblyKind::Assembly, AssemblyKind::Dismantling}) {
         const AssemblySide& side = AssemblySideOf(kind);
-        registry.registerWindow(side.className, documentWindow([&services, &side](QWidget* owner) {
-                                    return new TfrmCKAssembly(services.formContext(), side, owner);
-                                }));
+        RegisterDocumentWindow(registry, side.className,
+                               [&services, &side](QWidget* owner) { return new TfrmCKAssembly(services.formContext(), side, owner); });
     }
-    registry.registerWindow(QStringLiteral("TfrmCKAdjPrice"), documentWindow([&services](QWidget* owner) {
-                                return new TfrmCKAdjPrice(services.formContext(), owner);
-                            }));
+    RegisterDocumentWindow<TfrmCKAdjPrice>(registry, services, QStringLiteral("TfrmCKAdjPrice"));
     registry.registerWindow(QStringLiteral("TfrmAdjCostPrice"), [&services](QWidget* owner, const windows::WindowRequest&) {
         return new TfrmAdjCostPrice(services.formContext(), owner);
     });
+
+    RegisterDocumentWindow<counts::TfrmCKCheck>(registry, services, QStringLiteral("TfrmCKCheck"));
+    RegisterDocumentWindow<counts::TfrmCKAllCheck>(registry, services, QStringLiteral("TfrmCKAllCheck"));
+    RegisterDocumentWindow<counts::TfrmCKInputCheck>(registry, services, QStringLiteral("TfrmCKInputCheck"));
+
+    RegisterDocumentWindow<cash::TfrmCWExpense>(registry, services, QStringLiteral("TfrmCWExpense"));
+    RegisterDocumentWindow<cash::TfrmCWIncome>(registry, services, QStringLiteral("TfrmCWIncome"));
+    RegisterDocumentWindow<cash::TfrmCWBank>(registry, services, QStringLiteral("TfrmCWBank"));
 }
 
 } // namespace lumora::stock

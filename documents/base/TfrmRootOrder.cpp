@@ -731,10 +731,16 @@ QString TfrmRootOrder::RedOrderSteps(const Postings& postings)
     return RunPostingStep(&DocumentStep::Red, postings);
 }
 
-QString TfrmRootOrder::RunPostingStep(StepResult (DocumentStep::*run)(data::DataSet&, data::DataSet&, const Postings&),
-                                      const Postings& postings)
+QString TfrmRootOrder::CheckShownOrderSteps(const Postings& postings)
 {
-    RefreshOrder();
+    return RunPostingStep(&DocumentStep::Approve, postings, false);
+}
+
+QString TfrmRootOrder::RunPostingStep(StepResult (DocumentStep::*run)(data::DataSet&, data::DataSet&, const Postings&),
+                                      const Postings& postings, bool showStoredFirst)
+{
+    if (showStoredFirst)
+        RefreshOrder();
     DocumentStep step(connection(), context().AccountOptions, context().SessionUser.UserName, documentKind());
     StepResult result;
     if (dtsDetail.isActive()) {

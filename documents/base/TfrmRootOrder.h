@@ -236,6 +236,9 @@ protected:
     QString CheckOrderSteps(const Postings& postings);
     QString UnCheckOrderSteps(const Postings& postings);
     QString RedOrderSteps(const Postings& postings);
+    // As CheckOrderSteps, but the lines are approved as the window shows them, not reloaded first:
+    // for a document whose approval completes its lines before they are stored and posted.
+    QString CheckShownOrderSteps(const Postings& postings);
     // The document's kind as its step runs it: the window's traits, tables, counter, red copy
     // columns and generators.
     DocumentKind documentKind() const;
@@ -255,7 +258,8 @@ protected:
 private:
     // Runs one step of the document (DocumentStep::Approve, UnApprove or Red) in the sequence of
     // CheckOrderSteps.
-    QString RunPostingStep(StepResult (DocumentStep::*run)(data::DataSet&, data::DataSet&, const Postings&), const Postings& postings);
+    QString RunPostingStep(StepResult (DocumentStep::*run)(data::DataSet&, data::DataSet&, const Postings&), const Postings& postings,
+                           bool showStoredFirst = true);
     void buildForm();
     void bindActions();
     void applyStateToActions();

@@ -80,7 +80,11 @@ void addScannedQuantity(data::DataSet& lines, double baseQuantity, bool stockCou
     if (stockCount) {
         const double real = number(lines, "RealQuantity") + baseQuantity;
         setIfPresent(lines, "RealQuantity", real);
-        lines.setValue(QStringLiteral("Quantity"), real - number(lines, "AccountQuantity"));
+        const double difference = real - number(lines, "AccountQuantity");
+        lines.setValue(QStringLiteral("Quantity"), difference);
+        // The difference is what the count posts: its value follows it.
+        if (has(lines, "CKPrice"))
+            setIfPresent(lines, "CKAmount", difference * number(lines, "CKPrice"));
     } else {
         lines.setValue(QStringLiteral("Quantity"), fresh ? baseQuantity : number(lines, "Quantity") + baseQuantity);
     }
@@ -234,7 +238,8 @@ QString EnterBarcodeGoods(db::Connection& connection, data::DataSet& lines, cons
             if (has(lines, "Unit")) {
                 lines.setValue(QStringLiteral("Unit"), scan->unit);
                 setIfPresent(lines, "UnitRate", scan->unitRate);
-                const double unitQuantity = number(lines, "Quantity") * scan->unitRate;
+                // A count shows the counted quantity in the unit, not the difference.
+                const double unitQuantity = number(lines, traits.stockCount ? "RealQuantity" : "Quantity") * scan->unitRate;
                 setIfPresent(lines, "UnitQuantity", unitQuantity);
                 setIfPresent(lines, "MixUnit", NumberText(unitQuantity) + scan->unit);
                 if (has(lines, "UnitPrice"))

@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include "documents/state/DocumentState.h"
+#include "platform/db/Connection.h"
+#include "stock/counts/CountService.h"
+#include "tests/documents/postings/support/PostingFixture.h"
+#include "tests/support/AccountDatabaseTest.h"
+
+using namespace lumora;
+using namespace lumora::stock::counts;
+
+namespace {
+
+const QString kUser = QStringLiteral("Counter");
+
+TAccountOptions sequentialNumbers()
+{
+    TAccountOptions options;
+    options.GetBillType = 1;
+    options.OrderNoLength = 4;
+    return options;
+}
+
+// Warehouse W1 holding ten goods G01..G10: G0n has 10·n pieces at cost n + 0.25 (G10 none at all,
+// its stock row at 0), warehouse W2 a few pieces of G01 that no count of W1 may touch.
+class CountServiceTest : public test::AccountDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        AccountDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        test::addStore(conn(), QStringLiteral("W1"));
+        test::addStore(conn(), QStringLiteral("W2"));
+        for (int n = 1; n <= 10; ++n) {
+            const double cost = n + 0.25;
+            const double stock = n == 10 ? 0 : 10.0 * n;
+            test::addGoods(conn(), goods(n), cost);
+            stockRow(QStringLiteral("W1"), goods(n), stock, cost);
+        }
+        stockRow(QStringLiteral("W2"), goods(1), 4, 1.25);
+        test::addGoods(conn(), QStringLiteral("G11"), 7.5); // stocked nowhere
+    }
+
+    static QString goods(int n) { return QStringLiteral("G%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+    void stockRow(const QString& store, const QString& goodsNo, double quantity, double cost)
+    {
+        conn().execute(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES (?, ?, ?, ?, ?)"),
+                       {store, goodsNo, quantity, cost, quantity * cost});
+    }
+
+    double stock(const QString& goodsNo, const QString& store = QStringLiteral("W1"))
+    {
+        return conn().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo=? AND GoodsNo=?"), {store, goodsNo}).toDouble();
+    }
+
+    // Every stock row and every goods' cost price, as text.
+    QStringList figures()
+    {
+        QStringList rows;
+        QSqlQuery stock = conn().exec(QStringLiteral("SELECT StoreNo, GoodsNo, Quantity, CostPrice, Amount FROM CKCurrStore "
+                                                     "ORDER BY StoreNo, GoodsNo"));
+        while (stock.next())
+            rows << QStringLiteral("%1/%2 %3 %4 %5")
+                        .arg(stock.value(0).toString(), stock.value(1).toString())
+                        .arg(stock.value(2).toDouble())
+                        .arg(stock.value(3).toDouble())
+                        .arg(stock.value(4).toDouble(), 0, 'f', 4);
+        QSqlQuery cost = conn().exec(QStringLiteral("SELECT GoodsNo, CostPrice FROM JBGoods ORDER BY GoodsNo"));
+        while (cost.next())
+            rows << cost.value(0).toString() + QLatin1Char(' ') + QString::number(cost.value(1).toDouble());
+        return rows;
+    }
+
+    QString count(const QList<CountedGoods>& counted)
+    {
+        CountRequest request;
+        request.storeNo = QStringLiteral("W1");
+        request.goods = counted;
+        return CreateCheckCount(conn(), options, kUser, request);
+    }
+
+    QString sheet(const QString& whole, const QList<CountedGoods>& counted)
+    {
+        CountRequest request;
+        request.wholeOrderNo = whole;
+        request.goods = counted;
+        return CreateCountSheet(conn(), options, kUser, request);
+    }
+
+    QString whole()
+    {
+        CountRequest request;
+        request.storeNo = QStringLiteral("W1");
+        return CreateWholeCount(conn(), options, kUser, request);
+    }
+
+    int lineCount(const QString& table, const QString& orderNo)
+    {
+        return AccountDatabaseTest::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=?").arg(table), {orderNo});
+    }
+
+    TAccountOptions options = sequentialNumbers();
+};
+
+// A shortage enters as a negative difference valued at the cost price; the count posts the
+// difference, not the counted quantity.
+TEST_P(CountServiceTest, ALineCountedBelowItsBookStockLowersTheStockByTheDifference)
+{
+    const QString orderNo = count({{goods(1), 5}});
+    auto lines = test::openRows(conn(), QStringLiteral("CKCheckDetail"), orderNo);
+    ASSERT_EQ(lines->recordCount(), 1);
+    EXPECT_DOUBLE_EQ(lines->value(QStringLiteral("AccountQuantity")).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(lines->value(QStringLiteral("Quantity")).toDouble(), -5);
+    EXPECT_DOUBLE_EQ(lines->value(QStringLiteral("CKAmount")).toDouble(), -6.25);
+
+    // A receipt between entering the line and approving stays in the stock.
+    conn().execute(QStringLiteral("UPDATE CKCurrStore SET Quantity=Quantity+2 WHERE StoreNo='W1' AND GoodsNo='G01'"));
+    ASSERT_TRUE(ApproveCheckCount(conn(), options, kUser, orderNo, false).done);
+    EXPECT_DOUBLE_EQ(stock(goods(1)), 7);
+    EXPECT_DOUBLE_EQ(stock(goods(1), QStringLiteral("W2")), 4);
+}
+
+// Of ten stocked goods two are counted: the partial count changes those two, the full count also
+// counts the eight others at 0 and stores all ten lines.
+TEST_P(CountServiceTest, PartialAndFullCountOfTenGoodsWithTwoCounted)
+{
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "partial");
+        const QStringList before = figures();
+        const QString orderNo = count({{goods(2), 25}, {goods(3), 30}});
+        const documents::StepResult approved = ApproveCheckCount(conn(), options, kUser, orderNo, full);
+        ASSERT_TRUE(approved.done) << approved.errorText.toStdString();
+        EXPECT_DOUBLE_EQ(stock(goods(2)), 25);
+        EXPECT_DOUBLE_EQ(stock(goods(3)), 30);
+        EXPECT_DOUBLE_EQ(stock(goods(1)), full ? 0 : 10);
+        EXPECT_DOUBLE_EQ(stock(goods(9)), full ? 0 : 90);
+        EXPECT_DOUBLE_EQ(stock(goods(1), QStringLiteral("W2")), 4);
+        EXPECT_EQ(lineCount(QStringLiteral("CKCheckDetail"), orderNo), full ? 10 : 2);
+        // The stored total is the value of the stored differences.
+        const double total = conn().scalar(QStringLiteral("SELECT SUM(CKAmount) FROM CKCheckDetail WHERE OrderNo=?"), {orderNo}).toDouble();
+        EXPECT_NEAR(conn().scalar(QStringLiteral("SELECT Amount FROM CKCheck WHERE OrderNo=?"), {orderNo}).toDouble(), total, 1e-9);
+        EXPECT_FALSE(conn().scalar(QStringLiteral("SELECT EndTime FROM CKCheck WHERE OrderNo=?"), {orderNo}).isNull());
+
+        ASSERT_TRUE(UnApproveCount(conn(), options, kUser, CheckCount(), orderNo).done);
+        EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT EndTime FROM CKCheck WHERE OrderNo=?"), {orderNo}).isNull());
+        EXPECT_EQ(figures(), before);
+    }
+}
+
+// Approve then un-approve leaves every stock and cost figure as it was, for each kind of count.
+TEST_P(CountServiceTest, ApprovalAndUnApprovalLeaveStockAndCostIdentical)
+{
+    struct Case {
+        const char* name;
+        std::function<QString()> approve;
+        const CountKind& kind;
+    };
+    const QList<Case> cases = {
+        {"partial count", [&] {
+             const QString no = count({{goods(4), 41.5}, {goods(10), 3}});
+             EXPECT_TRUE(ApproveCheckCount(conn(), options, kUser, no, false).done);
+             return no;
+         }, CheckCount()},
+        {"full count", [&] {
+             const QString no = count({{goods(5), 0.125}});
+             EXPECT_TRUE(ApproveCheckCount(conn(), options, kUser, no, true).done);
+             return no;
+         }, CheckCount()},
+        {"whole count of two sheets", [&] {
+             return CreateAndApproveWholeCount(conn(), options, kUser, QStringLiteral("W1"),
+                                               {{{goods(6), 59}, {goods(10), 1}}, {{goods(6), 0.5}}});
+         }, WholeCount()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = figures();
+        const QString orderNo = c.approve();
+        EXPECT_NE(figures(), before);
+        const documents::StepResult undone = UnApproveCount(conn(), options, kUser, c.kind, orderNo);
+        ASSERT_TRUE(undone.done) << undone.errorText.toStdString();
+        EXPECT_EQ(figures(), before);
+    }
+}
+
+// A whole count of W1 summed from two approved sheets: a goods on both sheets takes their sum,
+// goods no sheet counted are missed and counted at 0, a goods not stocked in W1 is extra.
+TEST_P(CountServiceTest, WholeCountSummedFromTwoSheetsListsMissedAndExtraGoods)
+{
+    const QString orderNo = whole();
+    EXPECT_EQ(lineCount(QStringLiteral("CKWholeCheckDetail"), orderNo), 10);
+    const QString first = sheet(orderNo, {{goods(1), 4}, {goods(2), 20}});
+    const QString second = sheet(orderNo, {{goods(1), 5}, {QStringLiteral("G11"), 3}});
+    for (const QString& s : {first, second})
+        ASSERT_TRUE(ApproveCountSheet(conn(), options, kUser, s).done);
+    // The extra goods has been stopped meanwhile: it is filled from its goods row all the same.
+    conn().execute(QStringLiteral("UPDATE JBGoods SET StopFlag=1 WHERE GoodsNo='G11'"));
+
+    CountDocument document;
+    OpenCount(conn(), WholeCount(), orderNo, document);
+    const SheetSummary summary = SummariseCountSheets(conn(), orderNo, QStringLiteral("W1"), document.lines);
+    ASSERT_TRUE(summary.summed());
+    EXPECT_EQ(summary.missed.size(), 8);
+    EXPECT_EQ(summary.missed.first(), CheckListEntry(3, QStringLiteral("Goods G03")));
+    EXPECT_EQ(summary.extra, QStringList{CheckListEntry(11, QStringLiteral("Goods G11"))});
+    ASSERT_TRUE(document.lines.locate(QStringLiteral("GoodsNo"), QStringLiteral("G11")));
+    EXPECT_EQ(document.lines.value(QStringLiteral("GoodsCode")).toString(), QStringLiteral("CG11"));
+    EXPECT_DOUBLE_EQ(document.lines.value(QStringLiteral("CKPrice")).toDouble(), 7.5);
+
+    const documents::StepResult approved = ApproveWholeCount(conn(), options, kUser, orderNo);
+    ASSERT_TRUE(approved.done) << approved.errorText.toStdString();
+    EXPECT_DOUBLE_EQ(stock(goods(1)), 9);
+    EXPECT_DOUBLE_EQ(stock(goods(2)), 20);
+    EXPECT_DOUBLE_EQ(stock(goods(3)), 0);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G11")), 3);
+    EXPECT_EQ(lineCount(QStringLiteral("CKWholeCheckDetail"), orderNo), 11);
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT RealQuantity FROM CKWholeCheckDetail WHERE OrderNo=? AND GoodsNo='G01'"),
+                                   {orderNo}).toDouble(), 9);
+}
+
+// A whole count is approved only from sheets, and only once every sheet is approved; a refused
+// approval changes nothing.
+TEST_P(CountServiceTest, WholeCountRefusedWithoutApprovedSheetsOrWithAnUnapprovedOne)
+{
+    const QString orderNo = whole();
+    const QStringList before = figures();
+    const documents::StepResult none = ApproveWholeCount(conn(), options, kUser, orderNo);
+    EXPECT_FALSE(none.done);
+    EXPECT_EQ(none.refusal, QString::fromUtf8("没有找到该单的盘点数录入单（方法二），请先录入盘点数据！"));
+
+    ASSERT_TRUE(ApproveCountSheet(conn(), options, kUser, sheet(orderNo, {{goods(1), 1}})).done);
+    sheet(orderNo, {{goods(2), 2}});
+    const documents::StepResult pending = ApproveWholeCount(conn(), options, kUser, orderNo);
+    EXPECT_FALSE(pending.done);
+    EXPECT_EQ(pending.refusal, QString::fromUtf8("该单的盘点数录入单（方法二）有单据未审核，请先审核！"));
+    EXPECT_EQ(figures(), before);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckFlag FROM CKWholeCheck WHERE OrderNo=?"), {orderNo}).toInt(), 0);
+}
+
+// Two workstations approve one count: the second is refused and the stock moves once.
+TEST_P(CountServiceTest, SecondApprovalFromAnotherConnectionIsRefused)
+{
+    const QString orderNo = count({{goods(7), 75}});
+    std::unique_ptr<db::Connection> other = scratch().connect();
+    ASSERT_TRUE(ApproveCheckCount(conn(), options, kUser, orderNo, false).done);
+    const documents::StepResult again = ApproveCheckCount(*other, options, QStringLiteral("Other"), orderNo, false);
+    EXPECT_FALSE(again.done);
+    EXPECT_EQ(again.refusal, QString::fromUtf8("该单已审核，不能再次审核。"));
+    EXPECT_DOUBLE_EQ(stock(goods(7)), 75);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckMan FROM CKCheck WHERE OrderNo=?"), {orderNo}).toString(), kUser);
+}
+
+// The lines a full count adds are stored by the approval itself: an approval refused by its
+// postings leaves the count stored as it was, unapproved, and the stock untouched.
+TEST_P(CountServiceTest, RefusedFullCountKeepsTheStoredCountAndTheStock)
+{
+    const QString orderNo = count({{goods(1), 0}});
+    // Half of the stock leaves after the count was entered: posting its -10 would go below zero.
+    conn().execute(QStringLiteral("UPDATE CKCurrStore SET Quantity=5 WHERE StoreNo='W1' AND GoodsNo='G01'"));
+    const QStringList before = figures();
+    const documents::StepResult refused = ApproveCheckCount(conn(), options, kUser, orderNo, true);
+    EXPECT_FALSE(refused.done);
+    EXPECT_TRUE(refused.refusal.contains(QStringLiteral("Goods G01"))) << refused.errorText.toStdString();
+    EXPECT_EQ(figures(), before);
+    EXPECT_EQ(lineCount(QStringLiteral("CKCheckDetail"), orderNo), 1);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckFlag FROM CKCheck WHERE OrderNo=?"), {orderNo}).toInt(), 0);
+    EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT EndTime FROM CKCheck WHERE OrderNo=?"), {orderNo}).isNull());
+}
+
+// Without negative stock a count whose surplus has left the warehouse cannot be un-approved.
+TEST_P(CountServiceTest, UnApprovalRefusedWhenTheSurplusHasLeft)
+{
+    const QString orderNo = count({{goods(1), 15}});
+    ASSERT_TRUE(ApproveCheckCount(conn(), options, kUser, orderNo, false).done);
+    conn().execute(QStringLiteral("UPDATE CKCurrStore SET Quantity=2 WHERE StoreNo='W1' AND GoodsNo='G01'"));
+    const documents::StepResult undone = UnApproveCount(conn(), options, kUser, CheckCount(), orderNo);
+    EXPECT_FALSE(undone.done);
+    EXPECT_DOUBLE_EQ(stock(goods(1)), 2);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckFlag FROM CKCheck WHERE OrderNo=?"), {orderNo}).toInt(), 1);
+}
+
+LUMORA_INSTANTIATE_BACKENDS(CountServiceTest);
+
+// A goods entered on a second line: the earlier counted quantity added, replaced, or the new line
+// dropped.
+struct RepeatCase {
+    const char* name;
+    RepeatChoice choice;
+    QList<double> counted; // RealQuantity of the lines left, in order
+    QList<double> difference;
+};
+
+class RepeatedGoodsTest : public ::testing::TestWithParam<RepeatCase> {};
+
+TEST_P(RepeatedGoodsTest, ResolvesTheSecondLine)
+{
+    data::DataSet lines;
+    lines.openLocal({{QStringLiteral("GoodsNo"), data::FieldType::Text},
+                     {QStringLiteral("AccountQuantity"), data::FieldType::Double},
+                     {QStringLiteral("RealQuantity"), data::FieldType::Double},
+                     {QStringLiteral("Quantity"), data::FieldType::Double},
+                     {QStringLiteral("CKPrice"), data::FieldType::Double},
+                     {QStringLiteral("CKAmount"), data::FieldType::Double},
+                     {QStringLiteral("Unit"), data::FieldType::Text},
+                     {QStringLiteral("UnitRate"), data::FieldType::Double},
+                     {QStringLiteral("UnitQuantity"), data::FieldType::Double}});
+    const auto add = [&](const char* goodsNo, double real) {
+        lines.append();
+        lines.setValue(QStringLiteral("GoodsNo"), QLatin1String(goodsNo));
+        lines.setValue(QStringLiteral("AccountQuantity"), 8.0);
+        lines.setValue(QStringLiteral("CKPrice"), 2.0);
+        lines.setValue(QStringLiteral("Unit"), QStringLiteral("box"));
+        lines.setValue(QStringLiteral("UnitRate"), 0.5);
+        lines.setValue(QStringLiteral("RealQuantity"), real);
+        RecalcCountLine(lines, true);
+        lines.post();
+    };
+    add("A", 3);
+    add("B", 1);
+    EXPECT_FALSE(ResolveRepeatedGoods(lines, [] {
+        ADD_FAILURE() << "asked without a repeated goods";
+        return RepeatChoice::Cancel;
+    }));
+    add("A", 4);
+    int asked = 0;
+    EXPECT_TRUE(ResolveRepeatedGoods(lines, [&] {
+        ++asked;
+        return GetParam().choice;
+    }));
+    EXPECT_EQ(asked, 1);
+
+    QList<double> counted;
+    QList<double> difference;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        if (lines.value(QStringLiteral("GoodsNo")).toString() != QLatin1String("A"))
+            continue;
+        counted << lines.value(QStringLiteral("RealQuantity")).toDouble();
+        difference << lines.value(QStringLiteral("Quantity")).toDouble();
+        EXPECT_DOUBLE_EQ(lines.value(QStringLiteral("CKAmount")).toDouble(), difference.last() * 2);
+        EXPECT_DOUBLE_EQ(lines.value(QStringLiteral("UnitQuantity")).toDouble(), counted.last() * 0.5);
+    }
+    EXPECT_EQ(counted, GetParam().counted);
+    EXPECT_EQ(difference, GetParam().difference);
+    EXPECT_EQ(lines.recordCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, RepeatedGoodsTest,
+                         ::testing::Values(RepeatCase{"Accumulate", RepeatChoice::Accumulate, {7}, {-1}},
+                                           RepeatCase{"Overwrite", RepeatChoice::Overwrite, {4}, {-4}},
+                                           RepeatCase{"Cancel", RepeatChoice::Cancel, {3}, {-5}}),
+                         [](const ::testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.name); });
+
+TEST(CheckListEntryTest, NumberPaddedToSixCharactersAfterFiveSpaces)
+{
+    EXPECT_EQ(CheckListEntry(3, QStringLiteral("Nut")), QStringLiteral("     3     Nut\r\n"));
+    EXPECT_EQ(CheckListEntry(1234567, QStringLiteral("Nut")), QStringLiteral("     1234567Nut\r\n"));
+}
+
+} // namespace
