@@ -54,6 +54,15 @@ CREATE TABLE IF NOT EXISTS CKMove (
     EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
     BeginTime           {datetime},
     EndTime             {datetime},
+-- Cash expenses and other income: one settlement account (RePayType) pays the expense items or
+-- receives the income items of the lines; Amount is the lines' total.
+CREATE TABLE IF NOT EXISTS CWExpense (
+    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
+    OrderDate           {datetime},
+    Operator            VARCHAR(50),
+    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
+    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
+    RePayType           VARCHAR(20) REFERENCES JBAccountDetail (AccSubjectNo),
     Amount              {money} DEFAULT 0,
     Memo                VARCHAR(200),
     CheckFlag           INTEGER DEFAULT 0,
@@ -79,6 +88,11 @@ CREATE TABLE IF NOT EXISTS CKMoveDetail (
     Amount              {money} DEFAULT 0,
     CKPrice             DOUBLE PRECISION DEFAULT 0,
     CKAmount            {money} DEFAULT 0,
+CREATE TABLE IF NOT EXISTS CWExpenseDetail (
+    OrderNo             VARCHAR(30) NOT NULL REFERENCES CWExpense (OrderNo),
+    SerialNo            INTEGER NOT NULL,
+    ExpenseNo           VARCHAR(20) REFERENCES JBExpense (ExpenseNo),
+    Amount              {money} DEFAULT 0,
     Memo                VARCHAR(200),
     PRIMARY KEY (OrderNo, SerialNo)
 );
@@ -187,6 +201,13 @@ CREATE TABLE IF NOT EXISTS CKWholeCheck (
     EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
     BeginTime           {datetime},
     EndTime             {datetime},
+CREATE TABLE IF NOT EXISTS CWInCome (
+    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
+    OrderDate           {datetime},
+    Operator            VARCHAR(50),
+    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
+    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
+    RePayType           VARCHAR(20) REFERENCES JBAccountDetail (AccSubjectNo),
     Amount              {money} DEFAULT 0,
     Memo                VARCHAR(200),
     CheckFlag           INTEGER DEFAULT 0,
@@ -260,6 +281,18 @@ CREATE INDEX IF NOT EXISTS IX_CKDepartDetail_GoodsNo ON CKDepartDetail (GoodsNo)
 -- warehouse; CKOPrice is the cost it replaced, Price the change per unit and Amount the change of
 -- the stock value (Price × Quantity, the stock of all warehouses).
 CREATE TABLE IF NOT EXISTS CKAdjustPc (
+
+CREATE TABLE IF NOT EXISTS CWInComeDetail (
+    OrderNo             VARCHAR(30) NOT NULL REFERENCES CWInCome (OrderNo),
+    SerialNo            INTEGER NOT NULL,
+    ExpenseNo           VARCHAR(20) REFERENCES JBExpense (ExpenseNo),
+    Amount              {money} DEFAULT 0,
+    Memo                VARCHAR(200),
+    PRIMARY KEY (OrderNo, SerialNo)
+);
+
+-- Bank deposits and withdrawals: each line moves Amount from OutRePayType to InRePayType.
+CREATE TABLE IF NOT EXISTS CWBank (
     OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
     OrderDate           {datetime},
     Operator            VARCHAR(50),
@@ -279,6 +312,7 @@ CREATE TABLE IF NOT EXISTS CKSaveCheck (
     StoreNo             VARCHAR(20) REFERENCES JBStore (StoreNo),
     DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
     EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
+    Amount              {money} DEFAULT 0,
     Memo                VARCHAR(200),
     CheckFlag           INTEGER DEFAULT 0,
     CheckMan            VARCHAR(50),
@@ -302,6 +336,11 @@ CREATE TABLE IF NOT EXISTS CKSaveCheckDetail (
     CKOPrice            DOUBLE PRECISION DEFAULT 0,
     CkNPrice            DOUBLE PRECISION DEFAULT 0,
     Price               DOUBLE PRECISION DEFAULT 0,
+CREATE TABLE IF NOT EXISTS CWBankDetail (
+    OrderNo             VARCHAR(30) NOT NULL REFERENCES CWBank (OrderNo),
+    SerialNo            INTEGER NOT NULL,
+    OutRePayType        VARCHAR(20) REFERENCES JBAccountDetail (AccSubjectNo),
+    InRePayType         VARCHAR(20) REFERENCES JBAccountDetail (AccSubjectNo),
     Amount              {money} DEFAULT 0,
     Memo                VARCHAR(200),
     PRIMARY KEY (OrderNo, SerialNo)

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <QMap>
+
+#include "documents/state/DocumentState.h"
+#include "framework/translation/Translate.h"
+#include "stock/cash/CashDocuments.h"
+#include "tests/documents/postings/support/PostingFixture.h"
+#include "tests/support/AccountDatabaseTest.h"
+
+using namespace lumora;
+using namespace lumora::stock::cash;
+
+namespace {
+
+// Settlement accounts of the account set ("00000001" cash, "00000002" bank) and one more.
+const QString kA = QStringLiteral("00000001");
+const QString kB = QStringLiteral("00000002");
+const QString kC = QStringLiteral("00000009");
+const QStringList kAccounts{kA, kB, kC};
+
+Currency money(const char* text)
+{
+    return Currency::fromDouble(QString::fromLatin1(text).toDouble());
+}
+
+QString negated(const char* total)
+{
+    return QStringLiteral("-") + QString::fromLatin1(total);
+}
+
+CashLineInput item(const char* expenseNo, const char* amount)
+{
+    return {QLatin1String(expenseNo), {}, {}, money(amount), {}};
+}
+
+CashLineInput transfer(const QString& from, const QString& to, const char* amount)
+{
+    return {{}, from, to, money(amount), {}};
+}
+
+class CashDocumentsTest : public test::AccountDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        AccountDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        conn().execute(QStringLiteral("INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName, TypeNo, Amount) "
+                                      "VALUES (?, '009', ?, '00000005', 0)"),
+                       {kC, QString::fromUtf8("建设银行")});
+        conn().execute(QStringLiteral("UPDATE JBAccountDetail SET Amount=? WHERE AccSubjectNo=?"), {1000.1234, kA});
+        conn().execute(QStringLiteral("UPDATE JBAccountDetail SET Amount=? WHERE AccSubjectNo=?"), {-12.5, kB});
+        conn().execute(QStringLiteral("INSERT INTO JBExpense (ExpenseNo, ExpenseCode, ExpenseName, TypeNo) VALUES "
+                                      "('E1', 'E1', ?, '00000005'), ('I1', 'I1', ?, '00000001')"),
+                       {QString::fromUtf8("运费"), QString::fromUtf8("利息收入")});
+        options.GetBillType = 1;
+        options.OrderNoLength = 4;
+    }
+
+    QMap<QString, QString> balances()
+    {
+        QMap<QString, QString> result;
+        for (const QString& account : kAccounts)
+            result[account] = test::moneyText(conn(), QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo=?"), {account});
+        return result;
+    }
+    // Each account's balance moved by the given change from `before`.
+    QMap<QString, QString> moved(const QMap<QString, QString>& before, const QMap<QString, const char*>& change)
+    {
+        QMap<QString, QString> result = before;
+        for (auto it = change.begin(); it != change.end(); ++it)
+            result[it.key()] = (Currency::fromDouble(before[it.key()].toDouble()) + money(it.value())).toString(4);
+        return result;
+    }
+    QVariant headerValue(const CashDocumentSide& side, const QString& orderNo, const char* column)
+    {
+        return conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(QLatin1String(column), side.headerTable), {orderNo});
+    }
+
+    TAccountOptions options;
+    const QString user = QStringLiteral("admin");
+};
+
+struct RoundTripCase {
+    const char* name;
+    const CashDocumentSide& side;
+    CashDocumentInput input;
+    QMap<QString, const char*> approval; // balance changes of the approval
+    const char* total;
+    int storedLines;
+};
+
+// Approval moves the accounts exactly; un-approval and the red reversal each take it back to the
+// last 0.0001. The red copy is stored approved with the negated amounts and the reversed document
+// is marked; nothing can then be reversed or un-approved twice.
+TEST_P(CashDocumentsTest, ApprovalIsTakenBackExactly)
+{
+    const std::vector<RoundTripCase> cases{
+        {"expense lowers its account", CWExpenseSide(), {{}, kA, {}, {}, {}, {item("E1", "123.4567"), item("E1", "176.5433")}},
+         {{kA, "-300"}}, "300.0000", 2},
+        {"income raises its account", CWIncomeSide(), {{}, kB, {}, {}, {}, {item("I1", "200.0001")}}, {{kB, "200.0001"}}, "200.0001", 1},
+        {"bank moves each line; a half line is neither stored nor posted", CWBankSide(),
+         {{}, {}, {}, {}, {}, {transfer(kA, kB, "100"), transfer(kB, kC, "40"), transfer(kA, {}, "77")}},
+         {{kA, "-100"}, {kB, "60"}, {kC, "40"}}, "140.0000", 2},
+    };
+    for (const RoundTripCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMap<QString, QString> before = balances();
+        const QString orderNo = SaveNewCashDocument(conn(), options, user, c.side, c.input);
+        EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(c.side.headerTable), {orderNo}),
+                  QLatin1String(c.total));
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=?").arg(c.side.lineTable), {orderNo}).toInt(),
+                  c.storedLines);
+
+        ASSERT_TRUE(ApproveCashDocument(conn(), options, user, c.side, orderNo));
+        const QMap<QString, QString> approved = moved(before, c.approval);
+        EXPECT_EQ(balances(), approved);
+        ASSERT_TRUE(UnApproveCashDocument(conn(), options, user, c.side, orderNo));
+        EXPECT_EQ(balances(), before);
+        EXPECT_EQ(headerValue(c.side, orderNo, "CheckFlag").toInt(), 0);
+
+        ASSERT_TRUE(ApproveCashDocument(conn(), options, user, c.side, orderNo));
+        const documents::StepResult red = RedCashDocument(conn(), options, user, c.side, orderNo);
+        ASSERT_TRUE(red) << red.errorText.toStdString();
+        EXPECT_EQ(balances(), before);
+        EXPECT_EQ(headerValue(c.side, orderNo, "HasRed").toInt(), 1);
+        EXPECT_EQ(headerValue(c.side, red.orderNo, "RedFlag").toInt(), 1);
+        EXPECT_EQ(headerValue(c.side, red.orderNo, "CheckFlag").toInt(), 1);
+        EXPECT_EQ(headerValue(c.side, red.orderNo, "Memo").toString(), QString::fromUtf8("冲红单据[") + orderNo + QStringLiteral("]"));
+        EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(c.side.headerTable), {red.orderNo}),
+                  negated(c.total));
+        EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT SUM(Amount) FROM %1 WHERE OrderNo=?").arg(c.side.lineTable), {red.orderNo}),
+                  negated(c.total));
+
+        // Neither document goes back, and refusing posts nothing.
+        const documents::StepResult again = RedCashDocument(conn(), options, user, c.side, orderNo);
+        EXPECT_FALSE(again);
+        EXPECT_EQ(again.refusal, Translate("该单已冲红，不能再次冲红。"));
+        EXPECT_FALSE(UnApproveCashDocument(conn(), options, user, c.side, orderNo));
+        EXPECT_FALSE(UnApproveCashDocument(conn(), options, user, c.side, red.orderNo));
+        EXPECT_FALSE(RedCashDocument(conn(), options, user, c.side, red.orderNo));
+        EXPECT_EQ(balances(), before);
+    }
+}
+
+// A document approved meanwhile on another workstation is refused and posted only once.
+TEST_P(CashDocumentsTest, SecondApprovalFromAnotherWorkstationPostsNothing)
+{
+    for (const CashDocumentSide* side : CashDocumentSides()) {
+        SCOPED_TRACE(side->moduleNo.toStdString());
+        const CashDocumentInput input = side->bank() ? CashDocumentInput{{}, {}, {}, {}, {}, {transfer(kB, kA, "55.55")}}
+                                                     : CashDocumentInput{{}, kB, {}, {}, {}, {item("E1", "55.55")}};
+        const QString orderNo = SaveNewCashDocument(conn(), options, user, *side, input);
+        std::unique_ptr<db::Connection> other = scratch().connect();
+        ASSERT_TRUE(ApproveCashDocument(*other, options, QStringLiteral("other"), *side, orderNo));
+        const QMap<QString, QString> approved = balances();
+        const documents::StepResult second = ApproveCashDocument(conn(), options, user, *side, orderNo);
+        EXPECT_FALSE(second);
+        EXPECT_EQ(second.refusal, Translate("该单已审核，不能再次审核。"));
+        EXPECT_EQ(balances(), approved);
+        EXPECT_EQ(headerValue(*side, orderNo, "CheckMan").toString(), QStringLiteral("other"));
+    }
+}
+
+// A document whose settlement account names no account is refused, not approved without booking.
+TEST_P(CashDocumentsTest, UnknownAccountIsRefused)
+{
+    for (const CashDocumentSide* side : {&CWExpenseSide(), &CWIncomeSide()}) {
+        SCOPED_TRACE(side->moduleNo.toStdString());
+        const QString orderNo = SaveNewCashDocument(conn(), options, user, *side, {{}, kA, {}, {}, {}, {item("E1", "10")}});
+        conn().execute(QStringLiteral("UPDATE %1 SET RePayType=NULL WHERE OrderNo=?").arg(side->headerTable), {orderNo});
+        const QMap<QString, QString> before = balances();
+        const documents::StepResult result = ApproveCashDocument(conn(), options, user, *side, orderNo);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.refusal, Translate(UnknownAccountText()));
+        EXPECT_EQ(headerValue(*side, orderNo, "CheckFlag").toInt(), 0);
+        EXPECT_EQ(balances(), before);
+    }
+}
+
+// The checks of a document entered without a window.
+TEST_P(CashDocumentsTest, SaveWithoutWindowRefusesIncompleteDocuments)
+{
+    const auto refusal = [&](const CashDocumentSide& side, const CashDocumentInput& input) {
+        try {
+            SaveNewCashDocument(conn(), options, user, side, input);
+        } catch (const documents::DocumentRefused& refused) {
+            return refused.text();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refusal(CWExpenseSide(), {{}, {}, {}, {}, {}, {item("E1", "1")}}), QString::fromUtf8("【结算帐户】不能为空！"));
+    EXPECT_EQ(refusal(CWIncomeSide(), {{}, kA, {}, {}, {}, {item("", "1")}}), QString::fromUtf8("单据明细不能为空！"));
+    EXPECT_EQ(refusal(CWBankSide(), {{}, {}, {}, {}, {}, {transfer({}, kA, "1")}}), QString::fromUtf8("单据明细不能为空！"));
+    for (const CashDocumentSide* side : CashDocumentSides())
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(side->headerTable)).toInt(), 0);
+}
+
+LUMORA_INSTANTIATE_BACKENDS(CashDocumentsTest);
+
+} // namespace

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+#include "app/LumoraWindows.h"
+#include "framework/translation/SessionLanguage.h"
+#include "masterdata/pickers/TfrmSelect.h"
+#include "reports/templates/ReportPrintService.h"
+#include "shell/bridge/LumoraMainWindow.h"
+#include "shell/mainwindow/MainForm.h"
+#include "stock/cash/TfrmCWExpense.h"
+#include "tests/documents/postings/support/PostingFixture.h"
+#include "tests/shell/startup/StartupFixture.h"
+#include "tests/shell/support/RecordingLauncher.h"
+#include "tests/shell/support/WizardLogin.h"
+
+using namespace lumora;
+using namespace lumora::shell;
+
+namespace {
+
+// Runs `open`, which shows a modal window of the class, and `drive` on that window once it is up.
+// False when no such window came up.
+template <typename Window>
+bool onModal(const std::function<void()>& open, const std::function<void(Window&)>& drive)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QPointer<Window> window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        seen = true;
+        drive(*window);
+        if (window && window->isVisible())
+            static_cast<QDialog*>(window.data())->done(QDialog::Rejected);
+    });
+    open();
+    QApplication::processEvents();
+    return seen;
+}
+
+// The administrator on the default account set, through the real wizard, with the main window.
+class CashRoad : public test::StartupFixture {
+protected:
+    void SetUp() override
+    {
+        test::StartupFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        startup->setWizardRunner(
+            [this](TStartup& s, int page, bool) { return test::LoginAdministrator(s, page, config.demoDatabaseName); });
+    }
+
+    void run(const std::function<void(TfrmMain&)>& drive)
+    {
+        ScopedSessionLanguage chinese(LanguageChinese);
+        reports::ReportPrintService print;
+        LumoraMainWindow assembly({}, &launcher);
+        app::AssembleLumora(assembly, print);
+        RunLumora(*startup, [&](TStartup& s) {
+            std::unique_ptr<QWidget> window = assembly.create(s);
+            QTimer::singleShot(0, [&] {
+                if (TfrmMain* main = assembly.mainWindow())
+                    drive(*main);
+                else
+                    ADD_FAILURE() << "no main window";
+                messages.answerYes();
+                if (TfrmMain* main = assembly.mainWindow())
+                    main->close();
+                QApplication::exit(0);
+            });
+            return window;
+        });
+    }
+
+    db::Connection& account() { return startup->PADOConnetion1(); }
+    QString balance(const char* account_)
+    {
+        return test::moneyText(account(), QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo=?"), {QLatin1String(account_)});
+    }
+
+    test::RecordingLauncher launcher;
+};
+
+// From the menu item through the real window and the account picker to an approved bank document:
+// the half-filled line is not stored, the money moves from cash to the bank.
+TEST_P(CashRoad, BankDocumentFromTheMenuToApproval)
+{
+    run([&](TfrmMain& main) {
+        main.clickMenuItem(QStringLiteral("NCWBank"));
+        stock::cash::TfrmCWBank* bank = nullptr;
+        for (QMdiSubWindow* sub : main.workArea()->subWindowList())
+            if (!bank && sub->widget())
+                bank = qobject_cast<stock::cash::TfrmCWBank*>(sub->widget());
+        ASSERT_NE(bank, nullptr);
+        EXPECT_EQ(bank->objectName(), QStringLiteral("frmCWBank"));
+        const QString cashBefore = balance("00000001");
+        const QString bankBefore = balance("00000002");
+
+        bank->bAdd->trigger();
+        data::DataSet& lines = bank->dtsDetail;
+        ASSERT_EQ(lines.recordCount(), 30);
+        const auto pickAccount = [&](int row, const char* codeField, const char* accountNo) {
+            lines.setRecNo(row);
+            EXPECT_TRUE(onModal<masterdata::TfrmSelect>([&] { lines.setValue(QLatin1String(codeField), QStringLiteral("?")); },
+                                                        [&](masterdata::TfrmSelect& picker) {
+                                                            ASSERT_TRUE(picker.dtsSelect.locate(QStringLiteral("AccSubjectNo"),
+                                                                                                QLatin1String(accountNo)));
+                                                            picker.suibtSelect->click();
+                                                        }))
+                << codeField;
+        };
+        pickAccount(0, "OutRePayCode", "00000001");
+        pickAccount(0, "InRePayCode", "00000002");
+        lines.setRecNo(0);
+        lines.setValue(QStringLiteral("Amount"), 250.5);
+        EXPECT_EQ(lines.value(QStringLiteral("InRePayName")).toString(), QString::fromUtf8("工商银行"));
+        pickAccount(1, "OutRePayCode", "00000002");
+        lines.setRecNo(1);
+        lines.setValue(QStringLiteral("Amount"), 9.0);
+
+        bank->bSave->trigger();
+        const QString orderNo = bank->dtsMain.value(QStringLiteral("OrderNo")).toString();
+        ASSERT_FALSE(orderNo.isEmpty());
+        EXPECT_EQ(account().scalar(QStringLiteral("SELECT COUNT(*) FROM CWBankDetail WHERE OrderNo=?"), {orderNo}).toInt(), 1);
+        EXPECT_EQ(test::moneyText(account(), QStringLiteral("SELECT Amount FROM CWBank WHERE OrderNo=?"), {orderNo}),
+                  QStringLiteral("250.5000"));
+        EXPECT_EQ(bank->suiDbAmount->text().toDouble(), 250.5);
+
+        bank->bCheck->trigger();
+        EXPECT_EQ(account().scalar(QStringLiteral("SELECT CheckFlag FROM CWBank WHERE OrderNo=?"), {orderNo}).toInt(), 1);
+        EXPECT_EQ(balance("00000001"), (Currency::fromDouble(cashBefore.toDouble()) - Currency::fromDouble(250.5)).toString(4));
+        EXPECT_EQ(balance("00000002"), (Currency::fromDouble(bankBefore.toDouble()) + Currency::fromDouble(250.5)).toString(4));
+        EXPECT_TRUE(bank->bRed->isEnabled());
+        EXPECT_TRUE(bank->bUnCheck->isEnabled());
+    });
+}
+
+LUMORA_INSTANTIATE_BACKENDS(CashRoad);
+
+} // namespace
