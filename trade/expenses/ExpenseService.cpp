@@ -228,4 +228,14 @@ documents::StepResult RunExpenseStep(db::Connection& connection, const TAccountO
                            ExpensePostings(kind, options), QStringLiteral("ExpenseCode<>Null"));
 }
 
+QString CreateApprovedExpense(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                              const ExpenseKind& kind, const ExpenseInput& input)
+{
+    const QString number = CreateExpense(connection, options, userName, kind, input);
+    const documents::StepResult approved = RunExpenseStep(connection, options, userName, kind, number, StepKind::Approve);
+    if (!approved)
+        throw documents::DocumentRefused(approved.errorText);
+    return number;
+}
+
 } // namespace lumora::trade

@@ -63,5 +63,10 @@ QString CreateExpense(db::Connection& connection, const TAccountOptions& options
 // Approves, un-approves or red-reverses a stored expense through the document step.
 documents::StepResult RunExpenseStep(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                      const ExpenseKind& kind, const QString& orderNo, StepKind step);
+// Creates, stores and approves an expense (demonstration data); returns its number. A refused
+// check or approval throws DocumentRefused with its text; an expense whose approval failed stays
+// stored, not approved.
+QString CreateApprovedExpense(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                              const ExpenseKind& kind, const ExpenseInput& input);
 
 } // namespace lumora::trade

@@ -325,4 +325,14 @@ documents::StepResult RunPaymentStep(db::Connection& connection, const TAccountO
                            QStringLiteral("PayOrderNo<>Null"));
 }
 
+QString CreateApprovedPayment(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                              const PaymentKind& kind, const PaymentInput& input)
+{
+    const QString number = CreatePayment(connection, options, userName, kind, input);
+    const documents::StepResult approved = RunPaymentStep(connection, options, userName, kind, number, StepKind::Approve);
+    if (!approved)
+        throw documents::DocumentRefused(approved.errorText);
+    return number;
+}
+
 } // namespace lumora::trade

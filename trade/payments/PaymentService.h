@@ -92,5 +92,10 @@ QString CreatePayment(db::Connection& connection, const TAccountOptions& options
 // Approves, un-approves or red-reverses a stored payment through the document step.
 documents::StepResult RunPaymentStep(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                      const PaymentKind& kind, const QString& orderNo, StepKind step);
+// Creates, stores and approves a payment (demonstration data); returns its number. A refused
+// check or approval throws DocumentRefused with its text; a payment whose approval failed stays
+// stored, not approved.
+QString CreateApprovedPayment(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                              const PaymentKind& kind, const PaymentInput& input);
 
 } // namespace lumora::trade

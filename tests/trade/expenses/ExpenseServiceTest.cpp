@@ -157,8 +157,13 @@ TEST_P(ExpenseTest, Refusals)
     EXPECT_EQ(figures(), paid);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHExpense WHERE OrderNo=? AND CheckFlag=1"), {open}), 1);
 
-    const QString settled = create(kind, QStringLiteral("对方垫付"), true);
-    ASSERT_TRUE(run(kind, settled, StepKind::Approve));
+    ExpenseInput settledInput;
+    settledInput.partnerNo = QStringLiteral("S1");
+    settledInput.settleNow = true;
+    settledInput.rePayType = kAccount;
+    settledInput.lines = {{QStringLiteral("E1"), Currency::fromDouble(12.5), QString()}};
+    const QString settled = CreateApprovedExpense(conn(), options, user, kind, settledInput);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHExpense WHERE OrderNo=? AND CheckFlag=1"), {settled}), 1);
     const QString generated =
         conn().scalar(QStringLiteral("SELECT JHPayOrderNO FROM JHExpense WHERE OrderNo=?"), {settled}).toString();
     const QStringList approved = figures();

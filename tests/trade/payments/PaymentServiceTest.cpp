@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "documents/state/DocumentState.h"
 #include "framework/metadata/ModuleMetadata.h"
@@ -120,6 +121,8 @@ TEST_P(PaymentTypeTest, StateRefusals)
     input.payType = 5;
     input.rePayType = kAccount;
     input.amount = Currency::fromDouble(10);
+    const QString approvedAtOnce = CreateApprovedPayment(conn(), options, user, SupplierPayment(), input);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHPay WHERE OrderNo=? AND CheckFlag=1"), {approvedAtOnce}), 1);
     const QString number = CreatePayment(conn(), options, user, SupplierPayment(), input);
     const auto run = [&](StepKind step) { return RunPaymentStep(conn(), options, user, SupplierPayment(), number, step); };
     EXPECT_EQ(run(StepKind::UnApprove).refusal, QStringLiteral("该单未审核，不能反审核。"));
@@ -216,6 +219,48 @@ TEST(AutoAllocate, SpreadsInLineOrder)
         }
         EXPECT_TRUE(lines.valueAt(lines.recordCount() - 1, lines.fieldIndex(QStringLiteral("NowCollated"))).isNull());
     }
+}
+
+// The chosen documents become lines with their open amount (the amount due when nothing was
+// settled before), each document once.
+TEST(OutstandingRows, BecomeLinesOnce)
+{
+    data::DataSet list;
+    list.openLocal({{QStringLiteral("PDOrderNo"), data::FieldType::Text},
+                    {QStringLiteral("TableType"), data::FieldType::Integer},
+                    {QStringLiteral("NeedPayAmount"), data::FieldType::Double},
+                    {QStringLiteral("RealPayAmount"), data::FieldType::Double}});
+    const QList<std::tuple<QString, int, double, QVariant>> documents{
+        {QStringLiteral("R1"), 1, 100.0, 40.0}, {QStringLiteral("X1"), 2, -30.0, QVariant()}, {QStringLiteral("R2"), 1, 80.0, 0.0}};
+    for (const auto& [number, type, need, settled] : documents) {
+        list.append();
+        list.setValue(QStringLiteral("PDOrderNo"), number);
+        list.setValue(QStringLiteral("TableType"), type);
+        list.setValue(QStringLiteral("NeedPayAmount"), need);
+        list.setValue(QStringLiteral("RealPayAmount"), settled);
+        list.post();
+    }
+    const QList<data::FieldDef> lineFields{{QStringLiteral("PayOrderNo"), data::FieldType::Text},
+                                           {QStringLiteral("TableType"), data::FieldType::Integer},
+                                           {QStringLiteral("NeedPayAmount"), data::FieldType::Double},
+                                           {QStringLiteral("NowCollated"), data::FieldType::Double},
+                                           {QStringLiteral("Adjust"), data::FieldType::Double}};
+    data::DataSet chosen;
+    chosen.openLocal(lineFields);
+    AppendOutstandingRows(list, {0, 1}, chosen);
+    ASSERT_EQ(chosen.recordCount(), 2);
+    EXPECT_EQ(chosen.valueAt(0, chosen.fieldIndex(QStringLiteral("NowCollated"))).toDouble(), 60.0);
+    EXPECT_EQ(chosen.valueAt(1, chosen.fieldIndex(QStringLiteral("NowCollated"))).toDouble(), -30.0);
+    EXPECT_EQ(chosen.valueAt(1, chosen.fieldIndex(QStringLiteral("TableType"))).toInt(), 2);
+
+    data::DataSet lines;
+    lines.openLocal(lineFields);
+    EXPECT_TRUE(AddPickedLines(chosen, lines).isEmpty());
+    data::DataSet again;
+    again.openLocal(lineFields);
+    AppendOutstandingRows(list, {1, 2}, again);
+    EXPECT_EQ(AddPickedLines(again, lines), QStringList{QStringLiteral("X1")});
+    EXPECT_EQ(lines.recordCount(), 3);
 }
 
 // The outstanding documents of a partner: approved, neither red nor reversed, not settled in
