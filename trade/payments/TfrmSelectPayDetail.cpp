@@ -12,6 +12,7 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ConditionBuilder.h"
 #include "framework/metadata/ModuleMetadata.h"
+#include "framework/metadata/TfrmSetColumns.h"
 #include "framework/translation/Translate.h"
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/DataSetModel.h"
@@ -70,6 +71,9 @@ TfrmSelectPayDetail::TfrmSelectPayDetail(const PaymentKind& kind, const forms::F
     auto* saveLayout = new QAction(QStringLiteral("保存界面"), dbgMain);
     saveLayout->setObjectName(QStringLiteral("N1"));
     dbgMain->addAction(saveLayout);
+    auto* columns = new QAction(kind.side->sales() ? QStringLiteral("修改模块列设置") : QStringLiteral("修改模块列"), dbgMain);
+    columns->setObjectName(QStringLiteral("N2"));
+    dbgMain->addAction(columns);
     layout->addWidget(dbgMain);
 
     connect(btQuery, &QPushButton::clicked, this, &TfrmSelectPayDetail::btQueryClick);
@@ -79,6 +83,7 @@ TfrmSelectPayDetail::TfrmSelectPayDetail(const PaymentKind& kind, const forms::F
     connect(btExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(dbgMain, &QAbstractItemView::doubleClicked, this, &TfrmSelectPayDetail::btSelectClick);
     connect(saveLayout, &QAction::triggered, this, &TfrmSelectPayDetail::N1Click);
+    connect(columns, &QAction::triggered, this, &TfrmSelectPayDetail::N2Click);
 }
 
 void TfrmSelectPayDetail::IniForm()
@@ -164,6 +169,19 @@ void TfrmSelectPayDetail::btSelectClick()
 void TfrmSelectPayDetail::N1Click()
 {
     SaveGridLayout(dbgMain, m_kind.dialogDataNo);
+}
+
+void TfrmSelectPayDetail::N2Click()
+{
+    if (!context().SessionUser.isSystemAdmin) {
+        ShowInfo(Translate("对不起，只有系统管理员有该权限！"));
+        return;
+    }
+    metadata::TfrmSetColumns settings(context(), this);
+    settings.strIniDataNo = m_kind.dialogDataNo;
+    settings.exec();
+    if (settings.blnSave)
+        ShowInfo(Translate("模块列已保存，重新打开此窗体可改变列设置"));
 }
 
 TfrmSelectReciveDetail::TfrmSelectReciveDetail(const forms::FormContext& context, QWidget* parent)

@@ -46,6 +46,8 @@ public:
     void btnExportClick();
     void btSelectClick();
     void N1Click();
+    // The column settings of the list's module, for system administrators.
+    void N2Click();
 
     void IniForm() override;
 
