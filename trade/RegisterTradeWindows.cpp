@@ -1,7 +1,9 @@
 #include "trade/RegisterTradeWindows.h"
 
 #include "documents/base/DocumentWindowFactory.h"
+#include "trade/expenses/TfrmExpense.h"
 #include "trade/orders/TfrmOrder.h"
+#include "trade/payments/TfrmPay.h"
 
 namespace lumora::trade {
 
@@ -11,6 +13,10 @@ void RegisterTradeWindows(windows::WindowRegistry& registry, const windows::Sess
 {
     RegisterDocumentWindow<TfrmBuyOrder>(registry, services, QStringLiteral("TfrmBuyOrder"));
     RegisterDocumentWindow<TfrmSaleOrder>(registry, services, QStringLiteral("TfrmSaleOrder"));
+    RegisterDocumentWindow<TfrmJHExpense>(registry, services, QStringLiteral("TfrmJHExpense"));
+    RegisterDocumentWindow<TfrmXSExpense>(registry, services, QStringLiteral("TfrmXSExpense"));
+    RegisterDocumentWindow<TfrmJHPay>(registry, services, QStringLiteral("TfrmJHPay"));
+    RegisterDocumentWindow<TfrmXSPay>(registry, services, QStringLiteral("TfrmXSPay"));
 }
 
 } // namespace lumora::trade

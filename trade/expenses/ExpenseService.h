@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "platform/core/Currency.h"
+#include "trade/expenses/ExpenseKind.h"
+#include "trade/payments/PaymentService.h"
+
+namespace lumora::db {
+class Connection;
+}
+
+// The business rules of purchase and sales expenses, as plain functions over the document's
+// datasets and the connection: what the windows and the demonstration data both use.
+namespace lumora::trade {
+
+// Settled, or partly settled: the stored expense has PayAmount or AdjustAmount other than 0.
+bool IsExpensePaid(db::Connection& connection, const ExpenseKind& kind, const QString& orderNo);
+
+// The postings of approval, un-approval and red reversal (run by the document step inside its
+// transaction), by the header's trimmed ExpenseType and CollateType, A its Amount:
+// - not settled at once: the partner's balance moves by A ("对方垫付" raises a payable and lowers
+//   a receivable, "我方垫付" the reverse); an un-approval is refused once a payment settled any of
+//   it;
+// - settled at once ("结款"): an approved payment or receipt of A is generated (numbered from its
+//   counter, one line naming the expense), the expense's PayAmount := A, the settlement account
+//   pays A out ("对方垫付") or takes it in ("我方垫付"); an un-approval deletes that document and
+//   moves the account back; a red reversal generates its red counterpart from the red copy and
+//   marks the original reversed;
+// - "自营费用" posts nothing.
+// `options` gives the numbering of the generated documents.
+documents::Postings ExpensePostings(const ExpenseKind& kind, const TAccountOptions& options);
+
+// The checks of a save, in order: date, partner, expense type, lines with an expense item, and a
+// settlement account when settled at once.
+std::optional<DocumentRefusal> ValidateExpense(const ExpenseKind& kind, const data::DataSet& header, const data::DataSet& lines);
+
+// An expense entered without a window (demonstration data, services).
+struct ExpenseLineInput {
+    QString expenseNo; // JBExpense key
+    Currency amount;
+    QString memo;
+};
+struct ExpenseInput {
+    QString partnerNo;
+    QString expenseType = kPartnerAdvanced;
+    bool settleNow = false; // "结款": settled at once through rePayType
+    QString rePayType;
+    QString departmentNo;
+    QString employeeNo;
+    QString memo;
+    QString orderDate; // "YYYY-MM-DD HH:MM:SS"; empty: the server time
+    QList<ExpenseLineInput> lines;
+};
+
+// Validates and stores a new expense of the kind; returns its number. A failed check throws
+// DocumentRefused with the check's message; nothing is stored on any failure.
+QString CreateExpense(db::Connection& connection, const TAccountOptions& options, const QString& userName, const ExpenseKind& kind,
+                      const ExpenseInput& input);
+// Approves, un-approves or red-reverses a stored expense through the document step.
+documents::StepResult RunExpenseStep(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                     const ExpenseKind& kind, const QString& orderNo, StepKind step);
+// Creates, stores and approves an expense (demonstration data); returns its number. A refused
+// check or approval throws DocumentRefused with its text; an expense whose approval failed stays
+// stored, not approved.
+QString CreateApprovedExpense(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                              const ExpenseKind& kind, const ExpenseInput& input);
+
+} // namespace lumora::trade

@@ -1,0 +1,338 @@
+#include "trade/payments/PaymentService.h"
+
+#include <QDateTime>
+
+#include "documents/postings/ledger/Ledger.h"
+#include "documents/state/DocumentState.h"
+#include "framework/dbhelpers/DbHelpers.h"
+#include "framework/metadata/ConditionBuilder.h"
+#include "framework/translation/Translate.h"
+#include "platform/dataset/DataSetHelpers.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Posting.h"
+
+namespace lumora::trade {
+
+namespace {
+
+const QString kPayOrderNo = QStringLiteral("PayOrderNo");
+const QString kNowCollated = QStringLiteral("NowCollated");
+const QString kAdjust = QStringLiteral("Adjust");
+const QString kAmount = QStringLiteral("Amount");
+
+Currency money(const data::DataSet& dataSet, const QString& name)
+{
+    const data::Field* field = dataSet.findField(name);
+    return field ? db::moneyFromDatabase(field->value()) : Currency();
+}
+
+Currency moneyAt(const data::DataSet& dataSet, int row, const QString& name)
+{
+    const int index = dataSet.fieldIndex(name);
+    return index < 0 ? Currency() : db::moneyFromDatabase(dataSet.valueAt(row, index));
+}
+
+QString textAt(const data::DataSet& dataSet, int row, const QString& name)
+{
+    const int index = dataSet.fieldIndex(name);
+    return index < 0 ? QString() : dataSet.valueAt(row, index).toString();
+}
+
+bool hasRow(const data::DataSet& dataSet)
+{
+    return dataSet.isActive() && !dataSet.isEmpty();
+}
+
+QString text(const data::DataSet& dataSet, const QString& name)
+{
+    const data::Field* field = dataSet.findField(name);
+    return field && hasRow(dataSet) ? field->asString().trimmed() : QString();
+}
+
+void setIfPresent(data::DataSet& dataSet, const QString& name, const QVariant& value)
+{
+    if (dataSet.findField(name))
+        dataSet.setValue(name, value);
+}
+
+// The lines narrowed to those that name a document for a scope; the earlier filter comes back.
+class LinesNamingDocuments {
+public:
+    explicit LinesNamingDocuments(data::DataSet& lines)
+        : m_lines(lines)
+        , m_filter(lines.filter())
+    {
+        data::SetDataSetFilter(m_lines, m_filter.isEmpty() ? QStringLiteral("PayOrderNo<>Null")
+                                                            : m_filter + QStringLiteral(" And PayOrderNo<>Null"));
+    }
+    ~LinesNamingDocuments() { data::SetDataSetFilter(m_lines, m_filter); }
+    LinesNamingDocuments(const LinesNamingDocuments&) = delete;
+    LinesNamingDocuments& operator=(const LinesNamingDocuments&) = delete;
+
+private:
+    data::DataSet& m_lines;
+    QString m_filter;
+};
+
+// The fields an outstanding document hands a payment line: line field, field of the list.
+const QList<std::pair<QString, QString>>& OutstandingFields()
+{
+    static const QList<std::pair<QString, QString>> fields{
+        {QStringLiteral("PayOrderNo"), QStringLiteral("PDOrderNo")},       {QStringLiteral("PDOrderDate"), QStringLiteral("ORderDate")},
+        {QStringLiteral("PDRelateOrderNo"), QStringLiteral("BillOrderNo")}, {QStringLiteral("CollateType"), QStringLiteral("CollateType")},
+        {QStringLiteral("StoreName"), QStringLiteral("StoreName")},         {QStringLiteral("PDOperator"), QStringLiteral("Operator")},
+        {QStringLiteral("PDCheckMan"), QStringLiteral("CheckMan")},         {QStringLiteral("PDCheckDate"), QStringLiteral("CheckDate")},
+        {QStringLiteral("PDDptNAme"), QStringLiteral("DepartMentName")},    {QStringLiteral("PDEployName"), QStringLiteral("EmployeeName")},
+        {QStringLiteral("TableType"), QStringLiteral("TableType")},         {QStringLiteral("NeedPayAmount"), QStringLiteral("NeedPayAmount")},
+        {QStringLiteral("RealPayAmount"), QStringLiteral("RealPayAmount")},
+    };
+    return fields;
+}
+
+// What a picked line carries into the payment besides its NowCollated.
+const QStringList& PickedLineFields()
+{
+    static const QStringList fields = [] {
+        QStringList names;
+        for (const auto& [line, list] : OutstandingFields())
+            names << line;
+        names << kNowCollated;
+        return names;
+    }();
+    return fields;
+}
+
+} // namespace
+
+documents::Postings PaymentPostings(const PaymentKind& kind)
+{
+    return [&kind](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
+        const PayTypeRule* rule = PayTypeRuleOf(header.value(QStringLiteral("PayType")).toInt());
+        if (!rule)
+            throw documents::DocumentRefused(kind.typeWord + QStringLiteral("不正确"));
+        // An un-approval takes back what the approval moved; a red copy posts its negated amounts.
+        const bool positive = context.kind != documents::PostingKind::UnApprove;
+        const documents::LedgerSide& ledger = *kind.side->ledger;
+        db::Connection& connection = context.connection;
+        const Currency amount = money(header, kAmount);
+        if (rule->settlesLines && lines.isActive()) {
+            LinesNamingDocuments named(lines);
+            documents::ApplyPaymentLines(ledger, connection, lines, positive);
+        }
+        const QString partner = header.value(kind.side->partnerColumn).toString();
+        if (rule->balanceSign != 0)
+            documents::UpdatePartnerAmount(ledger, connection, partner, false, (rule->balanceSign > 0) == positive, amount);
+        if (rule->advanceSign != 0)
+            documents::UpdatePartnerAmount(ledger, connection, partner, true, (rule->advanceSign > 0) == positive, amount);
+        if (rule->movesAccount) {
+            // Written-off amounts settle documents without money moving.
+            const Currency moved = rule->accountLessAdjust ? amount - money(header, QStringLiteral("TAdjustAmount")) : amount;
+            documents::UpdateAccountAmount(connection, header.value(QStringLiteral("RePayType")).toString(), (kind.accountSign > 0) == positive,
+                                           moved);
+        }
+    };
+}
+
+void NormalisePayment(data::DataSet& header, data::DataSet& lines)
+{
+    if (!hasRow(header))
+        return;
+    header.edit();
+    const PayTypeRule* rule = PayTypeRuleOf(header.value(QStringLiteral("PayType")).toInt());
+    if (rule && !rule->keepsAccount) {
+        setIfPresent(header, QStringLiteral("RePayType"), QVariant());
+        setIfPresent(header, QStringLiteral("BankNo"), QVariant());
+        setIfPresent(header, QStringLiteral("RePayName"), QString());
+    }
+    if (!lines.isActive())
+        return;
+    lines.checkBrowseMode();
+    data::DeleteBlankRows(lines, kPayOrderNo);
+    if (rule && !rule->settlesLines)
+        data::DeleteAllRows(lines);
+    Currency adjusted;
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        lines.setRecNo(row);
+        const Currency collated = money(lines, kNowCollated);
+        const Currency adjust = money(lines, kAdjust);
+        lines.setValue(kAmount, (collated + adjust).toDouble());
+        adjusted += adjust;
+    }
+    lines.checkBrowseMode();
+    lines.first();
+    setIfPresent(header, QStringLiteral("TAdjustAmount"), adjusted.toDouble());
+}
+
+std::optional<DocumentRefusal> ValidatePayment(const PaymentKind& kind, const data::DataSet& header, const data::DataSet& lines)
+{
+    const auto fieldWord = [](const QString& word) {
+        return QStringLiteral("【") + Translate(word) + QStringLiteral("】") + Translate("不能为空") + QStringLiteral("！");
+    };
+    if (!hasRow(header) || header.value(QStringLiteral("OrderDate")).isNull() || text(header, QStringLiteral("OrderDate")).isEmpty())
+        return DocumentRefusal{Translate("开单日期不能为空！"), QStringLiteral("OrderDate")};
+    if (text(header, kind.side->partnerColumn).isEmpty())
+        return DocumentRefusal{fieldWord(kind.side->partnerWord), kind.side->partnerNameColumn};
+    const PayTypeRule* rule = PayTypeRuleOf(header.value(QStringLiteral("PayType")).toInt());
+    if (!rule)
+        return DocumentRefusal{fieldWord(kind.typeWord), QStringLiteral("PayType")};
+    if (rule->keepsAccount && text(header, QStringLiteral("RePayType")).isEmpty())
+        return DocumentRefusal{fieldWord(QStringLiteral("结算帐户")), QStringLiteral("RePayName")};
+    if (header.value(kAmount).isNull())
+        return DocumentRefusal{fieldWord(kind.amountWord), kAmount};
+    if (!rule->settlesLines)
+        return std::nullopt;
+    int named = 0;
+    Currency total;
+    for (int row = 0; lines.isActive() && row < lines.recordCount(); ++row) {
+        if (textAt(lines, row, kPayOrderNo).isEmpty())
+            continue;
+        ++named;
+        total += moneyAt(lines, row, kAmount);
+    }
+    if (named == 0)
+        return DocumentRefusal{Translate("单据明细不能为空！"), QString()};
+    if (total != money(header, kAmount))
+        return DocumentRefusal{Translate(kind.mismatchText), kAmount};
+    return std::nullopt;
+}
+
+Currency AutoAllocate(data::DataSet& lines, Currency amount)
+{
+    Currency rest = amount;
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        lines.setRecNo(row);
+        if (text(lines, kPayOrderNo).isEmpty())
+            continue;
+        Currency collated;
+        if (!rest.isZero()) {
+            const Currency need = money(lines, QStringLiteral("NeedPayAmount"));
+            const Currency settled = money(lines, QStringLiteral("RealPayAmount"));
+            const Currency open = need.abs() - settled.abs();
+            collated = open > rest.abs() ? rest : need - settled;
+            rest -= collated;
+        }
+        lines.setValue(kNowCollated, collated.toDouble());
+        lines.setValue(kAmount, (collated + money(lines, kAdjust)).toDouble());
+        lines.post();
+    }
+    if (!lines.isEmpty())
+        lines.first();
+    return rest;
+}
+
+QString OpenDocumentsCondition()
+{
+    return QStringLiteral(" CheckFlag=1 AND COALESCE(RedFlag,0)<>1 AND COALESCE(HasRed,0)<>1 AND "
+                          "ABS(COALESCE(NeedPayAmount,0))>ABS(COALESCE(PayAmount,0)+COALESCE(AdjustAmount,0)) ");
+}
+
+QString OutstandingCondition(const PaymentKind& kind, const QString& where, const QString& partnerNo, const QString& beginDate,
+                             const QString& endDate, const QString& numberText)
+{
+    QString condition = where.trimmed().isEmpty() ? QStringLiteral(" 1=1 ") : where;
+    if (!partnerNo.isEmpty())
+        condition += QStringLiteral(" AND ") + metadata::cond::textCompare(kind.side->partnerColumn, metadata::Compare::Equal, partnerNo);
+    condition += QStringLiteral(" AND ") + metadata::cond::dateBetween(QStringLiteral("ORderDate"), beginDate, endDate);
+    if (!numberText.isEmpty())
+        condition += QStringLiteral(" AND ") + metadata::cond::textLike(QStringLiteral("PDOrderNo"), metadata::TextMatch::Contains, numberText);
+    return condition;
+}
+
+void AppendOutstandingRows(const data::DataSet& documents, const QList<int>& rows, data::DataSet& lines)
+{
+    data::ChangeEventsDetached detached(lines, {QStringLiteral("StoreName")});
+    for (const int row : rows) {
+        lines.append();
+        for (const auto& [lineField, listField] : OutstandingFields()) {
+            const int index = documents.fieldIndex(listField);
+            if (index >= 0)
+                setIfPresent(lines, lineField, documents.valueAt(row, index));
+        }
+        const int settledField = documents.fieldIndex(QStringLiteral("RealPayAmount"));
+        const QVariant settled = settledField < 0 ? QVariant() : documents.valueAt(row, settledField);
+        const Currency need = moneyAt(documents, row, QStringLiteral("NeedPayAmount"));
+        const Currency open = settled.isNull() ? need : need - db::moneyFromDatabase(settled);
+        setIfPresent(lines, kNowCollated, open.toDouble());
+        setIfPresent(lines, kAdjust, 0.0);
+        lines.post();
+    }
+}
+
+QStringList AddPickedLines(const data::DataSet& picked, data::DataSet& lines)
+{
+    QStringList already;
+    for (int row = 0; row < picked.recordCount(); ++row) {
+        const QString number = textAt(picked, row, kPayOrderNo);
+        bool present = false;
+        for (int line = 0; line < lines.recordCount() && !present; ++line)
+            present = textAt(lines, line, kPayOrderNo) == number;
+        if (present) {
+            already << number;
+            continue;
+        }
+        lines.append();
+        for (const QString& name : PickedLineFields()) {
+            const int index = picked.fieldIndex(name);
+            if (index >= 0)
+                setIfPresent(lines, name, picked.valueAt(row, index));
+        }
+        setIfPresent(lines, kAdjust, 0.0);
+        lines.post();
+    }
+    return already;
+}
+
+QString CreatePayment(db::Connection& connection, const TAccountOptions& options, const QString& userName, const PaymentKind& kind,
+                      const PaymentInput& input)
+{
+    data::DataSet header;
+    data::DataSet lines;
+    OpenDocument(connection, kind.statements, QString(), header, lines);
+    header.append();
+    header.setValue(QStringLiteral("OrderDate"), input.orderDate.isEmpty()
+                                                     ? GetServerTime(connection)
+                                                     : QDateTime::fromString(input.orderDate, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    header.setValue(QStringLiteral("Operator"), userName);
+    header.setValue(kind.side->partnerColumn, input.partnerNo);
+    header.setValue(QStringLiteral("PayType"), input.payType);
+    header.setValue(QStringLiteral("RePayType"), input.rePayType.isEmpty() ? QVariant() : QVariant(input.rePayType));
+    header.setValue(kAmount, input.amount.toDouble());
+    header.setValue(QStringLiteral("DepartmentNo"), input.departmentNo.isEmpty() ? QVariant() : QVariant(input.departmentNo));
+    header.setValue(QStringLiteral("EmployeeNo"), input.employeeNo.isEmpty() ? QVariant() : QVariant(input.employeeNo));
+    header.setValue(QStringLiteral("Memo"), input.memo);
+    header.post();
+    int serial = 0;
+    for (const PaymentLineInput& line : input.lines) {
+        lines.append();
+        lines.setValue(QStringLiteral("SerialNo"), ++serial);
+        lines.setValue(kPayOrderNo, line.payOrderNo);
+        lines.setValue(QStringLiteral("TableType"), line.tableType);
+        lines.setValue(kNowCollated, line.nowCollated.toDouble());
+        lines.setValue(kAdjust, line.adjust.toDouble());
+        lines.post();
+    }
+    NormalisePayment(header, lines);
+    header.checkBrowseMode();
+    if (const std::optional<DocumentRefusal> refusal = ValidatePayment(kind, header, lines))
+        throw documents::DocumentRefused(refusal->message);
+    return StoreNewDocument(connection, options, kind.headerTable, kind.lineTable, kind.counterKey, header, lines);
+}
+
+documents::StepResult RunPaymentStep(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                     const PaymentKind& kind, const QString& orderNo, StepKind step)
+{
+    return RunDocumentStep(connection, options, userName, PaymentDocumentKind(kind), kind.statements, orderNo, step, PaymentPostings(kind),
+                           QStringLiteral("PayOrderNo<>Null"));
+}
+
+QString CreateApprovedPayment(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                              const PaymentKind& kind, const PaymentInput& input)
+{
+    const QString number = CreatePayment(connection, options, userName, kind, input);
+    const documents::StepResult approved = RunPaymentStep(connection, options, userName, kind, number, StepKind::Approve);
+    if (!approved)
+        throw documents::DocumentRefused(approved.errorText);
+    return number;
+}
+
+} // namespace lumora::trade

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "platform/core/Currency.h"
+#include "trade/payments/PaymentKind.h"
+
+namespace lumora::db {
+class Connection;
+}
+
+// The business rules of supplier payments and customer receipts, as plain functions over the
+// document's datasets and the connection: what the windows and the demonstration data both use.
+namespace lumora::trade {
+
+// The postings of approval, un-approval and red reversal (run by the document step inside its
+// transaction): by the header's PayType, the settled documents take the lines' NowCollated and
+// Adjust, the partner's balance and advance and the settlement account move by the header's
+// Amount (the account by Amount - TAdjustAmount for pay type 1). An un-approval moves everything
+// back; a red copy posts its negated amounts. Lines without PayOrderNo are passed over. A pay
+// type outside 1-5 is refused.
+documents::Postings PaymentPostings(const PaymentKind& kind);
+
+// A check that failed: the message (translated) and the header field to take the focus.
+struct DocumentRefusal {
+    QString message;
+    QString field;
+};
+
+// Brings an entered payment into the shape it is stored in: kinds without lines (2, 4, 5) lose
+// their lines, kinds without an account (3, 4) their RePayType, RePayName and BankNo; lines
+// without PayOrderNo are dropped, each line's Amount is NowCollated + Adjust and the header's
+// TAdjustAmount the lines' Adjust, in Currency.
+void NormalisePayment(data::DataSet& header, data::DataSet& lines);
+
+// The checks of a save, in order: date, partner, pay type, settlement account (not for 3 and 4),
+// amount, and for kinds 1 and 3 lines present and their Amount totalling the header's.
+std::optional<DocumentRefusal> ValidatePayment(const PaymentKind& kind, const data::DataSet& header, const data::DataSet& lines);
+
+// Spreads `amount` over the lines that name a document, in their order: a line takes its open
+// amount (NeedPayAmount - RealPayAmount) while the rest covers it (in magnitude), else the rest;
+// once nothing is left, lines take 0. Blank lines are left alone, Adjust is never touched, and
+// Amount follows as NowCollated + Adjust. Exact in Currency. Returns what is left unallocated.
+Currency AutoAllocate(data::DataSet& lines, Currency amount);
+
+// The fixed condition of the outstanding-documents dialog: approved documents that are neither red
+// copies nor reversed and are not yet settled in full (in magnitude).
+QString OpenDocumentsCondition();
+// The dialog's condition: `where` (" 1=1 " when empty), the partner's documents (all when
+// `partnerNo` is empty), dated from `beginDate` to `endDate` ("YYYY-MM-DD"), with a number
+// containing `numberText` when it is not empty. Every value is written through the condition
+// builder; a date that is none throws metadata::ConditionError.
+QString OutstandingCondition(const PaymentKind& kind, const QString& where, const QString& partnerNo, const QString& beginDate,
+                             const QString& endDate, const QString& numberText = {});
+
+// Appends the chosen outstanding documents (rows of the dialog's list) to payment lines:
+// PayOrderNo, the paid document's facts, TableType, NeedPayAmount, RealPayAmount, NowCollated
+// (the open amount; NeedPayAmount when nothing was settled before) and Adjust 0.
+void AppendOutstandingRows(const data::DataSet& documents, const QList<int>& rows, data::DataSet& lines);
+
+// Adds the picked lines to the payment's lines, each document once: the numbers already present
+// are returned (in order) and not added again.
+QStringList AddPickedLines(const data::DataSet& picked, data::DataSet& lines);
+
+// A payment entered without a window (demonstration data, services).
+struct PaymentLineInput {
+    QString payOrderNo;
+    int tableType = 1; // 1 receipt or delivery, 2 expense
+    Currency nowCollated;
+    Currency adjust;
+};
+struct PaymentInput {
+    QString partnerNo;
+    int payType = 1;
+    QString rePayType;
+    Currency amount;
+    QString departmentNo;
+    QString employeeNo;
+    QString memo;
+    QString orderDate; // "YYYY-MM-DD HH:MM:SS"; empty: the server time
+    QList<PaymentLineInput> lines;
+};
+
+// Validates and stores a new payment of the kind; returns its number. A failed check throws
+// DocumentRefused with the check's message; nothing is stored on any failure.
+QString CreatePayment(db::Connection& connection, const TAccountOptions& options, const QString& userName, const PaymentKind& kind,
+                      const PaymentInput& input);
+// Approves, un-approves or red-reverses a stored payment through the document step.
+documents::StepResult RunPaymentStep(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                     const PaymentKind& kind, const QString& orderNo, StepKind step);
+// Creates, stores and approves a payment (demonstration data); returns its number. A refused
+// check or approval throws DocumentRefused with its text; a payment whose approval failed stays
+// stored, not approved.
+QString CreateApprovedPayment(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                              const PaymentKind& kind, const PaymentInput& input);
+
+} // namespace lumora::trade
