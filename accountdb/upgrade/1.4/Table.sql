@@ -2,11 +2,6 @@
 
 -- Opening stock: the first stock of each goods in one warehouse, at its cost (CKPrice).
 CREATE TABLE IF NOT EXISTS CKInitStore (
--- Stock counts of one warehouse, counted goods by goods (count method one). A line holds the book
--- stock read when the goods was entered (AccountQuantity), the counted quantity (RealQuantity, base
--- unit) and their difference (Quantity, surplus positive), valued at the cost price (CKAmount).
--- BeginTime is the time of the last save, EndTime that of the approval (Null until approved).
-CREATE TABLE IF NOT EXISTS CKCheck (
     OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
     OrderDate           {datetime},
     Operator            VARCHAR(50),
@@ -50,20 +45,6 @@ CREATE TABLE IF NOT EXISTS CKMove (
     CKAmount            {money} DEFAULT 0,
     DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
     EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
-    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
-    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
-    BeginTime           {datetime},
-    EndTime             {datetime},
--- Cash expenses and other income: one settlement account (RePayType) pays the expense items or
--- receives the income items of the lines; Amount is the lines' total.
-CREATE TABLE IF NOT EXISTS CWExpense (
-    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
-    OrderDate           {datetime},
-    Operator            VARCHAR(50),
-    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
-    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
-    RePayType           VARCHAR(20) REFERENCES JBAccountDetail (AccSubjectNo),
-    Amount              {money} DEFAULT 0,
     Memo                VARCHAR(200),
     CheckFlag           INTEGER DEFAULT 0,
     CheckMan            VARCHAR(50),
@@ -88,11 +69,6 @@ CREATE TABLE IF NOT EXISTS CKMoveDetail (
     Amount              {money} DEFAULT 0,
     CKPrice             DOUBLE PRECISION DEFAULT 0,
     CKAmount            {money} DEFAULT 0,
-CREATE TABLE IF NOT EXISTS CWExpenseDetail (
-    OrderNo             VARCHAR(30) NOT NULL REFERENCES CWExpense (OrderNo),
-    SerialNo            INTEGER NOT NULL,
-    ExpenseNo           VARCHAR(20) REFERENCES JBExpense (ExpenseNo),
-    Amount              {money} DEFAULT 0,
     Memo                VARCHAR(200),
     PRIMARY KEY (OrderNo, SerialNo)
 );
@@ -159,18 +135,6 @@ CREATE TABLE IF NOT EXISTS CKLoseDetail (
     GoodsNo             VARCHAR(20) REFERENCES JBGoods (GoodsNo),
     BarCode             VARCHAR(40),
     Quantity            DOUBLE PRECISION DEFAULT 0,
-CREATE TABLE IF NOT EXISTS CKCheckDetail (
-    OrderNo             VARCHAR(30) NOT NULL REFERENCES CKCheck (OrderNo),
-    SerialNo            INTEGER NOT NULL,
-    GoodsNo             VARCHAR(20) REFERENCES JBGoods (GoodsNo),
-    BarCode             VARCHAR(40),
-    AccountQuantity     DOUBLE PRECISION DEFAULT 0,
-    RealQuantity        DOUBLE PRECISION DEFAULT 0,
-    Quantity            DOUBLE PRECISION DEFAULT 0,
-    Unit                VARCHAR(20),
-    MixUnit             VARCHAR(40),
-    UnitRate            DOUBLE PRECISION DEFAULT 1,
-    UnitQuantity        DOUBLE PRECISION DEFAULT 0,
     CKPrice             DOUBLE PRECISION DEFAULT 0,
     CKAmount            {money} DEFAULT 0,
     Memo                VARCHAR(200),
@@ -182,11 +146,6 @@ CREATE INDEX IF NOT EXISTS IX_CKLoseDetail_GoodsNo ON CKLoseDetail (GoodsNo);
 -- Assemblies: the components (lines) leave the warehouse and the product (header GoodsNo) comes
 -- in at their rolled-up cost (CKPrice per product, CKAmount in all).
 CREATE TABLE IF NOT EXISTS CKCombine (
-CREATE INDEX IF NOT EXISTS IX_CKCheckDetail_Goods ON CKCheckDetail (GoodsNo);
-
--- Whole-warehouse counts (count method two): started with every goods the warehouse holds, counted
--- on count-input sheets, summed from the approved sheets. The columns follow method one.
-CREATE TABLE IF NOT EXISTS CKWholeCheck (
     OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
     OrderDate           {datetime},
     Operator            VARCHAR(50),
@@ -197,18 +156,6 @@ CREATE TABLE IF NOT EXISTS CKWholeCheck (
     CKAmount            {money} DEFAULT 0,
     DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
     EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
-    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
-    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
-    BeginTime           {datetime},
-    EndTime             {datetime},
-CREATE TABLE IF NOT EXISTS CWInCome (
-    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
-    OrderDate           {datetime},
-    Operator            VARCHAR(50),
-    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
-    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
-    RePayType           VARCHAR(20) REFERENCES JBAccountDetail (AccSubjectNo),
-    Amount              {money} DEFAULT 0,
     Memo                VARCHAR(200),
     CheckFlag           INTEGER DEFAULT 0,
     CheckMan            VARCHAR(50),
@@ -225,14 +172,6 @@ CREATE TABLE IF NOT EXISTS CKCombineDetail (
     SerialNo            INTEGER NOT NULL,
     GoodsNo             VARCHAR(20) REFERENCES JBGoods (GoodsNo),
     BarCode             VARCHAR(40),
-
-CREATE TABLE IF NOT EXISTS CKWholeCheckDetail (
-    OrderNo             VARCHAR(30) NOT NULL REFERENCES CKWholeCheck (OrderNo),
-    SerialNo            INTEGER NOT NULL,
-    GoodsNo             VARCHAR(20) REFERENCES JBGoods (GoodsNo),
-    BarCode             VARCHAR(40),
-    AccountQuantity     DOUBLE PRECISION DEFAULT 0,
-    RealQuantity        DOUBLE PRECISION,
     Quantity            DOUBLE PRECISION DEFAULT 0,
     CKPrice             DOUBLE PRECISION DEFAULT 0,
     CKAmount            {money} DEFAULT 0,
@@ -281,6 +220,199 @@ CREATE INDEX IF NOT EXISTS IX_CKDepartDetail_GoodsNo ON CKDepartDetail (GoodsNo)
 -- warehouse; CKOPrice is the cost it replaced, Price the change per unit and Amount the change of
 -- the stock value (Price × Quantity, the stock of all warehouses).
 CREATE TABLE IF NOT EXISTS CKAdjustPc (
+    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
+    OrderDate           {datetime},
+    Operator            VARCHAR(50),
+    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
+    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
+    Memo                VARCHAR(200),
+    Amount              {money} DEFAULT 0,
+    CheckFlag           INTEGER DEFAULT 0,
+    CheckMan            VARCHAR(50),
+    CheckDate           {datetime},
+    RedFlag             INTEGER DEFAULT 0,
+    RedMan              VARCHAR(50),
+    RedDate             {datetime},
+    HasRed              INTEGER DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS CKAdjustPcDetail (
+    OrderNo             VARCHAR(30) NOT NULL REFERENCES CKAdjustPc (OrderNo),
+    SerialNo            INTEGER NOT NULL,
+    GoodsNo             VARCHAR(20) REFERENCES JBGoods (GoodsNo),
+    BarCode             VARCHAR(40),
+    Quantity            DOUBLE PRECISION DEFAULT 0,
+    CKOPrice            DOUBLE PRECISION DEFAULT 0,
+    CkNPrice            DOUBLE PRECISION DEFAULT 0,
+    Price               DOUBLE PRECISION DEFAULT 0,
+    Amount              {money} DEFAULT 0,
+    Memo                VARCHAR(200),
+    PRIMARY KEY (OrderNo, SerialNo)
+);
+CREATE INDEX IF NOT EXISTS IX_CKAdjustPcDetail_GoodsNo ON CKAdjustPcDetail (GoodsNo);
+
+-- Stock counts of one warehouse, counted goods by goods (count method one). A line holds the book
+-- stock read when the goods was entered (AccountQuantity), the counted quantity (RealQuantity, base
+-- unit) and their difference (Quantity, surplus positive), valued at the cost price (CKAmount).
+-- BeginTime is the time of the last save, EndTime that of the approval (Null until approved).
+CREATE TABLE IF NOT EXISTS CKCheck (
+    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
+    OrderDate           {datetime},
+    Operator            VARCHAR(50),
+    StoreNo             VARCHAR(20) REFERENCES JBStore (StoreNo),
+    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
+    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
+    BeginTime           {datetime},
+    EndTime             {datetime},
+    Amount              {money} DEFAULT 0,
+    Memo                VARCHAR(200),
+    CheckFlag           INTEGER DEFAULT 0,
+    CheckMan            VARCHAR(50),
+    CheckDate           {datetime},
+    RedFlag             INTEGER DEFAULT 0,
+    RedMan              VARCHAR(50),
+    RedDate             {datetime},
+    HasRed              INTEGER DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS CKCheckDetail (
+    OrderNo             VARCHAR(30) NOT NULL REFERENCES CKCheck (OrderNo),
+    SerialNo            INTEGER NOT NULL,
+    GoodsNo             VARCHAR(20) REFERENCES JBGoods (GoodsNo),
+    BarCode             VARCHAR(40),
+    AccountQuantity     DOUBLE PRECISION DEFAULT 0,
+    RealQuantity        DOUBLE PRECISION DEFAULT 0,
+    Quantity            DOUBLE PRECISION DEFAULT 0,
+    Unit                VARCHAR(20),
+    MixUnit             VARCHAR(40),
+    UnitRate            DOUBLE PRECISION DEFAULT 1,
+    UnitQuantity        DOUBLE PRECISION DEFAULT 0,
+    CKPrice             DOUBLE PRECISION DEFAULT 0,
+    CKAmount            {money} DEFAULT 0,
+    Memo                VARCHAR(200),
+    PRIMARY KEY (OrderNo, SerialNo)
+);
+CREATE INDEX IF NOT EXISTS IX_CKCheckDetail_Goods ON CKCheckDetail (GoodsNo);
+
+-- Whole-warehouse counts (count method two): started with every goods the warehouse holds, counted
+-- on count-input sheets, summed from the approved sheets. The columns follow method one.
+CREATE TABLE IF NOT EXISTS CKWholeCheck (
+    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
+    OrderDate           {datetime},
+    Operator            VARCHAR(50),
+    StoreNo             VARCHAR(20) REFERENCES JBStore (StoreNo),
+    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
+    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
+    BeginTime           {datetime},
+    EndTime             {datetime},
+    Amount              {money} DEFAULT 0,
+    Memo                VARCHAR(200),
+    CheckFlag           INTEGER DEFAULT 0,
+    CheckMan            VARCHAR(50),
+    CheckDate           {datetime},
+    RedFlag             INTEGER DEFAULT 0,
+    RedMan              VARCHAR(50),
+    RedDate             {datetime},
+    HasRed              INTEGER DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS CKWholeCheckDetail (
+    OrderNo             VARCHAR(30) NOT NULL REFERENCES CKWholeCheck (OrderNo),
+    SerialNo            INTEGER NOT NULL,
+    GoodsNo             VARCHAR(20) REFERENCES JBGoods (GoodsNo),
+    BarCode             VARCHAR(40),
+    AccountQuantity     DOUBLE PRECISION DEFAULT 0,
+    RealQuantity        DOUBLE PRECISION,
+    Quantity            DOUBLE PRECISION DEFAULT 0,
+    CKPrice             DOUBLE PRECISION DEFAULT 0,
+    CKAmount            {money} DEFAULT 0,
+    Memo                VARCHAR(200),
+    PRIMARY KEY (OrderNo, SerialNo)
+);
+CREATE INDEX IF NOT EXISTS IX_CKWholeCheckDetail_Goods ON CKWholeCheckDetail (GoodsNo);
+
+-- Count-input sheets: what one counting team counted for a whole count (WholeOrderNo). The sheet
+-- names its count without a foreign key: the count's saves store its header anew.
+CREATE TABLE IF NOT EXISTS CKSaveCheck (
+    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
+    OrderDate           {datetime},
+    Operator            VARCHAR(50),
+    WholeOrderNo        VARCHAR(30),
+    StoreNo             VARCHAR(20) REFERENCES JBStore (StoreNo),
+    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
+    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
+    Memo                VARCHAR(200),
+    CheckFlag           INTEGER DEFAULT 0,
+    CheckMan            VARCHAR(50),
+    CheckDate           {datetime},
+    RedFlag             INTEGER DEFAULT 0,
+    RedMan              VARCHAR(50),
+    RedDate             {datetime},
+    HasRed              INTEGER DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS IX_CKSaveCheck_Whole ON CKSaveCheck (WholeOrderNo);
+
+CREATE TABLE IF NOT EXISTS CKSaveCheckDetail (
+    OrderNo             VARCHAR(30) NOT NULL REFERENCES CKSaveCheck (OrderNo),
+    SerialNo            INTEGER NOT NULL,
+    GoodsNo             VARCHAR(20) REFERENCES JBGoods (GoodsNo),
+    BarCode             VARCHAR(40),
+    Quantity            DOUBLE PRECISION DEFAULT 0,
+    Unit                VARCHAR(20),
+    MixUnit             VARCHAR(40),
+    UnitRate            DOUBLE PRECISION DEFAULT 1,
+    UnitQuantity        DOUBLE PRECISION DEFAULT 0,
+    Memo                VARCHAR(200),
+    PRIMARY KEY (OrderNo, SerialNo)
+);
+CREATE INDEX IF NOT EXISTS IX_CKSaveCheckDetail_Goods ON CKSaveCheckDetail (GoodsNo);
+
+-- Cash expenses and other income: one settlement account (RePayType) pays the expense items or
+-- receives the income items of the lines; Amount is the lines' total.
+CREATE TABLE IF NOT EXISTS CWExpense (
+    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
+    OrderDate           {datetime},
+    Operator            VARCHAR(50),
+    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
+    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
+    RePayType           VARCHAR(20) REFERENCES JBAccountDetail (AccSubjectNo),
+    Amount              {money} DEFAULT 0,
+    Memo                VARCHAR(200),
+    CheckFlag           INTEGER DEFAULT 0,
+    CheckMan            VARCHAR(50),
+    CheckDate           {datetime},
+    RedFlag             INTEGER DEFAULT 0,
+    RedMan              VARCHAR(50),
+    RedDate             {datetime},
+    HasRed              INTEGER DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS CWExpenseDetail (
+    OrderNo             VARCHAR(30) NOT NULL REFERENCES CWExpense (OrderNo),
+    SerialNo            INTEGER NOT NULL,
+    ExpenseNo           VARCHAR(20) REFERENCES JBExpense (ExpenseNo),
+    Amount              {money} DEFAULT 0,
+    Memo                VARCHAR(200),
+    PRIMARY KEY (OrderNo, SerialNo)
+);
+
+CREATE TABLE IF NOT EXISTS CWInCome (
+    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
+    OrderDate           {datetime},
+    Operator            VARCHAR(50),
+    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
+    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
+    RePayType           VARCHAR(20) REFERENCES JBAccountDetail (AccSubjectNo),
+    Amount              {money} DEFAULT 0,
+    Memo                VARCHAR(200),
+    CheckFlag           INTEGER DEFAULT 0,
+    CheckMan            VARCHAR(50),
+    CheckDate           {datetime},
+    RedFlag             INTEGER DEFAULT 0,
+    RedMan              VARCHAR(50),
+    RedDate             {datetime},
+    HasRed              INTEGER DEFAULT 0
+);
 
 CREATE TABLE IF NOT EXISTS CWInComeDetail (
     OrderNo             VARCHAR(30) NOT NULL REFERENCES CWInCome (OrderNo),
@@ -298,20 +430,6 @@ CREATE TABLE IF NOT EXISTS CWBank (
     Operator            VARCHAR(50),
     DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
     EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
-    Memo                VARCHAR(200),
-    Amount              {money} DEFAULT 0,
-CREATE INDEX IF NOT EXISTS IX_CKWholeCheckDetail_Goods ON CKWholeCheckDetail (GoodsNo);
-
--- Count-input sheets: what one counting team counted for a whole count (WholeOrderNo). The sheet
--- names its count without a foreign key: the count's saves store its header anew.
-CREATE TABLE IF NOT EXISTS CKSaveCheck (
-    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
-    OrderDate           {datetime},
-    Operator            VARCHAR(50),
-    WholeOrderNo        VARCHAR(30),
-    StoreNo             VARCHAR(20) REFERENCES JBStore (StoreNo),
-    DepartmentNo        VARCHAR(20) REFERENCES JBDepartMent (DepartmentNo),
-    EmployeeNo          VARCHAR(20) REFERENCES JBEmployee (EmployeeNo),
     Amount              {money} DEFAULT 0,
     Memo                VARCHAR(200),
     CheckFlag           INTEGER DEFAULT 0,
@@ -323,19 +441,6 @@ CREATE TABLE IF NOT EXISTS CKSaveCheck (
     HasRed              INTEGER DEFAULT 0
 );
 
-CREATE TABLE IF NOT EXISTS CKAdjustPcDetail (
-    OrderNo             VARCHAR(30) NOT NULL REFERENCES CKAdjustPc (OrderNo),
-CREATE INDEX IF NOT EXISTS IX_CKSaveCheck_Whole ON CKSaveCheck (WholeOrderNo);
-
-CREATE TABLE IF NOT EXISTS CKSaveCheckDetail (
-    OrderNo             VARCHAR(30) NOT NULL REFERENCES CKSaveCheck (OrderNo),
-    SerialNo            INTEGER NOT NULL,
-    GoodsNo             VARCHAR(20) REFERENCES JBGoods (GoodsNo),
-    BarCode             VARCHAR(40),
-    Quantity            DOUBLE PRECISION DEFAULT 0,
-    CKOPrice            DOUBLE PRECISION DEFAULT 0,
-    CkNPrice            DOUBLE PRECISION DEFAULT 0,
-    Price               DOUBLE PRECISION DEFAULT 0,
 CREATE TABLE IF NOT EXISTS CWBankDetail (
     OrderNo             VARCHAR(30) NOT NULL REFERENCES CWBank (OrderNo),
     SerialNo            INTEGER NOT NULL,
@@ -345,12 +450,3 @@ CREATE TABLE IF NOT EXISTS CWBankDetail (
     Memo                VARCHAR(200),
     PRIMARY KEY (OrderNo, SerialNo)
 );
-CREATE INDEX IF NOT EXISTS IX_CKAdjustPcDetail_GoodsNo ON CKAdjustPcDetail (GoodsNo);
-    Unit                VARCHAR(20),
-    MixUnit             VARCHAR(40),
-    UnitRate            DOUBLE PRECISION DEFAULT 1,
-    UnitQuantity        DOUBLE PRECISION DEFAULT 0,
-    Memo                VARCHAR(200),
-    PRIMARY KEY (OrderNo, SerialNo)
-);
-CREATE INDEX IF NOT EXISTS IX_CKSaveCheckDetail_Goods ON CKSaveCheckDetail (GoodsNo);
