@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "framework/session/LoginContext.h"
+#include "platform/db/Connection.h"
+#include "trade/returns/ReturnOrderKind.h"
+
+// The masters and orders the return-order suites load from: warehouse "W1", supplier "S1",
+// client "C1", goods "G1" (cost 5) and "G2" (cost 2) with 100 of each in stock, and an approved
+// order of each side ("PO1" purchase, "SO1" sales) with three lines:
+//   1  G1  ordered 10, received (delivered) 6, returned 2 before, price 8, tax 13 %
+//   2  G2  ordered 5, nothing received
+//   7  G2  ordered 4, received 4, price 2.5, no tax, a package of UnitRate 0.5
+namespace lumora::test {
+
+void CreateReturnFixture(db::Connection& connection);
+
+// The order of the side: "PO1" or "SO1".
+QString SourceOrderOf(const trade::ReturnOrderKind& kind);
+
+TAccountOptions ReturnOptions();
+
+// Every figure an approval moves and its reversal must restore: stock and cost, partner and
+// account balances, the orders' progress and returned quantities, and the progress of the lines
+// of `returnNo`; one text per row.
+QStringList ReturnSnapshot(db::Connection& connection, const QString& returnNo);
+
+} // namespace lumora::test

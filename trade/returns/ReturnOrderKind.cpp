@@ -1,0 +1,124 @@
+#include "trade/returns/ReturnOrderKind.h"
+
+#include "documents/postings/stock/Stock.h"
+
+namespace lumora::trade {
+
+QString ReturnOrderKind::settleWord(int settleType) const
+{
+    switch (settleType) {
+    case 1:
+        return QStringLiteral("清货");
+    case 2:
+        return prepaidWord;
+    case 3:
+        return QStringLiteral("货款结清");
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+documents::HeaderTotal total(const char* field)
+{
+    return {QLatin1String(field), QLatin1String(field)};
+}
+
+} // namespace
+
+const ReturnOrderKind& PurchaseReturnKind()
+{
+    static const ReturnOrderKind kind = [] {
+        ReturnOrderKind k;
+        k.trade = &PurchaseSide();
+        k.className = QStringLiteral("TfrmBuyReturnOrder");
+        k.moduleNo = QStringLiteral("frmBuyReturnOrder");
+        k.caption = QStringLiteral("采购退回单");
+        k.headerDataNo = QStringLiteral("SQLJHReOrder");
+        k.lineDataNo = QStringLiteral("SQLJHReORderDetail");
+        k.headerTable = QStringLiteral("JHReOrder");
+        k.lineTable = QStringLiteral("JHReOrderDetail");
+        k.counter = QStringLiteral("JHReOrder");
+        k.querySelectClass = QStringLiteral("TfrmSelectReBOrder");
+        k.sourceSelectClass = QStringLiteral("TfrmSelectBOrder");
+        k.orderTable = QStringLiteral("JHOrder");
+        k.orderLineTable = QStringLiteral("JHOrderDetail");
+        k.returnPostingKind = documents::kPurchaseReturn;
+        k.stockCounter = QStringLiteral("CKJHCheck");
+        k.payCounter = QStringLiteral("JHPay");
+        k.stockLinkColumn = QStringLiteral("CKJHCheckOrderNO");
+        k.payLinkColumn = QStringLiteral("JHPayOrderNO");
+        k.approvalInOutFlag = 1;
+        k.updatesCost = true;
+        k.accountGainsRefund = true;
+        k.orderWord = QStringLiteral("进货订单");
+        k.returnWord = QStringLiteral("进货退回单");
+        k.prepaidWord = QStringLiteral("预付");
+        k.nothingToReturn = QStringLiteral("该进货订单商品未入库");
+        k.stockedRefusal = QStringLiteral("该单已入库，不能反审核！");
+        k.prepaidMissing = QStringLiteral("预付时，请先输入预付金额");
+        k.blankLinesAfterLoad = 0;
+        k.linesCarryCost = false;
+        k.footerFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("BuyAmount"), QStringLiteral("TaxAmount"),
+                          QStringLiteral("Amount")};
+        k.totals = {total("Amount"), total("BuyAmount"), total("TaxAmount")};
+        k.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("PreAmount"), QStringLiteral("TaxAmount"),
+                                   QStringLiteral("BuyAmount")};
+        k.redCopy.resetHeader = {QStringLiteral("FinishFlag")};
+        k.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"),
+                                  QStringLiteral("BuyAmount")};
+        k.redCopy.resetLines = {QStringLiteral("InStoreQty")};
+        return k;
+    }();
+    return kind;
+}
+
+const ReturnOrderKind& SalesReturnKind()
+{
+    static const ReturnOrderKind kind = [] {
+        ReturnOrderKind k;
+        k.trade = &SalesSide();
+        k.className = QStringLiteral("TfrmSaleReturnOrder");
+        k.moduleNo = QStringLiteral("frmSaleReturnOrder");
+        k.caption = QStringLiteral("销售退回单");
+        k.headerDataNo = QStringLiteral("SQLXSReOrder");
+        k.lineDataNo = QStringLiteral("SQLXSReOrderDetail");
+        k.headerTable = QStringLiteral("XSReOrder");
+        k.lineTable = QStringLiteral("XSReOrderDetail");
+        k.counter = QStringLiteral("XSReOrder");
+        k.querySelectClass = QStringLiteral("TfrmSelectReSOrder");
+        k.sourceSelectClass = QStringLiteral("TfrmSelectSOrder");
+        k.orderTable = QStringLiteral("XSOrder");
+        k.orderLineTable = QStringLiteral("XSOrderDetail");
+        k.returnPostingKind = documents::kSalesReturn;
+        k.stockCounter = QStringLiteral("CKXSCheck");
+        k.payCounter = QStringLiteral("XSReceive");
+        k.stockLinkColumn = QStringLiteral("CKXSCheckOrderNO");
+        k.payLinkColumn = QStringLiteral("XSReceiveOrderNO");
+        k.approvalInOutFlag = 0;
+        k.updatesCost = false;
+        k.accountGainsRefund = false;
+        k.orderWord = QStringLiteral("销售订单");
+        k.returnWord = QStringLiteral("销售退回单");
+        k.prepaidWord = QStringLiteral("预收");
+        k.nothingToReturn = QStringLiteral("该销售订单商品未出库");
+        k.stockedRefusal = QStringLiteral("该单已出库，不能反审核！");
+        k.prepaidMissing = QStringLiteral("预收时，请选输入预收金额");
+        k.blankLinesAfterLoad = 20;
+        k.linesCarryCost = true;
+        k.footerFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("SaleAmount"), QStringLiteral("TaxAmount"),
+                          QStringLiteral("Amount")};
+        k.totals = {total("Amount"), total("SaleAmount"), total("TaxAmount"), total("CKAmount")};
+        k.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("PreAmount"), QStringLiteral("TaxAmount"),
+                                   QStringLiteral("SaleAmount"), QStringLiteral("CKAmount")};
+        k.redCopy.resetHeader = {QStringLiteral("FinishFlag")};
+        k.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"),
+                                  QStringLiteral("SaleAmount"), QStringLiteral("CKAmount")};
+        k.redCopy.resetLines = {QStringLiteral("OutStoreQty")};
+        return k;
+    }();
+    return kind;
+}
+
+} // namespace lumora::trade

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "documents/base/TfrmRootOrder.h"
+#include "documents/postings/step/RedCopy.h"
+#include "trade/side/TradeSide.h"
+
+namespace lumora::trade {
+
+// What a purchase return order differs in from a sales return order. The return-order service
+// and window are written once over it.
+struct ReturnOrderKind {
+    const TradeSide* trade = nullptr;
+
+    QString className;  // TfrmBuyReturnOrder / TfrmSaleReturnOrder
+    QString moduleNo;   // frmBuyReturnOrder / frmSaleReturnOrder
+    QString caption;    // "采购退回单" / "销售退回单"
+    QString headerDataNo;
+    QString lineDataNo;
+    QString headerTable; // JHReOrder / XSReOrder
+    QString lineTable;
+    QString counter;     // JBBill.BillName of its numbers
+    QString querySelectClass;  // the pick list of stored return orders
+    QString sourceSelectClass; // the pick list of the orders a return is loaded from
+
+    // The orders returns are made from.
+    QString orderTable;     // JHOrder / XSOrder
+    QString orderLineTable; // JHOrderDetail / XSOrderDetail
+    int returnPostingKind = 0; // documents::kPurchaseReturn / kSalesReturn: whose ReturnQty moves
+
+    // The documents an approval generates and the columns naming them.
+    QString stockCounter;    // CKJHCheck / CKXSCheck
+    QString payCounter;      // JHPay / XSReceive
+    QString stockLinkColumn; // CKJHCheckOrderNO / CKXSCheckOrderNO
+    QString payLinkColumn;   // JHPayOrderNO / XSReceiveOrderNO
+
+    // Stock: the generated document sends the goods out (1) or takes them in (0) on approval;
+    // only a purchase return moves the goods' cost.
+    int approvalInOutFlag = 1;
+    bool updatesCost = true;
+    // The settlement account gains the refund (a supplier pays back) or gives it (paid to a client).
+    bool accountGainsRefund = true;
+
+    // Words of the memos and messages.
+    QString orderWord;        // "进货订单" / "销售订单": the memo after loading
+    QString returnWord;       // "进货退回单" / "销售退回单": the generation memos
+    QString prepaidWord;      // "预付" / "预收": the settle word of settle type 2
+    QString nothingToReturn;  // the loaded order has no received / delivered line
+    QString stockedRefusal;   // un-approval of a return that stock documents have moved
+    QString prepaidMissing;   // settle type 2 without an amount
+
+    // Lines appended after a load (20 blank lines on the sales side).
+    int blankLinesAfterLoad = 0;
+    // Lines carry their cost (CKAmount = Quantity × the goods' cost).
+    bool linesCarryCost = false;
+
+    QStringList footerFields;
+    QList<documents::HeaderTotal> totals;
+    documents::RedCopyColumns redCopy;
+
+    // The settle word of a settle type (1 "清货", 2 the prepaid word, 3 "货款结清"); empty for 0.
+    QString settleWord(int settleType) const;
+};
+
+const ReturnOrderKind& PurchaseReturnKind();
+const ReturnOrderKind& SalesReturnKind();
+
+} // namespace lumora::trade

@@ -1,0 +1,406 @@
+#include "trade/returns/ReturnOrderService.h"
+
+#include "documents/picklist/TfrmRootSelectOrder.h"
+#include "documents/postings/ledger/GeneratedDocuments.h"
+#include "documents/postings/ledger/Ledger.h"
+#include "documents/postings/stock/StateReads.h"
+#include "documents/postings/stock/Stock.h"
+#include "documents/state/DocumentState.h"
+#include "documents/state/SaveError.h"
+#include "framework/dbhelpers/DbHelpers.h"
+#include "framework/keys/Keys.h"
+#include "framework/rights/Rights.h"
+#include "framework/translation/Translate.h"
+#include "platform/core/Currency.h"
+#include "platform/dataset/DataSetHelpers.h"
+#include "platform/db/Connection.h"
+
+namespace lumora::trade {
+
+using namespace lumora::documents;
+
+namespace {
+
+QString textOf(const data::DataSet& dataSet, const QString& name)
+{
+    const data::Field* field = dataSet.findField(name);
+    return field && !field->isNull() ? field->asString().trimmed() : QString();
+}
+
+double numberOf(const data::DataSet& dataSet, const QString& name)
+{
+    const data::Field* field = dataSet.findField(name);
+    return field && !field->isNull() ? field->asDouble() : 0.0;
+}
+
+Currency moneyOf(const data::DataSet& dataSet, const QString& name)
+{
+    const data::Field* field = dataSet.findField(name);
+    return field ? Currency::fromVariant(field->value()) : Currency();
+}
+
+int settleTypeOf(const data::DataSet& header)
+{
+    const data::Field* field = header.findField(QStringLiteral("SettleTypeFlag"));
+    return field && !field->isNull() ? static_cast<int>(field->asInteger()) : 0;
+}
+
+// Writes a column the dataset has; the others are passed over.
+void setIfPresent(data::DataSet& dataSet, const QString& name, const QVariant& value)
+{
+    if (dataSet.findField(name))
+        dataSet.setValue(name, value);
+}
+
+double money(double value)
+{
+    return Currency::fromDouble(value).toDouble();
+}
+
+QString takeNumber(db::Connection& connection, const TAccountOptions& options, const QString& counter)
+{
+    const QString number = NewOrderNo(connection, options, counter, 1);
+    if (number.isEmpty())
+        throw DocumentRefused(QStringLiteral("取单号失败！"));
+    return number;
+}
+
+bool hasStockedLines(db::Connection& connection, const ReturnOrderKind& kind, const QString& orderNo)
+{
+    return connection
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=? AND COALESCE(%2,0)<>0")
+                           .arg(kind.lineTable, kind.trade->progressColumn),
+                       {orderNo})
+               .toInt()
+           > 0;
+}
+
+// The amounts of a line from its Quantity and Price (and its cost on the sales side).
+void computeLine(db::Connection& connection, const ReturnOrderKind& kind, data::DataSet& lines, const QString& partnerNo)
+{
+    const double quantity = numberOf(lines, QStringLiteral("Quantity"));
+    const double amount = money(quantity * numberOf(lines, QStringLiteral("Price")));
+    const double tax = money(amount * numberOf(lines, QStringLiteral("TaxRate")) / 100.0);
+    setIfPresent(lines, QStringLiteral("UnitQuantity"), quantity * numberOf(lines, QStringLiteral("UnitRate")));
+    setIfPresent(lines, kind.trade->amountColumn, amount);
+    setIfPresent(lines, QStringLiteral("TaxAmount"), tax);
+    setIfPresent(lines, QStringLiteral("Amount"), money(amount + tax));
+    if (kind.linesCarryCost) {
+        const double cost = GetSuggestedPrice(connection, partnerNo, textOf(lines, QStringLiteral("GoodsNo")), 1);
+        setIfPresent(lines, QStringLiteral("CKPrice"), cost);
+        setIfPresent(lines, QStringLiteral("CKAmount"), money(quantity * cost));
+    }
+}
+
+// Approval and red copy post alike: the red copy's negated figures take the approval back. A red
+// copy reverses the documents the approval generated, unless they were reversed already.
+void post(const ReturnOrderKind& kind, const TAccountOptions& options, const PostingContext& context, data::DataSet& header,
+          data::DataSet& lines)
+{
+    const int settle = settleTypeOf(header);
+    if (settle < 1 || settle > 3)
+        return;
+    db::Connection& connection = context.connection;
+    const LedgerSide& ledger = *kind.trade->ledger;
+    const bool red = context.kind == PostingKind::RedCopy;
+    const QString memo = (red ? QStringLiteral("由冲红") : QStringLiteral("由")) + kind.returnWord + QStringLiteral("《") + context.orderNo
+                         + QStringLiteral("》的<") + kind.settleWord(settle) + QStringLiteral(">方式生成");
+    const QString partnerNo = textOf(header, kind.trade->partnerColumn);
+    const Currency amount = moneyOf(header, QStringLiteral("Amount"));
+    const Currency preAmount = moneyOf(header, QStringLiteral("PreAmount"));
+
+    QString earlierStock;
+    QString earlierPay;
+    bool stockReversed = false;
+    bool payReversed = false;
+    if (red) {
+        earlierStock = GetOrderFieldText(connection, kind.headerTable, kind.stockLinkColumn, context.reversedOrderNo);
+        earlierPay = GetOrderFieldText(connection, kind.headerTable, kind.payLinkColumn, context.reversedOrderNo);
+        stockReversed = !earlierStock.isEmpty() && GetOrderFlag(connection, ledger.stockTable, QStringLiteral("HasRed"), earlierStock);
+        payReversed = !earlierPay.isEmpty() && GetOrderFlag(connection, ledger.payTable, QStringLiteral("HasRed"), earlierPay);
+    }
+    const bool movesStock = settle != 2 && !stockReversed;
+    const bool refunds = settle != 1 && !payReversed;
+    const QString stockNo = movesStock ? takeNumber(connection, options, kind.stockCounter) : QString();
+    const QString payNo = refunds ? takeNumber(connection, options, kind.payCounter) : QString();
+
+    if (movesStock) {
+        PostStock(context, lines, kind.approvalInOutFlag, kind.updatesCost);
+        InsertStockDocument(ledger, context, header, stockNo, memo);
+        InsertStockDocumentLines(ledger, context, lines, stockNo);
+        SetOrderField(connection, kind.headerTable, context.orderNo, stockNo, kind.stockLinkColumn);
+        if (red)
+            SetHasRed(connection, ledger.stockTable, earlierStock);
+        if (settle == 1)
+            UpdatePartnerAmount(ledger, connection, partnerNo, false, false, amount);
+    }
+    if (settle != 2)
+        UpdateOrderFinish(context, lines, 0, kind.trade->returnJXFlag, kKeyByOwnLine);
+    if (refunds) {
+        InsertPayment(ledger, context, header, payNo, false, settle == 2 ? 2 : 1, memo);
+        SetOrderField(connection, kind.headerTable, context.orderNo, payNo, kind.payLinkColumn);
+        if (settle == 3 && !stockNo.isEmpty()) {
+            InsertPaymentLine(ledger, context, header, payNo, false, memo, stockNo, PaidTable::StockDocument);
+            SetOrderField(connection, ledger.stockTable, stockNo, payNo, kind.payLinkColumn);
+            AddStockDocumentPayment(ledger, connection, stockNo, Currency(), amount);
+        }
+        if (red)
+            SetHasRed(connection, ledger.payTable, earlierPay);
+        if (settle == 2)
+            UpdatePartnerAmount(ledger, connection, partnerNo, true, false, preAmount);
+        UpdateAccountAmount(connection, textOf(header, QStringLiteral("RePayType")), kind.accountGainsRefund,
+                            settle == 2 ? preAmount : amount);
+    }
+    if (settle != 2 && !textOf(header, QStringLiteral("ReturnOrderNo")).isEmpty())
+        AddOrderReturnQty(context, kind.returnPostingKind, lines, true);
+}
+
+// Un-approval takes back what the approval posted; the generated documents go with it.
+void unpost(const ReturnOrderKind& kind, const PostingContext& context, data::DataSet& header, data::DataSet& lines)
+{
+    db::Connection& connection = context.connection;
+    const int settle = settleTypeOf(header);
+    if (settle < 1 || settle > 3) {
+        if (hasStockedLines(connection, kind, context.orderNo))
+            throw DocumentRefused(kind.stockedRefusal);
+        return;
+    }
+    const LedgerSide& ledger = *kind.trade->ledger;
+    const QString partnerNo = textOf(header, kind.trade->partnerColumn);
+    const Currency amount = moneyOf(header, QStringLiteral("Amount"));
+    const Currency preAmount = moneyOf(header, QStringLiteral("PreAmount"));
+    QList<GeneratedLink> generated;
+    if (settle != 1)
+        generated << GeneratedLink{kind.payLinkColumn, ledger.payTable, ledger.payLineTable, nullptr, PaidTable::StockDocument};
+    if (settle != 2) {
+        generated << GeneratedLink{kind.stockLinkColumn, ledger.stockTable, ledger.stockLineTable, &ledger, PaidTable::StockDocument};
+        PostStock(context, lines, 1 - kind.approvalInOutFlag, kind.updatesCost);
+    }
+    DeleteGeneratedDocuments(context, generated);
+    if (settle == 1)
+        UpdatePartnerAmount(ledger, connection, partnerNo, false, true, amount);
+    if (settle == 2)
+        UpdatePartnerAmount(ledger, connection, partnerNo, true, true, preAmount);
+    if (settle != 1)
+        UpdateAccountAmount(connection, textOf(header, QStringLiteral("RePayType")), !kind.accountGainsRefund,
+                            settle == 2 ? preAmount : amount);
+    if (settle != 2) {
+        UpdateOrderFinish(context, lines, 1, kind.trade->returnJXFlag, kKeyByOwnLine);
+        if (!textOf(header, QStringLiteral("ReturnOrderNo")).isEmpty())
+            AddOrderReturnQty(context, kind.returnPostingKind, lines, false);
+    }
+}
+
+using StepRun = StepResult (DocumentStep::*)(data::DataSet&, data::DataSet&, const Postings&);
+
+StepResult runStep(db::Connection& connection, const TAccountOptions& options, const QString& userName, const ReturnOrderKind& kind,
+                   const QString& orderNo, StepRun run, const Postings& postings)
+{
+    data::DataSet header;
+    data::DataSet lines;
+    header.open(connection, QStringLiteral("SELECT * FROM %1 WHERE OrderNo=?").arg(kind.headerTable), {orderNo});
+    lines.open(connection, QStringLiteral("SELECT * FROM %1 WHERE OrderNo=? AND GoodsNo IS NOT NULL ORDER BY SerialNo").arg(kind.lineTable),
+               {orderNo});
+    DocumentStep step(connection, options, userName, ReturnDocumentKind(kind));
+    return (step.*run)(header, lines, postings);
+}
+
+} // namespace
+
+QString SourceOrderWhere(const ReturnOrderKind& kind, const QString& partnerNo, const QString& storeNo)
+{
+    return ImportSourceWhere(QStringLiteral("a.") + kind.trade->partnerColumn, partnerNo, storeNo, false);
+}
+
+SourceLoad LoadSourceOrder(db::Connection& connection, const ReturnOrderKind& kind, const QString& orderNo, data::DataSet& header,
+                           data::DataSet& lines)
+{
+    SourceLoad load;
+    const TradeSide& side = *kind.trade;
+    data::DataSet order;
+    order.open(connection,
+               QStringLiteral("SELECT a.%1, b.%2, a.StoreNo, c.StoreName, a.DepartmentNo, dp.DepartmentName, a.EmployeeNo, e.EmployeeName, "
+                              "a.Discount, a.TaxRate FROM %3 a LEFT JOIN %4 b ON a.%1=b.%1 LEFT JOIN JBStore c ON a.StoreNo=c.StoreNo "
+                              "LEFT JOIN JBDepartMent dp ON a.DepartmentNo=dp.DepartmentNo "
+                              "LEFT JOIN JBEmployee e ON a.EmployeeNo=e.EmployeeNo WHERE a.OrderNo=?")
+                   .arg(side.partnerColumn, side.partnerNameColumn, kind.orderTable, side.partnerTable),
+               {orderNo});
+    if (order.isEmpty())
+        return load;
+    load.orderFound = true;
+    header.edit();
+    for (const QString& name : {side.partnerColumn, side.partnerNameColumn, QStringLiteral("StoreNo"), QStringLiteral("StoreName"),
+                                QStringLiteral("DepartmentNo"), QStringLiteral("DepartmentName"), QStringLiteral("EmployeeNo"),
+                                QStringLiteral("EmployeeName"), QStringLiteral("Discount"), QStringLiteral("TaxRate")})
+        setIfPresent(header, name, order.value(name));
+    setIfPresent(header, QStringLiteral("ReturnOrderNo"), orderNo);
+    setIfPresent(header, QStringLiteral("Memo"), QStringLiteral("由") + kind.orderWord + QStringLiteral("《") + orderNo + QStringLiteral("》生成"));
+    const QString partnerNo = order.field(side.partnerColumn).asString();
+
+    data::DataSet source;
+    source.open(connection,
+                QStringLiteral("SELECT d.*, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, g.SmallUnit, g.BigUnit, g.BigUnitQty, "
+                               "g.SmallUnitQty, g.ProduceArea, g.ProduceName FROM %1 d LEFT JOIN JBGoods g ON d.GoodsNo=g.GoodsNo "
+                               "WHERE d.OrderNo=? AND COALESCE(d.%2,0)<>0 ORDER BY d.SerialNo")
+                    .arg(kind.orderLineTable, side.progressColumn),
+                {orderNo});
+    static const char* const kCopied[] = {"GoodsNo",     "GoodsCode",  "GoodsName", "BarCode",  "Model",     "BaseUnit", "SmallUnit",
+                                          "BigUnit",     "BigUnitQty", "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "Price",
+                                          "DisCount",    "TaxRate",    "Unit",      "MixUnit",  "UnitRate",  "UnitPrice"};
+    for (source.first(); !source.eof(); source.next()) {
+        lines.append();
+        for (const char* name : kCopied)
+            setIfPresent(lines, QLatin1String(name), source.value(QLatin1String(name)));
+        setIfPresent(lines, QStringLiteral("Quantity"), source.value(side.progressColumn));
+        computeLine(connection, kind, lines, partnerNo);
+        setIfPresent(lines, QStringLiteral("RelateOrderNo"), source.value(QStringLiteral("OrderNo")));
+        setIfPresent(lines, QStringLiteral("OrderSerialNo"), source.value(QStringLiteral("SerialNo")));
+        setIfPresent(lines, QStringLiteral("SerialNo"), source.value(QStringLiteral("SerialNo")));
+        lines.post();
+        ++load.lineCount;
+    }
+    return load;
+}
+
+QString ReturnOrderCheck(const ReturnOrderKind& kind, const data::DataSet& header, const data::DataSet& lines)
+{
+    const int settle = settleTypeOf(header);
+    if (textOf(header, QStringLiteral("OrderDate")).isEmpty())
+        return Translate("开单日期不能为空！");
+    if (textOf(header, kind.trade->partnerColumn).isEmpty())
+        return QStringLiteral("【") + Translate(kind.trade->partnerWord) + QStringLiteral("】") + Translate("不能为空") + Translate("！");
+    if ((settle == 1 || settle == 3) && textOf(header, QStringLiteral("StoreNo")).isEmpty())
+        return Translate("清货或货款结清时请选择仓库");
+    bool anyLine = false;
+    for (int row = 0; row < lines.recordCount() && !anyLine; ++row)
+        anyLine = !lines.valueAt(row, lines.fieldIndex(QStringLiteral("GoodsNo"))).toString().isEmpty();
+    if (!anyLine)
+        return Translate("单据明细不能为空！");
+    if (settle == 2 && moneyOf(header, QStringLiteral("PreAmount")).isZero())
+        return Translate(kind.prepaidMissing);
+    if ((settle == 2 || settle == 3) && textOf(header, QStringLiteral("RePayType")).isEmpty())
+        return Translate("货款结清或预付时，请选择结算帐户");
+    return {};
+}
+
+DocumentKind ReturnDocumentKind(const ReturnOrderKind& kind)
+{
+    DocumentKind document;
+    document.traits = TraitsOfModule(kind.moduleNo);
+    document.headerTable = kind.headerTable;
+    document.lineTable = kind.lineTable;
+    document.counterKey = kind.counter;
+    document.redCopy = kind.redCopy;
+    return document;
+}
+
+Postings ReturnApprovePostings(const ReturnOrderKind& kind, const TAccountOptions& options)
+{
+    return [&kind, options](const PostingContext& context, data::DataSet& header, data::DataSet& lines) {
+        post(kind, options, context, header, lines);
+    };
+}
+
+Postings ReturnUnApprovePostings(const ReturnOrderKind& kind)
+{
+    return [&kind](const PostingContext& context, data::DataSet& header, data::DataSet& lines) { unpost(kind, context, header, lines); };
+}
+
+Postings ReturnRedPostings(const ReturnOrderKind& kind, const TAccountOptions& options)
+{
+    return ReturnApprovePostings(kind, options);
+}
+
+StepResult ApproveReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                              const ReturnOrderKind& kind, const QString& orderNo)
+{
+    return runStep(connection, options, userName, kind, orderNo, &DocumentStep::Approve, ReturnApprovePostings(kind, options));
+}
+
+StepResult UnApproveReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                const ReturnOrderKind& kind, const QString& orderNo)
+{
+    return runStep(connection, options, userName, kind, orderNo, &DocumentStep::UnApprove, ReturnUnApprovePostings(kind));
+}
+
+StepResult RedReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName, const ReturnOrderKind& kind,
+                          const QString& orderNo)
+{
+    return runStep(connection, options, userName, kind, orderNo, &DocumentStep::Red, ReturnRedPostings(kind, options));
+}
+
+CreatedReturnOrder CreateReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                     const ReturnOrderKind& kind, const ReturnDraft& draft)
+{
+    CreatedReturnOrder created;
+    data::DataSet header;
+    data::DataSet lines;
+    header.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(kind.headerTable));
+    lines.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(kind.lineTable));
+    header.append();
+    header.setValue(QStringLiteral("OrderDate"), draft.orderDate.isValid() ? draft.orderDate : GetServerTime(connection));
+    header.setValue(QStringLiteral("Operator"), userName);
+    for (const char* flag : {"CheckFlag", "RedFlag", "HasRed", "FinishFlag", "StopFlag"})
+        header.setValue(QLatin1String(flag), 0);
+    header.setValue(QStringLiteral("Discount"), 100.0);
+    header.setValue(QStringLiteral("TaxRate"), 0.0);
+    header.setValue(kind.stockLinkColumn, QString());
+    header.setValue(kind.payLinkColumn, QString());
+    if (!draft.sourceOrderNo.isEmpty())
+        LoadSourceOrder(connection, kind, draft.sourceOrderNo, header, lines);
+    if (!draft.partnerNo.isEmpty())
+        header.setValue(kind.trade->partnerColumn, draft.partnerNo);
+    if (!draft.storeNo.isEmpty())
+        header.setValue(QStringLiteral("StoreNo"), draft.storeNo);
+    if (!draft.memo.isEmpty())
+        header.setValue(QStringLiteral("Memo"), draft.memo);
+    header.setValue(QStringLiteral("SettleTypeFlag"), draft.settleType);
+    header.setValue(QStringLiteral("PreAmount"), money(draft.preAmount));
+    header.setValue(QStringLiteral("RePayType"), draft.rePayType.isEmpty() ? QVariant() : QVariant(draft.rePayType));
+    if (draft.sourceOrderNo.isEmpty()) {
+        int serial = 0;
+        for (const ReturnDraftLine& line : draft.lines) {
+            lines.append();
+            lines.setValue(QStringLiteral("SerialNo"), ++serial);
+            lines.setValue(QStringLiteral("GoodsNo"), line.goodsNo);
+            lines.setValue(QStringLiteral("Quantity"), line.quantity);
+            for (const char* price : {"OrigPrice", "Price", "UnitPrice"})
+                lines.setValue(QLatin1String(price), line.price);
+            lines.setValue(QStringLiteral("DisCount"), 100.0);
+            lines.setValue(QStringLiteral("UnitRate"), 1.0);
+            lines.setValue(QStringLiteral("TaxRate"), line.taxRate);
+            computeLine(connection, kind, lines, header.field(kind.trade->partnerColumn).asString());
+            lines.post();
+        }
+    }
+    for (const HeaderTotal& total : kind.totals)
+        header.setValue(total.headerField, Currency::fromDouble(lines.sum(total.lineField)).toDouble());
+    header.setValue(QStringLiteral("RecordCount"), lines.recordCount());
+    created.error = ReturnOrderCheck(kind, header, lines);
+    if (!created.error.isEmpty())
+        return created;
+    try {
+        db::Transaction transaction(connection);
+        const QString number = takeNumber(connection, options, kind.counter);
+        header.setValue(QStringLiteral("OrderNo"), number);
+        header.post();
+        for (lines.first(); !lines.eof(); lines.next()) {
+            lines.edit();
+            lines.setValue(QStringLiteral("OrderNo"), number);
+            lines.setValue(kind.trade->progressColumn, 0.0);
+            lines.post();
+        }
+        data::ExecInsertRows(connection, data::MakeInsertSql(connection, kind.headerTable, header), header);
+        if (!lines.isEmpty())
+            data::ExecInsertRows(connection, data::MakeInsertSql(connection, kind.lineTable, lines), lines);
+        transaction.commit();
+        created.orderNo = number;
+    } catch (const std::exception& error) {
+        created.error = SaveErrorText(error);
+        return created;
+    }
+    created.approval = ApproveReturnOrder(connection, options, userName, kind, created.orderNo);
+    return created;
+}
+
+} // namespace lumora::trade

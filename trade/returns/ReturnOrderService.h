@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "documents/postings/step/DocumentStep.h"
+#include "framework/session/LoginContext.h"
+#include "platform/dataset/DataSet.h"
+#include "trade/returns/ReturnOrderKind.h"
+
+namespace lumora::db {
+class Connection;
+}
+
+// The business rules of the purchase and sales return orders, over a connection and the
+// document's datasets: loading an order's received (delivered) lines, the checks of a save, and
+// approval, un-approval and red reversal as steps of the document step with the generated stock
+// and money documents. The windows call these; so can anything that has no window.
+namespace lumora::trade {
+
+// The condition of the source-order pick list: approved orders, not stopped, neither a red copy
+// nor reversed, of the partner and warehouse when given (finished orders are offered too).
+QString SourceOrderWhere(const ReturnOrderKind& kind, const QString& partnerNo, const QString& storeNo);
+
+// What loading an order brought.
+struct SourceLoad {
+    bool orderFound = false; // the header values were copied
+    int lineCount = 0;       // return lines appended
+};
+
+// Loads an order into a new return order: the header (in edit state) takes the order's partner,
+// warehouse, department, salesman, discount and tax rate, ReturnOrderNo and the memo
+// "由<order word>《n》生成"; a return line is appended for every order line with a received
+// (delivered) quantity, which becomes its Quantity, with the order line's number as its SerialNo
+// and link (RelateOrderNo, OrderSerialNo), UnitQuantity = Quantity × UnitRate and the amounts
+// computed from Quantity and Price (a sales line also its cost). Only the columns the datasets
+// have are written; the change handlers of the fields are the caller's to detach. The lines are
+// appended to what `lines` holds.
+SourceLoad LoadSourceOrder(db::Connection& connection, const ReturnOrderKind& kind, const QString& orderNo, data::DataSet& header,
+                           data::DataSet& lines);
+
+// The checks of a save, in their order; the first failing one's message (untranslated), else empty.
+QString ReturnOrderCheck(const ReturnOrderKind& kind, const data::DataSet& header, const data::DataSet& lines);
+// The same message translated as the operator reads it.
+QString TranslatedCheckMessage(const ReturnOrderKind& kind, const QString& message);
+
+// The kind as the document step runs it.
+documents::DocumentKind ReturnDocumentKind(const ReturnOrderKind& kind);
+
+// The postings of the three steps (for DocumentStep::Approve, UnApprove and Red), by the header's
+// SettleTypeFlag: 0 nothing; 1 a stock document sending the goods back, the partner's balance
+// and the order progress; 2 a refund of the prepaid amount; 3 the stock document and a refund
+// settling it. Un-approval refuses a return without settle type whose lines stock documents have
+// moved, and takes the generated documents away with their postings.
+documents::Postings ReturnApprovePostings(const ReturnOrderKind& kind, const TAccountOptions& options);
+documents::Postings ReturnUnApprovePostings(const ReturnOrderKind& kind);
+documents::Postings ReturnRedPostings(const ReturnOrderKind& kind, const TAccountOptions& options);
+
+// The steps on a stored return order, each one transaction of its own.
+documents::StepResult ApproveReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                         const ReturnOrderKind& kind, const QString& orderNo);
+documents::StepResult UnApproveReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                           const ReturnOrderKind& kind, const QString& orderNo);
+documents::StepResult RedReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                     const ReturnOrderKind& kind, const QString& orderNo);
+
+// A return order to create without a window.
+struct ReturnDraftLine {
+    QString goodsNo;
+    double quantity = 0;
+    double price = 0;
+    double taxRate = 0;
+};
+struct ReturnDraft {
+    QDateTime orderDate;
+    QString partnerNo;
+    QString storeNo;
+    int settleType = 0;
+    double preAmount = 0;
+    QString rePayType;
+    QString memo;
+    // An order to load the lines from (its received or delivered lines); `lines` are used when empty.
+    QString sourceOrderNo;
+    QList<ReturnDraftLine> lines;
+};
+
+// What creating one gave: the stored number (empty when the save failed) and the approval.
+struct CreatedReturnOrder {
+    QString orderNo;
+    QString error; // the failed check or save, translated; empty when stored
+    documents::StepResult approval;
+};
+
+// Creates a return order from the draft, stores it under a number of its counter (after the
+// checks of a save) and approves it.
+CreatedReturnOrder CreateReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                     const ReturnOrderKind& kind, const ReturnDraft& draft);
+
+} // namespace lumora::trade

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+
+#include "documents/bill/TfrmRootOrderBill.h"
+#include "trade/returns/ReturnOrderKind.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace lumora::trade {
+
+// The return-order window of either side: the header of an order without a delivery date, the
+// number of the order the return comes from with its button ("......."), the settle boxes with
+// the refunded amount and the settlement account; the rules are those of ReturnOrderService.
+class TfrmReturnOrder : public documents::TfrmRootOrderBill {
+    Q_OBJECT
+public:
+    TfrmReturnOrder(const forms::FormContext& context, const ReturnOrderKind& kind, QWidget* parent = nullptr);
+
+    const ReturnOrderKind& kind() const { return m_kind; }
+
+    QLabel* lblPartner;
+    QLineEdit* suidbPartner; // suidbSupplier / suidbClient
+    QPushButton* btPartner;  // btSupplier / btClient
+    QLabel* lblDepartment;
+    QLineEdit* suidbDepartment;
+    QPushButton* btDepartment;
+    QLabel* lblCounterMan;
+    QLineEdit* suidbCounterMan;
+    QPushButton* btCounterMan; // btCounterMan / btsuiCounbterMan
+    QLabel* lblStoreName;
+    QLineEdit* suidbStoreName;
+    QPushButton* btStoreName;
+    QLabel* lblOrder;
+    QLineEdit* suidbOrder; // suidbBuyOrder / suidbSaleOrder: ReturnOrderNo
+    QPushButton* bt;
+    QLabel* lblMemo;
+    QLineEdit* suidbMemo;
+    QLabel* lblPreAmount;
+    QLineEdit* suidbPreAmount;
+    QLabel* lblRePayType;
+    QLineEdit* suidbRePayType;
+    QPushButton* btSelectRePay;
+    QGroupBox* grbSelectType;
+    QCheckBox* chkSelectStore;
+    QCheckBox* chkSelectPay;
+    QCheckBox* chkSelectPayNStore;
+
+    void ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
+    void SaveOrder(int flag, QString& error) override;
+    void DeleteOrderData(const QString& orderNo, int flag) override;
+    void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
+    void RedOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
+    void UnCheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
+    void dtsMainAfterOpen() override;
+
+    // The button beside the order number: an approved order of the partner and warehouse entered
+    // is picked and loaded; only a new return order may pick one.
+    void btClick();
+    // Replaces the lines by the received (delivered) lines of the order and copies its header.
+    void LoadSourceOrder(const QString& orderNo);
+
+private:
+    const ReturnOrderKind& m_kind;
+};
+
+class TfrmBuyReturnOrder : public TfrmReturnOrder {
+    Q_OBJECT
+public:
+    explicit TfrmBuyReturnOrder(const forms::FormContext& context, QWidget* parent = nullptr);
+};
+
+class TfrmSaleReturnOrder : public TfrmReturnOrder {
+    Q_OBJECT
+public:
+    explicit TfrmSaleReturnOrder(const forms::FormContext& context, QWidget* parent = nullptr);
+};
+
+} // namespace lumora::trade
