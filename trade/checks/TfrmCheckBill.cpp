@@ -227,7 +227,8 @@ void TfrmCheckBill::refreshCredit(bool receivableOnly)
 
 void TfrmCheckBill::btClick()
 {
-    if (intEdit != 1) {
+    // Only a new document still being entered takes a source; a saved one stays as stored.
+    if (intEdit != 1 || !bSave->isEnabled()) {
         ShowError(Translate("单据不是新增单据，不能选单号"));
         return;
     }
@@ -240,7 +241,7 @@ void TfrmCheckBill::btClick()
     const QString partnerNo = dtsMain.isEmpty() ? QString() : dtsMain.value(m_side.trade->partnerColumn).toString();
     const QString storeNo = dtsMain.isEmpty() ? QString() : dtsMain.value(QStringLiteral("StoreNo")).toString();
     const QString chosen = documents::SelectOrderNo(item == 0 ? m_side.orderPickList : m_side.returnPickList, context(), this,
-                                                    ImportSourceCondition(m_side, partnerNo, storeNo));
+                                                    ImportSourceCondition(m_side, partnerNo, storeNo), true);
     if (chosen.isEmpty())
         return;
     if (item == 0)
