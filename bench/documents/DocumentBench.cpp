@@ -20,12 +20,14 @@
 #include "documents/postings/stock/Stock.h"
 #include "documents/postings/step/DocumentStep.h"
 #include "platform/db/Posting.h"
+#include "trade/checks/CheckService.h"
 
 // Approving a purchase receipt on account (stock and moving-average cost of every line, the
 // supplier's payable, the order's progress, the last purchase prices, the state): through the
-// document step and its postings, against the bare prepared statements the approval implies, in
-// one run; 20 lines on both engines and 500 lines against 20. On PostgreSQL also 1-line receipts
-// approved by 8 connections at once, against pgbench's TPC-B on the same server.
+// document step and the receipt's own postings (those of its window), against the bare prepared
+// statements the approval implies, in one run; 20 lines on both engines and 500 lines against 20.
+// On PostgreSQL also 1-line receipts approved by 8 connections at once, against pgbench's TPC-B on
+// the same server.
 
 using namespace lumora;
 using namespace lumora::documents;
@@ -95,24 +97,11 @@ QString addReceipt(db::Connection& c, int lines, int first, const QString& suppl
 
 DocumentKind receiptKind()
 {
-    DocumentKind kind;
-    kind.traits = TraitsOfModule(QStringLiteral("frmCKJHOrder"));
-    kind.headerTable = QStringLiteral("CKJHCheck");
-    kind.lineTable = QStringLiteral("CKJHCheckDetail");
-    kind.counterKey = QStringLiteral("CKJHCheck");
-    kind.generatedBy = {{QStringLiteral("JHOrder"), QStringLiteral("CKJHCheckOrderNO")}};
-    return kind;
+    return trade::CheckDocumentKind(trade::ReceiptSide());
 }
 
-// The postings of a receipt on account, in the global lock order.
-void postReceipt(const PostingContext& context, data::DataSet& header, data::DataSet& lines)
-{
-    PostStock(context, lines, 0, true);
-    UpdateSupplierAmount(context.connection, header.value(QStringLiteral("SupplierNo")).toString(), false, true,
-                         Currency::fromVariant(header.value(QStringLiteral("Amount"))));
-    UpdateOrderFinish(context, lines, 0, 0, kKeyByRelatedOrder);
-    UpdateLastBuyPrice(context.connection, lines, header.field(QStringLiteral("OrderDate")).asString());
-}
+// The receipt's own postings, as its window and the windowless service run them.
+const Postings postReceipt = trade::CheckPostings(trade::ReceiptSide(), TAccountOptions{});
 
 struct Shown {
     std::unique_ptr<data::DataSet> header = std::make_unique<data::DataSet>();

@@ -1,0 +1,106 @@
+#include "tests/trade/checks/CheckFixture.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace lumora::test {
+
+namespace {
+
+void addSource(db::Connection& c, const trade::CheckSide& side, const QString& orderNo, const QString& returnNo)
+{
+    const QString partner = side.trade->partnerColumn;
+    const QString partnerNo = side.purchase() ? QStringLiteral("S1") : QStringLiteral("C1");
+    c.execute(QStringLiteral("INSERT INTO %1 (OrderNo, OrderDate, %2, StoreNo, CheckFlag) VALUES (?, '2026-12-01 00:00:00', ?, 'W1', 1)")
+                  .arg(side.orderTable, partner),
+              {orderNo, partnerNo});
+    const QString amount = side.trade->amountColumn;
+    c.execute(QStringLiteral("INSERT INTO %1 (OrderNo, SerialNo, GoodsNo, Quantity, UnitRate, OrigPrice, Price, DisCount, TaxRate, %2, "
+                             "TaxAmount, Amount) VALUES (?, 1, 'G1', 10, 1, 8, 8, 100, 10, 80, 8, 88), (?, 2, 'G2', 4, 1, 6, 6, 100, 0, 24, "
+                             "0, 24)")
+                  .arg(side.orderLineTable, amount),
+              {orderNo, orderNo});
+    c.execute(QStringLiteral("INSERT INTO %1 (OrderNo, OrderDate, %2, StoreNo, CheckFlag) VALUES (?, '2026-12-02 00:00:00', ?, 'W1', 1)")
+                  .arg(side.returnTable, partner),
+              {returnNo, partnerNo});
+    c.execute(QStringLiteral("INSERT INTO %1 (OrderNo, SerialNo, GoodsNo, Quantity, UnitRate, OrigPrice, Price, DisCount, TaxRate, %2, "
+                             "Amount, RelateOrderNo, OrderSerialNo) VALUES (?, 1, 'G1', 2, 1, 8, 8, 100, 0, 16, 16, ?, 1)")
+                  .arg(side.returnLineTable, amount),
+              {returnNo, orderNo});
+}
+
+} // namespace
+
+void CreateCheckMasters(db::Connection& c)
+{
+    c.execute(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('W1', '001', 'Main store')"));
+    c.execute(QStringLiteral("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName) VALUES ('S1', '0001', 'Tea Farm')"));
+    c.execute(QStringLiteral("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, SDayMax, SAmountMax) VALUES ('C1', '0001', "
+                             "'Tea House', 30, 5000)"));
+    for (const char* goods : {"G1", "G2"}) {
+        c.execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, CostPrice) VALUES (?, ?, ?, 'pcs', 5)"),
+                  {QLatin1String(goods), QStringLiteral("1000") + QLatin1String(goods).mid(1), QStringLiteral("Goods ") + QLatin1String(goods)});
+        c.execute(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES ('W1', ?, 100, 5, 500)"),
+                  {QLatin1String(goods)});
+    }
+    addSource(c, trade::ReceiptSide(), QStringLiteral("O1"), QStringLiteral("R1"));
+    addSource(c, trade::DeliverySide(), QStringLiteral("SO1"), QStringLiteral("SR1"));
+}
+
+QString OrderOf(const trade::CheckSide& side)
+{
+    return side.purchase() ? QStringLiteral("O1") : QStringLiteral("SO1");
+}
+
+QString ReturnOrderOf(const trade::CheckSide& side)
+{
+    return side.purchase() ? QStringLiteral("R1") : QStringLiteral("SR1");
+}
+
+TAccountOptions CheckOptions()
+{
+    TAccountOptions options;
+    options.GetBillType = 1;
+    options.OrderNoLength = 6;
+    options.MinusStorage = false;
+    options.UnderCostSale = false;
+    return options;
+}
+
+QStringList CheckLedger(db::Connection& connection)
+{
+    const QStringList queries{
+        QStringLiteral("SELECT StoreNo, GoodsNo, Quantity, CostPrice, Amount FROM CKCurrStore ORDER BY StoreNo, GoodsNo"),
+        QStringLiteral("SELECT GoodsNo, CostPrice FROM JBGoods ORDER BY GoodsNo"),
+        QStringLiteral("SELECT SupplierNo, NeedPay, AdvanceAmount FROM JBSupplier ORDER BY SupplierNo"),
+        QStringLiteral("SELECT ClientNo, NeedRecive, AdvanceAmount FROM JBClient ORDER BY ClientNo"),
+        QStringLiteral("SELECT AccSubjectNo, Amount FROM JBAccountDetail ORDER BY AccSubjectNo"),
+        QStringLiteral("SELECT OrderNo, SerialNo, InStoreQty, ReturnQty FROM JHOrderDetail ORDER BY OrderNo, SerialNo"),
+        QStringLiteral("SELECT OrderNo, SerialNo, InStoreQty FROM JHReOrderDetail ORDER BY OrderNo, SerialNo"),
+        QStringLiteral("SELECT OrderNo, SerialNo, OutStoreQty, ReturnQty FROM XSOrderDetail ORDER BY OrderNo, SerialNo"),
+        QStringLiteral("SELECT OrderNo, SerialNo, OutStoreQty FROM XSReOrderDetail ORDER BY OrderNo, SerialNo"),
+        QStringLiteral("SELECT OrderNo, FinishFlag FROM JHOrder UNION ALL SELECT OrderNo, FinishFlag FROM JHReOrder UNION ALL "
+                       "SELECT OrderNo, FinishFlag FROM XSOrder UNION ALL SELECT OrderNo, FinishFlag FROM XSReOrder ORDER BY 1"),
+    };
+    QStringList rows;
+    for (const QString& sql : queries) {
+        QSqlQuery query(connection.database());
+        query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!query.exec(sql))
+            return {QStringLiteral("failed: ") + sql};
+        while (query.next()) {
+            QStringList row;
+            for (int i = 0; i < query.record().count(); ++i) {
+                const QVariant value = query.value(i);
+                bool number = false;
+                const double d = value.toDouble(&number);
+                // A figure never written reads Null; once moved and moved back it reads 0.
+                row << (value.isNull() && i > 0 ? QStringLiteral("0") : (number && i > 0 ? QString::number(d, 'g', 15) : value.toString()));
+            }
+            rows << row.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
+}
+
+} // namespace lumora::test

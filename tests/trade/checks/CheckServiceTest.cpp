@@ -1,0 +1,442 @@
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include "documents/postings/ledger/Ledger.h"
+#include "documents/state/DocumentState.h"
+#include "platform/core/Currency.h"
+#include "platform/db/Posting.h"
+#include "tests/support/AccountDatabaseTest.h"
+#include "tests/trade/checks/CheckFixture.h"
+#include "trade/checks/CheckService.h"
+
+using namespace lumora;
+using namespace lumora::trade;
+
+namespace {
+
+class CheckServiceTest : public test::AccountDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        AccountDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        test::CreateCheckMasters(conn());
+        options = test::CheckOptions();
+    }
+
+    CheckInput fromSource(const CheckSide& side, int type, bool settleNow)
+    {
+        CheckInput input;
+        input.orderDate = QDate(2026, 12, 13);
+        input.type = type;
+        input.settleNow = settleNow;
+        input.rePayType = settleNow ? QStringLiteral("00000002") : QString();
+        input.sourceNo = type == kCheckForward ? test::OrderOf(side) : test::ReturnOrderOf(side);
+        return input;
+    }
+    CheckInput byHand(const CheckSide& side, int type, QList<CheckLineInput> lines, bool settleNow = false)
+    {
+        CheckInput input;
+        input.orderDate = QDate(2026, 12, 13);
+        input.partnerNo = side.purchase() ? QStringLiteral("S1") : QStringLiteral("C1");
+        input.storeNo = QStringLiteral("W1");
+        input.type = type;
+        input.settleNow = settleNow;
+        input.rePayType = settleNow ? QStringLiteral("00000002") : QString();
+        input.lines = std::move(lines);
+        return input;
+    }
+    QString save(const CheckSide& side, const CheckInput& input)
+    {
+        const CheckSaveResult saved = SaveNewCheck(conn(), options, QStringLiteral("clerk"), side, input);
+        EXPECT_TRUE(saved) << saved.error.toStdString();
+        return saved.orderNo;
+    }
+    documents::StepResult approve(const CheckSide& side, const QString& orderNo)
+    {
+        return ApproveCheck(conn(), options, QStringLiteral("checker"), side, orderNo);
+    }
+    QString money(const QString& sql, const QVariantList& values = {})
+    {
+        return db::moneyFromDatabase(conn().scalar(sql, values)).toString(2);
+    }
+    QString partnerBalance(const CheckSide& side)
+    {
+        return side.purchase() ? money(QStringLiteral("SELECT NeedPay FROM JBSupplier WHERE SupplierNo='S1'"))
+                               : money(QStringLiteral("SELECT NeedRecive FROM JBClient WHERE ClientNo='C1'"));
+    }
+    QString account() { return money(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='00000002'")); }
+    double stock(const QString& goodsNo)
+    {
+        return conn().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo='W1' AND GoodsNo=?"), {goodsNo}).toDouble();
+    }
+    int checkFlag(const CheckSide& side, const QString& orderNo)
+    {
+        return conn().scalar(QStringLiteral("SELECT CheckFlag FROM %1 WHERE OrderNo=?").arg(side.headerTable), {orderNo}).toInt();
+    }
+
+    TAccountOptions options;
+};
+
+CheckLineInput goodsLine(const QString& goodsNo, double quantity, double price)
+{
+    CheckLineInput line;
+    line.goodsNo = goodsNo;
+    line.quantity = quantity;
+    line.origPrice = price;
+    return line;
+}
+
+const CheckSide& sideOf(bool purchase)
+{
+    return purchase ? ReceiptSide() : DeliverySide();
+}
+
+// Side × type × settle now: approval moves stock, balances (or the settlement account through a
+// generated payment) and the source's progress; un-approval and red reversal each restore every
+// figure exactly, and a second approval after an un-approval posts as the first did.
+TEST_P(CheckServiceTest, ReversalsRestoreEveryFigure)
+{
+    struct Trip {
+        bool purchase;
+        int type;
+        bool settleNow;
+    };
+    for (const Trip& trip : {Trip{true, kCheckForward, false}, Trip{true, kCheckForward, true}, Trip{true, kCheckReturn, false},
+                             Trip{true, kCheckReturn, true}, Trip{false, kCheckForward, false}, Trip{false, kCheckForward, true},
+                             Trip{false, kCheckReturn, false}, Trip{false, kCheckReturn, true}}) {
+        SCOPED_TRACE((trip.purchase ? "receipt" : "delivery") + std::string(trip.type == kCheckForward ? " forward" : " return")
+                     + (trip.settleNow ? " settled now" : " on account"));
+        const CheckSide& side = sideOf(trip.purchase);
+        const QString orderNo = save(side, fromSource(side, trip.type, trip.settleNow));
+        ASSERT_FALSE(orderNo.isEmpty());
+        const QStringList before = test::CheckLedger(conn());
+        const double stockBefore = stock(QStringLiteral("G1"));
+        const QString partnerBefore = partnerBalance(side);
+        const QString accountBefore = account();
+
+        const documents::StepResult first = approve(side, orderNo);
+        ASSERT_TRUE(first) << first.errorText.toStdString();
+        const QStringList approved = test::CheckLedger(conn());
+        // Goods come in for a receipt and a client's return, go out otherwise.
+        const bool goodsIn = trip.purchase == (trip.type == kCheckForward);
+        const double moved = trip.type == kCheckForward ? 10 : 2;
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1")), stockBefore + (goodsIn ? moved : -moved));
+        EXPECT_EQ(partnerBalance(side) == partnerBefore, trip.settleNow);
+        EXPECT_EQ(account() == accountBefore, !trip.settleNow);
+        const QString payTable = side.trade->ledger->payTable;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=? AND CheckFlag=1").arg(payTable), {orderNo}),
+                  trip.settleNow ? 1 : 0);
+
+        const documents::StepResult undone = UnApproveCheck(conn(), options, QStringLiteral("checker"), side, orderNo);
+        ASSERT_TRUE(undone) << undone.errorText.toStdString();
+        EXPECT_EQ(test::CheckLedger(conn()), before);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(payTable), {orderNo}), 0);
+        EXPECT_EQ(money(QStringLiteral("SELECT PayAmount FROM %1 WHERE OrderNo=?").arg(side.headerTable), {orderNo}),
+                  QStringLiteral("0.00"));
+        EXPECT_EQ(
+            conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.payLink, side.headerTable), {orderNo}).toString(),
+            QString());
+
+        ASSERT_TRUE(approve(side, orderNo));
+        EXPECT_EQ(test::CheckLedger(conn()), approved);
+        const documents::StepResult red = RedCheck(conn(), options, QStringLiteral("checker"), side, orderNo);
+        ASSERT_TRUE(red) << red.errorText.toStdString();
+        EXPECT_EQ(test::CheckLedger(conn()), before);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=? AND RedFlag=1 AND Amount<0").arg(side.headerTable),
+                        {red.orderNo}),
+                  1);
+        if (trip.settleNow) {
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=? AND HasRed=1").arg(payTable), {orderNo}), 1);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=? AND RedFlag=1").arg(payTable), {red.orderNo}), 1);
+        }
+    }
+}
+
+// Settling at once: one approved payment with one line for the whole amount, pointing at the
+// document both ways; the settlement account moves, the partner's balance does not. For a return
+// the payment is negative: a receipt sent back for 1,000.00 refunds 1,000.00 into the account.
+TEST_P(CheckServiceTest, SettleNowGeneratesOnePaymentLine)
+{
+    struct Case {
+        bool purchase;
+        int type;
+        double quantity;
+        double price;
+        const char* payment;
+        const char* accountAfter;
+    };
+    const Case cases[] = {
+        {true, kCheckForward, 10, 100, "1000.00", "-1000.00"},
+        {true, kCheckReturn, 10, 100, "-1000.00", "1000.00"},
+        {false, kCheckForward, 10, 100, "1000.00", "1000.00"},
+        {false, kCheckReturn, 10, 100, "-1000.00", "-1000.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.purchase) + " type " + std::to_string(c.type));
+        conn().execute(QStringLiteral("UPDATE JBAccountDetail SET Amount=0"));
+        const CheckSide& side = sideOf(c.purchase);
+        const QString partnerBefore = partnerBalance(side);
+        const QString orderNo = save(side, byHand(side, c.type, {goodsLine(QStringLiteral("G2"), c.quantity, c.price)}, true));
+        ASSERT_TRUE(approve(side, orderNo));
+        const QString payNo =
+            conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.payLink, side.headerTable), {orderNo}).toString();
+        ASSERT_FALSE(payNo.isEmpty());
+        const documents::LedgerSide& ledger = *side.trade->ledger;
+        EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=? AND BillOrderNo=? AND CheckFlag=1").arg(ledger.payTable),
+                        {payNo, orderNo}),
+                  QLatin1String(c.payment));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=?").arg(ledger.payLineTable), {payNo}), 1);
+        EXPECT_EQ(money(QStringLiteral("SELECT NowCollated FROM %1 WHERE OrderNo=? AND PayOrderNo=? AND TableType=1").arg(ledger.payLineTable),
+                        {payNo, orderNo}),
+                  QLatin1String(c.payment));
+        EXPECT_EQ(money(QStringLiteral("SELECT PayAmount FROM %1 WHERE OrderNo=?").arg(side.headerTable), {orderNo}),
+                  QLatin1String(c.payment));
+        EXPECT_EQ(account(), QLatin1String(c.accountAfter));
+        EXPECT_EQ(partnerBalance(side), partnerBefore);
+    }
+}
+
+// Approval refusals: nothing is approved and no figure moves.
+TEST_P(CheckServiceTest, ApprovalRefusals)
+{
+    struct Case {
+        const char* name;
+        bool purchase;
+        std::function<QString(const CheckSide&)> prepare; // returns the document
+        QString message;
+    };
+    const auto fromOrder = [this](const CheckSide& side) { return save(side, fromSource(side, kCheckForward, false)); };
+    const auto flagged = [this, fromOrder](const char* column) {
+        return [this, fromOrder, column](const CheckSide& side) {
+            const QString orderNo = fromOrder(side);
+            conn().execute(QStringLiteral("UPDATE %1 SET %2=1").arg(side.orderTable, QLatin1String(column)));
+            return orderNo;
+        };
+    };
+    // A document stored without a type (before the type was required) that names a source.
+    const auto untyped = [this, fromOrder](const CheckSide& side) {
+        const QString orderNo = fromOrder(side);
+        conn().execute(QStringLiteral("UPDATE %1 SET InOutTypeNo=NULL").arg(side.headerTable));
+        return orderNo;
+    };
+    const auto belowCost = [this](const CheckSide& side) {
+        return save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 4.99)}));
+    };
+    const Case cases[] = {
+        {"finished order", true, flagged("FinishFlag"), QString::fromUtf8("该单引用的采购订单已完成。不能再入库！")},
+        {"stopped order", true, flagged("StopFlag"), QString::fromUtf8("该单引用的进货订单已终止。不能入库！")},
+        {"finished sales order", false, flagged("FinishFlag"), QString::fromUtf8("该单引用的销售订单已完成！不能再引用！")},
+        {"stopped sales order", false, flagged("StopFlag"), QString::fromUtf8("该单引用的销售订单已终止！不能再引用！")},
+        {"receipt without a type", true, untyped, QString::fromUtf8("请选择【入库类型】")},
+        {"delivery without a type", false, untyped, QString::fromUtf8("请选择【出库类型】")},
+        {"below cost", false, belowCost, QString::fromUtf8("商品【Goods G1】的销售价低于成本价！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().execute(QStringLiteral("UPDATE JHOrder SET FinishFlag=0, StopFlag=0"));
+        conn().execute(QStringLiteral("UPDATE XSOrder SET FinishFlag=0, StopFlag=0"));
+        const CheckSide& side = sideOf(c.purchase);
+        const QString orderNo = c.prepare(side);
+        const QStringList before = test::CheckLedger(conn());
+        const documents::StepResult refused = approve(side, orderNo);
+        EXPECT_FALSE(refused);
+        EXPECT_TRUE(refused.refusal.startsWith(c.message)) << refused.refusal.toStdString();
+        EXPECT_EQ(checkFlag(side, orderNo), 0);
+        EXPECT_EQ(test::CheckLedger(conn()), before);
+        conn().execute(QStringLiteral("DELETE FROM %1").arg(side.lineTable));
+        conn().execute(QStringLiteral("DELETE FROM %1").arg(side.headerTable));
+    }
+}
+
+// Below-cost sales pass when the account set allows them, and a price equal to the cost always.
+TEST_P(CheckServiceTest, BelowCostAllowedByTheAccountSet)
+{
+    const CheckSide& side = DeliverySide();
+    EXPECT_TRUE(approve(side, save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 5)}))));
+    options.UnderCostSale = true;
+    EXPECT_TRUE(approve(side, save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 1)}))));
+}
+
+// State refusals: a second approval; the un-approval of a document a payment has settled.
+TEST_P(CheckServiceTest, StateRefusals)
+{
+    const CheckSide& side = ReceiptSide();
+    const QString orderNo = save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 2, 7)}));
+    ASSERT_TRUE(approve(side, orderNo));
+    const documents::StepResult again = approve(side, orderNo);
+    EXPECT_EQ(again.refusal, QString::fromUtf8("该单已审核，不能再次审核。"));
+
+    conn().execute(QStringLiteral("UPDATE CKJHCheck SET PayAmount=5 WHERE OrderNo=?"), {orderNo});
+    const QStringList before = test::CheckLedger(conn());
+    const documents::StepResult paid = UnApproveCheck(conn(), options, QStringLiteral("checker"), side, orderNo);
+    EXPECT_EQ(paid.refusal, QString::fromUtf8("该单已结款，不能反审核。"));
+    EXPECT_EQ(checkFlag(side, orderNo), 1);
+    EXPECT_EQ(test::CheckLedger(conn()), before);
+}
+
+// Receiving 8 of 10 ordered leaves the order open for 2; un-approving takes the 8 back; receiving
+// the rest finishes the order, which no longer offers itself to an import.
+TEST_P(CheckServiceTest, PartialReceiptAndOrderProgress)
+{
+    const CheckSide& side = ReceiptSide();
+    data::DataSet header;
+    data::DataSet lines;
+    const auto importOrder = [&] {
+        header.open(conn(), QStringLiteral("SELECT * FROM CKJHCheck WHERE 1=2"));
+        lines.open(conn(), QStringLiteral("SELECT * FROM CKJHCheckDetail WHERE 1=2"));
+        header.append();
+        return ImportCheckSource(conn(), side, kCheckForward, QStringLiteral("O1"), header, lines);
+    };
+    CheckInput input = byHand(side, kCheckForward, {});
+    const CheckLineInput eight = goodsLine(QStringLiteral("G1"), 8, 8);
+    input.lines = {eight};
+    input.sourceNo.clear();
+    // The lines of a hand-made document are linked to the order line by its import; here by SQL.
+    const QString orderNo = save(side, input);
+    conn().execute(QStringLiteral("UPDATE CKJHCheck SET BillOrderNo='O1' WHERE OrderNo=?"), {orderNo});
+    conn().execute(QStringLiteral("UPDATE CKJHCheckDetail SET RelatedOrderNo='O1', OrderSerialNo=1 WHERE OrderNo=?"), {orderNo});
+    ASSERT_TRUE(approve(side, orderNo));
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT InStoreQty FROM JHOrderDetail WHERE OrderNo='O1' AND SerialNo=1")).toDouble(), 8);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COALESCE(FinishFlag,0) FROM JHOrder WHERE OrderNo='O1'")).toInt(), 0);
+
+    // The import now offers the 2 still open, priced and taxed from the order line.
+    ASSERT_TRUE(importOrder());
+    ASSERT_EQ(lines.recordCount(), 2);
+    lines.first();
+    EXPECT_EQ(lines.value(QStringLiteral("GoodsNo")).toString(), QStringLiteral("G1"));
+    EXPECT_DOUBLE_EQ(lines.value(QStringLiteral("Quantity")).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(lines.value(QStringLiteral("UnitQuantity")).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(lines.value(QStringLiteral("BuyAmount")).toDouble(), 16);
+    EXPECT_DOUBLE_EQ(lines.value(QStringLiteral("TaxAmount")).toDouble(), 1.6);
+    EXPECT_DOUBLE_EQ(lines.value(QStringLiteral("Amount")).toDouble(), 17.6);
+    EXPECT_DOUBLE_EQ(lines.value(QStringLiteral("CKPrice")).toDouble(), 8);
+    EXPECT_EQ(lines.value(QStringLiteral("OrderSerialNo")).toInt(), 1);
+    EXPECT_EQ(header.value(QStringLiteral("SupplierNo")).toString(), QStringLiteral("S1"));
+    EXPECT_EQ(header.value(QStringLiteral("BillOrderNo")).toString(), QStringLiteral("O1"));
+    EXPECT_EQ(header.value(QStringLiteral("Memo")).toString(), QString::fromUtf8("由此单生成:进货订单【O1】"));
+
+    ASSERT_TRUE(UnApproveCheck(conn(), options, QStringLiteral("checker"), side, orderNo));
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT InStoreQty FROM JHOrderDetail WHERE OrderNo='O1' AND SerialNo=1")).toDouble(), 0);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckMan FROM CKJHCheck WHERE OrderNo=?"), {orderNo}).toString(), QString());
+
+    // The whole order received: finished, and a receipt imported from it is refused.
+    const QString whole = save(side, fromSource(side, kCheckForward, false));
+    ASSERT_TRUE(approve(side, whole));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT FinishFlag FROM JHOrder WHERE OrderNo='O1'")).toInt(), 1);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT LastBuyPrice FROM JBGoods WHERE GoodsNo='G2'")).toDouble(), 6);
+    ASSERT_TRUE(importOrder());
+    EXPECT_EQ(lines.recordCount(), 0);
+    const QString late = save(side, input);
+    conn().execute(QStringLiteral("UPDATE CKJHCheck SET BillOrderNo='O1' WHERE OrderNo=?"), {late});
+    EXPECT_EQ(approve(side, late).refusal, QString::fromUtf8("该单引用的采购订单已完成。不能再入库！"));
+}
+
+// A return's stock price is the goods' cost; on the sales side every import is priced at cost.
+TEST_P(CheckServiceTest, ImportStockPrices)
+{
+    struct Case {
+        bool purchase;
+        int type;
+        double ckPrice;
+    };
+    for (const Case& c : {Case{true, kCheckForward, 8}, Case{true, kCheckReturn, 5}, Case{false, kCheckForward, 5},
+                          Case{false, kCheckReturn, 5}}) {
+        const CheckSide& side = sideOf(c.purchase);
+        data::DataSet header;
+        data::DataSet lines;
+        header.open(conn(), QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(side.headerTable));
+        lines.open(conn(), QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(side.lineTable));
+        header.append();
+        ASSERT_TRUE(ImportCheckSource(conn(), side, c.type,
+                                      c.type == kCheckForward ? test::OrderOf(side) : test::ReturnOrderOf(side), header, lines));
+        lines.first();
+        EXPECT_DOUBLE_EQ(lines.value(QStringLiteral("CKPrice")).toDouble(), c.ckPrice);
+        EXPECT_DOUBLE_EQ(lines.value(QStringLiteral("CKAmount")).toDouble(), c.ckPrice * lines.value(QStringLiteral("Quantity")).toDouble());
+        EXPECT_FALSE(ImportCheckSource(conn(), side, c.type, QStringLiteral("nothing"), header, lines));
+    }
+}
+
+// The save's checks, first failing one; a document without a type is not stored.
+TEST_P(CheckServiceTest, SaveValidation)
+{
+    struct Case {
+        const char* name;
+        bool purchase;
+        std::function<void(CheckInput&)> change;
+        QString message;
+    };
+    const Case cases[] = {
+        {"date", true, [](CheckInput& i) { i.orderDate = QDate(); }, QString::fromUtf8("开单日期不能为空！")},
+        {"supplier", true, [](CheckInput& i) { i.partnerNo.clear(); }, QString::fromUtf8("【供应商】不能为空！")},
+        {"client", false, [](CheckInput& i) { i.partnerNo.clear(); }, QString::fromUtf8("【客户】不能为空！")},
+        {"store", true, [](CheckInput& i) { i.storeNo.clear(); }, QString::fromUtf8("【仓库】不能为空！")},
+        {"lines", true, [](CheckInput& i) { i.lines.clear(); }, QString::fromUtf8("单据明细不能为空！")},
+        {"receipt account", true, [](CheckInput& i) { i.rePayType.clear(); }, QString::fromUtf8("货款结清或预付时，请选择结算帐户")},
+        {"delivery account", false, [](CheckInput& i) { i.rePayType.clear(); }, QString::fromUtf8("结款时，请选择结算帐户！")},
+        {"receipt type", true, [](CheckInput& i) { i.type = 0; }, QString::fromUtf8("请选择【入库类型】")},
+        {"delivery type", false, [](CheckInput& i) { i.type = 3; }, QString::fromUtf8("请选择【出库类型】")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CheckSide& side = sideOf(c.purchase);
+        CheckInput input = byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 9)}, true);
+        c.change(input);
+        const CheckSaveResult saved = SaveNewCheck(conn(), options, QStringLiteral("clerk"), side, input);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(saved.error, c.message);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck")) + count(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck")), 0);
+}
+
+// Red reversal of a document settled at once whose payment was reversed on its own: the payment's
+// reversal put the amount on the partner's balance, and the document's reversal takes it off
+// again, for a return as for a receipt.
+TEST_P(CheckServiceTest, RedAfterThePaymentWasReversedAlone)
+{
+    for (const bool purchase : {true, false})
+        for (const int type : {kCheckForward, kCheckReturn}) {
+            SCOPED_TRACE(std::to_string(purchase) + " type " + std::to_string(type));
+            const CheckSide& side = sideOf(purchase);
+            const QStringList before = test::CheckLedger(conn());
+            const QString orderNo = save(side, byHand(side, type, {goodsLine(QStringLiteral("G2"), 10, 100)}, true));
+            ASSERT_TRUE(approve(side, orderNo));
+            const documents::LedgerSide& ledger = *side.trade->ledger;
+            const QString payNo =
+                conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.payLink, side.headerTable), {orderNo}).toString();
+            const Currency payment = db::moneyFromDatabase(conn().scalar(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(ledger.payTable), {payNo}));
+            {
+                // What the payment's own reversal posts: the settled amount back on the balance,
+                // the money back into the account.
+                db::Transaction tx(conn());
+                documents::SetHasRed(conn(), ledger.payTable, payNo);
+                documents::UpdatePartnerAmount(ledger, conn(), purchase ? QStringLiteral("S1") : QStringLiteral("C1"), false, true, payment);
+                documents::UpdateAccountAmount(conn(), QStringLiteral("00000002"), purchase, payment);
+                tx.commit();
+            }
+            const documents::StepResult red = RedCheck(conn(), options, QStringLiteral("checker"), side, orderNo);
+            ASSERT_TRUE(red) << red.errorText.toStdString();
+            EXPECT_EQ(test::CheckLedger(conn()), before);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(ledger.payTable), {red.orderNo}), 0);
+        }
+}
+
+// Create, save and approve in one call (the demonstration data's road).
+TEST_P(CheckServiceTest, CreateAndApprove)
+{
+    const CheckSide& side = DeliverySide();
+    const CheckCreateResult created =
+        CreateAndApproveCheck(conn(), options, QStringLiteral("demo"), side, fromSource(side, kCheckForward, false));
+    ASSERT_TRUE(created.saved);
+    ASSERT_TRUE(created.approved) << created.approved.errorText.toStdString();
+    EXPECT_TRUE(created.saved.orderNo.startsWith(QStringLiteral("XJ")));
+    EXPECT_EQ(partnerBalance(side), QStringLiteral("112.00"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1")), 90);
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT OutStoreQty FROM XSOrderDetail WHERE OrderNo='SO1' AND SerialNo=1")).toDouble(), 10);
+}
+
+LUMORA_INSTANTIATE_BACKENDS(CheckServiceTest);
+
+} // namespace

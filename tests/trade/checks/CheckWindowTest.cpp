@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "documents/picklist/TfrmRootSelectOrder.h"
+#include "framework/windows/WindowRegistry.h"
+#include "platform/db/Posting.h"
+#include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/VisibleTexts.h"
+#include "tests/trade/checks/CheckFixture.h"
+#include "trade/RegisterTradeWindows.h"
+#include "trade/checks/TfrmCheckBill.h"
+
+using namespace lumora;
+using namespace lumora::trade;
+
+namespace {
+
+// Runs `work` on the pick list that `open` brings up modally.
+void onPickList(const std::function<void(documents::TfrmRootSelectOrder&)>& work, const std::function<void()>& open)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* list = qobject_cast<documents::TfrmRootSelectOrder*>(QApplication::activeModalWidget());
+        if (!list) {
+            ADD_FAILURE() << "no pick list";
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        seen = true;
+        work(*list);
+    });
+    open();
+    EXPECT_TRUE(seen);
+}
+
+QStringList offered(const documents::TfrmRootSelectOrder& list)
+{
+    QStringList numbers;
+    for (int row = 0; row < list.dtsMain.recordCount(); ++row)
+        numbers << list.dtsMain.valueAt(row, list.dtsMain.fieldIndex(QStringLiteral("OrderNo"))).toString();
+    numbers.sort();
+    return numbers;
+}
+
+// The windows as the main menu opens them, over the suites' masters and sources.
+class CheckWindowTest : public test::MasterDataTest {
+protected:
+    void SetUp() override
+    {
+        MasterDataTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        test::CreateCheckMasters(conn());
+        form.AccountOptions = test::CheckOptions();
+        form.AccountOptions.OrgDptNo = QStringLiteral("1234");
+        form.SessionUser.UserName = QStringLiteral("clerk");
+        services.formContext = [this]() -> const forms::FormContext& { return form; };
+        RegisterTradeWindows(registry, services);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        MasterDataTest::TearDown();
+    }
+
+    TfrmCheckBill& open(const char* className)
+    {
+        const windows::WindowFactory* factory = registry.factory(QLatin1String(className));
+        EXPECT_NE(factory, nullptr);
+        window.reset(qobject_cast<TfrmCheckBill*>((*factory)(nullptr, {})));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        return *window;
+    }
+    data::DataSet& lines() { return window->dtsDetail; }
+    QVariant line(int row, const char* field) { return lines().valueAt(row, lines().fieldIndex(QLatin1String(field))); }
+    QString money(const QString& sql) { return db::moneyFromDatabase(conn().scalar(sql)).toString(2); }
+
+    windows::WindowRegistry registry;
+    windows::SessionServices services;
+    std::unique_ptr<TfrmCheckBill> window;
+};
+
+// "采购入库单": a new receipt asks for its type before it imports, offers the approved open orders,
+// takes the chosen order's open lines, is saved and approved on account: the supplier owes the
+// amount, the goods are in stock and the order is received. An import into a stored document is
+// refused.
+TEST_P(CheckWindowTest, ReceiptImportsAnOrderAndIsApprovedOnAccount)
+{
+    conn().execute(QStringLiteral("INSERT INTO JHOrder (OrderNo, OrderDate, SupplierNo, StoreNo, CheckFlag, StopFlag) VALUES "
+                                  "('O2', '2026-12-01 00:00:00', 'S1', 'W1', 1, 1), ('O3', '2026-12-01 00:00:00', 'S1', 'W1', 0, 0)"));
+    TfrmCheckBill& bill = open("TfrmCKJHOrder");
+    EXPECT_EQ(bill.objectName(), QStringLiteral("frmCKJHOrder"));
+    bill.bAdd->trigger();
+    EXPECT_TRUE(bill.suiCmbInStoreType->isEnabled());
+    bill.bt->click();
+    EXPECT_EQ(messages.titles().value(0), QString::fromUtf8("请选择【入库类型】"));
+
+    bill.suiCmbInStoreType->setCurrentIndex(0);
+    onPickList(
+        [](documents::TfrmRootSelectOrder& list) {
+            EXPECT_EQ(offered(list), QStringList{QStringLiteral("O1")}) << "approved, not stopped";
+            list.dtsMain.locate(QStringLiteral("OrderNo"), QStringLiteral("O1"));
+            list.btSelectClick();
+        },
+        [&] { bill.bt->click(); });
+    EXPECT_EQ(bill.suidbPartner->text(), QStringLiteral("Tea Farm"));
+    EXPECT_EQ(bill.suidbBuyOrder->text(), QStringLiteral("O1"));
+    ASSERT_GE(lines().recordCount(), 2);
+    EXPECT_EQ(line(0, "GoodsCode").toString(), QStringLiteral("10001"));
+    EXPECT_DOUBLE_EQ(line(0, "Amount").toDouble(), 88);
+    EXPECT_DOUBLE_EQ(line(1, "Quantity").toDouble(), 4);
+
+    bill.bSave->trigger();
+    const QString orderNo = bill.dtsMain.value(QStringLiteral("OrderNo")).toString();
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE OrderNo=? AND InOutTypeNo=1 AND Amount=112"), {orderNo}), 1)
+        << messages.titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(bill.suiCmbInStoreType->isEnabled());
+
+    bill.bCheck->trigger();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE OrderNo=? AND CheckFlag=1"), {orderNo}), 1)
+        << messages.titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(money(QStringLiteral("SELECT NeedPay FROM JBSupplier WHERE SupplierNo='S1'")), QStringLiteral("112.00"));
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G1'")).toDouble(), 110);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT FinishFlag FROM JHOrder WHERE OrderNo='O1'")).toInt(), 1);
+
+    messages.clear();
+    bill.bt->click();
+    EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8("单据不是新增单据，不能选单号")});
+}
+
+// A receipt without a type is not saved; the message asks for it.
+TEST_P(CheckWindowTest, SaveWithoutTypeIsRefused)
+{
+    TfrmCheckBill& bill = open("TfrmCKJHOrder");
+    bill.bAdd->trigger();
+    typeInto(bill.suidbPartner, QStringLiteral("0001"));
+    typeInto(bill.suidbStoreName, QStringLiteral("001"));
+    lines().setRecNo(0);
+    lines().setValue(QStringLiteral("GoodsCode"), QStringLiteral("10001"));
+    lines().setValue(QStringLiteral("Price"), 7.0);
+    bill.bSave->trigger();
+    EXPECT_EQ(messages.titles().value(0), QString::fromUtf8("请选择【入库类型】"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck")), 0);
+    EXPECT_EQ(bill.editMode(), 1) << "the document stays in entry";
+}
+
+// "销售出库单" settled at once: the customer receipt is generated, the account receives the money,
+// the receivable is left as it was and the credit labels show the client's figures.
+TEST_P(CheckWindowTest, DeliverySettledAtOnce)
+{
+    conn().execute(QStringLiteral("UPDATE JBClient SET NeedRecive=50 WHERE ClientNo='C1'"));
+    TfrmCheckBill& bill = open("TfrmCKXSOrder");
+    EXPECT_EQ(bill.objectName(), QStringLiteral("frmCKXSOrder"));
+    bill.bAdd->trigger();
+    bill.suiCmbInStoreType->setCurrentIndex(0);
+    typeInto(bill.suidbPartner, QStringLiteral("0001"));
+    EXPECT_EQ(bill.lblNeedRecive->text(), QStringLiteral("50.00"));
+    EXPECT_EQ(bill.lblMaxDay->text(), QStringLiteral("30.00"));
+    EXPECT_EQ(bill.lblMaxAmount->text(), QStringLiteral("5000.00"));
+    typeInto(bill.suidbStoreName, QStringLiteral("001"));
+    lines().setRecNo(0);
+    lines().setValue(QStringLiteral("GoodsCode"), QStringLiteral("10002"));
+    lines().setValue(QStringLiteral("Quantity"), 3.0);
+    lines().setValue(QStringLiteral("Price"), 9.0);
+    lines().post();
+    bill.chkCollateMoney->click();
+    EXPECT_TRUE(bill.suidbRePayType->isEnabled());
+    typeInto(bill.suidbRePayType, QStringLiteral("002"));
+    bill.bSave->trigger();
+    const QString orderNo = bill.dtsMain.value(QStringLiteral("OrderNo")).toString();
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck WHERE OrderNo=? AND CollateType=1 AND RePayType='00000002'"), {orderNo}),
+              1)
+        << messages.titles().join(QLatin1Char('|')).toStdString();
+
+    bill.bCheck->trigger();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XSReceive WHERE BillOrderNo=? AND Amount=27 AND CheckFlag=1"), {orderNo}), 1)
+        << messages.titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='00000002'")), QStringLiteral("27.00"));
+    EXPECT_EQ(money(QStringLiteral("SELECT NeedRecive FROM JBClient WHERE ClientNo='C1'")), QStringLiteral("50.00"));
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G2'")).toDouble(), 97);
+    EXPECT_TRUE(bill.chkCollateMoney->isChecked());
+    EXPECT_EQ(bill.suiCmbInStoreType->currentIndex(), 0);
+}
+
+// On an English screen neither window shows Chinese.
+TEST_P(CheckWindowTest, EnglishScreens)
+{
+    ScopedSessionLanguage english{LanguageEnglish};
+    for (const char* className : {"TfrmCKJHOrder", "TfrmCKXSOrder"}) {
+        TfrmCheckBill& bill = open(className);
+        bill.bAdd->trigger();
+        EXPECT_EQ(test::VisibleChineseTexts(bill), QStringList()) << className;
+        window.reset();
+    }
+}
+
+LUMORA_INSTANTIATE_BACKENDS(CheckWindowTest);
+
+} // namespace

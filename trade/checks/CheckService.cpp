@@ -1,0 +1,441 @@
+#include "trade/checks/CheckService.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+#include "documents/picklist/TfrmRootSelectOrder.h"
+#include "documents/postings/ledger/GeneratedDocuments.h"
+#include "documents/postings/ledger/Ledger.h"
+#include "documents/postings/stock/StateReads.h"
+#include "documents/postings/stock/Stock.h"
+#include "documents/state/DocumentState.h"
+#include "documents/state/SaveError.h"
+#include "framework/dbhelpers/DbHelpers.h"
+#include "framework/keys/Keys.h"
+#include "framework/translation/Translate.h"
+#include "platform/core/Currency.h"
+#include "platform/dataset/DataSetHelpers.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Posting.h"
+
+namespace lumora::trade {
+
+using documents::DocumentRefused;
+using documents::PostingContext;
+using documents::PostingKind;
+
+namespace {
+
+const QString kOrderNo = QStringLiteral("OrderNo");
+
+QString text(const data::DataSet& dataSet, const QString& name)
+{
+    const data::Field* field = dataSet.findField(name);
+    return field && !dataSet.isEmpty() ? field->asString().trimmed() : QString();
+}
+
+int integer(const data::DataSet& dataSet, const QString& name)
+{
+    const data::Field* field = dataSet.findField(name);
+    return field && !dataSet.isEmpty() ? field->value().toInt() : 0;
+}
+
+void setIfPresent(data::DataSet& dataSet, const QString& name, const QVariant& value)
+{
+    if (dataSet.findField(name))
+        dataSet.setValue(name, value);
+}
+
+bool validType(int type)
+{
+    return type == kCheckForward || type == kCheckReturn;
+}
+
+QString bracketed(const QString& word)
+{
+    return QStringLiteral("【") + word + QStringLiteral("】");
+}
+
+QString generatedMemo(const QString& word, const QString& number)
+{
+    return Translate("由此单生成") + QStringLiteral(":") + Translate(word) + bracketed(number);
+}
+
+// The approval's refusals that the document's source decides: a finished or stopped order.
+void refuseClosedSource(db::Connection& connection, const CheckSide& side, int type, const QString& sourceNo)
+{
+    if (sourceNo.isEmpty())
+        return;
+    const QString& table = type == kCheckForward ? side.orderTable : side.returnTable;
+    if (LookupFieldValue(connection, table, kOrderNo, QStringLiteral("FinishFlag"), sourceNo) == QStringLiteral("1"))
+        throw DocumentRefused(side.finishedMessage);
+    if (LookupFieldValue(connection, table, kOrderNo, QStringLiteral("StopFlag"), sourceNo) == QStringLiteral("1"))
+        throw DocumentRefused(side.stoppedMessage);
+}
+
+// The postings of one step. The red copy carries negated amounts and quantities and is posted as
+// an approval is; un-approval posts every figure of the approval the other way.
+void postCheck(const CheckSide& side, const TAccountOptions& options, const PostingContext& context, data::DataSet& header,
+               data::DataSet& lines)
+{
+    db::Connection& c = context.connection;
+    const documents::LedgerSide& ledger = *side.trade->ledger;
+    const int type = integer(header, QStringLiteral("InOutTypeNo"));
+    const bool undo = context.kind == PostingKind::UnApprove;
+    const bool settleNow = integer(header, QStringLiteral("CollateType")) != 0;
+
+    if (context.kind == PostingKind::Approve) {
+        // A document without a type would be approved without any posting.
+        if (!validType(type))
+            throw DocumentRefused(CheckTypeRequiredMessage(side));
+        refuseClosedSource(c, side, type, text(header, QStringLiteral("BillOrderNo")));
+        if (side.belowCostCheck && type == kCheckForward) {
+            if (const auto below = documents::CheckBelowCostSale(c, options.UnderCostSale, lines))
+                throw DocumentRefused(documents::BelowCostSaleMessage(*below));
+        }
+    }
+    if (undo && !settleNow && HasPayment(c, side, context.orderNo))
+        throw DocumentRefused(QStringLiteral("该单已结款，不能反审核。"));
+    // Rows stored without a type before it was required were approved without postings.
+    if (!validType(type))
+        return;
+
+    const bool forward = type == kCheckForward;
+    const Currency amount = Currency::fromVariant(header.value(QStringLiteral("Amount")));
+    const QString partnerNo = text(header, side.trade->partnerColumn);
+    const QString account = text(header, QStringLiteral("RePayType"));
+    // Money leaves the account for a receipt and a client's return, and comes in otherwise.
+    const bool accountIn = forward != side.purchase();
+
+    // Counters are drawn before the goods are locked (the toolkit's lock order).
+    QString payNo;
+    bool payReversedAlone = false;
+    if (settleNow && context.kind == PostingKind::RedCopy) {
+        const QString sourceNo = text(header, QStringLiteral("BillOrderNo"));
+        payReversedAlone = documents::IsFlagSetByBillOrderNo(c, ledger.payTable, QStringLiteral("HasRed"), context.reversedOrderNo)
+                           || (!sourceNo.isEmpty() && documents::IsFlagSetByBillOrderNo(c, ledger.payTable, QStringLiteral("HasRed"), sourceNo));
+    }
+    if (settleNow && !undo && !payReversedAlone) {
+        payNo = NewOrderNo(c, options, side.payCounter, 1);
+        if (payNo.isEmpty())
+            throw DocumentRefused(Translate("取单号") + Translate("失败") + QStringLiteral("！"));
+    }
+
+    const int inOutFlag = side.purchase() == forward ? 0 : 1;
+    documents::PostStock(context, lines, undo ? 1 - inOutFlag : inOutFlag, side.postsCost);
+
+    if (!settleNow) {
+        documents::UpdatePartnerAmount(ledger, c, partnerNo, false, forward != undo, amount);
+    } else if (undo) {
+        documents::DeleteGeneratedDocuments(context, {{side.payLink, ledger.payTable, ledger.payLineTable, nullptr,
+                                                       documents::PaidTable::StockDocument}});
+        documents::UpdateAccountAmount(c, account, !accountIn, amount);
+        documents::AddStockDocumentPayment(ledger, c, context.orderNo, Currency(), forward ? -amount : amount);
+    } else if (payReversedAlone) {
+        // The payment was reversed on its own, which put the amount back on the partner's
+        // balance: the reversal takes it from there, for a return as for a receipt.
+        documents::UpdatePartnerAmount(ledger, c, partnerNo, false, forward, amount);
+    } else {
+        const QString memo = generatedMemo(side.payMemoWord, context.orderNo);
+        documents::InsertPayment(ledger, context, header, payNo, forward, 1, memo);
+        documents::InsertPaymentLine(ledger, context, header, payNo, forward, side.payLineMemoAlways || !forward ? memo : QString(),
+                                     context.orderNo, documents::PaidTable::StockDocument);
+        if (context.kind == PostingKind::RedCopy) {
+            documents::SetHasRed(c, ledger.payTable,
+                                 documents::GetOrderFieldText(c, side.headerTable, side.payLink, context.reversedOrderNo));
+        } else {
+            documents::SetOrderField(c, side.headerTable, context.orderNo, payNo, side.payLink);
+            documents::AddStockDocumentPayment(ledger, c, context.orderNo, Currency(), forward ? amount : -amount);
+        }
+        documents::UpdateAccountAmount(c, account, accountIn, amount);
+    }
+
+    const int addFlag = undo ? 1 : 0;
+    if (forward) {
+        documents::UpdateOrderFinish(context, lines, addFlag, side.trade->orderJXFlag, documents::kKeyByRelatedOrder);
+    } else {
+        documents::UpdateOrderFinish(context, lines, addFlag, side.trade->returnJXFlag, documents::kKeyByRelatedOrder);
+        documents::AddReturnQtyViaReturnOrder(context, side.returnKind, lines, !undo);
+    }
+    if (side.lastBuyPrice && forward && !undo)
+        documents::UpdateLastBuyPrice(c, lines, text(header, QStringLiteral("OrderDate")));
+}
+
+using StepRun = documents::StepResult (documents::DocumentStep::*)(data::DataSet&, data::DataSet&, const documents::Postings&);
+
+documents::StepResult runStep(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                              const CheckSide& side, const QString& orderNo, StepRun run)
+{
+    data::DataSet header;
+    data::DataSet lines;
+    header.open(connection, QStringLiteral("SELECT * FROM %1 WHERE OrderNo=?").arg(side.headerTable), {orderNo});
+    // The goods' names as the window's lines show them, for the messages that name a line.
+    lines.open(connection,
+               QStringLiteral("SELECT a.*, g.GoodsName FROM %1 a LEFT JOIN JBGoods g ON a.GoodsNo=g.GoodsNo "
+                              "WHERE a.OrderNo=? AND a.GoodsNo IS NOT NULL ORDER BY a.SerialNo")
+                   .arg(side.lineTable),
+               {orderNo});
+    documents::DocumentStep step(connection, options, userName, CheckDocumentKind(side));
+    return (step.*run)(header, lines, CheckPostings(side, options));
+}
+
+} // namespace
+
+int CheckTypeOfItem(int item)
+{
+    return item == 0 ? kCheckForward : (item == 1 ? kCheckReturn : 0);
+}
+
+int CheckItemOfType(const QVariant& type)
+{
+    if (type.isNull() || !type.isValid())
+        return -1;
+    const int value = type.toInt();
+    return value == kCheckForward ? 0 : (value == kCheckReturn ? 1 : -1);
+}
+
+QString CheckTypeRequiredMessage(const CheckSide& side)
+{
+    return Translate("请选择") + bracketed(Translate(side.typeWord));
+}
+
+CheckInvalid ValidateCheck(const CheckSide& side, const data::DataSet& header, const data::DataSet& lines)
+{
+    if (text(header, QStringLiteral("OrderDate")).isEmpty())
+        return {CheckField::OrderDate, Translate("开单日期不能为空！")};
+    const auto required = [](const QString& word) { return bracketed(Translate(word)) + Translate("不能为空") + QStringLiteral("！"); };
+    if (text(header, side.trade->partnerColumn).isEmpty())
+        return {CheckField::Partner, required(side.trade->partnerWord)};
+    if (text(header, QStringLiteral("StoreNo")).isEmpty())
+        return {CheckField::Store, required(QStringLiteral("仓库"))};
+    bool hasGoods = false;
+    const int goods = lines.isActive() ? lines.fieldIndex(QStringLiteral("GoodsNo")) : -1;
+    for (int row = 0; goods >= 0 && row < lines.recordCount() && !hasGoods; ++row)
+        hasGoods = !lines.valueAt(row, goods).toString().isEmpty();
+    if (!hasGoods)
+        return {CheckField::Lines, Translate("单据明细不能为空！")};
+    if (integer(header, QStringLiteral("CollateType")) == 1 && text(header, QStringLiteral("RePayType")).isEmpty())
+        return {CheckField::RePayType, Translate(side.accountMessage)};
+    if (!validType(integer(header, QStringLiteral("InOutTypeNo"))))
+        return {CheckField::Type, CheckTypeRequiredMessage(side)};
+    return {};
+}
+
+bool HasPayment(db::Connection& connection, const CheckSide& side, const QString& orderNo)
+{
+    return connection
+        .scalar(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo=? AND (COALESCE(PayAmount,0)<>0 OR COALESCE(AdjustAmount,0)<>0)")
+                    .arg(side.headerTable),
+                {orderNo})
+        .isValid();
+}
+
+QString ImportSourceCondition(const CheckSide& side, const QString& partnerNo, const QString& storeNo)
+{
+    return documents::ImportSourceWhere(QStringLiteral("a.") + side.trade->partnerColumn, partnerNo, storeNo, true);
+}
+
+bool ImportCheckSource(db::Connection& connection, const CheckSide& side, int type, const QString& sourceNo, data::DataSet& header,
+                       data::DataSet& lines)
+{
+    const TradeSide& trade = *side.trade;
+    const bool fromOrder = type == kCheckForward;
+    const QString& table = fromOrder ? side.orderTable : side.returnTable;
+    const QString& lineTable = fromOrder ? side.orderLineTable : side.returnLineTable;
+    QSqlQuery source = connection.exec(
+        QStringLiteral("SELECT a.%1, p.%2, a.StoreNo, s.StoreName, a.DepartmentNo, d.DepartmentName, a.EmployeeNo, e.EmployeeName "
+                       "FROM %3 a LEFT JOIN %4 p ON a.%1=p.%1 LEFT JOIN JBStore s ON a.StoreNo=s.StoreNo "
+                       "LEFT JOIN JBDepartMent d ON a.DepartmentNo=d.DepartmentNo LEFT JOIN JBEmployee e ON a.EmployeeNo=e.EmployeeNo "
+                       "WHERE a.OrderNo=?")
+            .arg(trade.partnerColumn, trade.partnerNameColumn, table, trade.partnerTable),
+        {sourceNo});
+    if (!validType(type) || !source.next())
+        return false;
+    const QStringList headerFields{trade.partnerColumn, trade.partnerNameColumn, QStringLiteral("StoreNo"), QStringLiteral("StoreName"),
+                                   QStringLiteral("DepartmentNo"), QStringLiteral("DepartmentName"), QStringLiteral("EmployeeNo"),
+                                   QStringLiteral("EmployeeName")};
+    for (int i = 0; i < headerFields.size(); ++i)
+        setIfPresent(header, headerFields[i], source.value(i));
+    setIfPresent(header, QStringLiteral("BillOrderNo"), sourceNo);
+    setIfPresent(header, QStringLiteral("Memo"), generatedMemo(fromOrder ? side.orderWord : side.returnWord, sourceNo));
+
+    // The stock price: an order's own price on the purchase side, the goods' cost otherwise.
+    const bool orderPrice = fromOrder && trade.ledger->orderPricesStock;
+    const QStringList copied{QStringLiteral("GoodsNo"),     QStringLiteral("GoodsCode"),    QStringLiteral("GoodsName"),
+                             QStringLiteral("BarCode"),     QStringLiteral("Model"),        QStringLiteral("BaseUnit"),
+                             QStringLiteral("SmallUnit"),   QStringLiteral("BigUnit"),      QStringLiteral("BigUnitQty"),
+                             QStringLiteral("SmallUnitQty"), QStringLiteral("ProduceArea"), QStringLiteral("ProduceName"),
+                             QStringLiteral("OrigPrice"),   QStringLiteral("Price"),        QStringLiteral("DisCount"),
+                             QStringLiteral("TaxRate"),     QStringLiteral("Unit"),         QStringLiteral("MixUnit"),
+                             QStringLiteral("UnitRate"),    QStringLiteral("UnitPrice")};
+    QSqlQuery rows = connection.exec(
+        QStringLiteral("SELECT a.GoodsNo, g.GoodsCode, g.GoodsName, COALESCE(a.BarCode, g.BarCode), g.Model, g.BaseUnit, g.SmallUnit, "
+                       "g.BigUnit, g.BigUnitQty, g.SmallUnitQty, g.ProduceArea, g.ProduceName, a.OrigPrice, a.Price, a.DisCount, "
+                       "a.TaxRate, a.Unit, a.MixUnit, a.UnitRate, a.UnitPrice, a.SerialNo, "
+                       "a.Quantity-COALESCE(a.%1,0), COALESCE(g.CostPrice,0) "
+                       "FROM %2 a LEFT JOIN JBGoods g ON a.GoodsNo=g.GoodsNo "
+                       "WHERE a.OrderNo=? AND ABS(a.Quantity)-ABS(COALESCE(a.%1,0))>0 ORDER BY a.SerialNo")
+            .arg(trade.progressColumn, lineTable),
+        {sourceNo});
+    data::DeleteAllRows(lines);
+    int serial = 0;
+    const int serialColumn = static_cast<int>(copied.size());
+    while (rows.next()) {
+        lines.append();
+        for (int i = 0; i < copied.size(); ++i)
+            setIfPresent(lines, copied[i], rows.value(i));
+        const double quantity = rows.value(serialColumn + 1).toDouble();
+        const double price = rows.value(13).toDouble();
+        const double taxRate = rows.value(15).toDouble();
+        const double unitRate = rows.value(18).isNull() ? 1.0 : rows.value(18).toDouble();
+        const double stockPrice = orderPrice ? price : rows.value(serialColumn + 2).toDouble();
+        const double before = price * quantity;
+        setIfPresent(lines, QStringLiteral("SerialNo"), ++serial);
+        setIfPresent(lines, QStringLiteral("Quantity"), quantity);
+        setIfPresent(lines, QStringLiteral("UnitQuantity"), quantity * unitRate);
+        setIfPresent(lines, QStringLiteral("CKPrice"), stockPrice);
+        setIfPresent(lines, trade.amountColumn, before);
+        setIfPresent(lines, QStringLiteral("TaxAmount"), taxRate * before / 100);
+        setIfPresent(lines, QStringLiteral("Amount"), before + taxRate * before / 100);
+        setIfPresent(lines, QStringLiteral("CKAmount"), stockPrice * quantity);
+        setIfPresent(lines, QStringLiteral("RelatedOrderNo"), sourceNo);
+        setIfPresent(lines, QStringLiteral("OrderSerialNo"), rows.value(serialColumn));
+        lines.post();
+    }
+    lines.first();
+    return true;
+}
+
+documents::DocumentKind CheckDocumentKind(const CheckSide& side)
+{
+    documents::DocumentKind kind;
+    kind.traits = documents::TraitsOfModule(side.moduleNo);
+    kind.headerTable = side.headerTable;
+    kind.lineTable = side.lineTable;
+    kind.counterKey = side.headerTable;
+    kind.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("CKAmount"), QStringLiteral("PayAmount"),
+                                  QStringLiteral("AdjustAmount")};
+    kind.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"), side.trade->amountColumn,
+                                 QStringLiteral("CKAmount")};
+    // Orders and return orders settled as goods generate their receipts and deliveries.
+    const QString link = side.headerTable + QStringLiteral("OrderNO");
+    kind.generatedBy = {{side.orderTable, link}, {side.returnTable, link}};
+    return kind;
+}
+
+documents::Postings CheckPostings(const CheckSide& side, const TAccountOptions& options)
+{
+    return [&side, options](const PostingContext& context, data::DataSet& header, data::DataSet& lines) {
+        postCheck(side, options, context, header, lines);
+    };
+}
+
+documents::StepResult ApproveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                   const CheckSide& side, const QString& orderNo)
+{
+    return runStep(connection, options, userName, side, orderNo, &documents::DocumentStep::Approve);
+}
+
+documents::StepResult UnApproveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                     const CheckSide& side, const QString& orderNo)
+{
+    return runStep(connection, options, userName, side, orderNo, &documents::DocumentStep::UnApprove);
+}
+
+documents::StepResult RedCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                               const CheckSide& side, const QString& orderNo)
+{
+    return runStep(connection, options, userName, side, orderNo, &documents::DocumentStep::Red);
+}
+
+CheckSaveResult SaveNewCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                             const CheckSide& side, const CheckInput& input)
+{
+    const TradeSide& trade = *side.trade;
+    data::DataSet header;
+    data::DataSet lines;
+    header.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(side.headerTable));
+    lines.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(side.lineTable));
+    header.append();
+    header.setValue(QStringLiteral("OrderDate"), input.orderDate.isValid() ? QVariant(QDateTime(input.orderDate, QTime(0, 0))) : QVariant());
+    header.setValue(QStringLiteral("Operator"), userName);
+    header.setValue(QStringLiteral("InOutTypeNo"), input.type);
+    header.setValue(QStringLiteral("CollateType"), input.settleNow ? 1 : 0);
+    header.setValue(QStringLiteral("RePayType"), input.rePayType.isEmpty() ? QVariant() : QVariant(input.rePayType));
+    if (!input.sourceNo.isEmpty()) {
+        if (!ImportCheckSource(connection, side, input.type, input.sourceNo, header, lines))
+            return {QString(), Translate("单据明细不能为空！")};
+    } else {
+        const auto key = [](const QString& value) { return value.isEmpty() ? QVariant() : QVariant(value); };
+        header.setValue(trade.partnerColumn, key(input.partnerNo));
+        header.setValue(QStringLiteral("StoreNo"), key(input.storeNo));
+        header.setValue(QStringLiteral("DepartmentNo"), key(input.departmentNo));
+        header.setValue(QStringLiteral("EmployeeNo"), key(input.employeeNo));
+        header.setValue(QStringLiteral("Memo"), input.memo);
+        int serial = 0;
+        for (const CheckLineInput& line : input.lines) {
+            const double price = line.origPrice * line.disCount / 100;
+            const double before = line.quantity * price;
+            const double stockPrice =
+                line.ckPrice ? *line.ckPrice
+                             : (trade.purchase() ? price
+                                                 : LookupFieldValue(connection, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"),
+                                                                    QStringLiteral("CostPrice"), line.goodsNo)
+                                                       .toDouble());
+            lines.append();
+            lines.setValue(QStringLiteral("SerialNo"), ++serial);
+            lines.setValue(QStringLiteral("GoodsNo"), line.goodsNo);
+            lines.setValue(QStringLiteral("Quantity"), line.quantity);
+            lines.setValue(QStringLiteral("UnitRate"), 1.0);
+            lines.setValue(QStringLiteral("UnitQuantity"), line.quantity);
+            lines.setValue(QStringLiteral("OrigPrice"), line.origPrice);
+            lines.setValue(QStringLiteral("DisCount"), line.disCount);
+            lines.setValue(QStringLiteral("Price"), price);
+            lines.setValue(QStringLiteral("UnitPrice"), price);
+            lines.setValue(QStringLiteral("TaxRate"), line.taxRate);
+            lines.setValue(trade.amountColumn, before);
+            lines.setValue(QStringLiteral("TaxAmount"), before * line.taxRate / 100);
+            lines.setValue(QStringLiteral("Amount"), before * (1 + line.taxRate / 100));
+            lines.setValue(QStringLiteral("CKPrice"), stockPrice);
+            lines.setValue(QStringLiteral("CKAmount"), stockPrice * line.quantity);
+            lines.setValue(QStringLiteral("Memo"), line.memo);
+            lines.post();
+        }
+    }
+    header.setValue(QStringLiteral("Amount"), Currency::fromDouble(lines.sum(QStringLiteral("Amount"))).toDouble());
+    header.setValue(QStringLiteral("CKAmount"), Currency::fromDouble(lines.sum(QStringLiteral("CKAmount"))).toDouble());
+    if (const CheckInvalid invalid = ValidateCheck(side, header, lines); !invalid.message.isEmpty())
+        return {QString(), invalid.message};
+    try {
+        QString orderNo;
+        db::RunTransactionStep(connection, [&](db::Connection& c) {
+            orderNo = NewOrderNo(c, options, side.headerTable, 1);
+            if (orderNo.isEmpty())
+                throw DocumentRefused(Translate("取单号") + Translate("失败") + QStringLiteral("！"));
+            header.setValue(kOrderNo, orderNo);
+            header.post();
+            for (lines.first(); !lines.eof(); lines.next())
+                lines.setValue(kOrderNo, orderNo);
+            lines.checkBrowseMode();
+            data::ExecInsertRows(c, data::MakeInsertSql(c, side.headerTable, header), header);
+            data::ExecInsertRows(c, data::MakeInsertSql(c, side.lineTable, lines), lines);
+        });
+        return {orderNo, QString()};
+    } catch (const DocumentRefused& refused) {
+        return {QString(), refused.text()};
+    } catch (const std::exception& failure) {
+        return {QString(), documents::SaveErrorText(failure)};
+    }
+}
+
+CheckCreateResult CreateAndApproveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                        const CheckSide& side, const CheckInput& input)
+{
+    CheckCreateResult result;
+    result.saved = SaveNewCheck(connection, options, userName, side, input);
+    if (result.saved)
+        result.approved = ApproveCheck(connection, options, userName, side, result.saved.orderNo);
+    return result;
+}
+
+} // namespace lumora::trade

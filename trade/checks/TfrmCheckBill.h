@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+
+#include "documents/bill/TfrmRootOrderBill.h"
+#include "trade/checks/CheckSide.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace lumora::trade {
+
+// The window of a purchase receipt or a sales delivery, one for both sides: the header with the
+// partner, warehouse, department, salesman, the stock-type combo and the source document with its
+// import button; the settle-now box with its settlement account; on the sales side the client's
+// receivable and credit. The rules are the plain functions of CheckService.
+class TfrmCheckBill : public documents::TfrmRootOrderBill {
+    Q_OBJECT
+public:
+    TfrmCheckBill(const CheckSide& side, const forms::FormContext& context, QWidget* parent = nullptr);
+
+    const CheckSide& side() const { return m_side; }
+
+    QLineEdit* suidbPartner; // suidbSupplier / suidbClient
+    QLineEdit* suidbStoreName;
+    QLineEdit* suidbDepartment;
+    QLineEdit* suidbCounterMan;
+    QLineEdit* suidbBuyOrder; // the source number, read only
+    QPushButton* bt;          // imports a source document
+    QLineEdit* suidbMemo;
+    QLabel* lblInStoreType;
+    QComboBox* suiCmbInStoreType;
+    QCheckBox* chkCollateMoney;
+    QLabel* lblRePayType;
+    QLineEdit* suidbRePayType;
+    QPushButton* btSelectRePay;
+    // Sales side only (null on the purchase side).
+    QLineEdit* suiDBEditAmount = nullptr;
+    QLabel* lblNeedRecive = nullptr;
+    QLabel* lblMaxDay = nullptr;
+    QLabel* lblMaxAmount = nullptr;
+
+    void ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
+    void SaveOrder(int flag, QString& error) override;
+    void DeleteOrderData(const QString& orderNo, int flag) override;
+    void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
+    void RedOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
+    void UnCheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
+    void SelectClient() override;
+
+    void dtsMainAfterOpen() override;
+    void bAddExecute() override;
+    void bEditExecute() override;
+    void bCancelExecute() override;
+    void bCheckExecute() override;
+
+    // The import button: a new document takes the lines of a chosen order or return order.
+    void btClick();
+    void ImportFromOrder(const QString& orderNo);
+    void ImportFromReturnOrder(const QString& orderNo);
+    bool HasPayment(const QString& orderNo) const;
+
+private:
+    void importSource(int type, const QString& orderNo);
+    void refreshCredit(bool receivableOnly);
+    QLineEdit* headerEdit(int row, const char* name, const QString& caption, const QString& field, int tag);
+
+    const CheckSide& m_side;
+};
+
+class TfrmCKJHOrder : public TfrmCheckBill {
+    Q_OBJECT
+public:
+    explicit TfrmCKJHOrder(const forms::FormContext& context, QWidget* parent = nullptr);
+};
+
+class TfrmCKXSOrder : public TfrmCheckBill {
+    Q_OBJECT
+public:
+    explicit TfrmCKXSOrder(const forms::FormContext& context, QWidget* parent = nullptr);
+};
+
+} // namespace lumora::trade
