@@ -105,7 +105,7 @@ TEST_P(OperatorsTest, GroupTreeModulesAndRightTypes)
 
     data::DataSet modules;
     P_IniModuleName(conn(), QStringLiteral("0001"), modules);
-    EXPECT_EQ(modules.recordCount(), 5);
+    EXPECT_EQ(modules.recordCount(), 6);
     EXPECT_EQ(modules.value(QStringLiteral("SelectFlag")).toInt(), 0);
     // A code holding LIKE's wild cards matches only itself.
     P_IniModuleName(conn(), QStringLiteral("00_"), modules);
