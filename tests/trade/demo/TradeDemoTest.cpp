@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QUuid>
+
+#include <stdexcept>
+
+#include "accountdb/Schema.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbAdmin.h"
+#include "tests/support/ScratchDatabase.h"
+#include "trade/checks/CheckSide.h"
+#include "trade/demo/TradeDemo.h"
+#include "trade/expenses/ExpenseKind.h"
+#include "trade/orders/OrderKind.h"
+#include "trade/payments/PaymentKind.h"
+#include "trade/returns/ReturnOrderKind.h"
+
+using namespace lumora;
+using namespace lumora::trade;
+
+namespace {
+
+// The demonstration account set as the build ships it, holding master data only, restored under a
+// scratch name.
+class TradeDemoTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        test::BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_restored = QStringLiteral("Trade_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+        QString error;
+        ASSERT_TRUE(db::RestoreDatabase(conn(), QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("yszt.dat")),
+                                        m_restored, accountdb::Schema::account().statementsFor(), &error))
+            << error.toStdString();
+        demo = std::make_unique<db::Connection>(db::databaseParams(conn().params(), m_restored));
+        ASSERT_TRUE(demo->open(&error)) << error.toStdString();
+        options.GetBillType = 1;
+        options.OrderNoLength = 6;
+        options.OrgDptNo = demo->scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString();
+    }
+    void TearDown() override
+    {
+        demo.reset();
+        if (!m_restored.isEmpty()) {
+            if (backend() == db::Backend::Postgres)
+                conn().execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_restored.toLower()));
+            else
+                db::DropDatabase(conn(), m_restored);
+        }
+        test::BackendTest::TearDown();
+    }
+
+    int count(const QString& sql) { return demo->scalar(sql).toInt(); }
+
+    std::unique_ptr<db::Connection> demo;
+    TAccountOptions options;
+
+private:
+    QString m_restored;
+};
+
+// Every document kind of both sides is there approved and pending, with what the set is meant to
+// show, and the approvals left no warehouse short.
+TEST_P(TradeDemoTest, StoresEveryKindApprovedAndPending)
+{
+    ASSERT_NO_THROW(AddDemoTradeDocuments(*demo, options, QStringLiteral("system")));
+
+    struct Kinds {
+        const char* name;
+        QString order, returns, check, expense, payment;
+    };
+    const Kinds sides[] = {
+        {"purchase", PurchaseOrderKind().headerTable, PurchaseReturnKind().headerTable, ReceiptSide().headerTable,
+         PurchaseExpense().headerTable, SupplierPayment().headerTable},
+        {"sales", SalesOrderKind().headerTable, SalesReturnKind().headerTable, DeliverySide().headerTable, SalesExpense().headerTable,
+         CustomerReceipt().headerTable},
+    };
+    for (const Kinds& side : sides) {
+        SCOPED_TRACE(side.name);
+        for (const QString& table : {side.order, side.returns, side.check, side.expense, side.payment}) {
+            SCOPED_TRACE(table.toStdString());
+            EXPECT_GE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CheckFlag=1").arg(table)), 1);
+            EXPECT_GE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE COALESCE(CheckFlag,0)=0").arg(table)), 1);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderDate < '2026-11-01' OR OrderDate >= '2026-12-01'")
+                                .arg(table)),
+                      0);
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT SettleTypeFlag) FROM %1 WHERE CheckFlag=1").arg(side.order)), 4);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT PayType) FROM %1 WHERE CheckFlag=1 AND PayType BETWEEN 1 AND 5")
+                            .arg(side.payment)),
+                  5);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT ExpenseType) FROM %1 WHERE CheckFlag=1").arg(side.expense)), 3);
+        // The receipt (delivery) taken from an order, approved on account and paid in part.
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CheckFlag=1 AND BillOrderNo<>'' AND CollateType=0 "
+                                       "AND PayAmount>0 AND PayAmount<Amount")
+                            .arg(side.check)),
+                  1);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKCurrStore WHERE Quantity<0")), 0);
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM CKCurrStore WHERE Quantity>0")), 0);
+}
+
+// A document a service refuses stops the run with that service's message: here a sales price
+// under cost in a set that does not sell below cost, after the purchases were stored.
+TEST_P(TradeDemoTest, RefusedDocumentThrowsItsMessage)
+{
+    demo->execute(QStringLiteral("UPDATE JBGoods SET SRefPrice=0.1 WHERE GoodsNo='1111000001'"));
+    options.UnderCostSale = false;
+    try {
+        AddDemoTradeDocuments(*demo, options, QStringLiteral("system"));
+        ADD_FAILURE() << "a sale below cost was approved";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(QString::fromUtf8(error.what()).indexOf(QString::fromUtf8("不允许单价低于成本销售")), -1) << error.what();
+    }
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CheckFlag=1").arg(PurchaseOrderKind().headerTable)), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CheckFlag=1").arg(SalesOrderKind().headerTable)), 0);
+}
+
+LUMORA_INSTANTIATE_BACKENDS(TradeDemoTest);
+
+} // namespace
