@@ -1,6 +1,26 @@
 # Targets reuse one precompiled header, so they all see the Qt modules it was built with.
 set(LUMORA_PCH_QT Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql)
 
+# Runs moc only for targets that have something to moc: a listed file, or the header beside a
+# listed source, declaring Q_OBJECT, Q_GADGET or Q_NAMESPACE. Every other target would still
+# compile an empty moc unit and scan its files at each build.
+function(lumora_moc_only_where_needed name)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path ${source} ABSOLUTE)
+    get_filename_component(stem ${path} NAME_WLE)
+    get_filename_component(folder ${path} DIRECTORY)
+    foreach(file IN ITEMS ${path} ${folder}/${stem}.h)
+      if(EXISTS ${file})
+        file(STRINGS ${file} declarations REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+        if(declarations)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # lumora_library(<name> SOURCES ... DEPS ...)
 # A static library of one layer or subsystem, with the shared precompiled header.
 function(lumora_library name)
@@ -9,6 +29,7 @@ function(lumora_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${LUMORA_PCH_QT})
   target_precompile_headers(${name} REUSE_FROM lumora_pch)
+  lumora_moc_only_where_needed(${name} ${ARG_SOURCES})
 endfunction()
 
 # lumora_test(<name> SOURCES ... DEPS ...)
@@ -18,6 +39,7 @@ function(lumora_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} lumora_test_support GTest::gtest GTest::gmock ${LUMORA_PCH_QT})
   target_precompile_headers(${name} REUSE_FROM lumora_pch)
+  lumora_moc_only_where_needed(${name} ${ARG_SOURCES})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8")
@@ -28,6 +50,7 @@ function(lumora_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark ${LUMORA_PCH_QT})
   target_precompile_headers(${name} REUSE_FROM lumora_pch)
+  lumora_moc_only_where_needed(${name} ${ARG_SOURCES})
 endfunction()
 
 # Adds every direct subfolder that holds a CMakeLists.txt, so a layer or service lands without
