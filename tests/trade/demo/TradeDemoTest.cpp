@@ -32,7 +32,7 @@ protected:
             return;
         m_restored = QStringLiteral("Trade_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
         QString error;
-        ASSERT_TRUE(db::RestoreDatabase(conn(), QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("yszt.dat")),
+        ASSERT_TRUE(db::RestoreDatabase(conn(), QStringLiteral(LUMORA_DEMO_MASTERDATA),
                                         m_restored, accountdb::Schema::account().statementsFor(), &error))
             << error.toStdString();
         demo = std::make_unique<db::Connection>(db::databaseParams(conn().params(), m_restored));
