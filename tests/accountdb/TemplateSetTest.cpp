@@ -266,10 +266,11 @@ TEST_P(TemplateSetTest, DemonstrationPartnersStaffAndAccountsReferToFittingRows)
     EXPECT_GT(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBExpense WHERE TypeNo <> '00000001'")).toInt(), 0);
 }
 
-// The set holds no documents yet, so every balance equals its opening amount; some are not zero.
+// Before its documents are stored, every balance of the demonstration set equals its opening
+// amount; some are not zero.
 TEST_P(TemplateSetTest, DemonstrationBalancesEqualTheirOpeningAmounts)
 {
-    auto db = restoreTemplate(QStringLiteral("yszt.dat"));
+    auto db = restoreTemplate(QStringLiteral(LUMORA_DEMO_MASTERDATA));
     ASSERT_TRUE(db->isOpen());
     const struct {
         const char* table;
