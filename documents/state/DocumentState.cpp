@@ -1,5 +1,7 @@
 #include "documents/state/DocumentState.h"
 
+#include "platform/dataset/DataSet.h"
+
 #include "framework/dbhelpers/DbHelpers.h"
 #include "platform/db/Connection.h"
 
@@ -48,6 +50,13 @@ void SetHasRed(db::Connection& connection, const QString& table, const QString& 
 {
     db::Dialect::requireSafeIdentifier(table);
     connection.execute(QStringLiteral("UPDATE %1 SET HasRed=1 WHERE OrderNo=?").arg(table), {orderNo});
+}
+
+void SetNewDocumentState(data::DataSet& header)
+{
+    for (const char* column : {"CheckFlag", "RedFlag", "HasRed"})
+        if (header.findField(QLatin1String(column)))
+            header.setValue(QLatin1String(column), 0);
 }
 
 } // namespace lumora::documents

@@ -7,6 +7,9 @@
 namespace lumora::db {
 class Connection;
 }
+namespace lumora::data {
+class DataSet;
+}
 
 namespace lumora::documents {
 
@@ -29,6 +32,11 @@ private:
 // DocumentRefused("该单已审核，不能修改或者删除。") where the header has a CheckFlag column.
 void DeleteOrderRows(db::Connection& connection, const QString& headerTable, const QString& lineTable, const QString& orderNo,
                      const QString& keyColumn = QStringLiteral("OrderNo"));
+
+// Writes the state of a new document into the header row being entered: not approved, no red
+// copy, not reversed — 0, not Null, so that a plain comparison finds it. Columns the header lacks
+// are passed over.
+void SetNewDocumentState(data::DataSet& header);
 
 // Marks the document approved by checkMan on checkDate.
 void SetChecked(db::Connection& connection, const QString& table, const QString& orderNo, const QString& checkDate,

@@ -58,6 +58,7 @@ StockSaveResult StockDocumentService::Save(const QVariantMap& headerValues, cons
     data::DataSet lines;
     openEmpty(m_connection, header, m_type.headerTable);
     header.append();
+    documents::SetNewDocumentState(header);
     header.setValue(QStringLiteral("OrderDate"), GetServerTime(m_connection));
     if (header.findField(QStringLiteral("Operator")))
         header.setValue(QStringLiteral("Operator"), m_userName);

@@ -448,7 +448,7 @@ QString storeNew(db::Connection& connection, const TAccountOptions& options, con
     header.setValue(QStringLiteral("Operator"), userName);
     header.setValue(QStringLiteral("StoreNo"), request.storeNo.isEmpty() ? QVariant() : QVariant(request.storeNo));
     header.setValue(QStringLiteral("Memo"), request.memo);
-    header.setValue(QStringLiteral("CheckFlag"), 0);
+    documents::SetNewDocumentState(header);
     if (header.findField(QStringLiteral("WholeOrderNo")))
         header.setValue(QStringLiteral("WholeOrderNo"), request.wholeOrderNo);
     if (header.findField(QStringLiteral("BeginTime")))

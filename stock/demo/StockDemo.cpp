@@ -106,12 +106,8 @@ public:
             fail(type.caption, result.error);
     }
 
-    void unapproved(const StockDocumentType& type, QVariantMap values, const QList<QVariantMap>& lines)
+    void unapproved(const StockDocumentType& type, const QVariantMap& values, const QList<QVariantMap>& lines)
     {
-        // The service leaves the state columns Null; a stored new document reads as one that is
-        // neither approved nor reversed.
-        for (const char* flag : {"CheckFlag", "RedFlag", "HasRed"})
-            values.insert(QString::fromLatin1(flag), 0);
         const StockSaveResult result = StockDocumentService(m_connection, m_options, m_userName, type).Save(values, lines);
         if (!result.saved())
             fail(type.caption, result.error);

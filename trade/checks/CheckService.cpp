@@ -357,6 +357,7 @@ CheckSaveResult SaveNewCheck(db::Connection& connection, const TAccountOptions& 
     header.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(side.headerTable));
     lines.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(side.lineTable));
     header.append();
+    documents::SetNewDocumentState(header);
     header.setValue(QStringLiteral("OrderDate"), input.orderDate.isValid() ? QVariant(QDateTime(input.orderDate, QTime(0, 0))) : QVariant());
     header.setValue(QStringLiteral("Operator"), userName);
     header.setValue(QStringLiteral("InOutTypeNo"), input.type);

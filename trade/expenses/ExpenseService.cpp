@@ -187,6 +187,7 @@ QString CreateExpense(db::Connection& connection, const TAccountOptions& options
     OpenDocument(connection, {kind.headerDataNo, kind.lineDataNo}, QString(), header, lines);
     const auto keyValue = [](const QString& key) { return key.isEmpty() ? QVariant() : QVariant(key); };
     header.append();
+    documents::SetNewDocumentState(header);
     header.setValue(QStringLiteral("OrderDate"), input.orderDate.isEmpty()
                                                      ? GetServerTime(connection)
                                                      : QDateTime::fromString(input.orderDate, QStringLiteral("yyyy-MM-dd HH:mm:ss")));

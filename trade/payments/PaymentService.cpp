@@ -289,6 +289,7 @@ QString CreatePayment(db::Connection& connection, const TAccountOptions& options
     data::DataSet lines;
     OpenDocument(connection, kind.statements, QString(), header, lines);
     header.append();
+    documents::SetNewDocumentState(header);
     header.setValue(QStringLiteral("OrderDate"), input.orderDate.isEmpty()
                                                      ? GetServerTime(connection)
                                                      : QDateTime::fromString(input.orderDate, QStringLiteral("yyyy-MM-dd HH:mm:ss")));

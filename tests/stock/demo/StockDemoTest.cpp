@@ -94,6 +94,9 @@ TEST_P(StockDemoTest, StoresEveryKindWithConsistentStock)
         const QString where = kind.condition.isEmpty() ? QString() : QStringLiteral(" AND ") + kind.condition;
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CheckFlag=1%2").arg(kind.table, where)), kind.approved);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CheckFlag=0%2").arg(kind.table, where)), kind.unapproved);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CheckFlag IS NULL OR RedFlag IS NULL OR HasRed IS NULL").arg(kind.table)),
+                  0)
+            << "a new document is stored with its state";
     }
 
     // Every goods, components included, has stock in the main warehouse; none is negative and every

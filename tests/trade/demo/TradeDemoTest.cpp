@@ -83,7 +83,10 @@ TEST_P(TradeDemoTest, StoresEveryKindApprovedAndPending)
         for (const QString& table : {side.order, side.returns, side.check, side.expense, side.payment}) {
             SCOPED_TRACE(table.toStdString());
             EXPECT_GE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CheckFlag=1").arg(table)), 1);
-            EXPECT_GE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE COALESCE(CheckFlag,0)=0").arg(table)), 1);
+            EXPECT_GE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CheckFlag=0").arg(table)), 1);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CheckFlag IS NULL OR RedFlag IS NULL OR HasRed IS NULL").arg(table)),
+                      0)
+                << "a new document is stored with its state";
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderDate < '2026-11-01' OR OrderDate >= '2026-12-01'")
                                 .arg(table)),
                       0);
