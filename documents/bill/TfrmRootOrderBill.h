@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "documents/base/TfrmRootOrder.h"
+#include "documents/bill/HeaderFields.h"
 #include "documents/entry/GoodsEntry.h"
 #include "documents/lineimport/LineImport.h"
 #include "documents/lines/LineArithmetic.h"
@@ -35,6 +36,9 @@ class TfrmRootOrderBill : public TfrmRootOrder, public masterdata::GoodsReceiver
 public:
     explicit TfrmRootOrderBill(const forms::FormContext& context, QWidget* parent = nullptr);
     ~TfrmRootOrderBill() override;
+
+    // The window's header controls on pnlHeaderFields, bound through dsMain.
+    HeaderFields headerFields{pnlHeaderFields, dsMain};
 
     QWidget* pnlBarcodeInput;
     QLabel* lblBarcodeQty;

@@ -83,7 +83,7 @@ StockSaveResult StockDocumentService::Save(const QVariantMap& headerValues, cons
             }
             lines.post();
         }
-        data::DeleteBlankRows(lines, m_type.lineKey);
+        DropUncountedLines(m_type, lines);
         header.edit();
         for (const HeaderSum& total : m_type.totals)
             header.setValue(total.headerField, Currency::fromDouble(lines.sum(total.lineField)).toDouble());
@@ -147,7 +147,7 @@ documents::StepResult StockDocumentService::Red(const QString& orderNo)
 {
     if (!m_type.redOffered) {
         documents::StepResult refused;
-        refused.refusal = Translate("该单不能冲红。");
+        refused.refusal = Translate(m_type.redRefusal);
         refused.errorText = refused.refusal;
         return refused;
     }
@@ -177,7 +177,7 @@ documents::StepResult StockDocumentService::runStep(
     data::DataSet lines;
     openStored(m_connection, header, m_type.headerTable, orderNo, false);
     openStored(m_connection, lines, m_type.lineTable, orderNo, true);
-    data::SetDataSetFilter(lines, m_type.lineKey + QStringLiteral("<>Null"));
+    data::SetDataSetFilter(lines, m_type.lineFilter());
     documents::DocumentStep step(m_connection, m_options, m_userName, m_type.kind());
     const documents::Postings none = [](const documents::PostingContext&, data::DataSet&, data::DataSet&) {};
     return (step.*run)(header, lines, postings ? postings : none);

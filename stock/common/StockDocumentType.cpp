@@ -20,15 +20,30 @@ QString joinTranslated(const QStringList& parts)
     return text;
 }
 
-bool hasRealLine(const data::DataSet& lines, const QString& lineKey)
+bool rowCounts(const data::DataSet& lines, const QList<int>& columns, int row)
+{
+    for (const int column : columns) {
+        if (column < 0 || blank(lines.valueAt(row, column)))
+            return false;
+    }
+    return true;
+}
+
+QList<int> keyColumns(const StockDocumentType& type, const data::DataSet& lines)
+{
+    QList<int> columns;
+    for (const QString& key : type.lineKeys)
+        columns << lines.fieldIndex(key);
+    return columns;
+}
+
+bool hasRealLine(const StockDocumentType& type, const data::DataSet& lines)
 {
     if (!lines.isActive())
         return false;
-    const int column = lines.fieldIndex(lineKey);
-    if (column < 0)
-        return false;
+    const QList<int> columns = keyColumns(type, lines);
     for (int row = 0; row < lines.recordCount(); ++row) {
-        if (!blank(lines.valueAt(row, column)))
+        if (rowCounts(lines, columns, row))
             return true;
     }
     return false;
@@ -57,6 +72,37 @@ documents::DocumentKind StockDocumentType::kind() const
     return result;
 }
 
+QString StockDocumentType::lineFilter() const
+{
+    QStringList parts;
+    for (const QString& key : lineKeys)
+        parts << key + QStringLiteral("<>Null");
+    return parts.join(QStringLiteral(" And "));
+}
+
+bool LineCounts(const StockDocumentType& type, const data::DataSet& lines)
+{
+    for (const QString& key : type.lineKeys) {
+        const data::Field* field = lines.findField(key);
+        if (!field || blank(field->value()))
+            return false;
+    }
+    return true;
+}
+
+void DropUncountedLines(const StockDocumentType& type, data::DataSet& lines)
+{
+    if (!lines.isActive())
+        return;
+    lines.checkBrowseMode();
+    for (int row = lines.recordCount() - 1; row >= 0; --row) {
+        lines.setRecNo(row);
+        if (!LineCounts(type, lines))
+            lines.remove();
+    }
+    lines.first();
+}
+
 StockValidation ValidateStockDocument(const StockDocumentType& type, const data::DataSet& header, const data::DataSet& lines)
 {
     const data::Field* date = header.isActive() && !header.isEmpty() ? header.findField(QStringLiteral("OrderDate")) : nullptr;
@@ -67,7 +113,7 @@ StockValidation ValidateStockDocument(const StockDocumentType& type, const data:
         if (!parts.isEmpty())
             return {joinTranslated(parts), check.control};
     }
-    if (!type.headerOnly && !hasRealLine(lines, type.lineKey))
+    if (!type.headerOnly && !hasRealLine(type, lines))
         return {Translate("单据明细不能为空！"), QStringLiteral("dbgDetail")};
     return {};
 }

@@ -40,14 +40,16 @@ struct LineProduct {
     QString factor; // CKPrice, Price
 };
 
-// A lookup edit of the header: a caption, an edit bound to nameField and a "..." button, both with
-// the lookup Tag of the document base (3 warehouse, 5 department, 6 salesman, 7 issuing
-// warehouse, 8 receiving warehouse, ...).
+// An edit of the header: a caption and an edit bound to nameField; with a lookup Tag of the
+// document base (3 warehouse, 5 department, 6 salesman, 7 issuing warehouse, 8 receiving
+// warehouse, ...) also a "..." button ("<objectName>Button"), both answered by the lookups.
+// A read-only edit shows a value the document sets itself (times of a count, a total).
 struct StockHeaderEdit {
     QString objectName; // suidbStoreName
     QString caption;    // 仓   库
     QString nameField;  // StoreName
     int tag = 0;
+    bool readOnly = false;
 };
 
 // The postings of a kind, run inside the step's transaction (see documents::Postings): on
@@ -68,9 +70,9 @@ struct StockDocumentType {
     QString headerDataNo; // XTSqlData numbers of the window's statements (header aliased a)
     QString lineDataNo;
     QString selectClass; // the pick list of the query action
-    // The line predicate: a line whose column is Null or empty is a blank grid row, never stored
-    // nor posted.
-    QString lineKey = QStringLiteral("GoodsNo");
+    // The line predicate: a line with any of these columns Null or empty does not count; it is
+    // never stored nor posted (the first is the column of a blank grid row).
+    QStringList lineKeys{QStringLiteral("GoodsNo")};
     // The footer: the first column shows "合计", the others their sums.
     QStringList footer;
     // The footer sums written into the header on save.
@@ -83,12 +85,22 @@ struct StockDocumentType {
     documents::RedCopyColumns redCopy;
     StockPostings postings;
     bool redOffered = true;
+    // What a red reversal of a kind without one answers.
+    QString redRefusal = QStringLiteral("该单不能冲红。");
     // The header alone makes a document: the lines check is skipped, so a save may store none.
     bool headerOnly = false;
 
     // The step runner's view of the kind.
     documents::DocumentKind kind() const;
+    // The dataset filter of the counting lines ("GoodsNo<>Null").
+    QString lineFilter() const;
 };
+
+// Whether the current line of `lines` counts under the kind's line predicate.
+bool LineCounts(const StockDocumentType& type, const data::DataSet& lines);
+// Removes the lines that do not count (the current row posted first), so that only counting
+// lines are totalled and stored.
+void DropUncountedLines(const StockDocumentType& type, data::DataSet& lines);
 
 // The first failed check of a document about to be saved: the message shown (translated) and the
 // object name of the control to focus; an empty message when the document passes.
@@ -99,7 +111,7 @@ struct StockValidation {
 };
 
 // The checks of the common pattern in their order: OrderDate ("开单日期不能为空！", focus
-// dbOrderDate), the kind's checks, then the lines ("单据明细不能为空！": no row with lineKey among the
+// dbOrderDate), the kind's checks, then the lines ("单据明细不能为空！": no counting line among the
 // visible lines).
 StockValidation ValidateStockDocument(const StockDocumentType& type, const data::DataSet& header, const data::DataSet& lines);
 

@@ -1,22 +1,13 @@
 #include "stock/common/TfrmStockDocument.h"
 
-#include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QToolButton>
 
 #include "documents/state/DocumentState.h"
 #include "framework/messagebox/MessageBox.h"
-#include "platform/grid/FieldBinder.h"
+#include "framework/translation/Translate.h"
 
 namespace lumora::stock {
-
-namespace {
-
-constexpr int kControlsPerRow = 3;
-
-} // namespace
 
 TfrmStockDocument::TfrmStockDocument(const forms::FormContext& context, const StockDocumentType& type, QWidget* parent)
     : TfrmRootOrderBill(context, parent)
@@ -24,6 +15,7 @@ TfrmStockDocument::TfrmStockDocument(const forms::FormContext& context, const St
 {
     setObjectName(type.moduleNo);
     setWindowTitle(type.caption);
+    Label11->setText(type.caption);
     strMDataSQL = type.headerDataNo;
     strDDataSQL = type.lineDataNo;
     strMTableName = type.headerTable;
@@ -34,47 +26,16 @@ TfrmStockDocument::TfrmStockDocument(const forms::FormContext& context, const St
     redCopyColumns = type.redCopy;
     suitbRed->setVisible(type.redOffered);
 
-    headerGrid = qobject_cast<QGridLayout*>(pnlHeaderFields->layout());
     for (const StockHeaderEdit& edit : type.headerEdits)
-        addLookupEdit(edit);
-    suidbDepartment = addLookupEdit({QStringLiteral("suidbDepartment"), QStringLiteral("部门"), QStringLiteral("DepartmentName"), 5});
-    suidbCounterMan = addLookupEdit({QStringLiteral("suidbCounterMan"), QStringLiteral("业务员"), QStringLiteral("EmployeeName"), 6});
-    suidbMemo = new QLineEdit(pnlHeaderFields);
-    suidbMemo->setObjectName(QStringLiteral("suidbMemo"));
-    dsMain->bind(suidbMemo, QStringLiteral("Memo"));
-    addHeaderControl(QStringLiteral("备注"), suidbMemo);
+        headerFields.addEdit(edit.caption, edit.objectName, edit.nameField, edit.tag, edit.readOnly);
+    suidbDepartment = headerFields.addEdit(QStringLiteral("部门"), QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), 5);
+    suidbCounterMan = headerFields.addEdit(QStringLiteral("业务员"), QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), 6);
+    suidbMemo = headerFields.addEdit(QStringLiteral("备注"), QStringLiteral("suidbMemo"), QStringLiteral("Memo"));
 }
 
 QLineEdit* TfrmStockDocument::headerEdit(const QString& objectName) const
 {
     return pnlHeaderFields->findChild<QLineEdit*>(objectName);
-}
-
-void TfrmStockDocument::addHeaderControl(const QString& caption, QWidget* control)
-{
-    const int row = m_headerCells / kControlsPerRow;
-    const int column = (m_headerCells % kControlsPerRow) * 3;
-    ++m_headerCells;
-    auto* label = new QLabel(caption, pnlHeaderFields);
-    label->setBuddy(control);
-    headerGrid->addWidget(label, row, column);
-    headerGrid->addWidget(control, row, column + 1);
-}
-
-QLineEdit* TfrmStockDocument::addLookupEdit(const StockHeaderEdit& edit)
-{
-    auto* lineEdit = new QLineEdit(pnlHeaderFields);
-    lineEdit->setObjectName(edit.objectName);
-    lineEdit->setProperty("Tag", edit.tag);
-    dsMain->bind(lineEdit, edit.nameField);
-    addHeaderControl(edit.caption, lineEdit);
-    auto* button = new QPushButton(QStringLiteral("..."), pnlHeaderFields);
-    button->setObjectName(edit.objectName + QStringLiteral("Button"));
-    button->setProperty("Tag", edit.tag);
-    button->setFixedWidth(24);
-    const int cell = m_headerCells - 1;
-    headerGrid->addWidget(button, cell / kControlsPerRow, (cell % kControlsPerRow) * 3 + 2);
-    return lineEdit;
 }
 
 void TfrmStockDocument::ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error)
@@ -90,10 +51,16 @@ void TfrmStockDocument::ValidateOrder(data::DataSet& header, data::DataSet& line
 
 void TfrmStockDocument::SaveOrder(int, QString& error)
 {
+    if (m_type.lineKeys.size() > 1 && dtsDetail.isActive()) {
+        // A half-filled line (a bank line with one account) is no line of the document; blank
+        // rows go in the common save.
+        dtsDetail.flushPendingInput();
+        DropUncountedLines(m_type, dtsDetail);
+    }
     QList<documents::HeaderTotal> totals;
     for (const HeaderSum& total : m_type.totals)
         totals << documents::HeaderTotal{total.headerField, total.lineField};
-    SaveOrderSteps(m_type.lineKey, totals, error);
+    SaveOrderSteps(m_type.lineKeys.value(0), totals, error);
 }
 
 void TfrmStockDocument::DeleteOrderData(const QString& orderNo, int)
@@ -113,9 +80,12 @@ void TfrmStockDocument::UnCheckOrder(data::DataSet&, data::DataSet&, QString& er
 
 void TfrmStockDocument::RedOrder(data::DataSet&, data::DataSet&, QString& error)
 {
-    error.clear();
-    if (m_type.redOffered)
-        error = RedOrderSteps(m_type.postings.red);
+    if (!m_type.redOffered) {
+        error = Translate(m_type.redRefusal);
+        ShowInfo(error);
+        return;
+    }
+    error = RedOrderSteps(m_type.postings.red);
 }
 
 void TfrmStockDocument::SetCalcEvents()

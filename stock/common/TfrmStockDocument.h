@@ -5,17 +5,18 @@
 #include "documents/bill/TfrmRootOrderBill.h"
 #include "stock/common/StockDocumentType.h"
 
-class QGridLayout;
 class QLineEdit;
 
 namespace lumora::stock {
 
 // The window of every warehouse and finance document kind: the goods-and-money document window
 // set up from the kind's description (tables, statements, counter, pick list, footer, red copy)
-// with its header edits laid out on the header panel, and the common steps: save (blank lines
-// dropped, totals written), the kind's checks, deletion, and approval, un-approval and red
-// reversal through the document step with the kind's postings. A kind's window class is this
-// window with its description; it subclasses only for behaviour of its own.
+// with its header edits laid out on the header panel (headerFields, where a kind's window adds
+// controls of its own), and the common steps: save (lines that do not count dropped, totals
+// written), the kind's checks, deletion, and approval, un-approval and red reversal through the
+// document step with the kind's postings; a kind without red reversal hides it and refuses it. A
+// kind's window class is this window with its description; it subclasses only for behaviour of
+// its own.
 class TfrmStockDocument : public documents::TfrmRootOrderBill {
     Q_OBJECT
 public:
@@ -25,7 +26,8 @@ public:
     // A header edit of the kind (or of the common ones) by object name; null when there is none.
     QLineEdit* headerEdit(const QString& objectName) const;
 
-    // The header edits every kind has: department (Tag 5), salesman (Tag 6) and memo.
+    // The header edits every kind has, after the kind's own: department (Tag 5), salesman (Tag 6)
+    // and memo.
     QLineEdit* suidbDepartment;
     QLineEdit* suidbCounterMan;
     QLineEdit* suidbMemo;
@@ -40,17 +42,8 @@ public:
     // The base's calculation fields, and a change of CKPrice recomputes the line as well.
     void SetCalcEvents() override;
 
-protected:
-    // Where a kind's window adds controls of its own (a label column and an edit column).
-    QGridLayout* headerGrid;
-    // Adds a captioned control in the next free cell of the header grid.
-    void addHeaderControl(const QString& caption, QWidget* control);
-
 private:
-    QLineEdit* addLookupEdit(const StockHeaderEdit& edit);
-
     const StockDocumentType& m_type;
-    int m_headerCells = 0;
 };
 
 } // namespace lumora::stock

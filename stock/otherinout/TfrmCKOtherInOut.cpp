@@ -18,11 +18,11 @@ TfrmCKOtherInOut::TfrmCKOtherInOut(const forms::FormContext& context, QWidget* p
     suiCmbStoreType->setObjectName(QStringLiteral("suiCmbStoreType"));
     suiCmbStoreType->addItems({QStringLiteral("入库类"), QStringLiteral("出库类")});
     suiCmbStoreType->setCurrentIndex(-1);
-    addHeaderControl(QStringLiteral("出入库类型"), suiCmbStoreType);
+    headerFields.add(QStringLiteral("出入库类型"), suiCmbStoreType);
     suidblkbInOutType = new QComboBox(pnlHeaderFields);
     suidblkbInOutType->setObjectName(QStringLiteral("suidblkbInOutType"));
     dsMain->bind(suidblkbInOutType, QStringLiteral("InOutTypeNo"));
-    addHeaderControl(QStringLiteral("收发货类型"), suidblkbInOutType);
+    headerFields.add(QStringLiteral("收发货类型"), suidblkbInOutType);
     connect(suiCmbStoreType, &QComboBox::activated, this, [this] { suiCmbStoreTypeChange(); });
     openTypes(-1);
     disableChoice();

@@ -1,0 +1,111 @@
+#include "documents/bill/HeaderFields.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "platform/grid/FieldBinder.h"
+
+namespace lumora::documents {
+
+namespace {
+
+// A cell is a caption, its control and the control's button.
+constexpr int kColumnsPerCell = 3;
+
+} // namespace
+
+HeaderFields::HeaderFields(QWidget* panel, grid::FieldBinder* binder, int controlsPerRow)
+    : m_panel(panel)
+    , m_binder(binder)
+    , m_grid(qobject_cast<QGridLayout*>(panel->layout()))
+    , m_perRow(controlsPerRow)
+{
+    if (!m_grid) {
+        m_grid = new QGridLayout(panel);
+        m_grid->setContentsMargins(0, 0, 0, 0);
+    }
+}
+
+QLineEdit* HeaderFields::lineEdit(const QString& objectName, const QString& field, int tag, bool readOnly)
+{
+    auto* edit = new QLineEdit(m_panel);
+    edit->setObjectName(objectName);
+    if (tag > 0)
+        edit->setProperty("Tag", tag);
+    m_binder->bind(edit, field);
+    if (readOnly) {
+        m_binder->setControlReadOnly(edit, true);
+        edit->setEnabled(false);
+    }
+    return edit;
+}
+
+QToolButton* HeaderFields::button(const QString& objectName, int tag)
+{
+    auto* button = new QToolButton(m_panel);
+    button->setObjectName(objectName);
+    button->setText(QStringLiteral("..."));
+    if (tag > 0)
+        button->setProperty("Tag", tag);
+    return button;
+}
+
+QLabel* HeaderFields::label(const QString& caption, const QString& objectName)
+{
+    auto* label = new QLabel(caption, m_panel);
+    if (!objectName.isEmpty())
+        label->setObjectName(objectName);
+    return label;
+}
+
+void HeaderFields::add(const QString& caption, QWidget* control, QAbstractButton* button, int position)
+{
+    QLabel* captionLabel = label(caption, QStringLiteral("lbl") + control->objectName());
+    captionLabel->setBuddy(control);
+    const Cell cell{captionLabel, control, button};
+    if (position < 0 || position >= m_cells.size())
+        m_cells.append(cell);
+    else
+        m_cells.insert(position, cell);
+    layOut();
+}
+
+QLineEdit* HeaderFields::addEdit(const QString& caption, const QString& objectName, const QString& field, int tag, bool readOnly,
+                                 int position)
+{
+    QLineEdit* edit = lineEdit(objectName, field, tag, readOnly);
+    add(caption, edit, tag > 0 ? button(objectName + QStringLiteral("Button"), tag) : nullptr, position);
+    return edit;
+}
+
+QLabel* HeaderFields::labelOf(const QWidget* control) const
+{
+    for (const Cell& cell : m_cells) {
+        if (cell.control == control)
+            return cell.label;
+    }
+    return nullptr;
+}
+
+void HeaderFields::layOut()
+{
+    for (const Cell& cell : m_cells) {
+        for (QWidget* widget : {static_cast<QWidget*>(cell.label), cell.control, static_cast<QWidget*>(cell.button)}) {
+            if (widget)
+                m_grid->removeWidget(widget);
+        }
+    }
+    for (int index = 0; index < m_cells.size(); ++index) {
+        const Cell& cell = m_cells.at(index);
+        const int row = index / m_perRow;
+        const int column = (index % m_perRow) * kColumnsPerCell;
+        m_grid->addWidget(cell.label, row, column);
+        m_grid->addWidget(cell.control, row, column + 1);
+        if (cell.button)
+            m_grid->addWidget(cell.button, row, column + 2);
+    }
+}
+
+} // namespace lumora::documents

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QAbstractButton;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QWidget;
+
+namespace lumora::grid {
+class FieldBinder;
+}
+
+namespace lumora::documents {
+
+// The header controls of a document window: captioned controls in reading order, a fixed number
+// to a row, each optionally with a button beside it, on the window's header panel. Edits are bound
+// to the header through the window's binder so that they follow its mode; an edit and a button
+// with a lookup Tag (see TfrmRootOrderBill) are answered by the window's header lookups.
+class HeaderFields {
+public:
+    HeaderFields(QWidget* panel, grid::FieldBinder* binder, int controlsPerRow = 3);
+
+    // An edit named objectName bound to field, with the lookup Tag when tag > 0; read-only edits
+    // stay read-only (and disabled) in every mode.
+    QLineEdit* lineEdit(const QString& objectName, const QString& field, int tag = 0, bool readOnly = false);
+    // A "..." button: with a lookup Tag the window's lookups answer it, with 0 the window connects it.
+    QToolButton* button(const QString& objectName, int tag = 0);
+    QLabel* label(const QString& caption, const QString& objectName = {});
+
+    // Places a captioned control (and its button) at position in reading order (-1: after the
+    // others); the controls after it move on by one cell.
+    void add(const QString& caption, QWidget* control, QAbstractButton* button = nullptr, int position = -1);
+    // A captioned edit bound to field with its lookup button ("<objectName>Button") when tag > 0.
+    QLineEdit* addEdit(const QString& caption, const QString& objectName, const QString& field, int tag = 0, bool readOnly = false,
+                       int position = -1);
+
+    QWidget* panel() const { return m_panel; }
+    QGridLayout* grid() const { return m_grid; }
+    // The caption placed with a control; null for a control not placed here.
+    QLabel* labelOf(const QWidget* control) const;
+
+private:
+    struct Cell {
+        QLabel* label;
+        QWidget* control;
+        QAbstractButton* button;
+    };
+    void layOut();
+
+    QWidget* m_panel;
+    grid::FieldBinder* m_binder;
+    QGridLayout* m_grid;
+    int m_perRow;
+    QList<Cell> m_cells;
+};
+
+} // namespace lumora::documents
