@@ -67,7 +67,7 @@ TEST_P(StockDemoTest, StoresEveryKindWithConsistentStock)
         {CKLoseType().headerTable, QString(), 1, 1},
         {AssemblySideOf(AssemblyKind::Assembly).headerTable, QString(), 1, 1},
         {AssemblySideOf(AssemblyKind::Dismantling).headerTable, QString(), 1, 1},
-        {CostAdjustmentKind().headerTable, QString(), 1, 1},
+        {CostAdjustmentType().headerTable, QString(), 1, 1},
         {counts::CheckCount().headerTable, QString(), 1, 1},
         {counts::WholeCount().headerTable, QString(), 1, 0},
         {counts::CountSheet().headerTable, QString(), 2, 0},
