@@ -88,6 +88,15 @@ void TfrmStockDocument::RedOrder(data::DataSet&, data::DataSet&, QString& error)
     error = RedOrderSteps(m_type.postings.red);
 }
 
+void TfrmStockDocument::bRedExecute()
+{
+    if (!m_type.redOffered) {
+        ShowInfo(Translate(m_type.redRefusal));
+        return;
+    }
+    TfrmRootOrderBill::bRedExecute();
+}
+
 void TfrmStockDocument::SetCalcEvents()
 {
     TfrmRootOrderBill::SetCalcEvents();

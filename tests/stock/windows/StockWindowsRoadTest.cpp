@@ -335,9 +335,10 @@ TEST_P(TfrmCKAdjPriceRoadTest, EnteredApprovedRefusedTakenBack)
     EXPECT_EQ(test::StockOf(approved, QStringLiteral("S1"), QStringLiteral("G1")).amount, QStringLiteral("30.0000"));
     EXPECT_EQ(test::StockOf(approved, QStringLiteral("S2"), QStringLiteral("G1")).amount, QStringLiteral("15.0000"));
 
-    messages.answerYes();
+    // Refused at once: the question of a red reversal is never asked.
+    const int shown = messages.count();
     window->bRed->trigger();
-    EXPECT_EQ(messages.titles().value(messages.count() - 1), QString::fromUtf8("成本调价单不能冲红"));
+    EXPECT_EQ(messages.titles().mid(shown), QStringList{QString::fromUtf8("成本调价单不能冲红")});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKAdjustPc")), 1);
     test::ExpectSameFigures(approved, test::ReadStockFigures(conn()));
 
