@@ -145,7 +145,7 @@ TEST_P(CountServiceTest, PartialAndFullCountOfTenGoodsWithTwoCounted)
         EXPECT_NEAR(conn().scalar(QStringLiteral("SELECT Amount FROM CKCheck WHERE OrderNo=?"), {orderNo}).toDouble(), total, 1e-9);
         EXPECT_FALSE(conn().scalar(QStringLiteral("SELECT EndTime FROM CKCheck WHERE OrderNo=?"), {orderNo}).isNull());
 
-        ASSERT_TRUE(UnApproveCount(conn(), options, kUser, CheckCount(), orderNo).done);
+        ASSERT_TRUE(UnApproveCount(conn(), options, kUser, CKCheckType(), orderNo).done);
         EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT EndTime FROM CKCheck WHERE OrderNo=?"), {orderNo}).isNull());
         EXPECT_EQ(figures(), before);
     }
@@ -157,23 +157,23 @@ TEST_P(CountServiceTest, ApprovalAndUnApprovalLeaveStockAndCostIdentical)
     struct Case {
         const char* name;
         std::function<QString()> approve;
-        const CountKind& kind;
+        const stock::StockDocumentType& kind;
     };
     const QList<Case> cases = {
         {"partial count", [&] {
              const QString no = count({{goods(4), 41.5}, {goods(10), 3}});
              EXPECT_TRUE(ApproveCheckCount(conn(), options, kUser, no, false).done);
              return no;
-         }, CheckCount()},
+         }, CKCheckType()},
         {"full count", [&] {
              const QString no = count({{goods(5), 0.125}});
              EXPECT_TRUE(ApproveCheckCount(conn(), options, kUser, no, true).done);
              return no;
-         }, CheckCount()},
+         }, CKCheckType()},
         {"whole count of two sheets", [&] {
              return CreateAndApproveWholeCount(conn(), options, kUser, QStringLiteral("W1"),
                                                {{{goods(6), 59}, {goods(10), 1}}, {{goods(6), 0.5}}});
-         }, WholeCount()},
+         }, CKWholeCheckType()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +200,7 @@ TEST_P(CountServiceTest, WholeCountSummedFromTwoSheetsListsMissedAndExtraGoods)
     conn().execute(QStringLiteral("UPDATE JBGoods SET StopFlag=1 WHERE GoodsNo='G11'"));
 
     CountDocument document;
-    OpenCount(conn(), WholeCount(), orderNo, document);
+    OpenCount(conn(), CKWholeCheckType(), orderNo, document);
     const SheetSummary summary = SummariseCountSheets(conn(), orderNo, QStringLiteral("W1"), document.lines);
     ASSERT_TRUE(summary.summed());
     EXPECT_EQ(summary.missed.size(), 8);
@@ -276,7 +276,7 @@ TEST_P(CountServiceTest, UnApprovalRefusedWhenTheSurplusHasLeft)
     const QString orderNo = count({{goods(1), 15}});
     ASSERT_TRUE(ApproveCheckCount(conn(), options, kUser, orderNo, false).done);
     conn().execute(QStringLiteral("UPDATE CKCurrStore SET Quantity=2 WHERE StoreNo='W1' AND GoodsNo='G01'"));
-    const documents::StepResult undone = UnApproveCount(conn(), options, kUser, CheckCount(), orderNo);
+    const documents::StepResult undone = UnApproveCount(conn(), options, kUser, CKCheckType(), orderNo);
     EXPECT_FALSE(undone.done);
     EXPECT_DOUBLE_EQ(stock(goods(1)), 2);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckFlag FROM CKCheck WHERE OrderNo=?"), {orderNo}).toInt(), 1);

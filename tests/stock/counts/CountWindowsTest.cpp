@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -266,6 +268,56 @@ TEST_P(CountWindowsTest, EnglishScreensShowNoChinese)
         QApplication::processEvents();
         EXPECT_EQ(test::VisibleChineseTexts(*dialog), QStringList()) << dialog->objectName().toStdString();
         dialog->hide();
+    }
+}
+
+// The count window with a few counted lines, in Chinese and in English (saved into
+// $LUMORA_SCREENSHOT_DIR when set), on SQLite only.
+TEST_P(CountWindowsTest, Screenshots)
+{
+    if (backend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "one engine is enough for pictures";
+    struct Picture {
+        int language;
+        const char* file;
+        QString store;
+        QString unit;
+        QStringList goods;
+    };
+    const QList<Picture> pictures = {
+        {LanguageChinese, "stock-count-zh.png", QString::fromUtf8("总仓"), QString::fromUtf8("个"),
+         {QString::fromUtf8("橙汁 1L"), QString::fromUtf8("矿泉水 550ml"), QString::fromUtf8("铅笔 HB")}},
+        // Names are shown as people gave them: an English account set for the English picture.
+        {LanguageEnglish, "stock-count-en.png", QStringLiteral("Main store"), QStringLiteral("pc"),
+         {QStringLiteral("Orange juice 1L"), QStringLiteral("Mineral water 550ml"), QStringLiteral("Pencil HB")}},
+    };
+    for (const Picture& picture : pictures) {
+        ScopedSessionLanguage session(picture.language);
+        conn().execute(QStringLiteral("UPDATE JBStore SET StoreName=? WHERE StoreNo='W1'"), {picture.store});
+        for (int n = 1; n <= picture.goods.size(); ++n)
+            conn().execute(QStringLiteral("UPDATE JBGoods SET GoodsName=?, BaseUnit=? WHERE GoodsNo=?"),
+                           {picture.goods[n - 1], picture.unit, QStringLiteral("G%1").arg(n)});
+        auto window = open<TfrmCKCheck>("NCKCheck");
+        ASSERT_TRUE(window);
+        window->resize(1320, 560);
+        window->bAdd->trigger();
+        typeInto(window->suidbStoreName, QStringLiteral("001"));
+        countLine(*window, 0, QStringLiteral("10001"), "RealQuantity", 7);
+        countLine(*window, 1, QStringLiteral("10002"), "RealQuantity", 25);
+        countLine(*window, 2, QStringLiteral("10003"), "RealQuantity", 31);
+        window->bSave->trigger();
+        ASSERT_FALSE(window->bSave->isEnabled());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        if (picture.language == LanguageEnglish) {
+            EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
+        }
+        const QPixmap shot = window->grab();
+        EXPECT_FALSE(shot.isNull());
+        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(shot.save(QDir(folder).filePath(QString::fromLatin1(picture.file))));
+        }
     }
 }
 
