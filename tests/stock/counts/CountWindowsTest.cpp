@@ -8,7 +8,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include "documents/base/TfrmRootOrder.h"
 #include "platform/grid/DataSetModel.h"
@@ -19,6 +18,7 @@
 #include "stock/counts/TfrmCKCheck.h"
 #include "stock/counts/TfrmCKInputCheck.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/OnModal.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -26,25 +26,7 @@ using namespace lumora::stock::counts;
 
 namespace {
 
-// Runs `work` on the modal dialog of type W that `open` brings up.
-template <class W>
-void onModal(const std::function<void(W&)>& work, const std::function<void()>& open)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            ADD_FAILURE() << "no modal " << W::staticMetaObject.className();
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
-            return;
-        }
-        seen = true;
-        work(*dialog);
-    });
-    open();
-    EXPECT_TRUE(seen) << W::staticMetaObject.className();
-}
+using test::onModal;
 
 // Warehouse W1 ("001") holds goods 10001..10003 (10, 20 and 30 pieces at cost 2, 3 and 4); goods
 // 10004 is stocked nowhere. The count windows are opened from their menu items through the
