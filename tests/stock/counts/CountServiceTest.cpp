@@ -186,6 +186,43 @@ TEST_P(CountServiceTest, ApprovalAndUnApprovalLeaveStockAndCostIdentical)
     }
 }
 
+// A count its window would refuse is refused without a window too, with the window's message, and
+// nothing is stored.
+TEST_P(CountServiceTest, CountsTheWindowRefusesAreNotStored)
+{
+    test::addStore(conn(), QStringLiteral("W3")); // holds no goods
+    struct Case {
+        const char* name;
+        std::function<QString()> create;
+        const char* message;
+    };
+    const QList<Case> cases = {
+        {"count without a warehouse", [&] {
+             CountRequest request;
+             request.goods = {{goods(1), 5}};
+             return CreateCheckCount(conn(), options, kUser, request);
+         }, "【盘点仓库】不能为空！"},
+        {"count without a line", [&] { return count({}); }, "单据明细不能为空！"},
+        {"sheet of no whole count", [&] { return sheet(QString(), {{goods(1), 5}}); }, "【盘点单号】不能为空！"},
+        {"whole count of an empty warehouse", [&] {
+             CountRequest request;
+             request.storeNo = QStringLiteral("W3");
+             return CreateWholeCount(conn(), options, kUser, request);
+         }, "单据明细不能为空！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const QString stored = c.create();
+            ADD_FAILURE() << "stored as " << stored.toStdString();
+        } catch (const std::runtime_error& refused) {
+            EXPECT_EQ(QString::fromUtf8(refused.what()), QString::fromUtf8(c.message));
+        }
+    }
+    for (const char* table : {"CKCheck", "CKCheckDetail", "CKSaveCheck", "CKSaveCheckDetail", "CKWholeCheck", "CKWholeCheckDetail"})
+        EXPECT_EQ(AccountDatabaseTest::count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+}
+
 // A whole count of W1 summed from two approved sheets: a goods on both sheets takes their sum,
 // goods no sheet counted are missed and counted at 0, a goods not stocked in W1 is extra.
 TEST_P(CountServiceTest, WholeCountSummedFromTwoSheetsListsMissedAndExtraGoods)

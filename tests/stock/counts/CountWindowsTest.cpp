@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -229,6 +230,37 @@ TEST_P(CountWindowsTest, WholeCountFromTheMenuSummedFromTwoSheets)
     ASSERT_TRUE(late);
     late->bAdd->trigger();
     EXPECT_LT(late->suidbCheckOrderNo->findText(wholeNo), 0);
+}
+
+// A count saved without its warehouse and a sheet without its whole count are refused with the
+// field's message and the field focused; the sheet's whole count is its first header field.
+TEST_P(CountWindowsTest, SaveRefusedWithoutTheRequiredHeaderField)
+{
+    struct Case {
+        const char* menuItem;
+        const char* quantityField;
+        const char* message;
+        const char* control;
+    };
+    for (const Case& c : {Case{"NCKCheck", "RealQuantity", "【盘点仓库】不能为空！", "suidbStoreName"},
+                          Case{"NCKInputCheck", "Quantity", "【盘点单号】不能为空！", "suidbCheckOrderNo"}}) {
+        SCOPED_TRACE(c.menuItem);
+        auto window = open<stock::TfrmStockDocument>(c.menuItem);
+        ASSERT_TRUE(window);
+        window->bAdd->trigger();
+        countLine(*window, 0, QStringLiteral("10001"), c.quantityField, 3);
+        messages.clear();
+        window->bSave->trigger();
+        EXPECT_TRUE(window->bSave->isEnabled());
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().title, QString::fromUtf8(c.message));
+        ASSERT_TRUE(window->focusWidget());
+        EXPECT_EQ(window->focusWidget()->objectName(), QLatin1String(c.control));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + window->type().headerTable), 0);
+    }
+    auto sheet = open<TfrmCKInputCheck>("NCKInputCheck");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->headerFields.grid()->itemAtPosition(0, 1)->widget(), sheet->suidbCheckOrderNo);
 }
 
 // On an English screen the count windows and their dialogs show no Chinese.
