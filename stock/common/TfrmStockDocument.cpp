@@ -25,6 +25,7 @@ TfrmStockDocument::TfrmStockDocument(const forms::FormContext& context, const St
     slstFieldNames = type.footer;
     redCopyColumns = type.redCopy;
     suitbRed->setVisible(type.redOffered);
+    bRed->setVisible(type.redOffered);
 
     for (const StockHeaderEdit& edit : type.headerEdits)
         headerFields.addEdit(edit.caption, edit.objectName, edit.nameField, edit.tag, edit.readOnly);
