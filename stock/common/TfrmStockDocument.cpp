@@ -25,6 +25,7 @@ TfrmStockDocument::TfrmStockDocument(const forms::FormContext& context, const St
     slstFieldNames = type.footer;
     redCopyColumns = type.redCopy;
     suitbRed->setVisible(type.redOffered);
+    suitbCopyOrder->setVisible(type.copyOffered);
 
     for (const StockHeaderEdit& edit : type.headerEdits)
         headerFields.addEdit(edit.caption, edit.objectName, edit.nameField, edit.tag, edit.readOnly);
@@ -90,6 +91,8 @@ void TfrmStockDocument::RedOrder(data::DataSet&, data::DataSet&, QString& error)
 
 void TfrmStockDocument::SetCalcEvents()
 {
+    if (!m_type.calculatedLines)
+        return;
     TfrmRootOrderBill::SetCalcEvents();
     if (data::Field* price = dtsDetail.findField(QStringLiteral("CKPrice")))
         price->setOnChange([this](data::Field& changed) { DetailCalc(changed); });

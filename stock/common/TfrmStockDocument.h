@@ -39,7 +39,8 @@ public:
     void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     void UnCheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     void RedOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    // The base's calculation fields, and a change of CKPrice recomputes the line as well.
+    // The base's calculation fields, and a change of CKPrice recomputes the line as well; nothing
+    // for a kind whose lines are typed (calculatedLines false).
     void SetCalcEvents() override;
 
 private:

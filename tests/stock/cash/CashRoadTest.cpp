@@ -17,7 +17,7 @@
 #include "reports/templates/ReportPrintService.h"
 #include "shell/bridge/LumoraMainWindow.h"
 #include "shell/mainwindow/MainForm.h"
-#include "stock/cash/TfrmCWExpense.h"
+#include "stock/cash/TfrmCWBank.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/shell/startup/StartupFixture.h"
 #include "tests/shell/support/RecordingLauncher.h"
@@ -134,7 +134,7 @@ TEST_P(CashRoad, BankDocumentFromTheMenuToApproval)
         EXPECT_EQ(account().scalar(QStringLiteral("SELECT COUNT(*) FROM CWBankDetail WHERE OrderNo=?"), {orderNo}).toInt(), 1);
         EXPECT_EQ(test::moneyText(account(), QStringLiteral("SELECT Amount FROM CWBank WHERE OrderNo=?"), {orderNo}),
                   QStringLiteral("250.5000"));
-        EXPECT_EQ(bank->suiDbAmount->text().toDouble(), 250.5);
+        EXPECT_EQ(bank->headerEdit(QStringLiteral("suiDbAmount"))->text().toDouble(), 250.5);
 
         bank->bCheck->trigger();
         EXPECT_EQ(account().scalar(QStringLiteral("SELECT CheckFlag FROM CWBank WHERE OrderNo=?"), {orderNo}).toInt(), 1);

@@ -85,9 +85,9 @@ TEST_P(StockDemoTest, StoresEveryKindWithConsistentStock)
         {counts::CheckCount().headerTable, QString(), 1, 1},
         {counts::WholeCount().headerTable, QString(), 1, 0},
         {counts::CountSheet().headerTable, QString(), 2, 0},
-        {cash::CWExpenseSide().headerTable, QString(), 1, 1},
-        {cash::CWIncomeSide().headerTable, QString(), 1, 1},
-        {cash::CWBankSide().headerTable, QString(), 1, 1},
+        {cash::CWExpenseSide().type.headerTable, QString(), 1, 1},
+        {cash::CWIncomeSide().type.headerTable, QString(), 1, 1},
+        {cash::CWBankSide().type.headerTable, QString(), 1, 1},
     };
     for (const Expected& kind : expected) {
         SCOPED_TRACE(kind.table.toStdString() + " " + kind.condition.toStdString());
