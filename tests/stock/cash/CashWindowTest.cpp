@@ -141,6 +141,34 @@ TEST_P(CashWindowTest, IncomeRefusals)
     EXPECT_EQ(cash(), QStringLiteral("500.0000"));
 }
 
+// The money windows offer the copy of a document: a copy of an approved bank document is a new,
+// unapproved document with the same lines and total, and moves no money until it is approved.
+TEST_P(CashWindowTest, BankCopyIsANewDocument)
+{
+    const QString bank = QStringLiteral("00000002");
+    CashDocumentInput input;
+    input.lines = {{{}, kCash, bank, Currency::fromDouble(120), {}}, {{}, bank, kCash, Currency::fromDouble(20.5), {}}};
+    const QString orderNo = CreateApprovedCashDocument(conn(), form.AccountOptions, form.SessionUser.UserName, CWBankSide(), input);
+    const QString approved = cash();
+    documents::strOpenOrderNo = orderNo;
+    auto* made = new TfrmCWBank(form);
+    made->setAttribute(Qt::WA_DeleteOnClose, false);
+    window.reset(made);
+    made->show();
+    ASSERT_TRUE(made->suitbCopyOrder->isVisible());
+    made->bCopy->trigger();
+    made->bSave->trigger();
+    const QString copyNo = made->dtsMain.value(QStringLiteral("OrderNo")).toString();
+    ASSERT_FALSE(copyNo.isEmpty());
+    EXPECT_NE(copyNo, orderNo);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckFlag FROM CWBank WHERE OrderNo=?"), {copyNo}).toInt(), 0);
+    EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT Amount FROM CWBank WHERE OrderNo=?"), {copyNo}), QStringLiteral("140.5000"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM CWBankDetail WHERE OrderNo=?"), {copyNo}).toInt(), 2);
+    EXPECT_EQ(cash(), approved);
+    made->bCheck->trigger();
+    EXPECT_EQ(cash(), (Currency::fromDouble(approved.toDouble()) - Currency::fromDouble(99.5)).toString(4));
+}
+
 // Pictures of the bank window for the documentation; written to the folder named by
 // LUMORA_SCREENSHOT_DIR when it is set.
 TEST_P(CashWindowTest, Screenshots)
