@@ -43,8 +43,9 @@ void RegisterStockWindows(windows::WindowRegistry& registry, const windows::Sess
     RegisterDocumentWindow<counts::TfrmCKInputCheck>(registry, services, QStringLiteral("TfrmCKInputCheck"));
 
     for (const cash::CashDocumentSide* side : {&cash::CWExpenseSide(), &cash::CWIncomeSide()})
-        RegisterDocumentWindow(registry, side->type.className,
-                               [&services, side](QWidget* owner) { return new TfrmStockDocument(services.formContext(), side->type, owner); });
+        RegisterDocumentWindow(registry, side->type.className, [&services, side](QWidget* owner) {
+            return new TfrmStockDocument(services.formContext(), side->type, owner);
+        });
     RegisterDocumentWindow<cash::TfrmCWBank>(registry, services, QStringLiteral("TfrmCWBank"));
 }
 

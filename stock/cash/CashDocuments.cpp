@@ -38,9 +38,7 @@ CashDocumentSide makeSide(CashKind kind)
     CashDocumentSide side;
     side.kind = kind;
     StockDocumentType& type = side.type;
-    const StockHeaderEdit account{QStringLiteral("suidbRePayType"), QStringLiteral("结算账户"), QStringLiteral("RePayName"), kAccountTag};
-    const StockCheck accountRequired = RequiredField(QStringLiteral("RePayType"), QStringLiteral("结算帐户"), QStringLiteral("suidbRePayType"));
-    const QStringList itemFooter{QStringLiteral("ExpenseName"), kAmount};
+    const QString accountEdit = QStringLiteral("suidbRePayType");
     switch (kind) {
     case CashKind::Expense:
         type.className = QStringLiteral("TfrmCWExpense");
@@ -76,9 +74,9 @@ CashDocumentSide makeSide(CashKind kind)
         type.headerEdits = {{QStringLiteral("suiDbAmount"), QStringLiteral("金   额"), kAmount, 0, true}};
     } else {
         type.lineKeys = {QStringLiteral("ExpenseNo")};
-        type.footer = itemFooter;
-        type.headerEdits = {account};
-        type.checks = {accountRequired};
+        type.footer = {QStringLiteral("ExpenseName"), kAmount};
+        type.headerEdits = {{accountEdit, QStringLiteral("结算账户"), QStringLiteral("RePayName"), kAccountTag}};
+        type.checks = {RequiredField(QStringLiteral("RePayType"), QStringLiteral("结算帐户"), accountEdit)};
     }
     type.totals = {{kAmount, kAmount}};
     type.calculatedLines = false;
