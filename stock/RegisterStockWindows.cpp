@@ -2,7 +2,8 @@
 
 #include "documents/base/DocumentWindowFactory.h"
 #include "stock/assembly/TfrmCKAssembly.h"
-#include "stock/cash/TfrmCWExpense.h"
+#include "stock/cash/CashDocuments.h"
+#include "stock/cash/TfrmCWBank.h"
 #include "stock/common/TfrmStockDocument.h"
 #include "stock/cost/TfrmAdjCostPrice.h"
 #include "stock/cost/TfrmCKAdjPrice.h"
@@ -41,8 +42,10 @@ void RegisterStockWindows(windows::WindowRegistry& registry, const windows::Sess
     RegisterDocumentWindow<counts::TfrmCKAllCheck>(registry, services, QStringLiteral("TfrmCKAllCheck"));
     RegisterDocumentWindow<counts::TfrmCKInputCheck>(registry, services, QStringLiteral("TfrmCKInputCheck"));
 
-    RegisterDocumentWindow<cash::TfrmCWExpense>(registry, services, QStringLiteral("TfrmCWExpense"));
-    RegisterDocumentWindow<cash::TfrmCWIncome>(registry, services, QStringLiteral("TfrmCWIncome"));
+    for (const cash::CashDocumentSide* side : {&cash::CWExpenseSide(), &cash::CWIncomeSide()})
+        RegisterDocumentWindow(registry, side->type.className, [&services, side](QWidget* owner) {
+            return new TfrmStockDocument(services.formContext(), side->type, owner);
+        });
     RegisterDocumentWindow<cash::TfrmCWBank>(registry, services, QStringLiteral("TfrmCWBank"));
 }
 

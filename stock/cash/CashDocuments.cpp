@@ -1,67 +1,95 @@
 #include "stock/cash/CashDocuments.h"
 
+#include <QDateTime>
+#include <QVariantMap>
+
 #include <map>
 #include <stdexcept>
 
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/state/DocumentState.h"
-#include "framework/dbhelpers/DbHelpers.h"
-#include "framework/keys/Keys.h"
-#include "framework/translation/Translate.h"
 #include "platform/dataset/DataSet.h"
-#include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/Connection.h"
+#include "stock/common/StockDocumentService.h"
 
 namespace lumora::stock::cash {
 
 namespace {
 
 const QString kAmount = QStringLiteral("Amount");
+// The settlement account's lookup Tag of the document base.
+constexpr int kAccountTag = 4;
+
+const CashDocumentSide& sideOf(CashKind kind)
+{
+    switch (kind) {
+    case CashKind::Income:
+        return CWIncomeSide();
+    case CashKind::Bank:
+        return CWBankSide();
+    case CashKind::Expense:
+        break;
+    }
+    return CWExpenseSide();
+}
 
 CashDocumentSide makeSide(CashKind kind)
 {
     CashDocumentSide side;
     side.kind = kind;
+    StockDocumentType& type = side.type;
+    const QString accountEdit = QStringLiteral("suidbRePayType");
     switch (kind) {
     case CashKind::Expense:
-        side.className = QStringLiteral("TfrmCWExpense");
-        side.caption = QString::fromUtf8("其他费用单");
-        side.headerTable = QStringLiteral("CWExpense");
-        side.headerDataNo = QStringLiteral("SQLCWExpense");
-        side.lineDataNo = QStringLiteral("SQLCWExpenseDetail");
-        side.selectClass = QStringLiteral("TfrmSelectCWExpense");
-        side.countingFields = {QStringLiteral("ExpenseCode")};
-        side.approvalRaisesAccount = false;
+        type.className = QStringLiteral("TfrmCWExpense");
+        type.caption = QStringLiteral("其他费用单");
+        type.headerTable = QStringLiteral("CWExpense");
+        type.headerDataNo = QStringLiteral("SQLCWExpense");
+        type.lineDataNo = QStringLiteral("SQLCWExpenseDetail");
+        type.selectClass = QStringLiteral("TfrmSelectCWExpense");
         break;
     case CashKind::Income:
-        side.className = QStringLiteral("TfrmCWIncome");
-        side.caption = QString::fromUtf8("其他收入单");
-        side.headerTable = QStringLiteral("CWInCome");
-        side.headerDataNo = QStringLiteral("SQLCWIncome");
-        side.lineDataNo = QStringLiteral("SQLCWIncomeDetail");
-        side.selectClass = QStringLiteral("TfrmSelectCWInCome");
-        side.countingFields = {QStringLiteral("ExpenseCode")};
         side.approvalRaisesAccount = true;
+        type.className = QStringLiteral("TfrmCWIncome");
+        type.caption = QStringLiteral("其他收入单");
+        type.headerTable = QStringLiteral("CWInCome");
+        type.headerDataNo = QStringLiteral("SQLCWIncome");
+        type.lineDataNo = QStringLiteral("SQLCWIncomeDetail");
+        type.selectClass = QStringLiteral("TfrmSelectCWInCome");
         break;
     case CashKind::Bank:
-        side.className = QStringLiteral("TfrmCWBank");
-        side.caption = QString::fromUtf8("银行存取款单");
-        side.headerTable = QStringLiteral("CWBank");
-        side.headerDataNo = QStringLiteral("SQLCWBank");
-        side.lineDataNo = QStringLiteral("SQLCWBankDetail");
-        side.selectClass = QStringLiteral("TfrmSelectCWBank");
-        side.countingFields = {QStringLiteral("OutRePayName"), QStringLiteral("InRePayName")};
+        type.className = QStringLiteral("TfrmCWBank");
+        type.caption = QStringLiteral("银行存取款单");
+        type.headerTable = QStringLiteral("CWBank");
+        type.headerDataNo = QStringLiteral("SQLCWBank");
+        type.lineDataNo = QStringLiteral("SQLCWBankDetail");
+        type.selectClass = QStringLiteral("TfrmSelectCWBank");
         break;
     }
-    side.moduleNo = side.className.mid(1);
-    side.lineTable = side.headerTable + QStringLiteral("Detail");
-    side.counterKey = side.headerTable;
+    type.moduleNo = type.className.mid(1);
+    type.lineTable = type.headerTable + QStringLiteral("Detail");
+    type.counterKey = type.headerTable;
+    if (side.bank()) {
+        type.lineKeys = {QStringLiteral("OutRePayType"), QStringLiteral("InRePayType")};
+        type.headerEdits = {{QStringLiteral("suiDbAmount"), QStringLiteral("金   额"), kAmount, 0, true}};
+    } else {
+        type.lineKeys = {QStringLiteral("ExpenseNo")};
+        type.footer = {QStringLiteral("ExpenseName"), kAmount};
+        type.headerEdits = {{accountEdit, QStringLiteral("结算账户"), QStringLiteral("RePayName"), kAccountTag}};
+        type.checks = {RequiredField(QStringLiteral("RePayType"), QStringLiteral("结算帐户"), accountEdit)};
+    }
+    type.totals = {{kAmount, kAmount}};
+    type.calculatedLines = false;
+    type.copyOffered = true;
+    type.redCopy.negatedHeader = {kAmount};
+    type.redCopy.negatedLines = {kAmount};
+    type.redCopy.goodsColumn = type.lineKeys.first();
+    // One posting for every step: its direction follows the step (see PostCashDocument).
+    const documents::Postings post = [kind](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
+        PostCashDocument(sideOf(kind), context, header, lines);
+    };
+    type.postings = {post, post, post};
     return side;
-}
-
-bool filled(const QVariant& value)
-{
-    return !value.isNull() && !value.toString().isEmpty();
 }
 
 // The account's key, refused when it names no settlement account.
@@ -72,60 +100,12 @@ void requireAccount(db::Connection& connection, const QString& accSubjectNo)
         throw documents::DocumentRefused(UnknownAccountText());
 }
 
-QString moduleSql(db::Connection& connection, const QString& dataNo)
+QVariant orNull(const QString& text)
 {
-    const QString sql = connection.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), {dataNo}).toString();
-    if (sql.trimmed().isEmpty())
-        throw std::runtime_error("no statement for " + dataNo.toStdString());
-    return sql;
-}
-
-// The stored document as its window shows it: the header row and its counting lines (filtered).
-void openDocument(db::Connection& connection, const CashDocumentSide& side, const QString& orderNo, data::DataSet& header,
-                  data::DataSet& lines)
-{
-    header.open(connection, moduleSql(connection, side.headerDataNo) + QStringLiteral(" where a.OrderNo=?"), {orderNo});
-    lines.open(connection, moduleSql(connection, side.lineDataNo) + QStringLiteral(" where OrderNo=? Order By SerialNo"), {orderNo});
-    data::SetDataSetFilter(lines, side.lineFilter());
-}
-
-using StepRun = documents::StepResult (documents::DocumentStep::*)(data::DataSet&, data::DataSet&, const documents::Postings&);
-
-documents::StepResult runStep(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                              const CashDocumentSide& side, const QString& orderNo, StepRun run)
-{
-    data::DataSet header;
-    data::DataSet lines;
-    openDocument(connection, side, orderNo, header, lines);
-    documents::DocumentStep step(connection, options, userName, side.documentKind());
-    return (step.*run)(header, lines, [&side](const documents::PostingContext& context, data::DataSet& h, data::DataSet& l) {
-        PostCashDocument(side, context, h, l);
-    });
+    return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
 } // namespace
-
-QString CashDocumentSide::lineFilter() const
-{
-    QStringList parts;
-    for (const QString& field : countingFields)
-        parts << field + QStringLiteral("<>Null");
-    return parts.join(QStringLiteral(" And "));
-}
-
-documents::DocumentKind CashDocumentSide::documentKind() const
-{
-    documents::DocumentKind kind;
-    kind.traits = documents::TraitsOfModule(moduleNo);
-    kind.headerTable = headerTable;
-    kind.lineTable = lineTable;
-    kind.counterKey = counterKey;
-    kind.redCopy.negatedHeader = {kAmount};
-    kind.redCopy.negatedLines = {kAmount};
-    // The window's lines end in blank rows; a stored line always has its first counting field.
-    kind.redCopy.goodsColumn = countingFields.first();
-    return kind;
-}
 
 const CashDocumentSide& CWExpenseSide()
 {
@@ -151,25 +131,6 @@ const QList<const CashDocumentSide*>& CashDocumentSides()
     return sides;
 }
 
-bool CashLineCounts(const CashDocumentSide& side, const data::DataSet& lines)
-{
-    for (const QString& field : side.countingFields)
-        if (!filled(lines.value(field)))
-            return false;
-    return true;
-}
-
-void DropUncountedLines(const CashDocumentSide& side, data::DataSet& lines)
-{
-    lines.checkBrowseMode();
-    for (int row = lines.recordCount() - 1; row >= 0; --row) {
-        lines.setRecNo(row);
-        if (!CashLineCounts(side, lines))
-            lines.remove();
-    }
-    lines.first();
-}
-
 QString UnknownAccountText()
 {
     return QString::fromUtf8("【结算帐户】不存在！");
@@ -190,7 +151,7 @@ void PostCashDocument(const CashDocumentSide& side, const documents::PostingCont
     };
     if (side.bank()) {
         for (lines.first(); !lines.eof(); lines.next()) {
-            if (!CashLineCounts(side, lines))
+            if (!LineCounts(side.type, lines))
                 continue;
             const Currency amount = Currency::fromVariant(lines.value(kAmount));
             book(lines.value(QStringLiteral("OutRePayType")).toString(), !approvalWay, amount);
@@ -208,71 +169,51 @@ void PostCashDocument(const CashDocumentSide& side, const documents::PostingCont
 QString SaveNewCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                             const CashDocumentSide& side, const CashDocumentInput& input)
 {
-    if (!side.bank() && input.rePayType.isEmpty())
-        throw documents::DocumentRefused(QString::fromUtf8("【结算帐户】不能为空！"));
-    QList<CashLineInput> counting;
-    Currency total;
+    QVariantMap header{{QStringLiteral("DepartmentNo"), orNull(input.departmentNo)},
+                       {QStringLiteral("EmployeeNo"), orNull(input.employeeNo)},
+                       {QStringLiteral("Memo"), input.memo}};
+    if (!input.orderDate.isEmpty())
+        header.insert(QStringLiteral("OrderDate"), QDateTime::fromString(input.orderDate, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    if (!input.orderNo.isEmpty())
+        header.insert(QStringLiteral("OrderNo"), input.orderNo);
+    if (!side.bank())
+        header.insert(QStringLiteral("RePayType"), orNull(input.rePayType));
+    QList<QVariantMap> lines;
     for (const CashLineInput& line : input.lines) {
-        const bool counts = side.bank() ? !line.outRePayType.isEmpty() && !line.inRePayType.isEmpty() : !line.expenseNo.isEmpty();
-        if (!counts)
-            continue;
-        counting << line;
-        total += line.amount;
+        QVariantMap values{{kAmount, line.amount.toDouble()}, {QStringLiteral("Memo"), line.memo}};
+        if (side.bank()) {
+            values.insert(QStringLiteral("OutRePayType"), orNull(line.outRePayType));
+            values.insert(QStringLiteral("InRePayType"), orNull(line.inRePayType));
+        } else {
+            values.insert(QStringLiteral("ExpenseNo"), orNull(line.expenseNo));
+        }
+        lines << values;
     }
-    if (counting.isEmpty())
-        throw documents::DocumentRefused(QString::fromUtf8("单据明细不能为空！"));
-
-    // The number is taken first, as the window takes it: a failed insert leaves a gap.
-    const QString orderNo = NewOrderNo(connection, options, side.counterKey, 1);
-    if (orderNo.isEmpty())
-        throw documents::DocumentRefused(QString::fromUtf8("取单号失败！"));
-    db::Transaction transaction(connection);
-    const QString orderDate = input.orderDate.isEmpty() ? GetServerTime(connection).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                                        : input.orderDate;
-    const auto orNull = [](const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); };
-    if (side.bank()) {
-        connection.execute(QStringLiteral("INSERT INTO CWBank (OrderNo, OrderDate, Operator, DepartmentNo, EmployeeNo, Amount, Memo, "
-                                          "CheckFlag, RedFlag, HasRed) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, 0)"),
-                           {orderNo, orderDate, userName, orNull(input.departmentNo), orNull(input.employeeNo), total.toDouble(), input.memo});
-    } else {
-        connection.execute(QStringLiteral("INSERT INTO %1 (OrderNo, OrderDate, Operator, DepartmentNo, EmployeeNo, RePayType, Amount, "
-                                          "Memo, CheckFlag, RedFlag, HasRed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)")
-                               .arg(side.headerTable),
-                           {orderNo, orderDate, userName, orNull(input.departmentNo), orNull(input.employeeNo), input.rePayType,
-                            total.toDouble(), input.memo});
-    }
-    int serialNo = 0;
-    for (const CashLineInput& line : counting) {
-        ++serialNo;
-        if (side.bank())
-            connection.execute(QStringLiteral("INSERT INTO CWBankDetail (OrderNo, SerialNo, OutRePayType, InRePayType, Amount, Memo) "
-                                              "VALUES (?, ?, ?, ?, ?, ?)"),
-                               {orderNo, serialNo, line.outRePayType, line.inRePayType, line.amount.toDouble(), line.memo});
-        else
-            connection.execute(
-                QStringLiteral("INSERT INTO %1 (OrderNo, SerialNo, ExpenseNo, Amount, Memo) VALUES (?, ?, ?, ?, ?)").arg(side.lineTable),
-                {orderNo, serialNo, line.expenseNo, line.amount.toDouble(), line.memo});
-    }
-    transaction.commit();
-    return orderNo;
+    const StockSaveResult saved = StockDocumentService(connection, options, userName, side.type).Save(header, lines);
+    if (saved.saved())
+        return saved.orderNo;
+    // A check names the control a window would focus; the counter and the database do not.
+    if (!saved.control.isEmpty())
+        throw documents::DocumentRefused(saved.error);
+    throw std::runtime_error(saved.error.toStdString());
 }
 
 documents::StepResult ApproveCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                           const CashDocumentSide& side, const QString& orderNo)
 {
-    return runStep(connection, options, userName, side, orderNo, &documents::DocumentStep::Approve);
+    return StockDocumentService(connection, options, userName, side.type).Approve(orderNo);
 }
 
 documents::StepResult UnApproveCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                             const CashDocumentSide& side, const QString& orderNo)
 {
-    return runStep(connection, options, userName, side, orderNo, &documents::DocumentStep::UnApprove);
+    return StockDocumentService(connection, options, userName, side.type).UnApprove(orderNo);
 }
 
 documents::StepResult RedCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                       const CashDocumentSide& side, const QString& orderNo)
 {
-    return runStep(connection, options, userName, side, orderNo, &documents::DocumentStep::Red);
+    return StockDocumentService(connection, options, userName, side.type).Red(orderNo);
 }
 
 QString CreateApprovedCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,

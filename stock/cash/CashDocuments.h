@@ -2,11 +2,11 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include "documents/postings/step/DocumentStep.h"
 #include "framework/session/LoginContext.h"
 #include "platform/core/Currency.h"
+#include "stock/common/StockDocumentType.h"
 
 namespace lumora::db {
 class Connection;
@@ -18,47 +18,29 @@ class DataSet;
 // The money documents outside trade: cash expenses paid out of one settlement account, other
 // income booked into one account, and bank deposits and withdrawals that move amounts from one
 // account to another, line by line. None of them touches stock. The three kinds are one set of
-// rules; what differs is the side description.
+// rules over the common document description; what differs is the side.
 namespace lumora::stock::cash {
 
 enum class CashKind { Expense, Income, Bank };
 
 struct CashDocumentSide {
     CashKind kind = CashKind::Expense;
-    QString className;    // the window class ("TfrmCWExpense")
-    QString moduleNo;     // the form name, which is also the module number
-    QString caption;
-    QString headerTable;
-    QString lineTable;
-    QString counterKey;   // JBBill.BillName
-    QString headerDataNo; // XTSqlData numbers of the window
-    QString lineDataNo;
-    QString selectClass;  // the pick list
-    // The line columns that must all be filled for a line to count: a line that fails is neither
-    // stored nor posted.
-    QStringList countingFields;
     // The header account's direction on approval: income raises it, an expense lowers it. The bank
     // moves money out of OutRePayType and into InRePayType line by line.
     bool approvalRaisesAccount = false;
+    // The kind's description. A line counts when its stored keys are filled: the item (ExpenseNo)
+    // of an expense or income line, both accounts (OutRePayType, InRePayType) of a bank line; the
+    // window's lookups fill each key with its code and name, and the stored rows carry the keys
+    // alone. Header Amount is the total of the line amounts; the lines' amounts are typed.
+    StockDocumentType type;
 
     bool bank() const { return kind == CashKind::Bank; }
-    // The dataset filter of the counting lines ("ExpenseCode<>Null").
-    QString lineFilter() const;
-    // The kind as the document step runs it; red copies negate Amount and keep the stored lines.
-    documents::DocumentKind documentKind() const;
 };
 
 const CashDocumentSide& CWExpenseSide();
 const CashDocumentSide& CWIncomeSide();
 const CashDocumentSide& CWBankSide();
 const QList<const CashDocumentSide*>& CashDocumentSides();
-
-// Whether the current line of `lines` counts (every counting field is filled).
-bool CashLineCounts(const CashDocumentSide& side, const data::DataSet& lines);
-
-// Removes the lines of the dataset that do not count, so that only counting lines are totalled
-// and stored.
-void DropUncountedLines(const CashDocumentSide& side, data::DataSet& lines);
 
 // The refusal of a posting whose account names no settlement account.
 QString UnknownAccountText();
@@ -86,19 +68,21 @@ struct CashDocumentInput {
     QString employeeNo;
     QString memo;
     QList<CashLineInput> lines;
+    QString orderNo{};    // the typed number, taken in numbering mode 2 only
 };
 
-// Stores a new document under the next number of its counter (whatever the numbering mode) and
-// returns the number. Lines that do not count are left out; the header's Amount is their total.
-// Refused (DocumentRefused, untranslated text) without a settlement account where one is needed,
-// with "单据明细不能为空！" without a counting line, and with "取单号失败！" without a counter.
-// One transaction of its own, or the caller's.
+// Stores a new document through the kind's StockDocumentService and returns its number: the
+// typed number in numbering mode 2 (refused when empty, as the window refuses it), else the next
+// number of the kind's counter. Lines that do not count are left out; the header's Amount is
+// their total. A failed check is refused (DocumentRefused, the message as the window shows it):
+// "【结算帐户】不能为空！" without a settlement account where one is needed, "单据明细不能为空！"
+// without a counting line; any other failure (the counter, the database) throws
+// std::runtime_error with its text. One transaction of its own, or the caller's.
 QString SaveNewCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                             const CashDocumentSide& side, const CashDocumentInput& input);
 
-// Approval, un-approval and red reversal of a stored document as its window runs them, each in a
-// transaction of its own: the document is read through the window's statements, its counting lines
-// posted by PostCashDocument.
+// Approval, un-approval and red reversal of a stored document (StockDocumentService), each in a
+// transaction of its own: its counting lines posted by PostCashDocument.
 documents::StepResult ApproveCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                           const CashDocumentSide& side, const QString& orderNo);
 documents::StepResult UnApproveCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,

@@ -89,6 +89,11 @@ struct StockDocumentType {
     QString redRefusal = QStringLiteral("该单不能冲红。");
     // The header alone makes a document: the lines check is skipped, so a save may store none.
     bool headerOnly = false;
+    // The base's line arithmetic is bound to the lines (quantities, prices and amounts follow
+    // each other); false where every figure of a line is typed (money lines).
+    bool calculatedLines = true;
+    // The tool bar offers "拷贝单" (the shown document copied into a new one).
+    bool copyOffered = false;
 
     // The step runner's view of the kind.
     documents::DocumentKind kind() const;

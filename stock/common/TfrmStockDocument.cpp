@@ -26,6 +26,7 @@ TfrmStockDocument::TfrmStockDocument(const forms::FormContext& context, const St
     redCopyColumns = type.redCopy;
     suitbRed->setVisible(type.redOffered);
     bRed->setVisible(type.redOffered);
+    suitbCopyOrder->setVisible(type.copyOffered);
 
     for (const StockHeaderEdit& edit : type.headerEdits)
         headerFields.addEdit(edit.caption, edit.objectName, edit.nameField, edit.tag, edit.readOnly);
@@ -100,6 +101,8 @@ void TfrmStockDocument::bRedExecute()
 
 void TfrmStockDocument::SetCalcEvents()
 {
+    if (!m_type.calculatedLines)
+        return;
     TfrmRootOrderBill::SetCalcEvents();
     if (data::Field* price = dtsDetail.findField(QStringLiteral("CKPrice")))
         price->setOnChange([this](data::Field& changed) { DetailCalc(changed); });

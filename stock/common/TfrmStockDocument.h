@@ -41,7 +41,8 @@ public:
     void RedOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     // A kind without red reversal refuses it at once: nothing is asked, nothing logged.
     void bRedExecute() override;
-    // The base's calculation fields, and a change of CKPrice recomputes the line as well.
+    // The base's calculation fields, and a change of CKPrice recomputes the line as well; nothing
+    // for a kind whose lines are typed (calculatedLines false).
     void SetCalcEvents() override;
 
 private:

@@ -3,6 +3,7 @@
 #include <QMap>
 
 #include "documents/state/DocumentState.h"
+#include "framework/keys/Keys.h"
 #include "framework/translation/Translate.h"
 #include "stock/cash/CashDocuments.h"
 #include "tests/documents/postings/support/PostingFixture.h"
@@ -75,7 +76,7 @@ protected:
     }
     QVariant headerValue(const CashDocumentSide& side, const QString& orderNo, const char* column)
     {
-        return conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(QLatin1String(column), side.headerTable), {orderNo});
+        return conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(QLatin1String(column), side.type.headerTable), {orderNo});
     }
 
     TAccountOptions options;
@@ -108,9 +109,9 @@ TEST_P(CashDocumentsTest, ApprovalIsTakenBackExactly)
         SCOPED_TRACE(c.name);
         const QMap<QString, QString> before = balances();
         const QString orderNo = SaveNewCashDocument(conn(), options, user, c.side, c.input);
-        EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(c.side.headerTable), {orderNo}),
+        EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(c.side.type.headerTable), {orderNo}),
                   QLatin1String(c.total));
-        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=?").arg(c.side.lineTable), {orderNo}).toInt(),
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=?").arg(c.side.type.lineTable), {orderNo}).toInt(),
                   c.storedLines);
 
         ASSERT_TRUE(ApproveCashDocument(conn(), options, user, c.side, orderNo));
@@ -128,9 +129,9 @@ TEST_P(CashDocumentsTest, ApprovalIsTakenBackExactly)
         EXPECT_EQ(headerValue(c.side, red.orderNo, "RedFlag").toInt(), 1);
         EXPECT_EQ(headerValue(c.side, red.orderNo, "CheckFlag").toInt(), 1);
         EXPECT_EQ(headerValue(c.side, red.orderNo, "Memo").toString(), QString::fromUtf8("冲红单据[") + orderNo + QStringLiteral("]"));
-        EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(c.side.headerTable), {red.orderNo}),
+        EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(c.side.type.headerTable), {red.orderNo}),
                   negated(c.total));
-        EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT SUM(Amount) FROM %1 WHERE OrderNo=?").arg(c.side.lineTable), {red.orderNo}),
+        EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT SUM(Amount) FROM %1 WHERE OrderNo=?").arg(c.side.type.lineTable), {red.orderNo}),
                   negated(c.total));
 
         // Neither document goes back, and refusing posts nothing.
@@ -148,7 +149,7 @@ TEST_P(CashDocumentsTest, ApprovalIsTakenBackExactly)
 TEST_P(CashDocumentsTest, SecondApprovalFromAnotherWorkstationPostsNothing)
 {
     for (const CashDocumentSide* side : CashDocumentSides()) {
-        SCOPED_TRACE(side->moduleNo.toStdString());
+        SCOPED_TRACE(side->type.moduleNo.toStdString());
         const CashDocumentInput input = side->bank() ? CashDocumentInput{{}, {}, {}, {}, {}, {transfer(kB, kA, "55.55")}}
                                                      : CashDocumentInput{{}, kB, {}, {}, {}, {item("E1", "55.55")}};
         const QString orderNo = SaveNewCashDocument(conn(), options, user, *side, input);
@@ -167,9 +168,9 @@ TEST_P(CashDocumentsTest, SecondApprovalFromAnotherWorkstationPostsNothing)
 TEST_P(CashDocumentsTest, UnknownAccountIsRefused)
 {
     for (const CashDocumentSide* side : {&CWExpenseSide(), &CWIncomeSide()}) {
-        SCOPED_TRACE(side->moduleNo.toStdString());
+        SCOPED_TRACE(side->type.moduleNo.toStdString());
         const QString orderNo = SaveNewCashDocument(conn(), options, user, *side, {{}, kA, {}, {}, {}, {item("E1", "10")}});
-        conn().execute(QStringLiteral("UPDATE %1 SET RePayType=NULL WHERE OrderNo=?").arg(side->headerTable), {orderNo});
+        conn().execute(QStringLiteral("UPDATE %1 SET RePayType=NULL WHERE OrderNo=?").arg(side->type.headerTable), {orderNo});
         const QMap<QString, QString> before = balances();
         const documents::StepResult result = ApproveCashDocument(conn(), options, user, *side, orderNo);
         EXPECT_FALSE(result);
@@ -194,7 +195,46 @@ TEST_P(CashDocumentsTest, SaveWithoutWindowRefusesIncompleteDocuments)
     EXPECT_EQ(refusal(CWIncomeSide(), {{}, kA, {}, {}, {}, {item("", "1")}}), QString::fromUtf8("单据明细不能为空！"));
     EXPECT_EQ(refusal(CWBankSide(), {{}, {}, {}, {}, {}, {transfer({}, kA, "1")}}), QString::fromUtf8("单据明细不能为空！"));
     for (const CashDocumentSide* side : CashDocumentSides())
-        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(side->headerTable)).toInt(), 0);
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(side->type.headerTable)).toInt(), 0);
+}
+
+// Numbering mode 2 stores a document under its typed number, as the window does, and refuses one
+// without; the other modes number from the kind's counter whatever is typed.
+TEST_P(CashDocumentsTest, NumbersFollowTheNumberingMode)
+{
+    struct NumberCase {
+        const char* name;
+        int mode;
+        const char* typed;
+        bool fromCounter;
+        const char* refusal;
+    };
+    const std::vector<NumberCase> cases{
+        {"typed number taken in mode 2", 2, "YH-0007", false, ""},
+        {"no typed number in mode 2", 2, "", false, "【单据编号】不能为空！"},
+        {"typed number ignored in mode 1", 1, "YH-0008", true, ""},
+    };
+    for (const NumberCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.GetBillType = c.mode;
+        CashDocumentInput input{{}, {}, {}, {}, {}, {transfer(kA, kB, "10")}, QString::fromLatin1(c.typed)};
+        const QString next = NewOrderNo(conn(), options, CWBankSide().type.counterKey, 0);
+        const int stored = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM CWBank")).toInt();
+        QString orderNo;
+        QString refusal;
+        try {
+            orderNo = SaveNewCashDocument(conn(), options, user, CWBankSide(), input);
+        } catch (const documents::DocumentRefused& refused) {
+            refusal = refused.text();
+        }
+        EXPECT_EQ(refusal, QString::fromUtf8(c.refusal));
+        if (refusal.isEmpty()) {
+            EXPECT_EQ(orderNo, c.fromCounter ? next : QString::fromLatin1(c.typed));
+            EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM CWBankDetail WHERE OrderNo=?"), {orderNo}).toInt(), 1);
+        } else {
+            EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM CWBank")).toInt(), stored);
+        }
+    }
 }
 
 LUMORA_INSTANTIATE_BACKENDS(CashDocumentsTest);

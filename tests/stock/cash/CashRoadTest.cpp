@@ -2,10 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -17,36 +15,17 @@
 #include "reports/templates/ReportPrintService.h"
 #include "shell/bridge/LumoraMainWindow.h"
 #include "shell/mainwindow/MainForm.h"
-#include "stock/cash/TfrmCWExpense.h"
+#include "stock/cash/TfrmCWBank.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/shell/startup/StartupFixture.h"
 #include "tests/shell/support/RecordingLauncher.h"
 #include "tests/shell/support/WizardLogin.h"
+#include "tests/support/OnModal.h"
 
 using namespace lumora;
 using namespace lumora::shell;
 
 namespace {
-
-// Runs `open`, which shows a modal window of the class, and `drive` on that window once it is up.
-// False when no such window came up.
-template <typename Window>
-bool onModal(const std::function<void()>& open, const std::function<void(Window&)>& drive)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        QPointer<Window> window = qobject_cast<Window*>(QApplication::activeModalWidget());
-        if (!window)
-            return;
-        seen = true;
-        drive(*window);
-        if (window && window->isVisible())
-            static_cast<QDialog*>(window.data())->done(QDialog::Rejected);
-    });
-    open();
-    QApplication::processEvents();
-    return seen;
-}
 
 // The administrator on the default account set, through the real wizard, with the main window.
 class CashRoad : public test::StartupFixture {
@@ -110,14 +89,14 @@ TEST_P(CashRoad, BankDocumentFromTheMenuToApproval)
         data::DataSet& lines = bank->dtsDetail;
         ASSERT_EQ(lines.recordCount(), 30);
         const auto pickAccount = [&](int row, const char* codeField, const char* accountNo) {
+            SCOPED_TRACE(codeField);
             lines.setRecNo(row);
-            EXPECT_TRUE(onModal<masterdata::TfrmSelect>([&] { lines.setValue(QLatin1String(codeField), QStringLiteral("?")); },
-                                                        [&](masterdata::TfrmSelect& picker) {
-                                                            ASSERT_TRUE(picker.dtsSelect.locate(QStringLiteral("AccSubjectNo"),
-                                                                                                QLatin1String(accountNo)));
-                                                            picker.suibtSelect->click();
-                                                        }))
-                << codeField;
+            test::onModal<masterdata::TfrmSelect>(
+                [&](masterdata::TfrmSelect& picker) {
+                    ASSERT_TRUE(picker.dtsSelect.locate(QStringLiteral("AccSubjectNo"), QLatin1String(accountNo)));
+                    picker.suibtSelect->click();
+                },
+                [&] { lines.setValue(QLatin1String(codeField), QStringLiteral("?")); });
         };
         pickAccount(0, "OutRePayCode", "00000001");
         pickAccount(0, "InRePayCode", "00000002");
@@ -134,7 +113,7 @@ TEST_P(CashRoad, BankDocumentFromTheMenuToApproval)
         EXPECT_EQ(account().scalar(QStringLiteral("SELECT COUNT(*) FROM CWBankDetail WHERE OrderNo=?"), {orderNo}).toInt(), 1);
         EXPECT_EQ(test::moneyText(account(), QStringLiteral("SELECT Amount FROM CWBank WHERE OrderNo=?"), {orderNo}),
                   QStringLiteral("250.5000"));
-        EXPECT_EQ(bank->suiDbAmount->text().toDouble(), 250.5);
+        EXPECT_EQ(bank->headerEdit(QStringLiteral("suiDbAmount"))->text().toDouble(), 250.5);
 
         bank->bCheck->trigger();
         EXPECT_EQ(account().scalar(QStringLiteral("SELECT CheckFlag FROM CWBank WHERE OrderNo=?"), {orderNo}).toInt(), 1);

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
+#include <QPixmap>
 
 #include <memory>
 
 #include "platform/grid/FieldBinder.h"
-#include "stock/cash/TfrmCWExpense.h"
+#include "stock/cash/CashDocuments.h"
+#include "stock/cash/TfrmCWBank.h"
+#include "stock/common/TfrmStockDocument.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/masterdata/MasterDataTest.h"
 
@@ -36,10 +41,9 @@ protected:
         MasterDataTest::TearDown();
     }
 
-    template <typename Window>
-    Window& open()
+    stock::TfrmStockDocument& open(const CashDocumentSide& side)
     {
-        auto* made = new Window(form);
+        auto* made = new stock::TfrmStockDocument(form, side.type);
         made->setAttribute(Qt::WA_DeleteOnClose, false);
         window.reset(made);
         made->show();
@@ -47,7 +51,7 @@ protected:
     }
     QString cash() { return test::moneyText(conn(), QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo=?"), {kCash}); }
     // The settlement account and item lines as the lookups leave them.
-    void enter(TfrmCWExpense& w, const QString& itemNo, const QList<double>& amounts)
+    void enter(stock::TfrmStockDocument& w, const QString& itemNo, const QList<double>& amounts)
     {
         data::DataSet& header = w.dtsMain;
         {
@@ -73,7 +77,7 @@ protected:
         }
     }
 
-    std::unique_ptr<TfrmCWExpense> window;
+    std::unique_ptr<stock::TfrmStockDocument> window;
 };
 
 // An expense saved with blank rows between its lines stores only the item lines and their total;
@@ -81,7 +85,7 @@ protected:
 // window's actions move the account and take it back; the window then shows the red copy.
 TEST_P(CashWindowTest, ExpenseThroughItsActions)
 {
-    TfrmCWExpense& w = open<TfrmCWExpense>();
+    stock::TfrmStockDocument& w = open(CWExpenseSide());
     EXPECT_EQ(w.objectName(), QStringLiteral("frmCWExpense"));
     w.bAdd->trigger();
     enter(w, QStringLiteral("E1"), {120.25, 79.75});
@@ -113,7 +117,7 @@ TEST_P(CashWindowTest, ExpenseThroughItsActions)
 // is refused at approval with its own message and stays unapproved.
 TEST_P(CashWindowTest, IncomeRefusals)
 {
-    TfrmCWIncome& w = open<TfrmCWIncome>();
+    stock::TfrmStockDocument& w = open(CWIncomeSide());
     w.bAdd->trigger();
     enter(w, QStringLiteral("I1"), {50});
     {
@@ -135,6 +139,79 @@ TEST_P(CashWindowTest, IncomeRefusals)
     EXPECT_EQ(messages.titles().last(), QString::fromUtf8("【结算帐户】不存在！"));
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckFlag FROM CWInCome WHERE OrderNo=?"), {orderNo}).toInt(), 0);
     EXPECT_EQ(cash(), QStringLiteral("500.0000"));
+}
+
+// The money windows offer the copy of a document: a copy of an approved bank document is a new,
+// unapproved document with the same lines and total, and moves no money until it is approved.
+TEST_P(CashWindowTest, BankCopyIsANewDocument)
+{
+    const QString bank = QStringLiteral("00000002");
+    CashDocumentInput input;
+    input.lines = {{{}, kCash, bank, Currency::fromDouble(120), {}}, {{}, bank, kCash, Currency::fromDouble(20.5), {}}};
+    const QString orderNo = CreateApprovedCashDocument(conn(), form.AccountOptions, form.SessionUser.UserName, CWBankSide(), input);
+    const QString approved = cash();
+    documents::strOpenOrderNo = orderNo;
+    auto* made = new TfrmCWBank(form);
+    made->setAttribute(Qt::WA_DeleteOnClose, false);
+    window.reset(made);
+    made->show();
+    ASSERT_TRUE(made->suitbCopyOrder->isVisible());
+    made->bCopy->trigger();
+    made->bSave->trigger();
+    const QString copyNo = made->dtsMain.value(QStringLiteral("OrderNo")).toString();
+    ASSERT_FALSE(copyNo.isEmpty());
+    EXPECT_NE(copyNo, orderNo);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckFlag FROM CWBank WHERE OrderNo=?"), {copyNo}).toInt(), 0);
+    EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT Amount FROM CWBank WHERE OrderNo=?"), {copyNo}), QStringLiteral("140.5000"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM CWBankDetail WHERE OrderNo=?"), {copyNo}).toInt(), 2);
+    EXPECT_EQ(cash(), approved);
+    made->bCheck->trigger();
+    EXPECT_EQ(cash(), (Currency::fromDouble(approved.toDouble()) - Currency::fromDouble(99.5)).toString(4));
+}
+
+// Pictures of the bank window for the documentation; written to the folder named by
+// LUMORA_SCREENSHOT_DIR when it is set.
+TEST_P(CashWindowTest, Screenshots)
+{
+    if (backend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "one engine is enough for pictures";
+    const QString bank = QStringLiteral("00000002");
+    const QString construction = QStringLiteral("00000009");
+    conn().execute(QStringLiteral("INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName, TypeNo, Amount) "
+                                  "VALUES (?, '009', ?, '00000005', 0)"),
+                   {construction, QString::fromUtf8("建设银行")});
+    CashDocumentInput input;
+    input.memo = QString::fromUtf8("提取备用金");
+    input.lines = {{{}, bank, kCash, Currency::fromDouble(1000), QString::fromUtf8("现金支票")},
+                   {{}, bank, construction, Currency::fromDouble(2500.5), QString::fromUtf8("网银转账")}};
+    const QString orderNo = CreateApprovedCashDocument(conn(), form.AccountOptions, form.SessionUser.UserName, CWBankSide(), input);
+    for (const auto& [language, file] : {std::pair{LanguageChinese, "stock-bank-zh.png"}, std::pair{LanguageEnglish, "stock-bank-en.png"}}) {
+        ScopedSessionLanguage session(language);
+        if (language == LanguageEnglish) {
+            // Names are shown as people gave them: an English account set for the English picture.
+            for (const auto& [account, name] : {std::pair{kCash, "Cash"}, std::pair{bank, "Commerce Bank"},
+                                                std::pair{construction, "Construction Bank"}})
+                conn().execute(QStringLiteral("UPDATE JBAccountDetail SET AccSubjectName=? WHERE AccSubjectNo=?"),
+                               {QString::fromLatin1(name), account});
+            conn().execute(QStringLiteral("UPDATE CWBank SET Memo='Petty cash drawn' WHERE OrderNo=?"), {orderNo});
+            conn().execute(QStringLiteral("UPDATE CWBankDetail SET Memo=CASE WHEN SerialNo=1 THEN 'Cash cheque' ELSE 'Online transfer' END "
+                                          "WHERE OrderNo=?"),
+                           {orderNo});
+        }
+        documents::strOpenOrderNo = orderNo;
+        TfrmCWBank w(form);
+        w.resize(1000, 520);
+        w.show();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(w.dtsMain.value(QStringLiteral("OrderNo")).toString(), orderNo);
+        const QPixmap picture = w.grab();
+        EXPECT_FALSE(picture.isNull());
+        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
+        }
+    }
 }
 
 LUMORA_INSTANTIATE_BACKENDS(CashWindowTest);

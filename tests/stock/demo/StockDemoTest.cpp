@@ -71,9 +71,9 @@ TEST_P(StockDemoTest, StoresEveryKindWithConsistentStock)
         {counts::CKCheckType().headerTable, QString(), 1, 1},
         {counts::CKWholeCheckType().headerTable, QString(), 1, 0},
         {counts::CKSaveCheckType().headerTable, QString(), 2, 0},
-        {cash::CWExpenseSide().headerTable, QString(), 1, 1},
-        {cash::CWIncomeSide().headerTable, QString(), 1, 1},
-        {cash::CWBankSide().headerTable, QString(), 1, 1},
+        {cash::CWExpenseSide().type.headerTable, QString(), 1, 1},
+        {cash::CWIncomeSide().type.headerTable, QString(), 1, 1},
+        {cash::CWBankSide().type.headerTable, QString(), 1, 1},
     };
     for (const Expected& kind : expected) {
         SCOPED_TRACE(kind.table.toStdString() + " " + kind.condition.toStdString());
