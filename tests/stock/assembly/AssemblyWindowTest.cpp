@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
+#include <QPixmap>
 
 #include <memory>
+#include <tuple>
 
 #include "framework/windows/SessionServices.h"
 #include "shell/menu/WindowRegistry.h"
@@ -146,6 +150,53 @@ TEST_P(AssemblyWindowTest, RecalculationRefusesOperatorsWhoAreNotAdministrators)
     dialog->suiButton1Click();
     EXPECT_TRUE(messages.titles().contains(QStringLiteral("对不起，只有系统管理员有该权限！"))) << messages.titles().join(QLatin1Char('|')).toStdString();
     test::ExpectSameFigures(before, test::ReadStockFigures(conn()));
+}
+
+// Pictures of an assembly with its kit and components loaded, in Chinese and in English.
+TEST_P(AssemblyWindowTest, Screenshots)
+{
+    if (backend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "one engine is enough for pictures";
+    struct Names {
+        int language;
+        const char* file;
+        QString store, kit, bolt, nut, set, piece, clerk;
+    };
+    const Names pictures[] = {
+        {LanguageChinese, "stock-assembly-zh.png", QString::fromUtf8("总仓"), QString::fromUtf8("工具套装"), QString::fromUtf8("螺栓 M8"),
+         QString::fromUtf8("螺母 M8"), QString::fromUtf8("套"), QString::fromUtf8("个"), QString::fromUtf8("系统管理员")},
+        {LanguageEnglish, "stock-assembly-en.png", QStringLiteral("Main store"), QStringLiteral("Tool kit"), QStringLiteral("Bolt M8"),
+         QStringLiteral("Nut M8"), QStringLiteral("set"), QStringLiteral("pc"), QStringLiteral("Administrator")},
+    };
+    for (const Names& names : pictures) {
+        // Names are shown as people gave them: an account set of the picture's language.
+        conn().execute(QStringLiteral("UPDATE JBStore SET StoreName=? WHERE StoreNo='S1'"), {names.store});
+        for (const auto& [goodsNo, name, unit] : {std::tuple{"P", names.kit, names.set}, std::tuple{"C1", names.bolt, names.piece},
+                                                  std::tuple{"C2", names.nut, names.piece}})
+            conn().execute(QStringLiteral("UPDATE JBGoods SET GoodsName=?, BaseUnit=?, Model='M8' WHERE GoodsNo=?"),
+                           {name, unit, QString::fromLatin1(goodsNo)});
+        form.SessionUser.UserName = names.clerk;
+        const ScopedSessionLanguage session(names.language);
+        const auto window = open(QStringLiteral("NCKCombine"));
+        ASSERT_TRUE(window);
+        window->resize(1000, 560);
+        window->bAdd->trigger();
+        typeInto(window->suidbStoreName, QStringLiteral("001"));
+        typeInto(window->suidbGoodsName, names.kit);
+        typeInto(window->suidbQuantity, QStringLiteral("4"));
+        ASSERT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("C2")), 12);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        if (names.language == LanguageEnglish) {
+            EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
+        }
+        const QPixmap picture = window->grab();
+        EXPECT_FALSE(picture.isNull());
+        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(names.file))));
+        }
+    }
 }
 
 LUMORA_INSTANTIATE_BACKENDS(AssemblyWindowTest);
