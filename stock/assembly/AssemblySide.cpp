@@ -18,10 +18,30 @@ StockCheck positiveQuantity(const QString& caption)
                       }};
 }
 
-// What both sides' documents share; the names are the side's.
-StockDocumentType commonType(const AssemblySide& side)
+// The names of a side's document: window, tables, counter, statements and pick list.
+struct DocumentNames {
+    QString moduleNo, className, caption, table, counterKey, selectClass;
+};
+
+StockDocumentType makeType(AssemblyKind kind)
 {
+    const AssemblySide& side = AssemblySideOf(kind);
+    const DocumentNames names =
+        kind == AssemblyKind::Assembly
+            ? DocumentNames{QStringLiteral("frmCKCombine"), QStringLiteral("TfrmCKCombine"), QStringLiteral("组装单"),
+                            QStringLiteral("CKCombine"), QStringLiteral("CKCombine"), QStringLiteral("TfrmSelectCKCombine")}
+            : DocumentNames{QStringLiteral("frmCKDepart"), QStringLiteral("TfrmCKDepart"), QStringLiteral("拆卸单"),
+                            QStringLiteral("CKDepart"), QStringLiteral("CKDepart"), QStringLiteral("TfrmSelectCKDepart")};
     StockDocumentType type;
+    type.moduleNo = names.moduleNo;
+    type.className = names.className;
+    type.caption = names.caption;
+    type.headerTable = names.table;
+    type.lineTable = names.table + QStringLiteral("Detail");
+    type.counterKey = names.counterKey;
+    type.headerDataNo = QStringLiteral("SQL") + names.table;
+    type.lineDataNo = QStringLiteral("SQL") + names.table + QStringLiteral("Detail");
+    type.selectClass = names.selectClass;
     type.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
     type.totals = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
     type.lineProducts = {{QStringLiteral("CKAmount"), QStringLiteral("CKPrice")}};
@@ -37,42 +57,12 @@ StockDocumentType commonType(const AssemblySide& side)
     return type;
 }
 
-StockDocumentType makeAssemblyType()
-{
-    StockDocumentType type = commonType(AssemblySideOf(AssemblyKind::Assembly));
-    type.moduleNo = QStringLiteral("frmCKCombine");
-    type.className = QStringLiteral("TfrmCKCombine");
-    type.caption = QStringLiteral("组装单");
-    type.headerTable = QStringLiteral("CKCombine");
-    type.lineTable = QStringLiteral("CKCombineDetail");
-    type.counterKey = QStringLiteral("CKCombine");
-    type.headerDataNo = QStringLiteral("SQLCKCombine");
-    type.lineDataNo = QStringLiteral("SQLCKCombineDetail");
-    type.selectClass = QStringLiteral("TfrmSelectCKCombine");
-    return type;
-}
-
-StockDocumentType makeDismantlingType()
-{
-    StockDocumentType type = commonType(AssemblySideOf(AssemblyKind::Dismantling));
-    type.moduleNo = QStringLiteral("frmCKDepart");
-    type.className = QStringLiteral("TfrmCKDepart");
-    type.caption = QStringLiteral("拆卸单");
-    type.headerTable = QStringLiteral("CKDepart");
-    type.lineTable = QStringLiteral("CKDepartDetail");
-    type.counterKey = QStringLiteral("CKDepart");
-    type.headerDataNo = QStringLiteral("SQLCKDepart");
-    type.lineDataNo = QStringLiteral("SQLCKDepartDetail");
-    type.selectClass = QStringLiteral("TfrmSelectCKDepart");
-    return type;
-}
-
 } // namespace
 
 const StockDocumentType& AssemblySide::type() const
 {
-    static const StockDocumentType assembly = makeAssemblyType();
-    static const StockDocumentType dismantling = makeDismantlingType();
+    static const StockDocumentType assembly = makeType(AssemblyKind::Assembly);
+    static const StockDocumentType dismantling = makeType(AssemblyKind::Dismantling);
     return kind == AssemblyKind::Assembly ? assembly : dismantling;
 }
 
