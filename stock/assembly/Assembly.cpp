@@ -2,8 +2,6 @@
 
 #include <QStringList>
 
-#include <cmath>
-
 #include "documents/postings/procedures/Procedures.h"
 #include "documents/postings/stock/Stock.h"
 #include "framework/dbhelpers/DbHelpers.h"

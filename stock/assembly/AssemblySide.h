@@ -21,7 +21,6 @@ struct AssemblySide {
     // The product's cost absorbs a receipt at the components' rolled-up cost.
     bool updatesCost = false;
 
-    int componentInOutFlag() const { return 1 - productInOutFlag; }
     // The side's document kind: tables, counter, statements, pick list, the warehouse edit, the
     // checks of warehouse, product and quantity, and the postings of PostAssembly.
     const StockDocumentType& type() const;

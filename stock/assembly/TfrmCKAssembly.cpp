@@ -170,10 +170,6 @@ void TfrmCKAssembly::dbSumListSumListChanged()
 void TfrmCKAssembly::DetailCalc(data::Field& changed)
 {
     TfrmStockDocument::DetailCalc(changed);
-    if (changed.name().compare(QStringLiteral("CKPrice"), Qt::CaseInsensitive) == 0)
-        dtsDetail.setValue(QStringLiteral("CKAmount"),
-                           Currency::fromDouble(dtsDetail.value(kQuantity).toDouble() * dtsDetail.value(QStringLiteral("CKPrice")).toDouble())
-                               .toDouble());
     dbSumListSumListChanged();
 }
 

@@ -45,7 +45,7 @@ public:
     // The cost roll-up, then the common save.
     void SaveOrder(int flag, QString& error) override;
     void dtsMainAfterOpen() override;
-    // The base's line arithmetic, CKAmount from a changed CKPrice, then the cost roll-up.
+    // The common line arithmetic, then the cost roll-up.
     void DetailCalc(data::Field& changed) override;
     void bDeleteLineExecute() override;
 

@@ -126,6 +126,42 @@ TEST_P(AssemblyWindowTest, QuantityZeroIsRefusedAndRecoveredFromTheBill)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKDepart")), 1);
 }
 
+// Editing a component's cost or quantity changes its amount, the footer sum and so the header's
+// cost: CKAmount the sum, CKPrice the sum per product.
+TEST_P(AssemblyWindowTest, EditedComponentsRollUpIntoTheHeader)
+{
+    struct Case {
+        const char* name;
+        const char* goodsNo;
+        const char* field;
+        double value;
+        double lineAmount;
+        double headerAmount;
+    };
+    // Two kits: bolts 4 at 2.5 (10), nuts 6 at 1.2 (7.2).
+    const Case cases[] = {
+        {"bolt cost", "C1", "CKPrice", 3, 12, 19.2},
+        {"nut quantity", "C2", "Quantity", 10, 12, 24},
+    };
+    const auto window = open(QStringLiteral("NCKCombine"));
+    ASSERT_TRUE(window);
+    window->bAdd->trigger();
+    typeInto(window->suidbStoreName, QStringLiteral("001"));
+    typeInto(window->suidbGoodsName, QStringLiteral("Kit"));
+    typeInto(window->suidbQuantity, QStringLiteral("2"));
+    data::DataSet& lines = window->dtsDetail;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(lines.locate(QStringLiteral("GoodsNo"), QString::fromLatin1(c.goodsNo)));
+        lines.edit();
+        lines.setValue(QLatin1String(c.field), c.value);
+        lines.post();
+        EXPECT_NEAR(lines.value(QStringLiteral("CKAmount")).toDouble(), c.lineAmount, 1e-9);
+        EXPECT_NEAR(window->dtsMain.value(QStringLiteral("CKAmount")).toDouble(), c.headerAmount, 1e-9);
+        EXPECT_NEAR(window->dtsMain.value(QStringLiteral("CKPrice")).toDouble(), c.headerAmount / 2, 1e-9);
+    }
+}
+
 // On an English screen the windows of the menu items show no Chinese.
 TEST_P(AssemblyWindowTest, EnglishScreensShowNoChinese)
 {
