@@ -59,6 +59,15 @@ protected:
         return window;
     }
 
+    // A new document of the kit named `kit` in warehouse 001 for `quantity` kits.
+    void enterKit(stock::TfrmCKAssembly& window, const QString& kit, const QString& quantity)
+    {
+        window.bAdd->trigger();
+        typeInto(window.suidbStoreName, QStringLiteral("001"));
+        typeInto(window.suidbGoodsName, kit);
+        typeInto(window.suidbQuantity, quantity);
+    }
+
     double lineQuantity(stock::TfrmCKAssembly& window, const QString& goodsNo)
     {
         data::DataSet& lines = window.dtsDetail;
@@ -145,10 +154,7 @@ TEST_P(AssemblyWindowTest, EditedComponentsRollUpIntoTheHeader)
     };
     const auto window = open(QStringLiteral("NCKCombine"));
     ASSERT_TRUE(window);
-    window->bAdd->trigger();
-    typeInto(window->suidbStoreName, QStringLiteral("001"));
-    typeInto(window->suidbGoodsName, QStringLiteral("Kit"));
-    typeInto(window->suidbQuantity, QStringLiteral("2"));
+    enterKit(*window, QStringLiteral("Kit"), QStringLiteral("2"));
     data::DataSet& lines = window->dtsDetail;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,10 +222,7 @@ TEST_P(AssemblyWindowTest, Screenshots)
         const auto window = open(QStringLiteral("NCKCombine"));
         ASSERT_TRUE(window);
         window->resize(1000, 560);
-        window->bAdd->trigger();
-        typeInto(window->suidbStoreName, QStringLiteral("001"));
-        typeInto(window->suidbGoodsName, names.kit);
-        typeInto(window->suidbQuantity, QStringLiteral("4"));
+        enterKit(*window, names.kit, QStringLiteral("4"));
         ASSERT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("C2")), 12);
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
