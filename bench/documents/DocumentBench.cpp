@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -15,7 +14,7 @@
 #include <vector>
 
 #include "accountdb/AccountDatabase.h"
-#include "bench/support/BenchDatabases.h"
+#include "bench/support/BenchMain.h"
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/postings/stock/Stock.h"
 #include "documents/postings/step/DocumentStep.h"
@@ -352,14 +351,5 @@ BENCHMARK(BM_ParallelApprovals)->ArgName("shared")->Arg(1)->Arg(0)->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::BenchDatabases databases;
-    if (!databases.open(prepareAccount))
-        return 1;
-    g_connections[0] = databases.sqlite();
-    g_connections[1] = databases.postgres();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunOnBenchDatabases(argc, argv, prepareAccount, g_connections);
 }

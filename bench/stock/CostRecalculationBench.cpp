@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QSqlQuery>
 
@@ -8,7 +7,7 @@
 #include <cstdio>
 
 #include "accountdb/AccountDatabase.h"
-#include "bench/support/BenchDatabases.h"
+#include "bench/support/BenchMain.h"
 #include "stock/cost/CostRecalculation.h"
 
 // The cost recalculation over 100,000 movement lines (purchase receipts and returns, assemblies,
@@ -151,14 +150,5 @@ BENCHMARK(BM_RecalculateCosts)->ArgName("postgres")->Arg(0)->Arg(1)->Unit(benchm
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::BenchDatabases databases;
-    if (!databases.open(prepareAccount))
-        return 1;
-    g_connections[0] = databases.sqlite();
-    g_connections[1] = databases.postgres();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunOnBenchDatabases(argc, argv, prepareAccount, g_connections);
 }

@@ -26,6 +26,7 @@ TfrmStockDocument::TfrmStockDocument(const forms::FormContext& context, const St
     slstFieldNames = type.footer;
     redCopyColumns = type.redCopy;
     suitbRed->setVisible(type.redOffered);
+    bRed->setVisible(type.redOffered);
 
     for (const StockHeaderEdit& edit : type.headerEdits)
         headerFields.addEdit(edit.caption, edit.objectName, edit.nameField, edit.tag, edit.readOnly);
@@ -87,6 +88,15 @@ void TfrmStockDocument::RedOrder(data::DataSet&, data::DataSet&, QString& error)
         return;
     }
     error = RedOrderSteps(m_type.postings.red);
+}
+
+void TfrmStockDocument::bRedExecute()
+{
+    if (!m_type.redOffered) {
+        ShowInfo(Translate(m_type.redRefusal));
+        return;
+    }
+    TfrmRootOrderBill::bRedExecute();
 }
 
 void TfrmStockDocument::SetCalcEvents()

@@ -39,6 +39,8 @@ public:
     void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     void UnCheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     void RedOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
+    // A kind without red reversal refuses it at once: nothing is asked, nothing logged.
+    void bRedExecute() override;
     // The base's calculation fields, and a change of CKPrice recomputes the line as well.
     void SetCalcEvents() override;
     // The base's line arithmetic; a changed factor of one of the kind's line products (CKPrice)

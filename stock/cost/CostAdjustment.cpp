@@ -1,47 +1,29 @@
 #include "stock/cost/CostAdjustment.h"
 
-#include <QSqlQuery>
+#include <QHash>
+
+#include <memory>
+#include <stdexcept>
 
 #include "documents/postings/procedures/PreparedStatement.h"
-#include "documents/state/DocumentState.h"
-#include "framework/dbhelpers/DbHelpers.h"
-#include "framework/keys/Keys.h"
-#include "framework/translation/Translate.h"
+#include "framework/rights/Rights.h"
 #include "platform/core/Currency.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Posting.h"
-#include "stock/assembly/StoredDocument.h"
 
 namespace lumora::stock {
 
 namespace {
-
-const QString kHeader = QStringLiteral("CKAdjustPc");
-const QString kLines = QStringLiteral("CKAdjustPcDetail");
 
 double money(double value)
 {
     return Currency::fromDouble(value).toDouble();
 }
 
-// The goods' stock in all warehouses and its cost, as a new line takes them.
-struct GoodsState {
-    double stock = 0;
-    double cost = 0;
-};
-
-GoodsState goodsState(db::Connection& connection, const QString& goodsNo)
+double costOf(db::Connection& connection, const QString& goodsNo)
 {
-    QSqlQuery query = connection.exec(QStringLiteral("SELECT COALESCE(g.CostPrice,0), (SELECT COALESCE(SUM(s.Quantity),0) FROM CKCurrStore s "
-                                                     "WHERE s.GoodsNo=g.GoodsNo) FROM JBGoods g WHERE g.GoodsNo=?"),
-                                      {goodsNo});
-    GoodsState state;
-    if (query.next()) {
-        state.cost = query.value(0).toDouble();
-        state.stock = query.value(1).toDouble();
-    }
-    return state;
+    return GetSuggestedPrice(connection, QString(), goodsNo, 1);
 }
 
 std::unique_ptr<data::DataSet> storedLines(db::Connection& connection, const QString& orderNo)
@@ -63,7 +45,7 @@ void takeCurrentCosts(db::Connection& connection, const QString& orderNo)
         const QString goodsNo = lines->value(QStringLiteral("GoodsNo")).toString();
         if (goodsNo.isEmpty())
             continue;
-        const double oldPrice = goodsState(connection, goodsNo).cost;
+        const double oldPrice = costOf(connection, goodsNo);
         const double price = lines->value(QStringLiteral("CkNPrice")).toDouble() - oldPrice;
         const Currency amount = Currency::fromDouble(price * lines->value(QStringLiteral("Quantity")).toDouble());
         total += amount;
@@ -72,14 +54,41 @@ void takeCurrentCosts(db::Connection& connection, const QString& orderNo)
     connection.execute(QStringLiteral("UPDATE CKAdjustPc SET Amount=? WHERE OrderNo=?"), {total.toDouble(), orderNo});
 }
 
-documents::Postings postings()
+StockDocumentType makeType()
 {
-    return [](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
-        PostCostAdjustment(context, header, lines);
+    StockDocumentType type;
+    type.moduleNo = QStringLiteral("frmCKAdjPrice");
+    type.className = QStringLiteral("TfrmCKAdjPrice");
+    type.caption = QStringLiteral("成本调价单");
+    type.headerTable = QStringLiteral("CKAdjustPc");
+    type.lineTable = QStringLiteral("CKAdjustPcDetail");
+    type.counterKey = QStringLiteral("CKAdjustPc");
+    type.headerDataNo = QStringLiteral("SQLCKAdjPrice");
+    type.lineDataNo = QStringLiteral("SQLCKAdjPriceDetail");
+    type.selectClass = QStringLiteral("TfrmSelectCKAdjPrice");
+    type.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("Amount")};
+    type.totals = {{QStringLiteral("Amount"), QStringLiteral("Amount")}};
+    type.lineProducts = {{QStringLiteral("Amount"), QStringLiteral("Price")}};
+    type.postings.approve = [](const documents::PostingContext& context, data::DataSet&, data::DataSet&) {
+        context.connection.requireTransaction();
+        takeCurrentCosts(context.connection, context.orderNo);
+        ApplyCostPrice(context.connection, *storedLines(context.connection, context.orderNo), true);
     };
+    type.postings.unApprove = [](const documents::PostingContext& context, data::DataSet&, data::DataSet&) {
+        ApplyCostPrice(context.connection, *storedLines(context.connection, context.orderNo), false);
+    };
+    type.redOffered = false;
+    type.redRefusal = QStringLiteral("成本调价单不能冲红");
+    return type;
 }
 
 } // namespace
+
+const StockDocumentType& CostAdjustmentType()
+{
+    static const StockDocumentType type = makeType();
+    return type;
+}
 
 void CalcAdjustmentLine(data::DataSet& lines, const QString& changedField)
 {
@@ -130,97 +139,14 @@ void ApplyCostPrice(db::Connection& connection, const data::DataSet& lines, bool
     }
 }
 
-void PostCostAdjustment(const documents::PostingContext& context, data::DataSet&, data::DataSet&)
+QVariantMap CostAdjustmentLine(db::Connection& connection, const QString& goodsNo, double newPrice)
 {
-    db::Connection& connection = context.connection;
-    connection.requireTransaction();
-    switch (context.kind) {
-    case documents::PostingKind::Approve:
-        takeCurrentCosts(connection, context.orderNo);
-        ApplyCostPrice(connection, *storedLines(connection, context.orderNo), true);
-        return;
-    case documents::PostingKind::UnApprove:
-        ApplyCostPrice(connection, *storedLines(connection, context.orderNo), false);
-        return;
-    case documents::PostingKind::RedCopy:
-        break;
-    }
-    throw documents::DocumentRefused(CostAdjustmentRedRefusal());
-}
-
-QString CostAdjustmentRedRefusal()
-{
-    return QStringLiteral("成本调价单不能冲红");
-}
-
-documents::DocumentKind CostAdjustmentKind()
-{
-    documents::DocumentKind kind;
-    kind.traits = documents::TraitsOfModule(QString::fromLatin1(kCostAdjustmentModule));
-    kind.headerTable = kHeader;
-    kind.lineTable = kLines;
-    kind.counterKey = kHeader;
-    kind.redCopy.negatedHeader = {QStringLiteral("Amount")};
-    kind.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("Amount")};
-    return kind;
-}
-
-QString SaveCostAdjustment(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
-                           const CostAdjustmentDocument& document)
-{
-    if (document.lines.isEmpty())
-        throw documents::DocumentRefused(QStringLiteral("单据明细不能为空！"));
-    const QString orderDate = document.orderDate.isEmpty()
-                                  ? GetServerTime(connection).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                  : document.orderDate;
-    const QString orderNo = NewOrderNo(connection, options, kHeader, 1);
-    if (orderNo.isEmpty())
-        throw documents::DocumentRefused(Translate("取单号") + Translate("失败") + QStringLiteral("！"));
-    const auto nullWhenEmpty = [](const QString& key) { return key.isEmpty() ? QVariant() : QVariant(key); };
-
-    struct Row {
-        QString goodsNo;
-        GoodsState state;
-        double newPrice = 0;
-        double price = 0;
-        Currency amount;
-    };
-    QList<Row> rows;
-    Currency total;
-    for (const CostAdjustmentLine& line : document.lines) {
-        Row row{line.goodsNo, goodsState(connection, line.goodsNo), line.newPrice, 0, {}};
-        row.price = line.newPrice - row.state.cost;
-        row.amount = Currency::fromDouble(row.price * row.state.stock);
-        total += row.amount;
-        rows << row;
-    }
-    db::Transaction transaction(connection);
-    InsertRow(connection, kHeader,
-              {QStringLiteral("OrderNo"), QStringLiteral("OrderDate"), QStringLiteral("Operator"), QStringLiteral("DepartmentNo"),
-               QStringLiteral("EmployeeNo"), QStringLiteral("Memo"), QStringLiteral("Amount"), QStringLiteral("CheckFlag"),
-               QStringLiteral("RedFlag"), QStringLiteral("HasRed")},
-              {orderNo, orderDate, operatorName, nullWhenEmpty(document.departmentNo), nullWhenEmpty(document.employeeNo),
-               document.memo, total.toDouble(), 0, 0, 0});
-    int serial = 0;
-    for (const Row& row : rows)
-        InsertRow(connection, kLines,
-                  {QStringLiteral("OrderNo"), QStringLiteral("SerialNo"), QStringLiteral("GoodsNo"), QStringLiteral("Quantity"),
-                   QStringLiteral("CKOPrice"), QStringLiteral("CkNPrice"), QStringLiteral("Price"), QStringLiteral("Amount")},
-                  {orderNo, ++serial, row.goodsNo, row.state.stock, row.state.cost, row.newPrice, row.price, row.amount.toDouble()});
-    transaction.commit();
-    return orderNo;
-}
-
-documents::StepResult ApproveCostAdjustment(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                            const QString& orderNo)
-{
-    return RunStoredStep(connection, options, userName, CostAdjustmentKind(), orderNo, StoredStep::Approve, postings());
-}
-
-documents::StepResult UnApproveCostAdjustment(db::Connection& connection, const TAccountOptions& options,
-                                              const QString& userName, const QString& orderNo)
-{
-    return RunStoredStep(connection, options, userName, CostAdjustmentKind(), orderNo, StoredStep::UnApprove, postings());
+    const double cost = costOf(connection, goodsNo);
+    return {{QStringLiteral("GoodsNo"), goodsNo},
+            {QStringLiteral("Quantity"), GetStockQuantity(connection, QString(), goodsNo)},
+            {QStringLiteral("CKOPrice"), cost},
+            {QStringLiteral("CkNPrice"), newPrice},
+            {QStringLiteral("Price"), newPrice - cost}};
 }
 
 } // namespace lumora::stock

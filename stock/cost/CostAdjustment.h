@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QList>
 #include <QString>
+#include <QVariantMap>
 
-#include "documents/postings/step/DocumentStep.h"
-#include "documents/state/PostingContext.h"
-#include "framework/session/LoginContext.h"
+#include "stock/common/StockDocumentType.h"
 
 namespace lumora::db {
 class Connection;
@@ -14,11 +12,14 @@ namespace lumora::data {
 class DataSet;
 }
 
-// Cost price adjustments as plain functions: the line arithmetic, the postings and the document's
-// life without a window.
 namespace lumora::stock {
 
-inline constexpr char kCostAdjustmentModule[] = "frmCKAdjPrice";
+// The cost price adjustment (CKAdjustPc): its lines set a new unit cost for goods in every
+// warehouse. Approval first takes each goods' current cost as the line's CKOPrice (Price, Amount
+// and the header Amount follow), so that un-approval writes back the cost the approval replaced;
+// then it writes the new costs. Un-approval writes the stored CKOPrice back. Both read the lines
+// as stored. An adjustment has no red copy: a red reversal is refused.
+const StockDocumentType& CostAdjustmentType();
 
 // The line arithmetic of the current row after one of its fields changed: a new CkNPrice gives
 // Price = CkNPrice − CKOPrice, a new Price gives CkNPrice = CKOPrice + Price, and either gives
@@ -30,38 +31,9 @@ void CalcAdjustmentLine(data::DataSet& lines, const QString& changedField);
 // When a goods stands on several lines the last one wins. Joins the caller's transaction.
 void ApplyCostPrice(db::Connection& connection, const data::DataSet& lines, bool newPrice);
 
-// The postings of a step. Approval first takes each goods' current cost as the line's CKOPrice
-// (Price, Amount and the header Amount follow), so that un-approval writes back the cost the
-// approval replaced; then the new costs. Un-approval writes the stored CKOPrice back. Both read
-// the lines as stored. A red reversal is refused: an adjustment has no red copy.
-void PostCostAdjustment(const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines);
-
-// The refusal of a red reversal.
-QString CostAdjustmentRedRefusal();
-
-documents::DocumentKind CostAdjustmentKind();
-
-struct CostAdjustmentLine {
-    QString goodsNo;
-    double newPrice = 0;
-};
-struct CostAdjustmentDocument {
-    QList<CostAdjustmentLine> lines;
-    QString orderDate; // "YYYY-MM-DD HH:MM:SS"; empty: the server's time
-    QString departmentNo;
-    QString employeeNo;
-    QString memo;
-};
-
-// Stores a new adjustment: each line takes the goods' stock in all warehouses as Quantity and its
-// cost as CKOPrice, Price and Amount follow, the header Amount is their sum. Returns its number;
-// a document without lines is refused (DocumentRefused) and nothing is stored.
-QString SaveCostAdjustment(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
-                           const CostAdjustmentDocument& document);
-
-documents::StepResult ApproveCostAdjustment(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                            const QString& orderNo);
-documents::StepResult UnApproveCostAdjustment(db::Connection& connection, const TAccountOptions& options,
-                                              const QString& userName, const QString& orderNo);
+// A new line setting the goods' cost to newPrice, as the window fills it: Quantity the goods'
+// stock in all warehouses, CKOPrice its cost, Price the change (the kind's line product gives
+// Amount on save).
+QVariantMap CostAdjustmentLine(db::Connection& connection, const QString& goodsNo, double newPrice);
 
 } // namespace lumora::stock

@@ -7,13 +7,12 @@
 
 #include "documents/entry/GoodsEntry.h"
 #include "documents/postings/stock/Stock.h"
-#include "documents/state/DocumentState.h"
 #include "framework/dbhelpers/DbHelpers.h"
-#include "framework/keys/Keys.h"
 #include "framework/rights/Rights.h"
 #include "platform/core/Currency.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/Connection.h"
+#include "stock/common/StockDocumentService.h"
 
 namespace lumora::stock::counts {
 
@@ -98,43 +97,128 @@ void postableLinesOnly(data::DataSet& lines)
     data::DeleteBlankRows(lines, kGoodsNo);
 }
 
+// EndTime of a count: the server time when `set`, else Null. Joins the caller's transaction.
+void stampEndTime(db::Connection& connection, const QString& headerTable, const QString& orderNo, bool set)
+{
+    db::Dialect::requireSafeIdentifier(headerTable);
+    connection.execute(QStringLiteral("UPDATE %1 SET EndTime=? WHERE OrderNo=?").arg(headerTable),
+                       {set ? QVariant(serverTimeText(connection)) : QVariant(), orderNo});
+}
+
+// The approval of a count: the lines given stored as the count's lines with their total and the
+// time of this save, each line's difference posted, EndTime stamped.
+documents::Postings approvalPostings(const QString& headerTable, const QString& lineTable)
+{
+    db::Dialect::requireSafeIdentifier(headerTable);
+    db::Dialect::requireSafeIdentifier(lineTable);
+    return [headerTable, lineTable](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
+        db::Connection& connection = context.connection;
+        double total = 0;
+        for (lines.first(); !lines.eof(); lines.next()) {
+            setIfPresent(lines, QStringLiteral("OrderNo"), context.orderNo);
+            total += number(lines, kCKAmount);
+        }
+        lines.checkBrowseMode();
+        connection.execute(QStringLiteral("UPDATE %1 SET Amount=?, BeginTime=? WHERE OrderNo=?").arg(headerTable),
+                           {money(total), serverTimeText(connection), context.orderNo});
+        if (header.findField(QStringLiteral("Amount")))
+            header.setValue(QStringLiteral("Amount"), money(total));
+        connection.execute(QStringLiteral("DELETE FROM %1 WHERE OrderNo=?").arg(lineTable), {context.orderNo});
+        data::ExecInsertRows(connection, data::MakeInsertSql(connection, lineTable, lines), lines);
+        documents::PostStock(context, lines, 0, false);
+        stampEndTime(connection, headerTable, context.orderNo, true);
+    };
+}
+
+documents::Postings unApprovalPostings(const QString& headerTable)
+{
+    return [headerTable](const documents::PostingContext& context, data::DataSet&, data::DataSet& lines) {
+        documents::PostStock(context, lines, 1, false);
+        stampEndTime(context.connection, headerTable, context.orderNo, false);
+    };
+}
+
+// What the two counts that post share: a warehouse, BeginTime and EndTime shown, the lines'
+// differences totalled into Amount, the footer of the counted and book quantities.
+StockDocumentType countType(const QString& moduleNo, const QString& caption, const QString& table, const QString& lineDataNo,
+                            const QString& selectClass)
+{
+    StockDocumentType type;
+    type.moduleNo = moduleNo;
+    type.className = QStringLiteral("T") + moduleNo;
+    type.caption = caption;
+    type.headerTable = table;
+    type.lineTable = table + QStringLiteral("Detail");
+    type.counterKey = table;
+    type.headerDataNo = QStringLiteral("SQL") + table;
+    type.lineDataNo = lineDataNo;
+    type.selectClass = selectClass;
+    type.footer = {QStringLiteral("GoodsCode"), kQuantity, kAccountQuantity, kRealQuantity, kCKAmount};
+    type.totals = {{QStringLiteral("Amount"), kCKAmount}};
+    type.lineProducts = {{kCKAmount, kCKPrice}};
+    type.headerEdits = {{QStringLiteral("suidbStoreName"), QStringLiteral("仓库"), QStringLiteral("StoreName"), kStoreTag},
+                        {QStringLiteral("suidbBeginTime"), QStringLiteral("开始时间"), QStringLiteral("BeginTime"), 0, true},
+                        {QStringLiteral("suidbEndTime"), QStringLiteral("结束时间"), QStringLiteral("EndTime"), 0, true}};
+    type.postings.approve = approvalPostings(type.headerTable, type.lineTable);
+    type.postings.unApprove = unApprovalPostings(type.headerTable);
+    type.redOffered = false;
+    type.redRefusal = QStringLiteral("盘点单不能冲红。");
+    return type;
+}
+
+StockDocumentType makeCheckType()
+{
+    StockDocumentType type = countType(QStringLiteral("frmCKCheck"), QStringLiteral("盘点单（方法一）"), QStringLiteral("CKCheck"),
+                                       QStringLiteral("SQLCKCheckeDetail"), QStringLiteral("TfrmSelectCKCheck"));
+    type.checks = {RequiredField(QStringLiteral("StoreNo"), QStringLiteral("盘点仓库"), QStringLiteral("suidbStoreName"))};
+    return type;
+}
+
+StockDocumentType makeSaveCheckType()
+{
+    StockDocumentType type;
+    type.moduleNo = QStringLiteral("frmCKInputCheck");
+    type.className = QStringLiteral("TfrmCKInputCheck");
+    type.caption = QStringLiteral("盘点数录入单（方法二）");
+    type.headerTable = QStringLiteral("CKSaveCheck");
+    type.lineTable = QStringLiteral("CKSaveCheckDetail");
+    type.counterKey = QStringLiteral("CKSaveCheck");
+    type.headerDataNo = QStringLiteral("SQLCKSaveCheck");
+    type.lineDataNo = QStringLiteral("SQLCKSaveCheckDetail");
+    type.selectClass = QStringLiteral("TfrmSelectInputCheck");
+    type.footer = {QStringLiteral("GoodsCode"), kQuantity};
+    // The sheet counts in the warehouse of its whole count, which it takes from there.
+    type.headerEdits = {{QStringLiteral("suidbeditStore"), QStringLiteral("仓  库"), QStringLiteral("StoreName"), 0, true}};
+    type.checks = {RequiredField(QStringLiteral("WholeOrderNo"), QStringLiteral("盘点单号"), QStringLiteral("suidbCheckOrderNo"))};
+    // The whole count sums the approved sheets; a sheet's approval itself moves nothing.
+    const documents::Postings none = [](const documents::PostingContext&, data::DataSet&, data::DataSet&) {};
+    type.postings.approve = none;
+    type.postings.unApprove = none;
+    type.redOffered = false;
+    type.redRefusal = QStringLiteral("盘点单不能冲红。");
+    return type;
+}
+
 } // namespace
 
-const CountKind& CheckCount()
+const StockDocumentType& CKCheckType()
 {
-    static const CountKind kind{QStringLiteral("frmCKCheck"),       QStringLiteral("CKCheck"),
-                                QStringLiteral("CKCheckDetail"),    QStringLiteral("CKCheck"),
-                                QStringLiteral("SQLCKCheck"),       QStringLiteral("SQLCKCheckeDetail"),
-                                true};
-    return kind;
+    static const StockDocumentType type = makeCheckType();
+    return type;
 }
 
-const CountKind& WholeCount()
+const StockDocumentType& CKWholeCheckType()
 {
-    static const CountKind kind{QStringLiteral("frmCKAllCheck"),    QStringLiteral("CKWholeCheck"),
-                                QStringLiteral("CKWholeCheckDetail"), QStringLiteral("CKWholeCheck"),
-                                QStringLiteral("SQLCKWholeCheck"),  QStringLiteral("SQLCKWholeCheckDetail"),
-                                true};
-    return kind;
+    static const StockDocumentType type = countType(QStringLiteral("frmCKAllCheck"), QStringLiteral("盘点单（方法二）"),
+                                                    QStringLiteral("CKWholeCheck"), QStringLiteral("SQLCKWholeCheckDetail"),
+                                                    QStringLiteral("TfrmSelectCKAllCheck"));
+    return type;
 }
 
-const CountKind& CountSheet()
+const StockDocumentType& CKSaveCheckType()
 {
-    static const CountKind kind{QStringLiteral("frmCKInputCheck"),  QStringLiteral("CKSaveCheck"),
-                                QStringLiteral("CKSaveCheckDetail"), QStringLiteral("CKSaveCheck"),
-                                QStringLiteral("SQLCKSaveCheck"),   QStringLiteral("SQLCKSaveCheckDetail"),
-                                false};
-    return kind;
-}
-
-documents::DocumentKind StepKind(const CountKind& kind)
-{
-    documents::DocumentKind step;
-    step.traits = documents::TraitsOfModule(kind.moduleNo);
-    step.headerTable = kind.headerTable;
-    step.lineTable = kind.lineTable;
-    step.counterKey = kind.counterKey;
-    return step;
+    static const StockDocumentType type = makeSaveCheckType();
+    return type;
 }
 
 void RecalcCountLine(data::DataSet& lines, bool realChanged)
@@ -379,114 +463,73 @@ SheetSummary SummariseCountSheets(db::Connection& connection, const QString& ord
     return summary;
 }
 
-void StampCheckEndTime(db::Connection& connection, const CountKind& kind, const QString& orderNo, bool set)
-{
-    db::Dialect::requireSafeIdentifier(kind.headerTable);
-    connection.execute(QStringLiteral("UPDATE %1 SET EndTime=? WHERE OrderNo=?").arg(kind.headerTable),
-                       {set ? QVariant(serverTimeText(connection)) : QVariant(), orderNo});
-}
-
-documents::Postings ApprovalPostings(const CountKind& kind)
-{
-    return [kind](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
-        if (!kind.postsStock)
-            return;
-        db::Connection& connection = context.connection;
-        db::Dialect::requireSafeIdentifier(kind.headerTable);
-        db::Dialect::requireSafeIdentifier(kind.lineTable);
-        // The count shown is the count stored: its lines, their total and the time of this save.
-        double total = 0;
-        for (lines.first(); !lines.eof(); lines.next()) {
-            setIfPresent(lines, QStringLiteral("OrderNo"), context.orderNo);
-            total += number(lines, kCKAmount);
-        }
-        lines.checkBrowseMode();
-        connection.execute(QStringLiteral("UPDATE %1 SET Amount=?, BeginTime=? WHERE OrderNo=?").arg(kind.headerTable),
-                           {money(total), serverTimeText(connection), context.orderNo});
-        if (header.findField(QStringLiteral("Amount")))
-            header.setValue(QStringLiteral("Amount"), money(total));
-        connection.execute(QStringLiteral("DELETE FROM %1 WHERE OrderNo=?").arg(kind.lineTable), {context.orderNo});
-        const QString insert = data::MakeInsertSql(connection, kind.lineTable, lines);
-        data::ExecInsertRows(connection, insert, lines);
-        documents::PostStock(context, lines, 0, false);
-        StampCheckEndTime(connection, kind, context.orderNo, true);
-    };
-}
-
-documents::Postings UnApprovalPostings(const CountKind& kind)
-{
-    return [kind](const documents::PostingContext& context, data::DataSet&, data::DataSet& lines) {
-        if (!kind.postsStock)
-            return;
-        documents::PostStock(context, lines, 1, false);
-        StampCheckEndTime(context.connection, kind, context.orderNo, false);
-    };
-}
-
-void OpenCount(db::Connection& connection, const CountKind& kind, const QString& orderNo, CountDocument& document)
+void OpenCount(db::Connection& connection, const StockDocumentType& type, const QString& orderNo, CountDocument& document)
 {
     const auto statement = [&connection](const QString& dataNo) {
         return connection.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), {dataNo}).toString();
     };
-    document.header.open(connection, statement(kind.headerDataNo) + QStringLiteral(" WHERE a.OrderNo=?"), {orderNo});
-    document.lines.open(connection, statement(kind.lineDataNo) + QStringLiteral(" WHERE d.OrderNo=? ORDER BY d.SerialNo"), {orderNo});
+    document.header.open(connection, statement(type.headerDataNo) + QStringLiteral(" WHERE a.OrderNo=?"), {orderNo});
+    document.lines.open(connection, statement(type.lineDataNo) + QStringLiteral(" WHERE d.OrderNo=? ORDER BY d.SerialNo"), {orderNo});
 }
 
 namespace {
 
-// Stores a new document of the kind: header columns and lines as given (each line a map of
-// columns), under a number from the counter, in one transaction.
-QString storeNew(db::Connection& connection, const TAccountOptions& options, const QString& userName, const CountKind& kind,
-                 const CountRequest& request, const std::function<void(data::DataSet& header, data::DataSet& lines)>& fill)
+// The header columns of a new count or sheet from the request; the date and the warehouse only
+// when given.
+QVariantMap requestHeader(const CountRequest& request)
 {
-    CountDocument document;
-    OpenCount(connection, kind, QString(), document);
-    data::DataSet& header = document.header;
-    data::DataSet& lines = document.lines;
-    header.append();
-    header.setValue(QStringLiteral("OrderDate"), request.orderDate.isEmpty() ? serverTimeText(connection) : request.orderDate);
-    header.setValue(QStringLiteral("Operator"), userName);
-    header.setValue(QStringLiteral("StoreNo"), request.storeNo.isEmpty() ? QVariant() : QVariant(request.storeNo));
-    header.setValue(QStringLiteral("Memo"), request.memo);
-    documents::SetNewDocumentState(header);
-    if (header.findField(QStringLiteral("WholeOrderNo")))
-        header.setValue(QStringLiteral("WholeOrderNo"), request.wholeOrderNo);
-    if (header.findField(QStringLiteral("BeginTime")))
-        header.setValue(QStringLiteral("BeginTime"), serverTimeText(connection));
-    fill(header, lines);
-    postableLinesOnly(lines);
-    if (header.findField(QStringLiteral("Amount")) && lines.findField(kCKAmount))
-        header.setValue(QStringLiteral("Amount"), money(lines.sum(kCKAmount)));
-    const QString orderNo = NewOrderNo(connection, options, kind.counterKey, 1);
-    if (orderNo.isEmpty())
-        throw std::runtime_error("取单号失败！");
-    header.setValue(QStringLiteral("OrderNo"), orderNo);
-    header.post();
-    for (lines.first(); !lines.eof(); lines.next())
-        lines.setValue(QStringLiteral("OrderNo"), orderNo);
-    lines.checkBrowseMode();
-    db::Transaction transaction(connection);
-    data::ExecInsertRows(connection, data::MakeInsertSql(connection, kind.headerTable, header), header);
-    if (!lines.isEmpty())
-        data::ExecInsertRows(connection, data::MakeInsertSql(connection, kind.lineTable, lines), lines);
-    transaction.commit();
-    return orderNo;
+    QVariantMap header{{QStringLiteral("Memo"), request.memo}};
+    if (!request.orderDate.isEmpty())
+        header.insert(QStringLiteral("OrderDate"), request.orderDate);
+    if (!request.storeNo.isEmpty())
+        header.insert(QStringLiteral("StoreNo"), request.storeNo);
+    return header;
 }
 
-documents::StepResult runStep(db::Connection& connection, const TAccountOptions& options, const QString& userName, const CountKind& kind,
-                              CountDocument& document, bool approve)
+// Lines of the kind's line table, filled by `fill` with the count's own line arithmetic.
+QList<QVariantMap> newLines(db::Connection& connection, const StockDocumentType& type, const std::function<void(data::DataSet&)>& fill)
+{
+    db::Dialect::requireSafeIdentifier(type.lineTable);
+    data::DataSet lines;
+    lines.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(type.lineTable));
+    fill(lines);
+    lines.checkBrowseMode();
+    QList<QVariantMap> rows;
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        QVariantMap values;
+        for (int column = 0; column < lines.fieldCount(); ++column)
+            values.insert(lines.fieldAt(column).name(), lines.valueAt(row, column));
+        rows << values;
+    }
+    return rows;
+}
+
+QString storeNew(db::Connection& connection, const TAccountOptions& options, const QString& userName, const StockDocumentType& type,
+                 const QVariantMap& header, const QList<QVariantMap>& lines)
+{
+    const StockSaveResult saved = StockDocumentService(connection, options, userName, type).Save(header, lines);
+    if (!saved.saved())
+        throw std::runtime_error(saved.error.toStdString());
+    return saved.orderNo;
+}
+
+// Approves a count whose lines were completed before the step (full count, summed sheets): the
+// lines approved are those given, not the stored ones.
+documents::StepResult approveShown(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                   const StockDocumentType& type, CountDocument& document)
 {
     postableLinesOnly(document.lines);
-    documents::DocumentStep step(connection, options, userName, StepKind(kind));
-    return approve ? step.Approve(document.header, document.lines, ApprovalPostings(kind))
-                   : step.UnApprove(document.header, document.lines, UnApprovalPostings(kind));
+    documents::DocumentStep step(connection, options, userName, type.kind());
+    return step.Approve(document.header, document.lines, type.postings.approve);
 }
 
 } // namespace
 
 QString CreateCheckCount(db::Connection& connection, const TAccountOptions& options, const QString& userName, const CountRequest& request)
 {
-    return storeNew(connection, options, userName, CheckCount(), request, [&](data::DataSet&, data::DataSet& lines) {
+    QVariantMap header = requestHeader(request);
+    header.insert(QStringLiteral("BeginTime"), serverTimeText(connection));
+    const QList<QVariantMap> lines = newLines(connection, CKCheckType(), [&](data::DataSet& lines) {
         int serial = 0;
         for (const CountedGoods& goods : request.goods) {
             lines.append();
@@ -502,6 +545,7 @@ QString CreateCheckCount(db::Connection& connection, const TAccountOptions& opti
             lines.post();
         }
     });
+    return storeNew(connection, options, userName, CKCheckType(), header, lines);
 }
 
 QString CreateCountSheet(db::Connection& connection, const TAccountOptions& options, const QString& userName, const CountRequest& request)
@@ -509,7 +553,9 @@ QString CreateCountSheet(db::Connection& connection, const TAccountOptions& opti
     CountRequest sheet = request;
     if (sheet.storeNo.isEmpty())
         sheet.storeNo = connection.scalar(QStringLiteral("SELECT StoreNo FROM CKWholeCheck WHERE OrderNo=?"), {request.wholeOrderNo}).toString();
-    return storeNew(connection, options, userName, CountSheet(), sheet, [&](data::DataSet&, data::DataSet& lines) {
+    QVariantMap header = requestHeader(sheet);
+    header.insert(QStringLiteral("WholeOrderNo"), request.wholeOrderNo);
+    const QList<QVariantMap> lines = newLines(connection, CKSaveCheckType(), [&](data::DataSet& lines) {
         int serial = 0;
         for (const CountedGoods& goods : request.goods) {
             lines.append();
@@ -523,44 +569,48 @@ QString CreateCountSheet(db::Connection& connection, const TAccountOptions& opti
             lines.post();
         }
     });
+    return storeNew(connection, options, userName, CKSaveCheckType(), header, lines);
 }
 
 QString CreateWholeCount(db::Connection& connection, const TAccountOptions& options, const QString& userName, const CountRequest& request)
 {
-    return storeNew(connection, options, userName, WholeCount(), request,
-                    [&](data::DataSet&, data::DataSet& lines) { StartWholeCount(connection, lines, request.storeNo); });
+    QVariantMap header = requestHeader(request);
+    header.insert(QStringLiteral("BeginTime"), serverTimeText(connection));
+    const QList<QVariantMap> lines =
+        newLines(connection, CKWholeCheckType(), [&](data::DataSet& lines) { StartWholeCount(connection, lines, request.storeNo); });
+    return storeNew(connection, options, userName, CKWholeCheckType(), header, lines);
 }
 
 documents::StepResult ApproveCheckCount(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                         const QString& orderNo, bool fullCount)
 {
+    if (!fullCount)
+        return StockDocumentService(connection, options, userName, CKCheckType()).Approve(orderNo);
     CountDocument document;
-    OpenCount(connection, CheckCount(), orderNo, document);
-    if (fullCount && !document.header.isEmpty())
+    OpenCount(connection, CKCheckType(), orderNo, document);
+    if (!document.header.isEmpty())
         AddUncountedGoods(connection, document.lines, document.header.value(QStringLiteral("StoreNo")).toString(), orderNo);
-    return runStep(connection, options, userName, CheckCount(), document, true);
+    return approveShown(connection, options, userName, CKCheckType(), document);
 }
 
 documents::StepResult ApproveCountSheet(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                         const QString& orderNo)
 {
-    CountDocument document;
-    OpenCount(connection, CountSheet(), orderNo, document);
-    return runStep(connection, options, userName, CountSheet(), document, true);
+    return StockDocumentService(connection, options, userName, CKSaveCheckType()).Approve(orderNo);
 }
 
 documents::StepResult ApproveWholeCount(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                         const QString& orderNo)
 {
     CountDocument document;
-    OpenCount(connection, WholeCount(), orderNo, document);
+    OpenCount(connection, CKWholeCheckType(), orderNo, document);
     if (!document.header.isEmpty()) {
         const SheetSummary summary =
             SummariseCountSheets(connection, orderNo, document.header.value(QStringLiteral("StoreNo")).toString(), document.lines);
         if (!summary.summed())
             return refused(summary.refusal() + QStringLiteral("！"));
     }
-    return runStep(connection, options, userName, WholeCount(), document, true);
+    return approveShown(connection, options, userName, CKWholeCheckType(), document);
 }
 
 QString CreateAndApproveWholeCount(db::Connection& connection, const TAccountOptions& options, const QString& userName,
@@ -584,11 +634,9 @@ QString CreateAndApproveWholeCount(db::Connection& connection, const TAccountOpt
 }
 
 documents::StepResult UnApproveCount(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const CountKind& kind, const QString& orderNo)
+                                     const StockDocumentType& type, const QString& orderNo)
 {
-    CountDocument document;
-    OpenCount(connection, kind, orderNo, document);
-    return runStep(connection, options, userName, kind, document, false);
+    return StockDocumentService(connection, options, userName, type).UnApprove(orderNo);
 }
 
 } // namespace lumora::stock::counts

@@ -9,6 +9,7 @@
 #include "documents/postings/step/DocumentStep.h"
 #include "framework/session/LoginContext.h"
 #include "platform/dataset/DataSet.h"
+#include "stock/common/StockDocumentType.h"
 
 namespace lumora::db {
 class Connection;
@@ -25,27 +26,16 @@ class Connection;
 // builders share it; nothing shows a message.
 namespace lumora::stock::counts {
 
-// One kind of count document: its window's module number, tables and counter row.
-struct CountKind {
-    QString moduleNo;
-    QString headerTable;
-    QString lineTable;
-    QString counterKey;
-    // The SELECT texts (XTSqlData) of its header and lines.
-    QString headerDataNo;
-    QString lineDataNo;
-    // Its approval posts the lines' differences (not so for the input sheets).
-    bool postsStock = true;
-};
-const CountKind& CheckCount(); // method one: CKCheck
-const CountKind& WholeCount(); // method two: CKWholeCheck
-const CountKind& CountSheet(); // count-input sheet: CKSaveCheck
-
-// The document step's view of a count kind.
-documents::DocumentKind StepKind(const CountKind& kind);
-
-// The refusal of a red reversal, which counts do not have.
-inline constexpr const char* kNoRedReversal = "盘点单不能冲红。";
+// The three count kinds: the count of method one (CKCheck), the whole count (CKWholeCheck) and
+// the count-input sheet (CKSaveCheck). None has a red reversal ("盘点单不能冲红。").
+// A count's approval stores the lines it is given as the count's lines (its header takes their
+// CKAmount total and a new BeginTime), then posts each line's difference into the warehouse and
+// stamps EndTime with the server time: the count approved is exactly the count shown, stored and
+// posted in one transaction. Its un-approval takes every stored difference out of the warehouse
+// again and clears EndTime. The sheet's approval stores and posts nothing.
+const StockDocumentType& CKCheckType();
+const StockDocumentType& CKWholeCheckType();
+const StockDocumentType& CKSaveCheckType();
 
 // Line arithmetic of the current count line: Quantity := RealQuantity - AccountQuantity and
 // CKAmount := Quantity x CKPrice; when the counted quantity itself changed, the quantity in the
@@ -107,24 +97,13 @@ SheetSummary SummariseCountSheets(db::Connection& connection, const QString& ord
 // One list entry of the check dialog.
 QString CheckListEntry(int recordNumber, const QString& goodsName);
 
-// EndTime of a count: the server time when `set`, else Null. Joins the caller's transaction.
-void StampCheckEndTime(db::Connection& connection, const CountKind& kind, const QString& orderNo, bool set);
-
-// The postings of a count's approval: the lines given are stored as the count's lines (its header
-// takes their CKAmount total and a new BeginTime), then each line's difference goes into the
-// warehouse and EndTime is stamped. So the count approved is exactly the count shown, stored and
-// posted in one transaction. The input sheets store and post nothing.
-documents::Postings ApprovalPostings(const CountKind& kind);
-// The postings of an un-approval: every stored difference out of the warehouse again, EndTime Null.
-documents::Postings UnApprovalPostings(const CountKind& kind);
-
 // A count's header and lines as stored, with the goods columns of the lines (the kind's SELECT
 // texts); blank lines are those without GoodsNo.
 struct CountDocument {
     data::DataSet header;
     data::DataSet lines;
 };
-void OpenCount(db::Connection& connection, const CountKind& kind, const QString& orderNo, CountDocument& document);
+void OpenCount(db::Connection& connection, const StockDocumentType& type, const QString& orderNo, CountDocument& document);
 
 // Creating, saving and approving counts without a window (the demonstration account set, tests).
 struct CountedGoods {
@@ -162,6 +141,6 @@ QString CreateAndApproveWholeCount(db::Connection& connection, const TAccountOpt
 
 // Un-approves a count of any kind.
 documents::StepResult UnApproveCount(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const CountKind& kind, const QString& orderNo);
+                                     const StockDocumentType& type, const QString& orderNo);
 
 } // namespace lumora::stock::counts

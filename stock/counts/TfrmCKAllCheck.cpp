@@ -1,9 +1,9 @@
 #include "stock/counts/TfrmCKAllCheck.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -16,19 +16,12 @@
 namespace lumora::stock::counts {
 
 TfrmCKAllCheck::TfrmCKAllCheck(const forms::FormContext& context, QWidget* parent)
-    : TfrmCountOrder(context, WholeCount(), "盘点单（方法二）", "TfrmSelectCKAllCheck", parent)
+    : TfrmCountOrder(context, CKWholeCheckType(), parent)
+    , suidbStoreName(headerEdit(QStringLiteral("suidbStoreName")))
+    , suidbBeginTime(headerEdit(QStringLiteral("suidbBeginTime")))
+    , suidbEndTime(headerEdit(QStringLiteral("suidbEndTime")))
 {
-    slstFieldNames = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("AccountQuantity"),
-                      QStringLiteral("RealQuantity"), QStringLiteral("CKAmount")};
-    suidbStoreName = addEdit("suidbStoreName", "仓库", QStringLiteral("StoreName"), 3);
-    btStoreName = addLookupButton("btStoreName", 3);
-    suidbBeginTime = addEdit("suidbBeginTime", "开始时间", QStringLiteral("BeginTime"), 0, true);
-    suidbEndTime = addEdit("suidbEndTime", "结束时间", QStringLiteral("EndTime"), 0, true);
-    suidbDepartment = addEdit("suidbDepartment", "部   门", QStringLiteral("DepartmentName"), 5);
-    suidbCounterMan = addEdit("suidbCounterMan", "业务员", QStringLiteral("EmployeeName"), 6);
-    suidbMemo = addEdit("suidbMemo", "备注", QStringLiteral("Memo"));
-
-    grpButtons = new QGroupBox(QString::fromUtf8("功能按钮"), m_fields->parentWidget());
+    grpButtons = new QGroupBox(QString::fromUtf8("功能按钮"), pnlHeaderFields);
     grpButtons->setObjectName(QStringLiteral("grpButtons"));
     auto* buttons = new QHBoxLayout(grpButtons);
     suibtCreateGoods = new QPushButton(QString::fromUtf8("开始盘点"), grpButtons);
@@ -38,19 +31,11 @@ TfrmCKAllCheck::TfrmCKAllCheck(const forms::FormContext& context, QWidget* paren
     suibtDistrCheck->setObjectName(QStringLiteral("suibtDistrCheck"));
     buttons->addWidget(suibtCreateGoods);
     buttons->addWidget(suibtDistrCheck);
-    m_fields->addWidget(grpButtons, m_fields->rowCount(), 0, 1, m_fields->columnCount());
+    // Below the header fields, across all their columns.
+    QGridLayout* grid = headerFields.grid();
+    grid->addWidget(grpButtons, grid->rowCount(), 0, 1, grid->columnCount());
     connect(suibtCreateGoods, &QPushButton::clicked, this, [this] { suibtCreateGoodsClick(); });
     connect(suibtDistrCheck, &QPushButton::clicked, this, [this] { suibtDistrCheckClick(); });
-}
-
-void TfrmCKAllCheck::ValidateOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    error = ValidateCount({});
-}
-
-void TfrmCKAllCheck::SaveOrder(int, QString& error)
-{
-    SaveCount({{QStringLiteral("Amount"), QStringLiteral("CKAmount")}}, error);
 }
 
 void TfrmCKAllCheck::bAddExecute()
@@ -127,40 +112,19 @@ bool TfrmCKAllCheck::SummariseCountSheets(const QString& orderNo, int mode)
 
 void TfrmCKAllCheck::CheckOrder(data::DataSet&, data::DataSet&, QString& error)
 {
-    error.clear();
-    if (!hasDocument()) {
-        error = Translate("空单不能审核！");
-        ShowInfo(error);
+    if (!CountApprovable(true, error))
         return;
-    }
-    if (storedApproved()) {
-        error = Translate("该单已审核，不能再次审核。");
-        ShowInfo(error);
-        return;
-    }
     if (!SummariseCountSheets(shownOrderNo(), 2)) {
         error = Translate("检查有错，停止审核。");
         RefreshOrder();
         return;
     }
-    error = CheckShownOrderSteps(ApprovalPostings(countKind()));
-}
-
-void TfrmCKAllCheck::StampCheckEndTime(const QString& orderNo, bool set)
-{
-    counts::StampCheckEndTime(connection(), countKind(), orderNo, set);
+    error = CheckShownOrderSteps(type().postings.approve);
 }
 
 void TfrmCKAllCheck::DetailCalc(data::Field&)
 {
     RecalcCountLine(dtsDetail, false);
-}
-
-void TfrmCKAllCheck::CountLinesOpened()
-{
-    if (data::Field* counted = dtsDetail.findField(QStringLiteral("RealQuantity")))
-        counted->setOnChange([this](data::Field& f) { DetailCalc(f); });
-    MaskCostColumns();
 }
 
 } // namespace lumora::stock::counts

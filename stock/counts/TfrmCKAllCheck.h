@@ -3,6 +3,7 @@
 #include "stock/counts/TfrmCountOrder.h"
 
 class QGroupBox;
+class QPushButton;
 
 namespace lumora::stock::counts {
 
@@ -16,18 +17,12 @@ public:
     explicit TfrmCKAllCheck(const forms::FormContext& context, QWidget* parent = nullptr);
 
     QLineEdit* suidbStoreName;
-    QPushButton* btStoreName;
     QLineEdit* suidbBeginTime;
     QLineEdit* suidbEndTime;
-    QLineEdit* suidbDepartment;
-    QLineEdit* suidbCounterMan;
-    QLineEdit* suidbMemo;
     QGroupBox* grpButtons;
     QPushButton* suibtCreateGoods;
     QPushButton* suibtDistrCheck;
 
-    void ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void SaveOrder(int flag, QString& error) override;
     void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     void DetailCalc(data::Field& changed) override;
     void dtsMainAfterOpen() override;
@@ -41,10 +36,6 @@ public:
     // the lists when there are any: mode 1 from the summary button, 2 from approval (which asks to
     // confirm). False when the summary stopped or the operator did not confirm.
     bool SummariseCountSheets(const QString& orderNo, int mode);
-    void StampCheckEndTime(const QString& orderNo, bool set);
-
-protected:
-    void CountLinesOpened() override;
 };
 
 } // namespace lumora::stock::counts

@@ -1,8 +1,5 @@
 #include "stock/counts/TfrmCKCheck.h"
 
-#include <QLineEdit>
-#include <QPushButton>
-
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
 #include "masterdata/pickers/TfrmSelectUnit.h"
@@ -12,27 +9,11 @@
 namespace lumora::stock::counts {
 
 TfrmCKCheck::TfrmCKCheck(const forms::FormContext& context, QWidget* parent)
-    : TfrmCountOrder(context, CheckCount(), "盘点单（方法一）", "TfrmSelectCKCheck", parent)
+    : TfrmCountOrder(context, CKCheckType(), parent)
+    , suidbStoreName(headerEdit(QStringLiteral("suidbStoreName")))
+    , suidbBeginTime(headerEdit(QStringLiteral("suidbBeginTime")))
+    , suidbEndTime(headerEdit(QStringLiteral("suidbEndTime")))
 {
-    slstFieldNames = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("AccountQuantity"),
-                      QStringLiteral("RealQuantity"), QStringLiteral("CKAmount")};
-    suidbStoreName = addEdit("suidbStoreName", "仓库", QStringLiteral("StoreName"), 3);
-    btStoreName = addLookupButton("btStoreName", 3);
-    suidbBeginTime = addEdit("suidbBeginTime", "开始时间", QStringLiteral("BeginTime"), 0, true);
-    suidbEndTime = addEdit("suidbEndTime", "结束时间", QStringLiteral("EndTime"), 0, true);
-    suidbDepartment = addEdit("suidbDepartment", "部   门", QStringLiteral("DepartmentName"), 5);
-    suidbCounterMan = addEdit("suidbCounterMan", "业务员", QStringLiteral("EmployeeName"), 6);
-    suidbMemo = addEdit("suidbMemo", "备注", QStringLiteral("Memo"));
-}
-
-void TfrmCKCheck::ValidateOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    error = ValidateCount({{"盘点仓库", QStringLiteral("StoreNo"), suidbStoreName}});
-}
-
-void TfrmCKCheck::SaveOrder(int, QString& error)
-{
-    SaveCount({{QStringLiteral("Amount"), QStringLiteral("CKAmount")}}, error);
 }
 
 void TfrmCKCheck::bCheckExecute()
@@ -57,17 +38,8 @@ void TfrmCKCheck::bCheckExecute()
 
 void TfrmCKCheck::CheckOrder(data::DataSet&, data::DataSet&, QString& error)
 {
-    error.clear();
-    if (!hasDocument()) {
-        error = Translate("空单不能审核！");
-        ShowInfo(error);
+    if (!CountApprovable(m_method >= 0, error))
         return;
-    }
-    if (storedApproved() || m_method < 0) {
-        error = Translate("该单已审核，不能再次审核。");
-        ShowInfo(error);
-        return;
-    }
     RefreshOrder();
     if (m_method == 1)
         AddUncountedGoods(dtsDetail);
@@ -77,12 +49,7 @@ void TfrmCKCheck::CheckOrder(data::DataSet&, data::DataSet&, QString& error)
         RefreshOrder();
         return;
     }
-    error = CheckShownOrderSteps(ApprovalPostings(countKind()));
-}
-
-void TfrmCKCheck::StampCheckEndTime(const QString& orderNo, bool set)
-{
-    counts::StampCheckEndTime(connection(), countKind(), orderNo, set);
+    error = CheckShownOrderSteps(type().postings.approve);
 }
 
 void TfrmCKCheck::AddUncountedGoods(data::DataSet& lines)
@@ -137,13 +104,6 @@ void TfrmCKCheck::dtsDetailAfterPost()
         return static_cast<RepeatChoice>(dialog.intResult);
     });
     dtsDetail.setAfterPost(afterPost);
-}
-
-void TfrmCKCheck::CountLinesOpened()
-{
-    if (data::Field* counted = dtsDetail.findField(QStringLiteral("RealQuantity")))
-        counted->setOnChange([this](data::Field& f) { DetailCalc(f); });
-    MaskCostColumns();
 }
 
 } // namespace lumora::stock::counts

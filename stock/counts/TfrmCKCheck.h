@@ -15,15 +15,9 @@ public:
     explicit TfrmCKCheck(const forms::FormContext& context, QWidget* parent = nullptr);
 
     QLineEdit* suidbStoreName;
-    QPushButton* btStoreName;
     QLineEdit* suidbBeginTime;
     QLineEdit* suidbEndTime;
-    QLineEdit* suidbDepartment;
-    QLineEdit* suidbCounterMan;
-    QLineEdit* suidbMemo;
 
-    void ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void SaveOrder(int flag, QString& error) override;
     void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     void UnitChange(data::Field& unit) override;
     void DetailCalc(data::Field& changed) override;
@@ -31,13 +25,8 @@ public:
     void dtsDetailAfterPost() override;
     void bCheckExecute() override;
 
-    // EndTime of the count: the server time, or Null.
-    void StampCheckEndTime(const QString& orderNo, bool set);
     // The full count's lines of the uncounted goods.
     void AddUncountedGoods(data::DataSet& lines);
-
-protected:
-    void CountLinesOpened() override;
 
 private:
     // The method chosen for the approval under way: 0 partial, 1 full, -1 none.

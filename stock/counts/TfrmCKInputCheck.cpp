@@ -8,18 +8,16 @@
 namespace lumora::stock::counts {
 
 TfrmCKInputCheck::TfrmCKInputCheck(const forms::FormContext& context, QWidget* parent)
-    : TfrmCountOrder(context, CountSheet(), "盘点数录入单（方法二）", "TfrmSelectInputCheck", parent)
+    : TfrmCountOrder(context, CKSaveCheckType(), parent)
+    , suidbCheckOrderNo(new QComboBox(pnlHeaderFields))
+    , suidbeditStore(headerEdit(QStringLiteral("suidbeditStore")))
 {
-    slstFieldNames = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity")};
-    suidbCheckOrderNo = new QComboBox(m_fields->parentWidget());
-    placeField("suidbCheckOrderNo", "盘点单号", suidbCheckOrderNo);
+    suidbCheckOrderNo->setObjectName(QStringLiteral("suidbCheckOrderNo"));
     suidbCheckOrderNo->setMinimumWidth(160);
     suidbCheckOrderNo->setEnabled(false);
     dsMain->bind(suidbCheckOrderNo, QStringLiteral("WholeOrderNo"));
-    suidbeditStore = addEdit("suidbeditStore", "仓  库", QStringLiteral("StoreName"), 0, true);
-    suidbDepartment = addEdit("suidbDepartment", "部   门", QStringLiteral("DepartmentName"), 5);
-    suidbCounterMan = addEdit("suidbCounterMan", "业务员", QStringLiteral("EmployeeName"), 6);
-    suidbMemo = addEdit("suidbMemo", "备   注", QStringLiteral("Memo"));
+    // The count the sheet belongs to comes first.
+    headerFields.add(QStringLiteral("盘点单号"), suidbCheckOrderNo, nullptr, 0);
 }
 
 void TfrmCKInputCheck::FormShow()
@@ -78,21 +76,6 @@ void TfrmCKInputCheck::TakeStoreFromWholeCheck(data::Field& field)
     dtsMain.setValue(QStringLiteral("StoreNo"), dtsCheckOrderNo.value(QStringLiteral("StoreNo")));
     dtsMain.setValue(QStringLiteral("StoreName"), dtsCheckOrderNo.value(QStringLiteral("StoreName")));
     dtsMain.post();
-}
-
-void TfrmCKInputCheck::ValidateOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    error = ValidateCount({{"盘点单号", QStringLiteral("WholeOrderNo"), suidbCheckOrderNo}});
-}
-
-void TfrmCKInputCheck::SaveOrder(int, QString& error)
-{
-    SaveCount({}, error);
-}
-
-void TfrmCKInputCheck::CheckOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    error = CheckOrderSteps(ApprovalPostings(countKind()));
 }
 
 } // namespace lumora::stock::counts

@@ -18,13 +18,7 @@ public:
     // The whole counts not approved yet: OrderNo, StoreNo, StoreName.
     data::DataSet dtsCheckOrderNo;
     QLineEdit* suidbeditStore;
-    QLineEdit* suidbDepartment;
-    QLineEdit* suidbCounterMan;
-    QLineEdit* suidbMemo;
 
-    void ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void SaveOrder(int flag, QString& error) override;
-    void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     void dtsMainAfterOpen() override;
     void bAddExecute() override;
     void bEditExecute() override;

@@ -1,65 +1,34 @@
 #pragma once
 
-#include <QString>
-
-#include "documents/bill/TfrmRootOrderBill.h"
+#include "stock/common/TfrmStockDocument.h"
 #include "stock/counts/CountService.h"
-
-class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace lumora::stock::counts {
 
-// What the three count windows share: their tables and statements from the count kind, header
-// fields laid out in a grid on pnlHeaderFields, deletion of the stored rows, un-approval through
-// the count's reverse postings, and no red reversal (the action hidden, the step refused).
-class TfrmCountOrder : public documents::TfrmRootOrderBill {
+// What the three count windows add to the stock document window: the save stamps BeginTime, a
+// counted quantity (RealQuantity) recalculates its line, and the cost price and amount of the lines
+// are shown only to operators with the right to see costs.
+class TfrmCountOrder : public TfrmStockDocument {
     Q_OBJECT
 public:
-    TfrmCountOrder(const forms::FormContext& context, const CountKind& kind, const char* caption, const char* selectClass,
-                   QWidget* parent = nullptr);
+    TfrmCountOrder(const forms::FormContext& context, const StockDocumentType& type, QWidget* parent = nullptr);
     ~TfrmCountOrder() override;
 
-    const CountKind& countKind() const { return m_kind; }
-
-    void DeleteOrderData(const QString& orderNo, int flag) override;
-    void UnCheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void RedOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
+    // BeginTime (where the count has it) the server time, then the common save.
+    void SaveOrder(int flag, QString& error) override;
+    void SetCalcEvents() override;
 
 protected:
-    // A header edit bound to `field`, captioned, in the next cell of the header grid; a lookup Tag
-    // binds it to the header lookups, `locked` keeps it read-only and disabled.
-    QLineEdit* addEdit(const char* name, const char* caption, const QString& field, int tag = 0, bool locked = false);
-    // A captioned control in the next cell of the header grid.
-    void placeField(const char* name, const char* caption, QWidget* control);
-    // The picker button of a lookup Tag beside the last edit.
-    QPushButton* addLookupButton(const char* name, int tag);
-    // Date, the required header fields (caption, field, control) and at least one goods line, in
-    // this order; the first failure is shown, its control focused, and returned.
-    struct Required {
-        const char* caption;
-        QString field;
-        QWidget* control;
-    };
-    QString ValidateCount(const QList<Required>& required);
-    // The save of a count: BeginTime stamped with the server time, then the shared save with
-    // `totals` into the header.
-    void SaveCount(const QList<documents::HeaderTotal>& totals, QString& error);
-    // After every open of the lines (after the base's handler).
-    virtual void CountLinesOpened() {}
-    // Cost price and cost amount of the lines only for operators with the right to see costs.
-    void MaskCostColumns();
     bool hasDocument() const;
     // The shown document is stored approved (read from the database).
     bool storedApproved() const;
-
-    QGridLayout* m_fields;
+    // Whether the shown count may be approved now (ready: its own questions were answered); else
+    // the refusal is shown and left in error ("空单不能审核！", "该单已审核，不能再次审核。").
+    bool CountApprovable(bool ready, QString& error);
 
 private:
-    CountKind m_kind;
-    int m_cell = 0;
+    // After every open of the lines (after the base's handler).
+    void linesOpened();
 };
 
 } // namespace lumora::stock::counts

@@ -199,20 +199,15 @@ public:
 
     void costAdjustments()
     {
-        const auto document = [](int day, const QList<CostAdjustmentLine>& lines, const QString& memo) {
-            CostAdjustmentDocument result;
-            result.lines = lines;
-            result.orderDate = dateText(day, 11);
-            result.departmentNo = kFinanceDepartment;
-            result.employeeNo = kAccountant;
-            result.memo = memo;
-            return result;
+        const auto values = [](int day, const QString& memo) {
+            return QVariantMap{{QStringLiteral("OrderDate"), dateTime(day, 11)},
+                               {QStringLiteral("DepartmentNo"), kFinanceDepartment},
+                               {QStringLiteral("EmployeeNo"), kAccountant},
+                               {QStringLiteral("Memo"), memo}};
         };
-        const QString adjusted = SaveCostAdjustment(
-            m_connection, m_options, m_userName,
-            document(14, {{goods(14), 46}, {goods(15), 90.5}}, QStringLiteral("茶叶进价上调")));
-        require(ApproveCostAdjustment(m_connection, m_options, m_userName, adjusted), QStringLiteral("CKAdjPrice"));
-        SaveCostAdjustment(m_connection, m_options, m_userName, document(27, {{goods(16), 9.8}}, QStringLiteral("待审核调价")));
+        approved(CostAdjustmentType(), values(14, QStringLiteral("茶叶进价上调")),
+                 {CostAdjustmentLine(m_connection, goods(14), 46), CostAdjustmentLine(m_connection, goods(15), 90.5)});
+        unapproved(CostAdjustmentType(), values(27, QStringLiteral("待审核调价")), {CostAdjustmentLine(m_connection, goods(16), 9.8)});
     }
 
     void stockCounts()

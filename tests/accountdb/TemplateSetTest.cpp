@@ -3,12 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QUuid>
 
 #include "accountdb/AccountDatabase.h"
-#include "accountdb/Schema.h"
 #include "platform/dataset/DataSet.h"
-#include "platform/db/DbAdmin.h"
+#include "tests/support/RestoredDatabase.h"
 #include "tests/support/ScratchDatabase.h"
 
 using namespace lumora;
@@ -44,27 +42,17 @@ class TemplateSetTest : public test::BackendTest {
 protected:
     void TearDown() override
     {
-        if (!m_restored.isEmpty()) {
-            if (backend() == Backend::Postgres)
-                conn().execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_restored.toLower()));
-            else
-                DropDatabase(conn(), m_restored);
-        }
+        m_restored.reset();
         test::BackendTest::TearDown();
     }
 
-    std::unique_ptr<Connection> restoreTemplate(const QString& fileName = QStringLiteral("Vesk.dat"))
+    Connection* restoreTemplate(const QString& fileName = QStringLiteral("Vesk.dat"))
     {
-        m_restored = QStringLiteral("Vesk_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
-        QString error;
-        EXPECT_TRUE(RestoreDatabase(conn(), templatePath(fileName), m_restored, accountdb::Schema::account().statementsFor(), &error))
-            << error.toStdString();
-        auto db = std::make_unique<Connection>(databaseParams(conn().params(), m_restored));
-        EXPECT_TRUE(db->open(&error)) << error.toStdString();
-        return db;
+        m_restored = std::make_unique<test::RestoredDatabase>(conn(), templatePath(fileName), QStringLiteral("Vesk"));
+        return &m_restored->connection();
     }
 
-    QString m_restored;
+    std::unique_ptr<test::RestoredDatabase> m_restored;
 };
 
 TEST_P(TemplateSetTest, RestoredTemplateOpensEveryDataNumber)

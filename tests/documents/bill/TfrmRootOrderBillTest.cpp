@@ -27,31 +27,12 @@
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/WorkbookWriter.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/OnModal.h"
 
 using namespace lumora;
 using namespace lumora::documents;
 
 namespace {
-
-// Runs `work` on the modal window of type W that `open` brings up.
-template <class W>
-void onModal(const std::function<void(W&)>& work, const std::function<void()>& open)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* window = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (!window) {
-            ADD_FAILURE() << "no modal " << W::staticMetaObject.className();
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
-            return;
-        }
-        seen = true;
-        work(*window);
-    });
-    open();
-    EXPECT_TRUE(seen) << W::staticMetaObject.className();
-}
 
 // A purchase order window over the order tables, with a supplier and a warehouse lookup and the
 // settle boxes of an order.
@@ -227,7 +208,7 @@ TEST_P(TfrmRootOrderBillTest, NewDocumentAndGoodsEntry)
 TEST_P(TfrmRootOrderBillTest, GoodsPickerBatch)
 {
     window->bAdd->trigger();
-    onModal<masterdata::TfrmSelectGoods>(
+    test::onModal<masterdata::TfrmSelectGoods>(
         [](masterdata::TfrmSelectGoods& picker) {
             EXPECT_EQ(picker.strCodeFieldValue, QStringLiteral("100"));
             picker.dbgSelect->selectAll();
@@ -363,7 +344,7 @@ TEST_P(TfrmRootOrderBillTest, DoubleClickOpensTheColumnsPicker)
 
     window->bAdd->trigger();
     selectCell(1, "GoodsCode");
-    onModal<masterdata::TfrmSelectGoods>(
+    test::onModal<masterdata::TfrmSelectGoods>(
         [](masterdata::TfrmSelectGoods& picker) {
             EXPECT_EQ(picker.strCodeFieldValue, QString());
             picker.dtsSelect.first();
@@ -373,7 +354,7 @@ TEST_P(TfrmRootOrderBillTest, DoubleClickOpensTheColumnsPicker)
     EXPECT_EQ(line(1, "GoodsNo").toString(), QStringLiteral("G1"));
 
     selectCell(1, "Unit");
-    onModal<masterdata::TfrmSelectUnit>(
+    test::onModal<masterdata::TfrmSelectUnit>(
         [](masterdata::TfrmSelectUnit& picker) {
             EXPECT_EQ(picker.dtsSelectUnit.recordCount(), 2);
             ASSERT_TRUE(picker.dtsSelectUnit.locate(QStringLiteral("UnitName"), QStringLiteral("cup")));
@@ -459,7 +440,7 @@ TEST_P(TfrmRootOrderBillTest, QueryActionShowsThePickedDocument)
                                       "VALUES (?, 1, ?, 'S1', 2, 5, 10)"),
                        {QLatin1String(number), QLatin1String(goods)});
     }
-    onModal<TfrmRootSelectOrder>(
+    test::onModal<TfrmRootSelectOrder>(
         [](TfrmRootSelectOrder& dialog) {
             QStringList offered;
             for (int row = 0; row < dialog.dtsMain.recordCount(); ++row)
@@ -483,7 +464,7 @@ TEST_P(TfrmRootOrderBillTest, QueryActionShowsThePickedDocument)
     EXPECT_EQ(line(0, "GoodsNo").toString(), QStringLiteral("G2"));
     EXPECT_EQ(line(0, "GoodsName").toString(), QStringLiteral("Cup"));
 
-    onModal<TfrmRootSelectOrder>([](TfrmRootSelectOrder& dialog) { dialog.suiButton6->click(); },
+    test::onModal<TfrmRootSelectOrder>([](TfrmRootSelectOrder& dialog) { dialog.suiButton6->click(); },
                                  [&] { window->bQuery->trigger(); });
     EXPECT_EQ(window->dtsMain.value(QStringLiteral("OrderNo")).toString(), QStringLiteral("CG-0002"));
 }

@@ -6,9 +6,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QUuid>
 
-#include "accountdb/Schema.h"
 #include "framework/forms/FormContext.h"
 #include "framework/keys/Keys.h"
 #include "framework/messagebox/MessageBox.h"
@@ -22,9 +20,9 @@
 #include "masterdata/categories/CategoryTree.h"
 #include "masterdata/goods/BrandEdit.h"
 #include "masterdata/goods/GoodsInfo.h"
-#include "platform/db/DbAdmin.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "tests/framework/forms/FakeServices.h"
+#include "tests/support/RestoredDatabase.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/ScriptedDialogService.h"
 
@@ -42,14 +40,11 @@ protected:
         test::BackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_restored = QStringLiteral("Demo_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
-        QString error;
-        ASSERT_TRUE(db::RestoreDatabase(conn(), QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("yszt.dat")),
-                                        m_restored, accountdb::Schema::account().statementsFor(), &error))
-            << error.toStdString();
-        demo = std::make_unique<db::Connection>(db::databaseParams(conn().params(), m_restored));
-        ASSERT_TRUE(demo->open(&error)) << error.toStdString();
-        form.connection = demo.get();
+        restored = std::make_unique<test::RestoredDatabase>(
+            conn(), QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("yszt.dat")), QStringLiteral("Demo"));
+        ASSERT_FALSE(HasFailure());
+        demo = &restored->connection();
+        form.connection = demo;
         form.computerName = QStringLiteral("ws-01");
         form.services = &formServices;
         form.dialogs = &dialogs;
@@ -61,19 +56,14 @@ protected:
     }
     void TearDown() override
     {
-        demo.reset();
-        if (!m_restored.isEmpty()) {
-            if (backend() == db::Backend::Postgres)
-                conn().execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_restored.toLower()));
-            else
-                db::DropDatabase(conn(), m_restored);
-        }
+        restored.reset();
         test::BackendTest::TearDown();
     }
 
     int count(const QString& sql, const QVariantList& values = {}) { return demo->scalar(sql, values).toInt(); }
 
-    std::unique_ptr<db::Connection> demo;
+    std::unique_ptr<test::RestoredDatabase> restored;
+    db::Connection* demo = nullptr;
     forms::FormContext form;
     test::FakeServices formServices;
     test::ScriptedDialogService dialogs;
@@ -83,8 +73,6 @@ protected:
     ScopedMessageService scopedMessages{messages};
     ScopedSessionLanguage chinese{LanguageChinese};
 
-private:
-    QString m_restored;
 };
 
 QTreeWidgetItem* findItem(QTreeWidget* tree, const QString& caption)

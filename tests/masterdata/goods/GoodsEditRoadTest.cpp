@@ -32,32 +32,13 @@
 #include "tests/shell/support/RecordingLauncher.h"
 #include "tests/shell/support/WizardLogin.h"
 #include "tests/support/ScriptedDialogService.h"
+#include "tests/support/OnModal.h"
 
 using namespace lumora;
 using namespace lumora::shell;
 using namespace lumora::masterdata;
 
 namespace {
-
-// Runs `work` on the modal window of type W that `open` brings up.
-template <class W>
-void onModal(const std::function<void(W&)>& work, const std::function<void()>& open)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* window = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (!window) {
-            ADD_FAILURE() << "no modal " << W::staticMetaObject.className();
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
-            return;
-        }
-        seen = true;
-        work(*window);
-    });
-    open();
-    EXPECT_TRUE(seen) << W::staticMetaObject.className();
-}
 
 class GoodsEditRoadTest : public test::StartupFixture {
 protected:
@@ -138,9 +119,9 @@ TEST_P(GoodsEditRoadTest, NewKitGoodsFromTheMenu)
                 ADD_FAILURE() << "no goods list";
             } else {
                 ASSERT_TRUE(list->bAdd->isEnabled()) << "the goods dialog is registered";
-                onModal<TfrmGoodsEdit>(
+                test::onModal<TfrmGoodsEdit>(
                     [&](TfrmGoodsEdit& dialog) {
-                        onModal<TfrmTypeBase>(
+                        test::onModal<TfrmTypeBase>(
                             [](TfrmTypeBase& categories) {
                                 EXPECT_TRUE(categories.pickMode());
                                 for (QTreeWidgetItemIterator it(categories.suitreeBase); *it; ++it)
@@ -164,7 +145,7 @@ TEST_P(GoodsEditRoadTest, NewKitGoodsFromTheMenu)
                         dialog.suidbCombine->click();
                         ASSERT_TRUE(dialog.suipage1->isTabVisible(dialog.suipage1->indexOf(dialog.suiTabSheet6)));
                         dialog.suipage1->setCurrentWidget(dialog.suiTabSheet6);
-                        onModal<TfrmSelectGoods>(
+                        test::onModal<TfrmSelectGoods>(
                             [](TfrmSelectGoods& picker) {
                                 EXPECT_EQ(picker.dtsSelect.recordCount(), 2) << "only kit goods are offered";
                                 picker.dbgSelect->selectAll();

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "documents/state/DocumentState.h"
 #include "platform/dataset/DataSet.h"
-#include "stock/assembly/StoredDocument.h"
+#include "stock/common/StockDocumentService.h"
 #include "stock/cost/CostAdjustment.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/stock/assembly/StockFigures.h"
@@ -32,10 +31,14 @@ protected:
 
     QString save()
     {
-        CostAdjustmentDocument document;
-        document.lines = {{QStringLiteral("G1"), 6}, {QStringLiteral("G2"), 1.5}};
-        return SaveCostAdjustment(conn(), TAccountOptions(), QStringLiteral("clerk"), document);
+        const StockSaveResult saved =
+            StockDocumentService(conn(), TAccountOptions(), QStringLiteral("clerk"), CostAdjustmentType())
+                .Save({}, {CostAdjustmentLine(conn(), QStringLiteral("G1"), 6), CostAdjustmentLine(conn(), QStringLiteral("G2"), 1.5)});
+        EXPECT_TRUE(saved.saved()) << saved.error.toStdString();
+        return saved.orderNo;
     }
+    // The document steps as the approver runs them.
+    StockDocumentService steps() { return StockDocumentService(conn(), TAccountOptions(), QStringLiteral("boss"), CostAdjustmentType()); }
 
     QString money(const QString& sql, const QString& orderNo) { return test::moneyText(conn(), sql, {orderNo}); }
     double number(const QString& sql, const QString& orderNo) { return conn().scalar(sql, {orderNo}).toDouble(); }
@@ -51,7 +54,7 @@ TEST_P(CostAdjustmentTest, ApprovalSetsTheNewCostAndUnApprovalRestoresEveryFigur
     EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM CKAdjustPcDetail WHERE OrderNo=? AND SerialNo=1"), orderNo), QStringLiteral("150.0000"));
     EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM CKAdjustPc WHERE OrderNo=?"), orderNo), QStringLiteral("145.0000"));
 
-    const documents::StepResult approved = ApproveCostAdjustment(conn(), TAccountOptions(), QStringLiteral("boss"), orderNo);
+    const documents::StepResult approved = steps().Approve(orderNo);
     ASSERT_TRUE(approved.done) << approved.errorText.toStdString();
     const test::StockFigures after = test::ReadStockFigures(conn());
     EXPECT_NEAR(after.goodsCost.value(QStringLiteral("G1")), 6, 1e-9);
@@ -61,7 +64,7 @@ TEST_P(CostAdjustmentTest, ApprovalSetsTheNewCostAndUnApprovalRestoresEveryFigur
     EXPECT_NEAR(test::StockOf(after, QStringLiteral("S2"), QStringLiteral("G1")).costPrice, 6, 1e-9);
     EXPECT_EQ(test::StockOf(after, QStringLiteral("S1"), QStringLiteral("G2")).amount, QStringLiteral("15.0000"));
 
-    const documents::StepResult back = UnApproveCostAdjustment(conn(), TAccountOptions(), QStringLiteral("boss"), orderNo);
+    const documents::StepResult back = steps().UnApprove(orderNo);
     ASSERT_TRUE(back.done) << back.errorText.toStdString();
     test::ExpectSameFigures(before, test::ReadStockFigures(conn()));
 }
@@ -75,13 +78,13 @@ TEST_P(CostAdjustmentTest, ApprovalReplacesTheCostOfItsOwnMoment)
     conn().execute(QStringLiteral("UPDATE CKCurrStore SET CostPrice=5.5, Amount=Quantity*5.5 WHERE GoodsNo='G1'"));
     const test::StockFigures changed = test::ReadStockFigures(conn());
 
-    ASSERT_TRUE(ApproveCostAdjustment(conn(), TAccountOptions(), QStringLiteral("boss"), orderNo).done);
+    ASSERT_TRUE(steps().Approve(orderNo).done);
     EXPECT_NEAR(number(QStringLiteral("SELECT CKOPrice FROM CKAdjustPcDetail WHERE OrderNo=? AND SerialNo=1"), orderNo), 5.5, 1e-9);
     EXPECT_NEAR(number(QStringLiteral("SELECT Price FROM CKAdjustPcDetail WHERE OrderNo=? AND SerialNo=1"), orderNo), 0.5, 1e-9);
     EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM CKAdjustPcDetail WHERE OrderNo=? AND SerialNo=1"), orderNo), QStringLiteral("75.0000"));
     EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM CKAdjustPc WHERE OrderNo=?"), orderNo), QStringLiteral("70.0000"));
 
-    ASSERT_TRUE(UnApproveCostAdjustment(conn(), TAccountOptions(), QStringLiteral("boss"), orderNo).done);
+    ASSERT_TRUE(steps().UnApprove(orderNo).done);
     test::ExpectSameFigures(changed, test::ReadStockFigures(conn()));
 }
 
@@ -90,19 +93,15 @@ TEST_P(CostAdjustmentTest, ApprovalReplacesTheCostOfItsOwnMoment)
 TEST_P(CostAdjustmentTest, RefusedStepsChangeNothing)
 {
     const QString orderNo = save();
-    const auto postings = [](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
-        PostCostAdjustment(context, header, lines);
-    };
-    const documents::StepResult notApproved = UnApproveCostAdjustment(conn(), TAccountOptions(), QStringLiteral("boss"), orderNo);
+    const documents::StepResult notApproved = steps().UnApprove(orderNo);
     EXPECT_FALSE(notApproved.done);
     EXPECT_EQ(notApproved.refusal, QStringLiteral("该单未审核，不能反审核。"));
 
-    ASSERT_TRUE(ApproveCostAdjustment(conn(), TAccountOptions(), QStringLiteral("boss"), orderNo).done);
+    ASSERT_TRUE(steps().Approve(orderNo).done);
     const test::StockFigures approved = test::ReadStockFigures(conn());
-    const documents::StepResult red =
-        RunStoredStep(conn(), TAccountOptions(), QStringLiteral("boss"), CostAdjustmentKind(), orderNo, StoredStep::Red, postings);
+    const documents::StepResult red = steps().Red(orderNo);
     EXPECT_FALSE(red.done);
-    EXPECT_EQ(red.refusal, CostAdjustmentRedRefusal());
+    EXPECT_EQ(red.refusal, QStringLiteral("成本调价单不能冲红"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKAdjustPc")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKAdjustPc WHERE HasRed=1")), 0);
     test::ExpectSameFigures(approved, test::ReadStockFigures(conn()));

@@ -145,7 +145,7 @@ TEST_P(CountServiceTest, PartialAndFullCountOfTenGoodsWithTwoCounted)
         EXPECT_NEAR(conn().scalar(QStringLiteral("SELECT Amount FROM CKCheck WHERE OrderNo=?"), {orderNo}).toDouble(), total, 1e-9);
         EXPECT_FALSE(conn().scalar(QStringLiteral("SELECT EndTime FROM CKCheck WHERE OrderNo=?"), {orderNo}).isNull());
 
-        ASSERT_TRUE(UnApproveCount(conn(), options, kUser, CheckCount(), orderNo).done);
+        ASSERT_TRUE(UnApproveCount(conn(), options, kUser, CKCheckType(), orderNo).done);
         EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT EndTime FROM CKCheck WHERE OrderNo=?"), {orderNo}).isNull());
         EXPECT_EQ(figures(), before);
     }
@@ -157,23 +157,23 @@ TEST_P(CountServiceTest, ApprovalAndUnApprovalLeaveStockAndCostIdentical)
     struct Case {
         const char* name;
         std::function<QString()> approve;
-        const CountKind& kind;
+        const stock::StockDocumentType& kind;
     };
     const QList<Case> cases = {
         {"partial count", [&] {
              const QString no = count({{goods(4), 41.5}, {goods(10), 3}});
              EXPECT_TRUE(ApproveCheckCount(conn(), options, kUser, no, false).done);
              return no;
-         }, CheckCount()},
+         }, CKCheckType()},
         {"full count", [&] {
              const QString no = count({{goods(5), 0.125}});
              EXPECT_TRUE(ApproveCheckCount(conn(), options, kUser, no, true).done);
              return no;
-         }, CheckCount()},
+         }, CKCheckType()},
         {"whole count of two sheets", [&] {
              return CreateAndApproveWholeCount(conn(), options, kUser, QStringLiteral("W1"),
                                                {{{goods(6), 59}, {goods(10), 1}}, {{goods(6), 0.5}}});
-         }, WholeCount()},
+         }, CKWholeCheckType()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,6 +184,43 @@ TEST_P(CountServiceTest, ApprovalAndUnApprovalLeaveStockAndCostIdentical)
         ASSERT_TRUE(undone.done) << undone.errorText.toStdString();
         EXPECT_EQ(figures(), before);
     }
+}
+
+// A count its window would refuse is refused without a window too, with the window's message, and
+// nothing is stored.
+TEST_P(CountServiceTest, CountsTheWindowRefusesAreNotStored)
+{
+    test::addStore(conn(), QStringLiteral("W3")); // holds no goods
+    struct Case {
+        const char* name;
+        std::function<QString()> create;
+        const char* message;
+    };
+    const QList<Case> cases = {
+        {"count without a warehouse", [&] {
+             CountRequest request;
+             request.goods = {{goods(1), 5}};
+             return CreateCheckCount(conn(), options, kUser, request);
+         }, "【盘点仓库】不能为空！"},
+        {"count without a line", [&] { return count({}); }, "单据明细不能为空！"},
+        {"sheet of no whole count", [&] { return sheet(QString(), {{goods(1), 5}}); }, "【盘点单号】不能为空！"},
+        {"whole count of an empty warehouse", [&] {
+             CountRequest request;
+             request.storeNo = QStringLiteral("W3");
+             return CreateWholeCount(conn(), options, kUser, request);
+         }, "单据明细不能为空！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const QString stored = c.create();
+            ADD_FAILURE() << "stored as " << stored.toStdString();
+        } catch (const std::runtime_error& refused) {
+            EXPECT_EQ(QString::fromUtf8(refused.what()), QString::fromUtf8(c.message));
+        }
+    }
+    for (const char* table : {"CKCheck", "CKCheckDetail", "CKSaveCheck", "CKSaveCheckDetail", "CKWholeCheck", "CKWholeCheckDetail"})
+        EXPECT_EQ(AccountDatabaseTest::count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0) << table;
 }
 
 // A whole count of W1 summed from two approved sheets: a goods on both sheets takes their sum,
@@ -200,7 +237,7 @@ TEST_P(CountServiceTest, WholeCountSummedFromTwoSheetsListsMissedAndExtraGoods)
     conn().execute(QStringLiteral("UPDATE JBGoods SET StopFlag=1 WHERE GoodsNo='G11'"));
 
     CountDocument document;
-    OpenCount(conn(), WholeCount(), orderNo, document);
+    OpenCount(conn(), CKWholeCheckType(), orderNo, document);
     const SheetSummary summary = SummariseCountSheets(conn(), orderNo, QStringLiteral("W1"), document.lines);
     ASSERT_TRUE(summary.summed());
     EXPECT_EQ(summary.missed.size(), 8);
@@ -276,7 +313,7 @@ TEST_P(CountServiceTest, UnApprovalRefusedWhenTheSurplusHasLeft)
     const QString orderNo = count({{goods(1), 15}});
     ASSERT_TRUE(ApproveCheckCount(conn(), options, kUser, orderNo, false).done);
     conn().execute(QStringLiteral("UPDATE CKCurrStore SET Quantity=2 WHERE StoreNo='W1' AND GoodsNo='G01'"));
-    const documents::StepResult undone = UnApproveCount(conn(), options, kUser, CheckCount(), orderNo);
+    const documents::StepResult undone = UnApproveCount(conn(), options, kUser, CKCheckType(), orderNo);
     EXPECT_FALSE(undone.done);
     EXPECT_DOUBLE_EQ(stock(goods(1)), 2);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckFlag FROM CKCheck WHERE OrderNo=?"), {orderNo}).toInt(), 1);

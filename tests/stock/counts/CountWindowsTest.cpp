@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include "documents/base/TfrmRootOrder.h"
 #include "platform/grid/DataSetModel.h"
@@ -17,6 +19,7 @@
 #include "stock/counts/TfrmCKCheck.h"
 #include "stock/counts/TfrmCKInputCheck.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/OnModal.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -24,25 +27,7 @@ using namespace lumora::stock::counts;
 
 namespace {
 
-// Runs `work` on the modal dialog of type W that `open` brings up.
-template <class W>
-void onModal(const std::function<void(W&)>& work, const std::function<void()>& open)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            ADD_FAILURE() << "no modal " << W::staticMetaObject.className();
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
-            return;
-        }
-        seen = true;
-        work(*dialog);
-    });
-    open();
-    EXPECT_TRUE(seen) << W::staticMetaObject.className();
-}
+using test::onModal;
 
 // Warehouse W1 ("001") holds goods 10001..10003 (10, 20 and 30 pieces at cost 2, 3 and 4); goods
 // 10004 is stocked nowhere. The count windows are opened from their menu items through the
@@ -247,6 +232,37 @@ TEST_P(CountWindowsTest, WholeCountFromTheMenuSummedFromTwoSheets)
     EXPECT_LT(late->suidbCheckOrderNo->findText(wholeNo), 0);
 }
 
+// A count saved without its warehouse and a sheet without its whole count are refused with the
+// field's message and the field focused; the sheet's whole count is its first header field.
+TEST_P(CountWindowsTest, SaveRefusedWithoutTheRequiredHeaderField)
+{
+    struct Case {
+        const char* menuItem;
+        const char* quantityField;
+        const char* message;
+        const char* control;
+    };
+    for (const Case& c : {Case{"NCKCheck", "RealQuantity", "【盘点仓库】不能为空！", "suidbStoreName"},
+                          Case{"NCKInputCheck", "Quantity", "【盘点单号】不能为空！", "suidbCheckOrderNo"}}) {
+        SCOPED_TRACE(c.menuItem);
+        auto window = open<stock::TfrmStockDocument>(c.menuItem);
+        ASSERT_TRUE(window);
+        window->bAdd->trigger();
+        countLine(*window, 0, QStringLiteral("10001"), c.quantityField, 3);
+        messages.clear();
+        window->bSave->trigger();
+        EXPECT_TRUE(window->bSave->isEnabled());
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().title, QString::fromUtf8(c.message));
+        ASSERT_TRUE(window->focusWidget());
+        EXPECT_EQ(window->focusWidget()->objectName(), QLatin1String(c.control));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + window->type().headerTable), 0);
+    }
+    auto sheet = open<TfrmCKInputCheck>("NCKInputCheck");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->headerFields.grid()->itemAtPosition(0, 1)->widget(), sheet->suidbCheckOrderNo);
+}
+
 // On an English screen the count windows and their dialogs show no Chinese.
 TEST_P(CountWindowsTest, EnglishScreensShowNoChinese)
 {
@@ -266,6 +282,56 @@ TEST_P(CountWindowsTest, EnglishScreensShowNoChinese)
         QApplication::processEvents();
         EXPECT_EQ(test::VisibleChineseTexts(*dialog), QStringList()) << dialog->objectName().toStdString();
         dialog->hide();
+    }
+}
+
+// The count window with a few counted lines, in Chinese and in English (saved into
+// $LUMORA_SCREENSHOT_DIR when set), on SQLite only.
+TEST_P(CountWindowsTest, Screenshots)
+{
+    if (backend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "one engine is enough for pictures";
+    struct Picture {
+        int language;
+        const char* file;
+        QString store;
+        QString unit;
+        QStringList goods;
+    };
+    const QList<Picture> pictures = {
+        {LanguageChinese, "stock-count-zh.png", QString::fromUtf8("总仓"), QString::fromUtf8("个"),
+         {QString::fromUtf8("橙汁 1L"), QString::fromUtf8("矿泉水 550ml"), QString::fromUtf8("铅笔 HB")}},
+        // Names are shown as people gave them: an English account set for the English picture.
+        {LanguageEnglish, "stock-count-en.png", QStringLiteral("Main store"), QStringLiteral("pc"),
+         {QStringLiteral("Orange juice 1L"), QStringLiteral("Mineral water 550ml"), QStringLiteral("Pencil HB")}},
+    };
+    for (const Picture& picture : pictures) {
+        ScopedSessionLanguage session(picture.language);
+        conn().execute(QStringLiteral("UPDATE JBStore SET StoreName=? WHERE StoreNo='W1'"), {picture.store});
+        for (int n = 1; n <= picture.goods.size(); ++n)
+            conn().execute(QStringLiteral("UPDATE JBGoods SET GoodsName=?, BaseUnit=? WHERE GoodsNo=?"),
+                           {picture.goods[n - 1], picture.unit, QStringLiteral("G%1").arg(n)});
+        auto window = open<TfrmCKCheck>("NCKCheck");
+        ASSERT_TRUE(window);
+        window->resize(1320, 560);
+        window->bAdd->trigger();
+        typeInto(window->suidbStoreName, QStringLiteral("001"));
+        countLine(*window, 0, QStringLiteral("10001"), "RealQuantity", 7);
+        countLine(*window, 1, QStringLiteral("10002"), "RealQuantity", 25);
+        countLine(*window, 2, QStringLiteral("10003"), "RealQuantity", 31);
+        window->bSave->trigger();
+        ASSERT_FALSE(window->bSave->isEnabled());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        if (picture.language == LanguageEnglish) {
+            EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
+        }
+        const QPixmap shot = window->grab();
+        EXPECT_FALSE(shot.isNull());
+        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(shot.save(QDir(folder).filePath(QString::fromLatin1(picture.file))));
+        }
     }
 }
 

@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QSqlQuery>
-#include <QUuid>
 
 #include <memory>
 
-#include "accountdb/Schema.h"
-#include "platform/db/DbAdmin.h"
 #include "stock/assembly/Assembly.h"
 #include "stock/cash/CashDocuments.h"
 #include "stock/cost/CostAdjustment.h"
@@ -17,6 +13,7 @@
 #include "stock/move/CKMove.h"
 #include "stock/opening/InitStore.h"
 #include "stock/otherinout/CKOtherInOut.h"
+#include "tests/support/RestoredDatabase.h"
 #include "tests/support/ScratchDatabase.h"
 
 using namespace lumora;
@@ -33,34 +30,23 @@ protected:
         test::BackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_restored = QStringLiteral("Demo_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
-        QString error;
-        ASSERT_TRUE(db::RestoreDatabase(conn(), QStringLiteral(LUMORA_DEMO_MASTERDATA),
-                                        m_restored, accountdb::Schema::account().statementsFor(), &error))
-            << error.toStdString();
-        demo = std::make_unique<db::Connection>(db::databaseParams(conn().params(), m_restored));
-        ASSERT_TRUE(demo->open(&error)) << error.toStdString();
+        restored = std::make_unique<test::RestoredDatabase>(conn(), QStringLiteral(LUMORA_DEMO_MASTERDATA), QStringLiteral("Demo"));
+        ASSERT_FALSE(HasFailure());
+        demo = &restored->connection();
         options.OrgDptNo = demo->scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString();
     }
     void TearDown() override
     {
-        demo.reset();
-        if (!m_restored.isEmpty()) {
-            if (backend() == db::Backend::Postgres)
-                conn().execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_restored.toLower()));
-            else
-                db::DropDatabase(conn(), m_restored);
-        }
+        restored.reset();
         test::BackendTest::TearDown();
     }
 
     int count(const QString& sql, const QVariantList& values = {}) { return demo->scalar(sql, values).toInt(); }
 
-    std::unique_ptr<db::Connection> demo;
+    std::unique_ptr<test::RestoredDatabase> restored;
+    db::Connection* demo = nullptr;
     TAccountOptions options;
 
-private:
-    QString m_restored;
 };
 
 TEST_P(StockDemoTest, StoresEveryKindWithConsistentStock)
@@ -81,10 +67,10 @@ TEST_P(StockDemoTest, StoresEveryKindWithConsistentStock)
         {CKLoseType().headerTable, QString(), 1, 1},
         {AssemblySideOf(AssemblyKind::Assembly).type().headerTable, QString(), 1, 1},
         {AssemblySideOf(AssemblyKind::Dismantling).type().headerTable, QString(), 1, 1},
-        {CostAdjustmentKind().headerTable, QString(), 1, 1},
-        {counts::CheckCount().headerTable, QString(), 1, 1},
-        {counts::WholeCount().headerTable, QString(), 1, 0},
-        {counts::CountSheet().headerTable, QString(), 2, 0},
+        {CostAdjustmentType().headerTable, QString(), 1, 1},
+        {counts::CKCheckType().headerTable, QString(), 1, 1},
+        {counts::CKWholeCheckType().headerTable, QString(), 1, 0},
+        {counts::CKSaveCheckType().headerTable, QString(), 2, 0},
         {cash::CWExpenseSide().headerTable, QString(), 1, 1},
         {cash::CWIncomeSide().headerTable, QString(), 1, 1},
         {cash::CWBankSide().headerTable, QString(), 1, 1},

@@ -1,22 +1,53 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QTableView>
 #include <QToolButton>
+
+#include <tuple>
 
 #include "shell/menu/MenuTable.h"
 #include "stock/RegisterStockWindows.h"
 #include "stock/common/StockDocumentService.h"
 #include "stock/common/TfrmStockDocument.h"
+#include "stock/cost/TfrmCKAdjPrice.h"
 #include "stock/move/TfrmCKMove.h"
 #include "stock/opening/InitStore.h"
 #include "stock/otherinout/TfrmCKOtherInOut.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/stock/assembly/StockFigures.h"
+#include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 using namespace lumora::stock;
 
 namespace {
+
+// The values a window shows in its edits and grids (footers included) that hold Chinese.
+QStringList ChineseValues(QWidget& window)
+{
+    QStringList found;
+    for (const QLineEdit* edit : window.findChildren<QLineEdit*>())
+        if (edit->isVisibleTo(&window) && test::HasChinese(edit->text()))
+            found << edit->objectName() + QStringLiteral(": ") + edit->text();
+    for (const QTableView* view : window.findChildren<QTableView*>()) {
+        const QAbstractItemModel* model = view->model();
+        if (!model || !view->isVisibleTo(&window))
+            continue;
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QString text = model->index(row, column).data().toString();
+                if (test::HasChinese(text))
+                    found << view->objectName() + QStringLiteral(": ") + text;
+            }
+    }
+    return found;
+}
 
 // An account set whose warehouse 001 holds 10 of the goods 10001 (cost 2, sales reference price
 // 5) and whose warehouse 002 holds none, and the stock windows registered as the program does.
@@ -40,9 +71,9 @@ protected:
         RegisterStockWindows(registry, services);
     }
 
-    // The window of a menu item, shown.
+    // The window of a menu item, shown (on the document orderNo when given).
     template <class Window>
-    std::unique_ptr<Window> openFromMenu(const char* menuItem)
+    std::unique_ptr<Window> openFromMenu(const char* menuItem, const QString& orderNo = {})
     {
         const shell::MenuItemDef* item = shell::MenuTable::mainMenu().find(QLatin1String(menuItem));
         if (!item)
@@ -50,7 +81,9 @@ protected:
         const windows::WindowFactory* factory = registry.factory(item->target);
         if (!factory)
             return nullptr;
-        std::unique_ptr<Window> opened(qobject_cast<Window*>((*factory)(nullptr, {})));
+        windows::WindowRequest request;
+        request.orderNo = orderNo;
+        std::unique_ptr<Window> opened(qobject_cast<Window*>((*factory)(nullptr, request)));
         if (opened) {
             opened->setAttribute(Qt::WA_DeleteOnClose, false);
             opened->show();
@@ -142,6 +175,79 @@ TEST_P(TfrmCKMoveRoadTest, SameWarehousesRefused)
     EXPECT_EQ(window->editMode(), 1);
 }
 
+// Pictures of an approved transfer of three goods from the main warehouse to the shop for the
+// documentation, Chinese and English; written to the folder named by LUMORA_SCREENSHOT_DIR when it
+// is set. The English one shows no Chinese.
+TEST_P(TfrmCKMoveRoadTest, Screenshots)
+{
+    if (backend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "one engine is enough for pictures";
+    conn().execute(QStringLiteral("UPDATE JBGoods SET GoodsName=?, BaseUnit=? WHERE GoodsNo='G1'"),
+                   {QString::fromUtf8("龙井茶 250g"), QString::fromUtf8("罐")});
+    goods(QStringLiteral("G2"), QStringLiteral("10002"), QString::fromUtf8("矿泉水 550ml"),
+          {{QStringLiteral("BaseUnit"), QString::fromUtf8("瓶")}, {QStringLiteral("SRefPrice"), 2.0}});
+    goods(QStringLiteral("G3"), QStringLiteral("10003"), QString::fromUtf8("铅笔 HB"),
+          {{QStringLiteral("BaseUnit"), QString::fromUtf8("支")}, {QStringLiteral("SRefPrice"), 1.5}});
+    conn().execute(QStringLiteral("UPDATE JBStore SET StoreName=? WHERE StoreNo='S1'"), {QString::fromUtf8("总仓")});
+    conn().execute(QStringLiteral("UPDATE JBStore SET StoreName=? WHERE StoreNo='S2'"), {QString::fromUtf8("门市部")});
+    const StockSaveResult opened = CreateApprovedStockDocument(
+        conn(), form.AccountOptions, QStringLiteral("clerk"), InitStoreType(), {{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
+        {{{QStringLiteral("GoodsNo"), QStringLiteral("G2")}, {QStringLiteral("Quantity"), 100}, {QStringLiteral("CKPrice"), 1.2}},
+         {{QStringLiteral("GoodsNo"), QStringLiteral("G3")}, {QStringLiteral("Quantity"), 200}, {QStringLiteral("CKPrice"), 0.6}}});
+    ASSERT_TRUE(opened.saved()) << opened.error.toStdString();
+
+    enter(QStringLiteral("001"), QStringLiteral("002"), 4);
+    const QList<std::pair<QString, double>> more{{QStringLiteral("10002"), 24}, {QStringLiteral("10003"), 50}};
+    for (int row = 0; row < more.size(); ++row) {
+        lines().setRecNo(row + 1);
+        lines().setValue(QStringLiteral("GoodsCode"), more[row].first);
+        lines().setValue(QStringLiteral("Quantity"), more[row].second);
+    }
+    typeInto(window->suidbMemo, QString::fromUtf8("门市补货"));
+    window->bSave->trigger();
+    const QString orderNo = window->dtsMain.value(QStringLiteral("OrderNo")).toString();
+    messages.answerYes();
+    window->bCheck->trigger();
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKMove WHERE OrderNo=? AND CheckFlag=1"), {orderNo}), 1)
+        << messages.titles().join(u'|').toStdString();
+    window.reset();
+
+    for (const auto& [language, file] :
+         {std::pair{LanguageChinese, "stock-transfer-zh.png"}, std::pair{LanguageEnglish, "stock-transfer-en.png"}}) {
+        ScopedSessionLanguage session(language);
+        if (language == LanguageEnglish) {
+            // Names are shown as people gave them: an English account set for the English picture.
+            for (const auto& [goodsNo, name, unit, quantity] :
+                 {std::tuple{"G1", "Green tea 250g", "tin", 4}, std::tuple{"G2", "Mineral water 550ml", "btl", 24},
+                  std::tuple{"G3", "Pencil HB", "pc", 50}}) {
+                conn().execute(QStringLiteral("UPDATE JBGoods SET GoodsName=?, BaseUnit=? WHERE GoodsNo=?"),
+                               {QString::fromLatin1(name), QString::fromLatin1(unit), QString::fromLatin1(goodsNo)});
+                conn().execute(QStringLiteral("UPDATE CKMoveDetail SET Unit=?, MixUnit=? WHERE GoodsNo=?"),
+                               {QString::fromLatin1(unit), QString::number(quantity) + QString::fromLatin1(unit), QString::fromLatin1(goodsNo)});
+            }
+            conn().execute(QStringLiteral("UPDATE JBStore SET StoreName='Main warehouse' WHERE StoreNo='S1'"));
+            conn().execute(QStringLiteral("UPDATE JBStore SET StoreName='Shop' WHERE StoreNo='S2'"));
+            conn().execute(QStringLiteral("UPDATE CKMove SET Memo='Restocking the shop', Operator='Zhang San', CheckMan='Zhang San'"));
+        }
+        const std::unique_ptr<TfrmCKMove> shown = openFromMenu<TfrmCKMove>("NCKMove", orderNo);
+        ASSERT_NE(shown, nullptr);
+        shown->resize(1100, 560);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(shown->dtsMain.value(QStringLiteral("OrderNo")).toString(), orderNo);
+        if (language == LanguageEnglish) {
+            EXPECT_EQ(test::VisibleChineseTexts(*shown), QStringList());
+            EXPECT_EQ(ChineseValues(*shown), QStringList());
+        }
+        const QPixmap picture = shown->grab();
+        EXPECT_FALSE(picture.isNull());
+        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
+        }
+    }
+}
+
 LUMORA_INSTANTIATE_BACKENDS(TfrmCKMoveRoadTest);
 
 class TfrmCKOtherInOutRoadTest : public StockWindowRoad {};
@@ -216,5 +322,65 @@ TEST_P(StockCostEntryRoadTest, EditedCostPriceValuesTheLine)
 }
 
 LUMORA_INSTANTIATE_BACKENDS(StockCostEntryRoadTest);
+
+class TfrmCKAdjPriceRoadTest : public StockWindowRoad {};
+
+// A cost adjustment entered in its window: the goods brings its cost and its stock in all
+// warehouses, a new cost gives the change and a change the new cost, each with the amount, and
+// the header takes the total; approval writes the new cost into every warehouse, a red reversal is
+// refused and changes nothing, and un-approval brings back every figure.
+TEST_P(TfrmCKAdjPriceRoadTest, EnteredApprovedRefusedTakenBack)
+{
+    conn().execute(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES ('S2', 'G1', 5, 2, 10)"));
+    const test::StockFigures before = test::ReadStockFigures(conn());
+    const std::unique_ptr<TfrmCKAdjPrice> window = openFromMenu<TfrmCKAdjPrice>("NCKAdirice");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->objectName(), QStringLiteral("frmCKAdjPrice"));
+    EXPECT_FALSE(window->suitbRed->isVisible());
+    data::DataSet& lines = window->dtsDetail;
+    const auto line = [&lines](const char* field) { return lines.value(QLatin1String(field)).toDouble(); };
+
+    window->bAdd->trigger();
+    lines.setRecNo(0);
+    lines.setValue(QStringLiteral("GoodsCode"), QStringLiteral("10001"));
+    EXPECT_DOUBLE_EQ(line("CKOPrice"), 2.0);
+    EXPECT_DOUBLE_EQ(line("CkNPrice"), 2.0);
+    EXPECT_DOUBLE_EQ(line("Quantity"), 15.0);
+    EXPECT_DOUBLE_EQ(line("Amount"), 0.0);
+    lines.setValue(QStringLiteral("CkNPrice"), 2.5);
+    EXPECT_DOUBLE_EQ(line("Price"), 0.5);
+    EXPECT_DOUBLE_EQ(line("Amount"), 7.5);
+    lines.setValue(QStringLiteral("Price"), 1.0);
+    EXPECT_DOUBLE_EQ(line("CkNPrice"), 3.0);
+    EXPECT_DOUBLE_EQ(line("Amount"), 15.0);
+
+    window->bSave->trigger();
+    const QString orderNo = window->dtsMain.value(QStringLiteral("OrderNo")).toString();
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKAdjustPc WHERE OrderNo=? AND Amount=15"), {orderNo}), 1)
+        << messages.titles().join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKAdjustPcDetail WHERE OrderNo=?"), {orderNo}), 1);
+
+    messages.answerYes();
+    window->bCheck->trigger();
+    const test::StockFigures approved = test::ReadStockFigures(conn());
+    EXPECT_NEAR(approved.goodsCost.value(QStringLiteral("G1")), 3, 1e-9) << messages.titles().join(u'|').toStdString();
+    EXPECT_EQ(test::StockOf(approved, QStringLiteral("S1"), QStringLiteral("G1")).amount, QStringLiteral("30.0000"));
+    EXPECT_EQ(test::StockOf(approved, QStringLiteral("S2"), QStringLiteral("G1")).amount, QStringLiteral("15.0000"));
+
+    // Refused at once: the question of a red reversal is never asked.
+    const int shown = messages.count();
+    window->bRed->trigger();
+    EXPECT_EQ(messages.titles().mid(shown), QStringList{QString::fromUtf8("成本调价单不能冲红")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKAdjustPc")), 1);
+    test::ExpectSameFigures(approved, test::ReadStockFigures(conn()));
+
+    messages.answerYes();
+    window->bUnCheck->trigger();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKAdjustPc WHERE OrderNo=? AND CheckFlag=0"), {orderNo}), 1)
+        << messages.titles().join(u'|').toStdString();
+    test::ExpectSameFigures(before, test::ReadStockFigures(conn()));
+}
+
+LUMORA_INSTANTIATE_BACKENDS(TfrmCKAdjPriceRoadTest);
 
 } // namespace

@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QUuid>
 
 #include <stdexcept>
 
-#include "accountdb/Schema.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DbAdmin.h"
+#include "tests/support/RestoredDatabase.h"
 #include "tests/support/ScratchDatabase.h"
 #include "trade/checks/CheckSide.h"
 #include "trade/demo/TradeDemo.h"
@@ -30,36 +27,25 @@ protected:
         test::BackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_restored = QStringLiteral("Trade_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
-        QString error;
-        ASSERT_TRUE(db::RestoreDatabase(conn(), QStringLiteral(LUMORA_DEMO_MASTERDATA),
-                                        m_restored, accountdb::Schema::account().statementsFor(), &error))
-            << error.toStdString();
-        demo = std::make_unique<db::Connection>(db::databaseParams(conn().params(), m_restored));
-        ASSERT_TRUE(demo->open(&error)) << error.toStdString();
+        restored = std::make_unique<test::RestoredDatabase>(conn(), QStringLiteral(LUMORA_DEMO_MASTERDATA), QStringLiteral("Trade"));
+        ASSERT_FALSE(HasFailure());
+        demo = &restored->connection();
         options.GetBillType = 1;
         options.OrderNoLength = 6;
         options.OrgDptNo = demo->scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString();
     }
     void TearDown() override
     {
-        demo.reset();
-        if (!m_restored.isEmpty()) {
-            if (backend() == db::Backend::Postgres)
-                conn().execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_restored.toLower()));
-            else
-                db::DropDatabase(conn(), m_restored);
-        }
+        restored.reset();
         test::BackendTest::TearDown();
     }
 
     int count(const QString& sql) { return demo->scalar(sql).toInt(); }
 
-    std::unique_ptr<db::Connection> demo;
+    std::unique_ptr<test::RestoredDatabase> restored;
+    db::Connection* demo = nullptr;
     TAccountOptions options;
 
-private:
-    QString m_restored;
 };
 
 // Every document kind of both sides is there approved and pending, with what the set is meant to

@@ -16,6 +16,7 @@
 #include "platform/grid/DataSetModel.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/OnModal.h"
 #include "trade/RegisterTradeWindows.h"
 #include "trade/expenses/TfrmExpense.h"
 #include "trade/payments/TfrmPay.h"
@@ -89,24 +90,6 @@ protected:
     windows::SessionServices services;
 };
 
-// Runs `work` on the dialog that `open` shows modally.
-void onModal(const std::function<void(TfrmSelectPayDetail&)>& work, const std::function<void()>& open)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<TfrmSelectPayDetail*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
-            return;
-        }
-        seen = true;
-        work(*dialog);
-    });
-    open();
-    EXPECT_TRUE(seen) << "the outstanding-documents dialog did not open";
-}
-
 // Chooses every listed document, as a multi-selection and "选择".
 void chooseAll(TfrmSelectPayDetail& dialog)
 {
@@ -130,11 +113,11 @@ TEST_P(TradeMoneyRoadTest, SupplierPaymentPickAutoApprove)
     setHeader(*window, {{QStringLiteral("SupplierNo"), QStringLiteral("S1")}, {QStringLiteral("SupplierName"), QStringLiteral("Supplier S1")},
                         {QStringLiteral("RePayType"), QStringLiteral("00000002")}, {QStringLiteral("RePayName"), QStringLiteral("Bank")},
                         {QStringLiteral("Amount"), 100.0}});
-    onModal([](TfrmSelectPayDetail& dialog) { chooseAll(dialog); }, [&] { window->btBB->click(); });
+    test::onModal<TfrmSelectPayDetail>([](TfrmSelectPayDetail& dialog) { chooseAll(dialog); }, [&] { window->btBB->click(); });
     ASSERT_GE(window->dtsDetail.recordCount(), 2);
     EXPECT_EQ(window->dtsDetail.valueAt(0, window->dtsDetail.fieldIndex(QStringLiteral("PayOrderNo"))).toString(), QStringLiteral("R1"));
     // The same documents picked again are refused by number.
-    onModal([](TfrmSelectPayDetail& dialog) { chooseAll(dialog); }, [&] { window->btBB->click(); });
+    test::onModal<TfrmSelectPayDetail>([](TfrmSelectPayDetail& dialog) { chooseAll(dialog); }, [&] { window->btBB->click(); });
     EXPECT_EQ(messages.last().title, QStringLiteral("单据《R2》已被选过！"));
 
     window->spbtAutoPay->click();
@@ -170,7 +153,7 @@ TEST_P(TradeMoneyRoadTest, CustomerReceiptAdvance)
     setHeader(*window, {{QStringLiteral("ClientNo"), QStringLiteral("C1")}, {QStringLiteral("ClientName"), QStringLiteral("Client C1")},
                         {QStringLiteral("RePayType"), QStringLiteral("00000002")}, {QStringLiteral("RePayName"), QStringLiteral("Bank")},
                         {QStringLiteral("Amount"), 80.0}});
-    onModal([](TfrmSelectPayDetail& dialog) { chooseAll(dialog); }, [&] { window->btBB->click(); });
+    test::onModal<TfrmSelectPayDetail>([](TfrmSelectPayDetail& dialog) { chooseAll(dialog); }, [&] { window->btBB->click(); });
     EXPECT_EQ(window->dtsDetail.valueAt(0, window->dtsDetail.fieldIndex(QStringLiteral("PayOrderNo"))).toString(), QStringLiteral("D1"));
     window->suicmbPayType->setCurrentIndex(1); // advance receipt: the lines go
     EXPECT_EQ(window->dtsDetail.valueAt(0, window->dtsDetail.fieldIndex(QStringLiteral("PayOrderNo"))).toString(), QString());

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace lumora::test {
+
+// Runs `work` on the modal window of type W that `open` brings up (from the event loop the modal
+// window runs). Another modal window is closed and the case fails; so does an `open` that shows
+// no modal window.
+template <class W>
+void onModal(const std::function<void(W&)>& work, const std::function<void()>& open)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* window = qobject_cast<W*>(QApplication::activeModalWidget());
+        if (!window) {
+            ADD_FAILURE() << "no modal " << W::staticMetaObject.className();
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        seen = true;
+        work(*window);
+    });
+    open();
+    EXPECT_TRUE(seen) << W::staticMetaObject.className();
+}
+
+} // namespace lumora::test
