@@ -30,7 +30,7 @@ void RegisterStockWindows(windows::WindowRegistry& registry, const windows::Sess
 
     for (const AssemblyKind kind : {AssemblyKind::Assembly, AssemblyKind::Dismantling}) {
         const AssemblySide& side = AssemblySideOf(kind);
-        RegisterDocumentWindow(registry, side.className,
+        RegisterDocumentWindow(registry, side.type().className,
                                [&services, &side](QWidget* owner) { return new TfrmCKAssembly(services.formContext(), side, owner); });
     }
     RegisterDocumentWindow<TfrmCKAdjPrice>(registry, services, QStringLiteral("TfrmCKAdjPrice"));

@@ -2,18 +2,14 @@
 
 #include <QStringList>
 
-#include <cmath>
-
 #include "documents/postings/procedures/Procedures.h"
 #include "documents/postings/stock/Stock.h"
 #include "framework/dbhelpers/DbHelpers.h"
-#include "framework/keys/Keys.h"
 #include "framework/translation/Translate.h"
 #include "platform/core/Currency.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Posting.h"
-#include "stock/assembly/StoredDocument.h"
 
 namespace lumora::stock {
 
@@ -32,13 +28,6 @@ QString plainQuantity(double value)
 QString emptyFieldText(const QString& caption)
 {
     return QStringLiteral("【") + Translate(caption) + QStringLiteral("】") + Translate("不能为空") + QStringLiteral("！");
-}
-
-documents::Postings postingsOf(const AssemblySide& side)
-{
-    return [&side](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
-        PostAssembly(side, context, header, lines);
-    };
 }
 
 } // namespace
@@ -62,11 +51,6 @@ double RescaledQuantity(double lineQuantity, double perUnit, double oldQuantity,
     if (oldQuantity == 0)
         return perUnit * newQuantity;
     return newQuantity * (lineQuantity / oldQuantity);
-}
-
-QString QuantityNotPositiveText(const AssemblySide& side)
-{
-    return QStringLiteral("【") + Translate(side.quantityCaption) + QStringLiteral("】") + Translate("必须大于0") + QStringLiteral("！");
 }
 
 ProductStockRefused::ProductStockRefused(const QString& goodsName, double currentStock)
@@ -124,86 +108,37 @@ void PostAssembly(const AssemblySide& side, const documents::PostingContext& con
     documents::PostStock(context, lines, 1 - productFlag, false);
 }
 
-documents::DocumentKind AssemblyDocumentKind(const AssemblySide& side)
+StockSaveResult SaveAssembly(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
+                             const AssemblySide& side, const AssemblyDocument& document)
 {
-    documents::DocumentKind kind;
-    kind.traits = documents::TraitsOfModule(side.moduleNo);
-    kind.headerTable = side.headerTable;
-    kind.lineTable = side.lineTable;
-    kind.counterKey = side.counterKey;
-    kind.redCopy.negatedHeader = {QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
-    kind.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
-    return kind;
-}
-
-QString SaveAssembly(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
-                     const AssemblySide& side, const AssemblyDocument& document)
-{
-    if (document.storeNo.isEmpty())
-        throw documents::DocumentRefused(emptyFieldText(side.storeCaption));
-    if (document.goodsNo.isEmpty())
-        throw documents::DocumentRefused(emptyFieldText(side.productCaption));
-    if (!(document.quantity > 0))
-        throw documents::DocumentRefused(QuantityNotPositiveText(side));
     QList<AssemblyLine> lines = document.lines;
-    if (lines.isEmpty())
+    if (lines.isEmpty() && !document.goodsNo.isEmpty())
         for (const ComponentRow& component : ReadComponents(connection, document.goodsNo))
             lines.append({component.goodsNo, component.quantity * document.quantity, component.costPrice});
-    if (lines.isEmpty())
-        throw documents::DocumentRefused(QStringLiteral("单据明细不能为空！"));
 
+    QList<QVariantMap> lineValues;
     Currency total;
-    QList<Currency> amounts;
     for (const AssemblyLine& line : lines) {
-        amounts << Currency::fromDouble(line.quantity * line.ckPrice);
-        total = total + amounts.last();
+        lineValues << QVariantMap{{QStringLiteral("GoodsNo"), line.goodsNo},
+                                  {QStringLiteral("Quantity"), line.quantity},
+                                  {QStringLiteral("CKPrice"), line.ckPrice}};
+        // The amount the save gives the line (CKAmount = Quantity × CKPrice, rounded to money).
+        total = total + Currency::fromDouble(line.quantity * line.ckPrice);
     }
-    const QString orderDate = document.orderDate.isEmpty()
-                                  ? GetServerTime(connection).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                  : document.orderDate;
-    const QString orderNo = NewOrderNo(connection, options, side.counterKey, 1);
-    if (orderNo.isEmpty())
-        throw documents::DocumentRefused(Translate("取单号") + Translate("失败") + QStringLiteral("！"));
-    const auto nullWhenEmpty = [](const QString& key) { return key.isEmpty() ? QVariant() : QVariant(key); };
-
-    db::Transaction transaction(connection);
-    InsertRow(connection, side.headerTable,
-              {QStringLiteral("OrderNo"), QStringLiteral("OrderDate"), QStringLiteral("Operator"), QStringLiteral("StoreNo"),
-               QStringLiteral("GoodsNo"), QStringLiteral("Quantity"), QStringLiteral("CKPrice"), QStringLiteral("CKAmount"),
-               QStringLiteral("DepartmentNo"), QStringLiteral("EmployeeNo"), QStringLiteral("Memo"), QStringLiteral("CheckFlag"),
-               QStringLiteral("RedFlag"), QStringLiteral("HasRed")},
-              {orderNo, orderDate, operatorName, document.storeNo, document.goodsNo, document.quantity,
-               total.toDouble() / document.quantity, total.toDouble(), nullWhenEmpty(document.departmentNo),
-               nullWhenEmpty(document.employeeNo), document.memo, 0, 0, 0});
-    int serial = 0;
-    for (const AssemblyLine& line : lines) {
-        InsertRow(connection, side.lineTable,
-                  {QStringLiteral("OrderNo"), QStringLiteral("SerialNo"), QStringLiteral("GoodsNo"), QStringLiteral("Quantity"),
-                   QStringLiteral("CKPrice"), QStringLiteral("CKAmount")},
-                  {orderNo, serial + 1, line.goodsNo, line.quantity, line.ckPrice, amounts[serial].toDouble()});
-        ++serial;
-    }
-    transaction.commit();
-    return orderNo;
-}
-
-documents::StepResult ApproveAssembly(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                      const AssemblySide& side, const QString& orderNo)
-{
-    return RunStoredStep(connection, options, userName, AssemblyDocumentKind(side), orderNo, StoredStep::Approve, postingsOf(side));
-}
-
-documents::StepResult UnApproveAssembly(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                        const AssemblySide& side, const QString& orderNo)
-{
-    return RunStoredStep(connection, options, userName, AssemblyDocumentKind(side), orderNo, StoredStep::UnApprove,
-                         postingsOf(side));
-}
-
-documents::StepResult RedAssembly(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                  const AssemblySide& side, const QString& orderNo)
-{
-    return RunStoredStep(connection, options, userName, AssemblyDocumentKind(side), orderNo, StoredStep::Red, postingsOf(side));
+    QVariantMap header{{QStringLiteral("StoreNo"), document.storeNo},
+                       {QStringLiteral("GoodsNo"), document.goodsNo},
+                       {QStringLiteral("Quantity"), document.quantity},
+                       {QStringLiteral("Memo"), document.memo}};
+    // A quantity that is not above zero is refused by the save; it makes no unit cost.
+    if (document.quantity > 0)
+        header.insert(QStringLiteral("CKPrice"), total.toDouble() / document.quantity);
+    if (!document.orderDate.isEmpty())
+        header.insert(QStringLiteral("OrderDate"), document.orderDate);
+    if (!document.departmentNo.isEmpty())
+        header.insert(QStringLiteral("DepartmentNo"), document.departmentNo);
+    if (!document.employeeNo.isEmpty())
+        header.insert(QStringLiteral("EmployeeNo"), document.employeeNo);
+    return StockDocumentService(connection, options, operatorName, side.type()).Save(header, lineValues);
 }
 
 } // namespace lumora::stock

@@ -3,11 +3,11 @@
 #include <QList>
 #include <QString>
 
-#include "documents/postings/step/DocumentStep.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/PostingContext.h"
 #include "framework/session/LoginContext.h"
 #include "stock/assembly/AssemblySide.h"
+#include "stock/common/StockDocumentService.h"
 
 namespace lumora::db {
 class Connection;
@@ -17,7 +17,7 @@ class DataSet;
 }
 
 // Assemblies and dismantlings as plain functions over a connection: the product's bill of
-// materials, the arithmetic of the lines, the checks, the postings and the document's life
+// materials, the arithmetic of the lines, the postings and a document stored from its product
 // without a window.
 namespace lumora::stock {
 
@@ -42,9 +42,6 @@ QList<ComponentRow> ReadComponents(db::Connection& connection, const QString& pr
 // materials, perUnit × newQuantity.
 double RescaledQuantity(double lineQuantity, double perUnit, double oldQuantity, double newQuantity);
 
-// The refusal of a product quantity that is not above zero: "【组装数量】必须大于0！", translated.
-QString QuantityNotPositiveText(const AssemblySide& side);
-
 // The step's postings. Approval and the red copy post the product in the side's direction and the
 // components the other way; un-approval takes both back. The product posting comes first and
 // carries the negative-stock check of the account set wherever it takes stock away (the
@@ -59,9 +56,6 @@ class ProductStockRefused : public documents::DocumentRefused {
 public:
     ProductStockRefused(const QString& goodsName, double currentStock);
 };
-
-// The step runner's description of the side's documents.
-documents::DocumentKind AssemblyDocumentKind(const AssemblySide& side);
 
 // A document to store without a window.
 struct AssemblyLine {
@@ -81,19 +75,12 @@ struct AssemblyDocument {
     QString memo;
 };
 
-// Stores a new document under the next number of the side's counter, its costs rolled up (line
-// CKAmount = Quantity × CKPrice, header CKAmount their sum, CKPrice the sum ÷ Quantity), and
-// returns the number. A document without warehouse, product, positive quantity or lines is
-// refused with DocumentRefused and the window's message; nothing is stored then.
-QString SaveAssembly(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
-                     const AssemblySide& side, const AssemblyDocument& document);
-
-// Approval, un-approval and red reversal of a stored document, each in one transaction.
-documents::StepResult ApproveAssembly(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                      const AssemblySide& side, const QString& orderNo);
-documents::StepResult UnApproveAssembly(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                        const AssemblySide& side, const QString& orderNo);
-documents::StepResult RedAssembly(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                  const AssemblySide& side, const QString& orderNo);
+// Stores a new document through the side's document service (numbered from the side's counter,
+// lines at CKAmount = Quantity × CKPrice, header CKAmount their sum) with the header CKPrice the
+// product's unit cost, that sum ÷ Quantity. A document without warehouse, product, positive
+// quantity or lines is refused with the window's message, and nothing is stored then. Approval,
+// un-approval and red reversal: StockDocumentService over side.type().
+StockSaveResult SaveAssembly(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
+                             const AssemblySide& side, const AssemblyDocument& document);
 
 } // namespace lumora::stock

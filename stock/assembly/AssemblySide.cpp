@@ -1,34 +1,80 @@
 #include "stock/assembly/AssemblySide.h"
 
+#include "stock/assembly/Assembly.h"
+
 namespace lumora::stock {
+
+namespace {
+
+// The product quantity must be above zero: a document of no products posts nothing sensible and
+// gives no unit cost.
+StockCheck positiveQuantity(const QString& caption)
+{
+    return StockCheck{QStringLiteral("suidbQuantity"), [caption](const data::DataSet& header) -> QStringList {
+                          const data::Field* quantity = header.findField(QStringLiteral("Quantity"));
+                          if (quantity && quantity->asDouble() > 0)
+                              return {};
+                          return {QStringLiteral("【"), caption, QStringLiteral("】"), QStringLiteral("必须大于0"), QStringLiteral("！")};
+                      }};
+}
+
+// The names of a side's document: window, tables, counter, statements and pick list.
+struct DocumentNames {
+    QString moduleNo, className, caption, table, counterKey, selectClass;
+};
+
+StockDocumentType makeType(AssemblyKind kind)
+{
+    const AssemblySide& side = AssemblySideOf(kind);
+    const DocumentNames names =
+        kind == AssemblyKind::Assembly
+            ? DocumentNames{QStringLiteral("frmCKCombine"), QStringLiteral("TfrmCKCombine"), QStringLiteral("组装单"),
+                            QStringLiteral("CKCombine"), QStringLiteral("CKCombine"), QStringLiteral("TfrmSelectCKCombine")}
+            : DocumentNames{QStringLiteral("frmCKDepart"), QStringLiteral("TfrmCKDepart"), QStringLiteral("拆卸单"),
+                            QStringLiteral("CKDepart"), QStringLiteral("CKDepart"), QStringLiteral("TfrmSelectCKDepart")};
+    StockDocumentType type;
+    type.moduleNo = names.moduleNo;
+    type.className = names.className;
+    type.caption = names.caption;
+    type.headerTable = names.table;
+    type.lineTable = names.table + QStringLiteral("Detail");
+    type.counterKey = names.counterKey;
+    type.headerDataNo = QStringLiteral("SQL") + names.table;
+    type.lineDataNo = QStringLiteral("SQL") + names.table + QStringLiteral("Detail");
+    type.selectClass = names.selectClass;
+    type.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
+    type.totals = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
+    type.lineProducts = {{QStringLiteral("CKAmount"), QStringLiteral("CKPrice")}};
+    type.headerEdits = {{QStringLiteral("suidbStoreName"), QStringLiteral("仓库"), QStringLiteral("StoreName"), kStoreTag}};
+    type.checks = {RequiredField(QStringLiteral("StoreNo"), side.storeCaption, QStringLiteral("suidbStoreName")),
+                   RequiredField(QStringLiteral("GoodsNo"), side.productCaption, QStringLiteral("suidbGoodsName")),
+                   positiveQuantity(side.quantityCaption)};
+    type.redCopy.negatedHeader = {QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
+    type.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
+    const documents::Postings postings = [&side](const documents::PostingContext& context, data::DataSet& header,
+                                                 data::DataSet& lines) { PostAssembly(side, context, header, lines); };
+    type.postings = {postings, postings, postings};
+    return type;
+}
+
+} // namespace
+
+const StockDocumentType& AssemblySide::type() const
+{
+    static const StockDocumentType assembly = makeType(AssemblyKind::Assembly);
+    static const StockDocumentType dismantling = makeType(AssemblyKind::Dismantling);
+    return kind == AssemblyKind::Assembly ? assembly : dismantling;
+}
 
 const AssemblySide& AssemblySideOf(AssemblyKind kind)
 {
     static const AssemblySide assembly{AssemblyKind::Assembly,
-                                       QStringLiteral("TfrmCKCombine"),
-                                       QStringLiteral("frmCKCombine"),
-                                       QStringLiteral("组装单"),
-                                       QStringLiteral("CKCombine"),
-                                       QStringLiteral("CKCombineDetail"),
-                                       QStringLiteral("CKCombine"),
-                                       QStringLiteral("SQLCKCombine"),
-                                       QStringLiteral("SQLCKCombineDetail"),
-                                       QStringLiteral("TfrmSelectCKCombine"),
                                        QStringLiteral("组装仓库"),
                                        QStringLiteral("组装商品"),
                                        QStringLiteral("组装数量"),
                                        0,
                                        true};
     static const AssemblySide dismantling{AssemblyKind::Dismantling,
-                                          QStringLiteral("TfrmCKDepart"),
-                                          QStringLiteral("frmCKDepart"),
-                                          QStringLiteral("拆卸单"),
-                                          QStringLiteral("CKDepart"),
-                                          QStringLiteral("CKDepartDetail"),
-                                          QStringLiteral("CKDepart"),
-                                          QStringLiteral("SQLCKDepart"),
-                                          QStringLiteral("SQLCKDepartDetail"),
-                                          QStringLiteral("TfrmSelectCKDepart"),
                                           QStringLiteral("拆卸仓库"),
                                           QStringLiteral("拆卸商品"),
                                           QStringLiteral("拆卸数量"),

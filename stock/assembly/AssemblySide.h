@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "stock/common/StockDocumentType.h"
+
 namespace lumora::stock {
 
 enum class AssemblyKind { Assembly, Dismantling };
@@ -10,15 +12,6 @@ enum class AssemblyKind { Assembly, Dismantling };
 // components or back, and differ only in direction, cost and names.
 struct AssemblySide {
     AssemblyKind kind = AssemblyKind::Assembly;
-    QString className;    // "TfrmCKCombine"
-    QString moduleNo;     // the window's form name
-    QString caption;      // the window's caption
-    QString headerTable;
-    QString lineTable;
-    QString counterKey;   // JBBill.BillName
-    QString headerDataNo;
-    QString lineDataNo;
-    QString selectClass;  // the pick list
     QString storeCaption;    // validation captions: warehouse, product, quantity
     QString productCaption;
     QString quantityCaption;
@@ -28,7 +21,9 @@ struct AssemblySide {
     // The product's cost absorbs a receipt at the components' rolled-up cost.
     bool updatesCost = false;
 
-    int componentInOutFlag() const { return 1 - productInOutFlag; }
+    // The side's document kind: tables, counter, statements, pick list, the warehouse edit, the
+    // checks of warehouse, product and quantity, and the postings of PostAssembly.
+    const StockDocumentType& type() const;
 };
 
 const AssemblySide& AssemblySideOf(AssemblyKind kind);

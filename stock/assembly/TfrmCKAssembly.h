@@ -1,46 +1,33 @@
 #pragma once
 
-#include "documents/bill/TfrmRootOrderBill.h"
 #include "stock/assembly/Assembly.h"
 #include "stock/assembly/AssemblySide.h"
+#include "stock/common/TfrmStockDocument.h"
 
-class QLabel;
 class QLineEdit;
 class QToolButton;
 
 namespace lumora::stock {
 
-// The window of assemblies (TfrmCKCombine) and dismantlings (TfrmCKDepart): the common document
-// pattern with a product section in the header. Choosing the product loads its components for one
-// product; the header quantity rescales them; the component costs roll up into the header.
-class TfrmCKAssembly : public documents::TfrmRootOrderBill {
+// The window of assemblies (TfrmCKCombine) and dismantlings (TfrmCKDepart): the side's document
+// with a product section in the header after the warehouse. Choosing the product loads its
+// components for one product; the header quantity rescales them; the component costs roll up into
+// the header.
+class TfrmCKAssembly : public TfrmStockDocument {
     Q_OBJECT
 public:
     TfrmCKAssembly(const forms::FormContext& context, const AssemblySide& side, QWidget* parent = nullptr);
 
     const AssemblySide& side() const { return m_side; }
 
-    QLabel* lblStore;
     QLineEdit* suidbStoreName;
-    QLabel* lblGoodsName;
     QLineEdit* suidbGoodsName;
     QToolButton* suitbGoodsName;
-    QLabel* lblModel;
     QLineEdit* suidbModel;
-    QLabel* lblUnit;
     QLineEdit* suidbUnit;
-    QLabel* lblQuantity;
     QLineEdit* suidbQuantity;
-    QLabel* lblPrice;
     QLineEdit* suidbPrice;
-    QLabel* lblAmount;
     QLineEdit* suidbAmount;
-    QLabel* lblDepartment;
-    QLineEdit* suidbDepartment;
-    QLabel* lblCounterMan;
-    QLineEdit* suidbCounterMan;
-    QLabel* lblMemo;
-    QLineEdit* suidbMemo;
 
     // The header quantity before its last change.
     double dblMasterOldQty = 0;
@@ -55,22 +42,15 @@ public:
     void dbSumListSumListChanged();
     void suitbGoodsNameClick();
 
-    void ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
+    // The cost roll-up, then the common save.
     void SaveOrder(int flag, QString& error) override;
-    void DeleteOrderData(const QString& orderNo, int flag) override;
-    void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void UnCheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void RedOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     void dtsMainAfterOpen() override;
-    void SetCalcEvents() override;
+    // The common line arithmetic, then the cost roll-up.
     void DetailCalc(data::Field& changed) override;
     void bDeleteLineExecute() override;
 
 private:
-    documents::Postings postings() const;
     void attachHeaderHandlers();
-    QLineEdit* headerEdit(const char* name, const QString& field, int row, int column, QLabel*& label, const QString& caption,
-                          bool readOnly);
 
     const AssemblySide& m_side;
 };

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "documents/lines/LineCalc.h"
 #include "documents/state/DocumentState.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
@@ -106,6 +107,16 @@ void TfrmStockDocument::SetCalcEvents()
     TfrmRootOrderBill::SetCalcEvents();
     if (data::Field* price = dtsDetail.findField(QStringLiteral("CKPrice")))
         price->setOnChange([this](data::Field& changed) { DetailCalc(changed); });
+}
+
+void TfrmStockDocument::DetailCalc(data::Field& changed)
+{
+    TfrmRootOrderBill::DetailCalc(changed);
+    for (const LineProduct& product : m_type.lineProducts) {
+        if (changed.name().compare(product.factor, Qt::CaseInsensitive) == 0 && dtsDetail.findField(product.result))
+            dtsDetail.setValue(product.result,
+                               documents::lines::RoundMoney(dtsDetail.value(QStringLiteral("Quantity")).toDouble() * changed.asDouble()));
+    }
 }
 
 } // namespace lumora::stock

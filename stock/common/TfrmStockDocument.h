@@ -44,6 +44,10 @@ public:
     // The base's calculation fields, and a change of CKPrice recomputes the line as well; nothing
     // for a kind whose lines are typed (calculatedLines false).
     void SetCalcEvents() override;
+    // The base's line arithmetic; a changed factor of one of the kind's line products (CKPrice)
+    // then sets its result (CKAmount = Quantity × CKPrice, rounded to money), which the base's
+    // arithmetic leaves alone.
+    void DetailCalc(data::Field& changed) override;
 
 private:
     const StockDocumentType& m_type;

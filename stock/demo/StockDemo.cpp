@@ -181,15 +181,20 @@ public:
             result.memo = memo;
             return result;
         };
-        const QString assembled = SaveAssembly(m_connection, m_options, m_userName, assembly,
-                                               document(10, 10, QStringLiteral("组装文具套装")));
-        require(ApproveAssembly(m_connection, m_options, m_userName, assembly, assembled), assembly.caption);
-        SaveAssembly(m_connection, m_options, m_userName, assembly, document(26, 5, QStringLiteral("组装文具套装")));
+        const auto save = [this](const AssemblySide& side, const AssemblyDocument& values) {
+            const StockSaveResult result = SaveAssembly(m_connection, m_options, m_userName, side, values);
+            if (!result.saved())
+                fail(side.type().caption, result.error);
+            return result.orderNo;
+        };
+        const auto approve = [this](const AssemblySide& side, const QString& orderNo) {
+            require(StockDocumentService(m_connection, m_options, m_userName, side.type()).Approve(orderNo), side.type().caption);
+        };
+        approve(assembly, save(assembly, document(10, 10, QStringLiteral("组装文具套装"))));
+        save(assembly, document(26, 5, QStringLiteral("组装文具套装")));
 
-        const QString dismantled = SaveAssembly(m_connection, m_options, m_userName, dismantling,
-                                                document(12, 2, QStringLiteral("拆零销售")));
-        require(ApproveAssembly(m_connection, m_options, m_userName, dismantling, dismantled), dismantling.caption);
-        SaveAssembly(m_connection, m_options, m_userName, dismantling, document(26, 1, QStringLiteral("拆零销售")));
+        approve(dismantling, save(dismantling, document(12, 2, QStringLiteral("拆零销售"))));
+        save(dismantling, document(26, 1, QStringLiteral("拆零销售")));
     }
 
     void costAdjustments()

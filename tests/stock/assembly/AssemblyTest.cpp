@@ -48,12 +48,20 @@ protected:
         document.storeNo = QStringLiteral("S1");
         document.goodsNo = QStringLiteral("P");
         document.quantity = quantity;
-        return SaveAssembly(conn(), options(), QStringLiteral("clerk"), AssemblySideOf(kind), document);
+        const StockSaveResult result = SaveAssembly(conn(), options(), QStringLiteral("clerk"), AssemblySideOf(kind), document);
+        EXPECT_TRUE(result.saved()) << result.error.toStdString();
+        return result.orderNo;
+    }
+
+    // The steps of the side's stored documents, run by the boss.
+    StockDocumentService steps(const AssemblySide& side, bool minusStorage = false)
+    {
+        return StockDocumentService(conn(), options(minusStorage), QStringLiteral("boss"), side.type());
     }
 
     int flag(const AssemblySide& side, const QString& column, const QString& orderNo)
     {
-        return conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(column, side.headerTable), {orderNo}).toInt();
+        return conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(column, side.type().headerTable), {orderNo}).toInt();
     }
 };
 
@@ -81,7 +89,7 @@ TEST_P(AssemblyTest, RoundTripsLeaveEveryFigureAsItWas)
         SCOPED_TRACE(c.name);
         const AssemblySide& side = AssemblySideOf(c.kind);
         const QString orderNo = save(c.kind);
-        const documents::StepResult approved = ApproveAssembly(conn(), options(), QStringLiteral("boss"), side, orderNo);
+        const documents::StepResult approved = steps(side).Approve(orderNo);
         ASSERT_TRUE(approved.done) << approved.errorText.toStdString();
 
         const test::StockFigures after = test::ReadStockFigures(conn());
@@ -91,15 +99,14 @@ TEST_P(AssemblyTest, RoundTripsLeaveEveryFigureAsItWas)
         EXPECT_NEAR(after.goodsCost.value(QStringLiteral("P")), c.productCostAfter, 1e-9);
         EXPECT_NEAR(test::StockOf(after, QStringLiteral("S1"), QStringLiteral("P")).costPrice, c.productCostAfter, 1e-9);
 
-        const documents::StepResult back = c.red ? RedAssembly(conn(), options(), QStringLiteral("boss"), side, orderNo)
-                                                 : UnApproveAssembly(conn(), options(), QStringLiteral("boss"), side, orderNo);
+        const documents::StepResult back = c.red ? steps(side).Red(orderNo) : steps(side).UnApprove(orderNo);
         ASSERT_TRUE(back.done) << back.errorText.toStdString();
         test::ExpectSameFigures(before, test::ReadStockFigures(conn()));
         if (c.red) {
             EXPECT_EQ(flag(side, QStringLiteral("HasRed"), orderNo), 1);
             EXPECT_EQ(flag(side, QStringLiteral("RedFlag"), back.orderNo), 1);
             EXPECT_EQ(flag(side, QStringLiteral("CheckFlag"), back.orderNo), 1);
-            EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT CKAmount FROM %1 WHERE OrderNo=?").arg(side.headerTable),
+            EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT CKAmount FROM %1 WHERE OrderNo=?").arg(side.type().headerTable),
                                       {back.orderNo}),
                       QStringLiteral("-17.2000"));
         } else {
@@ -117,7 +124,7 @@ TEST_P(AssemblyTest, ComponentShortOfStockPostsNothing)
     const test::StockFigures before = test::ReadStockFigures(conn());
     const AssemblySide& side = AssemblySideOf(AssemblyKind::Assembly);
     const QString orderNo = save(AssemblyKind::Assembly);
-    const documents::StepResult result = ApproveAssembly(conn(), options(), QStringLiteral("boss"), side, orderNo);
+    const documents::StepResult result = steps(side).Approve(orderNo);
     EXPECT_FALSE(result.done);
     EXPECT_EQ(result.refusal, QStringLiteral("商品\"Goods C2\" 的出库数量可能使库存变为负数！该商品当前库存为5\n\n"
                                              "如果允许负库存，请在帐套参数中设置。"));
@@ -153,16 +160,15 @@ TEST_P(AssemblyTest, ProductLeavesStockOnlyWhereTheAccountSetAllows)
         const AssemblySide& side = AssemblySideOf(c.kind);
         const QString orderNo = save(c.kind);
         if (c.step != Step::Approve) {
-            ASSERT_TRUE(ApproveAssembly(conn(), options(c.minusStorage), QStringLiteral("boss"), side, orderNo).done);
+            ASSERT_TRUE(steps(side, c.minusStorage).Approve(orderNo).done);
         }
         // The product's stock is down to 1: sold meanwhile, or never more.
         conn().execute(QStringLiteral("UPDATE CKCurrStore SET Quantity=1 WHERE GoodsNo='P'"));
         const test::StockFigures before = test::ReadStockFigures(conn());
-        const TAccountOptions accountOptions = options(c.minusStorage);
-        const documents::StepResult result =
-            c.step == Step::Approve     ? ApproveAssembly(conn(), accountOptions, QStringLiteral("boss"), side, orderNo)
-            : c.step == Step::UnApprove ? UnApproveAssembly(conn(), accountOptions, QStringLiteral("boss"), side, orderNo)
-                                        : RedAssembly(conn(), accountOptions, QStringLiteral("boss"), side, orderNo);
+        StockDocumentService service = steps(side, c.minusStorage);
+        const documents::StepResult result = c.step == Step::Approve     ? service.Approve(orderNo)
+                                             : c.step == Step::UnApprove ? service.UnApprove(orderNo)
+                                                                         : service.Red(orderNo);
         EXPECT_EQ(result.done, c.done) << result.errorText.toStdString();
         const test::StockFigures after = test::ReadStockFigures(conn());
         EXPECT_NEAR(test::StockOf(after, QStringLiteral("S1"), QStringLiteral("P")).quantity, c.productAfter, 1e-9);
@@ -179,7 +185,6 @@ TEST_P(AssemblyTest, ProductLeavesStockOnlyWhereTheAccountSetAllows)
 // rolled up; a document that could not be approved sensibly is refused and nothing is stored.
 TEST_P(AssemblyTest, SaveRollsUpTheComponentsAndRefusesIncompleteDocuments)
 {
-    const AssemblySide& side = AssemblySideOf(AssemblyKind::Assembly);
     const QString orderNo = save(AssemblyKind::Assembly, 3);
     EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT CKAmount FROM CKCombine WHERE OrderNo=?"), {orderNo}), QStringLiteral("25.8000"));
     EXPECT_NEAR(conn().scalar(QStringLiteral("SELECT CKPrice FROM CKCombine WHERE OrderNo=?"), {orderNo}).toDouble(), 8.6, 1e-9);
@@ -190,18 +195,27 @@ TEST_P(AssemblyTest, SaveRollsUpTheComponentsAndRefusesIncompleteDocuments)
 
     struct Case {
         const char* name;
+        AssemblyKind kind;
         QString storeNo;
         QString goodsNo;
         double quantity;
         QString refusal;
+        QString control;
     };
     test::addGoods(conn(), QStringLiteral("LONE"));
     const Case cases[] = {
-        {"quantity 0", QStringLiteral("S1"), QStringLiteral("P"), 0, QStringLiteral("【组装数量】必须大于0！")},
-        {"negative quantity", QStringLiteral("S1"), QStringLiteral("P"), -1, QStringLiteral("【组装数量】必须大于0！")},
-        {"no warehouse", QString(), QStringLiteral("P"), 1, QStringLiteral("【组装仓库】不能为空！")},
-        {"no product", QStringLiteral("S1"), QString(), 1, QStringLiteral("【组装商品】不能为空！")},
-        {"product without components", QStringLiteral("S1"), QStringLiteral("LONE"), 1, QStringLiteral("单据明细不能为空！")},
+        {"quantity 0", AssemblyKind::Assembly, QStringLiteral("S1"), QStringLiteral("P"), 0, QStringLiteral("【组装数量】必须大于0！"),
+         QStringLiteral("suidbQuantity")},
+        {"negative quantity", AssemblyKind::Assembly, QStringLiteral("S1"), QStringLiteral("P"), -1, QStringLiteral("【组装数量】必须大于0！"),
+         QStringLiteral("suidbQuantity")},
+        {"dismantling quantity 0", AssemblyKind::Dismantling, QStringLiteral("S1"), QStringLiteral("P"), 0,
+         QStringLiteral("【拆卸数量】必须大于0！"), QStringLiteral("suidbQuantity")},
+        {"no warehouse", AssemblyKind::Assembly, QString(), QStringLiteral("P"), 1, QStringLiteral("【组装仓库】不能为空！"),
+         QStringLiteral("suidbStoreName")},
+        {"no product", AssemblyKind::Assembly, QStringLiteral("S1"), QString(), 1, QStringLiteral("【组装商品】不能为空！"),
+         QStringLiteral("suidbGoodsName")},
+        {"product without components", AssemblyKind::Assembly, QStringLiteral("S1"), QStringLiteral("LONE"), 1,
+         QStringLiteral("单据明细不能为空！"), QStringLiteral("dbgDetail")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,16 +223,14 @@ TEST_P(AssemblyTest, SaveRollsUpTheComponentsAndRefusesIncompleteDocuments)
         document.storeNo = c.storeNo;
         document.goodsNo = c.goodsNo;
         document.quantity = c.quantity;
-        try {
-            SaveAssembly(conn(), options(), QStringLiteral("clerk"), side, document);
-            ADD_FAILURE() << "stored";
-        } catch (const documents::DocumentRefused& refused) {
-            EXPECT_EQ(refused.text(), c.refusal);
-        }
+        const StockSaveResult result = SaveAssembly(conn(), options(), QStringLiteral("clerk"), AssemblySideOf(c.kind), document);
+        EXPECT_FALSE(result.saved());
+        EXPECT_EQ(result.error, c.refusal);
+        EXPECT_EQ(result.control, c.control);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKCombine")), 1);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKCombineDetail")), 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKDepart")), 0);
     }
-    EXPECT_EQ(QuantityNotPositiveText(AssemblySideOf(AssemblyKind::Dismantling)), QStringLiteral("【拆卸数量】必须大于0！"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AssemblyTest, ::testing::Values(db::Backend::Sqlite, db::Backend::Postgres), test::backendCaseName);

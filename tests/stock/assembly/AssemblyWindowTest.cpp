@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
+#include <QPixmap>
 
 #include <memory>
+#include <tuple>
 
 #include "framework/windows/SessionServices.h"
 #include "shell/menu/WindowRegistry.h"
@@ -53,6 +57,15 @@ protected:
             window->show();
         }
         return window;
+    }
+
+    // A new document of the kit named `kit` in warehouse 001 for `quantity` kits.
+    void enterKit(stock::TfrmCKAssembly& window, const QString& kit, const QString& quantity)
+    {
+        window.bAdd->trigger();
+        typeInto(window.suidbStoreName, QStringLiteral("001"));
+        typeInto(window.suidbGoodsName, kit);
+        typeInto(window.suidbQuantity, quantity);
     }
 
     double lineQuantity(stock::TfrmCKAssembly& window, const QString& goodsNo)
@@ -122,6 +135,39 @@ TEST_P(AssemblyWindowTest, QuantityZeroIsRefusedAndRecoveredFromTheBill)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKDepart")), 1);
 }
 
+// Editing a component's cost or quantity changes its amount, the footer sum and so the header's
+// cost: CKAmount the sum, CKPrice the sum per product.
+TEST_P(AssemblyWindowTest, EditedComponentsRollUpIntoTheHeader)
+{
+    struct Case {
+        const char* name;
+        const char* goodsNo;
+        const char* field;
+        double value;
+        double lineAmount;
+        double headerAmount;
+    };
+    // Two kits: bolts 4 at 2.5 (10), nuts 6 at 1.2 (7.2).
+    const Case cases[] = {
+        {"bolt cost", "C1", "CKPrice", 3, 12, 19.2},
+        {"nut quantity", "C2", "Quantity", 10, 12, 24},
+    };
+    const auto window = open(QStringLiteral("NCKCombine"));
+    ASSERT_TRUE(window);
+    enterKit(*window, QStringLiteral("Kit"), QStringLiteral("2"));
+    data::DataSet& lines = window->dtsDetail;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(lines.locate(QStringLiteral("GoodsNo"), QString::fromLatin1(c.goodsNo)));
+        lines.edit();
+        lines.setValue(QLatin1String(c.field), c.value);
+        lines.post();
+        EXPECT_NEAR(lines.value(QStringLiteral("CKAmount")).toDouble(), c.lineAmount, 1e-9);
+        EXPECT_NEAR(window->dtsMain.value(QStringLiteral("CKAmount")).toDouble(), c.headerAmount, 1e-9);
+        EXPECT_NEAR(window->dtsMain.value(QStringLiteral("CKPrice")).toDouble(), c.headerAmount / 2, 1e-9);
+    }
+}
+
 // On an English screen the windows of the menu items show no Chinese.
 TEST_P(AssemblyWindowTest, EnglishScreensShowNoChinese)
 {
@@ -146,6 +192,50 @@ TEST_P(AssemblyWindowTest, RecalculationRefusesOperatorsWhoAreNotAdministrators)
     dialog->suiButton1Click();
     EXPECT_TRUE(messages.titles().contains(QStringLiteral("对不起，只有系统管理员有该权限！"))) << messages.titles().join(QLatin1Char('|')).toStdString();
     test::ExpectSameFigures(before, test::ReadStockFigures(conn()));
+}
+
+// Pictures of an assembly with its kit and components loaded, in Chinese and in English.
+TEST_P(AssemblyWindowTest, Screenshots)
+{
+    if (backend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "one engine is enough for pictures";
+    struct Names {
+        int language;
+        const char* file;
+        QString store, kit, bolt, nut, set, piece, clerk;
+    };
+    const Names pictures[] = {
+        {LanguageChinese, "stock-assembly-zh.png", QString::fromUtf8("总仓"), QString::fromUtf8("工具套装"), QString::fromUtf8("螺栓 M8"),
+         QString::fromUtf8("螺母 M8"), QString::fromUtf8("套"), QString::fromUtf8("个"), QString::fromUtf8("系统管理员")},
+        {LanguageEnglish, "stock-assembly-en.png", QStringLiteral("Main store"), QStringLiteral("Tool kit"), QStringLiteral("Bolt M8"),
+         QStringLiteral("Nut M8"), QStringLiteral("set"), QStringLiteral("pc"), QStringLiteral("Administrator")},
+    };
+    for (const Names& names : pictures) {
+        // Names are shown as people gave them: an account set of the picture's language.
+        conn().execute(QStringLiteral("UPDATE JBStore SET StoreName=? WHERE StoreNo='S1'"), {names.store});
+        for (const auto& [goodsNo, name, unit] : {std::tuple{"P", names.kit, names.set}, std::tuple{"C1", names.bolt, names.piece},
+                                                  std::tuple{"C2", names.nut, names.piece}})
+            conn().execute(QStringLiteral("UPDATE JBGoods SET GoodsName=?, BaseUnit=?, Model='M8' WHERE GoodsNo=?"),
+                           {name, unit, QString::fromLatin1(goodsNo)});
+        form.SessionUser.UserName = names.clerk;
+        const ScopedSessionLanguage session(names.language);
+        const auto window = open(QStringLiteral("NCKCombine"));
+        ASSERT_TRUE(window);
+        window->resize(1000, 560);
+        enterKit(*window, names.kit, QStringLiteral("4"));
+        ASSERT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("C2")), 12);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        if (names.language == LanguageEnglish) {
+            EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
+        }
+        const QPixmap picture = window->grab();
+        EXPECT_FALSE(picture.isNull());
+        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(names.file))));
+        }
+    }
 }
 
 LUMORA_INSTANTIATE_BACKENDS(AssemblyWindowTest);

@@ -14,6 +14,7 @@
 #include "shell/menu/MenuTable.h"
 #include "stock/RegisterStockWindows.h"
 #include "stock/common/StockDocumentService.h"
+#include "stock/common/TfrmStockDocument.h"
 #include "stock/cost/TfrmCKAdjPrice.h"
 #include "stock/move/TfrmCKMove.h"
 #include "stock/opening/InitStore.h"
@@ -290,6 +291,37 @@ TEST_P(TfrmCKOtherInOutRoadTest, IssueEnteredSavedApproved)
 }
 
 LUMORA_INSTANTIATE_BACKENDS(TfrmCKOtherInOutRoadTest);
+
+class StockCostEntryRoadTest : public StockWindowRoad {};
+
+// A cost price typed into a line sets the line's cost amount, and the saved header its total, in
+// the windows whose lines are valued at cost.
+TEST_P(StockCostEntryRoadTest, EditedCostPriceValuesTheLine)
+{
+    struct Case {
+        const char* menuItem;
+        const char* headerTable;
+    };
+    for (const Case& c : {Case{"NCKLose", "CKLose"}, Case{"NJBInitStore", "CKInitStore"}}) {
+        SCOPED_TRACE(c.menuItem);
+        std::unique_ptr<TfrmStockDocument> window = openFromMenu<TfrmStockDocument>(c.menuItem);
+        ASSERT_NE(window, nullptr);
+        window->bAdd->trigger();
+        typeInto(window->headerEdit(QStringLiteral("suidbStoreName")), QStringLiteral("002"));
+        data::DataSet& lines = window->dtsDetail;
+        lines.setRecNo(0);
+        lines.setValue(QStringLiteral("GoodsCode"), QStringLiteral("10001"));
+        lines.setValue(QStringLiteral("Quantity"), 4);
+        lines.setValue(QStringLiteral("CKPrice"), 3.25);
+        EXPECT_DOUBLE_EQ(lines.value(QStringLiteral("CKAmount")).toDouble(), 13.0);
+        window->bSave->trigger();
+        const QString orderNo = window->dtsMain.value(QStringLiteral("OrderNo")).toString();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=? AND CKAmount=13").arg(QLatin1String(c.headerTable)), {orderNo}), 1)
+            << messages.titles().join(u'|').toStdString();
+    }
+}
+
+LUMORA_INSTANTIATE_BACKENDS(StockCostEntryRoadTest);
 
 class TfrmCKAdjPriceRoadTest : public StockWindowRoad {};
 
