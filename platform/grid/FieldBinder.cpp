@@ -137,17 +137,34 @@ void FieldBinder::bind(QComboBox* combo, const QString& fieldName)
 
 void FieldBinder::bind(QDateEdit* edit, const QString& fieldName)
 {
-    connect(edit, &QDateEdit::dateChanged, this, [this, fieldName](QDate date) { writeDateTime(fieldName, QDateTime(date, QTime(0, 0))); });
+    showsNoDateBlank(edit);
+    connect(edit, &QDateEdit::dateChanged, this, [this, edit, fieldName](QDate date) {
+        if (date == edit->minimumDate())
+            write(fieldName, QVariant());
+        else
+            writeDateTime(fieldName, QDateTime(date, QTime(0, 0)));
+    });
     add(edit, fieldName, Kind::Date);
 }
 
 void FieldBinder::bind(QDateTimeEdit* edit, const QString& fieldName)
 {
-    connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this, fieldName](const QDateTime& value) {
-        // The stored form keeps whole seconds.
-        writeDateTime(fieldName, QDateTime(value.date(), QTime(value.time().hour(), value.time().minute(), value.time().second())));
+    showsNoDateBlank(edit);
+    connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this, edit, fieldName](const QDateTime& value) {
+        if (value == edit->minimumDateTime())
+            write(fieldName, QVariant());
+        else // the stored form keeps whole seconds
+            writeDateTime(fieldName, QDateTime(value.date(), QTime(value.time().hour(), value.time().minute(), value.time().second())));
     });
     add(edit, fieldName, Kind::DateTime);
+}
+
+void FieldBinder::showsNoDateBlank(QDateTimeEdit* edit)
+{
+    // A field without a date shows the edit's earliest date, which then reads as blank (not as
+    // 1752-09-14, the edit's default minimum).
+    if (edit->specialValueText().isEmpty())
+        edit->setSpecialValueText(QStringLiteral(" "));
 }
 
 void FieldBinder::bind(QCheckBox* box, const QString& fieldName)

@@ -70,6 +70,7 @@ private:
     QVariant typedValue(QLineEdit* edit, const QString& fieldName) const;
     void writeText(QLineEdit* edit, const QString& fieldName);
     void writeDateTime(const QString& fieldName, const QDateTime& value);
+    static void showsNoDateBlank(QDateTimeEdit* edit);
     void applyReadOnly(const Binding& binding) const;
     data::Field* field(const QString& fieldName) const;
 

@@ -337,6 +337,17 @@ TEST_F(HeaderBinding, DatesAreWrittenInTheStoredForm)
     EXPECT_EQ(header.value(QStringLiteral("CheckDate")), QVariant(QStringLiteral("2024-08-09 01:02:03")));
 }
 
+// A field without a date shows blank, not the edit's earliest date; clearing it back stores Null.
+TEST_F(HeaderBinding, NoDateShowsBlankAndStaysNull)
+{
+    EXPECT_TRUE(dueDate->text().trimmed().isEmpty()) << dueDate->text().toStdString();
+    EXPECT_TRUE(header.field(QStringLiteral("DueDate")).isNull()) << "showing an empty date writes nothing";
+
+    checkDate->setDateTime(checkDate->minimumDateTime());
+    EXPECT_TRUE(checkDate->text().trimmed().isEmpty()) << checkDate->text().toStdString();
+    EXPECT_TRUE(header.field(QStringLiteral("CheckDate")).isNull());
+}
+
 TEST_F(HeaderBinding, ControlMarkedReadOnlyStaysSoInEveryMode)
 {
     binder.setControlReadOnly(operatorName, true);
