@@ -165,10 +165,8 @@ void TfrmCheckBill::SelectClient()
 
 void TfrmCheckBill::refreshCredit(bool receivableOnly)
 {
-    if (!m_credit)
-        return;
-    const QString clientNo = dtsMain.isActive() && !dtsMain.isEmpty() ? dtsMain.value(QStringLiteral("ClientNo")).toString() : QString();
-    m_credit->refresh(connection(), clientNo, receivableOnly);
+    if (m_credit)
+        m_credit->refresh(connection(), dtsMain, receivableOnly);
 }
 
 void TfrmCheckBill::btClick()

@@ -184,10 +184,8 @@ void TfrmOrder::dtsMainAfterOpen()
 
 void TfrmOrder::refreshClientLabels(bool receivableOnly)
 {
-    if (!m_credit)
-        return;
-    const data::Field* client = dtsMain.isActive() ? dtsMain.findField(m_kind.side->partnerColumn) : nullptr;
-    m_credit->refresh(connection(), client && !dtsMain.isEmpty() ? client->asString() : QString(), receivableOnly);
+    if (m_credit)
+        m_credit->refresh(connection(), dtsMain, receivableOnly);
 }
 
 TfrmBuyOrder::TfrmBuyOrder(const forms::FormContext& context, QWidget* parent)

@@ -11,6 +11,7 @@
 
 #include "documents/bill/HeaderFields.h"
 #include "documents/postings/stock/StateReads.h"
+#include "platform/dataset/DataSet.h"
 
 namespace lumora::trade {
 
@@ -100,8 +101,10 @@ ClientCreditFigures::ClientCreditFigures(documents::HeaderFields& fields, Format
     lblMaxAmount = figure("信用额度", "lblMaxAmount");
 }
 
-void ClientCreditFigures::refresh(db::Connection& connection, const QString& clientNo, bool receivableOnly) const
+void ClientCreditFigures::refresh(db::Connection& connection, const data::DataSet& header, bool receivableOnly) const
 {
+    const data::Field* client = header.isActive() && !header.isEmpty() ? header.findField(QStringLiteral("ClientNo")) : nullptr;
+    const QString clientNo = client ? client->asString() : QString();
     const auto show = [&](QLabel* label, int kind) {
         label->setText(creditText(documents::GetClientCreditValue(connection, clientNo, kind), m_format));
     };

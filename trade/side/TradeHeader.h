@@ -8,6 +8,10 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
+namespace lumora::data {
+class DataSet;
+}
+
 namespace lumora::db {
 class Connection;
 }
@@ -71,8 +75,9 @@ public:
 
     ClientCreditFigures(documents::HeaderFields& fields, Format format, const QString& initialText);
 
-    // Shows the figures of clientNo (0 for none); with receivableOnly the receivable alone.
-    void refresh(db::Connection& connection, const QString& clientNo, bool receivableOnly) const;
+    // Shows the figures of the header's client (ClientNo; 0 while there is none); with
+    // receivableOnly the receivable alone.
+    void refresh(db::Connection& connection, const data::DataSet& header, bool receivableOnly) const;
 
     QLabel* lblNeedRecive;
     QLabel* lblMaxDay;
