@@ -14,7 +14,6 @@
 #include "framework/translation/Translate.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/grid/FieldBinder.h"
-#include "trade/side/TradeHeader.h"
 #include "trade/checks/CheckService.h"
 
 namespace lumora::trade {
@@ -66,7 +65,8 @@ TfrmCheckBill::TfrmCheckBill(const CheckSide& side, const forms::FormContext& co
     redCopyColumns = kind.redCopy;
     generatedBy = kind.generatedBy;
 
-    suidbPartner = headerFields.addEdit(Translate(trade.partnerWord), trade.purchase() ? QStringLiteral("suidbSupplier") : QStringLiteral("suidbClient"),
+    suidbPartner = headerFields.addEdit(Translate(trade.partnerWord),
+                                        trade.purchase() ? QStringLiteral("suidbSupplier") : QStringLiteral("suidbClient"),
                                         trade.partnerNameColumn, trade.partnerLookupTag);
     suidbStoreName = headerFields.addEdit(Translate("仓库"), QStringLiteral("suidbStoreName"), QStringLiteral("StoreName"), 3);
     suiCmbInStoreType = new QComboBox(pnlHeaderFields);

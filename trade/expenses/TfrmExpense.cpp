@@ -10,7 +10,6 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
 #include "platform/grid/FieldBinder.h"
-#include "trade/side/TradeHeader.h"
 #include "trade/expenses/ExpenseService.h"
 
 namespace lumora::trade {

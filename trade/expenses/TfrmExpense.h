@@ -45,6 +45,7 @@ public:
 
 private:
     void focusField(const QString& field);
+
     const ExpenseKind& m_kind;
     // Its label, edit and button follow the "结款" box.
     RePayAccount m_account;

@@ -10,7 +10,6 @@
 #include "framework/translation/Translate.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/grid/FieldBinder.h"
-#include "trade/side/TradeHeader.h"
 #include "trade/orders/OrderSteps.h"
 
 namespace lumora::trade {
@@ -61,8 +60,8 @@ void TfrmOrder::buildHeader()
     headerFields.add(QStringLiteral("业务员"), suidbCounterMan, btCounterMan);
     suidbMemo = headerFields.addEdit(QStringLiteral("备  注"), QStringLiteral("suidbMemo"), QStringLiteral("Memo"));
 
-    const SettleControls settle = AddSettleControls(
-        headerFields, {m_kind.stockBoxCaption, side.prepayWord, m_kind.payAndStockBoxCaption, m_kind.preAmountCaption, m_kind.rePayCaption});
+    const SettleControls settle = AddSettleControls(headerFields, {m_kind.stockBoxCaption, side.prepayWord, m_kind.payAndStockBoxCaption,
+                                                                   m_kind.preAmountCaption, m_kind.rePayCaption});
     grbSelectType = settle.grbSelectType;
     chkSelectStore = settle.chkSelectStore;
     chkSelectPay = settle.chkSelectPay;

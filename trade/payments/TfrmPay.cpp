@@ -12,10 +12,8 @@
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/Posting.h"
 #include "platform/grid/DataGridView.h"
-#include "platform/grid/FieldBinder.h"
 #include "trade/payments/PaymentService.h"
 #include "trade/payments/TfrmSelectPayDetail.h"
-#include "trade/side/TradeHeader.h"
 
 namespace lumora::trade {
 

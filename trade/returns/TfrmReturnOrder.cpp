@@ -10,8 +10,8 @@
 #include "framework/translation/Translate.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/grid/FieldBinder.h"
-#include "trade/side/TradeHeader.h"
 #include "trade/returns/ReturnOrderService.h"
+#include "trade/side/TradeHeader.h"
 
 namespace lumora::trade {
 
@@ -54,7 +54,8 @@ TfrmReturnOrder::TfrmReturnOrder(const forms::FormContext& context, const Return
     lblPartner = captioned(suidbPartner, btPartner, purchase ? QStringLiteral("供应商") : QStringLiteral("客    户"), "lblPartner");
     suidbDepartment = headerFields.lineEdit(QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), 5);
     btDepartment = headerFields.button(QStringLiteral("btDepartment"), 5);
-    lblDepartment = captioned(suidbDepartment, btDepartment, purchase ? QStringLiteral("部  门") : QStringLiteral("部    门"), "lblDepartment");
+    lblDepartment =
+        captioned(suidbDepartment, btDepartment, purchase ? QStringLiteral("部  门") : QStringLiteral("部    门"), "lblDepartment");
     suidbStoreName = headerFields.lineEdit(QStringLiteral("suidbStoreName"), QStringLiteral("StoreName"), 3);
     btStoreName = headerFields.button(QStringLiteral("btStoreName"), 3);
     lblStoreName = captioned(suidbStoreName, btStoreName, QStringLiteral("仓  库"), "lblStoreName");
