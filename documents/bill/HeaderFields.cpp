@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "platform/grid/FieldBinder.h"
 
 namespace lumora::documents {
@@ -80,6 +82,17 @@ QLineEdit* HeaderFields::addEdit(const QString& caption, const QString& objectNa
     return edit;
 }
 
+void HeaderFields::setSpan(const QWidget* control, int cells)
+{
+    for (Cell& cell : m_cells) {
+        if (cell.control == control) {
+            cell.span = cells;
+            layOut();
+            return;
+        }
+    }
+}
+
 QLabel* HeaderFields::labelOf(const QWidget* control) const
 {
     for (const Cell& cell : m_cells) {
@@ -97,14 +110,21 @@ void HeaderFields::layOut()
                 m_grid->removeWidget(widget);
         }
     }
-    for (int index = 0; index < m_cells.size(); ++index) {
-        const Cell& cell = m_cells.at(index);
-        const int row = index / m_perRow;
-        const int column = (index % m_perRow) * kColumnsPerCell;
+    int row = 0;
+    int cellInRow = 0;
+    for (const Cell& cell : m_cells) {
+        const int span = std::clamp(cell.span, 1, m_perRow);
+        if (cellInRow + span > m_perRow) {
+            ++row;
+            cellInRow = 0;
+        }
+        const int column = cellInRow * kColumnsPerCell;
+        const int lastColumn = column + span * kColumnsPerCell - 1;
         m_grid->addWidget(cell.label, row, column);
-        m_grid->addWidget(cell.control, row, column + 1);
+        m_grid->addWidget(cell.control, row, column + 1, 1, lastColumn - column - 1);
         if (cell.button)
-            m_grid->addWidget(cell.button, row, column + 2);
+            m_grid->addWidget(cell.button, row, lastColumn);
+        cellInRow += span;
     }
 }
 

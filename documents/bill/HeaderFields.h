@@ -37,6 +37,10 @@ public:
     // A captioned edit bound to field with its lookup button ("<objectName>Button") when tag > 0.
     QLineEdit* addEdit(const QString& caption, const QString& objectName, const QString& field, int tag = 0, bool readOnly = false,
                        int position = -1);
+    // Widens a placed control over `cells` cells of its row (1 to a whole row), e.g. a memo across
+    // the row; its button keeps the last button column. A control wider than what is left of its
+    // row starts the next row, and the controls after it move on.
+    void setSpan(const QWidget* control, int cells);
 
     QWidget* panel() const { return m_panel; }
     QGridLayout* grid() const { return m_grid; }
@@ -48,6 +52,7 @@ private:
         QLabel* label;
         QWidget* control;
         QAbstractButton* button;
+        int span = 1;
     };
     void layOut();
 

@@ -2,15 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSignalBlocker>
+#include <QToolButton>
 
 #include "documents/picklist/TfrmRootSelectOrder.h"
-#include "documents/postings/stock/StateReads.h"
 #include "documents/state/DocumentState.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
@@ -67,98 +65,53 @@ TfrmCheckBill::TfrmCheckBill(const CheckSide& side, const forms::FormContext& co
     redCopyColumns = kind.redCopy;
     generatedBy = kind.generatedBy;
 
-    auto* grid = static_cast<QGridLayout*>(pnlHeaderFields->layout());
-    suidbPartner = headerEdit(0, trade.purchase() ? "suidbSupplier" : "suidbClient", trade.partnerWord, trade.partnerNameColumn,
-                              trade.partnerLookupTag);
-    suidbStoreName = headerEdit(1, "suidbStoreName", QStringLiteral("仓库"), QStringLiteral("StoreName"), 3);
-    suidbDepartment = headerEdit(2, "suidbDepartment", QStringLiteral("部门"), QStringLiteral("DepartmentName"), 5);
-    suidbCounterMan = headerEdit(3, "suidbCounterMan", QStringLiteral("业务员"), QStringLiteral("EmployeeName"), 6);
-
-    lblInStoreType = new QLabel(Translate(side.typeWord), pnlHeaderFields);
+    suidbPartner = headerFields.addEdit(Translate(trade.partnerWord),
+                                        trade.purchase() ? QStringLiteral("suidbSupplier") : QStringLiteral("suidbClient"),
+                                        trade.partnerNameColumn, trade.partnerLookupTag);
+    suidbStoreName = headerFields.addEdit(Translate("仓库"), QStringLiteral("suidbStoreName"), QStringLiteral("StoreName"), 3);
     suiCmbInStoreType = new QComboBox(pnlHeaderFields);
     suiCmbInStoreType->setObjectName(QStringLiteral("suiCmbInStoreType"));
     for (const QString& item : side.typeItems)
         suiCmbInStoreType->addItem(Translate(item));
     suiCmbInStoreType->setCurrentIndex(-1);
     suiCmbInStoreType->setEnabled(false);
-    grid->addWidget(lblInStoreType, 0, 3);
-    grid->addWidget(suiCmbInStoreType, 0, 4);
-
-    auto* sourceLabel = new QLabel(Translate("源单号"), pnlHeaderFields);
-    suidbBuyOrder = new QLineEdit(pnlHeaderFields);
-    suidbBuyOrder->setObjectName(QStringLiteral("suidbBuyOrder"));
-    dsMain->bind(suidbBuyOrder, QStringLiteral("BillOrderNo"));
+    headerFields.add(Translate(side.typeWord), suiCmbInStoreType);
+    lblInStoreType = headerFields.labelOf(suiCmbInStoreType);
+    suidbDepartment = headerFields.addEdit(Translate("部门"), QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), 5);
+    suidbCounterMan = headerFields.addEdit(Translate("业务员"), QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), 6);
+    suidbBuyOrder = headerFields.lineEdit(QStringLiteral("suidbBuyOrder"), QStringLiteral("BillOrderNo"));
     dsMain->setControlReadOnly(suidbBuyOrder, true);
-    bt = new QPushButton(QStringLiteral("......."), pnlHeaderFields);
-    bt->setObjectName(QStringLiteral("bt"));
-    connect(bt, &QPushButton::clicked, this, &TfrmCheckBill::btClick);
-    grid->addWidget(sourceLabel, 1, 3);
-    grid->addWidget(suidbBuyOrder, 1, 4);
-    grid->addWidget(bt, 1, 5);
-
-    auto* memoLabel = new QLabel(Translate("备注"), pnlHeaderFields);
-    suidbMemo = new QLineEdit(pnlHeaderFields);
-    suidbMemo->setObjectName(QStringLiteral("suidbMemo"));
-    dsMain->bind(suidbMemo, QStringLiteral("Memo"));
-    grid->addWidget(memoLabel, 2, 3);
-    grid->addWidget(suidbMemo, 2, 4, 1, 2);
-
+    bt = headerFields.button(QStringLiteral("bt"));
+    bt->setText(QStringLiteral("......."));
+    connect(bt, &QToolButton::clicked, this, &TfrmCheckBill::btClick);
+    headerFields.add(Translate("源单号"), suidbBuyOrder, bt);
+    suidbMemo = headerFields.addEdit(Translate("备注"), QStringLiteral("suidbMemo"), QStringLiteral("Memo"));
+    headerFields.setSpan(suidbMemo, 3);
     if (side.showsCredit) {
-        lblNeedRecive = new QLabel(pnlHeaderFields);
-        lblNeedRecive->setObjectName(QStringLiteral("lblNeedRecive"));
-        lblMaxDay = new QLabel(pnlHeaderFields);
-        lblMaxDay->setObjectName(QStringLiteral("lblMaxDay"));
-        lblMaxAmount = new QLabel(pnlHeaderFields);
-        lblMaxAmount->setObjectName(QStringLiteral("lblMaxAmount"));
-        const QList<std::pair<const char*, QLabel*>> credit{{"客户欠款", lblNeedRecive}, {"信用天数", lblMaxDay}, {"信用额度", lblMaxAmount}};
-        for (int i = 0; i < credit.size(); ++i) {
-            grid->addWidget(new QLabel(Translate(credit[i].first), pnlHeaderFields), 3, 3 + 2 * i);
-            grid->addWidget(credit[i].second, 3, 4 + 2 * i);
-        }
+        m_credit.emplace(headerFields, ClientCreditFigures::Format::TwoDecimals, QString());
+        lblNeedRecive = m_credit->lblNeedRecive;
+        lblMaxDay = m_credit->lblMaxDay;
+        lblMaxAmount = m_credit->lblMaxAmount;
     }
 
     // The bottom panel: settle now with its settlement account (and the delivery's total).
     auto* bottom = static_cast<QHBoxLayout*>(pnlBottom->layout());
     chkCollateMoney = new QCheckBox(Translate("结款"), pnlBottom);
     chkCollateMoney->setObjectName(QStringLiteral("chkCollateMoney"));
-    lblRePayType = new QLabel(Translate("结算帐户"), pnlBottom);
-    lblRePayType->setObjectName(QStringLiteral("lblRePayType"));
-    suidbRePayType = new QLineEdit(pnlBottom);
-    suidbRePayType->setObjectName(QStringLiteral("suidbRePayType"));
-    suidbRePayType->setProperty("Tag", 4);
-    dsMain->bind(suidbRePayType, QStringLiteral("RePayName"));
-    btSelectRePay = new QPushButton(QStringLiteral("..."), pnlBottom);
-    btSelectRePay->setObjectName(QStringLiteral("btSelectRePay"));
-    btSelectRePay->setProperty("Tag", 4);
+    const RePayAccount account = MakeRePayAccount(headerFields, Translate("结算帐户"));
+    lblRePayType = account.label;
+    suidbRePayType = account.edit;
+    btSelectRePay = account.button;
     int at = 0;
     for (QWidget* widget : std::initializer_list<QWidget*>{chkCollateMoney, lblRePayType, suidbRePayType, btSelectRePay})
         bottom->insertWidget(at++, widget);
-    for (QWidget* widget : std::initializer_list<QWidget*>{lblRePayType, suidbRePayType, btSelectRePay})
-        widget->setEnabled(false);
+    account.setEnabled(false);
     if (side.showsCredit) {
-        suiDBEditAmount = new QLineEdit(pnlBottom);
-        suiDBEditAmount->setObjectName(QStringLiteral("suiDBEditAmount"));
-        dsMain->bind(suiDBEditAmount, QStringLiteral("Amount"));
+        suiDBEditAmount = headerFields.lineEdit(QStringLiteral("suiDBEditAmount"), QStringLiteral("Amount"));
         dsMain->setControlReadOnly(suiDBEditAmount, true);
         bottom->insertWidget(at++, new QLabel(Translate("金额"), pnlBottom));
         bottom->insertWidget(at++, suiDBEditAmount);
     }
-}
-
-QLineEdit* TfrmCheckBill::headerEdit(int row, const char* name, const QString& caption, const QString& field, int tag)
-{
-    auto* grid = static_cast<QGridLayout*>(pnlHeaderFields->layout());
-    auto* label = new QLabel(Translate(caption), pnlHeaderFields);
-    auto* edit = new QLineEdit(pnlHeaderFields);
-    edit->setObjectName(QLatin1String(name));
-    edit->setProperty("Tag", tag);
-    dsMain->bind(edit, field);
-    auto* button = new QPushButton(QStringLiteral("..."), pnlHeaderFields);
-    button->setProperty("Tag", tag);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(edit, row, 1);
-    grid->addWidget(button, row, 2);
-    return edit;
 }
 
 void TfrmCheckBill::dtsMainAfterOpen()
@@ -212,17 +165,8 @@ void TfrmCheckBill::SelectClient()
 
 void TfrmCheckBill::refreshCredit(bool receivableOnly)
 {
-    if (!m_side.showsCredit)
-        return;
-    const QString clientNo = dtsMain.isActive() && !dtsMain.isEmpty() ? dtsMain.value(QStringLiteral("ClientNo")).toString() : QString();
-    const auto show = [&](QLabel* label, int kind) {
-        label->setText(QString::number(documents::GetClientCreditValue(connection(), clientNo, kind), 'f', 2));
-    };
-    show(lblNeedRecive, documents::kClientReceivable);
-    if (receivableOnly)
-        return;
-    show(lblMaxDay, documents::kClientCreditDays);
-    show(lblMaxAmount, documents::kClientCreditAmount);
+    if (m_credit)
+        m_credit->refresh(connection(), dtsMain, receivableOnly);
 }
 
 void TfrmCheckBill::btClick()

@@ -2,14 +2,17 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "documents/bill/TfrmRootOrderBill.h"
 #include "trade/checks/CheckSide.h"
+#include "trade/side/TradeHeader.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class QToolButton;
 
 namespace lumora::trade {
 
@@ -29,14 +32,14 @@ public:
     QLineEdit* suidbDepartment;
     QLineEdit* suidbCounterMan;
     QLineEdit* suidbBuyOrder; // the source number, read only
-    QPushButton* bt;          // imports a source document
+    QToolButton* bt;          // imports a source document
     QLineEdit* suidbMemo;
     QLabel* lblInStoreType;
     QComboBox* suiCmbInStoreType;
     QCheckBox* chkCollateMoney;
     QLabel* lblRePayType;
     QLineEdit* suidbRePayType;
-    QPushButton* btSelectRePay;
+    QToolButton* btSelectRePay;
     // Sales side only (null on the purchase side).
     QLineEdit* suiDBEditAmount = nullptr;
     QLabel* lblNeedRecive = nullptr;
@@ -66,9 +69,10 @@ public:
 private:
     void importSource(int type, const QString& orderNo);
     void refreshCredit(bool receivableOnly);
-    QLineEdit* headerEdit(int row, const char* name, const QString& caption, const QString& field, int tag);
 
     const CheckSide& m_side;
+    // Sales side only.
+    std::optional<ClientCreditFigures> m_credit;
 };
 
 class TfrmCKJHOrder : public TfrmCheckBill {

@@ -3,12 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QGridLayout>
-#include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <QToolButton>
 
 #include "documents/state/DocumentState.h"
 #include "framework/messagebox/MessageBox.h"
@@ -17,28 +13,6 @@
 #include "trade/expenses/ExpenseService.h"
 
 namespace lumora::trade {
-
-namespace {
-
-QLineEdit* lookupEdit(QWidget* parent, const char* name, int tag)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    if (tag > 0)
-        edit->setProperty("Tag", tag);
-    return edit;
-}
-
-QToolButton* lookupButton(QWidget* parent, const char* name, int tag)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(QStringLiteral("..."));
-    button->setProperty("Tag", tag);
-    return button;
-}
-
-} // namespace
 
 TfrmExpense::TfrmExpense(const ExpenseKind& kind, const forms::FormContext& context, QWidget* parent)
     : TfrmRootOrderBill(context, parent)
@@ -57,53 +31,29 @@ TfrmExpense::TfrmExpense(const ExpenseKind& kind, const forms::FormContext& cont
     redCopyColumns = ExpenseDocumentKind(kind).redCopy;
     suitbRed->setVisible(true);
 
-    auto* fields = new QWidget(pnlHeaderFields);
-    pnlHeaderFields->layout()->addWidget(fields);
-    auto* grid = new QGridLayout(fields);
-    grid->setContentsMargins(0, 0, 0, 0);
     const TradeSide& side = *kind.side;
-    const auto label = [&](const QString& text, int row, int column) {
-        auto* l = new QLabel(text, fields);
-        grid->addWidget(l, row, column);
-        return l;
-    };
-    label(side.partnerWord, 0, 0);
-    suidbPartner = lookupEdit(fields, side.purchase() ? "suidbSupplier" : "suidbClient", side.partnerLookupTag);
-    grid->addWidget(suidbPartner, 0, 1);
-    grid->addWidget(lookupButton(fields, "btSelectPartner", side.partnerLookupTag), 0, 2);
-    label(QStringLiteral("费用类型"), 0, 3);
-    suidbExpenseType = new QComboBox(fields);
+    suidbPartner = headerFields.lineEdit(side.purchase() ? QStringLiteral("suidbSupplier") : QStringLiteral("suidbClient"),
+                                         side.partnerNameColumn, side.partnerLookupTag);
+    headerFields.add(side.partnerWord, suidbPartner, headerFields.button(QStringLiteral("btSelectPartner"), side.partnerLookupTag));
+    suidbExpenseType = new QComboBox(pnlHeaderFields);
     suidbExpenseType->setObjectName(QStringLiteral("suidbExpenseType"));
     for (const QString& type : ExpenseTypeItems())
         suidbExpenseType->addItem(Translate(type), type);
-    grid->addWidget(suidbExpenseType, 0, 4);
-    label(QStringLiteral("部门"), 1, 0);
-    suidbDepartment = lookupEdit(fields, "suidbDepartment", 5);
-    grid->addWidget(suidbDepartment, 1, 1);
-    grid->addWidget(lookupButton(fields, "btSelectDepartment", 5), 1, 2);
-    label(QStringLiteral("业务员"), 1, 3);
-    suidbCounterMan = lookupEdit(fields, "suidbCounterMan", 6);
-    grid->addWidget(suidbCounterMan, 1, 4);
-    grid->addWidget(lookupButton(fields, "btSelectCounterMan", 6), 1, 5);
-    chkCollateMoney = new QCheckBox(QStringLiteral("结款"), fields);
-    chkCollateMoney->setObjectName(QStringLiteral("chkCollateMoney"));
-    grid->addWidget(chkCollateMoney, 2, 0);
-    lblRePayType = label(QStringLiteral("结算帐户"), 2, 3);
-    lblRePayType->setObjectName(QStringLiteral("lblRePayType"));
-    suidbRePayType = lookupEdit(fields, "suidbRePayType", 4);
-    grid->addWidget(suidbRePayType, 2, 4);
-    btSelectRePay = lookupButton(fields, "btSelectRePay", 4);
-    grid->addWidget(btSelectRePay, 2, 5);
-    label(QStringLiteral("备注"), 3, 0);
-    suidbMemo = lookupEdit(fields, "suidbMemo", 0);
-    grid->addWidget(suidbMemo, 3, 1, 1, 5);
-
-    dsMain->bind(suidbPartner, side.partnerNameColumn);
-    dsMain->bind(suidbDepartment, QStringLiteral("DepartmentName"));
-    dsMain->bind(suidbCounterMan, QStringLiteral("EmployeeName"));
     dsMain->bind(suidbExpenseType, QStringLiteral("ExpenseType"));
-    dsMain->bind(suidbRePayType, QStringLiteral("RePayName"));
-    dsMain->bind(suidbMemo, QStringLiteral("Memo"));
+    headerFields.add(QStringLiteral("费用类型"), suidbExpenseType);
+    suidbDepartment = headerFields.lineEdit(QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), 5);
+    headerFields.add(QStringLiteral("部门"), suidbDepartment, headerFields.button(QStringLiteral("btSelectDepartment"), 5));
+    suidbCounterMan = headerFields.lineEdit(QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), 6);
+    headerFields.add(QStringLiteral("业务员"), suidbCounterMan, headerFields.button(QStringLiteral("btSelectCounterMan"), 6));
+    chkCollateMoney = new QCheckBox(QStringLiteral("结款"), pnlHeaderFields);
+    chkCollateMoney->setObjectName(QStringLiteral("chkCollateMoney"));
+    headerFields.add(QString(), chkCollateMoney);
+    m_account = AddRePayAccount(headerFields, QStringLiteral("结算帐户"));
+    lblRePayType = m_account.label;
+    suidbRePayType = m_account.edit;
+    btSelectRePay = m_account.button;
+    suidbMemo = headerFields.addEdit(QStringLiteral("备注"), QStringLiteral("suidbMemo"), QStringLiteral("Memo"));
+    headerFields.setSpan(suidbMemo, 3);
 }
 
 void TfrmExpense::focusField(const QString& field)
@@ -164,7 +114,7 @@ void TfrmExpense::bAddExecute()
         const QSignalBlocker blocker(chkCollateMoney);
         chkCollateMoney->setChecked(false);
     }
-    setAccountEnabled(false);
+    m_account.setEnabled(false);
     if (!dtsMain.isActive())
         return;
     dtsMain.edit();
@@ -179,13 +129,7 @@ void TfrmExpense::dtsMainAfterOpen()
     const bool settled = dtsMain.isActive() && !dtsMain.isEmpty() && dtsMain.value(QStringLiteral("CollateType")).toInt() == 1;
     const QSignalBlocker blocker(chkCollateMoney);
     chkCollateMoney->setChecked(settled);
-    setAccountEnabled(settled);
-}
-
-void TfrmExpense::setAccountEnabled(bool enabled)
-{
-    for (QWidget* control : std::initializer_list<QWidget*>{lblRePayType, suidbRePayType, btSelectRePay})
-        control->setEnabled(enabled);
+    m_account.setEnabled(settled);
 }
 
 TfrmJHExpense::TfrmJHExpense(const forms::FormContext& context, QWidget* parent)

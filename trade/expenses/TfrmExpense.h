@@ -2,6 +2,7 @@
 
 #include "documents/bill/TfrmRootOrderBill.h"
 #include "trade/expenses/ExpenseKind.h"
+#include "trade/side/TradeHeader.h"
 
 class QCheckBox;
 class QComboBox;
@@ -44,10 +45,10 @@ public:
 
 private:
     void focusField(const QString& field);
-    // The settlement account's label, edit and button follow the "结款" box.
-    void setAccountEnabled(bool enabled);
 
     const ExpenseKind& m_kind;
+    // Its label, edit and button follow the "结款" box.
+    RePayAccount m_account;
 };
 
 class TfrmJHExpense : public TfrmExpense {

@@ -1,14 +1,8 @@
 #include "trade/orders/TfrmOrder.h"
 
-#include <QCheckBox>
 #include <QDateEdit>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QToolButton>
 
 #include "documents/postings/stock/StateReads.h"
 #include "documents/state/DocumentState.h"
@@ -42,121 +36,47 @@ TfrmOrder::TfrmOrder(const forms::FormContext& context, const OrderKind& kind, Q
     buildHeader();
 }
 
-QLineEdit* TfrmOrder::lookupEdit(const char* name, int tag, const QString& field)
-{
-    auto* edit = new QLineEdit(pnlHeaderFields);
-    edit->setObjectName(QLatin1String(name));
-    if (tag > 0)
-        edit->setProperty("Tag", tag);
-    dsMain->bind(edit, field);
-    return edit;
-}
-
-QPushButton* TfrmOrder::lookupButton(const char* name, int tag)
-{
-    auto* button = new QPushButton(QStringLiteral("......."), pnlHeaderFields);
-    button->setObjectName(QLatin1String(name));
-    button->setProperty("Tag", tag);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 void TfrmOrder::buildHeader()
 {
-    const bool sales = m_kind.sales();
-    auto* fields = new QWidget(pnlHeaderFields);
-    auto* grid = new QGridLayout(fields);
-    grid->setContentsMargins(0, 0, 0, 0);
-    pnlHeaderFields->layout()->addWidget(fields);
-    const auto label = [fields](const QString& text, const char* name = nullptr) {
-        auto* l = new QLabel(text, fields);
-        if (name)
-            l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    const auto withButton = [fields](QWidget* edit, QWidget* button) {
-        auto* box = new QWidget(fields);
-        auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        edit->setParent(box);
-        button->setParent(box);
-        row->addWidget(edit, 1);
-        row->addWidget(button);
-        return box;
-    };
-
-    suidbPartner = lookupEdit(sales ? "suidbClient" : "suidbSupplier", m_kind.side->partnerLookupTag, m_kind.side->partnerNameColumn);
-    btPartner = lookupButton(sales ? "btClient" : "btSupplier", m_kind.side->partnerLookupTag);
-    suidbStoreName = lookupEdit("suidbStoreName", 3, QStringLiteral("StoreName"));
-    btStoreName = lookupButton("btStoreName", 3);
-    dbDtDeleryDate = new QDateEdit(fields);
+    const TradeSide& side = *m_kind.side;
+    suidbPartner = headerFields.lineEdit(side.sales() ? QStringLiteral("suidbClient") : QStringLiteral("suidbSupplier"),
+                                         side.partnerNameColumn, side.partnerLookupTag);
+    btPartner = headerFields.button(side.sales() ? QStringLiteral("btClient") : QStringLiteral("btSupplier"), side.partnerLookupTag);
+    headerFields.add(m_kind.partnerCaption, suidbPartner, btPartner);
+    suidbStoreName = headerFields.lineEdit(QStringLiteral("suidbStoreName"), QStringLiteral("StoreName"), 3);
+    btStoreName = headerFields.button(QStringLiteral("btStoreName"), 3);
+    headerFields.add(m_kind.storeCaption, suidbStoreName, btStoreName);
+    dbDtDeleryDate = new QDateEdit(pnlHeaderFields);
     dbDtDeleryDate->setObjectName(QStringLiteral("dbDtDeleryDate"));
     dbDtDeleryDate->setCalendarPopup(true);
     dbDtDeleryDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dsMain->bind(dbDtDeleryDate, QStringLiteral("DeliveryDate"));
-    suidbDepartment = lookupEdit("suidbDepartment", 5, QStringLiteral("DepartmentName"));
-    btDepartment = lookupButton("btDepartment", 5);
-    suidbCounterMan = lookupEdit("suidbCounterMan", 6, QStringLiteral("EmployeeName"));
-    btCounterMan = lookupButton("btCounterMan", 6);
-    suidbMemo = lookupEdit("suidbMemo", 0, QStringLiteral("Memo"));
+    headerFields.add(m_kind.deliveryCaption, dbDtDeleryDate);
+    suidbDepartment = headerFields.lineEdit(QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), 5);
+    btDepartment = headerFields.button(QStringLiteral("btDepartment"), 5);
+    headerFields.add(QStringLiteral("部  门"), suidbDepartment, btDepartment);
+    suidbCounterMan = headerFields.lineEdit(QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), 6);
+    btCounterMan = headerFields.button(QStringLiteral("btCounterMan"), 6);
+    headerFields.add(QStringLiteral("业务员"), suidbCounterMan, btCounterMan);
+    suidbMemo = headerFields.addEdit(QStringLiteral("备  注"), QStringLiteral("suidbMemo"), QStringLiteral("Memo"));
 
-    grid->addWidget(label(m_kind.partnerCaption), 0, 0);
-    grid->addWidget(withButton(suidbPartner, btPartner), 0, 1);
-    grid->addWidget(label(m_kind.storeCaption), 0, 2);
-    grid->addWidget(withButton(suidbStoreName, btStoreName), 0, 3);
-    grid->addWidget(label(m_kind.deliveryCaption), 0, 4);
-    grid->addWidget(dbDtDeleryDate, 0, 5);
-    grid->addWidget(label(QStringLiteral("部  门")), 1, 0);
-    grid->addWidget(withButton(suidbDepartment, btDepartment), 1, 1);
-    grid->addWidget(label(QStringLiteral("业务员")), 1, 2);
-    grid->addWidget(withButton(suidbCounterMan, btCounterMan), 1, 3);
-    grid->addWidget(label(QStringLiteral("备  注")), 1, 4);
-    grid->addWidget(suidbMemo, 1, 5);
+    const SettleControls settle = AddSettleControls(headerFields, {m_kind.stockBoxCaption, side.prepayWord, m_kind.payAndStockBoxCaption,
+                                                                   m_kind.preAmountCaption, m_kind.rePayCaption});
+    grbSelectType = settle.grbSelectType;
+    chkSelectStore = settle.chkSelectStore;
+    chkSelectPay = settle.chkSelectPay;
+    chkSelectPayNStore = settle.chkSelectPayNStore;
+    lblPreAmount = settle.lblPreAmount;
+    suidbPreAmount = settle.suidbPreAmount;
+    lblRePayType = settle.rePay.label;
+    suidbRePayType = settle.rePay.edit;
+    btSelectRePay = settle.rePay.button;
 
-    grbSelectType = new QGroupBox(fields);
-    grbSelectType->setObjectName(QStringLiteral("grbSelectType"));
-    auto* boxes = new QHBoxLayout(grbSelectType);
-    boxes->setContentsMargins(4, 0, 4, 0);
-    const auto box = [this, boxes](const char* name, const QString& caption) {
-        auto* b = new QCheckBox(caption, grbSelectType);
-        b->setObjectName(QLatin1String(name));
-        boxes->addWidget(b);
-        return b;
-    };
-    chkSelectStore = box("chkSelectStore", m_kind.stockBoxCaption);
-    chkSelectPay = box("chkSelectPay", m_kind.side->prepayWord);
-    chkSelectPayNStore = box("chkSelectPayNStore", m_kind.payAndStockBoxCaption);
-    lblPreAmount = label(m_kind.preAmountCaption, "lblPreAmount");
-    suidbPreAmount = lookupEdit("suidbPreAmount", 0, QStringLiteral("PreAmount"));
-    lblRePayType = label(m_kind.rePayCaption, "lblRePayType");
-    suidbRePayType = lookupEdit("suidbRePayType", 4, QStringLiteral("RePayName"));
-    btSelectRePay = lookupButton("btSelectRePay", 4);
-    for (QWidget* w : {static_cast<QWidget*>(lblPreAmount), static_cast<QWidget*>(suidbPreAmount), static_cast<QWidget*>(lblRePayType),
-                       static_cast<QWidget*>(suidbRePayType), static_cast<QWidget*>(btSelectRePay)})
-        w->setEnabled(false);
-    grid->addWidget(grbSelectType, 2, 0, 1, 2);
-    grid->addWidget(lblPreAmount, 2, 2);
-    grid->addWidget(suidbPreAmount, 2, 3);
-    grid->addWidget(lblRePayType, 2, 4);
-    grid->addWidget(withButton(suidbRePayType, btSelectRePay), 2, 5);
-
-    if (sales) {
-        auto* credit = new QWidget(fields);
-        auto* row = new QHBoxLayout(credit);
-        row->setContentsMargins(0, 0, 0, 0);
-        const auto figure = [credit, row](const QString& caption, const char* name) {
-            row->addWidget(new QLabel(caption, credit));
-            auto* value = new QLabel(QStringLiteral("0"), credit);
-            value->setObjectName(QLatin1String(name));
-            row->addWidget(value);
-            return value;
-        };
-        lblNeedRecive = figure(QStringLiteral("客户欠款"), "lblNeedRecive");
-        lblMaxDay = figure(QStringLiteral("信用天数"), "lblMaxDay");
-        lblMaxAmount = figure(QStringLiteral("信用额度"), "lblMaxAmount");
-        row->addStretch(1);
-        grid->addWidget(credit, 3, 0, 1, 6);
+    if (m_kind.sales()) {
+        m_credit.emplace(headerFields, ClientCreditFigures::Format::Short, QStringLiteral("0"));
+        lblNeedRecive = m_credit->lblNeedRecive;
+        lblMaxDay = m_credit->lblMaxDay;
+        lblMaxAmount = m_credit->lblMaxAmount;
     }
 }
 
@@ -263,18 +183,8 @@ void TfrmOrder::dtsMainAfterOpen()
 
 void TfrmOrder::refreshClientLabels(bool receivableOnly)
 {
-    if (!lblNeedRecive)
-        return;
-    const data::Field* client = dtsMain.isActive() ? dtsMain.findField(m_kind.side->partnerColumn) : nullptr;
-    const QString clientNo = client && !dtsMain.isEmpty() ? client->asString() : QString();
-    const auto show = [&](QLabel* label, int kind) {
-        label->setText(QString::number(GetClientCreditValue(connection(), clientNo, kind)));
-    };
-    show(lblNeedRecive, kClientReceivable);
-    if (receivableOnly)
-        return;
-    show(lblMaxDay, kClientCreditDays);
-    show(lblMaxAmount, kClientCreditAmount);
+    if (m_credit)
+        m_credit->refresh(connection(), dtsMain, receivableOnly);
 }
 
 TfrmBuyOrder::TfrmBuyOrder(const forms::FormContext& context, QWidget* parent)

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <optional>
+
 #include "documents/bill/TfrmRootOrderBill.h"
 #include "trade/orders/OrderKind.h"
+#include "trade/side/TradeHeader.h"
 
 class QCheckBox;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class QToolButton;
 
 namespace lumora::trade {
 
@@ -25,14 +28,14 @@ public:
     const OrderKind& kind() const { return m_kind; }
 
     QLineEdit* suidbPartner;  // suidbSupplier / suidbClient
-    QPushButton* btPartner;   // btSupplier / btClient
+    QToolButton* btPartner;   // btSupplier / btClient
     QLineEdit* suidbStoreName;
-    QPushButton* btStoreName;
+    QToolButton* btStoreName;
     QDateEdit* dbDtDeleryDate;
     QLineEdit* suidbDepartment;
-    QPushButton* btDepartment;
+    QToolButton* btDepartment;
     QLineEdit* suidbCounterMan;
-    QPushButton* btCounterMan;
+    QToolButton* btCounterMan;
     QLineEdit* suidbMemo;
     QGroupBox* grbSelectType;
     QCheckBox* chkSelectStore;
@@ -42,7 +45,7 @@ public:
     QLineEdit* suidbPreAmount;
     QLabel* lblRePayType;
     QLineEdit* suidbRePayType;
-    QPushButton* btSelectRePay;
+    QToolButton* btSelectRePay;
     // The client's receivable, credit days and credit amount (sales order only; null otherwise).
     QLabel* lblNeedRecive = nullptr;
     QLabel* lblMaxDay = nullptr;
@@ -66,12 +69,12 @@ public:
 
 private:
     void buildHeader();
-    QLineEdit* lookupEdit(const char* name, int tag, const QString& field);
-    QPushButton* lookupButton(const char* name, int tag);
     void focusField(const QString& field);
     void refreshClientLabels(bool receivableOnly);
 
     const OrderKind& m_kind;
+    // Sales order only.
+    std::optional<ClientCreditFigures> m_credit;
 };
 
 // The purchase order, "采购订单" (module frmBuyOrder).

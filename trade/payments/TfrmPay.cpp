@@ -2,9 +2,6 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QGridLayout>
-#include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -15,31 +12,12 @@
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/Posting.h"
 #include "platform/grid/DataGridView.h"
-#include "platform/grid/FieldBinder.h"
 #include "trade/payments/PaymentService.h"
 #include "trade/payments/TfrmSelectPayDetail.h"
 
 namespace lumora::trade {
 
 namespace {
-
-QLineEdit* lineEdit(QWidget* parent, const char* name, int tag)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    if (tag > 0)
-        edit->setProperty("Tag", tag);
-    return edit;
-}
-
-QToolButton* lookupButton(QWidget* parent, const char* name, int tag)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(QStringLiteral("..."));
-    button->setProperty("Tag", tag);
-    return button;
-}
 
 bool hasRow(const data::DataSet& dataSet)
 {
@@ -71,58 +49,31 @@ TfrmPay::TfrmPay(const PaymentKind& kind, const forms::FormContext& context, QWi
     btBB->setVisible(true);
     connect(btBB, &QToolButton::clicked, this, &TfrmPay::btBBClick);
 
-    auto* fields = new QWidget(pnlHeaderFields);
-    pnlHeaderFields->layout()->addWidget(fields);
-    auto* grid = new QGridLayout(fields);
-    grid->setContentsMargins(0, 0, 0, 0);
     const TradeSide& side = *kind.side;
-    const auto label = [&](const QString& text, int row, int column) {
-        auto* l = new QLabel(text, fields);
-        grid->addWidget(l, row, column);
-        return l;
-    };
-    label(side.partnerWord, 0, 0);
-    suidbPartner = lineEdit(fields, side.purchase() ? "suidbSupplier" : "suidbClient", side.partnerLookupTag);
-    grid->addWidget(suidbPartner, 0, 1);
-    grid->addWidget(lookupButton(fields, "btSelectPartner", side.partnerLookupTag), 0, 2);
-    label(kind.typeWord, 0, 3);
-    suicmbPayType = new QComboBox(fields);
+    suidbPartner = headerFields.lineEdit(side.purchase() ? QStringLiteral("suidbSupplier") : QStringLiteral("suidbClient"),
+                                         side.partnerNameColumn, side.partnerLookupTag);
+    headerFields.add(side.partnerWord, suidbPartner, headerFields.button(QStringLiteral("btSelectPartner"), side.partnerLookupTag));
+    suicmbPayType = new QComboBox(pnlHeaderFields);
     suicmbPayType->setObjectName(QStringLiteral("suicmbPayType"));
     for (const QString& item : kind.payTypeItems)
         suicmbPayType->addItem(Translate(item));
     suicmbPayType->setEnabled(false);
-    grid->addWidget(suicmbPayType, 0, 4);
-    label(QStringLiteral("部门"), 1, 0);
-    suidbDepartment = lineEdit(fields, "suidbDepartment", 5);
-    grid->addWidget(suidbDepartment, 1, 1);
-    grid->addWidget(lookupButton(fields, "btSelectDepartment", 5), 1, 2);
-    label(QStringLiteral("业务员"), 1, 3);
-    suidbCounterMan = lineEdit(fields, "suidbCounterMan", 6);
-    grid->addWidget(suidbCounterMan, 1, 4);
-    grid->addWidget(lookupButton(fields, "btSelectCounterMan", 6), 1, 5);
-    lblRePayType = label(QStringLiteral("结算帐户"), 2, 0);
-    lblRePayType->setObjectName(QStringLiteral("lblRePayType"));
-    suidbRePayType = lineEdit(fields, "suidbRePayType", 4);
-    grid->addWidget(suidbRePayType, 2, 1);
-    btSelectRePay = lookupButton(fields, "btSelectRePay", 4);
-    grid->addWidget(btSelectRePay, 2, 2);
-    label(kind.amountWord, 2, 3);
-    suidbPayAmount = lineEdit(fields, "suidbPayAmount", 0);
-    grid->addWidget(suidbPayAmount, 2, 4);
-    spbtAutoPay = new QToolButton(fields);
-    spbtAutoPay->setObjectName(QStringLiteral("spbtAutoPay"));
+    headerFields.add(kind.typeWord, suicmbPayType);
+    suidbDepartment = headerFields.lineEdit(QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), 5);
+    headerFields.add(QStringLiteral("部门"), suidbDepartment, headerFields.button(QStringLiteral("btSelectDepartment"), 5));
+    suidbCounterMan = headerFields.lineEdit(QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), 6);
+    headerFields.add(QStringLiteral("业务员"), suidbCounterMan, headerFields.button(QStringLiteral("btSelectCounterMan"), 6));
+    m_account = AddRePayAccount(headerFields, QStringLiteral("结算帐户"));
+    lblRePayType = m_account.label;
+    suidbRePayType = m_account.edit;
+    btSelectRePay = m_account.button;
+    suidbPayAmount = headerFields.lineEdit(QStringLiteral("suidbPayAmount"), QStringLiteral("Amount"));
+    spbtAutoPay = headerFields.button(QStringLiteral("spbtAutoPay"));
     spbtAutoPay->setText(kind.autoCaption);
-    grid->addWidget(spbtAutoPay, 2, 5);
-    label(QStringLiteral("备注"), 3, 0);
-    suidbMemo = lineEdit(fields, "suidbMemo", 0);
-    grid->addWidget(suidbMemo, 3, 1, 1, 5);
+    headerFields.add(kind.amountWord, suidbPayAmount, spbtAutoPay);
+    suidbMemo = headerFields.addEdit(QStringLiteral("备注"), QStringLiteral("suidbMemo"), QStringLiteral("Memo"));
+    headerFields.setSpan(suidbMemo, 3);
 
-    dsMain->bind(suidbPartner, side.partnerNameColumn);
-    dsMain->bind(suidbDepartment, QStringLiteral("DepartmentName"));
-    dsMain->bind(suidbCounterMan, QStringLiteral("EmployeeName"));
-    dsMain->bind(suidbRePayType, QStringLiteral("RePayName"));
-    dsMain->bind(suidbPayAmount, QStringLiteral("Amount"));
-    dsMain->bind(suidbMemo, QStringLiteral("Memo"));
     connect(suicmbPayType, &QComboBox::currentIndexChanged, this, &TfrmPay::suicmbPayTypeChange);
     connect(spbtAutoPay, &QToolButton::clicked, this, &TfrmPay::spbtAutoPayClick);
 
@@ -160,12 +111,6 @@ void TfrmPay::focusField(const QString& field)
         control = dbOrderDate;
     if (control)
         control->setFocus();
-}
-
-void TfrmPay::setAccountEnabled(bool enabled)
-{
-    for (QWidget* control : std::initializer_list<QWidget*>{lblRePayType, suidbRePayType, btSelectRePay})
-        control->setEnabled(enabled);
 }
 
 void TfrmPay::ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error)
@@ -221,7 +166,7 @@ void TfrmPay::bAddExecute()
         const QSignalBlocker blocker(suicmbPayType);
         suicmbPayType->setCurrentIndex(0);
     }
-    setAccountEnabled(true);
+    m_account.setEnabled(true);
     if (hasRow(dtsMain)) {
         dtsMain.edit();
         dtsMain.setValue(QStringLiteral("PayType"), 1);
@@ -254,7 +199,7 @@ void TfrmPay::suicmbPayTypeChange(int index)
     if (!suitbSave->isEnabled())
         return;
     const PayTypeRule* rule = PayTypeRuleOf(index + 1);
-    setAccountEnabled(!rule || rule->keepsAccount);
+    m_account.setEnabled(!rule || rule->keepsAccount);
     if (hasRow(dtsMain)) {
         dtsMain.edit();
         dtsMain.setValue(QStringLiteral("PayType"), index + 1);

@@ -2,6 +2,7 @@
 
 #include "documents/bill/TfrmRootOrderBill.h"
 #include "trade/payments/PaymentKind.h"
+#include "trade/side/TradeHeader.h"
 
 class QComboBox;
 class QLabel;
@@ -56,9 +57,10 @@ public:
 
 private:
     void focusField(const QString& field);
-    void setAccountEnabled(bool enabled);
 
     const PaymentKind& m_kind;
+    // Kept by the pay types that settle through an account.
+    RePayAccount m_account;
 };
 
 class TfrmJHPay : public TfrmPay {

@@ -1,12 +1,8 @@
 #include "trade/returns/TfrmReturnOrder.h"
 
-#include <QCheckBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QToolButton>
 
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "documents/state/DocumentState.h"
@@ -15,6 +11,7 @@
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/grid/FieldBinder.h"
 #include "trade/returns/ReturnOrderService.h"
+#include "trade/side/TradeHeader.h"
 
 namespace lumora::trade {
 
@@ -45,88 +42,48 @@ TfrmReturnOrder::TfrmReturnOrder(const forms::FormContext& context, const Return
     redCopyColumns = kind.redCopy;
 
     const bool purchase = kind.trade->purchase();
-    auto* grid = qobject_cast<QGridLayout*>(pnlHeaderFields->layout());
-    const auto label = [this](const char* name, const QString& caption) {
-        auto* l = new QLabel(caption, pnlHeaderFields);
-        l->setObjectName(QLatin1String(name));
-        return l;
+    const auto captioned = [this](QWidget* control, QAbstractButton* button, const QString& caption, const char* labelName) {
+        headerFields.add(caption, control, button);
+        QLabel* label = headerFields.labelOf(control);
+        label->setObjectName(QLatin1String(labelName));
+        return label;
     };
-    const auto edit = [this](const QString& name, const QString& field, int tag) {
-        auto* e = new QLineEdit(pnlHeaderFields);
-        e->setObjectName(name);
-        if (tag)
-            e->setProperty("Tag", tag);
-        dsMain->bind(e, field);
-        return e;
-    };
-    const auto button = [this](const QString& name, int tag, const QString& text = QStringLiteral("...")) {
-        auto* b = new QPushButton(text, pnlHeaderFields);
-        b->setObjectName(name);
-        b->setMaximumWidth(40);
-        if (tag)
-            b->setProperty("Tag", tag);
-        return b;
-    };
-    const auto place = [grid](int row, int column, QLabel* l, QLineEdit* e, QPushButton* b) {
-        auto* box = new QHBoxLayout;
-        box->setSpacing(1);
-        box->addWidget(e, 1);
-        if (b)
-            box->addWidget(b);
-        grid->addWidget(l, row, column * 2);
-        grid->addLayout(box, row, column * 2 + 1);
-    };
-
-    lblPartner = label("lblPartner", purchase ? QStringLiteral("供应商") : QStringLiteral("客    户"));
-    suidbPartner = edit(sideName(kind, "suidbSupplier", "suidbClient"), kind.trade->partnerNameColumn, kind.trade->partnerLookupTag);
-    btPartner = button(sideName(kind, "btSupplier", "btClient"), kind.trade->partnerLookupTag);
-    lblDepartment = label("lblDepartment", purchase ? QStringLiteral("部  门") : QStringLiteral("部    门"));
-    suidbDepartment = edit(QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), 5);
-    btDepartment = button(QStringLiteral("btDepartment"), 5);
-    lblStoreName = label("lblStoreName", QStringLiteral("仓  库"));
-    suidbStoreName = edit(QStringLiteral("suidbStoreName"), QStringLiteral("StoreName"), 3);
-    btStoreName = button(QStringLiteral("btStoreName"), 3);
-    lblCounterMan = label("lblCounterMan", QStringLiteral("业务员"));
-    suidbCounterMan = edit(QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), 6);
-    btCounterMan = button(sideName(kind, "btCounterMan", "btsuiCounbterMan"), 6);
-    lblOrder = label("lblOrder", QStringLiteral("订单号"));
-    suidbOrder = edit(sideName(kind, "suidbBuyOrder", "suidbSaleOrder"), QStringLiteral("ReturnOrderNo"), 0);
+    suidbPartner = headerFields.lineEdit(sideName(kind, "suidbSupplier", "suidbClient"), kind.trade->partnerNameColumn,
+                                         kind.trade->partnerLookupTag);
+    btPartner = headerFields.button(sideName(kind, "btSupplier", "btClient"), kind.trade->partnerLookupTag);
+    lblPartner = captioned(suidbPartner, btPartner, purchase ? QStringLiteral("供应商") : QStringLiteral("客    户"), "lblPartner");
+    suidbDepartment = headerFields.lineEdit(QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), 5);
+    btDepartment = headerFields.button(QStringLiteral("btDepartment"), 5);
+    lblDepartment =
+        captioned(suidbDepartment, btDepartment, purchase ? QStringLiteral("部  门") : QStringLiteral("部    门"), "lblDepartment");
+    suidbStoreName = headerFields.lineEdit(QStringLiteral("suidbStoreName"), QStringLiteral("StoreName"), 3);
+    btStoreName = headerFields.button(QStringLiteral("btStoreName"), 3);
+    lblStoreName = captioned(suidbStoreName, btStoreName, QStringLiteral("仓  库"), "lblStoreName");
+    suidbCounterMan = headerFields.lineEdit(QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), 6);
+    btCounterMan = headerFields.button(sideName(kind, "btCounterMan", "btsuiCounbterMan"), 6);
+    lblCounterMan = captioned(suidbCounterMan, btCounterMan, QStringLiteral("业务员"), "lblCounterMan");
+    suidbOrder = headerFields.lineEdit(sideName(kind, "suidbBuyOrder", "suidbSaleOrder"), QStringLiteral("ReturnOrderNo"));
     dsMain->setControlReadOnly(suidbOrder, true);
-    bt = button(QStringLiteral("bt"), 0, QStringLiteral("......."));
-    lblMemo = label("lblMemo", purchase ? QStringLiteral("备  注") : QStringLiteral("备    注"));
-    suidbMemo = edit(QStringLiteral("suidbMemo"), QStringLiteral("Memo"), 0);
-    place(0, 0, lblPartner, suidbPartner, btPartner);
-    place(0, 1, lblDepartment, suidbDepartment, btDepartment);
-    place(0, 2, lblStoreName, suidbStoreName, btStoreName);
-    place(1, 0, lblCounterMan, suidbCounterMan, btCounterMan);
-    place(1, 1, lblOrder, suidbOrder, bt);
-    place(1, 2, lblMemo, suidbMemo, nullptr);
+    bt = headerFields.button(QStringLiteral("bt"));
+    bt->setText(QStringLiteral("......."));
+    lblOrder = captioned(suidbOrder, bt, QStringLiteral("订单号"), "lblOrder");
+    suidbMemo = headerFields.lineEdit(QStringLiteral("suidbMemo"), QStringLiteral("Memo"));
+    lblMemo = captioned(suidbMemo, nullptr, purchase ? QStringLiteral("备  注") : QStringLiteral("备    注"), "lblMemo");
 
-    lblPreAmount = label("lblPreAmount", purchase ? QStringLiteral("预付金额") : QStringLiteral("预收金额"));
-    suidbPreAmount = edit(QStringLiteral("suidbPreAmount"), QStringLiteral("PreAmount"), 0);
-    lblRePayType = label("lblRePayType", QStringLiteral("结算帐户"));
-    suidbRePayType = edit(QStringLiteral("suidbRePayType"), QStringLiteral("RePayName"), 4);
-    btSelectRePay = button(QStringLiteral("btSelectRePay"), 4);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblPreAmount, suidbPreAmount, lblRePayType, suidbRePayType, btSelectRePay})
-        w->setEnabled(false);
-    grbSelectType = new QGroupBox(pnlHeaderFields);
-    grbSelectType->setObjectName(QStringLiteral("grbSelectType"));
-    auto* settle = new QHBoxLayout(grbSelectType);
-    const auto box = [this](const char* name, const QString& caption) {
-        auto* b = new QCheckBox(caption, grbSelectType);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    chkSelectStore = box("chkSelectStore", QStringLiteral("清货"));
-    chkSelectPay = box("chkSelectPay", kind.prepaidWord);
-    chkSelectPayNStore = box("chkSelectPayNStore", QStringLiteral("货款结清"));
-    for (QCheckBox* b : {chkSelectStore, chkSelectPay, chkSelectPayNStore})
-        settle->addWidget(b);
-    place(2, 0, lblPreAmount, suidbPreAmount, nullptr);
-    place(2, 1, lblRePayType, suidbRePayType, btSelectRePay);
-    grid->addWidget(grbSelectType, 2, 4, 1, 2);
+    const SettleControls settle =
+        AddSettleControls(headerFields, {QStringLiteral("清货"), kind.prepaidWord, QStringLiteral("货款结清"),
+                                         purchase ? QStringLiteral("预付金额") : QStringLiteral("预收金额"), QStringLiteral("结算帐户")});
+    grbSelectType = settle.grbSelectType;
+    chkSelectStore = settle.chkSelectStore;
+    chkSelectPay = settle.chkSelectPay;
+    chkSelectPayNStore = settle.chkSelectPayNStore;
+    lblPreAmount = settle.lblPreAmount;
+    suidbPreAmount = settle.suidbPreAmount;
+    lblRePayType = settle.rePay.label;
+    suidbRePayType = settle.rePay.edit;
+    btSelectRePay = settle.rePay.button;
 
-    connect(bt, &QPushButton::clicked, this, [this] { btClick(); });
+    connect(bt, &QToolButton::clicked, this, [this] { btClick(); });
 }
 
 void TfrmReturnOrder::dtsMainAfterOpen()

@@ -9,7 +9,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class QToolButton;
 
 namespace lumora::trade {
 
@@ -25,26 +25,26 @@ public:
 
     QLabel* lblPartner;
     QLineEdit* suidbPartner; // suidbSupplier / suidbClient
-    QPushButton* btPartner;  // btSupplier / btClient
+    QToolButton* btPartner;  // btSupplier / btClient
     QLabel* lblDepartment;
     QLineEdit* suidbDepartment;
-    QPushButton* btDepartment;
+    QToolButton* btDepartment;
     QLabel* lblCounterMan;
     QLineEdit* suidbCounterMan;
-    QPushButton* btCounterMan; // btCounterMan / btsuiCounbterMan
+    QToolButton* btCounterMan; // btCounterMan / btsuiCounbterMan
     QLabel* lblStoreName;
     QLineEdit* suidbStoreName;
-    QPushButton* btStoreName;
+    QToolButton* btStoreName;
     QLabel* lblOrder;
     QLineEdit* suidbOrder; // suidbBuyOrder / suidbSaleOrder: ReturnOrderNo
-    QPushButton* bt;
+    QToolButton* bt;
     QLabel* lblMemo;
     QLineEdit* suidbMemo;
     QLabel* lblPreAmount;
     QLineEdit* suidbPreAmount;
     QLabel* lblRePayType;
     QLineEdit* suidbRePayType;
-    QPushButton* btSelectRePay;
+    QToolButton* btSelectRePay;
     QGroupBox* grbSelectType;
     QCheckBox* chkSelectStore;
     QCheckBox* chkSelectPay;

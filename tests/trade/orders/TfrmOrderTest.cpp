@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <memory>
 
@@ -186,6 +187,20 @@ TEST_P(TfrmOrderTest, SalesOrderShowsTheClientsCredit)
     w->bSave->trigger();
     w->bCheck->trigger();
     EXPECT_EQ(w->lblNeedRecive->text(), QStringLiteral("243.45")) << messages.titles().join(' ').toStdString();
+}
+
+// Figures of a million and more are shown in full, not cut to six digits or written with an
+// exponent.
+TEST_P(TfrmOrderTest, SalesOrderShowsLargeCreditFiguresInFull)
+{
+    conn().execute(QStringLiteral("UPDATE JBClient SET NeedRecive=1234567.89, SDayMax=365, SAmountMax=25000000 WHERE ClientNo='C1'"));
+    TfrmOrder* w = openFromMenu(QStringLiteral("NXSOrder"));
+    ASSERT_TRUE(w);
+    w->bAdd->trigger();
+    w->btPartner->click();
+    EXPECT_EQ(w->lblNeedRecive->text(), QStringLiteral("1234567.89"));
+    EXPECT_EQ(w->lblMaxDay->text(), QStringLiteral("365"));
+    EXPECT_EQ(w->lblMaxAmount->text(), QStringLiteral("25000000"));
 }
 
 // Saving checks the order: the message of the first failed check in the error box, nothing stored.

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTimer>
 
 #include "documents/picklist/TfrmRootSelectOrder.h"

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QWidget>
+
+#include <vector>
+
+#include "documents/bill/HeaderFields.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/grid/FieldBinder.h"
+
+using namespace lumora;
+using namespace lumora::documents;
+
+namespace {
+
+// Where a control stands in the header grid: its row, first column and width in grid columns.
+struct Place {
+    int row;
+    int column;
+    int columnSpan;
+    bool operator==(const Place&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Place& place)
+{
+    return out << '(' << place.row << ", " << place.column << ", " << place.columnSpan << ')';
+}
+
+Place placeOf(QGridLayout* grid, QWidget* widget)
+{
+    int row = -1;
+    int column = -1;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    const int index = grid->indexOf(widget);
+    if (index >= 0)
+        grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    return {row, column, columnSpan};
+}
+
+struct SpanCase {
+    const char* name;
+    std::vector<int> spans;       // of the controls, in reading order, three a row
+    std::vector<Place> expected;  // of each control; its caption stands in the column before it
+    std::vector<int> buttonColumns; // of each control's button
+};
+
+class HeaderFieldsSpan : public ::testing::TestWithParam<SpanCase> {};
+
+// Captions, controls and buttons keep reading order, three cells a row; a widened control covers
+// its cells up to the last button column, and one that does not fit in what is left of its row
+// starts the next.
+TEST_P(HeaderFieldsSpan, LaysOutWidenedControlsInReadingOrder)
+{
+    const SpanCase& c = GetParam();
+    data::DataSet header;
+    grid::FieldBinder binder(&header);
+    QWidget panel;
+    HeaderFields fields(&panel, &binder);
+    std::vector<QLineEdit*> edits;
+    std::vector<QToolButton*> buttons;
+    for (std::size_t i = 0; i < c.spans.size(); ++i) {
+        const QString name = QStringLiteral("edit%1").arg(i);
+        buttons.push_back(fields.button(name + QStringLiteral("Button")));
+        edits.push_back(fields.lineEdit(name, QStringLiteral("Memo")));
+        fields.add(name, edits.back(), buttons.back());
+    }
+    for (std::size_t i = 0; i < c.spans.size(); ++i)
+        fields.setSpan(edits[i], c.spans[i]);
+    for (std::size_t i = 0; i < c.spans.size(); ++i) {
+        const Place control = placeOf(fields.grid(), edits[i]);
+        EXPECT_EQ(control, c.expected[i]) << "control " << i;
+        EXPECT_EQ(placeOf(fields.grid(), fields.labelOf(edits[i])), (Place{control.row, control.column - 1, 1})) << "caption " << i;
+        EXPECT_EQ(placeOf(fields.grid(), buttons[i]), (Place{control.row, c.buttonColumns[i], 1})) << "button " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spans, HeaderFieldsSpan,
+    ::testing::Values(SpanCase{"NoneWidened", {1, 1, 1, 1}, {{0, 1, 1}, {0, 4, 1}, {0, 7, 1}, {1, 1, 1}}, {2, 5, 8, 2}},
+                      SpanCase{"RowWideAfterTwo", {1, 1, 3, 1}, {{0, 1, 1}, {0, 4, 1}, {1, 1, 7}, {2, 1, 1}}, {2, 5, 8, 2}},
+                      SpanCase{"TwoCellsBesideOne", {2, 1, 2}, {{0, 1, 4}, {0, 7, 1}, {1, 1, 4}}, {5, 8, 5}},
+                      SpanCase{"OutOfRangeSpansClamped", {1, 9, 0}, {{0, 1, 1}, {1, 1, 7}, {2, 1, 1}}, {2, 8, 2}}),
+    [](const ::testing::TestParamInfo<SpanCase>& info) { return std::string(info.param.name); });
+
+// A control placed before a widened one pushes it on; the spans of the others stay theirs.
+TEST(HeaderFields, InsertedControlMovesAWidenedOneOn)
+{
+    data::DataSet header;
+    grid::FieldBinder binder(&header);
+    QWidget panel;
+    HeaderFields fields(&panel, &binder);
+    QLineEdit* first = fields.addEdit(QStringLiteral("first"), QStringLiteral("first"), QStringLiteral("Memo"));
+    QLineEdit* second = fields.addEdit(QStringLiteral("second"), QStringLiteral("second"), QStringLiteral("Memo"));
+    QLineEdit* memo = fields.addEdit(QStringLiteral("memo"), QStringLiteral("memo"), QStringLiteral("Memo"));
+    fields.setSpan(memo, 3);
+    EXPECT_EQ(placeOf(fields.grid(), memo), (Place{1, 1, 7}));
+    QLineEdit* inserted = fields.addEdit(QStringLiteral("inserted"), QStringLiteral("inserted"), QStringLiteral("Memo"), 0, false, 0);
+    EXPECT_EQ(placeOf(fields.grid(), inserted), (Place{0, 1, 1}));
+    EXPECT_EQ(placeOf(fields.grid(), first), (Place{0, 4, 1}));
+    EXPECT_EQ(placeOf(fields.grid(), second), (Place{0, 7, 1}));
+    EXPECT_EQ(placeOf(fields.grid(), memo), (Place{1, 1, 7}));
+    fields.setSpan(inserted, 2);
+    EXPECT_EQ(placeOf(fields.grid(), inserted), (Place{0, 1, 4}));
+    EXPECT_EQ(placeOf(fields.grid(), first), (Place{0, 7, 1}));
+    EXPECT_EQ(placeOf(fields.grid(), second), (Place{1, 1, 1}));
+    EXPECT_EQ(placeOf(fields.grid(), memo), (Place{2, 1, 7}));
+}
+
+} // namespace
