@@ -21,6 +21,7 @@
 
 #include "framework/keys/Keys.h"
 #include "framework/messagebox/MessageBox.h"
+#include "framework/metadata/ModuleMetadata.h"
 #include "framework/rights/Rights.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/DialogService.h"
@@ -237,12 +238,12 @@ TfrmGoodsEdit::TfrmGoodsEdit(const forms::FormContext& context, GoodsEditFiles f
     auto* stockLayout = static_cast<QGridLayout*>(suiTabSheet3->layout());
     dtsStore.setObjectName(QStringLiteral("dtsStore"));
     m_storeModel = new grid::DataSetModel(&dtsStore, this);
-    m_storeModel->setColumns({{.fieldName = QStringLiteral("StoreCode"), .caption = Translate("仓库编号"), .width = 90},
-                              {.fieldName = QStringLiteral("StoreName"), .caption = Translate("仓库名称"), .width = 150},
-                              {.fieldName = QStringLiteral("Quantity"), .caption = Translate("库存数"), .width = 90},
-                              {.fieldName = QStringLiteral("LoseQty"), .caption = Translate("损坏数量"), .width = 90},
-                              {.fieldName = QStringLiteral("CostPrice"), .caption = Translate("成本价"), .width = 90, .visible = false},
-                              {.fieldName = QStringLiteral("Amount"), .caption = Translate("当前库存金额"), .width = 100, .visible = false}});
+    m_storeModel->setColumns({metadata::MakeColumn(QStringLiteral("StoreCode"), Translate("仓库编号"), 90),
+                              metadata::MakeColumn(QStringLiteral("StoreName"), Translate("仓库名称"), 150),
+                              metadata::MakeColumn(QStringLiteral("Quantity"), Translate("库存数"), 90),
+                              metadata::MakeColumn(QStringLiteral("LoseQty"), Translate("损坏数量"), 90),
+                              metadata::MakeColumn(QStringLiteral("CostPrice"), Translate("成本价"), 90, false),
+                              metadata::MakeColumn(QStringLiteral("Amount"), Translate("当前库存金额"), 100, false)});
     m_storeModel->setReadOnly(true);
     dbgStore = new grid::DataGridView(suiTabSheet3);
     dbgStore->setObjectName(QStringLiteral("dbgStore"));
@@ -253,12 +254,12 @@ TfrmGoodsEdit::TfrmGoodsEdit(const forms::FormContext& context, GoodsEditFiles f
     auto* kitLayout = static_cast<QGridLayout*>(suiTabSheet6->layout());
     dtsGoodsCombine.setObjectName(QStringLiteral("dtsGoodsCombine"));
     m_combineModel = new grid::DataSetModel(&dtsGoodsCombine, this);
-    const grid::ColumnSpec code{.fieldName = QStringLiteral("GoodsCode"), .caption = Translate("商品编号"), .width = 90, .readOnly = true};
-    const grid::ColumnSpec name{.fieldName = QStringLiteral("GoodsName"), .caption = Translate("商品名称"), .width = 150, .readOnly = true};
-    const grid::ColumnSpec model{.fieldName = QStringLiteral("Model"), .caption = Translate("规格"), .width = 90, .readOnly = true};
-    const grid::ColumnSpec unit{.fieldName = QStringLiteral("BaseUnit"), .caption = Translate("基本单位"), .width = 70, .readOnly = true};
-    m_combineModel->setColumns({code, name, model, unit, {.fieldName = QStringLiteral("Quantity"), .caption = Translate("数量"), .width = 70},
-                                {.fieldName = QStringLiteral("LoseRate"), .caption = Translate("损耗率(%)"), .width = 80}});
+    const grid::ColumnSpec code = metadata::MakeColumn(QStringLiteral("GoodsCode"), Translate("商品编号"), 90, true, true);
+    const grid::ColumnSpec name = metadata::MakeColumn(QStringLiteral("GoodsName"), Translate("商品名称"), 150, true, true);
+    const grid::ColumnSpec model = metadata::MakeColumn(QStringLiteral("Model"), Translate("规格"), 90, true, true);
+    const grid::ColumnSpec unit = metadata::MakeColumn(QStringLiteral("BaseUnit"), Translate("基本单位"), 70, true, true);
+    m_combineModel->setColumns({code, name, model, unit, metadata::MakeColumn(QStringLiteral("Quantity"), Translate("数量"), 70),
+                                metadata::MakeColumn(QStringLiteral("LoseRate"), Translate("损耗率(%)"), 80)});
     dbgGoodsCombine = new grid::DataGridView(suiTabSheet6);
     dbgGoodsCombine->setObjectName(QStringLiteral("dbgGoodsCombine"));
     dbgGoodsCombine->setDataSetModel(m_combineModel);
