@@ -1,14 +1,13 @@
 // Opening a dataset against iterating the same query, and inserting a dataset's rows against a bare
 // prepared-insert loop, on SQLite and (when LUMORA_TEST_PG names a server) on PostgreSQL; reading
 // every cell through the grid model against reading the dataset's values.
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 
-#include "bench/support/BenchDatabases.h"
+#include "bench/support/BenchMain.h"
+#include "bench/support/RawWork.h"
+#include "bench/support/SideBySide.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/grid/DataSetModel.h"
@@ -22,13 +21,6 @@ constexpr int kInsertRows = 10000;
 const QString kSelect = QStringLiteral("SELECT GoodsNo, GoodsName, Quantity, Price, Amount, OrderDate FROM BenchLine");
 const QString kInsert = QStringLiteral("INSERT INTO BenchCopy (GoodsNo, GoodsName, Quantity, Price, Amount, OrderDate) "
                                        "VALUES (?, ?, ?, ?, ?, ?)");
-
-struct Backend {
-    db::Connection* connection = nullptr;
-};
-
-Backend g_sqlite;
-Backend g_postgres;
 
 QVariantList rowValues(int i)
 {
@@ -54,30 +46,10 @@ void createSchema(db::Connection& c)
     tx.commit();
 }
 
-db::Connection* connectionFor(int backend, benchmark::State& state)
-{
-    db::Connection* c = backend == 0 ? g_sqlite.connection : g_postgres.connection;
-    if (!c)
-        state.SkipWithError("LUMORA_TEST_PG is not set: no PostgreSQL server");
-    return c;
-}
-
-// The minimal raw work of an open: every value of every row read once.
+// The minimal raw work of an open.
 void iterateQuery(db::Connection& c)
 {
-    QSqlQuery query(c.database());
-    query.setForwardOnly(true);
-    query.exec(kSelect);
-    const int columns = query.record().count();
-    qint64 rows = 0;
-    while (query.next()) {
-        for (int i = 0; i < columns; ++i) {
-            QVariant v = query.value(i);
-            benchmark::DoNotOptimize(v);
-        }
-        ++rows;
-    }
-    benchmark::DoNotOptimize(rows);
+    benchmark::DoNotOptimize(bench::ReadEveryValue(c, kSelect));
 }
 
 void openDataSet(db::Connection& c)
@@ -87,24 +59,25 @@ void openDataSet(db::Connection& c)
     benchmark::DoNotOptimize(ds.recordCount());
 }
 
-void BM_IterateQuery(benchmark::State& state)
+// Every row of the statement read by `read`, on the engine of the benchmark's argument.
+void readRows(benchmark::State& state, void (*read)(db::Connection&))
 {
-    db::Connection* c = connectionFor(static_cast<int>(state.range(0)), state);
+    db::Connection* c = bench::EngineConnection(state);
     if (!c)
         return;
     for (auto _ : state)
-        iterateQuery(*c);
+        read(*c);
     state.SetItemsProcessed(state.iterations() * kOpenRows);
+}
+
+void BM_IterateQuery(benchmark::State& state)
+{
+    readRows(state, iterateQuery);
 }
 
 void BM_OpenDataSet(benchmark::State& state)
 {
-    db::Connection* c = connectionFor(static_cast<int>(state.range(0)), state);
-    if (!c)
-        return;
-    for (auto _ : state)
-        openDataSet(*c);
-    state.SetItemsProcessed(state.iterations() * kOpenRows);
+    readRows(state, openDataSet);
 }
 
 // Both in turn in every iteration, so that a changing load on the machine weighs on both alike. The
@@ -113,52 +86,39 @@ void BM_OpenDataSet(benchmark::State& state)
 // "with_free" the ratio when freeing the rows again (a close, or the start of a reopen) is counted.
 void BM_OpenOverQuery(benchmark::State& state)
 {
-    db::Connection* c = connectionFor(static_cast<int>(state.range(0)), state);
+    db::Connection* c = bench::EngineConnection(state);
     if (!c)
         return;
-    using Clock = std::chrono::steady_clock;
-    double queryTime = 0;
-    double openTime = 0;
+    bench::SideBySide timing;
     double freeTime = 0;
-    double fastestQuery = 1e9;
-    double fastestOpen = 1e9;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        iterateQuery(*c);
-        const auto t1 = Clock::now();
+        timing.bare([&] { iterateQuery(*c); });
         data::DataSet ds;
-        ds.open(*c, kSelect);
-        const auto t2 = Clock::now();
+        timing.ours([&] { ds.open(*c, kSelect); });
         benchmark::DoNotOptimize(ds.recordCount());
+        const auto closing = std::chrono::steady_clock::now();
         ds.close();
-        const auto t3 = Clock::now();
-        const double query = std::chrono::duration<double>(t1 - t0).count();
-        const double open = std::chrono::duration<double>(t2 - t1).count();
-        queryTime += query;
-        openTime += open;
-        freeTime += std::chrono::duration<double>(t3 - t2).count();
-        fastestQuery = std::min(fastestQuery, query);
-        fastestOpen = std::min(fastestOpen, open);
-        state.SetIterationTime(open);
+        freeTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
+        state.SetIterationTime(timing.lastOurs());
     }
-    state.counters["ratio"] = openTime / queryTime;
-    state.counters["fastest"] = fastestOpen / fastestQuery;
-    state.counters["with_free"] = (openTime + freeTime) / queryTime;
+    state.counters["ratio"] = timing.ratio();
+    state.counters["fastest"] = timing.fastestRatio();
+    state.counters["with_free"] = (timing.oursTotal() + freeTime) / timing.bareTotal();
     state.SetItemsProcessed(state.iterations() * kOpenRows);
 }
 
 // The rows a grid shows, opened once on SQLite.
-data::DataSet& gridRows()
+data::DataSet& gridRows(benchmark::State& state)
 {
     static data::DataSet ds;
     if (!ds.isActive())
-        ds.open(*g_sqlite.connection, kSelect);
+        ds.open(*bench::EngineConnection(state, 0), kSelect);
     return ds;
 }
 
 void BM_RawValueAt(benchmark::State& state)
 {
-    data::DataSet& ds = gridRows();
+    data::DataSet& ds = gridRows(state);
     const int rows = ds.recordCount();
     const int columns = ds.fieldCount();
     for (auto _ : state) {
@@ -174,7 +134,7 @@ void BM_RawValueAt(benchmark::State& state)
 
 void BM_GridModelRead(benchmark::State& state)
 {
-    data::DataSet& ds = gridRows();
+    data::DataSet& ds = gridRows(state);
     grid::DataSetModel model(&ds);
     QList<grid::ColumnSpec> columns;
     for (const QString& name : ds.fieldNames()) {
@@ -218,7 +178,7 @@ std::unique_ptr<data::DataSet> insertSource()
 
 void BM_BarePreparedInsert(benchmark::State& state)
 {
-    db::Connection* c = connectionFor(static_cast<int>(state.range(0)), state);
+    db::Connection* c = bench::EngineConnection(state);
     if (!c)
         return;
     std::vector<QVariantList> rows;
@@ -239,7 +199,7 @@ void BM_BarePreparedInsert(benchmark::State& state)
 
 void BM_ExecInsertRows(benchmark::State& state)
 {
-    db::Connection* c = connectionFor(static_cast<int>(state.range(0)), state);
+    db::Connection* c = bench::EngineConnection(state);
     if (!c)
         return;
     auto ds = insertSource();
@@ -269,15 +229,5 @@ BENCHMARK(BM_ExecInsertRows)->Apply(backendArgs);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::BenchDatabases databases;
-    if (!databases.open(createSchema))
-        return 1;
-    g_sqlite.connection = databases.sqlite();
-    g_postgres.connection = databases.postgres();
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunOnBenchDatabases(argc, argv, createSchema);
 }

@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "bench/support/BenchMain.h"
 #include "platform/db/DbAdmin.h"
 
 using namespace lumora::db;
@@ -74,9 +74,5 @@ BENCHMARK(BM_RawSelectInsert)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return lumora::bench::RunBenchmarks(argc, argv);
 }

@@ -1,13 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QSqlError>
-#include <QTemporaryDir>
-#include <QUuid>
-
-#include <memory>
-#include <stdexcept>
-
+#include "bench/support/BenchMain.h"
 #include "platform/db/Posting.h"
 
 // A posting-like step: claim one document, add to 20 stock rows, add to one balance; through the
@@ -23,79 +16,63 @@ constexpr int kGoods = 20;
 
 const QString kClaim = QStringLiteral("UPDATE BenchOrder SET CheckFlag=? WHERE OrderNo=? AND CheckFlag=?");
 
-// One database with the posting's tables: a SQLite file, or a PostgreSQL database dropped again.
-class Database {
-public:
-    explicit Database(Backend backend)
-        : m_backend(backend)
-    {
-        ConnectionParams params;
-        if (backend == Backend::Sqlite) {
-            params = ConnectionParams::sqliteFile(m_folder.filePath(QStringLiteral("bench.db")));
-        } else {
-            QString host;
-            int port = 5432;
-            splitHostPort(qEnvironmentVariable("LUMORA_TEST_PG"), &host, &port);
-            m_server = ConnectionParams::postgres(host, port, QStringLiteral("postgres"), QStringLiteral("adm"), QStringLiteral("admpsw"));
-            m_name = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-            onServer(QStringLiteral("CREATE DATABASE %1").arg(m_name));
-            params = m_server.withDatabase(m_name);
-        }
-        connection = std::make_unique<Connection>(params);
-        QString error;
-        if (!connection->open(&error))
-            throw std::runtime_error(error.toStdString());
-        const QString money = connection->dialect().moneyType();
-        connection->execute(QStringLiteral("CREATE TABLE BenchOrder (OrderNo VARCHAR(20) PRIMARY KEY, CheckFlag INTEGER NOT NULL)"));
-        connection->execute(QStringLiteral("CREATE TABLE BenchStock (StoreNo VARCHAR(20) NOT NULL, GoodsNo VARCHAR(20) NOT NULL, "
-                                           "Quantity DOUBLE PRECISION, Amount %1, PRIMARY KEY (StoreNo, GoodsNo))")
-                                .arg(money));
-        connection->execute(QStringLiteral("CREATE TABLE BenchBalance (AccNo VARCHAR(20) PRIMARY KEY, Amount %1)").arg(money));
-        connection->execute(QStringLiteral("INSERT INTO BenchOrder VALUES ('JH001', 0)"));
-        connection->execute(QStringLiteral("INSERT INTO BenchBalance VALUES ('001', 0)"));
-        for (int g = 0; g < kGoods; ++g)
-            goods << QStringLiteral("G%1").arg(g, 4, 10, QLatin1Char('0'));
-    }
-
-    ~Database()
-    {
-        connection.reset();
-        if (m_backend == Backend::Postgres)
-            onServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
-    }
-
-    std::unique_ptr<Connection> connection;
-    QStringList goods;
-
-private:
-    void onServer(const QString& sql)
-    {
-        Connection server(m_server);
-        QString error;
-        if (!server.open(&error))
-            throw std::runtime_error(error.toStdString());
-        server.execute(sql);
-    }
-
-    Backend m_backend;
-    QTemporaryDir m_folder;
-    ConnectionParams m_server;
-    QString m_name;
-};
-
-void BM_PostingToolkit(benchmark::State& state, Backend backend)
+void createTables(Connection& c)
 {
-    Database database(backend);
-    Connection& c = *database.connection;
-    AdditiveUpsert stock(c, QStringLiteral("BenchStock"), {QStringLiteral("StoreNo"), QStringLiteral("GoodsNo")},
-                         {QStringLiteral("Quantity")}, {QStringLiteral("Amount")});
-    const QString balance = QStringLiteral("UPDATE BenchBalance SET ") + c.dialect().addMoney(QStringLiteral("Amount"))
-                            + QStringLiteral(" WHERE AccNo=?");
+    const QString money = c.dialect().moneyType();
+    c.execute(QStringLiteral("CREATE TABLE BenchOrder (OrderNo VARCHAR(20) PRIMARY KEY, CheckFlag INTEGER NOT NULL)"));
+    c.execute(QStringLiteral("CREATE TABLE BenchStock (StoreNo VARCHAR(20) NOT NULL, GoodsNo VARCHAR(20) NOT NULL, "
+                             "Quantity DOUBLE PRECISION, Amount %1, PRIMARY KEY (StoreNo, GoodsNo))")
+                  .arg(money));
+    c.execute(QStringLiteral("CREATE TABLE BenchBalance (AccNo VARCHAR(20) PRIMARY KEY, Amount %1)").arg(money));
+    c.execute(QStringLiteral("INSERT INTO BenchOrder VALUES ('JH001', 0)"));
+    c.execute(QStringLiteral("INSERT INTO BenchBalance VALUES ('001', 0)"));
+}
+
+// The engine's connection with its tables as they were created: each benchmark starts with the
+// document not claimed and no stock.
+Connection* freshTables(benchmark::State& state, int engine)
+{
+    Connection* c = bench::EngineConnection(state, engine);
+    if (!c)
+        return nullptr;
+    c->execute(QStringLiteral("UPDATE BenchOrder SET CheckFlag=0"));
+    c->execute(QStringLiteral("DELETE FROM BenchStock"));
+    c->execute(QStringLiteral("UPDATE BenchBalance SET Amount=0"));
+    return c;
+}
+
+const QStringList kGoodsKeys = [] {
+    QStringList goods;
+    for (int g = 0; g < kGoods; ++g)
+        goods << QStringLiteral("G%1").arg(g, 4, 10, QLatin1Char('0'));
+    return goods;
+}();
+
+// The stock step of the posting; the bare run takes its statement.
+AdditiveUpsert stockUpsert(Connection& c)
+{
+    return AdditiveUpsert(c, QStringLiteral("BenchStock"), {QStringLiteral("StoreNo"), QStringLiteral("GoodsNo")}, {QStringLiteral("Quantity")},
+                          {QStringLiteral("Amount")});
+}
+
+QString balanceSql(const Connection& c)
+{
+    return QStringLiteral("UPDATE BenchBalance SET ") + c.dialect().addMoney(QStringLiteral("Amount")) + QStringLiteral(" WHERE AccNo=?");
+}
+
+void BM_PostingToolkit(benchmark::State& state, int engine)
+{
+    Connection* connection = freshTables(state, engine);
+    if (!connection)
+        return;
+    Connection& c = *connection;
+    AdditiveUpsert stock = stockUpsert(c);
+    const QString balance = balanceSql(c);
     int flag = 0;
     for (auto _ : state) {
         RunTransactionStep(c, [&](Connection& step) {
             step.executeOne(kClaim, {1 - flag, QStringLiteral("JH001"), flag});
-            for (const QString& goodsNo : database.goods)
+            for (const QString& goodsNo : kGoodsKeys)
                 stock.add({QStringLiteral("01"), goodsNo}, {1.5}, {Currency::fromUnits(12345)});
             step.executeOne(balance, {step.dialect().moneyValue(Currency::fromUnits(246900)), QStringLiteral("001")});
         });
@@ -105,25 +82,25 @@ void BM_PostingToolkit(benchmark::State& state, Backend backend)
 }
 
 // The same statements on bare Qt SQL: prepared once, bound and run, one transaction.
-void BM_BareStatements(benchmark::State& state, Backend backend)
+void BM_BareStatements(benchmark::State& state, int engine)
 {
-    Database database(backend);
-    Connection& c = *database.connection;
+    Connection* connection = freshTables(state, engine);
+    if (!connection)
+        return;
+    Connection& c = *connection;
     QSqlDatabase db = c.database();
-    const AdditiveUpsert shape(c, QStringLiteral("BenchStock"), {QStringLiteral("StoreNo"), QStringLiteral("GoodsNo")},
-                               {QStringLiteral("Quantity")}, {QStringLiteral("Amount")});
     QSqlQuery claim(db);
     QSqlQuery stock(db);
     QSqlQuery balance(db);
     QSqlQuery control(db);
     claim.prepare(kClaim);
-    stock.prepare(shape.sql());
-    balance.prepare(QStringLiteral("UPDATE BenchBalance SET ") + c.dialect().addMoney(QStringLiteral("Amount")) + QStringLiteral(" WHERE AccNo=?"));
+    stock.prepare(stockUpsert(c).sql());
+    balance.prepare(balanceSql(c));
     const QVariant amount = c.dialect().moneyValue(Currency::fromUnits(12345));
     const QVariant total = c.dialect().moneyValue(Currency::fromUnits(246900));
     int flag = 0;
     for (auto _ : state) {
-        if (backend == Backend::Sqlite)
+        if (c.backend() == Backend::Sqlite)
             control.exec(QStringLiteral("BEGIN IMMEDIATE"));
         else
             db.transaction();
@@ -132,7 +109,7 @@ void BM_BareStatements(benchmark::State& state, Backend backend)
         claim.bindValue(2, flag);
         if (!claim.exec() || claim.numRowsAffected() != 1)
             state.SkipWithError("the claim failed");
-        for (const QString& goodsNo : database.goods) {
+        for (const QString& goodsNo : kGoodsKeys) {
             stock.bindValue(0, QStringLiteral("01"));
             stock.bindValue(1, goodsNo);
             stock.bindValue(2, 1.5);
@@ -145,7 +122,7 @@ void BM_BareStatements(benchmark::State& state, Backend backend)
         balance.bindValue(0, total);
         balance.bindValue(1, QStringLiteral("001"));
         balance.exec();
-        if (backend == Backend::Sqlite)
+        if (c.backend() == Backend::Sqlite)
             control.exec(QStringLiteral("COMMIT"));
         else
             db.commit();
@@ -154,21 +131,14 @@ void BM_BareStatements(benchmark::State& state, Backend backend)
     state.SetItemsProcessed(state.iterations());
 }
 
+BENCHMARK_CAPTURE(BM_PostingToolkit, Sqlite, 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareStatements, Sqlite, 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PostingToolkit, Postgres, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareStatements, Postgres, 1)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QList<Backend> backends{Backend::Sqlite};
-    if (!qEnvironmentVariableIsEmpty("LUMORA_TEST_PG"))
-        backends << Backend::Postgres;
-    for (const Backend backend : backends) {
-        const std::string suffix = backend == Backend::Sqlite ? "/Sqlite" : "/Postgres";
-        benchmark::RegisterBenchmark(("BM_PostingToolkit" + suffix).c_str(), BM_PostingToolkit, backend)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("BM_BareStatements" + suffix).c_str(), BM_BareStatements, backend)->Unit(benchmark::kMicrosecond);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunOnBenchDatabases(argc, argv, createTables);
 }

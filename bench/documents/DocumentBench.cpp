@@ -15,6 +15,7 @@
 
 #include "accountdb/AccountDatabase.h"
 #include "bench/support/BenchMain.h"
+#include "bench/support/SideBySide.h"
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/postings/stock/Stock.h"
 #include "documents/postings/step/DocumentStep.h"
@@ -34,7 +35,6 @@ using namespace lumora::documents;
 namespace {
 
 constexpr int kGoods = 600;
-db::Connection* g_connections[2] = {nullptr, nullptr};
 int g_nextReceipt = 0;
 
 QString goodsKey(int n)
@@ -208,17 +208,13 @@ private:
 // is its time over the bare statements'.
 void BM_ApproveReceipt(benchmark::State& state)
 {
-    db::Connection* c = g_connections[state.range(0)];
-    if (!c) {
-        state.SkipWithError("LUMORA_TEST_PG is not set: no PostgreSQL server");
+    db::Connection* c = bench::EngineConnection(state);
+    if (!c)
         return;
-    }
     const int lines = static_cast<int>(state.range(1));
     BareApproval bare(*c);
     DocumentStep step(*c, TAccountOptions{}, QStringLiteral("bench"), receiptKind());
-    using Clock = std::chrono::steady_clock;
-    double ours = 0;
-    double theirs = 0;
+    bench::SideBySide timing;
     int first = 1;
     for (auto _ : state) {
         state.PauseTiming();
@@ -228,21 +224,15 @@ void BM_ApproveReceipt(benchmark::State& state)
         Shown shownMine = show(*c, mine);
         Shown shownOther = show(*c, other);
         state.ResumeTiming();
-        const auto t0 = Clock::now();
-        const StepResult result = step.Approve(*shownMine.header, *shownMine.lines, postReceipt);
-        const auto t1 = Clock::now();
+        const StepResult result = timing.ours([&] { return step.Approve(*shownMine.header, *shownMine.lines, postReceipt); });
         if (!result)
             state.SkipWithError(result.errorText.toStdString().c_str());
-        bare.approve(other, shownOther);
-        const auto t2 = Clock::now();
-        const double approval = std::chrono::duration<double>(t1 - t0).count();
-        ours += approval;
-        theirs += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(approval);
+        timing.bare([&] { bare.approve(other, shownOther); });
+        state.SetIterationTime(timing.lastOurs());
     }
     state.counters["lines"] = lines;
-    state.counters["ratio"] = ours / theirs;
-    state.counters["ms_per_line"] = ours * 1000 / (lines * static_cast<double>(state.iterations()));
+    state.counters["ratio"] = timing.ratio();
+    state.counters["ms_per_line"] = timing.oursTotal() * 1000 / (lines * static_cast<double>(state.iterations()));
 }
 
 BENCHMARK(BM_ApproveReceipt)
@@ -295,11 +285,9 @@ double pgbenchTps(const db::ConnectionParams& server)
 // "pgbench_tps" of the same server (run once).
 void BM_ParallelApprovals(benchmark::State& state)
 {
-    db::Connection* c = g_connections[1];
-    if (!c) {
-        state.SkipWithError("LUMORA_TEST_PG is not set: no PostgreSQL server");
+    db::Connection* c = bench::EngineConnection(state, 1);
+    if (!c)
         return;
-    }
     constexpr int kConnections = 8;
     constexpr int perConnection = 250;
     const bool shared = state.range(0) == 1;
@@ -351,5 +339,5 @@ BENCHMARK(BM_ParallelApprovals)->ArgName("shared")->Arg(1)->Arg(0)->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    return bench::RunOnBenchDatabases(argc, argv, prepareAccount, g_connections);
+    return bench::RunOnBenchDatabases(argc, argv, prepareAccount);
 }

@@ -3,15 +3,13 @@
 // line per row) against the bare work of the same rows — one prepared INSERT per row in its own
 // transaction, keys and categories known beforehand — on SQLite and (when LUMORA_TEST_PG names a
 // server) on PostgreSQL.
-#include <QCoreApplication>
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 #include "accountdb/AccountDatabase.h"
-#include "bench/support/BenchDatabases.h"
+#include "bench/support/BenchMain.h"
+#include "bench/support/SideBySide.h"
 #include "framework/messagebox/MessageBox.h"
 #include "masterdata/import/BaseInfoImport.h"
 #include "platform/db/Connection.h"
@@ -24,8 +22,6 @@ namespace {
 
 constexpr int kRows = 10000;
 constexpr int kCategories = 50;
-
-db::Connection* g_connections[2] = {nullptr, nullptr};
 
 SourceRows goodsRows()
 {
@@ -76,11 +72,9 @@ void bareImport(db::Connection& c, const SourceRows& source)
 // on both alike. The time reported is the import's; "ratio" is its time over the bare work's.
 void BM_ImportGoods(benchmark::State& state)
 {
-    db::Connection* c = g_connections[state.range(0)];
-    if (!c) {
-        state.SkipWithError("LUMORA_TEST_PG is not set: no PostgreSQL server");
+    db::Connection* c = bench::EngineConnection(state);
+    if (!c)
         return;
-    }
     const SourceRows source = goodsRows();
     std::vector<FieldPair> mapping;
     for (const QString& column : source.columns)
@@ -88,29 +82,21 @@ void BM_ImportGoods(benchmark::State& state)
     TAccountOptions options;
     options.OrgDptNo = QStringLiteral("1111");
     const ImportDestination& goods = *FindImportDestination(QStringLiteral("商品资料"));
-    using Clock = std::chrono::steady_clock;
-    double importTime = 0;
-    double bareTime = 0;
+    bench::SideBySide timing;
     for (auto _ : state) {
         clear(*c);
         qint64 lines = 0;
-        const auto t0 = Clock::now();
-        const ImportOutcome outcome = BaseInfoImport(*c, options, goods).run(source, mapping, [&lines](const QString&) { ++lines; });
-        const auto t1 = Clock::now();
+        const ImportOutcome outcome =
+            timing.ours([&] { return BaseInfoImport(*c, options, goods).run(source, mapping, [&lines](const QString&) { ++lines; }); });
         if (outcome.imported != kRows)
             state.SkipWithError("not every row was imported");
         clear(*c);
-        const auto t2 = Clock::now();
-        bareImport(*c, source);
-        const auto t3 = Clock::now();
-        const double imported = std::chrono::duration<double>(t1 - t0).count();
-        importTime += imported;
-        bareTime += std::chrono::duration<double>(t3 - t2).count();
-        state.SetIterationTime(imported);
+        timing.bare([&] { bareImport(*c, source); });
+        state.SetIterationTime(timing.lastOurs());
         benchmark::DoNotOptimize(lines);
     }
     state.counters["rows"] = kRows;
-    state.counters["ratio"] = importTime / bareTime;
+    state.counters["ratio"] = timing.ratio();
 }
 
 BENCHMARK(BM_ImportGoods)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
@@ -119,16 +105,7 @@ BENCHMARK(BM_ImportGoods)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     ui::ScriptedMessageService messages;
     ScopedMessageService scopedMessages(messages);
-    bench::BenchDatabases databases;
-    if (!databases.open([](db::Connection& c) { accountdb::CreateAccountDatabase(c); }))
-        return 1;
-    g_connections[0] = databases.sqlite();
-    g_connections[1] = databases.postgres();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunOnBenchDatabases(argc, argv, [](db::Connection& c) { accountdb::CreateAccountDatabase(c); });
 }

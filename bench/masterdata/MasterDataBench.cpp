@@ -1,21 +1,19 @@
 // The goods list over 100 000 goods items: opening it, its quick query and its category-tree filter,
 // each against a bare QSqlQuery of the same statement reading every column, on SQLite and (when
 // LUMORA_TEST_PG names a server) on PostgreSQL.
-#include <QApplication>
 #include <QLineEdit>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <functional>
 
 #include "accountdb/AccountDatabase.h"
-#include "bench/support/BenchDatabases.h"
+#include "bench/support/BenchMain.h"
+#include "bench/support/RawWork.h"
+#include "bench/support/SideBySide.h"
 #include "framework/messagebox/MessageBox.h"
 #include "masterdata/goods/GoodsInfo.h"
 #include "platform/db/Connection.h"
@@ -29,13 +27,13 @@ constexpr int kGoods = 100000;
 constexpr int kTopTypes = 10;
 constexpr int kSubTypes = 10;
 
-struct Backend {
-    db::Connection* connection = nullptr;
+// The goods list of each engine, made once and shared by the benchmarks.
+struct GoodsList {
     std::unique_ptr<masterdata::TfrmGoodsInfo> list;
     forms::FormContext context;
 };
 
-Backend g_backends[2];
+GoodsList g_lists[2];
 
 QString typeKey(int top, int sub)
 {
@@ -73,15 +71,14 @@ void fill(db::Connection& c)
     tx.commit();
 }
 
-Backend* backendFor(benchmark::State& state)
+GoodsList* listFor(benchmark::State& state)
 {
-    Backend& b = g_backends[state.range(0)];
-    if (!b.connection) {
-        state.SkipWithError("LUMORA_TEST_PG is not set: no PostgreSQL server");
+    db::Connection* c = bench::EngineConnection(state);
+    if (!c)
         return nullptr;
-    }
+    GoodsList& b = g_lists[state.range(0)];
     if (!b.list) {
-        b.context.connection = b.connection;
+        b.context.connection = c;
         b.context.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("Admin"), true};
         b.context.AccountOptions.OrgDptNo = QStringLiteral("1234");
         b.context.strClientRightFilter = QStringLiteral(" 1=1 ");
@@ -92,57 +89,26 @@ Backend* backendFor(benchmark::State& state)
     return &b;
 }
 
-// The minimal raw work: every value of every row of the statement read once.
-qint64 bareQuery(db::Connection& c, const QString& sql)
-{
-    QSqlQuery query(c.database());
-    query.setForwardOnly(true);
-    query.exec(sql);
-    const int columns = query.record().count();
-    qint64 rows = 0;
-    while (query.next()) {
-        for (int i = 0; i < columns; ++i) {
-            QVariant v = query.value(i);
-            benchmark::DoNotOptimize(v);
-        }
-        ++rows;
-    }
-    return rows;
-}
-
 // The window's step and the bare query of the statement it ran, in turn in every iteration so that
 // the load of the machine weighs on both alike. The time reported is the window's; "ratio" is its
 // time over the bare query's, "fastest" the fastest window step over the fastest bare query.
 void compare(benchmark::State& state, const std::function<void(masterdata::TfrmGoodsInfo&)>& step)
 {
-    Backend* b = backendFor(state);
+    GoodsList* b = listFor(state);
     if (!b)
         return;
-    using Clock = std::chrono::steady_clock;
-    double windowTime = 0;
-    double queryTime = 0;
-    double fastestWindow = 1e9;
-    double fastestQuery = 1e9;
+    bench::SideBySide timing;
     qint64 rows = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        step(*b->list);
-        const auto t1 = Clock::now();
-        rows = bareQuery(*b->connection, b->list->dtsBaseData.sql());
-        const auto t2 = Clock::now();
-        const double window = std::chrono::duration<double>(t1 - t0).count();
-        const double query = std::chrono::duration<double>(t2 - t1).count();
-        windowTime += window;
-        queryTime += query;
-        fastestWindow = std::min(fastestWindow, window);
-        fastestQuery = std::min(fastestQuery, query);
-        state.SetIterationTime(window);
+        timing.ours([&] { step(*b->list); });
+        rows = timing.bare([&] { return bench::ReadEveryValue(*b->context.connection, b->list->dtsBaseData.sql()); });
+        state.SetIterationTime(timing.lastOurs());
         if (b->list->dtsBaseData.recordCount() != rows)
             state.SkipWithError("the window and the bare query disagree");
     }
     state.counters["rows"] = double(rows);
-    state.counters["ratio"] = windowTime / queryTime;
-    state.counters["fastest"] = fastestWindow / fastestQuery;
+    state.counters["ratio"] = timing.ratio();
+    state.counters["fastest"] = timing.fastestRatio();
 }
 
 void BM_GoodsListOpen(benchmark::State& state)
@@ -179,22 +145,11 @@ BENCHMARK(BM_GoodsListTreeFilter)->Apply(backendArgs);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     ui::ScriptedMessageService messages;
     ScopedMessageService scopedMessages(messages);
-    bench::BenchDatabases databases;
-    if (!databases.open(fill))
-        return 1;
-    g_backends[0].connection = databases.sqlite();
-    g_backends[1].connection = databases.postgres();
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     // The lists close before their connections.
-    for (Backend& b : g_backends)
-        b.list.reset();
-    return 0;
+    return bench::RunOnBenchDatabases(argc, argv, fill, bench::BenchApp::Widgets, [] {
+        for (GoodsList& b : g_lists)
+            b.list.reset();
+    });
 }

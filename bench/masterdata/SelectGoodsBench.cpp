@@ -2,18 +2,15 @@
 // same statement reading every column, on SQLite and (when LUMORA_TEST_PG names a server) on
 // PostgreSQL. Both run in turn in every iteration; the counter "ratio" is the picker's time over
 // the bare query's, "fastest" the fastest picker open over the fastest bare query.
-#include <QApplication>
-#include <QSqlRecord>
-
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
+#include <memory>
 
 #include "accountdb/AccountDatabase.h"
-#include "bench/support/BenchDatabases.h"
+#include "bench/support/BenchMain.h"
+#include "bench/support/RawWork.h"
+#include "bench/support/SideBySide.h"
 #include "masterdata/pickers/TfrmSelectGoods.h"
-#include "platform/db/Backend.h"
 
 using namespace lumora;
 
@@ -23,13 +20,6 @@ constexpr int kGoods = 100000;
 constexpr int kCategories = 50;
 // Found in every goods name: the picker lists all rows.
 const QString kPreset = QString::fromUtf8("商品");
-
-struct Backend {
-    db::Connection* connection = nullptr;
-};
-
-Backend g_sqlite;
-Backend g_postgres;
 
 void fillGoods(db::Connection& c)
 {
@@ -62,14 +52,6 @@ void fillGoods(db::Connection& c)
     tx.commit();
 }
 
-db::Connection* connectionFor(int backend, benchmark::State& state)
-{
-    db::Connection* c = backend == 0 ? g_sqlite.connection : g_postgres.connection;
-    if (!c)
-        state.SkipWithError("LUMORA_TEST_PG is not set: no PostgreSQL server");
-    return c;
-}
-
 forms::FormContext contextFor(db::Connection& c)
 {
     forms::FormContext context;
@@ -80,27 +62,9 @@ forms::FormContext contextFor(db::Connection& c)
     return context;
 }
 
-// The minimal raw work: every value of every row of the picker's statement read once.
-qint64 iterateQuery(db::Connection& c, const QString& sql)
-{
-    QSqlQuery query(c.database());
-    query.setForwardOnly(true);
-    query.exec(sql);
-    const int columns = query.record().count();
-    qint64 rows = 0;
-    while (query.next()) {
-        for (int i = 0; i < columns; ++i) {
-            QVariant v = query.value(i);
-            benchmark::DoNotOptimize(v);
-        }
-        ++rows;
-    }
-    return rows;
-}
-
 void BM_SelectGoodsOverQuery(benchmark::State& state)
 {
-    db::Connection* c = connectionFor(static_cast<int>(state.range(0)), state);
+    db::Connection* c = bench::EngineConnection(state);
     if (!c)
         return;
     const forms::FormContext context = contextFor(*c);
@@ -116,33 +80,22 @@ void BM_SelectGoodsOverQuery(benchmark::State& state)
             return;
         }
     }
-    using Clock = std::chrono::steady_clock;
-    double queryTime = 0;
-    double openTime = 0;
-    double fastestQuery = 1e9;
-    double fastestOpen = 1e9;
+    bench::SideBySide timing;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(iterateQuery(*c, sql));
-        const auto t1 = Clock::now();
-        {
-            masterdata::TfrmSelectGoods picker(context);
-            picker.strCodeFieldValue = kPreset;
-            picker.strNameFieldValue = kPreset;
-            picker.show();
-            benchmark::DoNotOptimize(picker.dtsSelect.recordCount());
-            const auto t2 = Clock::now();
-            const double query = std::chrono::duration<double>(t1 - t0).count();
-            const double open = std::chrono::duration<double>(t2 - t1).count();
-            queryTime += query;
-            openTime += open;
-            fastestQuery = std::min(fastestQuery, query);
-            fastestOpen = std::min(fastestOpen, open);
-            state.SetIterationTime(open);
-        }
+        benchmark::DoNotOptimize(timing.bare([&] { return bench::ReadEveryValue(*c, sql); }));
+        // Made within the timing, closed after it at the end of the iteration.
+        std::unique_ptr<masterdata::TfrmSelectGoods> picker;
+        timing.ours([&] {
+            picker = std::make_unique<masterdata::TfrmSelectGoods>(context);
+            picker->strCodeFieldValue = kPreset;
+            picker->strNameFieldValue = kPreset;
+            picker->show();
+            benchmark::DoNotOptimize(picker->dtsSelect.recordCount());
+        });
+        state.SetIterationTime(timing.lastOurs());
     }
-    state.counters["ratio"] = openTime / queryTime;
-    state.counters["fastest"] = fastestOpen / fastestQuery;
+    state.counters["ratio"] = timing.ratio();
+    state.counters["fastest"] = timing.fastestRatio();
     state.SetItemsProcessed(state.iterations() * kGoods);
 }
 
@@ -152,16 +105,5 @@ BENCHMARK(BM_SelectGoodsOverQuery)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmar
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::BenchDatabases databases;
-    if (!databases.open(fillGoods))
-        return 1;
-    g_sqlite.connection = databases.sqlite();
-    g_postgres.connection = databases.postgres();
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunOnBenchDatabases(argc, argv, fillGoods, bench::BenchApp::Widgets);
 }

@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
 
+#include "bench/support/BenchMain.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPainter.h"
 
@@ -124,10 +124,5 @@ BENCHMARK(BM_BareQPainter)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return lumora::bench::RunBenchmarks(argc, argv, lumora::bench::BenchApp::Widgets);
 }

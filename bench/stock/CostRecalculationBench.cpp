@@ -3,11 +3,11 @@
 #include <QHash>
 #include <QSqlQuery>
 
-#include <chrono>
 #include <cstdio>
 
 #include "accountdb/AccountDatabase.h"
 #include "bench/support/BenchMain.h"
+#include "bench/support/SideBySide.h"
 #include "stock/cost/CostRecalculation.h"
 
 // The cost recalculation over 100,000 movement lines (purchase receipts and returns, assemblies,
@@ -23,7 +23,6 @@ constexpr int kLinesPerDocument = 40;
 constexpr int kReceipts = 1750;   // 70,000 receipt and return lines
 constexpr int kAssemblies = 5000; // 5,000 assembled products
 constexpr int kDeliveries = 625;  // 25,000 delivery lines
-db::Connection* g_connections[2] = {nullptr, nullptr};
 
 QString goodsKey(int n)
 {
@@ -121,27 +120,18 @@ void bareRecalculation(db::Connection& c)
 
 void BM_RecalculateCosts(benchmark::State& state)
 {
-    db::Connection* c = g_connections[state.range(0)];
-    if (!c) {
-        state.SkipWithError("LUMORA_TEST_PG is not set: no PostgreSQL server");
+    db::Connection* c = bench::EngineConnection(state);
+    if (!c)
         return;
-    }
-    double ours = 0;
-    double theirs = 0;
+    bench::SideBySide timing;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        stock::RecalculateCostPrices(*c, QStringLiteral("system"), 0);
-        const auto t1 = std::chrono::steady_clock::now();
-        bareRecalculation(*c);
-        const auto t2 = std::chrono::steady_clock::now();
-        const double recalculation = std::chrono::duration<double>(t1 - t0).count();
-        ours += recalculation;
-        theirs += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(recalculation);
+        timing.ours([&] { stock::RecalculateCostPrices(*c, QStringLiteral("system"), 0); });
+        timing.bare([&] { bareRecalculation(*c); });
+        state.SetIterationTime(timing.lastOurs());
     }
-    state.counters["ratio"] = ours / theirs;
+    state.counters["ratio"] = timing.ratio();
     std::printf("%s: recalculation %.1f ms, bare statements %.1f ms, ratio %.2f\n", state.range(0) == 0 ? "SQLite" : "PostgreSQL",
-                ours * 1000 / state.iterations(), theirs * 1000 / state.iterations(), ours / theirs);
+                timing.oursTotal() * 1000 / state.iterations(), timing.bareTotal() * 1000 / state.iterations(), timing.ratio());
 }
 
 BENCHMARK(BM_RecalculateCosts)->ArgName("postgres")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
@@ -150,5 +140,5 @@ BENCHMARK(BM_RecalculateCosts)->ArgName("postgres")->Arg(0)->Arg(1)->Unit(benchm
 
 int main(int argc, char** argv)
 {
-    return bench::RunOnBenchDatabases(argc, argv, prepareAccount, g_connections);
+    return bench::RunOnBenchDatabases(argc, argv, prepareAccount);
 }

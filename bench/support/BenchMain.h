@@ -2,32 +2,34 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
 #include <functional>
 
-#include "bench/support/BenchDatabases.h"
+#include "platform/db/Connection.h"
 
 namespace lumora::bench {
 
-// The body of a benchmark program's main over both engines: the databases opened and prepared,
-// connections[0] set to the SQLite one and connections[1] to the PostgreSQL one (null without a
-// server), then the benchmarks run. 1 when a database cannot be opened.
-inline int RunOnBenchDatabases(int argc, char** argv, const std::function<void(db::Connection&)>& prepare,
-                               db::Connection* (&connections)[2])
+// The application a benchmark program runs in: windows and painting want a QApplication, on the
+// offscreen platform unless QT_QPA_PLATFORM names one.
+enum class BenchApp { Core, Widgets };
+
+// The body of a benchmark program's main that needs no database: the application, the benchmarks run.
+int RunBenchmarks(int argc, char** argv, BenchApp app = BenchApp::Core);
+
+// The body of a benchmark program's main over both engines: the application, the databases opened
+// (see BenchDatabases) and each prepared, the benchmarks run. `finish` is called after them while
+// the databases are still open, so that whatever holds on to a connection lets go of it first.
+// 1 when a database cannot be opened.
+int RunOnBenchDatabases(int argc, char** argv, const std::function<void(db::Connection&)>& prepare, BenchApp app = BenchApp::Core,
+                        const std::function<void()>& finish = {});
+
+// The connection of an engine (0 SQLite, 1 PostgreSQL) while RunOnBenchDatabases runs. Without a
+// PostgreSQL server the benchmark is skipped with the reason, and null comes back.
+db::Connection* EngineConnection(benchmark::State& state, int engine);
+
+// The connection of the engine the benchmark's first argument names.
+inline db::Connection* EngineConnection(benchmark::State& state)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    BenchDatabases databases;
-    if (!databases.open(prepare))
-        return 1;
-    connections[0] = databases.sqlite();
-    connections[1] = databases.postgres();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    connections[0] = nullptr;
-    connections[1] = nullptr;
-    return 0;
+    return EngineConnection(state, static_cast<int>(state.range(0)));
 }
 
 } // namespace lumora::bench
