@@ -1,5 +1,6 @@
 #include "stock/common/StockDocumentService.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "documents/state/DocumentState.h"
@@ -40,6 +41,21 @@ void writeColumns(data::DataSet& rows, const QVariantMap& values)
     }
 }
 
+// Column names are matched as the tables match them, without regard to case (rows read from
+// PostgreSQL name their columns in lower case).
+bool countsInValues(const StockDocumentType& type, const QVariantMap& values)
+{
+    for (const QString& key : type.lineKeys) {
+        const auto filled = [&key](const auto& entry) {
+            return entry.first.compare(key, Qt::CaseInsensitive) == 0 && !entry.second.isNull()
+                   && !entry.second.toString().trimmed().isEmpty();
+        };
+        if (std::none_of(values.constKeyValueBegin(), values.constKeyValueEnd(), filled))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 StockDocumentService::StockDocumentService(db::Connection& connection, const TAccountOptions& options, QString userName,
@@ -69,6 +85,10 @@ StockSaveResult StockDocumentService::Save(const QVariantMap& headerValues, cons
         openEmpty(m_connection, lines, m_type.lineTable);
         int serial = 0;
         for (const QVariantMap& values : lineValues) {
+            // Lines that do not count are left out before they are numbered, so that the stored
+            // lines number 1, 2, ... without gaps.
+            if (!countsInValues(m_type, values))
+                continue;
             ++serial;
             lines.append();
             lines.setValue(QStringLiteral("SerialNo"), serial);
@@ -83,7 +103,6 @@ StockSaveResult StockDocumentService::Save(const QVariantMap& headerValues, cons
             }
             lines.post();
         }
-        DropUncountedLines(m_type, lines);
         header.edit();
         for (const HeaderSum& total : m_type.totals)
             header.setValue(total.headerField, Currency::fromDouble(lines.sum(total.lineField)).toDouble());

@@ -31,10 +31,11 @@ public:
     StockDocumentService(db::Connection& connection, const TAccountOptions& options, QString userName,
                          const StockDocumentType& type);
 
-    // Stores a new document: the header's columns and the lines' columns by name (SerialNo numbered
-    // 1, 2, ... where a line gives none; OrderDate the server time and Operator the user where the
-    // header gives none; the kind's line products computed where a line gives none). Lines without
-    // the kind's lineKey are dropped, the totals written, the document validated, then numbered:
+    // Stores a new document: the header's columns and the lines' columns by name (lines that do not
+    // count under the kind's line predicate left out, the others' SerialNo numbered 1, 2, ... where
+    // a line gives none; OrderDate the server time and Operator the user where the header gives
+    // none; the kind's line products computed where a line gives none). The totals are written,
+    // the document validated, then numbered:
     // typed (OrderNo, refused when empty) in numbering mode 2, else from the kind's counter. A
     // column the tables lack is refused.
     StockSaveResult Save(const QVariantMap& header, const QList<QVariantMap>& lines);

@@ -172,6 +172,23 @@ TEST_P(StockRoundTripTest, ApprovalIsTakenBackExactly)
     }
 }
 
+// Lines without goods are left out of a stored document; the others are numbered without gaps and
+// alone make the total.
+TEST_P(StockRoundTripTest, BlankLinesAreLeftOutAndTheRestNumberedInOrder)
+{
+    const StockSaveResult saved = service(CKLoseType()).Save(
+        {{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
+        {{{QStringLiteral("Quantity"), 7}}, line(QStringLiteral("G1"), 1, 2), {{QStringLiteral("GoodsNo"), QStringLiteral(" ")}},
+         line(QStringLiteral("G1"), 2, 2)});
+    ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
+    std::unique_ptr<data::DataSet> lines = test::openRows(conn(), QStringLiteral("CKLoseDetail"), saved.orderNo);
+    QList<int> serials;
+    for (lines->first(); !lines->eof(); lines->next())
+        serials << lines->value(QStringLiteral("SerialNo")).toInt();
+    EXPECT_EQ(serials, (QList<int>{1, 2}));
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT CKAmount FROM CKLose WHERE OrderNo=?"), {saved.orderNo}).toDouble(), 6);
+}
+
 // A loss approved, un-approved and approved again raises the loss quantity once.
 TEST_P(StockRoundTripTest, LossIsCountedOnceAfterReapproval)
 {
