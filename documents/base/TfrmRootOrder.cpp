@@ -630,6 +630,19 @@ void TfrmRootOrder::UnCheckOrder(data::DataSet&, data::DataSet&, QString& error)
     error.clear();
 }
 
+void TfrmRootOrder::SetDocumentNames(const DocumentNames& names)
+{
+    setObjectName(names.moduleNo);
+    setWindowTitle(names.caption);
+    Label11->setText(names.caption);
+    strMDataSQL = names.headerDataNo;
+    strDDataSQL = names.lineDataNo;
+    strMTableName = names.headerTable;
+    strDTableName = names.lineTable;
+    strJBBillName = names.counterKey;
+    strSelectClass = names.selectClass;
+}
+
 void TfrmRootOrder::SaveOrderSteps(const QString& blankKey, const QList<HeaderTotal>& totals, QString& error)
 {
     error.clear();

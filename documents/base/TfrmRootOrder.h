@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "documents/postings/step/DocumentStep.h"
+#include "documents/state/DocumentNames.h"
 #include "framework/forms/TfrmRootBases.h"
 #include "platform/dataset/DataSet.h"
 
@@ -59,7 +60,8 @@ void ResetCopiedDocument(data::DataSet& header, data::DataSet& lines);
 // (validating, saving, deleting, approving, reversing, un-approving) is done by the virtual steps,
 // which every document window overrides; SaveOrderSteps is the save they share.
 //
-// A document window sets, in its constructor: its object name (the module number), strMDataSQL
+// A document window sets, in its constructor (SetDocumentNames sets the names declared for its
+// kind): its object name (the module number), strMDataSQL
 // and strDDataSQL (the data numbers of the header and line SELECT texts, which carry no WHERE
 // clause and alias the header table as a), strMTableName, strDTableName, strJBBillName,
 // slstFieldNames and, for its red copy and generated documents, redCopyColumns and generatedBy,
@@ -219,6 +221,9 @@ public:
     bool hasUnsavedInput() const;
 
 protected:
+    // Sets what the kind's declared names give: the object name (module number), caption and title,
+    // the statements, tables, counter and pick list.
+    void SetDocumentNames(const DocumentNames& names);
     // The save every document's SaveOrder follows: posts the input, strips the blank lines (those
     // without blankKey), writes the totals into the header, validates (ValidateOrder), takes the
     // number (typed in numbering mode 2, else from the counter for a new document) and, in one

@@ -1,11 +1,10 @@
 #include "masterdata/bases/ListDeclarations.h"
 
-#include <QFile>
 #include <QHash>
 
-#include <stdexcept>
 
 #include "framework/translation/DataSetTranslation.h"
+#include "platform/core/TsvTable.h"
 #include "platform/dataset/DataSet.h"
 
 namespace lumora::masterdata {
@@ -15,29 +14,6 @@ namespace {
 QString value(const QString& cell)
 {
     return cell == QLatin1String("-") ? QString() : cell;
-}
-
-// The data rows of a resource table: comment lines and the heading line skipped.
-QList<QStringList> readRows(const QString& path, int columns)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("missing resource " + path.toStdString());
-    QList<QStringList> rows;
-    bool heading = true;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (heading) {
-            heading = false;
-            continue;
-        }
-        const QStringList cells = line.split(QLatin1Char('\t'));
-        if (cells.size() != columns)
-            throw std::runtime_error("bad row in " + path.toStdString() + ": " + line.toStdString());
-        rows << cells;
-    }
-    return rows;
 }
 
 QList<ListTranslation> parseTranslations(const QString& cell)
@@ -55,10 +31,10 @@ QList<ListTranslation> parseTranslations(const QString& cell)
 QList<ListDeclaration> loadLists()
 {
     QHash<QString, QList<ReportItem>> reports;
-    for (const QStringList& cells : readRows(QStringLiteral(":/masterdata/report-items.tsv"), 4))
+    for (const QStringList& cells : ReadTsvRows(QStringLiteral(":/masterdata/report-items.tsv"), 4))
         reports[cells[0]].append({value(cells[1]), value(cells[2]), value(cells[3])});
     QList<ListDeclaration> lists;
-    for (const QStringList& c : readRows(QStringLiteral(":/masterdata/lists.tsv"), 16)) {
+    for (const QStringList& c : ReadTsvRows(QStringLiteral(":/masterdata/lists.tsv"), 16)) {
         ListDeclaration list;
         list.className = c[0];
         list.formName = c[1];

@@ -18,30 +18,10 @@ StockCheck positiveQuantity(const QString& caption)
                       }};
 }
 
-// The names of a side's document: window, tables, counter, statements and pick list.
-struct DocumentNames {
-    QString moduleNo, className, caption, table, counterKey, selectClass;
-};
-
 StockDocumentType makeType(AssemblyKind kind)
 {
     const AssemblySide& side = AssemblySideOf(kind);
-    const DocumentNames names =
-        kind == AssemblyKind::Assembly
-            ? DocumentNames{QStringLiteral("frmCKCombine"), QStringLiteral("TfrmCKCombine"), QStringLiteral("组装单"),
-                            QStringLiteral("CKCombine"), QStringLiteral("CKCombine"), QStringLiteral("TfrmSelectCKCombine")}
-            : DocumentNames{QStringLiteral("frmCKDepart"), QStringLiteral("TfrmCKDepart"), QStringLiteral("拆卸单"),
-                            QStringLiteral("CKDepart"), QStringLiteral("CKDepart"), QStringLiteral("TfrmSelectCKDepart")};
-    StockDocumentType type;
-    type.moduleNo = names.moduleNo;
-    type.className = names.className;
-    type.caption = names.caption;
-    type.headerTable = names.table;
-    type.lineTable = names.table + QStringLiteral("Detail");
-    type.counterKey = names.counterKey;
-    type.headerDataNo = QStringLiteral("SQL") + names.table;
-    type.lineDataNo = QStringLiteral("SQL") + names.table + QStringLiteral("Detail");
-    type.selectClass = names.selectClass;
+    StockDocumentType type(kind == AssemblyKind::Assembly ? QStringLiteral("TfrmCKCombine") : QStringLiteral("TfrmCKDepart"));
     type.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
     type.totals = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
     type.lineProducts = {{QStringLiteral("CKAmount"), QStringLiteral("CKPrice")}};

@@ -33,42 +33,24 @@ const CashDocumentSide& sideOf(CashKind kind)
     return CWExpenseSide();
 }
 
-CashDocumentSide makeSide(CashKind kind)
+QString windowClass(CashKind kind)
 {
-    CashDocumentSide side;
-    side.kind = kind;
-    StockDocumentType& type = side.type;
-    const QString accountEdit = QStringLiteral("suidbRePayType");
     switch (kind) {
-    case CashKind::Expense:
-        type.className = QStringLiteral("TfrmCWExpense");
-        type.caption = QStringLiteral("其他费用单");
-        type.headerTable = QStringLiteral("CWExpense");
-        type.headerDataNo = QStringLiteral("SQLCWExpense");
-        type.lineDataNo = QStringLiteral("SQLCWExpenseDetail");
-        type.selectClass = QStringLiteral("TfrmSelectCWExpense");
-        break;
     case CashKind::Income:
-        side.approvalRaisesAccount = true;
-        type.className = QStringLiteral("TfrmCWIncome");
-        type.caption = QStringLiteral("其他收入单");
-        type.headerTable = QStringLiteral("CWInCome");
-        type.headerDataNo = QStringLiteral("SQLCWIncome");
-        type.lineDataNo = QStringLiteral("SQLCWIncomeDetail");
-        type.selectClass = QStringLiteral("TfrmSelectCWInCome");
-        break;
+        return QStringLiteral("TfrmCWIncome");
     case CashKind::Bank:
-        type.className = QStringLiteral("TfrmCWBank");
-        type.caption = QStringLiteral("银行存取款单");
-        type.headerTable = QStringLiteral("CWBank");
-        type.headerDataNo = QStringLiteral("SQLCWBank");
-        type.lineDataNo = QStringLiteral("SQLCWBankDetail");
-        type.selectClass = QStringLiteral("TfrmSelectCWBank");
+        return QStringLiteral("TfrmCWBank");
+    case CashKind::Expense:
         break;
     }
-    type.moduleNo = type.className.mid(1);
-    type.lineTable = type.headerTable + QStringLiteral("Detail");
-    type.counterKey = type.headerTable;
+    return QStringLiteral("TfrmCWExpense");
+}
+
+CashDocumentSide makeSide(CashKind kind)
+{
+    CashDocumentSide side{kind, kind == CashKind::Income, StockDocumentType(windowClass(kind))};
+    StockDocumentType& type = side.type;
+    const QString accountEdit = QStringLiteral("suidbRePayType");
     if (side.bank()) {
         type.lineKeys = {QStringLiteral("OutRePayType"), QStringLiteral("InRePayType")};
         type.headerEdits = {{QStringLiteral("suiDbAmount"), QStringLiteral("金   额"), kAmount, 0, true}};

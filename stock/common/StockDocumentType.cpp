@@ -61,6 +61,11 @@ StockCheck RequiredField(const QString& field, const QString& caption, const QSt
                       }};
 }
 
+StockDocumentType::StockDocumentType(const QString& className)
+    : documents::DocumentNames(documents::DeclaredDocument(className))
+{
+}
+
 documents::DocumentKind StockDocumentType::kind() const
 {
     documents::DocumentKind result;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "documents/postings/step/DocumentStep.h"
+#include "documents/state/DocumentNames.h"
 #include "platform/dataset/DataSet.h"
 
 // The warehouse, finance and production documents share one life: new, save, validate, approve,
@@ -60,16 +61,12 @@ struct StockPostings {
     documents::Postings red;
 };
 
-struct StockDocumentType {
-    QString moduleNo;  // the window's form name and module number: frmCKMove
-    QString className; // TfrmCKMove
-    QString caption;   // window caption: 仓库调拨单
-    QString headerTable;
-    QString lineTable;
-    QString counterKey; // JBBill.BillName
-    QString headerDataNo; // XTSqlData numbers of the window's statements (header aliased a)
-    QString lineDataNo;
-    QString selectClass; // the pick list of the query action
+// A kind: its declared names (window, tables, counter, statements, pick list) and the rest of its
+// description.
+struct StockDocumentType : documents::DocumentNames {
+    // The kind whose window is `className`, with the names declared for it.
+    explicit StockDocumentType(const QString& className);
+
     // The line predicate: a line with any of these columns Null or empty does not count; it is
     // never stored nor posted (the first is the column of a blank grid row).
     QStringList lineKeys{QStringLiteral("GoodsNo")};

@@ -14,15 +14,7 @@ TfrmStockDocument::TfrmStockDocument(const forms::FormContext& context, const St
     : TfrmRootOrderBill(context, parent)
     , m_type(type)
 {
-    setObjectName(type.moduleNo);
-    setWindowTitle(type.caption);
-    Label11->setText(type.caption);
-    strMDataSQL = type.headerDataNo;
-    strDDataSQL = type.lineDataNo;
-    strMTableName = type.headerTable;
-    strDTableName = type.lineTable;
-    strJBBillName = type.counterKey;
-    strSelectClass = type.selectClass;
+    SetDocumentNames(type);
     slstFieldNames = type.footer;
     redCopyColumns = type.redCopy;
     suitbRed->setVisible(type.redOffered);

@@ -56,16 +56,7 @@ void takeCurrentCosts(db::Connection& connection, const QString& orderNo)
 
 StockDocumentType makeType()
 {
-    StockDocumentType type;
-    type.moduleNo = QStringLiteral("frmCKAdjPrice");
-    type.className = QStringLiteral("TfrmCKAdjPrice");
-    type.caption = QStringLiteral("成本调价单");
-    type.headerTable = QStringLiteral("CKAdjustPc");
-    type.lineTable = QStringLiteral("CKAdjustPcDetail");
-    type.counterKey = QStringLiteral("CKAdjustPc");
-    type.headerDataNo = QStringLiteral("SQLCKAdjPrice");
-    type.lineDataNo = QStringLiteral("SQLCKAdjPriceDetail");
-    type.selectClass = QStringLiteral("TfrmSelectCKAdjPrice");
+    StockDocumentType type(QStringLiteral("TfrmCKAdjPrice"));
     type.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("Amount")};
     type.totals = {{QStringLiteral("Amount"), QStringLiteral("Amount")}};
     type.lineProducts = {{QStringLiteral("Amount"), QStringLiteral("Price")}};

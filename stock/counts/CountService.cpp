@@ -140,19 +140,9 @@ documents::Postings unApprovalPostings(const QString& headerTable)
 
 // What the two counts that post share: a warehouse, BeginTime and EndTime shown, the lines'
 // differences totalled into Amount, the footer of the counted and book quantities.
-StockDocumentType countType(const QString& moduleNo, const QString& caption, const QString& table, const QString& lineDataNo,
-                            const QString& selectClass)
+StockDocumentType countType(const QString& className)
 {
-    StockDocumentType type;
-    type.moduleNo = moduleNo;
-    type.className = QStringLiteral("T") + moduleNo;
-    type.caption = caption;
-    type.headerTable = table;
-    type.lineTable = table + QStringLiteral("Detail");
-    type.counterKey = table;
-    type.headerDataNo = QStringLiteral("SQL") + table;
-    type.lineDataNo = lineDataNo;
-    type.selectClass = selectClass;
+    StockDocumentType type(className);
     type.footer = {QStringLiteral("GoodsCode"), kQuantity, kAccountQuantity, kRealQuantity, kCKAmount};
     type.totals = {{QStringLiteral("Amount"), kCKAmount}};
     type.lineProducts = {{kCKAmount, kCKPrice}};
@@ -168,24 +158,14 @@ StockDocumentType countType(const QString& moduleNo, const QString& caption, con
 
 StockDocumentType makeCheckType()
 {
-    StockDocumentType type = countType(QStringLiteral("frmCKCheck"), QStringLiteral("盘点单（方法一）"), QStringLiteral("CKCheck"),
-                                       QStringLiteral("SQLCKCheckeDetail"), QStringLiteral("TfrmSelectCKCheck"));
+    StockDocumentType type = countType(QStringLiteral("TfrmCKCheck"));
     type.checks = {RequiredField(QStringLiteral("StoreNo"), QStringLiteral("盘点仓库"), QStringLiteral("suidbStoreName"))};
     return type;
 }
 
 StockDocumentType makeSaveCheckType()
 {
-    StockDocumentType type;
-    type.moduleNo = QStringLiteral("frmCKInputCheck");
-    type.className = QStringLiteral("TfrmCKInputCheck");
-    type.caption = QStringLiteral("盘点数录入单（方法二）");
-    type.headerTable = QStringLiteral("CKSaveCheck");
-    type.lineTable = QStringLiteral("CKSaveCheckDetail");
-    type.counterKey = QStringLiteral("CKSaveCheck");
-    type.headerDataNo = QStringLiteral("SQLCKSaveCheck");
-    type.lineDataNo = QStringLiteral("SQLCKSaveCheckDetail");
-    type.selectClass = QStringLiteral("TfrmSelectInputCheck");
+    StockDocumentType type(QStringLiteral("TfrmCKInputCheck"));
     type.footer = {QStringLiteral("GoodsCode"), kQuantity};
     // The sheet counts in the warehouse of its whole count, which it takes from there.
     type.headerEdits = {{QStringLiteral("suidbeditStore"), QStringLiteral("仓  库"), QStringLiteral("StoreName"), 0, true}};
@@ -209,9 +189,7 @@ const StockDocumentType& CKCheckType()
 
 const StockDocumentType& CKWholeCheckType()
 {
-    static const StockDocumentType type = countType(QStringLiteral("frmCKAllCheck"), QStringLiteral("盘点单（方法二）"),
-                                                    QStringLiteral("CKWholeCheck"), QStringLiteral("SQLCKWholeCheckDetail"),
-                                                    QStringLiteral("TfrmSelectCKAllCheck"));
+    static const StockDocumentType type = countType(QStringLiteral("TfrmCKAllCheck"));
     return type;
 }
 

@@ -17,16 +17,7 @@ void postLoss(const documents::PostingContext& context, const data::DataSet& lin
 
 StockDocumentType makeType()
 {
-    StockDocumentType type;
-    type.moduleNo = QStringLiteral("frmCKLose");
-    type.className = QStringLiteral("TfrmCKLose");
-    type.caption = QStringLiteral("报损单");
-    type.headerTable = QStringLiteral("CKLose");
-    type.lineTable = QStringLiteral("CKLoseDetail");
-    type.counterKey = QStringLiteral("CKLose");
-    type.headerDataNo = QStringLiteral("SQLCKLose");
-    type.lineDataNo = QStringLiteral("SQLCKLoseDetail");
-    type.selectClass = QStringLiteral("TfrmSelectCKLose");
+    StockDocumentType type(QStringLiteral("TfrmCKLose"));
     type.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
     type.totals = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
     type.lineProducts = {{QStringLiteral("CKAmount"), QStringLiteral("CKPrice")}};

@@ -17,16 +17,7 @@ QString transferShortText(const QString& goodsName, double stock)
 
 StockDocumentType makeType()
 {
-    StockDocumentType type;
-    type.moduleNo = QStringLiteral("frmCKMove");
-    type.className = QStringLiteral("TfrmCKMove");
-    type.caption = QStringLiteral("仓库调拨单");
-    type.headerTable = QStringLiteral("CKMove");
-    type.lineTable = QStringLiteral("CKMoveDetail");
-    type.counterKey = QStringLiteral("CKMove");
-    type.headerDataNo = QStringLiteral("SQLCKMove");
-    type.lineDataNo = QStringLiteral("SQLCKMoveDetail");
-    type.selectClass = QStringLiteral("TfrmSelectCKMove");
+    StockDocumentType type(QStringLiteral("TfrmCKMove"));
     type.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount"), QStringLiteral("Amount")};
     type.totals = {{QStringLiteral("Amount"), QStringLiteral("Amount")}, {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
     type.lineProducts = {{QStringLiteral("Amount"), QStringLiteral("Price")}, {QStringLiteral("CKAmount"), QStringLiteral("CKPrice")}};

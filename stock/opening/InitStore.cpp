@@ -20,16 +20,7 @@ void postOpening(const documents::PostingContext& context, data::DataSet&, data:
 
 StockDocumentType makeType()
 {
-    StockDocumentType type;
-    type.moduleNo = QStringLiteral("frmInitStoreGoods");
-    type.className = QStringLiteral("TfrmInitStoreGoods");
-    type.caption = QStringLiteral("期初库存商品录入");
-    type.headerTable = QStringLiteral("CKInitStore");
-    type.lineTable = QStringLiteral("CKInitStoreDetail");
-    type.counterKey = QStringLiteral("CKInitStore");
-    type.headerDataNo = QStringLiteral("SQLCKInitStore");
-    type.lineDataNo = QStringLiteral("SQLCKInitStoreDetail");
-    type.selectClass = QStringLiteral("TfrmSelectCKInitStore");
+    StockDocumentType type(QStringLiteral("TfrmInitStoreGoods"));
     type.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
     type.totals = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
     type.lineProducts = {{QStringLiteral("CKAmount"), QStringLiteral("CKPrice")}};

@@ -13,16 +13,7 @@ int headerDirection(const data::DataSet& header)
 
 StockDocumentType makeType()
 {
-    StockDocumentType type;
-    type.moduleNo = QStringLiteral("frmCKOtherInOut");
-    type.className = QStringLiteral("TfrmCKOtherInOut");
-    type.caption = QStringLiteral("其他收发货单");
-    type.headerTable = QStringLiteral("CKOtherInOut");
-    type.lineTable = QStringLiteral("CKOtherInOutDetail");
-    type.counterKey = QStringLiteral("CKOtherInOut");
-    type.headerDataNo = QStringLiteral("SQLCKOtherInOut");
-    type.lineDataNo = QStringLiteral("SQLCKOtherInOutDetail");
-    type.selectClass = QStringLiteral("TfrmSelecCKOtherInOut");
+    StockDocumentType type(QStringLiteral("TfrmCKOtherInOut"));
     type.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
     type.totals = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
     type.lineProducts = {{QStringLiteral("CKAmount"), QStringLiteral("CKPrice")}};

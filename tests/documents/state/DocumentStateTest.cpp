@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "documents/picklist/TfrmRootSelectOrder.h"
+#include "documents/state/DocumentNames.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/DocumentTraits.h"
 #include "platform/db/Connection.h"
@@ -62,6 +64,34 @@ TEST_P(DocumentStateTest, StateMarks)
     SetHasRed(conn(), QStringLiteral("CKJHCheck"), QStringLiteral("R1"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE HasRed=1")), 1);
     EXPECT_THROW(SetHasRed(conn(), QStringLiteral("CKJHCheck;DROP TABLE JBGoods"), QStringLiteral("R1")), db::DbException);
+}
+
+// Every declared kind names what a new account set holds: its tables, its counter row, its
+// statements and a pick list that exists; an undeclared window class is refused.
+TEST_P(DocumentStateTest, DeclaredKindsNameWhatTheAccountSetHolds)
+{
+    QStringList pickLists;
+    for (const SelectOrderKind& pickList : SelectOrderKinds())
+        pickLists << pickList.className;
+    ASSERT_FALSE(DeclaredDocuments().isEmpty());
+    for (const DocumentNames& kind : DeclaredDocuments()) {
+        SCOPED_TRACE(kind.className.toStdString());
+        EXPECT_EQ(&DeclaredDocument(kind.className), &DeclaredDocument(kind.className));
+        EXPECT_EQ(DeclaredDocument(kind.className).moduleNo, kind.moduleNo);
+        for (const QString& table : {kind.headerTable, kind.lineTable}) {
+            if (!table.isEmpty()) {
+                EXPECT_NO_THROW(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table))) << table.toStdString();
+            }
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBBill WHERE BillName=?"), {kind.counterKey}), 1);
+        for (const QString& dataNo : {kind.headerDataNo, kind.lineDataNo}) {
+            if (!dataNo.isEmpty()) {
+                EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XTSqlData WHERE DataNo=?"), {dataNo}), 1) << dataNo.toStdString();
+            }
+        }
+        EXPECT_TRUE(pickLists.contains(kind.selectClass)) << kind.selectClass.toStdString();
+    }
+    EXPECT_THROW(DeclaredDocument(QStringLiteral("TfrmNoSuchDocument")), std::out_of_range);
 }
 
 LUMORA_INSTANTIATE_BACKENDS(DocumentStateTest);
