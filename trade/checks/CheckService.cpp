@@ -312,7 +312,7 @@ documents::DocumentKind CheckDocumentKind(const CheckSide& side)
     kind.traits = documents::TraitsOfModule(side.moduleNo);
     kind.headerTable = side.headerTable;
     kind.lineTable = side.lineTable;
-    kind.counterKey = side.headerTable;
+    kind.counterKey = side.counterKey;
     kind.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("CKAmount"), QStringLiteral("PayAmount"),
                                   QStringLiteral("AdjustAmount")};
     kind.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"), side.trade->amountColumn,
@@ -410,7 +410,7 @@ CheckSaveResult SaveNewCheck(db::Connection& connection, const TAccountOptions& 
     try {
         QString orderNo;
         db::RunTransactionStep(connection, [&](db::Connection& c) {
-            orderNo = NewOrderNo(c, options, side.headerTable, 1);
+            orderNo = NewOrderNo(c, options, side.counterKey, 1);
             if (orderNo.isEmpty())
                 throw DocumentRefused(Translate("取单号") + Translate("失败") + QStringLiteral("！"));
             header.setValue(kOrderNo, orderNo);

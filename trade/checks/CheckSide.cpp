@@ -4,18 +4,16 @@
 
 namespace lumora::trade {
 
+CheckSide::CheckSide(const QString& className)
+    : documents::DocumentNames(documents::DeclaredDocument(className))
+{
+}
+
 const CheckSide& ReceiptSide()
 {
     static const CheckSide side = [] {
-        CheckSide s;
+        CheckSide s(QStringLiteral("TfrmCKJHOrder"));
         s.trade = &PurchaseSide();
-        s.moduleNo = QStringLiteral("frmCKJHOrder");
-        s.caption = QStringLiteral("采购入库单");
-        s.headerTable = QStringLiteral("CKJHCheck");
-        s.lineTable = QStringLiteral("CKJHCheckDetail");
-        s.headerDataNo = QStringLiteral("SQLCKJHCheck");
-        s.lineDataNo = QStringLiteral("SQLCKJHCheckeDetail");
-        s.selectClass = QStringLiteral("TfrmSelectCKJHOrder");
         s.typeItems = {QStringLiteral("采购收货"), QStringLiteral("采购退回")};
         s.typeWord = QStringLiteral("入库类型");
         s.accountMessage = QStringLiteral("货款结清或预付时，请选择结算帐户");
@@ -44,15 +42,8 @@ const CheckSide& ReceiptSide()
 const CheckSide& DeliverySide()
 {
     static const CheckSide side = [] {
-        CheckSide s;
+        CheckSide s(QStringLiteral("TfrmCKXSOrder"));
         s.trade = &SalesSide();
-        s.moduleNo = QStringLiteral("frmCKXSOrder");
-        s.caption = QStringLiteral("销售出库单");
-        s.headerTable = QStringLiteral("CKXSCheck");
-        s.lineTable = QStringLiteral("CKXSCheckDetail");
-        s.headerDataNo = QStringLiteral("SQLCKXSCheck");
-        s.lineDataNo = QStringLiteral("SQLCKXSCheckeDetail");
-        s.selectClass = QStringLiteral("TfrmSelectCKXSOrder");
         s.typeItems = {QStringLiteral("销售出货"), QStringLiteral("销售退回")};
         s.typeWord = QStringLiteral("出库类型");
         s.accountMessage = QStringLiteral("结款时，请选择结算帐户！");

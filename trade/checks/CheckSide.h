@@ -3,22 +3,19 @@
 #include <QString>
 #include <QStringList>
 
+#include "documents/state/DocumentNames.h"
 #include "trade/side/TradeSide.h"
 
 namespace lumora::trade {
 
-// The facts of a purchase receipt or a sales delivery that its side decides, beside the side's own
-// partner, amount and progress columns (TradeSide). Everything else is one implementation.
-struct CheckSide {
-    const TradeSide* trade = nullptr;
+// The facts of a purchase receipt or a sales delivery that its side decides, beside its declared
+// names (window, tables, statements, counter, pick list) and the side's own partner, amount and
+// progress columns (TradeSide). Everything else is one implementation.
+struct CheckSide : documents::DocumentNames {
+    // The kind whose window is `className`, with the names declared for it.
+    explicit CheckSide(const QString& className);
 
-    QString moduleNo;     // frmCKJHOrder / frmCKXSOrder
-    QString caption;      // "采购入库单" / "销售出库单"
-    QString headerTable;  // CKJHCheck / CKXSCheck (also the number counter)
-    QString lineTable;    // CKJHCheckDetail / CKXSCheckDetail
-    QString headerDataNo; // SQLCKJHCheck / SQLCKXSCheck
-    QString lineDataNo;   // SQLCKJHCheckeDetail / SQLCKXSCheckeDetail
-    QString selectClass;  // the document's own pick list
+    const TradeSide* trade = nullptr;
 
     // The type combo: item 0 is stock type 1 (receipt or delivery), item 1 type 2 (return).
     QStringList typeItems;

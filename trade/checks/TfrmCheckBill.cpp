@@ -50,15 +50,7 @@ TfrmCheckBill::TfrmCheckBill(const CheckSide& side, const forms::FormContext& co
     , m_side(side)
 {
     const TradeSide& trade = *side.trade;
-    setObjectName(side.moduleNo);
-    setWindowTitle(Translate(side.caption));
-    Label11->setText(Translate(side.caption));
-    strMDataSQL = side.headerDataNo;
-    strDDataSQL = side.lineDataNo;
-    strMTableName = side.headerTable;
-    strDTableName = side.lineTable;
-    strJBBillName = side.headerTable;
-    strSelectClass = side.selectClass;
+    SetDocumentNames(side);
     slstFieldNames = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), trade.amountColumn, QStringLiteral("TaxAmount"),
                       QStringLiteral("Amount")};
     const documents::DocumentKind kind = CheckDocumentKind(side);

@@ -2,19 +2,16 @@
 
 namespace lumora::trade {
 
+ExpenseKind::ExpenseKind(const QString& className)
+    : documents::DocumentNames(documents::DeclaredDocument(className))
+{
+}
+
 const ExpenseKind& PurchaseExpense()
 {
     static const ExpenseKind kind = [] {
-        ExpenseKind k;
+        ExpenseKind k(QStringLiteral("TfrmJHExpense"));
         k.side = &PurchaseSide();
-        k.moduleNo = QStringLiteral("frmJHExpense");
-        k.caption = QStringLiteral("采购费用单");
-        k.headerTable = QStringLiteral("JHExpense");
-        k.lineTable = QStringLiteral("JHExpenseDetail");
-        k.counterKey = QStringLiteral("JHExpense");
-        k.headerDataNo = QStringLiteral("SQLJHExpense");
-        k.lineDataNo = QStringLiteral("SQLJHExpenseDetail");
-        k.selectClass = QStringLiteral("TfrmSelectJHExpense");
         k.linkColumn = QStringLiteral("JHPayOrderNO");
         k.payCounterKey = QStringLiteral("JHPay");
         k.balanceSign = 1;
@@ -30,16 +27,8 @@ const ExpenseKind& PurchaseExpense()
 const ExpenseKind& SalesExpense()
 {
     static const ExpenseKind kind = [] {
-        ExpenseKind k;
+        ExpenseKind k(QStringLiteral("TfrmXSExpense"));
         k.side = &SalesSide();
-        k.moduleNo = QStringLiteral("frmXSExpense");
-        k.caption = QStringLiteral("销售费用单");
-        k.headerTable = QStringLiteral("XSExpense");
-        k.lineTable = QStringLiteral("XSExpenseDetail");
-        k.counterKey = QStringLiteral("XSExpens");
-        k.headerDataNo = QStringLiteral("SQLXSExpense");
-        k.lineDataNo = QStringLiteral("SQLXSExpenseDetail");
-        k.selectClass = QStringLiteral("TfrmSelectXSExpense");
         k.linkColumn = QStringLiteral("XSReceiveOrderNO");
         k.payCounterKey = QStringLiteral("XSReceive");
         k.balanceSign = -1;

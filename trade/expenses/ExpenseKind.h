@@ -4,23 +4,20 @@
 #include <QStringList>
 
 #include "documents/postings/step/DocumentStep.h"
+#include "documents/state/DocumentNames.h"
 #include "trade/side/TradeSide.h"
 
 namespace lumora::trade {
 
-// The facts of the expense documents beside their trade side: a purchase expense records costs
-// of the trade with a supplier, a sales expense those with a customer. One implementation serves
-// both; what differs is here.
-struct ExpenseKind {
+// The facts of the expense documents beside their trade side and their declared names (window,
+// tables, statements, counter, pick list): a purchase expense records costs of the trade with a
+// supplier, a sales expense those with a customer. One implementation serves both; what differs is
+// here.
+struct ExpenseKind : documents::DocumentNames {
+    // The kind whose window is `className`, with the names declared for it.
+    explicit ExpenseKind(const QString& className);
+
     const TradeSide* side = nullptr;
-    QString moduleNo;      // frmJHExpense / frmXSExpense
-    QString caption;       // "采购费用单" / "销售费用单"
-    QString headerTable;   // JHExpense / XSExpense
-    QString lineTable;     // JHExpenseDetail / XSExpenseDetail
-    QString counterKey;    // JBBill key; the sales key keeps its stored eight letters "XSExpens"
-    QString headerDataNo;  // SQLJHExpense / SQLXSExpense
-    QString lineDataNo;    // SQLJHExpenseDetail / SQLXSExpenseDetail
-    QString selectClass;   // the pick list of the query action
     QString linkColumn;    // JHPayOrderNO / XSReceiveOrderNO: the payment or receipt generated
     QString payCounterKey; // JHPay / XSReceive
     // +1: an expense the partner advanced raises the payable (purchase); -1: it lowers the

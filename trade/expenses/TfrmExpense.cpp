@@ -18,15 +18,7 @@ TfrmExpense::TfrmExpense(const ExpenseKind& kind, const forms::FormContext& cont
     : TfrmRootOrderBill(context, parent)
     , m_kind(kind)
 {
-    setObjectName(kind.moduleNo);
-    setWindowTitle(kind.caption);
-    Label11->setText(kind.caption);
-    strMDataSQL = kind.headerDataNo;
-    strDDataSQL = kind.lineDataNo;
-    strMTableName = kind.headerTable;
-    strDTableName = kind.lineTable;
-    strJBBillName = kind.counterKey;
-    strSelectClass = kind.selectClass;
+    SetDocumentNames(kind);
     slstFieldNames = {QStringLiteral("ExpenseName"), QStringLiteral("Amount")};
     redCopyColumns = ExpenseDocumentKind(kind).redCopy;
     suitbRed->setVisible(true);

@@ -2,6 +2,11 @@
 
 namespace lumora::trade {
 
+OrderKind::OrderKind(const QString& className)
+    : documents::DocumentNames(documents::DeclaredDocument(className))
+{
+}
+
 QString OrderKind::settleWord(int settleType) const
 {
     switch (settleType) {
@@ -19,16 +24,8 @@ QString OrderKind::settleWord(int settleType) const
 const OrderKind& PurchaseOrderKind()
 {
     static const OrderKind kind = [] {
-        OrderKind k;
+        OrderKind k(QStringLiteral("TfrmBuyOrder"));
         k.side = &PurchaseSide();
-        k.moduleNo = QStringLiteral("frmBuyOrder");
-        k.caption = QStringLiteral("采购订单");
-        k.headerTable = QStringLiteral("JHOrder");
-        k.lineTable = QStringLiteral("JHOrderDetail");
-        k.headerDataNo = QStringLiteral("SQLJHOrder");
-        k.lineDataNo = QStringLiteral("SQLJHOrderDetail");
-        k.counterKey = QStringLiteral("JHOrder");
-        k.selectClass = QStringLiteral("TfrmSelectBOrder");
         k.footerFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("BuyAmount"), QStringLiteral("TaxAmount"),
                           QStringLiteral("Amount")};
         k.totals = {{QStringLiteral("Amount"), QStringLiteral("Amount")},
@@ -58,16 +55,8 @@ const OrderKind& PurchaseOrderKind()
 const OrderKind& SalesOrderKind()
 {
     static const OrderKind kind = [] {
-        OrderKind k;
+        OrderKind k(QStringLiteral("TfrmSaleOrder"));
         k.side = &SalesSide();
-        k.moduleNo = QStringLiteral("frmSaleOrder");
-        k.caption = QStringLiteral("销售订单");
-        k.headerTable = QStringLiteral("XSOrder");
-        k.lineTable = QStringLiteral("XSOrderDetail");
-        k.headerDataNo = QStringLiteral("SQLXSOrder");
-        k.lineDataNo = QStringLiteral("SQLXSOderDetail");
-        k.counterKey = QStringLiteral("XSOrder");
-        k.selectClass = QStringLiteral("TfrmSelectSOrder");
         k.footerFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("SaleAmount"), QStringLiteral("TaxAmount"),
                           QStringLiteral("Amount")};
         k.totals = {{QStringLiteral("Amount"), QStringLiteral("Amount")},

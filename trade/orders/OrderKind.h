@@ -6,6 +6,7 @@
 
 #include "documents/base/TfrmRootOrder.h"
 #include "documents/postings/step/DocumentStep.h"
+#include "documents/state/DocumentNames.h"
 #include "trade/side/TradeSide.h"
 
 namespace lumora::trade {
@@ -16,18 +17,14 @@ inline constexpr int kSettleStock = 1;         // "清货": the receipt or deliv
 inline constexpr int kSettlePrepay = 2;        // "预付" / "预收": the advance payment or receipt
 inline constexpr int kSettleStockAndPay = 3;   // "货款结清": the receipt or delivery and its full payment
 
-// What tells the purchase order from the sales order besides its side: its tables, metadata,
-// counter, totals and texts. The order windows and services read everything from here.
-struct OrderKind {
+// What tells the purchase order from the sales order besides its side: its declared names
+// (window, tables, statements, counter, pick list), totals and texts. The order windows and
+// services read everything from here.
+struct OrderKind : documents::DocumentNames {
+    // The kind whose window is `className`, with the names declared for it.
+    explicit OrderKind(const QString& className);
+
     const TradeSide* side = nullptr;
-    QString moduleNo;     // frmBuyOrder / frmSaleOrder
-    QString caption;      // "采购订单" / "销售订单"
-    QString headerTable;  // JHOrder / XSOrder
-    QString lineTable;    // JHOrderDetail / XSOrderDetail
-    QString headerDataNo; // SQLJHOrder / SQLXSOrder
-    QString lineDataNo;   // SQLJHOrderDetail / SQLXSOderDetail
-    QString counterKey;   // JHOrder / XSOrder
-    QString selectClass;  // TfrmSelectBOrder / TfrmSelectSOrder
     QStringList footerFields;
     QList<documents::HeaderTotal> totals; // written into the header on every save
     documents::RedCopyColumns redCopy;

@@ -20,17 +20,9 @@ TfrmOrder::TfrmOrder(const forms::FormContext& context, const OrderKind& kind, Q
     : TfrmRootOrderBill(context, parent)
     , m_kind(kind)
 {
-    setObjectName(kind.moduleNo);
-    setWindowTitle(kind.caption);
-    Label11->setText(kind.caption);
-    strMDataSQL = kind.headerDataNo;
-    strDDataSQL = kind.lineDataNo;
-    strMTableName = kind.headerTable;
-    strDTableName = kind.lineTable;
-    strJBBillName = kind.counterKey;
+    SetDocumentNames(kind);
     slstFieldNames = kind.footerFields;
     redCopyColumns = kind.redCopy;
-    strSelectClass = kind.selectClass;
     // Stopped orders are not offered.
     strSelectWhere = QStringLiteral(" COALESCE(a.StopFlag,0)=0 ");
     buildHeader();

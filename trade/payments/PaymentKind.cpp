@@ -2,18 +2,16 @@
 
 namespace lumora::trade {
 
+PaymentKind::PaymentKind(const QString& className)
+    : documents::DocumentNames(documents::DeclaredDocument(className))
+{
+}
+
 const PaymentKind& SupplierPayment()
 {
     static const PaymentKind kind = [] {
-        PaymentKind k;
+        PaymentKind k(QStringLiteral("TfrmJHPay"));
         k.side = &PurchaseSide();
-        k.moduleNo = QStringLiteral("frmJHPay");
-        k.caption = QStringLiteral("采购付款单");
-        k.headerTable = QStringLiteral("JHPay");
-        k.lineTable = QStringLiteral("JHPayDetail");
-        k.counterKey = QStringLiteral("JHPay");
-        k.statements = {QStringLiteral("SQLJHPay"), QStringLiteral("SQLJHPayDetail")};
-        k.selectClass = QStringLiteral("TfrmSelectJHPay");
         k.payTypeItems = {QStringLiteral("应付款"), QStringLiteral("预付款"), QStringLiteral("预付冲应付"), QStringLiteral("应付转预付"),
                           QStringLiteral("直接付款")};
         k.pickCaption = QStringLiteral("选 单");
@@ -38,15 +36,8 @@ const PaymentKind& SupplierPayment()
 const PaymentKind& CustomerReceipt()
 {
     static const PaymentKind kind = [] {
-        PaymentKind k;
+        PaymentKind k(QStringLiteral("TfrmXSPay"));
         k.side = &SalesSide();
-        k.moduleNo = QStringLiteral("frmXSPay");
-        k.caption = QStringLiteral("销售收款单");
-        k.headerTable = QStringLiteral("XSReceive");
-        k.lineTable = QStringLiteral("XSReceiveDetail");
-        k.counterKey = QStringLiteral("XSReceive");
-        k.statements = {QStringLiteral("SQLXSPay"), QStringLiteral("SQLXSPayDetail")};
-        k.selectClass = QStringLiteral("TfrmSelectXSPay");
         k.payTypeItems = {QStringLiteral("应收款"), QStringLiteral("预收款"), QStringLiteral("预收冲应收"), QStringLiteral("应收转预收"),
                           QStringLiteral("直接收款")};
         k.pickCaption = QStringLiteral("选  单");

@@ -5,23 +5,19 @@
 #include <QStringList>
 
 #include "documents/postings/step/DocumentStep.h"
-#include "trade/payments/TradeDocuments.h"
+#include "documents/state/DocumentNames.h"
 #include "trade/side/TradeSide.h"
 
 namespace lumora::trade {
 
-// The facts of the settlement documents beside their trade side: a supplier payment pays a
-// supplier, a customer receipt takes money from a customer. One implementation serves both; what
-// differs is here.
-struct PaymentKind {
+// The facts of the settlement documents beside their trade side and their declared names (window,
+// tables, statements, counter, pick list): a supplier payment pays a supplier, a customer receipt
+// takes money from a customer. One implementation serves both; what differs is here.
+struct PaymentKind : documents::DocumentNames {
+    // The kind whose window is `className`, with the names declared for it.
+    explicit PaymentKind(const QString& className);
+
     const TradeSide* side = nullptr;
-    QString moduleNo;     // frmJHPay / frmXSPay
-    QString caption;      // "采购付款单" / "销售收款单"
-    QString headerTable;  // JHPay / XSReceive
-    QString lineTable;    // JHPayDetail / XSReceiveDetail
-    QString counterKey;   // JBBill key
-    DocumentStatements statements; // SQLJHPay(Detail) / SQLXSPay(Detail)
-    QString selectClass;  // the pick list of the query action
     QStringList payTypeItems; // pay types 1-5 in combo order
     QString pickCaption;  // "选 单" / "选  单"
     QString autoCaption;  // "自动付款" / "自动收款"

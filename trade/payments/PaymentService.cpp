@@ -287,7 +287,7 @@ QString CreatePayment(db::Connection& connection, const TAccountOptions& options
 {
     data::DataSet header;
     data::DataSet lines;
-    OpenDocument(connection, kind.statements, QString(), header, lines);
+    OpenDocument(connection, {kind.headerDataNo, kind.lineDataNo}, QString(), header, lines);
     header.append();
     documents::SetNewDocumentState(header);
     header.setValue(QStringLiteral("OrderDate"), input.orderDate.isEmpty()
@@ -322,7 +322,7 @@ QString CreatePayment(db::Connection& connection, const TAccountOptions& options
 documents::StepResult RunPaymentStep(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                      const PaymentKind& kind, const QString& orderNo, StepKind step)
 {
-    return RunDocumentStep(connection, options, userName, PaymentDocumentKind(kind), kind.statements, orderNo, step, PaymentPostings(kind),
+    return RunDocumentStep(connection, options, userName, PaymentDocumentKind(kind), {kind.headerDataNo, kind.lineDataNo}, orderNo, step, PaymentPostings(kind),
                            QStringLiteral("PayOrderNo<>Null"));
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/core/Currency.h"
 #include "trade/payments/PaymentKind.h"
+#include "trade/payments/TradeDocuments.h"
 
 namespace lumora::db {
 class Connection;

@@ -30,15 +30,7 @@ TfrmPay::TfrmPay(const PaymentKind& kind, const forms::FormContext& context, QWi
     : TfrmRootOrderBill(context, parent)
     , m_kind(kind)
 {
-    setObjectName(kind.moduleNo);
-    setWindowTitle(kind.caption);
-    Label11->setText(kind.caption);
-    strMDataSQL = kind.statements.headerDataNo;
-    strDDataSQL = kind.statements.lineDataNo;
-    strMTableName = kind.headerTable;
-    strDTableName = kind.lineTable;
-    strJBBillName = kind.counterKey;
-    strSelectClass = kind.selectClass;
+    SetDocumentNames(kind);
     slstFieldNames = {QStringLiteral("PayOrderNo"), QStringLiteral("NeedPayAmount"), QStringLiteral("Amount"),
                       QStringLiteral("RealPayAmount"), QStringLiteral("NowCollated"), QStringLiteral("Adjust")};
     const documents::DocumentKind document = PaymentDocumentKind(kind);

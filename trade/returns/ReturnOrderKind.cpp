@@ -4,6 +4,11 @@
 
 namespace lumora::trade {
 
+ReturnOrderKind::ReturnOrderKind(const QString& className)
+    : documents::DocumentNames(documents::DeclaredDocument(className))
+{
+}
+
 QString ReturnOrderKind::settleWord(int settleType) const
 {
     switch (settleType) {
@@ -30,17 +35,8 @@ documents::HeaderTotal total(const char* field)
 const ReturnOrderKind& PurchaseReturnKind()
 {
     static const ReturnOrderKind kind = [] {
-        ReturnOrderKind k;
+        ReturnOrderKind k(QStringLiteral("TfrmBuyReturnOrder"));
         k.trade = &PurchaseSide();
-        k.className = QStringLiteral("TfrmBuyReturnOrder");
-        k.moduleNo = QStringLiteral("frmBuyReturnOrder");
-        k.caption = QStringLiteral("采购退回单");
-        k.headerDataNo = QStringLiteral("SQLJHReOrder");
-        k.lineDataNo = QStringLiteral("SQLJHReORderDetail");
-        k.headerTable = QStringLiteral("JHReOrder");
-        k.lineTable = QStringLiteral("JHReOrderDetail");
-        k.counter = QStringLiteral("JHReOrder");
-        k.querySelectClass = QStringLiteral("TfrmSelectReBOrder");
         k.sourceSelectClass = QStringLiteral("TfrmSelectBOrder");
         k.orderTable = QStringLiteral("JHOrder");
         k.orderLineTable = QStringLiteral("JHOrderDetail");
@@ -77,17 +73,8 @@ const ReturnOrderKind& PurchaseReturnKind()
 const ReturnOrderKind& SalesReturnKind()
 {
     static const ReturnOrderKind kind = [] {
-        ReturnOrderKind k;
+        ReturnOrderKind k(QStringLiteral("TfrmSaleReturnOrder"));
         k.trade = &SalesSide();
-        k.className = QStringLiteral("TfrmSaleReturnOrder");
-        k.moduleNo = QStringLiteral("frmSaleReturnOrder");
-        k.caption = QStringLiteral("销售退回单");
-        k.headerDataNo = QStringLiteral("SQLXSReOrder");
-        k.lineDataNo = QStringLiteral("SQLXSReOrderDetail");
-        k.headerTable = QStringLiteral("XSReOrder");
-        k.lineTable = QStringLiteral("XSReOrderDetail");
-        k.counter = QStringLiteral("XSReOrder");
-        k.querySelectClass = QStringLiteral("TfrmSelectReSOrder");
         k.sourceSelectClass = QStringLiteral("TfrmSelectSOrder");
         k.orderTable = QStringLiteral("XSOrder");
         k.orderLineTable = QStringLiteral("XSOrderDetail");

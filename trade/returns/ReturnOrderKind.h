@@ -6,24 +6,20 @@
 
 #include "documents/base/TfrmRootOrder.h"
 #include "documents/postings/step/RedCopy.h"
+#include "documents/state/DocumentNames.h"
 #include "trade/side/TradeSide.h"
 
 namespace lumora::trade {
 
-// What a purchase return order differs in from a sales return order. The return-order service
-// and window are written once over it.
-struct ReturnOrderKind {
+// What a purchase return order differs in from a sales return order, beside its declared names
+// (window, tables, statements, counter, the pick list of stored return orders). The return-order
+// service and window are written once over it.
+struct ReturnOrderKind : documents::DocumentNames {
+    // The kind whose window is `className`, with the names declared for it.
+    explicit ReturnOrderKind(const QString& className);
+
     const TradeSide* trade = nullptr;
 
-    QString className;  // TfrmBuyReturnOrder / TfrmSaleReturnOrder
-    QString moduleNo;   // frmBuyReturnOrder / frmSaleReturnOrder
-    QString caption;    // "采购退回单" / "销售退回单"
-    QString headerDataNo;
-    QString lineDataNo;
-    QString headerTable; // JHReOrder / XSReOrder
-    QString lineTable;
-    QString counter;     // JBBill.BillName of its numbers
-    QString querySelectClass;  // the pick list of stored return orders
     QString sourceSelectClass; // the pick list of the orders a return is loaded from
 
     // The orders returns are made from.

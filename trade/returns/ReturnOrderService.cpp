@@ -289,7 +289,7 @@ DocumentKind ReturnDocumentKind(const ReturnOrderKind& kind)
     document.traits = TraitsOfModule(kind.moduleNo);
     document.headerTable = kind.headerTable;
     document.lineTable = kind.lineTable;
-    document.counterKey = kind.counter;
+    document.counterKey = kind.counterKey;
     document.redCopy = kind.redCopy;
     return document;
 }
@@ -381,7 +381,7 @@ CreatedReturnOrder CreateReturnOrder(db::Connection& connection, const TAccountO
         return created;
     try {
         db::Transaction transaction(connection);
-        const QString number = takeNumber(connection, options, kind.counter);
+        const QString number = takeNumber(connection, options, kind.counterKey);
         header.setValue(QStringLiteral("OrderNo"), number);
         header.post();
         for (lines.first(); !lines.eof(); lines.next()) {

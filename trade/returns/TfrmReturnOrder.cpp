@@ -28,15 +28,7 @@ TfrmReturnOrder::TfrmReturnOrder(const forms::FormContext& context, const Return
     : TfrmRootOrderBill(context, parent)
     , m_kind(kind)
 {
-    setObjectName(kind.moduleNo);
-    setWindowTitle(kind.caption);
-    Label11->setText(kind.caption);
-    strMDataSQL = kind.headerDataNo;
-    strDDataSQL = kind.lineDataNo;
-    strMTableName = kind.headerTable;
-    strDTableName = kind.lineTable;
-    strJBBillName = kind.counter;
-    strSelectClass = kind.querySelectClass;
+    SetDocumentNames(kind);
     strSelectWhere = QStringLiteral(" COALESCE(a.StopFlag,0)=0 ");
     slstFieldNames = kind.footerFields;
     redCopyColumns = kind.redCopy;
