@@ -52,17 +52,8 @@ void TfrmOrder::buildHeader()
     headerFields.add(QStringLiteral("业务员"), suidbCounterMan, btCounterMan);
     suidbMemo = headerFields.addEdit(QStringLiteral("备  注"), QStringLiteral("suidbMemo"), QStringLiteral("Memo"));
 
-    const SettleControls settle = AddSettleControls(headerFields, {m_kind.stockBoxCaption, side.prepayWord, m_kind.payAndStockBoxCaption,
-                                                                   m_kind.preAmountCaption, m_kind.rePayCaption});
-    grbSelectType = settle.grbSelectType;
-    chkSelectStore = settle.chkSelectStore;
-    chkSelectPay = settle.chkSelectPay;
-    chkSelectPayNStore = settle.chkSelectPayNStore;
-    lblPreAmount = settle.lblPreAmount;
-    suidbPreAmount = settle.suidbPreAmount;
-    lblRePayType = settle.rePay.label;
-    suidbRePayType = settle.rePay.edit;
-    btSelectRePay = settle.rePay.button;
+    static_cast<SettleControls&>(*this) = AddSettleControls(
+        headerFields, {m_kind.stockBoxCaption, side.prepayWord, m_kind.payAndStockBoxCaption, m_kind.preAmountCaption, m_kind.rePayCaption});
 
     if (m_kind.sales()) {
         m_credit.emplace(headerFields, ClientCreditFigures::Format::Short, QStringLiteral("0"));

@@ -6,9 +6,7 @@
 #include "trade/orders/OrderKind.h"
 #include "trade/side/TradeHeader.h"
 
-class QCheckBox;
 class QDateEdit;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -20,7 +18,7 @@ namespace lumora::trade {
 // settle type with its prepaid amount and settlement account over the goods lines. Saving,
 // deleting, approving, red reversal and un-approval run the order's services (OrderSteps.h);
 // everything that differs between the sides is read from its OrderKind.
-class TfrmOrder : public documents::TfrmRootOrderBill {
+class TfrmOrder : public documents::TfrmRootOrderBill, public SettleControls {
     Q_OBJECT
 public:
     TfrmOrder(const forms::FormContext& context, const OrderKind& kind, QWidget* parent = nullptr);
@@ -37,15 +35,6 @@ public:
     QLineEdit* suidbCounterMan;
     QToolButton* btCounterMan;
     QLineEdit* suidbMemo;
-    QGroupBox* grbSelectType;
-    QCheckBox* chkSelectStore;
-    QCheckBox* chkSelectPay;
-    QCheckBox* chkSelectPayNStore;
-    QLabel* lblPreAmount;
-    QLineEdit* suidbPreAmount;
-    QLabel* lblRePayType;
-    QLineEdit* suidbRePayType;
-    QToolButton* btSelectRePay;
     // The client's receivable, credit days and credit amount (sales order only; null otherwise).
     QLabel* lblNeedRecive = nullptr;
     QLabel* lblMaxDay = nullptr;

@@ -62,18 +62,9 @@ TfrmReturnOrder::TfrmReturnOrder(const forms::FormContext& context, const Return
     suidbMemo = headerFields.lineEdit(QStringLiteral("suidbMemo"), QStringLiteral("Memo"));
     lblMemo = captioned(suidbMemo, nullptr, purchase ? QStringLiteral("备  注") : QStringLiteral("备    注"), "lblMemo");
 
-    const SettleControls settle =
+    static_cast<SettleControls&>(*this) =
         AddSettleControls(headerFields, {QStringLiteral("清货"), kind.prepaidWord, QStringLiteral("货款结清"),
                                          purchase ? QStringLiteral("预付金额") : QStringLiteral("预收金额"), QStringLiteral("结算帐户")});
-    grbSelectType = settle.grbSelectType;
-    chkSelectStore = settle.chkSelectStore;
-    chkSelectPay = settle.chkSelectPay;
-    chkSelectPayNStore = settle.chkSelectPayNStore;
-    lblPreAmount = settle.lblPreAmount;
-    suidbPreAmount = settle.suidbPreAmount;
-    lblRePayType = settle.rePay.label;
-    suidbRePayType = settle.rePay.edit;
-    btSelectRePay = settle.rePay.button;
 
     connect(bt, &QToolButton::clicked, this, [this] { btClick(); });
 }

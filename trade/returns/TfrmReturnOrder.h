@@ -4,9 +4,8 @@
 
 #include "documents/bill/TfrmRootOrderBill.h"
 #include "trade/returns/ReturnOrderKind.h"
+#include "trade/side/TradeHeader.h"
 
-class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -16,7 +15,7 @@ namespace lumora::trade {
 // The return-order window of either side: the header of an order without a delivery date, the
 // number of the order the return comes from with its button ("......."), the settle boxes with
 // the refunded amount and the settlement account; the rules are those of ReturnOrderService.
-class TfrmReturnOrder : public documents::TfrmRootOrderBill {
+class TfrmReturnOrder : public documents::TfrmRootOrderBill, public SettleControls {
     Q_OBJECT
 public:
     TfrmReturnOrder(const forms::FormContext& context, const ReturnOrderKind& kind, QWidget* parent = nullptr);
@@ -40,15 +39,6 @@ public:
     QToolButton* bt;
     QLabel* lblMemo;
     QLineEdit* suidbMemo;
-    QLabel* lblPreAmount;
-    QLineEdit* suidbPreAmount;
-    QLabel* lblRePayType;
-    QLineEdit* suidbRePayType;
-    QToolButton* btSelectRePay;
-    QGroupBox* grbSelectType;
-    QCheckBox* chkSelectStore;
-    QCheckBox* chkSelectPay;
-    QCheckBox* chkSelectPayNStore;
 
     void ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     void SaveOrder(int flag, QString& error) override;

@@ -80,11 +80,14 @@ SettleControls AddSettleControls(documents::HeaderFields& fields, const SettleCa
     settle.suidbPreAmount = fields.addEdit(captions.preAmount, QStringLiteral("suidbPreAmount"), QStringLiteral("PreAmount"));
     settle.lblPreAmount = fields.labelOf(settle.suidbPreAmount);
     settle.lblPreAmount->setObjectName(QStringLiteral("lblPreAmount"));
-    settle.rePay = AddRePayAccount(fields, captions.rePay);
+    const RePayAccount account = AddRePayAccount(fields, captions.rePay);
+    settle.lblRePayType = account.label;
+    settle.suidbRePayType = account.edit;
+    settle.btSelectRePay = account.button;
 
     settle.lblPreAmount->setEnabled(false);
     settle.suidbPreAmount->setEnabled(false);
-    settle.rePay.setEnabled(false);
+    account.setEnabled(false);
     return settle;
 }
 

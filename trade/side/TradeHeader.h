@@ -52,6 +52,7 @@ struct SettleCaptions {
     QString rePay;
 };
 
+// The controls under their names; a window holds them as a base, so that they are its members.
 struct SettleControls {
     QGroupBox* grbSelectType = nullptr;
     QCheckBox* chkSelectStore = nullptr;
@@ -59,7 +60,9 @@ struct SettleControls {
     QCheckBox* chkSelectPayNStore = nullptr;
     QLabel* lblPreAmount = nullptr;
     QLineEdit* suidbPreAmount = nullptr;
-    RePayAccount rePay;
+    QLabel* lblRePayType = nullptr;
+    QLineEdit* suidbRePayType = nullptr;
+    QToolButton* btSelectRePay = nullptr;
 };
 
 SettleControls AddSettleControls(documents::HeaderFields& fields, const SettleCaptions& captions);
