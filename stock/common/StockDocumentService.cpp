@@ -1,6 +1,5 @@
 #include "stock/common/StockDocumentService.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "documents/state/DocumentState.h"
@@ -41,21 +40,6 @@ void writeColumns(data::DataSet& rows, const QVariantMap& values)
     }
 }
 
-// Column names are matched as the tables match them, without regard to case (rows read from
-// PostgreSQL name their columns in lower case).
-bool countsInValues(const StockDocumentType& type, const QVariantMap& values)
-{
-    for (const QString& key : type.lineKeys) {
-        const auto filled = [&key](const auto& entry) {
-            return entry.first.compare(key, Qt::CaseInsensitive) == 0 && !entry.second.isNull()
-                   && !entry.second.toString().trimmed().isEmpty();
-        };
-        if (std::none_of(values.constKeyValueBegin(), values.constKeyValueEnd(), filled))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 StockDocumentService::StockDocumentService(db::Connection& connection, const TAccountOptions& options, QString userName,
@@ -87,7 +71,7 @@ StockSaveResult StockDocumentService::Save(const QVariantMap& headerValues, cons
         for (const QVariantMap& values : lineValues) {
             // Lines that do not count are left out before they are numbered, so that the stored
             // lines number 1, 2, ... without gaps.
-            if (!countsInValues(m_type, values))
+            if (!LineCounts(m_type, values))
                 continue;
             ++serial;
             lines.append();

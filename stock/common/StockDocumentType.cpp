@@ -1,5 +1,7 @@
 #include "stock/common/StockDocumentType.h"
 
+#include <algorithm>
+
 #include "framework/translation/Translate.h"
 
 namespace lumora::stock {
@@ -90,6 +92,18 @@ bool LineCounts(const StockDocumentType& type, const data::DataSet& lines)
     for (const QString& key : type.lineKeys) {
         const data::Field* field = lines.findField(key);
         if (!field || blank(field->value()))
+            return false;
+    }
+    return true;
+}
+
+bool LineCounts(const StockDocumentType& type, const QVariantMap& line)
+{
+    for (const QString& key : type.lineKeys) {
+        const auto filled = [&key](const auto& column) {
+            return column.first.compare(key, Qt::CaseInsensitive) == 0 && !blank(column.second);
+        };
+        if (std::none_of(line.constKeyValueBegin(), line.constKeyValueEnd(), filled))
             return false;
     }
     return true;

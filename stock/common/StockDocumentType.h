@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -100,6 +101,9 @@ struct StockDocumentType : documents::DocumentNames {
 
 // Whether the current line of `lines` counts under the kind's line predicate.
 bool LineCounts(const StockDocumentType& type, const data::DataSet& lines);
+// Whether a line given as columns by name counts (names matched without regard to case, as the
+// tables match them: rows read from PostgreSQL name their columns in lower case).
+bool LineCounts(const StockDocumentType& type, const QVariantMap& line);
 // Removes the lines that do not count (the current row posted first), so that only counting
 // lines are totalled and stored.
 void DropUncountedLines(const StockDocumentType& type, data::DataSet& lines);
