@@ -199,6 +199,8 @@ public:
     // state and the stamps.
     virtual void dtsMainAfterOpen();
     virtual void dtsDetailAfterPost() {}
+    // A save has stripped the lines that do not count; the lines are padded again after it.
+    virtual void AfterLinesStripped() {}
     void btSaveDeskClick();
     void N15Click();
 

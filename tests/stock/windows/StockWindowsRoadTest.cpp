@@ -174,6 +174,24 @@ TEST_P(TfrmCKMoveRoadTest, SameWarehousesRefused)
     EXPECT_EQ(window->editMode(), 1);
 }
 
+// A save refused by a check leaves the lines numbered on from the lines kept: the next line entered
+// is stored as line 2, not after the blank rows the save took away.
+TEST_P(TfrmCKMoveRoadTest, RefusedSaveKeepsTheLineNumbers)
+{
+    enter(QStringLiteral("001"), QString(), 1);
+    window->bSave->trigger();
+    ASSERT_TRUE(messages.titles().contains(QString::fromUtf8("【调入仓库】不能为空！"))) << messages.titles().join(u'|').toStdString();
+    lines().setRecNo(1);
+    EXPECT_EQ(line("SerialNo").toInt(), 2);
+    lines().setValue(QStringLiteral("GoodsCode"), QStringLiteral("10001"));
+    lines().setValue(QStringLiteral("Quantity"), 2);
+    typeInto(window->headerEdit(QStringLiteral("suidbInStoreName")), QStringLiteral("002"));
+    window->bSave->trigger();
+    const QString orderNo = window->dtsMain.value(QStringLiteral("OrderNo")).toString();
+    ASSERT_FALSE(orderNo.isEmpty()) << messages.titles().join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKMoveDetail WHERE OrderNo=? AND SerialNo IN (1, 2)"), {orderNo}), 2);
+}
+
 // Pictures of an approved transfer of three goods from the main warehouse to the shop for the
 // documentation, Chinese and English; written to the folder named by LUMORA_SCREENSHOT_DIR when it
 // is set. The English one shows no Chinese.
