@@ -10,6 +10,7 @@
 #include "documents/postings/step/DocumentStep.h"
 #include "documents/state/DocumentNames.h"
 #include "framework/forms/TfrmRootBases.h"
+#include "framework/windows/RequestReceiver.h"
 #include "platform/dataset/DataSet.h"
 
 class QCloseEvent;
@@ -30,11 +31,6 @@ class DataSetReportSource;
 }
 
 namespace lumora::documents {
-
-// The number of the document a window about to be created is to show. Whoever creates a document
-// window for one document sets it first; the window takes it when it is created and clears it once
-// it has opened.
-extern QString strOpenOrderNo;
 
 // A header column that a save fills with the sum of a line column.
 struct HeaderTotal {
@@ -67,7 +63,10 @@ void ResetCopiedDocument(data::DataSet& header, data::DataSet& lines);
 // slstFieldNames and, for its red copy and generated documents, redCopyColumns and generatedBy,
 // and binds its header controls through dsMain, and strSelectClass (with strSelectWhere when it
 // offers only some documents) for its query action.
-class TfrmRootOrder : public forms::TfrmRootMDI {
+//
+// The document a window shows first is the one of the request it is created for (ReceiveRequest
+// before it opens); without one it opens on no document.
+class TfrmRootOrder : public forms::TfrmRootMDI, public windows::RequestReceiver {
     Q_OBJECT
 public:
     explicit TfrmRootOrder(const forms::FormContext& context, QWidget* parent = nullptr);
@@ -219,6 +218,12 @@ public:
     int editMode() const { return intEdit; }
     // Whether the window asks before it closes with unsaved input.
     bool hasUnsavedInput() const;
+
+    // A request that names a document: before the window opens, the document it opens on; once it
+    // is open, the document it shows next, as one chosen from its pick list. While a document is
+    // entered or edited the request is refused with a message and the input stays, as the
+    // navigation and the pick list are closed then.
+    void ReceiveRequest(const windows::WindowRequest& request) override;
 
 protected:
     // Sets what the kind's declared names give: the object name (module number), caption and title,
