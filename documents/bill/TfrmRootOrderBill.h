@@ -69,7 +69,7 @@ public:
     virtual QString AddImportGoods(const workbook::SheetTable& sheet, std::size_t row);
 
     // The header lookup of a Tag (its button, Enter in its edit, a change of its name field).
-    void HeaderLookup(int tag);
+    void HeaderLookup(LookupTag tag);
     // Goods entry of the current line by a typed code, barcode or name; the goods picker when
     // nothing matches.
     void EnterGoods(const QString& text);
@@ -112,8 +112,8 @@ protected:
 
 private:
     void dtsDetailAfterOpen();
-    void bindNameField(int tag);
-    void nameFieldChanged(int tag);
+    void bindNameField(LookupTag tag);
+    void nameFieldChanged(LookupTag tag);
     void bindLookupButtons();
     void bindGoodsEntry();
     bool gridWritable() const;

@@ -17,7 +17,7 @@
 #include "shell/menu/WindowOpener.h"
 #include "shell/menu/WindowRegistry.h"
 #include "stock/RegisterStockWindows.h"
-#include "stock/common/StockDocumentService.h"
+#include "documents/service/DocumentService.h"
 #include "stock/common/TfrmStockDocument.h"
 #include "stock/cost/TfrmCKAdjPrice.h"
 #include "stock/move/CKMove.h"
@@ -67,8 +67,7 @@ protected:
               {{QStringLiteral("BaseUnit"), QStringLiteral("bottle")}, {QStringLiteral("SRefPrice"), 5.0}});
         insertStore(QStringLiteral("S1"), QStringLiteral("001"));
         insertStore(QStringLiteral("S2"), QStringLiteral("002"));
-        const StockSaveResult opened = CreateApprovedStockDocument(
-            conn(), form.AccountOptions, QStringLiteral("clerk"), InitStoreType(), {{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
+        const documents::SaveResult opened = documents::DocumentService(conn(), form.AccountOptions, QStringLiteral("clerk"), InitStoreType()).CreateAndApprove({{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
             {{{QStringLiteral("GoodsNo"), QStringLiteral("G1")}, {QStringLiteral("Quantity"), 10}, {QStringLiteral("CKPrice"), 2}}});
         ASSERT_TRUE(opened.saved()) << opened.error.toStdString();
 
@@ -195,8 +194,7 @@ TEST_P(TfrmCKMoveRoadTest, Screenshots)
           {{QStringLiteral("BaseUnit"), QString::fromUtf8("支")}, {QStringLiteral("SRefPrice"), 1.5}});
     conn().execute(QStringLiteral("UPDATE JBStore SET StoreName=? WHERE StoreNo='S1'"), {QString::fromUtf8("总仓")});
     conn().execute(QStringLiteral("UPDATE JBStore SET StoreName=? WHERE StoreNo='S2'"), {QString::fromUtf8("门市部")});
-    const StockSaveResult opened = CreateApprovedStockDocument(
-        conn(), form.AccountOptions, QStringLiteral("clerk"), InitStoreType(), {{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
+    const documents::SaveResult opened = documents::DocumentService(conn(), form.AccountOptions, QStringLiteral("clerk"), InitStoreType()).CreateAndApprove({{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
         {{{QStringLiteral("GoodsNo"), QStringLiteral("G2")}, {QStringLiteral("Quantity"), 100}, {QStringLiteral("CKPrice"), 1.2}},
          {{QStringLiteral("GoodsNo"), QStringLiteral("G3")}, {QStringLiteral("Quantity"), 200}, {QStringLiteral("CKPrice"), 0.6}}});
     ASSERT_TRUE(opened.saved()) << opened.error.toStdString();
