@@ -284,9 +284,10 @@ protected:
         StockWindowRoad::TearDown();
     }
 
-    QString approve(const StockDocumentType& type, const QVariantMap& header, const QList<QVariantMap>& lines)
+    QString approve(const documents::DocumentType& type, const QVariantMap& header, const QList<QVariantMap>& lines)
     {
-        const StockSaveResult made = CreateApprovedStockDocument(conn(), form.AccountOptions, QStringLiteral("clerk"), type, header, lines);
+        const documents::SaveResult made =
+            documents::DocumentService(conn(), form.AccountOptions, QStringLiteral("clerk"), type).CreateAndApprove(header, lines);
         EXPECT_TRUE(made.saved()) << made.error.toStdString();
         return made.orderNo;
     }
