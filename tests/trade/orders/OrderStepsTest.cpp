@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "documents/postings/step/DocumentStep.h"
+#include "documents/service/DocumentService.h"
 #include "documents/state/DocumentState.h"
 #include "framework/translation/SessionLanguage.h"
 #include "tests/support/AccountDatabaseTest.h"
@@ -39,11 +40,11 @@ protected:
     }
     documents::StepResult unApprove(const OrderKind& kind, const QString& orderNo)
     {
-        return UnApproveOrder(conn(), options, QStringLiteral("boss"), kind, orderNo);
+        return documents::DocumentService(conn(), options, QStringLiteral("boss"), kind).UnApprove(orderNo);
     }
     documents::StepResult red(const OrderKind& kind, const QString& orderNo)
     {
-        return RedReverseOrder(conn(), options, QStringLiteral("boss"), kind, orderNo);
+        return documents::DocumentService(conn(), options, QStringLiteral("boss"), kind).Red(orderNo);
     }
     QString field(const OrderKind& kind, const QString& column, const QString& orderNo)
     {
@@ -238,12 +239,13 @@ TEST_P(OrderStepsTest, GeneratedDocumentsRefuseTheirOwnUnApprovalAndReversal)
             documents::DocumentStep step(conn(), options, QStringLiteral("boss"), generatedKind);
             const documents::Postings nothing = [](const documents::PostingContext&, data::DataSet&, data::DataSet&) {};
             const QString refusal = QStringLiteral("该单由单据【") + orderNo + QStringLiteral("】生成，不能单独反审核或冲红。");
-            OrderRows rows;
-            rows.header.open(conn(), QStringLiteral("SELECT * FROM %1 WHERE OrderNo=?").arg(g.table), {number});
-            rows.lines.open(conn(), QStringLiteral("SELECT * FROM %1 WHERE OrderNo=?").arg(g.lineTable), {number});
-            const documents::StepResult undone = step.UnApprove(rows.header, rows.lines, nothing);
+            data::DataSet header;
+            data::DataSet lines;
+            header.open(conn(), QStringLiteral("SELECT * FROM %1 WHERE OrderNo=?").arg(g.table), {number});
+            lines.open(conn(), QStringLiteral("SELECT * FROM %1 WHERE OrderNo=?").arg(g.lineTable), {number});
+            const documents::StepResult undone = step.UnApprove(header, lines, nothing);
             EXPECT_EQ(undone.refusal, refusal);
-            const documents::StepResult reversed = step.Red(rows.header, rows.lines, nothing);
+            const documents::StepResult reversed = step.Red(header, lines, nothing);
             EXPECT_EQ(reversed.refusal, refusal);
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=? AND CheckFlag=1 AND COALESCE(HasRed,0)=0").arg(g.table),
                             {number}),
@@ -283,13 +285,13 @@ TEST_P(OrderStepsTest, ProgressBlocksTheUnApprovalOfAnOrderWithoutSettleType)
         ASSERT_TRUE(approve(*kind, orderNo));
         conn().execute(QStringLiteral("UPDATE %1 SET %2=4 WHERE OrderNo=? AND SerialNo=2").arg(kind->lineTable, kind->side->progressColumn),
                        {orderNo});
-        EXPECT_TRUE(HasStockedLines(conn(), *kind, orderNo));
+        EXPECT_TRUE(HasStockedLines(conn(), *kind, *kind->side, orderNo));
         const documents::StepResult refused = unApprove(*kind, orderNo);
         EXPECT_EQ(refused.refusal, kind->stockedRefusal);
         EXPECT_EQ(field(*kind, QStringLiteral("CheckFlag"), orderNo), QStringLiteral("1"));
 
         conn().execute(QStringLiteral("UPDATE %1 SET %2=0 WHERE OrderNo=?").arg(kind->lineTable, kind->side->progressColumn), {orderNo});
-        EXPECT_FALSE(HasStockedLines(conn(), *kind, orderNo));
+        EXPECT_FALSE(HasStockedLines(conn(), *kind, *kind->side, orderNo));
         ASSERT_TRUE(unApprove(*kind, orderNo));
         EXPECT_EQ(field(*kind, QStringLiteral("CheckFlag"), orderNo), QStringLiteral("0"));
         EXPECT_EQ(field(*kind, QStringLiteral("CheckMan"), orderNo), QString());
