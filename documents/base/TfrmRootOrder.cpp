@@ -132,23 +132,6 @@ QToolButton* toolButton(QWidget* bar, QAction* action, const char* name, const c
 }
 
 // Restores a dataset's after-post event when the scope ends.
-class AfterPostDetached {
-public:
-    explicit AfterPostDetached(data::DataSet& dataSet)
-        : m_dataSet(dataSet)
-        , m_saved(dataSet.afterPost())
-    {
-        m_dataSet.setAfterPost({});
-    }
-    ~AfterPostDetached() { m_dataSet.setAfterPost(m_saved); }
-    AfterPostDetached(const AfterPostDetached&) = delete;
-    AfterPostDetached& operator=(const AfterPostDetached&) = delete;
-
-private:
-    data::DataSet& m_dataSet;
-    data::DataSet::Event m_saved;
-};
-
 // The lines padded to 30 rows again and their controls enabled when the scope ends, whatever
 // happened within it.
 class LinesStripped {
@@ -573,14 +556,25 @@ void TfrmRootOrder::EditOrder()
     hideStamps();
 }
 
-void TfrmRootOrder::ValidateOrder(data::DataSet&, data::DataSet&, QString& error)
+void TfrmRootOrder::ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error)
 {
     error.clear();
+    if (!m_type)
+        return;
+    const DocumentValidation validation = ValidateDocument(*m_type, header, lines);
+    error = validation.message;
+    if (!validation.failed())
+        return;
+    ShowError(error);
+    if (QWidget* control = findChild<QWidget*>(validation.control))
+        control->setFocus();
 }
 
 void TfrmRootOrder::SaveOrder(int, QString& error)
 {
     error.clear();
+    if (m_type)
+        SaveOrderSteps(error);
 }
 
 void TfrmRootOrder::AfterSaveOrder()
@@ -588,7 +582,11 @@ void TfrmRootOrder::AfterSaveOrder()
     SetsuiToolar(3);
 }
 
-void TfrmRootOrder::DeleteOrderData(const QString&, int) {}
+void TfrmRootOrder::DeleteOrderData(const QString& orderNo, int)
+{
+    if (m_type)
+        DeleteOrderRows(connection(), strMTableName, strDTableName, orderNo);
+}
 
 void TfrmRootOrder::RefreshOrder()
 {
@@ -617,17 +615,25 @@ void TfrmRootOrder::SetSumFooter()
 
 void TfrmRootOrder::CheckOrder(data::DataSet&, data::DataSet&, QString& error)
 {
-    error.clear();
+    error = m_type ? CheckOrderSteps(m_type->postings.approve) : QString();
 }
 
 void TfrmRootOrder::RedOrder(data::DataSet&, data::DataSet&, QString& error)
 {
     error.clear();
+    if (!m_type)
+        return;
+    if (!m_type->redOffered) {
+        error = Translate(m_type->redRefusal);
+        ShowInfo(error);
+        return;
+    }
+    error = RedOrderSteps(m_type->postings.red);
 }
 
 void TfrmRootOrder::UnCheckOrder(data::DataSet&, data::DataSet&, QString& error)
 {
-    error.clear();
+    error = m_type ? UnCheckOrderSteps(m_type->postings.unApprove) : QString();
 }
 
 void TfrmRootOrder::SetDocumentNames(const DocumentNames& names)
@@ -641,6 +647,22 @@ void TfrmRootOrder::SetDocumentNames(const DocumentNames& names)
     strDTableName = names.lineTable;
     strJBBillName = names.counterKey;
     strSelectClass = names.selectClass;
+    traits = names.traits;
+}
+
+void TfrmRootOrder::SetDocumentType(const DocumentType& type)
+{
+    SetDocumentNames(type);
+    slstFieldNames = type.footer;
+    redCopyColumns = type.redCopy;
+    generatedBy = type.generatedBy;
+    bRed->setVisible(type.redOffered);
+    m_type = &type;
+}
+
+void TfrmRootOrder::SaveOrderSteps(QString& error)
+{
+    SaveOrderSteps(m_type->lineKeys.value(0), m_type->totals, error);
 }
 
 void TfrmRootOrder::SaveOrderSteps(const QString& blankKey, const QList<HeaderTotal>& totals, QString& error)
@@ -658,6 +680,10 @@ void TfrmRootOrder::SaveOrderSteps(const QString& blankKey, const QList<HeaderTo
             dtsDetail.post();
         stripped.emplace(dtsDetail);
         data::DeleteBlankRows(dtsDetail, blankKey);
+        // A half-filled line (a bank line with one account) is no line of the document either.
+        if (m_type && m_type->lineKeys.size() > 1)
+            DropUncountedLines(*m_type, dtsDetail);
+        AfterLinesStripped();
     }
     dtsMain.edit();
     if (hasLines) {
@@ -669,46 +695,20 @@ void TfrmRootOrder::SaveOrderSteps(const QString& blankKey, const QList<HeaderTo
     ValidateOrder(dtsMain, dtsDetail, error);
     if (!error.isEmpty())
         return;
-    const QString headerSql = data::MakeInsertSql(connection(), strMTableName, dtsMain);
-    if (headerSql.isEmpty()) {
-        error = Translate("生成主表SQL时为空");
-        ShowError(error);
-        return;
-    }
-    const QString lineSql = hasLines ? data::MakeInsertSql(connection(), strDTableName, dtsDetail) : QString();
-    if (hasLines && lineSql.isEmpty()) {
-        error = Translate("生成细表SQL时为空");
-        ShowError(error);
-        return;
-    }
-    QString number = dtsMain.value(kOrderNo).toString().trimmed();
-    if (intEdit == 1) {
-        if (context().AccountOptions.GetBillType == 2) {
-            if (number.isEmpty()) {
-                error = QStringLiteral("【") + Translate("单据编号") + QStringLiteral("】") + Translate("不能为空") + QStringLiteral("！");
-                ShowError(error);
-                return;
-            }
-        } else {
-            number = NewOrderNo(connection(), context().AccountOptions, strJBBillName, 1);
-            if (number.isEmpty()) {
-                error = Translate("取单号") + Translate("失败") + QStringLiteral("！");
-                return;
-            }
-        }
-        dtsMain.setValue(kOrderNo, number);
-    }
-    dtsMain.post();
-    if (hasLines)
-        SetDetailOrderNo(dtsDetail, number);
+    DocumentNames names;
+    names.headerTable = strMTableName;
+    names.lineTable = strDTableName;
+    names.counterKey = strJBBillName;
     try {
-        db::Transaction transaction(connection());
-        if (intEdit == 2)
-            DeleteOrderData(number, 1);
-        data::ExecInsertRows(connection(), headerSql, dtsMain);
-        if (hasLines)
-            data::ExecInsertRows(connection(), lineSql, dtsDetail);
-        transaction.commit();
+        const SaveResult stored = StoreDocument(connection(), context().AccountOptions, names, dtsMain, dtsDetail, intEdit == 1,
+                                                [this](const QString& number) { DeleteOrderData(number, 1); });
+        if (!stored.saved()) {
+            error = stored.error;
+            ShowError(error);
+            if (QWidget* control = findChild<QWidget*>(stored.control))
+                control->setFocus();
+            return;
+        }
     } catch (const std::exception& failure) {
         ShowSaveError(failure);
         error = errorReason(failure);
@@ -717,64 +717,56 @@ void TfrmRootOrder::SaveOrderSteps(const QString& blankKey, const QList<HeaderTo
     AfterSaveOrder();
 }
 
-DocumentKind TfrmRootOrder::documentKind() const
-{
-    DocumentKind kind;
-    kind.traits = TraitsOfModule(objectName());
-    kind.headerTable = strMTableName;
-    kind.lineTable = strDTableName;
-    kind.counterKey = strJBBillName;
-    kind.redCopy = redCopyColumns;
-    kind.generatedBy = generatedBy;
-    return kind;
-}
-
 QString TfrmRootOrder::CheckOrderSteps(const Postings& postings)
 {
-    return RunPostingStep(&DocumentStep::Approve, postings);
+    return RunPostingStep(StepKind::Approve, postings);
 }
 
 QString TfrmRootOrder::UnCheckOrderSteps(const Postings& postings)
 {
-    return RunPostingStep(&DocumentStep::UnApprove, postings);
+    return RunPostingStep(StepKind::UnApprove, postings);
 }
 
 QString TfrmRootOrder::RedOrderSteps(const Postings& postings)
 {
-    return RunPostingStep(&DocumentStep::Red, postings);
+    return RunPostingStep(StepKind::Red, postings);
 }
 
 QString TfrmRootOrder::CheckShownOrderSteps(const Postings& postings)
 {
-    return RunPostingStep(&DocumentStep::Approve, postings, false);
+    return RunPostingStep(StepKind::Approve, postings, false);
 }
 
-QString TfrmRootOrder::RunPostingStep(StepResult (DocumentStep::*run)(data::DataSet&, data::DataSet&, const Postings&),
-                                      const Postings& postings, bool showStoredFirst)
+DocumentType TfrmRootOrder::stepType() const
+{
+    if (m_type)
+        return *m_type;
+    DocumentNames names;
+    names.moduleNo = objectName();
+    names.headerTable = strMTableName;
+    names.lineTable = strDTableName;
+    names.counterKey = strJBBillName;
+    names.traits = traits;
+    DocumentType type(names);
+    type.redCopy = redCopyColumns;
+    type.generatedBy = generatedBy;
+    type.lineKeys.clear();
+    if (dtsDetail.isActive()) {
+        // Only the lines that hold goods are posted.
+        for (const QString& name : {QStringLiteral("GoodsCode"), QStringLiteral("GoodsNo")}) {
+            if (dtsDetail.findField(name))
+                type.lineKeys << name;
+        }
+    }
+    return type;
+}
+
+QString TfrmRootOrder::RunPostingStep(StepKind step, const Postings& postings, bool showStoredFirst)
 {
     if (showStoredFirst)
         RefreshOrder();
-    DocumentStep step(connection(), context().AccountOptions, context().SessionUser.UserName, documentKind());
-    StepResult result;
-    if (dtsDetail.isActive()) {
-        // Only the lines that hold goods are posted.
-        QStringList goods;
-        for (const QString& name : {QStringLiteral("GoodsCode"), QStringLiteral("GoodsNo")}) {
-            if (dtsDetail.findField(name))
-                goods << name + QStringLiteral("<>Null");
-        }
-        data::ControlsDisabled controls(dtsDetail);
-        data::SetDataSetFilter(dtsDetail, goods.join(QStringLiteral(" And ")));
-        try {
-            result = (step.*run)(dtsMain, dtsDetail, postings);
-        } catch (...) {
-            data::SetDataSetFilter(dtsDetail, QString());
-            throw;
-        }
-        data::SetDataSetFilter(dtsDetail, QString());
-    } else {
-        result = (step.*run)(dtsMain, dtsDetail, postings);
-    }
+    const StepResult result = RunDocumentStep(connection(), context().AccountOptions, context().SessionUser.UserName, stepType(), step,
+                                              dtsMain, dtsDetail, postings);
     // The step's transaction has ended: its messages may wait for the operator now.
     QString error;
     if (!result.done) {
@@ -790,17 +782,6 @@ QString TfrmRootOrder::RunPostingStep(StepResult (DocumentStep::*run)(data::Data
         strMTableIDValue = result.orderNo;
     RefreshOrder();
     return error;
-}
-
-void TfrmRootOrder::SetDetailOrderNo(data::DataSet& lines, const QString& orderNo)
-{
-    if (!lines.isActive() || !lines.findField(kOrderNo))
-        return;
-    AfterPostDetached detached(lines);
-    for (lines.first(); !lines.eof(); lines.next())
-        lines.setValue(kOrderNo, orderNo);
-    lines.checkBrowseMode();
-    lines.first();
 }
 
 void TfrmRootOrder::ShowSaveError(const std::exception& error)
@@ -943,6 +924,10 @@ void TfrmRootOrder::bUnCheckExecute()
 
 void TfrmRootOrder::bRedExecute()
 {
+    if (m_type && !m_type->redOffered) {
+        ShowInfo(Translate(m_type->redRefusal));
+        return;
+    }
     if (AskYesNo(Translate("冲红后红单将保存，确认要冲红该单吗？")) != ui::MessageResultYes)
         return;
     QString error;

@@ -7,7 +7,9 @@
 #include <exception>
 #include <memory>
 
+#include "documents/kind/DocumentType.h"
 #include "documents/postings/step/DocumentStep.h"
+#include "documents/service/DocumentService.h"
 #include "documents/state/DocumentNames.h"
 #include "framework/forms/TfrmRootBases.h"
 #include "platform/dataset/DataSet.h"
@@ -36,12 +38,6 @@ namespace lumora::documents {
 // it has opened.
 extern QString strOpenOrderNo;
 
-// A header column that a save fills with the sum of a line column.
-struct HeaderTotal {
-    QString headerField;
-    QString lineField;
-};
-
 // Clears what a copy of a document must not take from its source: the approval and reversal state
 // (CheckFlag, CheckMan, CheckDate, RedFlag, RedMan, RedDate, HasRed), the progress of an order
 // (FinishFlag, StopFlag, the received, delivered and returned quantities, the settled amounts) and
@@ -56,17 +52,15 @@ void ResetCopiedDocument(data::DataSet& header, data::DataSet& lines);
 // The window owns the two datasets of the document (dtsMain, dtsDetail), opens a document by its
 // number, walks from document to document, keeps the actions in step with the document's state,
 // writes the operation log line of every save, approval, un-approval, reversal and deletion, and
-// offers copy, export, print and column-layout commands. What differs between documents
-// (validating, saving, deleting, approving, reversing, un-approving) is done by the virtual steps,
-// which every document window overrides; SaveOrderSteps is the save they share.
+// offers copy, export, print and column-layout commands.
 //
-// A document window sets, in its constructor (SetDocumentNames sets the names declared for its
-// kind): its object name (the module number), strMDataSQL
-// and strDDataSQL (the data numbers of the header and line SELECT texts, which carry no WHERE
-// clause and alias the header table as a), strMTableName, strDTableName, strJBBillName,
-// slstFieldNames and, for its red copy and generated documents, redCopyColumns and generatedBy,
-// and binds its header controls through dsMain, and strSelectClass (with strSelectWhere when it
-// offers only some documents) for its query action.
+// A document window sets its kind in its constructor (SetDocumentType): the names declared for it
+// (object name, which is the module number, caption, statements strMDataSQL and strDDataSQL, tables,
+// counter, pick list, traits), its footer, red copy, generators, line predicate, totals, checks
+// and postings. Validating, saving, deleting, approving, reversing and un-approving then run from
+// the kind, through the same routines as the windowless DocumentService; the virtual steps stay
+// for what a window adds of its own. A window without a kind (a test's) sets the names and
+// overrides the steps itself.
 class TfrmRootOrder : public forms::TfrmRootMDI {
     Q_OBJECT
 public:
@@ -93,6 +87,8 @@ public:
     // generate documents of this kind (see DocumentKind).
     RedCopyColumns redCopyColumns;
     QList<GeneratorLink> generatedBy;
+    // What the bases switch on for this kind (declared with its names).
+    DocumentTraits traits;
 
     // The document: its header row and its lines.
     data::DataSet dtsMain;
@@ -150,7 +146,8 @@ public:
     QAction* N15;
 
     // The virtual steps. An error text left empty means success; a failing step returns its
-    // message there and has shown its own message boxes.
+    // message there and has shown its own message boxes. With a kind set, validate, save, delete,
+    // approve, un-approve and red reversal run from it; without one the base does nothing.
     // Reads the module SQL and key columns and opens the header of strMTableIDValue.
     virtual void OpenOrder();
     // An empty document: no header row, 30 blank lines, entry mode.
@@ -158,18 +155,18 @@ public:
     // Puts the shown document into edit mode (nothing when none is shown).
     virtual void EditOrder();
     virtual void ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error);
-    // The document's save; flag 1 from the save action. The base saves nothing.
+    // The document's save; flag 1 from the save action (SaveOrderSteps with a kind).
     virtual void SaveOrder(int flag, QString& error);
     virtual void AfterSaveOrder();
     // Deletes the stored rows of one document inside the caller's transaction (through
-    // DeleteOrderRows); flag 1 from the delete action and the saves. The base deletes nothing.
+    // DeleteOrderRows of the kind's tables); flag 1 from the delete action and the saves.
     virtual void DeleteOrderData(const QString& orderNo, int flag);
     // Reopens the header of strMTableIDValue (the lines follow).
     virtual void RefreshOrder();
     virtual void SetSumFooter();
     // Approval, red reversal and un-approval of the document, each one transaction of its own
-    // (CheckOrderSteps, RedOrderSteps, UnCheckOrderSteps with the document's postings); the base
-    // does nothing.
+    // (CheckOrderSteps, RedOrderSteps, UnCheckOrderSteps with the kind's postings). A kind without
+    // red reversal refuses it with its sentence.
     virtual void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error);
     virtual void RedOrder(data::DataSet& header, data::DataSet& lines, QString& error);
     virtual void UnCheckOrder(data::DataSet& header, data::DataSet& lines, QString& error);
@@ -185,6 +182,7 @@ public:
     virtual void bCancelExecute();
     virtual void bCheckExecute();
     virtual void bUnCheckExecute();
+    // A kind without red reversal refuses it at once: nothing is asked, nothing logged.
     virtual void bRedExecute();
     virtual void bCopyExecute();
     virtual void bFirOrderExecute();
@@ -201,6 +199,8 @@ public:
     // state and the stamps.
     virtual void dtsMainAfterOpen();
     virtual void dtsDetailAfterPost() {}
+    // A save has stripped the lines that do not count; the lines are padded again after it.
+    virtual void AfterLinesStripped() {}
     void btSaveDeskClick();
     void N15Click();
 
@@ -212,8 +212,6 @@ public:
 
     // The failed database step's sentence (SaveErrorText) in the error box.
     static void ShowSaveError(const std::exception& error);
-    // Writes the number into OrderNo of every line (the lines' after-post event held back).
-    void SetDetailOrderNo(data::DataSet& lines, const QString& orderNo);
 
     // 1 while a new document is entered, 2 while a stored one is edited; otherwise browsing.
     int editMode() const { return intEdit; }
@@ -222,15 +220,23 @@ public:
 
 protected:
     // Sets what the kind's declared names give: the object name (module number), caption and title,
-    // the statements, tables, counter and pick list.
+    // the statements, tables, counter, pick list and traits.
     void SetDocumentNames(const DocumentNames& names);
-    // The save every document's SaveOrder follows: posts the input, strips the blank lines (those
-    // without blankKey), writes the totals into the header, validates (ValidateOrder), takes the
-    // number (typed in numbering mode 2, else from the counter for a new document) and, in one
-    // transaction, deletes the stored rows of an edited document (DeleteOrderData) and inserts the
-    // header and the lines. The lines are padded to 30 rows again whatever happens. A failure of
-    // the transaction is shown through ShowSaveError and returned as the error text.
+    // Sets the window's kind (its names, footer, red copy, generators) and runs its steps from it;
+    // the kind outlives the window.
+    void SetDocumentType(const DocumentType& type);
+    // The kind the window runs; null for a window without one.
+    const DocumentType* documentType() const { return m_type; }
+    // The save every document's SaveOrder follows: posts the input, strips the lines that do not
+    // count (those without blankKey, or under the kind's line predicate), writes the totals into the
+    // header, validates (ValidateOrder) and stores the document through StoreDocument: a new one
+    // numbered (typed in numbering mode 2, else from the counter), an edited one's stored rows
+    // deleted (DeleteOrderData) and header and lines inserted in one transaction. The lines are
+    // padded to 30 rows again whatever happens. A failure is shown in the error box and returned as
+    // the error text.
     void SaveOrderSteps(const QString& blankKey, const QList<HeaderTotal>& totals, QString& error);
+    // The same with the kind's line predicate and totals.
+    void SaveOrderSteps(QString& error);
     // The approval, un-approval and red reversal sequences a document's CheckOrder, UnCheckOrder
     // and RedOrder follow: the stored document is shown again, the lines that hold goods are given
     // (controls held) to the document's step (DocumentStep over documentKind()), which claims the
@@ -244,9 +250,6 @@ protected:
     // As CheckOrderSteps, but the lines are approved as the window shows them, not reloaded first:
     // for a document whose approval completes its lines before they are stored and posted.
     QString CheckShownOrderSteps(const Postings& postings);
-    // The document's kind as its step runs it: the window's traits, tables, counter, red copy
-    // columns and generators.
-    DocumentKind documentKind() const;
     // The document shown: the header's OrderNo, else the text of dbOrderNo.
     QString shownOrderNo() const;
     void hideStamps();
@@ -261,10 +264,11 @@ protected:
     int intEdit = 0;
 
 private:
-    // Runs one step of the document (DocumentStep::Approve, UnApprove or Red) in the sequence of
-    // CheckOrderSteps.
-    QString RunPostingStep(StepResult (DocumentStep::*run)(data::DataSet&, data::DataSet&, const Postings&), const Postings& postings,
-                           bool showStoredFirst = true);
+    // Runs one step of the document in the sequence of CheckOrderSteps.
+    QString RunPostingStep(StepKind step, const Postings& postings, bool showStoredFirst = true);
+    // The kind the window's steps run: its own, else one made of the window's names, footer, red
+    // copy and generators (posting the lines that hold goods).
+    DocumentType stepType() const;
     void buildForm();
     void bindActions();
     void applyStateToActions();
@@ -274,6 +278,7 @@ private:
     QString navigationKey() const;
 
     std::unique_ptr<report::DataSetReportSource> m_printHeader;
+    const DocumentType* m_type = nullptr;
 };
 
 } // namespace lumora::documents

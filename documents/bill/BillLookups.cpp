@@ -20,22 +20,22 @@ void copyColumn(const data::DataSet& row, const QString& from, data::DataSet& to
         to.setValue(field, row.value(from));
 }
 
-bool pick(const forms::FormContext& context, int tag, const QString& field, const QString& value, data::DataSet& row,
+bool pick(const forms::FormContext& context, LookupTag tag, const QString& field, const QString& value, data::DataSet& row,
           QWidget* owner)
 {
     using namespace masterdata;
     switch (tag) {
-    case 1:
+    case LookupTag::Supplier:
         return PickSupplier(context, field, value, {}, row, owner);
-    case 2:
+    case LookupTag::Client:
         return PickClient(context, field, value, {}, row, owner);
-    case 4:
+    case LookupTag::Account:
         return PickRePay(context, field, value, {}, row, owner);
-    case 5:
+    case LookupTag::Department:
         return PickDepartment(context, row, owner);
-    case 6:
+    case LookupTag::Salesman:
         return PickSalesman(context, field, value, {}, row, owner);
-    case 60:
+    case LookupTag::Employee:
         return PickEmployee(context, field, value, {}, row, owner);
     default:
         return PickStore(context, field, value, {}, row, owner);
@@ -46,7 +46,7 @@ bool pick(const forms::FormContext& context, int tag, const QString& field, cons
 
 QList<HeaderLookupKind> HeaderLookupKinds()
 {
-    const auto kind = [](int tag, const char* number, const char* code, const char* name, const char* rowNumber,
+    const auto kind = [](LookupTag tag, const char* number, const char* code, const char* name, const char* rowNumber,
                          const char* rowCode, const char* rowName, const char* search) {
         return HeaderLookupKind{tag,
                                 QLatin1String(number),
@@ -57,18 +57,18 @@ QList<HeaderLookupKind> HeaderLookupKinds()
                                 QLatin1String(rowName),
                                 QLatin1String(search)};
     };
-    return {kind(1, "SupplierNo", "", "SupplierName", "SupplierNo", "", "SupplierName", "SupplierCode"),
-            kind(2, "ClientNo", "", "ClientName", "ClientNo", "", "ClientName", "ClientCode"),
-            kind(3, "StoreNo", "StoreCode", "StoreName", "StoreNo", "StoreCode", "StoreName", "StoreCode"),
-            kind(4, "RePayType", "", "RePayName", "AccSubjectNo", "", "AccSubjectName", "AccSubjectCode"),
-            kind(5, "DepartmentNo", "", "DepartmentName", "DepartmentNo", "", "DepartmentName", ""),
-            kind(6, "EmployeeNo", "", "EmployeeName", "EmployeeNo", "", "EmployeeName", "EmployeeCode"),
-            kind(7, "OutStoreNo", "OutStoreCode", "OutStoreName", "StoreNo", "StoreCode", "StoreName", "StoreCode"),
-            kind(8, "InStoreNo", "InStoreCode", "InStoreName", "StoreNo", "StoreCode", "StoreName", "StoreCode"),
-            kind(60, "EmployeeNo", "", "EmployeeName", "EmployeeNo", "", "EmployeeName", "EmployeeCode")};
+    return {kind(LookupTag::Supplier, "SupplierNo", "", "SupplierName", "SupplierNo", "", "SupplierName", "SupplierCode"),
+            kind(LookupTag::Client, "ClientNo", "", "ClientName", "ClientNo", "", "ClientName", "ClientCode"),
+            kind(LookupTag::Store, "StoreNo", "StoreCode", "StoreName", "StoreNo", "StoreCode", "StoreName", "StoreCode"),
+            kind(LookupTag::Account, "RePayType", "", "RePayName", "AccSubjectNo", "", "AccSubjectName", "AccSubjectCode"),
+            kind(LookupTag::Department, "DepartmentNo", "", "DepartmentName", "DepartmentNo", "", "DepartmentName", ""),
+            kind(LookupTag::Salesman, "EmployeeNo", "", "EmployeeName", "EmployeeNo", "", "EmployeeName", "EmployeeCode"),
+            kind(LookupTag::OutStore, "OutStoreNo", "OutStoreCode", "OutStoreName", "StoreNo", "StoreCode", "StoreName", "StoreCode"),
+            kind(LookupTag::InStore, "InStoreNo", "InStoreCode", "InStoreName", "StoreNo", "StoreCode", "StoreName", "StoreCode"),
+            kind(LookupTag::Employee, "EmployeeNo", "", "EmployeeName", "EmployeeNo", "", "EmployeeName", "EmployeeCode")};
 }
 
-const HeaderLookupKind* HeaderLookupOfTag(int tag)
+const HeaderLookupKind* HeaderLookupOfTag(LookupTag tag)
 {
     static const QList<HeaderLookupKind> kinds = HeaderLookupKinds();
     for (const HeaderLookupKind& kind : kinds)
@@ -88,7 +88,7 @@ bool RunHeaderLookup(const forms::FormContext& context, const HeaderLookupKind& 
         copyColumn(row, kind.rowNumberField, header, kind.numberField);
         copyColumn(row, kind.rowCodeField, header, kind.codeField);
         copyColumn(row, kind.rowNameField, header, kind.nameField);
-        if (kind.tag == 1 || kind.tag == 2)
+        if (kind.tag == LookupTag::Supplier || kind.tag == LookupTag::Client)
             for (const char* field : {"Address", "SendAddress", "TelePhone", "LinkMan", "NeedRecive"})
                 copyColumn(row, QLatin1String(field), header, QLatin1String(field));
         return true;

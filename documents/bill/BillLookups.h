@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "documents/kind/LookupTag.h"
 #include "framework/forms/FormContext.h"
 #include "platform/dataset/DataSet.h"
 
@@ -15,7 +16,7 @@ namespace lumora::documents {
 
 // One kind of header lookup, by the Tag of its controls.
 struct HeaderLookupKind {
-    int tag = 0;
+    LookupTag tag = LookupTag::None;
     QString numberField; // the header column taking the master row's key
     QString codeField;   // empty when the header keeps no code
     QString nameField;   // the name column; its change runs the lookup
@@ -26,9 +27,8 @@ struct HeaderLookupKind {
     QString searchField;
 };
 
-// 1 supplier, 2 client, 3 warehouse, 4 settlement account, 5 department, 6 salesman, 7 issuing
-// warehouse, 8 receiving warehouse, 60 employee; null for any other tag.
-const HeaderLookupKind* HeaderLookupOfTag(int tag);
+// The lookup of a Tag; null for LookupTag::None.
+const HeaderLookupKind* HeaderLookupOfTag(LookupTag tag);
 // Every kind, in tag order.
 QList<HeaderLookupKind> HeaderLookupKinds();
 

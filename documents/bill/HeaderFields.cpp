@@ -30,12 +30,12 @@ HeaderFields::HeaderFields(QWidget* panel, grid::FieldBinder* binder, int contro
     }
 }
 
-QLineEdit* HeaderFields::lineEdit(const QString& objectName, const QString& field, int tag, bool readOnly)
+QLineEdit* HeaderFields::lineEdit(const QString& objectName, const QString& field, LookupTag tag, bool readOnly)
 {
     auto* edit = new QLineEdit(m_panel);
     edit->setObjectName(objectName);
-    if (tag > 0)
-        edit->setProperty("Tag", tag);
+    if (tag != LookupTag::None)
+        edit->setProperty("Tag", int(tag));
     m_binder->bind(edit, field);
     if (readOnly) {
         m_binder->setControlReadOnly(edit, true);
@@ -44,13 +44,13 @@ QLineEdit* HeaderFields::lineEdit(const QString& objectName, const QString& fiel
     return edit;
 }
 
-QToolButton* HeaderFields::button(const QString& objectName, int tag)
+QToolButton* HeaderFields::button(const QString& objectName, LookupTag tag)
 {
     auto* button = new QToolButton(m_panel);
     button->setObjectName(objectName);
     button->setText(QStringLiteral("..."));
-    if (tag > 0)
-        button->setProperty("Tag", tag);
+    if (tag != LookupTag::None)
+        button->setProperty("Tag", int(tag));
     return button;
 }
 
@@ -74,11 +74,11 @@ void HeaderFields::add(const QString& caption, QWidget* control, QAbstractButton
     layOut();
 }
 
-QLineEdit* HeaderFields::addEdit(const QString& caption, const QString& objectName, const QString& field, int tag, bool readOnly,
+QLineEdit* HeaderFields::addEdit(const QString& caption, const QString& objectName, const QString& field, LookupTag tag, bool readOnly,
                                  int position)
 {
     QLineEdit* edit = lineEdit(objectName, field, tag, readOnly);
-    add(caption, edit, tag > 0 ? button(objectName + QStringLiteral("Button"), tag) : nullptr, position);
+    add(caption, edit, tag != LookupTag::None ? button(objectName + QStringLiteral("Button"), tag) : nullptr, position);
     return edit;
 }
 

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include "documents/kind/LookupTag.h"
+
 class QAbstractButton;
 class QGridLayout;
 class QLabel;
@@ -24,18 +26,19 @@ class HeaderFields {
 public:
     HeaderFields(QWidget* panel, grid::FieldBinder* binder, int controlsPerRow = 3);
 
-    // An edit named objectName bound to field, with the lookup Tag when tag > 0; read-only edits
+    // An edit named objectName bound to field, with the lookup Tag unless None; read-only edits
     // stay read-only (and disabled) in every mode.
-    QLineEdit* lineEdit(const QString& objectName, const QString& field, int tag = 0, bool readOnly = false);
-    // A "..." button: with a lookup Tag the window's lookups answer it, with 0 the window connects it.
-    QToolButton* button(const QString& objectName, int tag = 0);
+    QLineEdit* lineEdit(const QString& objectName, const QString& field, LookupTag tag = LookupTag::None, bool readOnly = false);
+    // A "..." button: with a lookup Tag the window's lookups answer it, with None the window connects it.
+    QToolButton* button(const QString& objectName, LookupTag tag = LookupTag::None);
     QLabel* label(const QString& caption, const QString& objectName = {});
 
     // Places a captioned control (and its button) at position in reading order (-1: after the
     // others); the controls after it move on by one cell.
     void add(const QString& caption, QWidget* control, QAbstractButton* button = nullptr, int position = -1);
-    // A captioned edit bound to field with its lookup button ("<objectName>Button") when tag > 0.
-    QLineEdit* addEdit(const QString& caption, const QString& objectName, const QString& field, int tag = 0, bool readOnly = false,
+    // A captioned edit bound to field with its lookup button ("<objectName>Button") unless the tag is None.
+    QLineEdit* addEdit(const QString& caption, const QString& objectName, const QString& field, LookupTag tag = LookupTag::None,
+                       bool readOnly = false,
                        int position = -1);
     // Widens a placed control over `cells` cells of its row (1 to a whole row), e.g. a memo across
     // the row; its button keeps the last button column. A control wider than what is left of its

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "documents/bill/BillLookups.h"
+#include "documents/state/DocumentMessages.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/export/ExportToExcel.h"
 #include "framework/keys/Keys.h"
@@ -32,9 +33,9 @@ namespace {
 
 const char kTag[] = "Tag";
 
-int tagOf(const QObject* object)
+LookupTag tagOf(const QObject* object)
 {
-    return object->property(kTag).toInt();
+    return static_cast<LookupTag>(object->property(kTag).toInt());
 }
 
 bool has(const data::DataSet& dataSet, const char* field)
@@ -145,9 +146,9 @@ void TfrmRootOrderBill::IniForm()
 void TfrmRootOrderBill::bindLookupButtons()
 {
     for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
-        const int tag = tagOf(button);
+        const LookupTag tag = tagOf(button);
         if (HeaderLookupOfTag(tag))
-            connect(button, &QAbstractButton::clicked, this, [this, tag] { tag == 2 ? SelectClient() : HeaderLookup(tag); });
+            connect(button, &QAbstractButton::clicked, this, [this, tag] { tag == LookupTag::Client ? SelectClient() : HeaderLookup(tag); });
     }
 }
 
@@ -161,12 +162,12 @@ bool TfrmRootOrderBill::FormKeyDown(QWidget* focused, QKeyEvent* key)
         const HeaderLookupKind* kind = qobject_cast<QLineEdit*>(focused) ? HeaderLookupOfTag(tagOf(focused)) : nullptr;
         if (kind && dtsMain.isActive() && dtsMain.findField(kind->numberField) && dtsMain.findField(kind->nameField)
             && dtsMain.field(kind->numberField).isNull() && dtsMain.field(kind->nameField).asString().isEmpty())
-            kind->tag == 2 ? SelectClient() : HeaderLookup(kind->tag);
+            kind->tag == LookupTag::Client ? SelectClient() : HeaderLookup(kind->tag);
     }
     return TfrmRootOrder::FormKeyDown(focused, key);
 }
 
-void TfrmRootOrderBill::HeaderLookup(int tag)
+void TfrmRootOrderBill::HeaderLookup(LookupTag tag)
 {
     const HeaderLookupKind* kind = HeaderLookupOfTag(tag);
     if (!kind || !dtsMain.isActive())
@@ -185,28 +186,29 @@ void TfrmRootOrderBill::HeaderLookup(int tag)
 
 void TfrmRootOrderBill::SelectClient()
 {
-    HeaderLookup(2);
+    HeaderLookup(LookupTag::Client);
 }
 
-void TfrmRootOrderBill::bindNameField(int tag)
+void TfrmRootOrderBill::bindNameField(LookupTag tag)
 {
     const HeaderLookupKind* kind = HeaderLookupOfTag(tag);
     if (data::Field* name = kind ? dtsMain.findField(kind->nameField) : nullptr)
         name->setOnChange([this, tag](data::Field&) { nameFieldChanged(tag); });
 }
 
-void TfrmRootOrderBill::nameFieldChanged(int tag)
+void TfrmRootOrderBill::nameFieldChanged(LookupTag tag)
 {
     const HeaderLookupKind* kind = HeaderLookupOfTag(tag);
     if (!kind || !NameChangeRunsLookup(dtsMain, *kind))
         return;
-    tag == 2 ? SelectClient() : HeaderLookup(tag);
+    tag == LookupTag::Client ? SelectClient() : HeaderLookup(tag);
 }
 
 void TfrmRootOrderBill::dtsMainAfterOpen()
 {
     TfrmRootOrder::dtsMainAfterOpen();
-    for (int tag : {1, 2, 4, 3, 7, 8, 5, 60})
+    for (LookupTag tag : {LookupTag::Supplier, LookupTag::Client, LookupTag::Account, LookupTag::Store, LookupTag::OutStore,
+                          LookupTag::InStore, LookupTag::Department, LookupTag::Employee})
         bindNameField(tag);
     for (const char* field : {"AccSubjectName", "RePayName"})
         if (has(dtsMain, field))
@@ -221,7 +223,7 @@ void TfrmRootOrderBill::dtsDetailAfterOpen()
     };
     bindGoodsEntry();
     bind("StoreName", [this](data::Field&) { LineStoreLookup(context(), dtsDetail, this); });
-    bind("ExpenseName", [this](data::Field&) { LineExpenseLookup(context(), dtsDetail, TraitsOfModule(objectName()).incomeItems, this); });
+    bind("ExpenseName", [this](data::Field&) { LineExpenseLookup(context(), dtsDetail, traits.incomeItems, this); });
     for (const char* field : {"OutRePayCode", "InRePayCode"})
         bind(field, [this](data::Field& code) {
             const QString message = LineAccountLookup(context(), dtsDetail, code.name(), this);
@@ -232,7 +234,7 @@ void TfrmRootOrderBill::dtsDetailAfterOpen()
     lines::LineEnvironment environment;
     environment.connection = &connection();
     environment.options = context().AccountOptions;
-    environment.traits = TraitsOfModule(objectName());
+    environment.traits = traits;
     environment.header = &dtsMain;
     environment.chooseUnit = [this](const QStringList& units) { return chooseUnit(units); };
     lines::LineStepHandlers handlers;
@@ -250,6 +252,11 @@ void TfrmRootOrderBill::dtsDetailAfterOpen()
     data::AppendBlankRows(dtsDetail, 30);
     m_arithmetic->BindUnitChange();
     SetCalcEvents();
+}
+
+void TfrmRootOrderBill::AfterLinesStripped()
+{
+    intSeria = static_cast<int>(data::MaxIntInDataSet(dtsDetail, QStringLiteral("SerialNo")));
 }
 
 void TfrmRootOrderBill::bindGoodsEntry()
@@ -322,7 +329,7 @@ int TfrmRootOrderBill::FillGoods(const data::DataSet& goods, const QString& barc
 
 QString TfrmRootOrderBill::SetImportFields(const workbook::SheetTable& sheet, std::size_t row, data::DataSet& lines)
 {
-    return documents::SetImportFields(sheet, row, lines, TraitsOfModule(objectName()));
+    return documents::SetImportFields(sheet, row, lines, traits);
 }
 
 QString TfrmRootOrderBill::AddImportGoods(const workbook::SheetTable& sheet, std::size_t row)
@@ -341,7 +348,7 @@ void TfrmRootOrderBill::btAAClick()
     const QString path = gridexport::opgImport(*context().dialogs, this);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    const ImportSheet sheet = ReadImportSheet(path, TraitsOfModule(objectName()));
+    const ImportSheet sheet = ReadImportSheet(path, traits);
     if (!sheet.error.isEmpty()) {
         ShowError(Translate("导入失败"), sheet.error);
         return;
@@ -381,7 +388,7 @@ void TfrmRootOrderBill::suiEdtBarcodeKeyPress()
 {
     const BarcodeOutcome outcome = ScanBarcode(connection(), dtsDetail, dtsMain,
                                                {suiEdtBarcode->text(), suiEdtBarcodeQty->text(), suitbSave->isEnabled()},
-                                               TraitsOfModule(objectName()), lineSteps());
+                                               traits, lineSteps());
     if (!outcome.message.isEmpty())
         ShowInfo(outcome.message);
     if (outcome.clearCode)
@@ -570,7 +577,7 @@ void TfrmRootOrderBill::bAddExecute()
     if (!strJBBillName.isEmpty() && options.GetBillType != 2) {
         const QString number = NewOrderNo(connection(), options, strJBBillName, 0);
         if (number.isEmpty())
-            ShowError(Translate("取单号") + Translate("失败") + QStringLiteral("！"));
+            ShowError(CounterFailedText());
         else
             dtsMain.setValue(QStringLiteral("OrderNo"), number);
     }

@@ -69,7 +69,7 @@ public:
     virtual QString AddImportGoods(const workbook::SheetTable& sheet, std::size_t row);
 
     // The header lookup of a Tag (its button, Enter in its edit, a change of its name field).
-    void HeaderLookup(int tag);
+    void HeaderLookup(LookupTag tag);
     // Goods entry of the current line by a typed code, barcode or name; the goods picker when
     // nothing matches.
     void EnterGoods(const QString& text);
@@ -96,6 +96,9 @@ public:
     void bEditExecute() override;
     void dtsMainAfterOpen() override;
     void IniForm() override;
+    // The next line takes the number after the highest of the lines kept, not after the blank rows
+    // the save took away.
+    void AfterLinesStripped() override;
 
     // The highest line number in use.
     int lineSerial() const { return intSeria; }
@@ -112,8 +115,8 @@ protected:
 
 private:
     void dtsDetailAfterOpen();
-    void bindNameField(int tag);
-    void nameFieldChanged(int tag);
+    void bindNameField(LookupTag tag);
+    void nameFieldChanged(LookupTag tag);
     void bindLookupButtons();
     void bindGoodsEntry();
     bool gridWritable() const;

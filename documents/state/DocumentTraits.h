@@ -8,8 +8,8 @@ namespace lumora::documents {
 // the package prices of a unit change.
 enum class TradeSide { None, Purchase, Sales };
 
-// What the document bases and the postings switch on for one kind of document window. A window
-// states its traits; nothing compares module names.
+// What the document bases and the postings switch on for one kind of document: declared with its
+// names (DocumentNames::traits); nothing compares module names.
 struct DocumentTraits {
     QString moduleNo; // the window's form name, which is also its module number
     TradeSide tradeSide = TradeSide::None;
@@ -32,9 +32,5 @@ struct DocumentTraits {
     bool purchase() const { return tradeSide == TradeSide::Purchase; }
     bool sales() const { return tradeSide == TradeSide::Sales; }
 };
-
-// The traits of the document windows by module number; a window not listed has none but its
-// module number.
-DocumentTraits TraitsOfModule(const QString& moduleNo);
 
 } // namespace lumora::documents

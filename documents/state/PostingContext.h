@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "documents/state/DocumentTraits.h"
+#include "framework/session/LoginContext.h"
 
 namespace lumora::db {
 class Connection;
@@ -28,6 +29,9 @@ struct PostingContext {
     QString storeNo;           // its warehouse: every line is posted to it
     QString reversedOrderNo;   // on a red copy, the number of the document it reverses
     QString serverDate;        // the server's date, "YYYY-MM-DD": CheckDate and RedDate of the rows written
+    // Every option of the account set, for postings that follow one beyond the two above (the
+    // step's own, valid while it runs; null where a posting is called outside a step).
+    const TAccountOptions* options = nullptr;
 };
 
 } // namespace lumora::documents

@@ -108,7 +108,7 @@ void PostAssembly(const AssemblySide& side, const documents::PostingContext& con
     documents::PostStock(context, lines, 1 - productFlag, false);
 }
 
-StockSaveResult SaveAssembly(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
+documents::SaveResult SaveAssembly(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
                              const AssemblySide& side, const AssemblyDocument& document)
 {
     QList<AssemblyLine> lines = document.lines;
@@ -138,7 +138,7 @@ StockSaveResult SaveAssembly(db::Connection& connection, const TAccountOptions& 
         header.insert(QStringLiteral("DepartmentNo"), document.departmentNo);
     if (!document.employeeNo.isEmpty())
         header.insert(QStringLiteral("EmployeeNo"), document.employeeNo);
-    return StockDocumentService(connection, options, operatorName, side.type()).Save(header, lineValues);
+    return documents::DocumentService(connection, options, operatorName, side.type()).Save(header, lineValues);
 }
 
 } // namespace lumora::stock

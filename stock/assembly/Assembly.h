@@ -7,7 +7,7 @@
 #include "documents/state/PostingContext.h"
 #include "framework/session/LoginContext.h"
 #include "stock/assembly/AssemblySide.h"
-#include "stock/common/StockDocumentService.h"
+#include "documents/service/DocumentService.h"
 
 namespace lumora::db {
 class Connection;
@@ -79,8 +79,8 @@ struct AssemblyDocument {
 // lines at CKAmount = Quantity × CKPrice, header CKAmount their sum) with the header CKPrice the
 // product's unit cost, that sum ÷ Quantity. A document without warehouse, product, positive
 // quantity or lines is refused with the window's message, and nothing is stored then. Approval,
-// un-approval and red reversal: StockDocumentService over side.type().
-StockSaveResult SaveAssembly(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
+// un-approval and red reversal: documents::DocumentService over side.type().
+documents::SaveResult SaveAssembly(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
                              const AssemblySide& side, const AssemblyDocument& document);
 
 } // namespace lumora::stock

@@ -8,26 +8,26 @@ namespace {
 
 // The product quantity must be above zero: a document of no products posts nothing sensible and
 // gives no unit cost.
-StockCheck positiveQuantity(const QString& caption)
+documents::DocumentCheck positiveQuantity(const QString& caption)
 {
-    return StockCheck{QStringLiteral("suidbQuantity"), [caption](const data::DataSet& header) -> QStringList {
+    return documents::HeaderCheck(QStringLiteral("suidbQuantity"), [caption](const data::DataSet& header) -> QStringList {
                           const data::Field* quantity = header.findField(QStringLiteral("Quantity"));
                           if (quantity && quantity->asDouble() > 0)
                               return {};
                           return {QStringLiteral("【"), caption, QStringLiteral("】"), QStringLiteral("必须大于0"), QStringLiteral("！")};
-                      }};
+                      });
 }
 
-StockDocumentType makeType(AssemblyKind kind)
+documents::DocumentType makeType(AssemblyKind kind)
 {
     const AssemblySide& side = AssemblySideOf(kind);
-    StockDocumentType type(kind == AssemblyKind::Assembly ? QStringLiteral("TfrmCKCombine") : QStringLiteral("TfrmCKDepart"));
+    documents::DocumentType type(kind == AssemblyKind::Assembly ? QStringLiteral("TfrmCKCombine") : QStringLiteral("TfrmCKDepart"));
     type.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
     type.totals = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
     type.lineProducts = {{QStringLiteral("CKAmount"), QStringLiteral("CKPrice")}};
-    type.headerEdits = {{QStringLiteral("suidbStoreName"), QStringLiteral("仓库"), QStringLiteral("StoreName"), kStoreTag}};
-    type.checks = {RequiredField(QStringLiteral("StoreNo"), side.storeCaption, QStringLiteral("suidbStoreName")),
-                   RequiredField(QStringLiteral("GoodsNo"), side.productCaption, QStringLiteral("suidbGoodsName")),
+    type.headerEdits = {{QStringLiteral("suidbStoreName"), QStringLiteral("仓库"), QStringLiteral("StoreName"), documents::LookupTag::Store}};
+    type.checks = {documents::RequiredField(QStringLiteral("StoreNo"), side.storeCaption, QStringLiteral("suidbStoreName")),
+                   documents::RequiredField(QStringLiteral("GoodsNo"), side.productCaption, QStringLiteral("suidbGoodsName")),
                    positiveQuantity(side.quantityCaption)};
     type.redCopy.negatedHeader = {QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
     type.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
@@ -39,10 +39,10 @@ StockDocumentType makeType(AssemblyKind kind)
 
 } // namespace
 
-const StockDocumentType& AssemblySide::type() const
+const documents::DocumentType& AssemblySide::type() const
 {
-    static const StockDocumentType assembly = makeType(AssemblyKind::Assembly);
-    static const StockDocumentType dismantling = makeType(AssemblyKind::Dismantling);
+    static const documents::DocumentType assembly = makeType(AssemblyKind::Assembly);
+    static const documents::DocumentType dismantling = makeType(AssemblyKind::Dismantling);
     return kind == AssemblyKind::Assembly ? assembly : dismantling;
 }
 

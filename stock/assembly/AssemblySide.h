@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "stock/common/StockDocumentType.h"
+#include "documents/kind/DocumentType.h"
 
 namespace lumora::stock {
 
@@ -23,7 +23,7 @@ struct AssemblySide {
 
     // The side's document kind: tables, counter, statements, pick list, the warehouse edit, the
     // checks of warehouse, product and quantity, and the postings of PostAssembly.
-    const StockDocumentType& type() const;
+    const documents::DocumentType& type() const;
 };
 
 const AssemblySide& AssemblySideOf(AssemblyKind kind);

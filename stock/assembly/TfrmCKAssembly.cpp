@@ -28,14 +28,14 @@ TfrmCKAssembly::TfrmCKAssembly(const forms::FormContext& context, const Assembly
     // The product section follows the warehouse.
     int position = 1;
     suidbGoodsName = headerFields.lineEdit(QStringLiteral("suidbGoodsName"), kGoodsName);
-    suitbGoodsName = headerFields.button(QStringLiteral("suitbGoodsName"), 0);
+    suitbGoodsName = headerFields.button(QStringLiteral("suitbGoodsName"));
     headerFields.add(QStringLiteral("商品名称"), suidbGoodsName, suitbGoodsName, position++);
     connect(suitbGoodsName, &QToolButton::clicked, this, [this] { suitbGoodsNameClick(); });
-    suidbModel = headerFields.addEdit(QStringLiteral("规  格"), QStringLiteral("suidbModel"), QStringLiteral("Model"), 0, true, position++);
-    suidbUnit = headerFields.addEdit(QStringLiteral("单 位"), QStringLiteral("suidbUnit"), QStringLiteral("BaseUnit"), 0, true, position++);
-    suidbQuantity = headerFields.addEdit(side.quantityCaption, QStringLiteral("suidbQuantity"), kQuantity, 0, false, position++);
-    suidbPrice = headerFields.addEdit(QStringLiteral("单  价"), QStringLiteral("suidbPrice"), QStringLiteral("CKPrice"), 0, true, position++);
-    suidbAmount = headerFields.addEdit(QStringLiteral("金 额"), QStringLiteral("suidbAmount"), QStringLiteral("CKAmount"), 0, true, position++);
+    suidbModel = headerFields.addEdit(QStringLiteral("规  格"), QStringLiteral("suidbModel"), QStringLiteral("Model"), documents::LookupTag::None, true, position++);
+    suidbUnit = headerFields.addEdit(QStringLiteral("单 位"), QStringLiteral("suidbUnit"), QStringLiteral("BaseUnit"), documents::LookupTag::None, true, position++);
+    suidbQuantity = headerFields.addEdit(side.quantityCaption, QStringLiteral("suidbQuantity"), kQuantity, documents::LookupTag::None, false, position++);
+    suidbPrice = headerFields.addEdit(QStringLiteral("单  价"), QStringLiteral("suidbPrice"), QStringLiteral("CKPrice"), documents::LookupTag::None, true, position++);
+    suidbAmount = headerFields.addEdit(QStringLiteral("金 额"), QStringLiteral("suidbAmount"), QStringLiteral("CKAmount"), documents::LookupTag::None, true, position++);
 }
 
 void TfrmCKAssembly::dtsMainAfterOpen()

@@ -10,7 +10,7 @@
 #include "documents/state/DocumentState.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Connection.h"
-#include "stock/common/StockDocumentService.h"
+#include "documents/service/DocumentService.h"
 
 namespace lumora::stock::cash {
 
@@ -18,7 +18,6 @@ namespace {
 
 const QString kAmount = QStringLiteral("Amount");
 // The settlement account's lookup Tag of the document base.
-constexpr int kAccountTag = 4;
 
 const CashDocumentSide& sideOf(CashKind kind)
 {
@@ -48,17 +47,17 @@ QString windowClass(CashKind kind)
 
 CashDocumentSide makeSide(CashKind kind)
 {
-    CashDocumentSide side{kind, kind == CashKind::Income, StockDocumentType(windowClass(kind))};
-    StockDocumentType& type = side.type;
+    CashDocumentSide side{kind, kind == CashKind::Income, documents::DocumentType(windowClass(kind))};
+    documents::DocumentType& type = side.type;
     const QString accountEdit = QStringLiteral("suidbRePayType");
     if (side.bank()) {
         type.lineKeys = {QStringLiteral("OutRePayType"), QStringLiteral("InRePayType")};
-        type.headerEdits = {{QStringLiteral("suiDbAmount"), QStringLiteral("金   额"), kAmount, 0, true}};
+        type.headerEdits = {{QStringLiteral("suiDbAmount"), QStringLiteral("金   额"), kAmount, documents::LookupTag::None, true}};
     } else {
         type.lineKeys = {QStringLiteral("ExpenseNo")};
         type.footer = {QStringLiteral("ExpenseName"), kAmount};
-        type.headerEdits = {{accountEdit, QStringLiteral("结算账户"), QStringLiteral("RePayName"), kAccountTag}};
-        type.checks = {RequiredField(QStringLiteral("RePayType"), QStringLiteral("结算帐户"), accountEdit)};
+        type.headerEdits = {{accountEdit, QStringLiteral("结算账户"), QStringLiteral("RePayName"), documents::LookupTag::Account}};
+        type.checks = {documents::RequiredField(QStringLiteral("RePayType"), QStringLiteral("结算帐户"), accountEdit)};
     }
     type.totals = {{kAmount, kAmount}};
     type.calculatedLines = false;
@@ -133,7 +132,7 @@ void PostCashDocument(const CashDocumentSide& side, const documents::PostingCont
     };
     if (side.bank()) {
         for (lines.first(); !lines.eof(); lines.next()) {
-            if (!LineCounts(side.type, lines))
+            if (!documents::LineCounts(side.type, lines))
                 continue;
             const Currency amount = Currency::fromVariant(lines.value(kAmount));
             book(lines.value(QStringLiteral("OutRePayType")).toString(), !approvalWay, amount);
@@ -171,7 +170,7 @@ QString SaveNewCashDocument(db::Connection& connection, const TAccountOptions& o
         }
         lines << values;
     }
-    const StockSaveResult saved = StockDocumentService(connection, options, userName, side.type).Save(header, lines);
+    const documents::SaveResult saved = documents::DocumentService(connection, options, userName, side.type).Save(header, lines);
     if (saved.saved())
         return saved.orderNo;
     // A check names the control a window would focus; the counter and the database do not.
@@ -183,19 +182,19 @@ QString SaveNewCashDocument(db::Connection& connection, const TAccountOptions& o
 documents::StepResult ApproveCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                           const CashDocumentSide& side, const QString& orderNo)
 {
-    return StockDocumentService(connection, options, userName, side.type).Approve(orderNo);
+    return documents::DocumentService(connection, options, userName, side.type).Approve(orderNo);
 }
 
 documents::StepResult UnApproveCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                             const CashDocumentSide& side, const QString& orderNo)
 {
-    return StockDocumentService(connection, options, userName, side.type).UnApprove(orderNo);
+    return documents::DocumentService(connection, options, userName, side.type).UnApprove(orderNo);
 }
 
 documents::StepResult RedCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                       const CashDocumentSide& side, const QString& orderNo)
 {
-    return StockDocumentService(connection, options, userName, side.type).Red(orderNo);
+    return documents::DocumentService(connection, options, userName, side.type).Red(orderNo);
 }
 
 QString CreateApprovedCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,

@@ -6,7 +6,7 @@
 #include "documents/postings/step/DocumentStep.h"
 #include "framework/session/LoginContext.h"
 #include "platform/core/Currency.h"
-#include "stock/common/StockDocumentType.h"
+#include "documents/kind/DocumentType.h"
 
 namespace lumora::db {
 class Connection;
@@ -32,7 +32,7 @@ struct CashDocumentSide {
     // of an expense or income line, both accounts (OutRePayType, InRePayType) of a bank line; the
     // window's lookups fill each key with its code and name, and the stored rows carry the keys
     // alone. Header Amount is the total of the line amounts; the lines' amounts are typed.
-    StockDocumentType type;
+    documents::DocumentType type;
 
     bool bank() const { return kind == CashKind::Bank; }
 };
@@ -71,7 +71,7 @@ struct CashDocumentInput {
     QString orderNo{};    // the typed number, taken in numbering mode 2 only
 };
 
-// Stores a new document through the kind's StockDocumentService and returns its number: the
+// Stores a new document through the kind's documents::DocumentService and returns its number: the
 // typed number in numbering mode 2 (refused when empty, as the window refuses it), else the next
 // number of the kind's counter. Lines that do not count are left out; the header's Amount is
 // their total. A failed check is refused (DocumentRefused, the message as the window shows it):
@@ -81,7 +81,7 @@ struct CashDocumentInput {
 QString SaveNewCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                             const CashDocumentSide& side, const CashDocumentInput& input);
 
-// Approval, un-approval and red reversal of a stored document (StockDocumentService), each in a
+// Approval, un-approval and red reversal of a stored document (documents::DocumentService), each in a
 // transaction of its own: its counting lines posted by PostCashDocument.
 documents::StepResult ApproveCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                           const CashDocumentSide& side, const QString& orderNo);

@@ -54,9 +54,9 @@ void takeCurrentCosts(db::Connection& connection, const QString& orderNo)
     connection.execute(QStringLiteral("UPDATE CKAdjustPc SET Amount=? WHERE OrderNo=?"), {total.toDouble(), orderNo});
 }
 
-StockDocumentType makeType()
+documents::DocumentType makeType()
 {
-    StockDocumentType type(QStringLiteral("TfrmCKAdjPrice"));
+    documents::DocumentType type(QStringLiteral("TfrmCKAdjPrice"));
     type.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("Amount")};
     type.totals = {{QStringLiteral("Amount"), QStringLiteral("Amount")}};
     type.lineProducts = {{QStringLiteral("Amount"), QStringLiteral("Price")}};
@@ -75,9 +75,9 @@ StockDocumentType makeType()
 
 } // namespace
 
-const StockDocumentType& CostAdjustmentType()
+const documents::DocumentType& CostAdjustmentType()
 {
-    static const StockDocumentType type = makeType();
+    static const documents::DocumentType type = makeType();
     return type;
 }
 

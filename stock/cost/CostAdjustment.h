@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "stock/common/StockDocumentType.h"
+#include "documents/kind/DocumentType.h"
 
 namespace lumora::db {
 class Connection;
@@ -19,7 +19,7 @@ namespace lumora::stock {
 // and the header Amount follow), so that un-approval writes back the cost the approval replaced;
 // then it writes the new costs. Un-approval writes the stored CKOPrice back. Both read the lines
 // as stored. An adjustment has no red copy: a red reversal is refused.
-const StockDocumentType& CostAdjustmentType();
+const documents::DocumentType& CostAdjustmentType();
 
 // The line arithmetic of the current row after one of its fields changed: a new CkNPrice gives
 // Price = CkNPrice − CKOPrice, a new Price gives CkNPrice = CKOPrice + Price, and either gives

@@ -12,7 +12,7 @@
 #include "platform/core/Currency.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/Connection.h"
-#include "stock/common/StockDocumentService.h"
+#include "documents/service/DocumentService.h"
 
 namespace lumora::stock::counts {
 
@@ -140,15 +140,15 @@ documents::Postings unApprovalPostings(const QString& headerTable)
 
 // What the two counts that post share: a warehouse, BeginTime and EndTime shown, the lines'
 // differences totalled into Amount, the footer of the counted and book quantities.
-StockDocumentType countType(const QString& className)
+documents::DocumentType countType(const QString& className)
 {
-    StockDocumentType type(className);
+    documents::DocumentType type(className);
     type.footer = {QStringLiteral("GoodsCode"), kQuantity, kAccountQuantity, kRealQuantity, kCKAmount};
     type.totals = {{QStringLiteral("Amount"), kCKAmount}};
     type.lineProducts = {{kCKAmount, kCKPrice}};
-    type.headerEdits = {{QStringLiteral("suidbStoreName"), QStringLiteral("仓库"), QStringLiteral("StoreName"), kStoreTag},
-                        {QStringLiteral("suidbBeginTime"), QStringLiteral("开始时间"), QStringLiteral("BeginTime"), 0, true},
-                        {QStringLiteral("suidbEndTime"), QStringLiteral("结束时间"), QStringLiteral("EndTime"), 0, true}};
+    type.headerEdits = {{QStringLiteral("suidbStoreName"), QStringLiteral("仓库"), QStringLiteral("StoreName"), documents::LookupTag::Store},
+                        {QStringLiteral("suidbBeginTime"), QStringLiteral("开始时间"), QStringLiteral("BeginTime"), documents::LookupTag::None, true},
+                        {QStringLiteral("suidbEndTime"), QStringLiteral("结束时间"), QStringLiteral("EndTime"), documents::LookupTag::None, true}};
     type.postings.approve = approvalPostings(type.headerTable, type.lineTable);
     type.postings.unApprove = unApprovalPostings(type.headerTable);
     type.redOffered = false;
@@ -156,20 +156,20 @@ StockDocumentType countType(const QString& className)
     return type;
 }
 
-StockDocumentType makeCheckType()
+documents::DocumentType makeCheckType()
 {
-    StockDocumentType type = countType(QStringLiteral("TfrmCKCheck"));
-    type.checks = {RequiredField(QStringLiteral("StoreNo"), QStringLiteral("盘点仓库"), QStringLiteral("suidbStoreName"))};
+    documents::DocumentType type = countType(QStringLiteral("TfrmCKCheck"));
+    type.checks = {documents::RequiredField(QStringLiteral("StoreNo"), QStringLiteral("盘点仓库"), QStringLiteral("suidbStoreName"))};
     return type;
 }
 
-StockDocumentType makeSaveCheckType()
+documents::DocumentType makeSaveCheckType()
 {
-    StockDocumentType type(QStringLiteral("TfrmCKInputCheck"));
+    documents::DocumentType type(QStringLiteral("TfrmCKInputCheck"));
     type.footer = {QStringLiteral("GoodsCode"), kQuantity};
     // The sheet counts in the warehouse of its whole count, which it takes from there.
-    type.headerEdits = {{QStringLiteral("suidbeditStore"), QStringLiteral("仓  库"), QStringLiteral("StoreName"), 0, true}};
-    type.checks = {RequiredField(QStringLiteral("WholeOrderNo"), QStringLiteral("盘点单号"), QStringLiteral("suidbCheckOrderNo"))};
+    type.headerEdits = {{QStringLiteral("suidbeditStore"), QStringLiteral("仓  库"), QStringLiteral("StoreName"), documents::LookupTag::None, true}};
+    type.checks = {documents::RequiredField(QStringLiteral("WholeOrderNo"), QStringLiteral("盘点单号"), QStringLiteral("suidbCheckOrderNo"))};
     // The whole count sums the approved sheets; a sheet's approval itself moves nothing.
     const documents::Postings none = [](const documents::PostingContext&, data::DataSet&, data::DataSet&) {};
     type.postings.approve = none;
@@ -181,21 +181,21 @@ StockDocumentType makeSaveCheckType()
 
 } // namespace
 
-const StockDocumentType& CKCheckType()
+const documents::DocumentType& CKCheckType()
 {
-    static const StockDocumentType type = makeCheckType();
+    static const documents::DocumentType type = makeCheckType();
     return type;
 }
 
-const StockDocumentType& CKWholeCheckType()
+const documents::DocumentType& CKWholeCheckType()
 {
-    static const StockDocumentType type = countType(QStringLiteral("TfrmCKAllCheck"));
+    static const documents::DocumentType type = countType(QStringLiteral("TfrmCKAllCheck"));
     return type;
 }
 
-const StockDocumentType& CKSaveCheckType()
+const documents::DocumentType& CKSaveCheckType()
 {
-    static const StockDocumentType type = makeSaveCheckType();
+    static const documents::DocumentType type = makeSaveCheckType();
     return type;
 }
 
@@ -441,7 +441,7 @@ SheetSummary SummariseCountSheets(db::Connection& connection, const QString& ord
     return summary;
 }
 
-void OpenCount(db::Connection& connection, const StockDocumentType& type, const QString& orderNo, CountDocument& document)
+void OpenCount(db::Connection& connection, const documents::DocumentType& type, const QString& orderNo, CountDocument& document)
 {
     const auto statement = [&connection](const QString& dataNo) {
         return connection.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), {dataNo}).toString();
@@ -465,7 +465,7 @@ QVariantMap requestHeader(const CountRequest& request)
 }
 
 // Lines of the kind's line table, filled by `fill` with the count's own line arithmetic.
-QList<QVariantMap> newLines(db::Connection& connection, const StockDocumentType& type, const std::function<void(data::DataSet&)>& fill)
+QList<QVariantMap> newLines(db::Connection& connection, const documents::DocumentType& type, const std::function<void(data::DataSet&)>& fill)
 {
     db::Dialect::requireSafeIdentifier(type.lineTable);
     data::DataSet lines;
@@ -482,10 +482,10 @@ QList<QVariantMap> newLines(db::Connection& connection, const StockDocumentType&
     return rows;
 }
 
-QString storeNew(db::Connection& connection, const TAccountOptions& options, const QString& userName, const StockDocumentType& type,
+QString storeNew(db::Connection& connection, const TAccountOptions& options, const QString& userName, const documents::DocumentType& type,
                  const QVariantMap& header, const QList<QVariantMap>& lines)
 {
-    const StockSaveResult saved = StockDocumentService(connection, options, userName, type).Save(header, lines);
+    const documents::SaveResult saved = documents::DocumentService(connection, options, userName, type).Save(header, lines);
     if (!saved.saved())
         throw std::runtime_error(saved.error.toStdString());
     return saved.orderNo;
@@ -494,7 +494,7 @@ QString storeNew(db::Connection& connection, const TAccountOptions& options, con
 // Approves a count whose lines were completed before the step (full count, summed sheets): the
 // lines approved are those given, not the stored ones.
 documents::StepResult approveShown(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                   const StockDocumentType& type, CountDocument& document)
+                                   const documents::DocumentType& type, CountDocument& document)
 {
     postableLinesOnly(document.lines);
     documents::DocumentStep step(connection, options, userName, type.kind());
@@ -563,7 +563,7 @@ documents::StepResult ApproveCheckCount(db::Connection& connection, const TAccou
                                         const QString& orderNo, bool fullCount)
 {
     if (!fullCount)
-        return StockDocumentService(connection, options, userName, CKCheckType()).Approve(orderNo);
+        return documents::DocumentService(connection, options, userName, CKCheckType()).Approve(orderNo);
     CountDocument document;
     OpenCount(connection, CKCheckType(), orderNo, document);
     if (!document.header.isEmpty())
@@ -574,7 +574,7 @@ documents::StepResult ApproveCheckCount(db::Connection& connection, const TAccou
 documents::StepResult ApproveCountSheet(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                         const QString& orderNo)
 {
-    return StockDocumentService(connection, options, userName, CKSaveCheckType()).Approve(orderNo);
+    return documents::DocumentService(connection, options, userName, CKSaveCheckType()).Approve(orderNo);
 }
 
 documents::StepResult ApproveWholeCount(db::Connection& connection, const TAccountOptions& options, const QString& userName,
@@ -612,9 +612,9 @@ QString CreateAndApproveWholeCount(db::Connection& connection, const TAccountOpt
 }
 
 documents::StepResult UnApproveCount(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const StockDocumentType& type, const QString& orderNo)
+                                     const documents::DocumentType& type, const QString& orderNo)
 {
-    return StockDocumentService(connection, options, userName, type).UnApprove(orderNo);
+    return documents::DocumentService(connection, options, userName, type).UnApprove(orderNo);
 }
 
 } // namespace lumora::stock::counts

@@ -9,7 +9,7 @@
 #include "documents/postings/step/DocumentStep.h"
 #include "framework/session/LoginContext.h"
 #include "platform/dataset/DataSet.h"
-#include "stock/common/StockDocumentType.h"
+#include "documents/kind/DocumentType.h"
 
 namespace lumora::db {
 class Connection;
@@ -33,9 +33,9 @@ namespace lumora::stock::counts {
 // stamps EndTime with the server time: the count approved is exactly the count shown, stored and
 // posted in one transaction. Its un-approval takes every stored difference out of the warehouse
 // again and clears EndTime. The sheet's approval stores and posts nothing.
-const StockDocumentType& CKCheckType();
-const StockDocumentType& CKWholeCheckType();
-const StockDocumentType& CKSaveCheckType();
+const documents::DocumentType& CKCheckType();
+const documents::DocumentType& CKWholeCheckType();
+const documents::DocumentType& CKSaveCheckType();
 
 // Line arithmetic of the current count line: Quantity := RealQuantity - AccountQuantity and
 // CKAmount := Quantity x CKPrice; when the counted quantity itself changed, the quantity in the
@@ -103,7 +103,7 @@ struct CountDocument {
     data::DataSet header;
     data::DataSet lines;
 };
-void OpenCount(db::Connection& connection, const StockDocumentType& type, const QString& orderNo, CountDocument& document);
+void OpenCount(db::Connection& connection, const documents::DocumentType& type, const QString& orderNo, CountDocument& document);
 
 // Creating, saving and approving counts without a window (the demonstration account set, tests).
 struct CountedGoods {
@@ -141,6 +141,6 @@ QString CreateAndApproveWholeCount(db::Connection& connection, const TAccountOpt
 
 // Un-approves a count of any kind.
 documents::StepResult UnApproveCount(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const StockDocumentType& type, const QString& orderNo);
+                                     const documents::DocumentType& type, const QString& orderNo);
 
 } // namespace lumora::stock::counts

@@ -8,7 +8,7 @@
 
 namespace lumora::stock::counts {
 
-TfrmCountOrder::TfrmCountOrder(const forms::FormContext& context, const StockDocumentType& type, QWidget* parent)
+TfrmCountOrder::TfrmCountOrder(const forms::FormContext& context, const documents::DocumentType& type, QWidget* parent)
     : TfrmStockDocument(context, type, parent)
 {
     const data::DataSet::Event opened = dtsDetail.afterOpen();

@@ -11,7 +11,7 @@ namespace lumora::stock::counts {
 class TfrmCountOrder : public TfrmStockDocument {
     Q_OBJECT
 public:
-    TfrmCountOrder(const forms::FormContext& context, const StockDocumentType& type, QWidget* parent = nullptr);
+    TfrmCountOrder(const forms::FormContext& context, const documents::DocumentType& type, QWidget* parent = nullptr);
     ~TfrmCountOrder() override;
 
     // BeginTime (where the count has it) the server time, then the common save.

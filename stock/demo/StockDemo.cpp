@@ -11,7 +11,7 @@
 #include "platform/db/Connection.h"
 #include "stock/assembly/Assembly.h"
 #include "stock/cash/CashDocuments.h"
-#include "stock/common/StockDocumentService.h"
+#include "documents/service/DocumentService.h"
 #include "stock/cost/CostAdjustment.h"
 #include "stock/counts/CountService.h"
 #include "stock/loss/CKLose.h"
@@ -99,16 +99,16 @@ public:
     {
     }
 
-    void approved(const StockDocumentType& type, const QVariantMap& values, const QList<QVariantMap>& lines)
+    void approved(const documents::DocumentType& type, const QVariantMap& values, const QList<QVariantMap>& lines)
     {
-        const StockSaveResult result = CreateApprovedStockDocument(m_connection, m_options, m_userName, type, values, lines);
+        const documents::SaveResult result = documents::DocumentService(m_connection, m_options, m_userName, type).CreateAndApprove(values, lines);
         if (!result.saved())
             fail(type.caption, result.error);
     }
 
-    void unapproved(const StockDocumentType& type, const QVariantMap& values, const QList<QVariantMap>& lines)
+    void unapproved(const documents::DocumentType& type, const QVariantMap& values, const QList<QVariantMap>& lines)
     {
-        const StockSaveResult result = StockDocumentService(m_connection, m_options, m_userName, type).Save(values, lines);
+        const documents::SaveResult result = documents::DocumentService(m_connection, m_options, m_userName, type).Save(values, lines);
         if (!result.saved())
             fail(type.caption, result.error);
     }
@@ -182,13 +182,13 @@ public:
             return result;
         };
         const auto save = [this](const AssemblySide& side, const AssemblyDocument& values) {
-            const StockSaveResult result = SaveAssembly(m_connection, m_options, m_userName, side, values);
+            const documents::SaveResult result = SaveAssembly(m_connection, m_options, m_userName, side, values);
             if (!result.saved())
                 fail(side.type().caption, result.error);
             return result.orderNo;
         };
         const auto approve = [this](const AssemblySide& side, const QString& orderNo) {
-            require(StockDocumentService(m_connection, m_options, m_userName, side.type()).Approve(orderNo), side.type().caption);
+            require(documents::DocumentService(m_connection, m_options, m_userName, side.type()).Approve(orderNo), side.type().caption);
         };
         approve(assembly, save(assembly, document(10, 10, QStringLiteral("组装文具套装"))));
         save(assembly, document(26, 5, QStringLiteral("组装文具套装")));

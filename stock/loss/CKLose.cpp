@@ -15,15 +15,15 @@ void postLoss(const documents::PostingContext& context, const data::DataSet& lin
     UpdateLoseQty(context.connection, context.storeNo, lines, add);
 }
 
-StockDocumentType makeType()
+documents::DocumentType makeType()
 {
-    StockDocumentType type(QStringLiteral("TfrmCKLose"));
+    documents::DocumentType type(QStringLiteral("TfrmCKLose"));
     type.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
     type.totals = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
     type.lineProducts = {{QStringLiteral("CKAmount"), QStringLiteral("CKPrice")}};
-    type.headerEdits = {{QStringLiteral("suidbStoreName"), QStringLiteral("仓库"), QStringLiteral("StoreName"), kStoreTag}};
+    type.headerEdits = {{QStringLiteral("suidbStoreName"), QStringLiteral("仓库"), QStringLiteral("StoreName"), documents::LookupTag::Store}};
     // Without a warehouse the loss would post to no stock at all.
-    type.checks = {RequiredField(QStringLiteral("StoreNo"), QStringLiteral("仓库"), QStringLiteral("suidbStoreName"))};
+    type.checks = {documents::RequiredField(QStringLiteral("StoreNo"), QStringLiteral("仓库"), QStringLiteral("suidbStoreName"))};
     type.redCopy.negatedHeader = {QStringLiteral("CKAmount")};
     type.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
     // The red copy's negative quantities bring the stock back and take the loss off again.
@@ -39,9 +39,9 @@ StockDocumentType makeType()
 
 } // namespace
 
-const StockDocumentType& CKLoseType()
+const documents::DocumentType& CKLoseType()
 {
-    static const StockDocumentType type = makeType();
+    static const documents::DocumentType type = makeType();
     return type;
 }
 

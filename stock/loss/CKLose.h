@@ -3,13 +3,13 @@
 #include <QString>
 
 #include "documents/state/PostingContext.h"
-#include "stock/common/StockDocumentType.h"
+#include "documents/kind/DocumentType.h"
 
 namespace lumora::stock {
 
 // The stock loss (CKLose): each line goes out of the header's warehouse and onto its loss
 // quantity (CKCurrStore.LoseQty).
-const StockDocumentType& CKLoseType();
+const documents::DocumentType& CKLoseType();
 
 // Adds every line's Quantity (add) or its negative to the LoseQty of the warehouse and goods, in
 // one statement per line that creates the CKCurrStore row (StoreNo, GoodsNo, LoseQty) when it is

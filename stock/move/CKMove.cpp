@@ -15,22 +15,22 @@ QString transferShortText(const QString& goodsName, double stock)
            + Translate("如果允许负库存，请在帐套参数中设置。");
 }
 
-StockDocumentType makeType()
+documents::DocumentType makeType()
 {
-    StockDocumentType type(QStringLiteral("TfrmCKMove"));
+    documents::DocumentType type(QStringLiteral("TfrmCKMove"));
     type.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount"), QStringLiteral("Amount")};
     type.totals = {{QStringLiteral("Amount"), QStringLiteral("Amount")}, {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
     type.lineProducts = {{QStringLiteral("Amount"), QStringLiteral("Price")}, {QStringLiteral("CKAmount"), QStringLiteral("CKPrice")}};
-    type.headerEdits = {{QStringLiteral("suidbOutStoreName"), QStringLiteral("调出仓库"), QStringLiteral("OutStoreName"), kOutStoreTag},
-                        {QStringLiteral("suidbInStoreName"), QStringLiteral("调入仓库"), QStringLiteral("InStoreName"), kInStoreTag}};
-    type.checks = {RequiredField(QStringLiteral("OutStoreNo"), QStringLiteral("调出仓库"), QStringLiteral("suidbOutStoreName")),
-                   RequiredField(QStringLiteral("InStoreNo"), QStringLiteral("调入仓库"), QStringLiteral("suidbInStoreName")),
-                   StockCheck{QStringLiteral("suidbInStoreName"), [](const data::DataSet& header) -> QStringList {
+    type.headerEdits = {{QStringLiteral("suidbOutStoreName"), QStringLiteral("调出仓库"), QStringLiteral("OutStoreName"), documents::LookupTag::OutStore},
+                        {QStringLiteral("suidbInStoreName"), QStringLiteral("调入仓库"), QStringLiteral("InStoreName"), documents::LookupTag::InStore}};
+    type.checks = {documents::RequiredField(QStringLiteral("OutStoreNo"), QStringLiteral("调出仓库"), QStringLiteral("suidbOutStoreName")),
+                   documents::RequiredField(QStringLiteral("InStoreNo"), QStringLiteral("调入仓库"), QStringLiteral("suidbInStoreName")),
+                   documents::HeaderCheck(QStringLiteral("suidbInStoreName"), [](const data::DataSet& header) -> QStringList {
                                   if (header.value(QStringLiteral("OutStoreNo")).toString()
                                       == header.value(QStringLiteral("InStoreNo")).toString())
                                       return {QStringLiteral("调出仓库与调入仓库不能相同！")};
                                   return {};
-                              }}};
+                              })};
     type.redCopy.negatedHeader = {QStringLiteral("CKAmount"), QStringLiteral("Amount")};
     type.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("CKAmount"), QStringLiteral("Amount")};
     // Approval and the red copy: in to the receiving warehouse, then out of the issuing one.
@@ -49,9 +49,9 @@ StockDocumentType makeType()
 
 } // namespace
 
-const StockDocumentType& CKMoveType()
+const documents::DocumentType& CKMoveType()
 {
-    static const StockDocumentType type = makeType();
+    static const documents::DocumentType type = makeType();
     return type;
 }
 

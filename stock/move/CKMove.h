@@ -3,13 +3,13 @@
 #include <QString>
 
 #include "documents/state/PostingContext.h"
-#include "stock/common/StockDocumentType.h"
+#include "documents/kind/DocumentType.h"
 
 namespace lumora::stock {
 
 // The transfer (CKMove): each line goes out of the issuing warehouse (OutStoreNo) into the
 // receiving one (InStoreNo); costs are not touched.
-const StockDocumentType& CKMoveType();
+const documents::DocumentType& CKMoveType();
 
 // Posts every line into (inOutFlag 0) or out of (1) the warehouse named by the header column
 // storeField, with the cost step first when updateCost is set. A decrease that would take the

@@ -18,14 +18,14 @@ void postOpening(const documents::PostingContext& context, data::DataSet&, data:
     documents::PostStock(context, lines, inOutFlag, true);
 }
 
-StockDocumentType makeType()
+documents::DocumentType makeType()
 {
-    StockDocumentType type(QStringLiteral("TfrmInitStoreGoods"));
+    documents::DocumentType type(QStringLiteral("TfrmInitStoreGoods"));
     type.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
     type.totals = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
     type.lineProducts = {{QStringLiteral("CKAmount"), QStringLiteral("CKPrice")}};
-    type.headerEdits = {{QStringLiteral("suidbStoreName"), QStringLiteral("仓   库"), QStringLiteral("StoreName"), kStoreTag}};
-    type.checks = {RequiredField(QStringLiteral("StoreNo"), QStringLiteral("仓库"), QStringLiteral("suidbStoreName"))};
+    type.headerEdits = {{QStringLiteral("suidbStoreName"), QStringLiteral("仓   库"), QStringLiteral("StoreName"), documents::LookupTag::Store}};
+    type.checks = {documents::RequiredField(QStringLiteral("StoreNo"), QStringLiteral("仓库"), QStringLiteral("suidbStoreName"))};
     type.redCopy.negatedHeader = {QStringLiteral("CKAmount")};
     type.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
     type.postings.approve = [](const auto& context, auto& header, auto& lines) { postOpening(context, header, lines, 0); };
@@ -36,9 +36,9 @@ StockDocumentType makeType()
 
 } // namespace
 
-const StockDocumentType& InitStoreType()
+const documents::DocumentType& InitStoreType()
 {
-    static const StockDocumentType type = makeType();
+    static const documents::DocumentType type = makeType();
     return type;
 }
 

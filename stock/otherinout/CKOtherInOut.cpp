@@ -11,16 +11,16 @@ int headerDirection(const data::DataSet& header)
     return header.value(QStringLiteral("InOutFlag")).toInt() == 1 ? 1 : 0;
 }
 
-StockDocumentType makeType()
+documents::DocumentType makeType()
 {
-    StockDocumentType type(QStringLiteral("TfrmCKOtherInOut"));
+    documents::DocumentType type(QStringLiteral("TfrmCKOtherInOut"));
     type.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
     type.totals = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
     type.lineProducts = {{QStringLiteral("CKAmount"), QStringLiteral("CKPrice")}};
-    type.headerEdits = {{QStringLiteral("suidbStoreName"), QStringLiteral("仓     库"), QStringLiteral("StoreName"), kStoreTag}};
-    type.checks = {RequiredField(QStringLiteral("InOutFlag"), QStringLiteral("出入库类型"), QStringLiteral("suiCmbStoreType")),
-                   RequiredField(QStringLiteral("InOutTypeNo"), QStringLiteral("收发货类型"), QStringLiteral("suidblkbInOutType")),
-                   RequiredField(QStringLiteral("StoreNo"), QStringLiteral("仓库"), QStringLiteral("suidbStoreName"))};
+    type.headerEdits = {{QStringLiteral("suidbStoreName"), QStringLiteral("仓     库"), QStringLiteral("StoreName"), documents::LookupTag::Store}};
+    type.checks = {documents::RequiredField(QStringLiteral("InOutFlag"), QStringLiteral("出入库类型"), QStringLiteral("suiCmbStoreType")),
+                   documents::RequiredField(QStringLiteral("InOutTypeNo"), QStringLiteral("收发货类型"), QStringLiteral("suidblkbInOutType")),
+                   documents::RequiredField(QStringLiteral("StoreNo"), QStringLiteral("仓库"), QStringLiteral("suidbStoreName"))};
     type.redCopy.negatedHeader = {QStringLiteral("CKAmount")};
     type.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
     // The red copy keeps the direction; its negative quantities take the approval back.
@@ -36,9 +36,9 @@ StockDocumentType makeType()
 
 } // namespace
 
-const StockDocumentType& CKOtherInOutType()
+const documents::DocumentType& CKOtherInOutType()
 {
-    static const StockDocumentType type = makeType();
+    static const documents::DocumentType type = makeType();
     return type;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "stock/common/StockDocumentType.h"
+#include "documents/kind/DocumentType.h"
 
 namespace lumora::stock {
 
 // The other receipt or issue (CKOtherInOut): each line goes into (InOutFlag 0) or out of (1) the
 // header's warehouse for a reason of the stock in/out types (InOutTypeNo); costs are not touched.
-const StockDocumentType& CKOtherInOutType();
+const documents::DocumentType& CKOtherInOutType();
 
 } // namespace lumora::stock

@@ -309,7 +309,7 @@ bool ImportCheckSource(db::Connection& connection, const CheckSide& side, int ty
 documents::DocumentKind CheckDocumentKind(const CheckSide& side)
 {
     documents::DocumentKind kind;
-    kind.traits = documents::TraitsOfModule(side.moduleNo);
+    kind.traits = side.traits;
     kind.headerTable = side.headerTable;
     kind.lineTable = side.lineTable;
     kind.counterKey = side.counterKey;

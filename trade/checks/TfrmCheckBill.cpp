@@ -60,7 +60,7 @@ TfrmCheckBill::TfrmCheckBill(const CheckSide& side, const forms::FormContext& co
     suidbPartner = headerFields.addEdit(Translate(trade.partnerWord),
                                         trade.purchase() ? QStringLiteral("suidbSupplier") : QStringLiteral("suidbClient"),
                                         trade.partnerNameColumn, trade.partnerLookupTag);
-    suidbStoreName = headerFields.addEdit(Translate("仓库"), QStringLiteral("suidbStoreName"), QStringLiteral("StoreName"), 3);
+    suidbStoreName = headerFields.addEdit(Translate("仓库"), QStringLiteral("suidbStoreName"), QStringLiteral("StoreName"), documents::LookupTag::Store);
     suiCmbInStoreType = new QComboBox(pnlHeaderFields);
     suiCmbInStoreType->setObjectName(QStringLiteral("suiCmbInStoreType"));
     for (const QString& item : side.typeItems)
@@ -69,8 +69,8 @@ TfrmCheckBill::TfrmCheckBill(const CheckSide& side, const forms::FormContext& co
     suiCmbInStoreType->setEnabled(false);
     headerFields.add(Translate(side.typeWord), suiCmbInStoreType);
     lblInStoreType = headerFields.labelOf(suiCmbInStoreType);
-    suidbDepartment = headerFields.addEdit(Translate("部门"), QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), 5);
-    suidbCounterMan = headerFields.addEdit(Translate("业务员"), QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), 6);
+    suidbDepartment = headerFields.addEdit(Translate("部门"), QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), documents::LookupTag::Department);
+    suidbCounterMan = headerFields.addEdit(Translate("业务员"), QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), documents::LookupTag::Salesman);
     suidbBuyOrder = headerFields.lineEdit(QStringLiteral("suidbBuyOrder"), QStringLiteral("BillOrderNo"));
     dsMain->setControlReadOnly(suidbBuyOrder, true);
     bt = headerFields.button(QStringLiteral("bt"));

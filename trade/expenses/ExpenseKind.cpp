@@ -61,7 +61,7 @@ QStringList ExpenseTypeItems()
 documents::DocumentKind ExpenseDocumentKind(const ExpenseKind& kind)
 {
     documents::DocumentKind document;
-    document.traits = documents::TraitsOfModule(kind.moduleNo);
+    document.traits = kind.traits;
     document.headerTable = kind.headerTable;
     document.lineTable = kind.lineTable;
     document.counterKey = kind.counterKey;

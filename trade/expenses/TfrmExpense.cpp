@@ -33,10 +33,10 @@ TfrmExpense::TfrmExpense(const ExpenseKind& kind, const forms::FormContext& cont
         suidbExpenseType->addItem(Translate(type), type);
     dsMain->bind(suidbExpenseType, QStringLiteral("ExpenseType"));
     headerFields.add(QStringLiteral("费用类型"), suidbExpenseType);
-    suidbDepartment = headerFields.lineEdit(QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), 5);
-    headerFields.add(QStringLiteral("部门"), suidbDepartment, headerFields.button(QStringLiteral("btSelectDepartment"), 5));
-    suidbCounterMan = headerFields.lineEdit(QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), 6);
-    headerFields.add(QStringLiteral("业务员"), suidbCounterMan, headerFields.button(QStringLiteral("btSelectCounterMan"), 6));
+    suidbDepartment = headerFields.lineEdit(QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), documents::LookupTag::Department);
+    headerFields.add(QStringLiteral("部门"), suidbDepartment, headerFields.button(QStringLiteral("btSelectDepartment"), documents::LookupTag::Department));
+    suidbCounterMan = headerFields.lineEdit(QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), documents::LookupTag::Salesman);
+    headerFields.add(QStringLiteral("业务员"), suidbCounterMan, headerFields.button(QStringLiteral("btSelectCounterMan"), documents::LookupTag::Salesman));
     chkCollateMoney = new QCheckBox(QStringLiteral("结款"), pnlHeaderFields);
     chkCollateMoney->setObjectName(QStringLiteral("chkCollateMoney"));
     headerFields.add(QString(), chkCollateMoney);

@@ -183,7 +183,7 @@ documents::StepResult refused(const QString& sentence)
 DocumentKind OrderDocumentKind(const OrderKind& kind)
 {
     DocumentKind documentKind;
-    documentKind.traits = TraitsOfModule(kind.moduleNo);
+    documentKind.traits = kind.traits;
     documentKind.headerTable = kind.headerTable;
     documentKind.lineTable = kind.lineTable;
     documentKind.counterKey = kind.counterKey;

@@ -35,8 +35,8 @@ void TfrmOrder::buildHeader()
                                          side.partnerNameColumn, side.partnerLookupTag);
     btPartner = headerFields.button(side.sales() ? QStringLiteral("btClient") : QStringLiteral("btSupplier"), side.partnerLookupTag);
     headerFields.add(m_kind.partnerCaption, suidbPartner, btPartner);
-    suidbStoreName = headerFields.lineEdit(QStringLiteral("suidbStoreName"), QStringLiteral("StoreName"), 3);
-    btStoreName = headerFields.button(QStringLiteral("btStoreName"), 3);
+    suidbStoreName = headerFields.lineEdit(QStringLiteral("suidbStoreName"), QStringLiteral("StoreName"), documents::LookupTag::Store);
+    btStoreName = headerFields.button(QStringLiteral("btStoreName"), documents::LookupTag::Store);
     headerFields.add(m_kind.storeCaption, suidbStoreName, btStoreName);
     dbDtDeleryDate = new QDateEdit(pnlHeaderFields);
     dbDtDeleryDate->setObjectName(QStringLiteral("dbDtDeleryDate"));
@@ -44,11 +44,11 @@ void TfrmOrder::buildHeader()
     dbDtDeleryDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dsMain->bind(dbDtDeleryDate, QStringLiteral("DeliveryDate"));
     headerFields.add(m_kind.deliveryCaption, dbDtDeleryDate);
-    suidbDepartment = headerFields.lineEdit(QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), 5);
-    btDepartment = headerFields.button(QStringLiteral("btDepartment"), 5);
+    suidbDepartment = headerFields.lineEdit(QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), documents::LookupTag::Department);
+    btDepartment = headerFields.button(QStringLiteral("btDepartment"), documents::LookupTag::Department);
     headerFields.add(QStringLiteral("部  门"), suidbDepartment, btDepartment);
-    suidbCounterMan = headerFields.lineEdit(QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), 6);
-    btCounterMan = headerFields.button(QStringLiteral("btCounterMan"), 6);
+    suidbCounterMan = headerFields.lineEdit(QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), documents::LookupTag::Salesman);
+    btCounterMan = headerFields.button(QStringLiteral("btCounterMan"), documents::LookupTag::Salesman);
     headerFields.add(QStringLiteral("业务员"), suidbCounterMan, btCounterMan);
     suidbMemo = headerFields.addEdit(QStringLiteral("备  注"), QStringLiteral("suidbMemo"), QStringLiteral("Memo"));
 

@@ -76,7 +76,7 @@ const PayTypeRule* PayTypeRuleOf(int payType)
 documents::DocumentKind PaymentDocumentKind(const PaymentKind& kind)
 {
     documents::DocumentKind document;
-    document.traits = documents::TraitsOfModule(kind.moduleNo);
+    document.traits = kind.traits;
     document.headerTable = kind.headerTable;
     document.lineTable = kind.lineTable;
     document.counterKey = kind.counterKey;

@@ -51,10 +51,10 @@ TfrmPay::TfrmPay(const PaymentKind& kind, const forms::FormContext& context, QWi
         suicmbPayType->addItem(Translate(item));
     suicmbPayType->setEnabled(false);
     headerFields.add(kind.typeWord, suicmbPayType);
-    suidbDepartment = headerFields.lineEdit(QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), 5);
-    headerFields.add(QStringLiteral("部门"), suidbDepartment, headerFields.button(QStringLiteral("btSelectDepartment"), 5));
-    suidbCounterMan = headerFields.lineEdit(QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), 6);
-    headerFields.add(QStringLiteral("业务员"), suidbCounterMan, headerFields.button(QStringLiteral("btSelectCounterMan"), 6));
+    suidbDepartment = headerFields.lineEdit(QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), documents::LookupTag::Department);
+    headerFields.add(QStringLiteral("部门"), suidbDepartment, headerFields.button(QStringLiteral("btSelectDepartment"), documents::LookupTag::Department));
+    suidbCounterMan = headerFields.lineEdit(QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), documents::LookupTag::Salesman);
+    headerFields.add(QStringLiteral("业务员"), suidbCounterMan, headerFields.button(QStringLiteral("btSelectCounterMan"), documents::LookupTag::Salesman));
     m_account = AddRePayAccount(headerFields, QStringLiteral("结算帐户"));
     lblRePayType = m_account.label;
     suidbRePayType = m_account.edit;

@@ -286,7 +286,7 @@ QString ReturnOrderCheck(const ReturnOrderKind& kind, const data::DataSet& heade
 DocumentKind ReturnDocumentKind(const ReturnOrderKind& kind)
 {
     DocumentKind document;
-    document.traits = TraitsOfModule(kind.moduleNo);
+    document.traits = kind.traits;
     document.headerTable = kind.headerTable;
     document.lineTable = kind.lineTable;
     document.counterKey = kind.counterKey;

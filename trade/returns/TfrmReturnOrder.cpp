@@ -44,15 +44,15 @@ TfrmReturnOrder::TfrmReturnOrder(const forms::FormContext& context, const Return
                                          kind.trade->partnerLookupTag);
     btPartner = headerFields.button(sideName(kind, "btSupplier", "btClient"), kind.trade->partnerLookupTag);
     lblPartner = captioned(suidbPartner, btPartner, purchase ? QStringLiteral("供应商") : QStringLiteral("客    户"), "lblPartner");
-    suidbDepartment = headerFields.lineEdit(QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), 5);
-    btDepartment = headerFields.button(QStringLiteral("btDepartment"), 5);
+    suidbDepartment = headerFields.lineEdit(QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), documents::LookupTag::Department);
+    btDepartment = headerFields.button(QStringLiteral("btDepartment"), documents::LookupTag::Department);
     lblDepartment =
         captioned(suidbDepartment, btDepartment, purchase ? QStringLiteral("部  门") : QStringLiteral("部    门"), "lblDepartment");
-    suidbStoreName = headerFields.lineEdit(QStringLiteral("suidbStoreName"), QStringLiteral("StoreName"), 3);
-    btStoreName = headerFields.button(QStringLiteral("btStoreName"), 3);
+    suidbStoreName = headerFields.lineEdit(QStringLiteral("suidbStoreName"), QStringLiteral("StoreName"), documents::LookupTag::Store);
+    btStoreName = headerFields.button(QStringLiteral("btStoreName"), documents::LookupTag::Store);
     lblStoreName = captioned(suidbStoreName, btStoreName, QStringLiteral("仓  库"), "lblStoreName");
-    suidbCounterMan = headerFields.lineEdit(QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), 6);
-    btCounterMan = headerFields.button(sideName(kind, "btCounterMan", "btsuiCounbterMan"), 6);
+    suidbCounterMan = headerFields.lineEdit(QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), documents::LookupTag::Salesman);
+    btCounterMan = headerFields.button(sideName(kind, "btCounterMan", "btsuiCounbterMan"), documents::LookupTag::Salesman);
     lblCounterMan = captioned(suidbCounterMan, btCounterMan, QStringLiteral("业务员"), "lblCounterMan");
     suidbOrder = headerFields.lineEdit(sideName(kind, "suidbBuyOrder", "suidbSaleOrder"), QStringLiteral("ReturnOrderNo"));
     dsMain->setControlReadOnly(suidbOrder, true);

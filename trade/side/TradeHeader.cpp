@@ -17,8 +17,6 @@ namespace lumora::trade {
 
 namespace {
 
-constexpr int kRePayTag = 4;
-
 QString creditText(double value, ClientCreditFigures::Format format)
 {
     QString text = QString::number(value, 'f', 2);
@@ -42,8 +40,8 @@ void RePayAccount::setEnabled(bool enabled) const
 RePayAccount AddRePayAccount(documents::HeaderFields& fields, const QString& caption, int position)
 {
     RePayAccount account;
-    account.edit = fields.lineEdit(QStringLiteral("suidbRePayType"), QStringLiteral("RePayName"), kRePayTag);
-    account.button = fields.button(QStringLiteral("btSelectRePay"), kRePayTag);
+    account.edit = fields.lineEdit(QStringLiteral("suidbRePayType"), QStringLiteral("RePayName"), documents::LookupTag::Account);
+    account.button = fields.button(QStringLiteral("btSelectRePay"), documents::LookupTag::Account);
     fields.add(caption, account.edit, account.button, position);
     account.label = fields.labelOf(account.edit);
     account.label->setObjectName(QStringLiteral("lblRePayType"));
@@ -54,8 +52,8 @@ RePayAccount MakeRePayAccount(documents::HeaderFields& fields, const QString& ca
 {
     RePayAccount account;
     account.label = fields.label(caption, QStringLiteral("lblRePayType"));
-    account.edit = fields.lineEdit(QStringLiteral("suidbRePayType"), QStringLiteral("RePayName"), kRePayTag);
-    account.button = fields.button(QStringLiteral("btSelectRePay"), kRePayTag);
+    account.edit = fields.lineEdit(QStringLiteral("suidbRePayType"), QStringLiteral("RePayName"), documents::LookupTag::Account);
+    account.button = fields.button(QStringLiteral("btSelectRePay"), documents::LookupTag::Account);
     return account;
 }
 

@@ -12,7 +12,7 @@ const TradeSide& PurchaseSide()
         s.partnerColumn = QStringLiteral("SupplierNo");
         s.partnerNameColumn = QStringLiteral("SupplierName");
         s.partnerWord = QStringLiteral("供应商");
-        s.partnerLookupTag = 1;
+        s.partnerLookupTag = documents::LookupTag::Supplier;
         s.amountColumn = QStringLiteral("BuyAmount");
         s.progressColumn = QStringLiteral("InStoreQty");
         s.orderJXFlag = 0;
@@ -41,7 +41,7 @@ const TradeSide& SalesSide()
         s.partnerColumn = QStringLiteral("ClientNo");
         s.partnerNameColumn = QStringLiteral("ClientName");
         s.partnerWord = QStringLiteral("客户");
-        s.partnerLookupTag = 2;
+        s.partnerLookupTag = documents::LookupTag::Client;
         s.amountColumn = QStringLiteral("SaleAmount");
         s.progressColumn = QStringLiteral("OutStoreQty");
         s.orderJXFlag = 2;

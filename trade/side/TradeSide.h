@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "documents/kind/LookupTag.h"
 #include "documents/postings/ledger/LedgerSide.h"
 #include "documents/state/DocumentTraits.h"
 
@@ -18,7 +19,7 @@ struct TradeSide {
     QString partnerColumn;     // SupplierNo / ClientNo
     QString partnerNameColumn; // SupplierName / ClientName: the header's display field
     QString partnerWord;       // "供应商" / "客户": the partner in messages
-    int partnerLookupTag = 0;  // 1 supplier / 2 client: the header lookup control's Tag
+    documents::LookupTag partnerLookupTag = documents::LookupTag::None; // the header lookup of the partner
 
     QString amountColumn;      // BuyAmount / SaleAmount: a line's amount before tax
     QString progressColumn;    // InStoreQty / OutStoreQty: received or delivered so far

@@ -76,7 +76,8 @@ StepResult DocumentStep::run(Claim claim, data::DataSet& header, data::DataSet& 
                                    orderNo,
                                    currentText(header, QStringLiteral("StoreNo")),
                                    QString(),
-                                   serverDate};
+                                   serverDate,
+                                   &m_options};
             if (claim != Claim::Red) {
                 postings(context, header, lines);
                 result.orderNo = orderNo;

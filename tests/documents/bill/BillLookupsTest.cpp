@@ -85,25 +85,25 @@ protected:
 TEST_P(BillLookupsTest, HeaderLookupsByTag)
 {
     const struct {
-        int tag;
+        LookupTag tag;
         const char* typed;
         const char* choose; // the picker's answer when the typed value matches nothing
         QStringList expected; // field=value after the lookup
         bool pickerShown;
     } cases[] = {
-        {1, "0001", "", {"SupplierNo=P1", "SupplierName=Tea Farm", "Address=Hill 1", "SendAddress=Dock 2", "TelePhone=555", "LinkMan=Li"}, false},
-        {2, "Sh", "C1", {"ClientNo=C1", "ClientName=Shop", "NeedRecive=12.5"}, true},
-        {3, "002", "", {"StoreNo=S2", "StoreCode=002", "StoreName=East"}, false},
-        {7, "x", "S1", {"OutStoreNo=S1", "OutStoreCode=001", "OutStoreName=Main"}, true},
-        {8, "001", "", {"InStoreNo=S1", "InStoreCode=001", "InStoreName=Main"}, false},
-        {4, "B02", "", {"RePayType=A2", "RePayName=Bank Two"}, false},
-        {5, "ignored", "D1", {"DepartmentNo=D1", "DepartmentName=Sales"}, true},
-        {6, "001", "", {"EmployeeNo=E1", "EmployeeName=Wang"}, false},
-        {60, "nobody", "", {"EmployeeNo=", "EmployeeName="}, true},
-        {3, "nowhere", "", {"StoreNo=", "StoreCode=", "StoreName="}, true},
+        {LookupTag::Supplier, "0001", "", {"SupplierNo=P1", "SupplierName=Tea Farm", "Address=Hill 1", "SendAddress=Dock 2", "TelePhone=555", "LinkMan=Li"}, false},
+        {LookupTag::Client, "Sh", "C1", {"ClientNo=C1", "ClientName=Shop", "NeedRecive=12.5"}, true},
+        {LookupTag::Store, "002", "", {"StoreNo=S2", "StoreCode=002", "StoreName=East"}, false},
+        {LookupTag::OutStore, "x", "S1", {"OutStoreNo=S1", "OutStoreCode=001", "OutStoreName=Main"}, true},
+        {LookupTag::InStore, "001", "", {"InStoreNo=S1", "InStoreCode=001", "InStoreName=Main"}, false},
+        {LookupTag::Account, "B02", "", {"RePayType=A2", "RePayName=Bank Two"}, false},
+        {LookupTag::Department, "ignored", "D1", {"DepartmentNo=D1", "DepartmentName=Sales"}, true},
+        {LookupTag::Salesman, "001", "", {"EmployeeNo=E1", "EmployeeName=Wang"}, false},
+        {LookupTag::Employee, "nobody", "", {"EmployeeNo=", "EmployeeName="}, true},
+        {LookupTag::Store, "nowhere", "", {"StoreNo=", "StoreCode=", "StoreName="}, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.tag);
+        SCOPED_TRACE(int(c.tag));
         const HeaderLookupKind* kind = HeaderLookupOfTag(c.tag);
         ASSERT_NE(kind, nullptr);
         pickers.calls.clear();
@@ -120,13 +120,13 @@ TEST_P(BillLookupsTest, HeaderLookupsByTag)
         header.field(kind->nameField).detachOnChange();
     }
     EXPECT_TRUE(header.value(QStringLiteral("StoreNo")).isNull()) << "a key cleared is Null";
-    EXPECT_EQ(HeaderLookupOfTag(9), nullptr);
+    EXPECT_EQ(HeaderLookupOfTag(LookupTag::None), nullptr);
 }
 
 // A name change runs the lookup when a key was set (the name was overwritten) or a name was typed.
 TEST_P(BillLookupsTest, NameChangeRunsTheLookup)
 {
-    const HeaderLookupKind& kind = *HeaderLookupOfTag(1);
+    const HeaderLookupKind& kind = *HeaderLookupOfTag(LookupTag::Supplier);
     const struct {
         QVariant key;
         const char* name;

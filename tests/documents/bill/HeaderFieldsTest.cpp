@@ -99,7 +99,7 @@ TEST(HeaderFields, InsertedControlMovesAWidenedOneOn)
     QLineEdit* memo = fields.addEdit(QStringLiteral("memo"), QStringLiteral("memo"), QStringLiteral("Memo"));
     fields.setSpan(memo, 3);
     EXPECT_EQ(placeOf(fields.grid(), memo), (Place{1, 1, 7}));
-    QLineEdit* inserted = fields.addEdit(QStringLiteral("inserted"), QStringLiteral("inserted"), QStringLiteral("Memo"), 0, false, 0);
+    QLineEdit* inserted = fields.addEdit(QStringLiteral("inserted"), QStringLiteral("inserted"), QStringLiteral("Memo"), LookupTag::None, false, 0);
     EXPECT_EQ(placeOf(fields.grid(), inserted), (Place{0, 1, 1}));
     EXPECT_EQ(placeOf(fields.grid(), first), (Place{0, 4, 1}));
     EXPECT_EQ(placeOf(fields.grid(), second), (Place{0, 7, 1}));

@@ -42,6 +42,7 @@ public:
         : TfrmRootOrderBill(context)
     {
         setObjectName(QStringLiteral("frmBuyOrder"));
+        traits = DeclaredDocument(QStringLiteral("TfrmBuyOrder")).traits;
         setAttribute(Qt::WA_DeleteOnClose, false);
         strMDataSQL = QStringLiteral("frmTestBill");
         strDDataSQL = QStringLiteral("frmTestBillDetail");

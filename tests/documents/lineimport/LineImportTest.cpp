@@ -12,6 +12,7 @@
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/DeclaredTraits.h"
 
 using namespace lumora;
 using namespace lumora::documents;
@@ -48,7 +49,7 @@ protected:
     // 30 blank lines bound to the line arithmetic of the window the traits name.
     void openLines(const char* moduleNo)
     {
-        traits = TraitsOfModule(QLatin1String(moduleNo));
+        traits = test::DeclaredTraits(QLatin1String(moduleNo));
         arithmetic.reset();
         QList<data::FieldDef> fields{{QStringLiteral("SerialNo"), data::FieldType::Integer}};
         for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "Unit", "MixUnit", "StoreNo",

@@ -8,6 +8,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/DeclaredTraits.h"
 
 using namespace lumora;
 using namespace lumora::documents;
@@ -71,7 +72,7 @@ protected:
         LineEnvironment env;
         env.connection = &conn();
         env.options = options;
-        env.traits = TraitsOfModule(moduleNo);
+        env.traits = test::DeclaredTraits(moduleNo);
         env.header = &header;
         env.chooseUnit = [this](const QStringList& offered) {
             offeredUnits = offered;

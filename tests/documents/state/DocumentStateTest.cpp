@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "documents/state/DocumentNames.h"
 #include "documents/state/DocumentState.h"
@@ -96,21 +98,40 @@ TEST_P(DocumentStateTest, DeclaredKindsNameWhatTheAccountSetHolds)
 
 LUMORA_INSTANTIATE_BACKENDS(DocumentStateTest);
 
-// The windows that stock, prices and postings treat apart, and any other.
-TEST(DocumentTraitsTest, KnownWindows)
+// The kinds that stock, prices and postings treat apart are declared with their traits; any other
+// has none.
+TEST(DocumentTraitsTest, DeclaredWithTheKind)
 {
-    EXPECT_TRUE(TraitsOfModule(QStringLiteral("frmBuyOrder")).checksMaxBuyPrice);
-    EXPECT_TRUE(TraitsOfModule(QStringLiteral("frmBuyReturnOrder")).purchase());
-    EXPECT_TRUE(TraitsOfModule(QStringLiteral("frmSaleReturnOrder")).returnOrder);
-    EXPECT_TRUE(TraitsOfModule(QStringLiteral("frmCKXSOrder")).sales());
-    EXPECT_TRUE(TraitsOfModule(QStringLiteral("frmCKCheck")).stockCount);
-    EXPECT_TRUE(TraitsOfModule(QStringLiteral("frmCKMove")).transferPrices);
-    EXPECT_TRUE(TraitsOfModule(QStringLiteral("frmInitStoreGoods")).openingStock);
-    EXPECT_TRUE(TraitsOfModule(QStringLiteral("frmCWIncome")).incomeItems);
-    const DocumentTraits other = TraitsOfModule(QStringLiteral("frmCKLose"));
+    EXPECT_TRUE(DeclaredDocument(QStringLiteral("TfrmBuyOrder")).traits.checksMaxBuyPrice);
+    EXPECT_TRUE(DeclaredDocument(QStringLiteral("TfrmBuyReturnOrder")).traits.purchase());
+    EXPECT_TRUE(DeclaredDocument(QStringLiteral("TfrmSaleReturnOrder")).traits.returnOrder);
+    EXPECT_TRUE(DeclaredDocument(QStringLiteral("TfrmCKXSOrder")).traits.sales());
+    EXPECT_TRUE(DeclaredDocument(QStringLiteral("TfrmCKCheck")).traits.stockCount);
+    EXPECT_TRUE(DeclaredDocument(QStringLiteral("TfrmCKMove")).traits.transferPrices);
+    EXPECT_TRUE(DeclaredDocument(QStringLiteral("TfrmInitStoreGoods")).traits.openingStock);
+    EXPECT_TRUE(DeclaredDocument(QStringLiteral("TfrmCWIncome")).traits.incomeItems);
+    const DocumentTraits other = DeclaredDocument(QStringLiteral("TfrmCKLose")).traits;
     EXPECT_EQ(other.moduleNo, QStringLiteral("frmCKLose"));
     EXPECT_EQ(other.tradeSide, TradeSide::None);
     EXPECT_FALSE(other.stockCount || other.returnOrder || other.openingStock || other.checksMaxBuyPrice);
+}
+
+// A kind declared outside the table reads its row as the table's rows are read; a row of another
+// width, an unknown side or trait is refused.
+TEST(DocumentTraitsTest, RowOfItsOwn)
+{
+    const DocumentNames names = ParseDocumentRow(
+        QStringLiteral("TfrmTestKind\tfrmTestKind\tTest\tTKind\tTKindDetail\tTKind\tSQLTKind\tSQLTKindDetail\t-\tsales\tstockCount,incomeItems"));
+    EXPECT_EQ(names.lineTable, QStringLiteral("TKindDetail"));
+    EXPECT_TRUE(names.selectClass.isEmpty());
+    EXPECT_TRUE(names.traits.sales() && names.traits.stockCount && names.traits.incomeItems);
+    EXPECT_FALSE(names.traits.returnOrder);
+    for (const char* row : {"TfrmX\tfrmX\tX\tX\tXD\tX\tSQLX\tSQLXD\t-\t-",
+                            "TfrmX\tfrmX\tX\tX\tXD\tX\tSQLX\tSQLXD\t-\tboth\t-",
+                            "TfrmX\tfrmX\tX\tX\tXD\tX\tSQLX\tSQLXD\t-\t-\tfast"}) {
+        SCOPED_TRACE(row);
+        EXPECT_THROW(ParseDocumentRow(QString::fromLatin1(row)), std::invalid_argument);
+    }
 }
 
 } // namespace

@@ -49,15 +49,15 @@ protected:
         document.storeNo = QStringLiteral("S1");
         document.goodsNo = QStringLiteral("P");
         document.quantity = quantity;
-        const StockSaveResult result = SaveAssembly(conn(), options(), QStringLiteral("clerk"), AssemblySideOf(kind), document);
+        const documents::SaveResult result = SaveAssembly(conn(), options(), QStringLiteral("clerk"), AssemblySideOf(kind), document);
         EXPECT_TRUE(result.saved()) << result.error.toStdString();
         return result.orderNo;
     }
 
     // The steps of the side's stored documents, run by the boss.
-    StockDocumentService steps(const AssemblySide& side, bool minusStorage = false)
+    documents::DocumentService steps(const AssemblySide& side, bool minusStorage = false)
     {
-        return StockDocumentService(conn(), options(minusStorage), QStringLiteral("boss"), side.type());
+        return documents::DocumentService(conn(), options(minusStorage), QStringLiteral("boss"), side.type());
     }
 
     int flag(const AssemblySide& side, const QString& column, const QString& orderNo)
@@ -166,7 +166,7 @@ TEST_P(AssemblyTest, ProductLeavesStockOnlyWhereTheAccountSetAllows)
         // The product's stock is down to 1: sold meanwhile, or never more.
         conn().execute(QStringLiteral("UPDATE CKCurrStore SET Quantity=1 WHERE GoodsNo='P'"));
         const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
-        StockDocumentService service = steps(side, c.minusStorage);
+        documents::DocumentService service = steps(side, c.minusStorage);
         const documents::StepResult result = c.step == Step::Approve     ? service.Approve(orderNo)
                                              : c.step == Step::UnApprove ? service.UnApprove(orderNo)
                                                                          : service.Red(orderNo);
@@ -224,7 +224,7 @@ TEST_P(AssemblyTest, SaveRollsUpTheComponentsAndRefusesIncompleteDocuments)
         document.storeNo = c.storeNo;
         document.goodsNo = c.goodsNo;
         document.quantity = c.quantity;
-        const StockSaveResult result = SaveAssembly(conn(), options(), QStringLiteral("clerk"), AssemblySideOf(c.kind), document);
+        const documents::SaveResult result = SaveAssembly(conn(), options(), QStringLiteral("clerk"), AssemblySideOf(c.kind), document);
         EXPECT_FALSE(result.saved());
         EXPECT_EQ(result.error, c.refusal);
         EXPECT_EQ(result.control, c.control);

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "stock/common/StockDocumentService.h"
+#include "documents/service/DocumentService.h"
 #include "stock/loss/CKLose.h"
 #include "stock/move/CKMove.h"
 #include "stock/opening/InitStore.h"
@@ -33,16 +33,16 @@ protected:
         test::addStore(conn(), QStringLiteral("S1"));
         test::addStore(conn(), QStringLiteral("S2"));
         // Stock to move, issue and lose: S1 holds 10 G1 at 3.1 and 5.5 G2 at 4.4.
-        const StockSaveResult opened = service(InitStoreType()).Save(
+        const documents::SaveResult opened = service(InitStoreType()).Save(
             {{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
             {line(QStringLiteral("G1"), 10, 3.1), line(QStringLiteral("G2"), 5.5, 4.4)});
         ASSERT_TRUE(opened.saved()) << opened.error.toStdString();
         ASSERT_TRUE(service(InitStoreType()).Approve(opened.orderNo));
     }
 
-    StockDocumentService service(const StockDocumentType& type, db::Connection* connection = nullptr)
+    documents::DocumentService service(const documents::DocumentType& type, db::Connection* connection = nullptr)
     {
-        return StockDocumentService(connection ? *connection : conn(), options, QStringLiteral("Tester"), type);
+        return documents::DocumentService(connection ? *connection : conn(), options, QStringLiteral("Tester"), type);
     }
 
     double stock(const QString& store, const QString& goods)
@@ -56,7 +56,7 @@ protected:
 // One document of a kind, as the round trips post it.
 struct RoundTripCase {
     const char* name;
-    std::function<const StockDocumentType&()> type;
+    std::function<const documents::DocumentType&()> type;
     QVariantMap header;
     QList<QVariantMap> lines;
 };
@@ -91,10 +91,10 @@ TEST_P(StockRoundTripTest, ApprovalIsTakenBackExactly)
 {
     for (const RoundTripCase& c : roundTripCases()) {
         SCOPED_TRACE(c.name);
-        StockDocumentService documents = service(c.type());
+        documents::DocumentService documents = service(c.type());
         const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
 
-        const StockSaveResult first = documents.Save(c.header, c.lines);
+        const documents::SaveResult first = documents.Save(c.header, c.lines);
         ASSERT_TRUE(first.saved()) << first.error.toStdString();
         const documents::StepResult approved = documents.Approve(first.orderNo);
         ASSERT_TRUE(approved) << approved.errorText.toStdString();
@@ -104,7 +104,7 @@ TEST_P(StockRoundTripTest, ApprovalIsTakenBackExactly)
         ASSERT_TRUE(undone) << undone.errorText.toStdString();
         EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
 
-        const StockSaveResult second = documents.Save(c.header, c.lines);
+        const documents::SaveResult second = documents.Save(c.header, c.lines);
         ASSERT_TRUE(second.saved()) << second.error.toStdString();
         ASSERT_TRUE(documents.Approve(second.orderNo));
         const documents::StepResult red = documents.Red(second.orderNo);
@@ -125,7 +125,7 @@ TEST_P(StockRoundTripTest, ApprovalIsTakenBackExactly)
 // alone make the total.
 TEST_P(StockRoundTripTest, BlankLinesAreLeftOutAndTheRestNumberedInOrder)
 {
-    const StockSaveResult saved = service(CKLoseType()).Save(
+    const documents::SaveResult saved = service(CKLoseType()).Save(
         {{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
         {{{QStringLiteral("Quantity"), 7}}, line(QStringLiteral("G1"), 1, 2), {{QStringLiteral("GoodsNo"), QStringLiteral(" ")}},
          line(QStringLiteral("G1"), 2, 2)});
@@ -141,8 +141,8 @@ TEST_P(StockRoundTripTest, BlankLinesAreLeftOutAndTheRestNumberedInOrder)
 // A loss approved, un-approved and approved again raises the loss quantity once.
 TEST_P(StockRoundTripTest, LossIsCountedOnceAfterReapproval)
 {
-    StockDocumentService losses = service(CKLoseType());
-    const StockSaveResult saved = losses.Save({{QStringLiteral("StoreNo"), QStringLiteral("S1")}}, {line(QStringLiteral("G1"), 1.5, 3)});
+    documents::DocumentService losses = service(CKLoseType());
+    const documents::SaveResult saved = losses.Save({{QStringLiteral("StoreNo"), QStringLiteral("S1")}}, {line(QStringLiteral("G1"), 1.5, 3)});
     ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
     ASSERT_TRUE(losses.Approve(saved.orderNo));
     ASSERT_TRUE(losses.UnApprove(saved.orderNo));
@@ -155,7 +155,7 @@ TEST_P(StockRoundTripTest, LossIsCountedOnceAfterReapproval)
 // alone; a second addition and a subtraction change that row.
 TEST_P(StockRoundTripTest, LoseQtyCreatesMissingStockRow)
 {
-    const StockSaveResult saved = service(CKLoseType()).Save({{QStringLiteral("StoreNo"), QStringLiteral("S2")}},
+    const documents::SaveResult saved = service(CKLoseType()).Save({{QStringLiteral("StoreNo"), QStringLiteral("S2")}},
                                                              {line(QStringLiteral("G2"), 2, 4)});
     ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
     std::unique_ptr<data::DataSet> lines = test::openRows(conn(), QStringLiteral("CKLoseDetail"), saved.orderNo);
@@ -183,8 +183,8 @@ class StockRefusalTest : public StockDocumentsTest {};
 // A transfer the issuing warehouse cannot cover posts nothing, not even the receipt.
 TEST_P(StockRefusalTest, ShortTransferPostsNothing)
 {
-    StockDocumentService transfers = service(CKMoveType());
-    const StockSaveResult saved = transfers.Save(
+    documents::DocumentService transfers = service(CKMoveType());
+    const documents::SaveResult saved = transfers.Save(
         {{QStringLiteral("OutStoreNo"), QStringLiteral("S1")}, {QStringLiteral("InStoreNo"), QStringLiteral("S2")}},
         {line(QStringLiteral("G2"), 1, 4), line(QStringLiteral("G1"), 10.5, 3)});
     ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
@@ -200,7 +200,7 @@ TEST_P(StockRefusalTest, ShortTransferPostsNothing)
 // Two workstations approve one document: the second is refused and posts nothing.
 TEST_P(StockRefusalTest, SecondApprovalFromAnotherWorkstation)
 {
-    const StockSaveResult saved = service(CKOtherInOutType()).Save(
+    const documents::SaveResult saved = service(CKOtherInOutType()).Save(
         {{QStringLiteral("StoreNo"), QStringLiteral("S2")}, {QStringLiteral("InOutFlag"), 0}, {QStringLiteral("InOutTypeNo"), 1}},
         {line(QStringLiteral("G1"), 2, 1)});
     ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
@@ -217,7 +217,7 @@ TEST_P(StockRefusalTest, SecondApprovalFromAnotherWorkstation)
 // What a save refuses: the first failed check in the kind's order, and nothing stored.
 struct SaveRefusal {
     const char* name;
-    std::function<const StockDocumentType&()> type;
+    std::function<const documents::DocumentType&()> type;
     QVariantMap header;
     QList<QVariantMap> lines;
     int billType;
@@ -253,7 +253,7 @@ TEST_P(StockRefusalTest, SaveChecksInOrder)
         SCOPED_TRACE(c.name);
         options.GetBillType = c.billType;
         const int stored = count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.type().headerTable));
-        const StockSaveResult result = service(c.type()).Save(c.header, c.lines);
+        const documents::SaveResult result = service(c.type()).Save(c.header, c.lines);
         EXPECT_EQ(result.error, QString::fromUtf8(c.message));
         EXPECT_EQ(result.control, QLatin1String(c.control));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.type().headerTable)), stored);
@@ -266,15 +266,15 @@ TEST_P(StockRefusalTest, TypedNumbersAndCounters)
 {
     options.GetBillType = 2;
     const QVariantMap header{{QStringLiteral("StoreNo"), QStringLiteral("S1")}, {QStringLiteral("OrderNo"), QStringLiteral("BS-7")}};
-    const StockSaveResult typed = service(CKLoseType()).Save(header, {line(QStringLiteral("G1"), 1, 1)});
+    const documents::SaveResult typed = service(CKLoseType()).Save(header, {line(QStringLiteral("G1"), 1, 1)});
     ASSERT_TRUE(typed.saved()) << typed.error.toStdString();
     EXPECT_EQ(typed.orderNo, QStringLiteral("BS-7"));
-    const StockSaveResult duplicate = service(CKLoseType()).Save(header, {line(QStringLiteral("G1"), 1, 1)});
+    const documents::SaveResult duplicate = service(CKLoseType()).Save(header, {line(QStringLiteral("G1"), 1, 1)});
     EXPECT_FALSE(duplicate.saved());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKLoseDetail WHERE OrderNo='BS-7'")), 1);
 
     options.GetBillType = 0;
-    const StockSaveResult counted = service(CKLoseType()).Save({{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
+    const documents::SaveResult counted = service(CKLoseType()).Save({{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
                                                                {line(QStringLiteral("G1"), 1, 1)});
     ASSERT_TRUE(counted.saved()) << counted.error.toStdString();
     EXPECT_TRUE(counted.orderNo.startsWith(QStringLiteral("BS"))) << counted.orderNo.toStdString();

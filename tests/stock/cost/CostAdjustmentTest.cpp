@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dataset/DataSet.h"
-#include "stock/common/StockDocumentService.h"
+#include "documents/service/DocumentService.h"
 #include "stock/cost/CostAdjustment.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/stock/assembly/StockFigures.h"
@@ -32,14 +32,14 @@ protected:
 
     QString save()
     {
-        const StockSaveResult saved =
-            StockDocumentService(conn(), TAccountOptions(), QStringLiteral("clerk"), CostAdjustmentType())
+        const documents::SaveResult saved =
+            documents::DocumentService(conn(), TAccountOptions(), QStringLiteral("clerk"), CostAdjustmentType())
                 .Save({}, {CostAdjustmentLine(conn(), QStringLiteral("G1"), 6), CostAdjustmentLine(conn(), QStringLiteral("G2"), 1.5)});
         EXPECT_TRUE(saved.saved()) << saved.error.toStdString();
         return saved.orderNo;
     }
     // The document steps as the approver runs them.
-    StockDocumentService steps() { return StockDocumentService(conn(), TAccountOptions(), QStringLiteral("boss"), CostAdjustmentType()); }
+    documents::DocumentService steps() { return documents::DocumentService(conn(), TAccountOptions(), QStringLiteral("boss"), CostAdjustmentType()); }
 
     QString money(const QString& sql, const QString& orderNo) { return test::moneyText(conn(), sql, {orderNo}); }
     double number(const QString& sql, const QString& orderNo) { return conn().scalar(sql, {orderNo}).toDouble(); }

@@ -138,7 +138,7 @@ TEST_P(CountServiceTest, ApprovalAndUnApprovalLeaveStockAndCostIdentical)
     struct Case {
         const char* name;
         std::function<QString()> approve;
-        const stock::StockDocumentType& kind;
+        const documents::DocumentType& kind;
     };
     const QList<Case> cases = {
         {"partial count", [&] {

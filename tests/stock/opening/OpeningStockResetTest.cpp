@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "backoffice/admin/AccountAdmin.h"
-#include "stock/common/StockDocumentService.h"
+#include "documents/service/DocumentService.h"
 #include "stock/move/CKMove.h"
 #include "stock/opening/InitStore.h"
 #include "tests/documents/postings/support/PostingFixture.h"
@@ -28,8 +28,8 @@ protected:
 
     QString opening(const QString& store, const QList<QVariantMap>& lines, bool approve)
     {
-        StockDocumentService service(conn(), options, QStringLiteral("Tester"), InitStoreType());
-        const StockSaveResult saved = service.Save({{QStringLiteral("StoreNo"), store}}, lines);
+        documents::DocumentService service(conn(), options, QStringLiteral("Tester"), InitStoreType());
+        const documents::SaveResult saved = service.Save({{QStringLiteral("StoreNo"), store}}, lines);
         EXPECT_TRUE(saved.saved()) << saved.error.toStdString();
         if (approve) {
             EXPECT_TRUE(service.Approve(saved.orderNo));
@@ -53,9 +53,7 @@ TEST_P(OpeningStockResetTest, KeepsApprovedOpeningStockAtItsCost)
     const QString first = opening(QStringLiteral("S1"), {line(QStringLiteral("G1"), 10, 3), line(QStringLiteral("G2"), 4, 2.5)}, true);
     opening(QStringLiteral("S2"), {line(QStringLiteral("G1"), 6, 5)}, true);
     opening(QStringLiteral("S1"), {line(QStringLiteral("G1"), 100, 9)}, false);
-    const StockSaveResult moved = CreateApprovedStockDocument(
-        conn(), options, QStringLiteral("Tester"), CKMoveType(),
-        {{QStringLiteral("OutStoreNo"), QStringLiteral("S1")}, {QStringLiteral("InStoreNo"), QStringLiteral("S2")}},
+    const documents::SaveResult moved = documents::DocumentService(conn(), options, QStringLiteral("Tester"), CKMoveType()).CreateAndApprove({{QStringLiteral("OutStoreNo"), QStringLiteral("S1")}, {QStringLiteral("InStoreNo"), QStringLiteral("S2")}},
         {line(QStringLiteral("G1"), 7, 0)});
     ASSERT_TRUE(moved.saved()) << moved.error.toStdString();
 
@@ -77,7 +75,7 @@ TEST_P(OpeningStockResetTest, KeepsApprovedOpeningStockAtItsCost)
     EXPECT_NEAR(value(QStringLiteral("SELECT Amount FROM CKCurrStore WHERE StoreNo='S2' AND GoodsNo='G1'")), 6 * g1Cost, 1e-4);
 
     // Taken back after the reset: the goods' cost is that of the other opening document again.
-    StockDocumentService service(conn(), options, QStringLiteral("Tester"), InitStoreType());
+    documents::DocumentService service(conn(), options, QStringLiteral("Tester"), InitStoreType());
     const documents::StepResult undone = service.UnApprove(first);
     ASSERT_TRUE(undone) << undone.errorText.toStdString();
     EXPECT_NEAR(value(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G1'")), 5.0, 1e-6);

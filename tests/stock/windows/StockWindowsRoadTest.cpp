@@ -13,7 +13,7 @@
 
 #include "shell/menu/MenuTable.h"
 #include "stock/RegisterStockWindows.h"
-#include "stock/common/StockDocumentService.h"
+#include "documents/service/DocumentService.h"
 #include "stock/common/TfrmStockDocument.h"
 #include "stock/cost/TfrmCKAdjPrice.h"
 #include "stock/move/TfrmCKMove.h"
@@ -63,8 +63,7 @@ protected:
               {{QStringLiteral("BaseUnit"), QStringLiteral("bottle")}, {QStringLiteral("SRefPrice"), 5.0}});
         insertStore(QStringLiteral("S1"), QStringLiteral("001"));
         insertStore(QStringLiteral("S2"), QStringLiteral("002"));
-        const StockSaveResult opened = CreateApprovedStockDocument(
-            conn(), form.AccountOptions, QStringLiteral("clerk"), InitStoreType(), {{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
+        const documents::SaveResult opened = documents::DocumentService(conn(), form.AccountOptions, QStringLiteral("clerk"), InitStoreType()).CreateAndApprove({{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
             {{{QStringLiteral("GoodsNo"), QStringLiteral("G1")}, {QStringLiteral("Quantity"), 10}, {QStringLiteral("CKPrice"), 2}}});
         ASSERT_TRUE(opened.saved()) << opened.error.toStdString();
 
@@ -176,6 +175,24 @@ TEST_P(TfrmCKMoveRoadTest, SameWarehousesRefused)
     EXPECT_EQ(window->editMode(), 1);
 }
 
+// A save refused by a check leaves the lines numbered on from the lines kept: the next line entered
+// is stored as line 2, not after the blank rows the save took away.
+TEST_P(TfrmCKMoveRoadTest, RefusedSaveKeepsTheLineNumbers)
+{
+    enter(QStringLiteral("001"), QString(), 1);
+    window->bSave->trigger();
+    ASSERT_TRUE(messages.titles().contains(QString::fromUtf8("【调入仓库】不能为空！"))) << messages.titles().join(u'|').toStdString();
+    lines().setRecNo(1);
+    EXPECT_EQ(line("SerialNo").toInt(), 2);
+    lines().setValue(QStringLiteral("GoodsCode"), QStringLiteral("10001"));
+    lines().setValue(QStringLiteral("Quantity"), 2);
+    typeInto(window->headerEdit(QStringLiteral("suidbInStoreName")), QStringLiteral("002"));
+    window->bSave->trigger();
+    const QString orderNo = window->dtsMain.value(QStringLiteral("OrderNo")).toString();
+    ASSERT_FALSE(orderNo.isEmpty()) << messages.titles().join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKMoveDetail WHERE OrderNo=? AND SerialNo IN (1, 2)"), {orderNo}), 2);
+}
+
 // Pictures of an approved transfer of three goods from the main warehouse to the shop for the
 // documentation, Chinese and English; written to the folder named by LUMORA_SCREENSHOT_DIR when it
 // is set. The English one shows no Chinese.
@@ -191,8 +208,7 @@ TEST_P(TfrmCKMoveRoadTest, Screenshots)
           {{QStringLiteral("BaseUnit"), QString::fromUtf8("支")}, {QStringLiteral("SRefPrice"), 1.5}});
     conn().execute(QStringLiteral("UPDATE JBStore SET StoreName=? WHERE StoreNo='S1'"), {QString::fromUtf8("总仓")});
     conn().execute(QStringLiteral("UPDATE JBStore SET StoreName=? WHERE StoreNo='S2'"), {QString::fromUtf8("门市部")});
-    const StockSaveResult opened = CreateApprovedStockDocument(
-        conn(), form.AccountOptions, QStringLiteral("clerk"), InitStoreType(), {{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
+    const documents::SaveResult opened = documents::DocumentService(conn(), form.AccountOptions, QStringLiteral("clerk"), InitStoreType()).CreateAndApprove({{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
         {{{QStringLiteral("GoodsNo"), QStringLiteral("G2")}, {QStringLiteral("Quantity"), 100}, {QStringLiteral("CKPrice"), 1.2}},
          {{QStringLiteral("GoodsNo"), QStringLiteral("G3")}, {QStringLiteral("Quantity"), 200}, {QStringLiteral("CKPrice"), 0.6}}});
     ASSERT_TRUE(opened.saved()) << opened.error.toStdString();

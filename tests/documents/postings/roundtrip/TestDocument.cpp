@@ -1,4 +1,5 @@
 #include "tests/documents/postings/roundtrip/TestDocument.h"
+#include "tests/support/DeclaredTraits.h"
 
 #include <QSqlQuery>
 
@@ -147,7 +148,7 @@ void CreateTestPostingTables(db::Connection& connection, int goodsCount)
 DocumentKind TestPostingKind()
 {
     DocumentKind kind;
-    kind.traits = TraitsOfModule(QStringLiteral("frmTestPosting"));
+    kind.traits = test::DeclaredTraits(QStringLiteral("frmTestPosting"));
     kind.headerTable = kHeader;
     kind.lineTable = kLines;
     kind.counterKey = kHeader;

@@ -11,6 +11,7 @@
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/support/AccountDatabaseTest.h"
 #include "tests/support/Workstations.h"
+#include "tests/support/DeclaredTraits.h"
 
 using namespace lumora;
 using namespace lumora::documents;
@@ -20,7 +21,7 @@ namespace {
 DocumentKind receiptKind()
 {
     DocumentKind kind;
-    kind.traits = TraitsOfModule(QStringLiteral("frmCKJHOrder"));
+    kind.traits = test::DeclaredTraits(QStringLiteral("frmCKJHOrder"));
     kind.headerTable = QStringLiteral("CKJHCheck");
     kind.lineTable = QStringLiteral("CKJHCheckDetail");
     kind.counterKey = QStringLiteral("CKJHCheck");
@@ -218,7 +219,7 @@ TEST_P(DocumentStepTest, RedCopyOfAPayment)
     conn().execute(QStringLiteral("INSERT INTO JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount) "
                                   "VALUES ('P1', 1, 'K1', 1, 20, 0.5, 20.5)"));
     DocumentKind payment;
-    payment.traits = TraitsOfModule(QStringLiteral("frmJHPay"));
+    payment.traits = test::DeclaredTraits(QStringLiteral("frmJHPay"));
     payment.headerTable = QStringLiteral("JHPay");
     payment.lineTable = QStringLiteral("JHPayDetail");
     payment.counterKey = QStringLiteral("JHPay");

@@ -1,4 +1,5 @@
 #include "tests/documents/postings/support/PostingFixture.h"
+#include "tests/support/DeclaredTraits.h"
 
 #include "platform/db/Posting.h"
 
@@ -46,7 +47,7 @@ std::unique_ptr<data::DataSet> openRows(db::Connection& connection, const QStrin
 documents::PostingContext postingContext(db::Connection& connection, const QString& moduleNo)
 {
     return documents::PostingContext{connection,
-                                     documents::TraitsOfModule(moduleNo),
+                                     test::DeclaredTraits(moduleNo),
                                      documents::PostingKind::Approve,
                                      QStringLiteral("Checker"),
                                      false,

@@ -1,0 +1,151 @@
+#include "documents/kind/DocumentType.h"
+
+#include <algorithm>
+
+#include "documents/state/DocumentMessages.h"
+#include "framework/translation/Translate.h"
+
+namespace lumora::documents {
+
+namespace {
+
+bool blank(const QVariant& value)
+{
+    return value.isNull() || value.toString().trimmed().isEmpty();
+}
+
+// A composite message: each Chinese part translated on its own.
+QString joinTranslated(const QStringList& parts)
+{
+    QString text;
+    for (const QString& part : parts)
+        text += Translate(part);
+    return text;
+}
+
+bool rowCounts(const data::DataSet& lines, const QList<int>& columns, int row)
+{
+    for (const int column : columns) {
+        if (column < 0 || blank(lines.valueAt(row, column)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DocumentCheck HeaderCheck(const QString& control, std::function<QStringList(const data::DataSet& header)> failure)
+{
+    return [control, failure = std::move(failure)](const data::DataSet& header, const data::DataSet&) -> DocumentValidation {
+        const QStringList parts = failure(header);
+        if (parts.isEmpty())
+            return {};
+        return {joinTranslated(parts), control};
+    };
+}
+
+DocumentCheck RequiredField(const QString& field, const QString& caption, const QString& control)
+{
+    return [field, caption, control](const data::DataSet& header, const data::DataSet&) -> DocumentValidation {
+        const data::Field* value = header.findField(field);
+        if (value && !blank(value->value()))
+            return {};
+        return {RequiredText(caption), control};
+    };
+}
+
+DocumentType::DocumentType(const QString& className)
+    : DocumentNames(DeclaredDocument(className))
+{
+}
+
+DocumentType::DocumentType(const DocumentNames& names)
+    : DocumentNames(names)
+{
+}
+
+DocumentKind DocumentType::kind() const
+{
+    DocumentKind result;
+    result.traits = traits;
+    result.headerTable = headerTable;
+    result.lineTable = lineTable;
+    result.counterKey = counterKey;
+    result.redCopy = redCopy;
+    result.generatedBy = generatedBy;
+    return result;
+}
+
+QString DocumentType::lineFilter() const
+{
+    QStringList parts;
+    for (const QString& key : lineKeys)
+        parts << key + QStringLiteral("<>Null");
+    return parts.join(QStringLiteral(" And "));
+}
+
+bool LineCounts(const DocumentType& type, const data::DataSet& lines)
+{
+    for (const QString& key : type.lineKeys) {
+        const data::Field* field = lines.findField(key);
+        if (!field || blank(field->value()))
+            return false;
+    }
+    return true;
+}
+
+bool LineCounts(const DocumentType& type, const QVariantMap& line)
+{
+    for (const QString& key : type.lineKeys) {
+        const auto filled = [&key](const auto& column) {
+            return column.first.compare(key, Qt::CaseInsensitive) == 0 && !blank(column.second);
+        };
+        if (std::none_of(line.constKeyValueBegin(), line.constKeyValueEnd(), filled))
+            return false;
+    }
+    return true;
+}
+
+bool HasCountingLine(const DocumentType& type, const data::DataSet& lines)
+{
+    if (!lines.isActive())
+        return false;
+    QList<int> columns;
+    for (const QString& key : type.lineKeys)
+        columns << lines.fieldIndex(key);
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        if (rowCounts(lines, columns, row))
+            return true;
+    }
+    return false;
+}
+
+void DropUncountedLines(const DocumentType& type, data::DataSet& lines)
+{
+    if (!lines.isActive())
+        return;
+    lines.checkBrowseMode();
+    for (int row = lines.recordCount() - 1; row >= 0; --row) {
+        lines.setRecNo(row);
+        if (!LineCounts(type, lines))
+            lines.remove();
+    }
+    lines.first();
+}
+
+DocumentValidation ValidateDocument(const DocumentType& type, const data::DataSet& header, const data::DataSet& lines)
+{
+    const data::Field* date = header.isActive() && !header.isEmpty() ? header.findField(QStringLiteral("OrderDate")) : nullptr;
+    if (!date || date->isNull() || date->asString().trimmed().isEmpty())
+        return {DateRequiredText(), QStringLiteral("dbOrderDate")};
+    for (const DocumentCheck& check : type.checks) {
+        DocumentValidation failed = check(header, lines);
+        if (failed.failed())
+            return failed;
+    }
+    if (!type.headerOnly && !HasCountingLine(type, lines))
+        return {LinesRequiredText(), QStringLiteral("dbgDetail")};
+    return {};
+}
+
+} // namespace lumora::documents

@@ -1,0 +1,322 @@
+#include "documents/service/DocumentService.h"
+
+#include <stdexcept>
+
+#include "documents/state/DocumentMessages.h"
+#include "documents/state/DocumentState.h"
+#include "documents/state/SaveError.h"
+#include "framework/dbhelpers/DbHelpers.h"
+#include "framework/keys/Keys.h"
+#include "framework/metadata/ModuleMetadata.h"
+#include "framework/translation/Translate.h"
+#include "platform/core/Currency.h"
+#include "platform/dataset/DataSetHelpers.h"
+#include "platform/db/Connection.h"
+
+namespace lumora::documents {
+
+namespace {
+
+const QString kOrderNo = QStringLiteral("OrderNo");
+
+QString moduleSql(db::Connection& connection, const QString& dataNo)
+{
+    const QString sql = metadata::OpenModuleSql(connection, dataNo);
+    if (sql.isEmpty())
+        throw DocumentRefused(QStringLiteral("SQL语句存在语法错误"));
+    return sql;
+}
+
+void openEmpty(db::Connection& connection, data::DataSet& rows, const QString& table)
+{
+    db::Dialect::requireSafeIdentifier(table);
+    rows.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(table));
+}
+
+void writeColumns(data::DataSet& rows, const QVariantMap& values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!rows.findField(it.key()))
+            throw std::invalid_argument("no column " + it.key().toStdString());
+        rows.setValue(it.key(), it.value());
+    }
+}
+
+StepResult refusedStep(const QString& text)
+{
+    StepResult refused;
+    refused.refusal = text;
+    refused.errorText = text;
+    return refused;
+}
+
+bool stored(db::Connection& connection, const QString& table, const QString& orderNo)
+{
+    db::Dialect::requireSafeIdentifier(table);
+    QSqlQuery query = connection.exec(QStringLiteral("SELECT 1 FROM %1 WHERE OrderNo=?").arg(table), {orderNo});
+    return query.next();
+}
+
+} // namespace
+
+SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& options, const DocumentNames& names, data::DataSet& header,
+                         data::DataSet& lines, bool isNew, const StoredRowsDeleter& deleteStored)
+{
+    SaveResult result;
+    header.checkBrowseMode();
+    const bool hasLines = lines.isActive();
+    if (hasLines)
+        lines.checkBrowseMode();
+    const QString headerSql = data::MakeInsertSql(connection, names.headerTable, header);
+    if (headerSql.isEmpty()) {
+        result.error = Translate("生成主表SQL时为空");
+        return result;
+    }
+    const QString lineSql = hasLines ? data::MakeInsertSql(connection, names.lineTable, lines) : QString();
+    if (hasLines && lineSql.isEmpty()) {
+        result.error = Translate("生成细表SQL时为空");
+        return result;
+    }
+    header.first();
+    QString number = header.value(kOrderNo).toString().trimmed();
+    if (isNew) {
+        if (options.GetBillType == 2) {
+            if (number.isEmpty()) {
+                result.error = RequiredText(QStringLiteral("单据编号"));
+                result.control = QStringLiteral("dbOrderNo");
+                return result;
+            }
+        } else {
+            number = NewOrderNo(connection, options, names.counterKey, 1);
+            if (number.isEmpty()) {
+                result.error = CounterFailedText();
+                return result;
+            }
+        }
+        header.edit();
+        header.setValue(kOrderNo, number);
+        header.post();
+    }
+    if (hasLines && lines.findField(kOrderNo)) {
+        // Numbering is no change of a line: a window's after-post handler does not run for it.
+        const auto afterPost = lines.afterPost();
+        lines.setAfterPost({});
+        for (lines.first(); !lines.eof(); lines.next())
+            lines.setValue(kOrderNo, number);
+        lines.checkBrowseMode();
+        lines.first();
+        lines.setAfterPost(afterPost);
+    }
+    db::Transaction transaction(connection);
+    if (!isNew)
+        deleteStored(number);
+    data::ExecInsertRows(connection, headerSql, header);
+    if (hasLines && !lines.isEmpty())
+        data::ExecInsertRows(connection, lineSql, lines);
+    transaction.commit();
+    result.orderNo = number;
+    return result;
+}
+
+void OpenStoredDocument(db::Connection& connection, const DocumentNames& names, const QString& orderNo, data::DataSet& header,
+                        data::DataSet& lines)
+{
+    const QString headerSql = moduleSql(connection, names.headerDataNo);
+    if (orderNo.isEmpty())
+        header.open(connection, headerSql + QStringLiteral(" where 1=2"));
+    else
+        header.open(connection, headerSql + QStringLiteral(" where a.OrderNo=?"), {orderNo});
+    if (names.lineDataNo.isEmpty())
+        return;
+    const QString lineSql = moduleSql(connection, names.lineDataNo);
+    const QString lineKey = metadata::GetModuleKeyField(connection, names.lineDataNo);
+    db::Dialect::requireSafeIdentifier(lineKey);
+    if (orderNo.isEmpty())
+        lines.open(connection, lineSql + QStringLiteral(" where 1=2"));
+    else
+        lines.open(connection, lineSql + QStringLiteral(" where ") + lineKey + QStringLiteral("=? Order By SerialNo"), {orderNo});
+}
+
+const Postings& PostingsOfStep(const DocumentType& type, StepKind step)
+{
+    switch (step) {
+    case StepKind::Approve:
+        return type.postings.approve;
+    case StepKind::UnApprove:
+        return type.postings.unApprove;
+    case StepKind::Red:
+        break;
+    }
+    return type.postings.red;
+}
+
+StepResult RunDocumentStep(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                           const DocumentType& type, StepKind step, data::DataSet& header, data::DataSet& lines,
+                           const Postings& postings)
+{
+    if (step == StepKind::Red && !type.redOffered)
+        return refusedStep(Translate(type.redRefusal));
+    DocumentStep runner(connection, options, userName, type.kind());
+    const Postings none = [](const PostingContext&, data::DataSet&, data::DataSet&) {};
+    const Postings& posted = postings ? postings : none;
+    const auto run = [&]() {
+        switch (step) {
+        case StepKind::Approve:
+            return runner.Approve(header, lines, posted);
+        case StepKind::UnApprove:
+            return runner.UnApprove(header, lines, posted);
+        case StepKind::Red:
+            break;
+        }
+        return runner.Red(header, lines, posted);
+    };
+    if (!lines.isActive())
+        return run();
+    data::ControlsDisabled controls(lines);
+    data::SetDataSetFilter(lines, type.lineFilter());
+    try {
+        StepResult result = run();
+        data::SetDataSetFilter(lines, QString());
+        return result;
+    } catch (...) {
+        data::SetDataSetFilter(lines, QString());
+        throw;
+    }
+}
+
+DocumentService::DocumentService(db::Connection& connection, const TAccountOptions& options, QString userName, const DocumentType& type)
+    : m_connection(connection)
+    , m_options(options)
+    , m_userName(std::move(userName))
+    , m_type(type)
+{
+}
+
+SaveResult DocumentService::Save(const QVariantMap& header, const QList<QVariantMap>& lines)
+{
+    return save(QString(), header, lines);
+}
+
+SaveResult DocumentService::SaveEdited(const QString& orderNo, const QVariantMap& header, const QList<QVariantMap>& lines)
+{
+    if (orderNo.trimmed().isEmpty() || !stored(m_connection, m_type.headerTable, orderNo)) {
+        SaveResult missing;
+        missing.error = QStringLiteral("【") + Translate("单据编号") + QStringLiteral("】") + Translate("不存在") + QStringLiteral("！");
+        missing.control = QStringLiteral("dbOrderNo");
+        return missing;
+    }
+    return save(orderNo, header, lines);
+}
+
+SaveResult DocumentService::save(const QString& editedOrderNo, const QVariantMap& headerValues, const QList<QVariantMap>& lineValues)
+{
+    SaveResult result;
+    data::DataSet header;
+    data::DataSet lines;
+    openEmpty(m_connection, header, m_type.headerTable);
+    header.append();
+    SetNewDocumentState(header);
+    header.setValue(QStringLiteral("OrderDate"), GetServerTime(m_connection));
+    if (header.findField(QStringLiteral("Operator")))
+        header.setValue(QStringLiteral("Operator"), m_userName);
+    writeColumns(header, headerValues);
+    if (!editedOrderNo.isEmpty())
+        header.setValue(kOrderNo, editedOrderNo);
+    header.post();
+
+    if (!m_type.lineTable.isEmpty()) {
+        openEmpty(m_connection, lines, m_type.lineTable);
+        int serial = 0;
+        for (const QVariantMap& values : lineValues) {
+            // Lines that do not count are left out before they are numbered, so that the stored
+            // lines number 1, 2, ... without gaps.
+            if (!LineCounts(m_type, values))
+                continue;
+            ++serial;
+            lines.append();
+            lines.setValue(QStringLiteral("SerialNo"), serial);
+            writeColumns(lines, values);
+            for (const LineProduct& product : m_type.lineProducts) {
+                if (values.contains(product.result) || !lines.findField(product.result) || !lines.findField(product.factor))
+                    continue;
+                lines.setValue(product.result, Currency::fromDouble(lines.value(QStringLiteral("Quantity")).toDouble()
+                                                                    * lines.value(product.factor).toDouble())
+                                                    .toDouble());
+            }
+            lines.post();
+        }
+        header.edit();
+        for (const HeaderTotal& total : m_type.totals)
+            header.setValue(total.headerField, Currency::fromDouble(lines.sum(total.lineField)).toDouble());
+        header.post();
+    }
+
+    const DocumentValidation validation = ValidateDocument(m_type, header, lines);
+    if (validation.failed()) {
+        result.error = validation.message;
+        result.control = validation.control;
+        return result;
+    }
+    try {
+        return StoreDocument(m_connection, m_options, m_type, header, lines, editedOrderNo.isEmpty(), [this](const QString& number) {
+            DeleteOrderRows(m_connection, m_type.headerTable, m_type.lineTable, number);
+        });
+    } catch (const DocumentRefused& refused) {
+        result.error = Translate(refused.text());
+    } catch (const std::exception& failure) {
+        result.error = SaveErrorText(failure);
+    }
+    return result;
+}
+
+StepResult DocumentService::Approve(const QString& orderNo)
+{
+    return Run(StepKind::Approve, orderNo);
+}
+
+StepResult DocumentService::UnApprove(const QString& orderNo)
+{
+    return Run(StepKind::UnApprove, orderNo);
+}
+
+StepResult DocumentService::Red(const QString& orderNo)
+{
+    return Run(StepKind::Red, orderNo);
+}
+
+StepResult DocumentService::Run(StepKind step, const QString& orderNo)
+{
+    if (step == StepKind::Red && !m_type.redOffered)
+        return refusedStep(Translate(m_type.redRefusal));
+    data::DataSet header;
+    data::DataSet lines;
+    OpenStoredDocument(m_connection, m_type, orderNo, header, lines);
+    return RunDocumentStep(m_connection, m_options, m_userName, m_type, step, header, lines, PostingsOfStep(m_type, step));
+}
+
+QString DocumentService::Delete(const QString& orderNo)
+{
+    try {
+        db::Transaction transaction(m_connection);
+        DeleteOrderRows(m_connection, m_type.headerTable, m_type.lineTable, orderNo);
+        transaction.commit();
+    } catch (const DocumentRefused& refused) {
+        return Translate(refused.text());
+    } catch (const std::exception& failure) {
+        return SaveErrorText(failure);
+    }
+    return {};
+}
+
+SaveResult DocumentService::CreateAndApprove(const QVariantMap& header, const QList<QVariantMap>& lines)
+{
+    SaveResult result = Save(header, lines);
+    if (!result.saved())
+        return result;
+    const StepResult approved = Approve(result.orderNo);
+    if (!approved)
+        result.error = approved.refusal.isEmpty() ? approved.errorText : approved.refusal;
+    return result;
+}
+
+} // namespace lumora::documents
