@@ -5,6 +5,7 @@
 #include "documents/state/DocumentState.h"
 #include "framework/translation/SessionLanguage.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/LedgerSnapshot.h"
 #include "tests/trade/orders/OrderFixture.h"
 #include "trade/orders/OrderSteps.h"
 
@@ -98,7 +99,7 @@ TEST_P(OrderStepsTest, SettleTypesApproveAndTakeBack)
             const Currency accountBefore =
                 Currency::fromVariant(conn().scalar(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo=?"), {test::kAccount}));
             const QString orderNo = create(kind, c.settleType);
-            const QStringList before = test::OrderLedger(conn());
+            const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
 
             const documents::StepResult approved = approve(kind, orderNo);
             ASSERT_TRUE(approved) << approved.errorText.toStdString();
@@ -155,7 +156,7 @@ TEST_P(OrderStepsTest, SettleTypesApproveAndTakeBack)
                           payNo);
             }
             if (c.settleType == kSettleNone) {
-                EXPECT_EQ(test::OrderLedger(conn()), before);
+                EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
             }
 
             if (!viaRed) {
@@ -194,7 +195,7 @@ TEST_P(OrderStepsTest, SettleTypesApproveAndTakeBack)
                 EXPECT_FALSE(again);
                 EXPECT_EQ(again.refusal, QStringLiteral("该单已冲红，不能再次冲红。"));
             }
-            EXPECT_EQ(test::OrderLedger(conn()), before);
+            EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         }
     }
 }
@@ -204,11 +205,11 @@ TEST_P(OrderStepsTest, SecondApprovalIsRefused)
 {
     const QString orderNo = create(PurchaseOrderKind(), kSettleStock);
     ASSERT_TRUE(approve(PurchaseOrderKind(), orderNo));
-    const QStringList after = test::OrderLedger(conn());
+    const test::LedgerSnapshot after = test::TakeLedgerSnapshot(conn());
     const documents::StepResult again = approve(PurchaseOrderKind(), orderNo);
     EXPECT_FALSE(again);
     EXPECT_EQ(again.refusal, QStringLiteral("该单已审核，不能再次审核。"));
-    EXPECT_EQ(test::OrderLedger(conn()), after);
+    EXPECT_TRUE(test::SameFigures(after, test::TakeLedgerSnapshot(conn())));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE BillOrderNo=?"), {orderNo}), 1);
 }
 
@@ -220,7 +221,7 @@ TEST_P(OrderStepsTest, GeneratedDocumentsRefuseTheirOwnUnApprovalAndReversal)
         const TradeSide& side = *kind->side;
         const QString orderNo = create(*kind, kSettleStockAndPay);
         ASSERT_TRUE(approve(*kind, orderNo));
-        const QStringList after = test::OrderLedger(conn());
+        const test::LedgerSnapshot after = test::TakeLedgerSnapshot(conn());
         struct Generated {
             QString table;
             QString lineTable;
@@ -251,7 +252,7 @@ TEST_P(OrderStepsTest, GeneratedDocumentsRefuseTheirOwnUnApprovalAndReversal)
                             {number}),
                       1);
         }
-        EXPECT_EQ(test::OrderLedger(conn()), after);
+        EXPECT_TRUE(test::SameFigures(after, test::TakeLedgerSnapshot(conn())));
     }
 }
 
@@ -266,14 +267,14 @@ TEST_P(OrderStepsTest, SettledGeneratedReceiptKeepsTheOrderApproved)
     conn().execute(QStringLiteral("INSERT INTO JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Amount) "
                                   "VALUES ('PAY-1', 1, ?, 1, 400, 400)"),
                    {receiptNo});
-    const QStringList after = test::OrderLedger(conn());
+    const test::LedgerSnapshot after = test::TakeLedgerSnapshot(conn());
     const documents::StepResult undone = unApprove(PurchaseOrderKind(), orderNo);
     EXPECT_FALSE(undone);
     EXPECT_EQ(undone.refusal, QStringLiteral("该单已结款，不能反审核。"));
     EXPECT_EQ(field(PurchaseOrderKind(), QStringLiteral("CheckFlag"), orderNo), QStringLiteral("1"));
     EXPECT_EQ(field(PurchaseOrderKind(), QStringLiteral("CKJHCheckOrderNO"), orderNo), receiptNo);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheckDetail WHERE OrderNo=?"), {receiptNo}), 2);
-    EXPECT_EQ(test::OrderLedger(conn()), after);
+    EXPECT_TRUE(test::SameFigures(after, test::TakeLedgerSnapshot(conn())));
 }
 
 // An order without settle type that stock documents have partly received or delivered cannot be

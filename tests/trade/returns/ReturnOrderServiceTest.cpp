@@ -12,6 +12,7 @@
 #include "framework/translation/Translate.h"
 #include "platform/dataset/DataSet.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/LedgerSnapshot.h"
 #include "tests/trade/returns/ReturnFixture.h"
 #include "trade/returns/ReturnOrderService.h"
 
@@ -293,12 +294,12 @@ void ReturnStepTest::roundTrips(int settle)
 
     for (const bool red : {false, true}) {
         SCOPED_TRACE(red ? "red reversal" : "un-approval");
-        const QStringList before = test::ReturnSnapshot(conn(), QString());
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
         const CreatedReturnOrder created = create(k, settle);
         ASSERT_TRUE(created.error.isEmpty()) << created.error.toStdString();
         ASSERT_TRUE(created.approval.done) << created.approval.errorText.toStdString();
         const QString no = created.orderNo;
-        const QStringList stored = test::ReturnSnapshot(conn(), no);
+        const test::LedgerSnapshot stored = test::TakeLedgerSnapshot(conn());
         const double amount = number(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(k.headerTable), {no});
         EXPECT_DOUBLE_EQ(amount, 54.24 + 10);
 
@@ -346,11 +347,11 @@ void ReturnStepTest::roundTrips(int settle)
         const documents::StepResult again = service(k).Approve(no);
         EXPECT_FALSE(again.done);
         EXPECT_EQ(again.refusal, QStringLiteral("该单已审核，不能再次审核。"));
-        EXPECT_EQ(test::ReturnSnapshot(conn(), no), stored);
+        EXPECT_TRUE(test::SameFigures(stored, test::TakeLedgerSnapshot(conn())));
 
         const documents::StepResult undone = red ? service(k).Red(no) : service(k).UnApprove(no);
         ASSERT_TRUE(undone.done) << undone.errorText.toStdString();
-        EXPECT_EQ(test::ReturnSnapshot(conn(), QString()), before);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         if (red) {
             const QString copy = undone.orderNo;
             QSqlQuery row = conn().exec(QStringLiteral("SELECT RedFlag, Amount, Memo, %1, %2 FROM %3 WHERE OrderNo=?")
@@ -385,7 +386,7 @@ void ReturnStepTest::roundTrips(int settle)
             ASSERT_TRUE(again2.done) << again2.errorText.toStdString();
             EXPECT_DOUBLE_EQ(returned(), returnedBefore + (movesStock ? 6 : 0));
             ASSERT_TRUE(service(k).UnApprove(no).done);
-            EXPECT_EQ(test::ReturnSnapshot(conn(), QString()), before);
+            EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         }
     }
 }
@@ -470,11 +471,11 @@ TEST_P(ReturnOrderTest, GeneratedDocumentsFollowTheirReturn)
     conn().execute(QStringLiteral("INSERT INTO %1 (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated) VALUES ('PAY-X', 1, ?, 1, 5)")
                        .arg(ledger.payLineTable),
                    {stockNo});
-    const QStringList stored = test::ReturnSnapshot(conn(), created.orderNo);
+    const test::LedgerSnapshot stored = test::TakeLedgerSnapshot(conn());
     const documents::StepResult result = service(k).UnApprove(created.orderNo);
     EXPECT_FALSE(result.done);
     EXPECT_EQ(result.refusal, QStringLiteral("该单已结款，不能反审核。"));
-    EXPECT_EQ(test::ReturnSnapshot(conn(), created.orderNo), stored);
+    EXPECT_TRUE(test::SameFigures(stored, test::TakeLedgerSnapshot(conn())));
     }
 }
 
