@@ -517,20 +517,15 @@ QString CreateCountSheet(db::Connection& connection, const TAccountOptions& opti
         sheet.storeNo = connection.scalar(QStringLiteral("SELECT StoreNo FROM CKWholeCheck WHERE OrderNo=?"), {request.wholeOrderNo}).toString();
     QVariantMap header = requestHeader(sheet);
     header.insert(QStringLiteral("WholeOrderNo"), request.wholeOrderNo);
-    const QList<QVariantMap> lines = newLines(connection, CKSaveCheckType(), [&](data::DataSet& lines) {
-        int serial = 0;
-        for (const CountedGoods& goods : request.goods) {
-            lines.append();
-            lines.setValue(kSerialNo, ++serial);
-            lines.setValue(kGoodsNo, goods.goodsNo);
-            lines.setValue(QStringLiteral("Unit"), connection.scalar(QStringLiteral("SELECT BaseUnit FROM JBGoods WHERE GoodsNo=?"),
-                                                                     {goods.goodsNo}));
-            lines.setValue(QStringLiteral("UnitRate"), 1.0);
-            lines.setValue(QStringLiteral("UnitQuantity"), goods.quantity);
-            lines.setValue(kQuantity, goods.quantity);
-            lines.post();
-        }
-    });
+    QList<QVariantMap> lines;
+    int serial = 0;
+    for (const CountedGoods& goods : request.goods)
+        lines << QVariantMap{{kSerialNo, ++serial},
+                             {kGoodsNo, goods.goodsNo},
+                             {QStringLiteral("Unit"), connection.scalar(QStringLiteral("SELECT BaseUnit FROM JBGoods WHERE GoodsNo=?"), {goods.goodsNo})},
+                             {QStringLiteral("UnitRate"), 1.0},
+                             {QStringLiteral("UnitQuantity"), goods.quantity},
+                             {kQuantity, goods.quantity}};
     return storeNew(connection, options, userName, CKSaveCheckType(), header, lines);
 }
 
