@@ -1,5 +1,6 @@
 #include "documents/postings/step/RedCopy.h"
 
+#include "documents/state/DocumentMessages.h"
 #include "documents/state/DocumentState.h"
 #include "framework/keys/Keys.h"
 #include "framework/translation/Translate.h"
@@ -39,11 +40,11 @@ RedCopy MakeRedCopy(db::Connection& connection, const TAccountOptions& options, 
     const QString reversedNo = header.value(QStringLiteral("OrderNo")).toString();
     // A missing counter would show its own error box inside the transaction: refuse before.
     if (!connection.scalar(QStringLiteral("SELECT BillName FROM JBBill WHERE BillName=?"), {request.counterKey}).isValid())
-        throw DocumentRefused(Translate("取单号") + Translate("失败") + QStringLiteral("！"));
+        throw DocumentRefused(CounterFailedText());
     RedCopy copy;
     copy.orderNo = NewOrderNo(connection, options, request.counterKey, 1);
     if (copy.orderNo.isEmpty())
-        throw DocumentRefused(Translate("取单号") + Translate("失败") + QStringLiteral("！"));
+        throw DocumentRefused(CounterFailedText());
 
     copy.header = header.clone();
     data::DataSet& h = *copy.header;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/windows/RequestReceiver.h"
+
 namespace lumora::shell {
 namespace {
 
@@ -31,6 +33,14 @@ public:
     }
 };
 
+// A window that keeps the requests handed to it.
+class ReceivingWindow : public QWidget, public windows::RequestReceiver {
+public:
+    using QWidget::QWidget;
+    void ReceiveRequest(const WindowRequest& request) override { received << request.menuItem + QLatin1Char(':') + request.orderNo; }
+    QStringList received;
+};
+
 class WindowOpenerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -39,13 +49,15 @@ protected:
         registry = std::make_unique<WindowRegistry>(table);
         area = new QMdiArea(&main);
         main.setCentralWidget(area);
-        registry->registerWindow("TfrmOne", [this](QWidget* owner, const WindowRequest&) {
+        registry->registerWindow("TfrmOne", [this](QWidget* owner, const WindowRequest& request) {
             ++created;
-            return new QWidget(owner);
+            lastRequest = request;
+            return new ReceivingWindow(owner);
         });
-        registry->registerWindow("TfrmMany", [this](QWidget* owner, const WindowRequest&) {
+        registry->registerWindow("TfrmMany", [this](QWidget* owner, const WindowRequest& request) {
             ++created;
-            return new QWidget(owner);
+            lastRequest = request;
+            return new ReceivingWindow(owner);
         });
         registry->registerWindow("TfrmAsk", [this](QWidget* owner, const WindowRequest& request) {
             ++created;
@@ -89,6 +101,27 @@ TEST_F(WindowOpenerTest, SingleWindowIsCreatedOnceAndBroughtForward)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QWidget* second = opener->open("One");
     EXPECT_NE(second, nullptr);
+    EXPECT_EQ(created, 3);
+}
+
+// The request a window is created with goes to its factory; an open single window brought forward
+// for a later request is handed that request, a window made anew on every click never is.
+TEST_F(WindowOpenerTest, OpenSingleWindowTakesTheLaterRequests)
+{
+    auto* one = static_cast<ReceivingWindow*>(opener->openClass("TfrmOne", {.orderNo = "A-1"}));
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(lastRequest.orderNo, "A-1");
+    EXPECT_TRUE(one->received.isEmpty());
+    opener->open("Many");
+    EXPECT_EQ(opener->openClass("TfrmOne", {.orderNo = "A-2"}), one);
+    EXPECT_EQ(opener->open("OneAgain"), one);
+    EXPECT_EQ(one->received, (QStringList{":A-2", "OneAgain:"}));
+    EXPECT_EQ(area->activeSubWindow()->widget(), one);
+
+    auto* many = static_cast<ReceivingWindow*>(opener->openClass("TfrmMany", {.orderNo = "B-1"}));
+    ASSERT_NE(many, nullptr);
+    EXPECT_EQ(lastRequest.orderNo, "B-1");
+    EXPECT_TRUE(many->received.isEmpty());
     EXPECT_EQ(created, 3);
 }
 
