@@ -140,8 +140,10 @@ protected:
     // The common window of the kind, showing the stored document orderNo.
     stock::TfrmStockDocument& open(const QString& orderNo)
     {
-        documents::strOpenOrderNo = orderNo;
+        windows::WindowRequest request;
+        request.orderNo = orderNo;
         window = std::make_unique<stock::TfrmStockDocument>(form, ScrapType());
+        window->ReceiveRequest(request);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         return *window;
