@@ -108,6 +108,9 @@ QWidget* WindowOpener::show(QWidget* window)
     }
     QMdiSubWindow* sub = m_workArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that closes itself (its Exit, Esc) takes its tab with it; queued, so that a frame
+    // being deleted with its window is never called.
+    QObject::connect(window, &QObject::destroyed, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
     sub->setWindowIcon(window->windowIcon());
     window->show();
     // Tabbed work areas show every child maximised.

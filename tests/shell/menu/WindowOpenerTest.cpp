@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "framework/windows/RequestReceiver.h"
@@ -20,7 +22,8 @@ const char* const menuText = "M\t\tMenu\tmenu\n"
                              "Many\tM\tNew each time\tnew\tTfrmMany\n"
                              "Ask\tM\tModal\tmodal\tTfrmAsk\tpage=2\n"
                              "Later\tM\tNot built yet\tsingle\tTfrmLater\n"
-                             "Free\tM\tFree-standing\tsingle\tTfrmFree\n";
+                             "Free\tM\tFree-standing\tsingle\tTfrmFree\n"
+                             "Form\tM\tForm in the work area\tsingle\tTfrmForm\n";
 
 // A dialog that closes itself as soon as it runs.
 class SelfClosingDialog : public QDialog {
@@ -67,6 +70,13 @@ protected:
             QObject::connect(dialog, &QDialog::finished, [this] { ++modalRuns; });
             return dialog;
         });
+        registry->registerWindow("TfrmForm", [this](QWidget* owner, const WindowRequest&) {
+            ++created;
+            // A form is a dialog shown as a child window of the work area.
+            auto* form = new QDialog(owner);
+            form->setWindowFlags(Qt::Widget);
+            return form;
+        });
         registry->registerWindow("TfrmFree", [this](QWidget* owner, const WindowRequest&) {
             ++created;
             return new QDialog(owner);
@@ -102,6 +112,39 @@ TEST_F(WindowOpenerTest, SingleWindowIsCreatedOnceAndBroughtForward)
     QWidget* second = opener->open("One");
     EXPECT_NE(second, nullptr);
     EXPECT_EQ(created, 3);
+}
+
+// A window that closes itself (its own Exit, Esc answered Yes, a dialog-like window's reject) takes
+// its tab with it: the same menu item then opens one window in one tab again.
+TEST_F(WindowOpenerTest, WindowClosingItselfTakesItsTab)
+{
+    const struct {
+        const char* item;
+        std::function<void(QWidget*)> closeItself;
+    } cases[] = {
+        {"One", [](QWidget* window) { window->close(); }},
+        {"Form", [](QWidget* window) { window->close(); }},
+        {"Form", [](QWidget* window) { static_cast<QDialog*>(window)->reject(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        QWidget* window = opener->open(c.item);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        c.closeItself(window);
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(area->subWindowList().isEmpty()) << "no empty tab is left";
+        QWidget* again = opener->open(c.item);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(area->subWindowList().size(), 1);
+        EXPECT_EQ(area->subWindowList().first()->widget(), again);
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
 }
 
 // The request a window is created with goes to its factory; an open single window brought forward
