@@ -108,17 +108,13 @@ documents::Postings approvalPostings(const QString& headerTable, const QString& 
     return [headerTable, lineTable](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
         db::Connection& connection = context.connection;
         double total = 0;
-        for (lines.first(); !lines.eof(); lines.next()) {
-            setIfPresent(lines, QStringLiteral("OrderNo"), context.orderNo);
+        for (lines.first(); !lines.eof(); lines.next())
             total += number(lines, kCKAmount);
-        }
-        lines.checkBrowseMode();
         connection.execute(QStringLiteral("UPDATE %1 SET Amount=?, BeginTime=? WHERE OrderNo=?").arg(headerTable),
                            {money(total), serverTimeText(connection), context.orderNo});
         if (header.findField(QStringLiteral("Amount")))
             header.setValue(QStringLiteral("Amount"), money(total));
-        connection.execute(QStringLiteral("DELETE FROM %1 WHERE OrderNo=?").arg(lineTable), {context.orderNo});
-        data::ExecInsertRows(connection, data::MakeInsertSql(connection, lineTable, lines), lines);
+        documents::StoreDocumentLines(connection, lineTable, context.orderNo, lines);
         documents::PostStock(context, lines, 0, false);
         stampEndTime(connection, headerTable, context.orderNo, true);
     };
