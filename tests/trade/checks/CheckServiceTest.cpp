@@ -136,9 +136,10 @@ TEST_P(CheckServiceTest, ReversalsRestoreEveryFigure)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(payTable), {orderNo}), 0);
         EXPECT_EQ(money(QStringLiteral("SELECT PayAmount FROM %1 WHERE OrderNo=?").arg(side.headerTable), {orderNo}),
                   QStringLiteral("0.00"));
-        EXPECT_EQ(
-            conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.payLink, side.headerTable), {orderNo}).toString(),
-            QString());
+        EXPECT_EQ(conn()
+                      .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.trade->payLinkColumn, side.headerTable), {orderNo})
+                      .toString(),
+                  QString());
 
         ASSERT_TRUE(approve(side, orderNo));
         EXPECT_EQ(test::CheckLedger(conn()), approved);
@@ -181,8 +182,10 @@ TEST_P(CheckServiceTest, SettleNowGeneratesOnePaymentLine)
         const QString partnerBefore = partnerBalance(side);
         const QString orderNo = save(side, byHand(side, c.type, {goodsLine(QStringLiteral("G2"), c.quantity, c.price)}, true));
         ASSERT_TRUE(approve(side, orderNo));
-        const QString payNo =
-            conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.payLink, side.headerTable), {orderNo}).toString();
+        const QString payNo = conn()
+                                  .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.trade->payLinkColumn, side.headerTable),
+                                          {orderNo})
+                                  .toString();
         ASSERT_FALSE(payNo.isEmpty());
         const documents::LedgerSide& ledger = *side.trade->ledger;
         EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=? AND BillOrderNo=? AND CheckFlag=1").arg(ledger.payTable),
@@ -404,8 +407,10 @@ TEST_P(CheckServiceTest, RedAfterThePaymentWasReversedAlone)
             const QString orderNo = save(side, byHand(side, type, {goodsLine(QStringLiteral("G2"), 10, 100)}, true));
             ASSERT_TRUE(approve(side, orderNo));
             const documents::LedgerSide& ledger = *side.trade->ledger;
-            const QString payNo =
-                conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.payLink, side.headerTable), {orderNo}).toString();
+            const QString payNo = conn()
+                                      .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.trade->payLinkColumn, side.headerTable),
+                                              {orderNo})
+                                      .toString();
             const Currency payment = db::moneyFromDatabase(conn().scalar(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(ledger.payTable), {payNo}));
             {
                 // What the payment's own reversal posts: the settled amount back on the balance,
