@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "documents/bill/BillLookups.h"
+#include "documents/state/DocumentMessages.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/export/ExportToExcel.h"
 #include "framework/keys/Keys.h"
@@ -251,6 +252,11 @@ void TfrmRootOrderBill::dtsDetailAfterOpen()
     data::AppendBlankRows(dtsDetail, 30);
     m_arithmetic->BindUnitChange();
     SetCalcEvents();
+}
+
+void TfrmRootOrderBill::AfterLinesStripped()
+{
+    intSeria = static_cast<int>(data::MaxIntInDataSet(dtsDetail, QStringLiteral("SerialNo")));
 }
 
 void TfrmRootOrderBill::bindGoodsEntry()
@@ -571,7 +577,7 @@ void TfrmRootOrderBill::bAddExecute()
     if (!strJBBillName.isEmpty() && options.GetBillType != 2) {
         const QString number = NewOrderNo(connection(), options, strJBBillName, 0);
         if (number.isEmpty())
-            ShowError(Translate("取单号") + Translate("失败") + QStringLiteral("！"));
+            ShowError(CounterFailedText());
         else
             dtsMain.setValue(QStringLiteral("OrderNo"), number);
     }

@@ -6,6 +6,13 @@
 
 #include "platform/core/TsvTable.h"
 
+// Resources of a static library are registered by hand before first use: a program may ask for a
+// kind while its static objects are still being made, before the resource registers itself.
+static void initDocumentKindsResource()
+{
+    Q_INIT_RESOURCE(doc_kinds_data);
+}
+
 namespace lumora::documents {
 
 namespace {
@@ -60,6 +67,7 @@ DocumentNames namesOf(const QStringList& cells)
 
 QList<DocumentNames> readDeclarations()
 {
+    initDocumentKindsResource();
     QList<DocumentNames> kinds;
     for (const QStringList& cells : ReadTsvRows(QStringLiteral(":/documents/DocumentKinds.tsv"), ColumnCount))
         kinds.append(namesOf(cells));

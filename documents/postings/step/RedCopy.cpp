@@ -1,5 +1,6 @@
 #include "documents/postings/step/RedCopy.h"
 
+#include "documents/state/DocumentMessages.h"
 #include "documents/state/DocumentState.h"
 #include "framework/keys/Keys.h"
 #include "framework/translation/Translate.h"
@@ -39,11 +40,11 @@ RedCopy MakeRedCopy(db::Connection& connection, const TAccountOptions& options, 
     const QString reversedNo = header.value(QStringLiteral("OrderNo")).toString();
     // A missing counter would show its own error box inside the transaction: refuse before.
     if (!connection.scalar(QStringLiteral("SELECT BillName FROM JBBill WHERE BillName=?"), {request.counterKey}).isValid())
-        throw DocumentRefused(Translate("取单号") + Translate("失败") + QStringLiteral("！"));
+        throw DocumentRefused(CounterFailedText());
     RedCopy copy;
     copy.orderNo = NewOrderNo(connection, options, request.counterKey, 1);
     if (copy.orderNo.isEmpty())
-        throw DocumentRefused(Translate("取单号") + Translate("失败") + QStringLiteral("！"));
+        throw DocumentRefused(CounterFailedText());
 
     copy.header = header.clone();
     data::DataSet& h = *copy.header;
@@ -66,6 +67,12 @@ RedCopy MakeRedCopy(db::Connection& connection, const TAccountOptions& options, 
     negateAndReset(h, request.columns.negatedHeader, request.columns.resetHeader);
     h.post();
 
+    // A red line negates every quantity it holds: the unit quantity follows the quantity, so that
+    // UnitQuantity × UnitRate = Quantity holds on the copy as on the line it reverses.
+    QStringList negatedLines = request.columns.negatedLines;
+    if (negatedLines.contains(QStringLiteral("Quantity"), Qt::CaseInsensitive)
+        && !negatedLines.contains(QStringLiteral("UnitQuantity"), Qt::CaseInsensitive))
+        negatedLines << QStringLiteral("UnitQuantity");
     copy.lines = lines.clone();
     data::DataSet& l = *copy.lines;
     if (!request.columns.goodsColumn.isEmpty())
@@ -73,7 +80,7 @@ RedCopy MakeRedCopy(db::Connection& connection, const TAccountOptions& options, 
     l.first();
     while (!l.eof()) {
         write(l, QStringLiteral("OrderNo"), copy.orderNo);
-        negateAndReset(l, request.columns.negatedLines, request.columns.resetLines);
+        negateAndReset(l, negatedLines, request.columns.resetLines);
         l.next();
     }
     l.checkBrowseMode();
