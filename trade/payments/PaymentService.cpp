@@ -57,25 +57,6 @@ void setIfPresent(data::DataSet& dataSet, const QString& name, const QVariant& v
         dataSet.setValue(name, value);
 }
 
-// The lines narrowed to those that name a document for a scope; the earlier filter comes back.
-class LinesNamingDocuments {
-public:
-    explicit LinesNamingDocuments(data::DataSet& lines)
-        : m_lines(lines)
-        , m_filter(lines.filter())
-    {
-        data::SetDataSetFilter(m_lines, m_filter.isEmpty() ? QStringLiteral("PayOrderNo<>Null")
-                                                            : m_filter + QStringLiteral(" And PayOrderNo<>Null"));
-    }
-    ~LinesNamingDocuments() { data::SetDataSetFilter(m_lines, m_filter); }
-    LinesNamingDocuments(const LinesNamingDocuments&) = delete;
-    LinesNamingDocuments& operator=(const LinesNamingDocuments&) = delete;
-
-private:
-    data::DataSet& m_lines;
-    QString m_filter;
-};
-
 // The fields an outstanding document hands a payment line: line field, field of the list.
 const QList<std::pair<QString, QString>>& OutstandingFields()
 {
@@ -116,10 +97,8 @@ void PostPayment(const PaymentKind& kind, const documents::PostingContext& conte
     const documents::LedgerSide& ledger = *kind.side->ledger;
     db::Connection& connection = context.connection;
     const Currency amount = money(header, kAmount);
-    if (rule->settlesLines && lines.isActive()) {
-        LinesNamingDocuments named(lines);
+    if (rule->settlesLines && lines.isActive())
         documents::ApplyPaymentLines(ledger, connection, lines, positive);
-    }
     const QString partner = header.value(kind.side->partnerColumn).toString();
     if (rule->balanceSign != 0)
         documents::UpdatePartnerAmount(ledger, connection, partner, false, (rule->balanceSign > 0) == positive, amount);

@@ -17,11 +17,11 @@ class Connection;
 namespace lumora::trade {
 
 // The postings of approval, un-approval and red reversal (the kind's, run by the document step
-// inside its transaction): by the header's PayType, the settled documents take the lines' NowCollated and
-// Adjust, the partner's balance and advance and the settlement account move by the header's
-// Amount (the account by Amount - TAdjustAmount for pay type 1). An un-approval moves everything
-// back; a red copy posts its negated amounts. Lines without PayOrderNo are passed over. A pay
-// type outside 1-5 is refused.
+// inside its transaction): by the header's PayType, the settled documents take the lines'
+// NowCollated and Adjust, the partner's balance and advance and the settlement account move by the
+// header's Amount (the account by Amount - TAdjustAmount for pay type 1). An un-approval moves
+// everything back; a red copy posts its negated amounts. The lines given are those that name a
+// document (the kind's line predicate). A pay type outside 1-5 is refused.
 void PostPayment(const PaymentKind& kind, const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines);
 
 // Brings an entered payment into the shape it is stored in: kinds without lines (2, 4, 5) lose
@@ -78,8 +78,8 @@ struct PaymentInput {
     QList<PaymentLineInput> lines;
 };
 
-// Validates and stores a new payment of the kind (StoreEnteredDocument); returns its number. A failed check throws
-// DocumentRefused with the check's message; nothing is stored on any failure.
+// Validates and stores a new payment of the kind (StoreEnteredDocument); returns its number. A
+// failed check throws DocumentRefused with the check's message; nothing is stored on any failure.
 QString CreatePayment(db::Connection& connection, const TAccountOptions& options, const QString& userName, const PaymentKind& kind,
                       const PaymentInput& input);
 // Approves, un-approves or red-reverses a stored payment (the kind's documents::DocumentService).

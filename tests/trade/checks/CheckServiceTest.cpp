@@ -381,6 +381,10 @@ TEST_P(CheckServiceTest, SaveValidation)
         {"delivery account", false, [](CheckInput& i) { i.rePayType.clear(); }, QString::fromUtf8("结款时，请选择结算帐户！")},
         {"receipt type", true, [](CheckInput& i) { i.type = 0; }, QString::fromUtf8("请选择【入库类型】")},
         {"delivery type", false, [](CheckInput& i) { i.type = 3; }, QString::fromUtf8("请选择【出库类型】")},
+        // The lines are asked for before the settlement account and the type.
+        {"lines before account", true, [](CheckInput& i) { i.lines.clear(); i.rePayType.clear(); },
+         QString::fromUtf8("单据明细不能为空！")},
+        {"lines before type", false, [](CheckInput& i) { i.lines.clear(); i.type = 0; }, QString::fromUtf8("单据明细不能为空！")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,6 +430,18 @@ TEST_P(CheckServiceTest, RedAfterThePaymentWasReversedAlone)
             EXPECT_EQ(test::CheckLedger(conn()), before);
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(ledger.payTable), {red.orderNo}), 0);
         }
+}
+
+// Nobody types a number without a window: in every numbering mode, typed numbers (2) included, the
+// document is numbered from its counter.
+TEST_P(CheckServiceTest, SavedWithoutAWindowNumberedFromTheCounter)
+{
+    for (const int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        options.GetBillType = mode;
+        const QString orderNo = save(ReceiptSide(), byHand(ReceiptSide(), kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 9)}));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE OrderNo=?"), {orderNo}), 1);
+    }
 }
 
 // Create, save and approve in one call (the demonstration data's road).

@@ -193,6 +193,33 @@ TEST_P(ExpenseTest, Refusals)
     }
 }
 
+// Nobody types a number without a window: in numbering mode 2 an expense and a payment saved by
+// their services are numbered from their counters. A settled expense without items or account is
+// refused for its lines first.
+TEST_P(ExpenseTest, SavedWithoutAWindow)
+{
+    options.GetBillType = 2;
+    const QString expense = create(PurchaseExpense(), kPartnerAdvanced, false);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHExpense WHERE OrderNo=?"), {expense}), 1);
+    PaymentInput payment;
+    payment.partnerNo = QStringLiteral("C1");
+    payment.payType = 5;
+    payment.rePayType = kAccount;
+    payment.amount = Currency::fromDouble(10);
+    const QString receipt = CreatePayment(conn(), options, user, CustomerReceipt(), payment);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XSReceive WHERE OrderNo=?"), {receipt}), 1);
+
+    ExpenseInput neither;
+    neither.partnerNo = QStringLiteral("S1");
+    neither.settleNow = true;
+    try {
+        CreateExpense(conn(), options, user, PurchaseExpense(), neither);
+        ADD_FAILURE() << "an expense without items was stored";
+    } catch (const documents::DocumentRefused& refused) {
+        EXPECT_EQ(refused.text(), QStringLiteral("单据明细不能为空！"));
+    }
+}
+
 LUMORA_INSTANTIATE_BACKENDS(ExpenseTest);
 
 } // namespace
