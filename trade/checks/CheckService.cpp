@@ -213,7 +213,7 @@ void PostCheck(const CheckSide& side, const PostingContext& context, data::DataS
     if (settleNow && context.kind == PostingKind::RedCopy) {
         const QString sourceNo = text(header, QStringLiteral("BillOrderNo"));
         payReversedAlone = documents::IsFlagSetByBillOrderNo(c, ledger.payTable, QStringLiteral("HasRed"), context.reversedOrderNo)
-                           || (!sourceNo.isEmpty() && documents::IsFlagSetByBillOrderNo(c, ledger.payTable, QStringLiteral("HasRed"), sourceNo));
+            || (!sourceNo.isEmpty() && documents::IsFlagSetByBillOrderNo(c, ledger.payTable, QStringLiteral("HasRed"), sourceNo));
     }
     if (settleNow && !undo && !payReversedAlone) {
         payNo = NewOrderNo(c, options, trade.payCounter, 1);
@@ -227,8 +227,9 @@ void PostCheck(const CheckSide& side, const PostingContext& context, data::DataS
     if (!settleNow) {
         documents::UpdatePartnerAmount(ledger, c, partnerNo, false, forward != undo, amount);
     } else if (undo) {
-        documents::DeleteGeneratedDocuments(context, {{trade.payLinkColumn, ledger.payTable, ledger.payLineTable, nullptr,
-                                                       documents::PaidTable::StockDocument}});
+        documents::DeleteGeneratedDocuments(context,
+                                            {{trade.payLinkColumn, ledger.payTable, ledger.payLineTable, nullptr,
+                                              documents::PaidTable::StockDocument}});
         documents::UpdateAccountAmount(c, account, !accountIn, amount);
         documents::AddStockDocumentPayment(ledger, c, context.orderNo, Currency(), forward ? -amount : amount);
     } else if (payReversedAlone) {

@@ -26,7 +26,8 @@ void describe(CheckSide& s, const CheckSide& (*self)())
                         return {};
                     return {CheckTypeRequiredMessage(self()), QStringLiteral("suiCmbInStoreType")};
                 }};
-    s.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("CKAmount"), QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount")};
+    s.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("CKAmount"), QStringLiteral("PayAmount"),
+                               QStringLiteral("AdjustAmount")};
     s.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"), trade.amountColumn,
                               QStringLiteral("CKAmount")};
     // Orders and return orders settled as goods generate their receipts and deliveries.

@@ -97,9 +97,9 @@ void PostExpense(const ExpenseKind& kind, const documents::PostingContext& conte
             return;
         }
         if (sign != 0) {
-            documents::DeleteGeneratedDocuments(
-                context, {documents::GeneratedLink{kind.side->payLinkColumn, ledger.payTable, ledger.payLineTable, nullptr,
-                                                   documents::PaidTable::Expense}});
+            documents::DeleteGeneratedDocuments(context,
+                                                {documents::GeneratedLink{kind.side->payLinkColumn, ledger.payTable, ledger.payLineTable,
+                                                                          nullptr, documents::PaidTable::Expense}});
             documents::SetDocPayAmount(connection, kind.headerTable, number, true, Currency());
             documents::UpdateAccountAmount(connection, account, sign > 0, amount);
         }

@@ -12,7 +12,7 @@ void describe(PaymentKind& k, const PaymentKind& (*self)(), std::initializer_lis
 {
     const TradeSide& side = *k.side;
     k.lineKeys = {QStringLiteral("PayOrderNo")};
-    k.footer = {QStringLiteral("PayOrderNo"),   QStringLiteral("NeedPayAmount"), QStringLiteral("Amount"),
+    k.footer = {QStringLiteral("PayOrderNo"),    QStringLiteral("NeedPayAmount"), QStringLiteral("Amount"),
                 QStringLiteral("RealPayAmount"), QStringLiteral("NowCollated"),   QStringLiteral("Adjust")};
     k.totals = {{QStringLiteral("TAdjustAmount"), QStringLiteral("Adjust")}};
     // Only the pay types that settle documents keep lines; their check asks for them.

@@ -138,7 +138,8 @@ TEST_P(CheckServiceTest, ReversalsRestoreEveryFigure)
         EXPECT_EQ(money(QStringLiteral("SELECT PayAmount FROM %1 WHERE OrderNo=?").arg(side.headerTable), {orderNo}),
                   QStringLiteral("0.00"));
         EXPECT_EQ(conn()
-                      .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.trade->payLinkColumn, side.headerTable), {orderNo})
+                      .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.trade->payLinkColumn, side.headerTable),
+                              {orderNo})
                       .toString(),
                   QString());
 
@@ -183,10 +184,10 @@ TEST_P(CheckServiceTest, SettleNowGeneratesOnePaymentLine)
         const QString partnerBefore = partnerBalance(side);
         const QString orderNo = save(side, byHand(side, c.type, {goodsLine(QStringLiteral("G2"), c.quantity, c.price)}, true));
         ASSERT_TRUE(approve(side, orderNo));
-        const QString payNo = conn()
-                                  .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.trade->payLinkColumn, side.headerTable),
-                                          {orderNo})
-                                  .toString();
+        const QString payNo =
+            conn()
+                .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.trade->payLinkColumn, side.headerTable), {orderNo})
+                .toString();
         ASSERT_FALSE(payNo.isEmpty());
         const documents::LedgerSide& ledger = *side.trade->ledger;
         EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=? AND BillOrderNo=? AND CheckFlag=1").arg(ledger.payTable),
@@ -383,9 +384,18 @@ TEST_P(CheckServiceTest, SaveValidation)
         {"receipt type", true, [](CheckInput& i) { i.type = 0; }, QString::fromUtf8("请选择【入库类型】")},
         {"delivery type", false, [](CheckInput& i) { i.type = 3; }, QString::fromUtf8("请选择【出库类型】")},
         // The lines are asked for before the settlement account and the type.
-        {"lines before account", true, [](CheckInput& i) { i.lines.clear(); i.rePayType.clear(); },
+        {"lines before account", true,
+         [](CheckInput& i) {
+             i.lines.clear();
+             i.rePayType.clear();
+         },
          QString::fromUtf8("单据明细不能为空！")},
-        {"lines before type", false, [](CheckInput& i) { i.lines.clear(); i.type = 0; }, QString::fromUtf8("单据明细不能为空！")},
+        {"lines before type", false,
+         [](CheckInput& i) {
+             i.lines.clear();
+             i.type = 0;
+         },
+         QString::fromUtf8("单据明细不能为空！")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -412,10 +422,10 @@ TEST_P(CheckServiceTest, RedAfterThePaymentWasReversedAlone)
             const QString orderNo = save(side, byHand(side, type, {goodsLine(QStringLiteral("G2"), 10, 100)}, true));
             ASSERT_TRUE(approve(side, orderNo));
             const documents::LedgerSide& ledger = *side.trade->ledger;
-            const QString payNo = conn()
-                                      .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.trade->payLinkColumn, side.headerTable),
-                                              {orderNo})
-                                      .toString();
+            const QString payNo =
+                conn()
+                    .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.trade->payLinkColumn, side.headerTable), {orderNo})
+                    .toString();
             const Currency payment = db::moneyFromDatabase(conn().scalar(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(ledger.payTable), {payNo}));
             {
                 // What the payment's own reversal posts: the settled amount back on the balance,

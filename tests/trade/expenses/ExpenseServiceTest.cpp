@@ -86,10 +86,10 @@ TEST_P(ExpenseTest, TypesPostAndTakeBack)
             ASSERT_TRUE(approved) << approved.errorText.toStdString();
             EXPECT_EQ(moved(balance(kind), balanceBefore), QLatin1String(c.balance));
             EXPECT_EQ(moved(account(), accountBefore), QLatin1String(c.account));
-            const QString link = conn()
-                                     .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(kind.side->payLinkColumn, kind.headerTable),
-                                             {number})
-                                     .toString();
+            const QString link =
+                conn()
+                    .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(kind.side->payLinkColumn, kind.headerTable), {number})
+                    .toString();
             if (QLatin1String(c.generated).isEmpty()) {
                 EXPECT_TRUE(link.isEmpty());
                 EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(payTable), {number}), 0);
