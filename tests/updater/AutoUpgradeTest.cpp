@@ -33,7 +33,7 @@ struct FailureCase {
     QString lastLogLine;
     // Files of the program folder that must still hold their old content.
     QMap<QString, QByteArray> untouched;
-    QStringList brokenFiles = {};
+    ServerFaults faults = {};
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -52,7 +52,7 @@ class AutoUpgradeFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(AutoUpgradeFailure, StopsWithItsMessageAndKeepsOldFiles)
 {
     const FailureCase& c = GetParam();
-    UpdateSite site(c.brokenFiles);
+    UpdateSite site(c.faults);
     ASSERT_TRUE(site.ready()) << site.failure().toStdString();
     site.writeMain(QStringLiteral("C001"), QStringLiteral("2024-01-01 00:00:00"), QStringLiteral("3"), QStringLiteral("Lumora"));
     site.writeUpdate(QStringLiteral("pub"), QStringLiteral("v3"));
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"FileBreaksOffMidWalk",
                     [](UpdateSite& s) { writeFile(s.local(QStringLiteral("libcore.so")), "old library"); },
                     AutoUpgrade::Outcome::InstallFailed, QStringLiteral("升级失败，请重试，原因："), QStringLiteral("升级失败！"),
-                    {{QStringLiteral("libcore.so"), "old library"}}, {QStringLiteral("libcore.so")}},
+                    {{QStringLiteral("libcore.so"), "old library"}}, {.broken = {QStringLiteral("libcore.so")}}},
         FailureCase{"NameWithPathSeparator",
                     [](UpdateSite& s) { writeFile(s.remote(QStringLiteral("pub/v3/..\\evil.txt")), "outside"); },
                     AutoUpgrade::Outcome::InstallFailed, QStringLiteral("升级失败，请重试，原因："), QStringLiteral("升级失败！"), {}},

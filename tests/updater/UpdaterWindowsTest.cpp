@@ -179,11 +179,28 @@ TEST_P(UpdaterWindowsTest, DownloadWithoutACheckHasNoPath)
 
 LUMORA_INSTANTIATE_BACKENDS(UpdaterWindowsTest);
 
-// A server without MLSD lists its folders with LIST: the same road, with Unix and with DOS lines.
+// A server without MLSD lists its folders with LIST: the same road, with Unix lines (month first, ISO
+// or day-first dates) and with DOS lines.
 class UpdaterWindowsUnixListTest : public UpdaterWindowsTest {
 protected:
     UpdaterWindowsUnixListTest()
         : UpdaterWindowsTest(Listing::UnixList)
+    {
+    }
+};
+
+class UpdaterWindowsIsoListTest : public UpdaterWindowsTest {
+protected:
+    UpdaterWindowsIsoListTest()
+        : UpdaterWindowsTest(Listing::IsoList)
+    {
+    }
+};
+
+class UpdaterWindowsDayFirstListTest : public UpdaterWindowsTest {
+protected:
+    UpdaterWindowsDayFirstListTest()
+        : UpdaterWindowsTest(Listing::DayFirstList)
     {
     }
 };
@@ -201,12 +218,24 @@ TEST_P(UpdaterWindowsUnixListTest, ChecksInstallsAndThenFindsNothingNewer)
     checkInstallAndCheckAgain();
 }
 
+TEST_P(UpdaterWindowsIsoListTest, ChecksInstallsAndThenFindsNothingNewer)
+{
+    checkInstallAndCheckAgain();
+}
+
+TEST_P(UpdaterWindowsDayFirstListTest, ChecksInstallsAndThenFindsNothingNewer)
+{
+    checkInstallAndCheckAgain();
+}
+
 TEST_P(UpdaterWindowsDosListTest, ChecksInstallsAndThenFindsNothingNewer)
 {
     checkInstallAndCheckAgain();
 }
 
 LUMORA_INSTANTIATE_BACKENDS(UpdaterWindowsUnixListTest);
+LUMORA_INSTANTIATE_BACKENDS(UpdaterWindowsIsoListTest);
+LUMORA_INSTANTIATE_BACKENDS(UpdaterWindowsDayFirstListTest);
 LUMORA_INSTANTIATE_BACKENDS(UpdaterWindowsDosListTest);
 
 } // namespace
