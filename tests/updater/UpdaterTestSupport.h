@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
 
 #include "platform/db/Connection.h"
 #include "updater/AutoConfig.h"
@@ -125,6 +126,22 @@ private:
     QString m_programFolder;
     Listing m_listing;
     std::unique_ptr<FtpTestServer> m_server;
+};
+
+// Every file and folder below folder, hidden ones included, by relative path, one a line in order.
+std::string listPaths(const QString& folder);
+
+// While it lives, file permissions bind this process even when it runs as root (it drops the
+// capabilities that override them), so a folder without write permission refuses writes.
+class PermissionsBind {
+public:
+    PermissionsBind();
+    ~PermissionsBind();
+    PermissionsBind(const PermissionsBind&) = delete;
+    PermissionsBind& operator=(const PermissionsBind&) = delete;
+
+private:
+    bool m_dropped = false;
 };
 
 // A port on 127.0.0.1 where nothing listens.
