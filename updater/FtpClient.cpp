@@ -356,7 +356,8 @@ QList<FtpEntry> parseList(const QByteArray& reply, QStringList* unreadLines)
     // day and month, each with time or year, or ISO date and time), then one blank and the name.
     static const QRegularExpression unixLine(QStringLiteral(
         R"(^([-dlbcps])([-rwxsStT]{9})[.+@]?\s+\d+\s+(?:\S+\s+){0,2}?(\d+)\s+)"
-        R"((?:(?:\S+\s+\d{1,2}|\d{1,2}\.?\s+\S+)\s+(?:\d{1,2}:\d{2}|\d{4})|\d{4}-\d{2}-\d{2}\s+\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?(?:\s+[+-]\d{4})?))"
+        R"((?:(?:\S+\s+\d{1,2}|\d{1,2}\.?\s+\S+)\s+(?:\d{1,2}:\d{2}|\d{4}))"
+        R"(|\d{4}-\d{2}-\d{2}\s+\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?(?:\s+[+-]\d{4})?))"
         R"(\s(.+)$)"));
     static const QRegularExpression dosLine(
         QStringLiteral(R"(^\d{1,2}-\d{1,2}-\d{2,4}\s+\d{1,2}:\d{2}(?:\s*[AP]M)?\s+(<DIR>|\d+)\s+(.+)$)"),

@@ -160,12 +160,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         pathFailure("EmptyPath", [](UpdateSite& s) { s.writeUpdate(QString(), QStringLiteral("v3")); }, setRightUpdate),
         pathFailure("EmptyFileName", [](UpdateSite& s) { s.writeUpdate(QStringLiteral("pub"), QString()); }, setRightUpdate),
-        connectFailure(
-            "WrongFtpPassword", [](UpdateSite& s) { setFtp(s, QStringLiteral("127.0.0.1:%1").arg(s.server().port()), QStringLiteral("wrong")); },
-            QStringLiteral("530"), setRightFtp),
-        connectFailure(
-            "ClosedPort", [](UpdateSite& s) { setFtp(s, QStringLiteral("127.0.0.1:%1").arg(closedPort()), QStringLiteral("secret")); },
-            QStringLiteral("connect"), setRightFtp),
+        connectFailure("WrongFtpPassword",
+                       [](UpdateSite& s) { setFtp(s, QStringLiteral("127.0.0.1:%1").arg(s.server().port()), QStringLiteral("wrong")); },
+                       QStringLiteral("530"), setRightFtp),
+        connectFailure("ClosedPort",
+                       [](UpdateSite& s) { setFtp(s, QStringLiteral("127.0.0.1:%1").arg(closedPort()), QStringLiteral("secret")); },
+                       QStringLiteral("connect"), setRightFtp),
         connectFailure("MissingRemoteFolder", [](UpdateSite& s) { s.writeUpdate(QStringLiteral("nothere"), QStringLiteral("v3")); },
                        QStringLiteral("nothere"), setRightUpdate),
         // The library's transfer breaks off, and the server says so.
@@ -236,7 +236,7 @@ TEST_P(AutoUpgradeLinks, InstallAFolderLinkAsAFolderAndAFileLinkWithOrdinaryPerm
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, AutoUpgradeLinks, ::testing::Values(Listing::MlsdLinks, Listing::UnixList),
-                         [](const auto& info) { return info.param == Listing::MlsdLinks ? std::string("MlsdLinks") : std::string("UnixList"); });
+                         [](const auto& info) { return std::string(info.param == Listing::MlsdLinks ? "MlsdLinks" : "UnixList"); });
 
 // Programs of the folder still run and the user will not end them: nothing is downloaded.
 TEST(AutoUpgradeRunningPrograms, RefusalToEndThemStopsBeforeTheDownload)

@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "-rw-r--r-- 1 u g 13 2026-01-02 03:04 iso.txt\r\n"
                   "-rwxr-xr-x 1 1000 1000 14 2026-01-02 03:04:05.123456789 +0800 full iso 2026-01-02 03:04.txt\r\n",
                   {{QStringLiteral("dayfirst.txt"), false, 0644, false, 12}, {QStringLiteral("alt"), true, 0755},
-                   {QStringLiteral("iso.txt"), false, 0644, false, 13}, {QStringLiteral("full iso 2026-01-02 03:04.txt"), false, 0755, false, 14}}},
+                   {QStringLiteral("iso.txt"), false, 0644, false, 13},
+                   {QStringLiteral("full iso 2026-01-02 03:04.txt"), false, 0755, false, 14}}},
         ReplyCase{"UnixLinksSpecialBitsAndOwnEntries",
                   "total 12\r\n"
                   "drwxr-xr-x 4 u g 4096 Mar 5 08:09 .\r\n"

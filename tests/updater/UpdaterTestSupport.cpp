@@ -228,7 +228,8 @@ void UpdateSite::restartServer()
 {
     m_server = std::make_unique<FtpTestServer>(m_remote.path(), ServerFaults{}, m_listing);
     ASSERT_TRUE(m_server->isRunning()) << m_server->failure().toStdString();
-    IniFile(configFile()).writeString(QStringLiteral("Server"), QStringLiteral("FtpServer"), QStringLiteral("127.0.0.1:%1").arg(m_server->port()));
+    IniFile(configFile())
+        .writeString(QStringLiteral("Server"), QStringLiteral("FtpServer"), QStringLiteral("127.0.0.1:%1").arg(m_server->port()));
 }
 
 bool UpdateSite::ready() const { return m_remote.isValid() && m_root.isValid() && m_server->isRunning(); }
