@@ -25,6 +25,15 @@ UpdateError systemError(const QString& path, int error)
     return UpdateError(path + QStringLiteral(": ") + qt_error_string(error));
 }
 
+// What stands under the name goes as itself: a link is not followed into another folder.
+bool removeLeftOver(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isDir()))
+        return QFile::remove(path);
+    return !info.exists() || QDir(path).removeRecursively();
+}
+
 void makeStagingFolder(const QString& path)
 {
     if (::mkdir(native(path), 0700) != 0)
@@ -37,15 +46,14 @@ StagedInstall::StagedInstall(QString programFolder)
     : m_programFolder(std::move(programFolder))
     , m_staging(QDir(m_programFolder).filePath(folderName()))
 {
-    QDir leftOver(m_staging);
-    if (leftOver.exists() && !leftOver.removeRecursively())
+    if (!removeLeftOver(m_staging))
         throw UpdateError(m_staging + QStringLiteral(": cannot remove what an interrupted update left"));
     makeStagingFolder(m_staging);
     try {
         makeStagingFolder(m_staging + QStringLiteral("/new"));
         makeStagingFolder(m_staging + QStringLiteral("/old"));
     } catch (const UpdateError&) {
-        leftOver.removeRecursively();
+        QDir(m_staging).removeRecursively();
         throw;
     }
 }

@@ -143,20 +143,34 @@ TEST_F(StagedInstallTest, AnInstallNotCommittedIsPutBack)
     }
 }
 
-// An update killed on its way leaves its staging folder; the next one starts from an empty one.
+// An update killed on its way leaves its staging folder; the next one starts from an empty one. A
+// link in its place goes without the folder it leads to.
 TEST_F(StagedInstallTest, WhatAnInterruptedUpdateLeftIsRemoved)
 {
-    writeFile(local(QStringLiteral(".TavroAuto-update/new/run")), "half a program");
-    writeFile(local(QStringLiteral(".TavroAuto-update/new/stale.so")), "stale");
-    {
-        StagedInstall staging(m_root.path());
-        stageNewVersion(staging);
-        staging.install();
-        staging.commit();
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    writeFile(QDir(elsewhere.path()).filePath(QStringLiteral("new/keep.txt")), "not ours");
+    const std::function<void()> leftOvers[] = {
+        [&] {
+            writeFile(local(QStringLiteral(".TavroAuto-update/new/run")), "half a program");
+            writeFile(local(QStringLiteral(".TavroAuto-update/new/stale.so")), "stale");
+        },
+        [&] { ASSERT_TRUE(QFile::link(elsewhere.path(), local(QStringLiteral(".TavroAuto-update")))); },
+    };
+    for (const auto& leave : leftOvers) {
+        leave();
+        {
+            StagedInstall staging(m_root.path());
+            stageNewVersion(staging);
+            staging.install();
+            staging.commit();
+        }
+        EXPECT_EQ(readFile(local(QStringLiteral("run"))), "new program");
+        EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("stale.so"))));
+        EXPECT_FALSE(QFileInfo(local(QStringLiteral(".TavroAuto-update"))).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral(".TavroAuto-update"))));
     }
-    EXPECT_EQ(readFile(local(QStringLiteral("run"))), "new program");
-    EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("stale.so"))));
-    EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral(".TavroAuto-update"))));
+    EXPECT_EQ(readFile(QDir(elsewhere.path()).filePath(QStringLiteral("new/keep.txt"))), "not ours");
 }
 
 } // namespace
