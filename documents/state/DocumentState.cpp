@@ -59,4 +59,49 @@ void SetNewDocumentState(data::DataSet& header)
             header.setValue(QLatin1String(column), 0);
 }
 
+namespace {
+
+QVariant columnOfDocument(db::Connection& connection, const QString& table, const QString& column, const QString& keyColumn,
+                          const QString& key, const QString& order = {})
+{
+    db::Dialect::requireSafeIdentifier(table);
+    db::Dialect::requireSafeIdentifier(column);
+    return connection.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?%4").arg(column, table, keyColumn, order), {key});
+}
+
+bool isOne(const QVariant& value)
+{
+    return value.isValid() && !value.isNull() && value.toInt() == 1;
+}
+
+} // namespace
+
+bool GetOrderFlag(db::Connection& connection, const QString& table, const QString& column, const QString& orderNo)
+{
+    return isOne(columnOfDocument(connection, table, column, QStringLiteral("OrderNo"), orderNo));
+}
+
+bool IsFlagSetByBillOrderNo(db::Connection& connection, const QString& table, const QString& column,
+                            const QString& billOrderNo)
+{
+    return isOne(columnOfDocument(connection, table, column, QStringLiteral("BillOrderNo"), billOrderNo,
+                                  QStringLiteral(" ORDER BY OrderNo LIMIT 1")));
+}
+
+QString GetOrderFieldText(db::Connection& connection, const QString& table, const QString& column, const QString& orderNo)
+{
+    return columnOfDocument(connection, table, column, QStringLiteral("OrderNo"), orderNo).toString();
+}
+
+void SetOrderField(db::Connection& connection, const QString& table, const QString& orderNo, const QString& value,
+                   const QString& column)
+{
+    connection.requireTransaction();
+    db::Dialect::requireSafeIdentifier(table);
+    db::Dialect::requireSafeIdentifier(column);
+    // A null string would be bound as Null.
+    const QString text = value.isNull() ? QString(QLatin1String("")) : value;
+    connection.execute(QStringLiteral("UPDATE %1 SET %2=? WHERE OrderNo=?").arg(table, column), {text, orderNo});
+}
+
 } // namespace lumora::documents

@@ -46,4 +46,23 @@ void SetUnChecked(db::Connection& connection, const QString& table, const QStrin
 // Marks the document reversed.
 void SetHasRed(db::Connection& connection, const QString& table, const QString& orderNo);
 
+// Reads and writes of one column of one stored document. Table and column names come from the
+// document's kind (checked against the safe-name pattern); every value is bound. A document that
+// does not exist reads as false or empty text.
+
+// True when the column of the document is 1.
+bool GetOrderFlag(db::Connection& connection, const QString& table, const QString& column, const QString& orderNo);
+
+// True when the column is 1 in the first row (by OrderNo) generated from the document billOrderNo.
+bool IsFlagSetByBillOrderNo(db::Connection& connection, const QString& table, const QString& column,
+                            const QString& billOrderNo);
+
+// The column of the document as text.
+QString GetOrderFieldText(db::Connection& connection, const QString& table, const QString& column, const QString& orderNo);
+
+// Writes one text column of one document inside the caller's transaction; an empty value stores
+// an empty text, not Null (how an un-approval unlinks a deleted generated document).
+void SetOrderField(db::Connection& connection, const QString& table, const QString& orderNo, const QString& value,
+                   const QString& column);
+
 } // namespace lumora::documents

@@ -1,6 +1,6 @@
 #include "stock/counts/TfrmCountOrder.h"
 
-#include "documents/postings/stock/StateReads.h"
+#include "documents/state/DocumentState.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/rights/Rights.h"

@@ -6,7 +6,6 @@
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "documents/postings/ledger/GeneratedDocuments.h"
 #include "documents/postings/ledger/Ledger.h"
-#include "documents/postings/stock/StateReads.h"
 #include "documents/postings/stock/Stock.h"
 #include "documents/service/DocumentService.h"
 #include "documents/state/DocumentMessages.h"
@@ -18,6 +17,7 @@
 #include "platform/core/Currency.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/Connection.h"
+#include "trade/side/SalesChecks.h"
 #include "trade/side/TradeDocument.h"
 
 namespace lumora::trade {
@@ -190,8 +190,8 @@ void PostCheck(const CheckSide& side, const PostingContext& context, data::DataS
             throw DocumentRefused(CheckTypeRequiredMessage(side));
         refuseClosedSource(c, side, type, text(header, QStringLiteral("BillOrderNo")));
         if (side.belowCostCheck && type == kCheckForward) {
-            if (const auto below = documents::CheckBelowCostSale(c, options.UnderCostSale, lines))
-                throw DocumentRefused(documents::BelowCostSaleMessage(*below));
+            if (const auto below = CheckBelowCostSale(c, options.UnderCostSale, lines))
+                throw DocumentRefused(BelowCostSaleMessage(*below));
         }
     }
     if (undo && !settleNow && HasSettlement(c, side.headerTable, context.orderNo))

@@ -4,7 +4,6 @@
 
 #include "documents/postings/ledger/GeneratedDocuments.h"
 #include "documents/postings/ledger/Ledger.h"
-#include "documents/postings/stock/StateReads.h"
 #include "documents/state/DocumentMessages.h"
 #include "documents/state/DocumentState.h"
 #include "framework/dbhelpers/DbHelpers.h"

@@ -2,7 +2,6 @@
 
 #include "documents/postings/ledger/GeneratedDocuments.h"
 #include "documents/postings/ledger/Ledger.h"
-#include "documents/postings/stock/StateReads.h"
 #include "documents/postings/stock/Stock.h"
 #include "documents/state/DocumentMessages.h"
 #include "documents/state/DocumentState.h"
@@ -12,6 +11,7 @@
 #include "framework/translation/Translate.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Posting.h"
+#include "trade/side/SalesChecks.h"
 
 namespace lumora::trade {
 

@@ -3,7 +3,6 @@
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "documents/postings/ledger/GeneratedDocuments.h"
 #include "documents/postings/ledger/Ledger.h"
-#include "documents/postings/stock/StateReads.h"
 #include "documents/postings/stock/Stock.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/SaveError.h"

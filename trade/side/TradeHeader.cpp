@@ -10,8 +10,8 @@
 #include <initializer_list>
 
 #include "documents/bill/HeaderFields.h"
-#include "documents/postings/stock/StateReads.h"
 #include "platform/dataset/DataSet.h"
+#include "trade/side/SalesChecks.h"
 
 namespace lumora::trade {
 
@@ -107,13 +107,13 @@ void ClientCreditFigures::refresh(db::Connection& connection, const data::DataSe
     const data::Field* client = header.isActive() && !header.isEmpty() ? header.findField(QStringLiteral("ClientNo")) : nullptr;
     const QString clientNo = client ? client->asString() : QString();
     const auto show = [&](QLabel* label, int kind) {
-        label->setText(creditText(documents::GetClientCreditValue(connection, clientNo, kind), m_format));
+        label->setText(creditText(GetClientCreditValue(connection, clientNo, kind), m_format));
     };
-    show(lblNeedRecive, documents::kClientReceivable);
+    show(lblNeedRecive, kClientReceivable);
     if (receivableOnly)
         return;
-    show(lblMaxDay, documents::kClientCreditDays);
-    show(lblMaxAmount, documents::kClientCreditAmount);
+    show(lblMaxDay, kClientCreditDays);
+    show(lblMaxAmount, kClientCreditAmount);
 }
 
 } // namespace lumora::trade

@@ -5,7 +5,6 @@
 
 #include "documents/postings/ledger/GeneratedDocuments.h"
 #include "documents/postings/ledger/Ledger.h"
-#include "documents/postings/stock/StateReads.h"
 #include "documents/postings/stock/Stock.h"
 #include "documents/state/DocumentState.h"
 #include "framework/keys/Keys.h"

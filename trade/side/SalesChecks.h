@@ -11,25 +11,9 @@ namespace lumora::data {
 class DataSet;
 }
 
-// Reads and writes of one column of one document, and the client's credit figures. Table and
-// column names come from the calling window (checked against the safe-name pattern); every value
-// is bound. A document or client that does not exist reads as false, empty text or 0.
-namespace lumora::documents {
-
-// True when the column of the document is 1.
-bool GetOrderFlag(db::Connection& connection, const QString& table, const QString& column, const QString& orderNo);
-
-// True when the column is 1 in the first row (by OrderNo) generated from the document billOrderNo.
-bool IsFlagSetByBillOrderNo(db::Connection& connection, const QString& table, const QString& column,
-                            const QString& billOrderNo);
-
-// The column of the document as text.
-QString GetOrderFieldText(db::Connection& connection, const QString& table, const QString& column, const QString& orderNo);
-
-// Writes one text column of one document inside the caller's transaction; an empty value stores
-// an empty text, not Null (how an un-approval unlinks a deleted generated document).
-void SetOrderField(db::Connection& connection, const QString& table, const QString& orderNo, const QString& value,
-                   const QString& column);
+// What the sales side checks of a client and of the prices it sells at: the client's credit
+// figures and sales below cost. A client that does not exist reads as 0.
+namespace lumora::trade {
 
 // Kinds of GetClientCreditValue.
 inline constexpr int kClientReceivable = 0;  // NeedRecive
@@ -57,4 +41,4 @@ std::optional<BelowCostLine> CheckBelowCostSale(db::Connection& connection, bool
 // break, "本帐套不允许低于成本销售,若允许低于成本销售请在帐套选项设置.".
 QString BelowCostSaleMessage(const BelowCostLine& line);
 
-} // namespace lumora::documents
+} // namespace lumora::trade
