@@ -243,9 +243,9 @@ protected:
     // The same with the kind's line predicate and totals.
     void SaveOrderSteps(QString& error);
     // The approval, un-approval and red reversal sequences a document's CheckOrder, UnCheckOrder
-    // and RedOrder follow: the stored document is shown again, the lines that hold goods are given
-    // (controls held) to the document's step (DocumentStep over documentKind()), which claims the
-    // state, runs `postings` (on the red copy after a reversal) and commits in one transaction of
+    // and RedOrder follow: the stored document is shown again, the lines that count under the
+    // kind's predicate are given (controls held) to the one step runner (RunDocumentStep), which
+    // claims the state, runs `postings` (on the red copy after a reversal) and commits in one transaction of
     // its own. Once that transaction has ended, a refusal of the document's state is shown in the
     // information box and any other failure in the error box; then the document (after a reversal
     // its red copy) is shown. Each returns the error text: empty when done.
