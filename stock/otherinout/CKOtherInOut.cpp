@@ -19,6 +19,13 @@ documents::DocumentType makeType()
     type.lineProducts = {{QStringLiteral("CKAmount"), QStringLiteral("CKPrice")}};
     type.headerEdits = {{QStringLiteral("suidbStoreName"), QStringLiteral("仓     库"), QStringLiteral("StoreName"), documents::LookupTag::Store}};
     type.checks = {documents::RequiredField(QStringLiteral("InOutFlag"), QStringLiteral("出入库类型"), QStringLiteral("suiCmbStoreType")),
+                   // Only into (0) or out of (1) the warehouse: any other direction would be posted as a receipt.
+                   documents::HeaderCheck(QStringLiteral("suiCmbStoreType"), [](const data::DataSet& header) -> QStringList {
+                       const QVariant flag = header.value(QStringLiteral("InOutFlag"));
+                       if (flag.isNull() || flag.toInt() == 0 || flag.toInt() == 1)
+                           return {};
+                       return {QStringLiteral("请选择"), QStringLiteral("【"), QStringLiteral("出入库类型"), QStringLiteral("】")};
+                   }),
                    documents::RequiredField(QStringLiteral("InOutTypeNo"), QStringLiteral("收发货类型"), QStringLiteral("suidblkbInOutType")),
                    documents::RequiredField(QStringLiteral("StoreNo"), QStringLiteral("仓库"), QStringLiteral("suidbStoreName"))};
     type.redCopy.negatedHeader = {QStringLiteral("CKAmount")};

@@ -57,6 +57,14 @@ QList<documents::DocumentCheck> SettleChecks(const documents::DocumentType& kind
                                              const documents::DocumentCheck& beforeAccount)
 {
     QList<documents::DocumentCheck> checks{
+        // A settle type outside its four is no settlement the approval knows: refused, not
+        // approved as none.
+        documents::HeaderCheck(QStringLiteral("grbSelectType"), [](const data::DataSet& header) -> QStringList {
+            const int settleType = SettleTypeOf(header);
+            if (settleType < kSettleNone || settleType > kSettleStockAndPay)
+                return {QStringLiteral("请选择"), QStringLiteral("【"), QStringLiteral("结算方式"), QStringLiteral("】")};
+            return {};
+        }),
         documents::RequiredField(side.partnerColumn, side.partnerWord, side.sales() ? QStringLiteral("suidbClient") : QStringLiteral("suidbSupplier")),
         documents::HeaderCheck(QStringLiteral("suidbStoreName"), [](const data::DataSet& header) -> QStringList {
             const int settleType = SettleTypeOf(header);

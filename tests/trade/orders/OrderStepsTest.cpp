@@ -348,6 +348,8 @@ TEST_P(OrderStepsTest, SaveChecks)
     };
     const Case cases[] = {
         {"complete", false, [](OrderDraft&) {}, ""},
+        {"settle type outside its four", false, [](OrderDraft& d) { d.settleType = 7; }, "请选择【结算方式】"},
+        {"negative settle type", true, [](OrderDraft& d) { d.settleType = -1; }, "请选择【结算方式】"},
         {"no partner", false, [](OrderDraft& d) { d.partnerNo.clear(); }, "【供应商】不能为空！"},
         {"no client", true, [](OrderDraft& d) { d.partnerNo.clear(); }, "【客户】不能为空！"},
         {"stock without warehouse", false, [](OrderDraft& d) { d.settleType = kSettleStock, d.storeNo.clear(); }, "清货或货款结清时请选择仓库"},
