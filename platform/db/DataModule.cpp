@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/core/PrivateFiles.h"
 #include "platform/db/DbAdmin.h"
 #include "platform/ini/IniFile.h"
 
@@ -60,7 +61,7 @@ void TDMFM::setSettings(DataModuleSettings settings)
 bool TDMFM::openCatalogue(QString* errorText)
 {
     if (backend() == Backend::Sqlite) {
-        if (!QDir().mkpath(m_settings.dataFolder)) {
+        if (!MakePrivateFolder(m_settings.dataFolder)) {
             if (errorText)
                 *errorText = QStringLiteral("cannot create %1").arg(m_settings.dataFolder);
             return false;
