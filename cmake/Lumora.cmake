@@ -45,12 +45,19 @@ function(lumora_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8")
 endfunction()
 
+# A Google Benchmark program; the test suite runs it as a smoke run (small data, every benchmark
+# once, both engines), so that a benchmark that no longer builds or runs fails the suite.
 function(lumora_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} lumora_bench_support benchmark::benchmark ${LUMORA_PCH_QT})
   target_precompile_headers(${name} REUSE_FROM lumora_pch)
   lumora_moc_only_where_needed(${name} ${ARG_SOURCES})
+  if(LUMORA_BUILD_TESTS)
+    add_test(NAME ${name}.smoke COMMAND ${name})
+    set_tests_properties(${name}.smoke PROPERTIES
+      ENVIRONMENT "LUMORA_BENCH_SMOKE=1;QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8")
+  endif()
 endfunction()
 
 # Adds every direct subfolder that holds a CMakeLists.txt, so a layer or service lands without

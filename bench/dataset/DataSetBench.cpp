@@ -16,8 +16,8 @@ using namespace lumora;
 
 namespace {
 
-constexpr int kOpenRows = 100000;
-constexpr int kInsertRows = 10000;
+const int kOpenRows = bench::Sized(100000, 200);
+const int kInsertRows = bench::Sized(10000, 50);
 const QString kSelect = QStringLiteral("SELECT GoodsNo, GoodsName, Quantity, Price, Amount, OrderDate FROM BenchLine");
 const QString kInsert = QStringLiteral("INSERT INTO BenchCopy (GoodsNo, GoodsName, Quantity, Price, Amount, OrderDate) "
                                        "VALUES (?, ?, ?, ?, ?, ?)");

@@ -9,7 +9,7 @@ using namespace lumora::db;
 
 namespace {
 
-constexpr int kRows = 5000;
+const int kRows = lumora::bench::Sized(5000, 50);
 
 struct Files {
     QTemporaryDir dir;

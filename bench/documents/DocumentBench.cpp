@@ -34,7 +34,7 @@ using namespace lumora::documents;
 
 namespace {
 
-constexpr int kGoods = 600;
+const int kGoods = bench::Sized(600, 30);
 int g_nextReceipt = 0;
 
 QString goodsKey(int n)
@@ -267,9 +267,9 @@ double pgbenchTps(const db::ConnectionParams& server)
         process.waitForFinished(600000);
         return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
     };
-    pgbench({QStringLiteral("-i"), QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("8")});
+    pgbench({QStringLiteral("-i"), QStringLiteral("-q"), QStringLiteral("-s"), QString::number(bench::Sized(8, 1))});
     const QString output = pgbench({QStringLiteral("-c"), QStringLiteral("8"), QStringLiteral("-j"), QStringLiteral("8"),
-                                    QStringLiteral("-T"), QStringLiteral("30")});
+                                    QStringLiteral("-T"), QString::number(bench::Sized(30, 1))});
     {
         db::Connection admin(server);
         if (admin.open())
@@ -289,7 +289,7 @@ void BM_ParallelApprovals(benchmark::State& state)
     if (!c)
         return;
     constexpr int kConnections = 8;
-    constexpr int perConnection = 250;
+    const int perConnection = bench::Sized(250, 3);
     const bool shared = state.range(0) == 1;
     double rate = 0;
     for (auto _ : state) {

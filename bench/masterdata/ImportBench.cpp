@@ -20,7 +20,7 @@ using namespace lumora::masterdata;
 
 namespace {
 
-constexpr int kRows = 10000;
+const int kRows = bench::Sized(10000, 50);
 constexpr int kCategories = 50;
 
 SourceRows goodsRows()

@@ -23,7 +23,7 @@ using namespace lumora;
 
 namespace {
 
-constexpr int kGoods = 100000;
+const int kGoods = bench::Sized(100000, 200);
 constexpr int kTopTypes = 10;
 constexpr int kSubTypes = 10;
 

@@ -16,7 +16,7 @@ using namespace lumora;
 
 namespace {
 
-constexpr int kGoods = 100000;
+const int kGoods = bench::Sized(100000, 200);
 constexpr int kCategories = 50;
 // Found in every goods name: the picker lists all rows.
 const QString kPreset = QString::fromUtf8("商品");

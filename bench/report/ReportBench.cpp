@@ -14,7 +14,7 @@ namespace {
 
 // 50 A4 pages of goods lines: a page header, 50 rows of four framed cells a page, page numbers.
 constexpr int kRowsPerPage = 50;
-constexpr int kPages = 50;
+const int kPages = lumora::bench::Sized(50, 2);
 constexpr double kDpi = 96;
 
 MemoryDataSource& lines()

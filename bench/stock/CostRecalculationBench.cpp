@@ -18,11 +18,11 @@ using namespace lumora;
 
 namespace {
 
-constexpr int kGoods = 500;
+const int kGoods = bench::Sized(500, 20);
 constexpr int kLinesPerDocument = 40;
-constexpr int kReceipts = 1750;   // 70,000 receipt and return lines
-constexpr int kAssemblies = 5000; // 5,000 assembled products
-constexpr int kDeliveries = 625;  // 25,000 delivery lines
+const int kReceipts = bench::Sized(1750, 4);  // 70,000 receipt and return lines
+const int kAssemblies = bench::Sized(5000, 5); // 5,000 assembled products
+const int kDeliveries = bench::Sized(625, 2); // 25,000 delivery lines
 
 QString goodsKey(int n)
 {

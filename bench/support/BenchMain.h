@@ -12,6 +12,14 @@ namespace lumora::bench {
 // offscreen platform unless QT_QPA_PLATFORM names one.
 enum class BenchApp { Core, Widgets };
 
+// Whether the program runs as a smoke run (LUMORA_BENCH_SMOKE=1, as the test suite runs it): on
+// small data, once, to show that every benchmark still builds and runs; a benchmark that fails then
+// fails the program. The figures of a smoke run mean nothing.
+bool SmokeRun();
+// The size of a benchmark's data: `full` for a measurement, `smoke` for a smoke run. Read from the
+// environment, so it may size data made while the program's statics are made.
+int Sized(int full, int smoke);
+
 // The body of a benchmark program's main that needs no database: the application, the benchmarks run.
 int RunBenchmarks(int argc, char** argv, BenchApp app = BenchApp::Core);
 

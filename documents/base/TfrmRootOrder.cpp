@@ -31,8 +31,6 @@
 
 namespace lumora::documents {
 
-QString strOpenOrderNo;
-
 namespace {
 
 constexpr int kPaddedLines = 30;
@@ -176,7 +174,6 @@ void ResetCopiedDocument(data::DataSet& header, data::DataSet& lines)
 TfrmRootOrder::TfrmRootOrder(const forms::FormContext& context, QWidget* parent)
     : TfrmRootMDI(context, parent)
 {
-    strMTableIDValue = strOpenOrderNo;
     buildForm();
     bindActions();
     frDBDataSet1 = &dtsDetail;
@@ -398,7 +395,6 @@ void TfrmRootOrder::IniForm()
         initDbGrid(dbgDetail, strDDataSQL);
         BuildPrintMenu();
     }
-    strOpenOrderNo.clear();
 }
 
 void TfrmRootOrder::FormShow()
@@ -683,6 +679,7 @@ void TfrmRootOrder::SaveOrderSteps(const QString& blankKey, const QList<HeaderTo
         // A half-filled line (a bank line with one account) is no line of the document either.
         if (m_type && m_type->lineKeys.size() > 1)
             DropUncountedLines(*m_type, dtsDetail);
+        AfterLinesStripped();
     }
     dtsMain.edit();
     if (hasLines) {
@@ -798,6 +795,25 @@ QString TfrmRootOrder::shownOrderNo() const
 bool TfrmRootOrder::hasUnsavedInput() const
 {
     return bSave->isEnabled();
+}
+
+void TfrmRootOrder::ReceiveRequest(const windows::WindowRequest& request)
+{
+    if (request.orderNo.isEmpty())
+        return;
+    // Not opened yet (its statements are read when it opens): it opens on this number.
+    if (strMsql.isEmpty()) {
+        strMTableIDValue = request.orderNo;
+        return;
+    }
+    // The operator's input wins: the request is refused as the navigation and the pick list are
+    // while a document is entered or edited, rather than asked about as on closing.
+    if (hasUnsavedInput()) {
+        ShowInfo(Translate("单据正在编辑，请先保存或取消"));
+        return;
+    }
+    strMTableIDValue = request.orderNo;
+    RefreshOrder();
 }
 
 void TfrmRootOrder::hideStamps()
