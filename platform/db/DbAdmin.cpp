@@ -397,6 +397,9 @@ void recoverSqliteReplacement(Connection& server, const QString& name)
         if ((dot > 0 && side.match(file.left(dot)).hasMatch()) || partial.match(file).hasMatch())
             folder.remove(file);
     }
+    // A name without a database keeps no lock file either (taken just now for the recovery).
+    if (!QFileInfo::exists(path))
+        QFile::remove(DatabaseFileLock::lockFilePath(path));
 }
 
 // The advisory lock a PostgreSQL replacement of a database holds while the database is closed to

@@ -50,8 +50,9 @@ protected:
     {
         auto connection = std::make_unique<db::Connection>(
             backend() == db::Backend::Postgres ? db::databaseParams(conn().params(), standby()) : conn().params(), QStringLiteral("server"));
-        if (backend() == db::Backend::Postgres)
+        if (backend() == db::Backend::Postgres) {
             EXPECT_TRUE(connection->open());
+        }
         return connection;
     }
     // Every table of the account set with its rows.
@@ -292,8 +293,9 @@ TEST_P(AccountAdminTest, RestoreKeepsTheReplacedSetAsADatedBackupReadableByItsOw
         << report.keptFile.toStdString();
     EXPECT_TRUE(ownerOnly(report.keptFile));
     EXPECT_FALSE(QFileInfo(keptFolder()).permissions() & kOthers) << "the folder made for it too";
-    if (backend() == db::Backend::Sqlite)
+    if (backend() == db::Backend::Sqlite) {
         EXPECT_TRUE(ownerOnly(conn().params().databaseName)) << "the restored account set";
+    }
 
     // Restoring the kept file undoes the restore.
     const RestoreReport undo = RestoreAccountSet(conn(), options.DBName, report.keptFile, targets());

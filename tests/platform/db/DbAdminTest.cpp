@@ -345,8 +345,9 @@ TEST_P(DbAdminTest, RestoreRefusesAFileWithADamagedPage)
     EXPECT_FALSE(RestoreDatabase(conn(), file, restored, schemaFor, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(DatabaseExists(conn(), restored));
-    if (backend() == Backend::Sqlite)
+    if (backend() == Backend::Sqlite) {
         EXPECT_EQ(leftovers(), QStringList());
+    }
 }
 
 // Like a server, the embedded store does not drop a database that another connection has open:
@@ -363,8 +364,9 @@ TEST_P(DbAdminTest, DropRefusesADatabaseInUse)
     EXPECT_EQ(items(name), 3);
     EXPECT_TRUE(DropDatabase(conn(), name));
     EXPECT_FALSE(DatabaseExists(conn(), name));
-    if (backend() == Backend::Sqlite)
+    if (backend() == Backend::Sqlite) {
         EXPECT_EQ(QDir(sqliteFolder(conn().params())).entryList({name + QStringLiteral("*")}, QDir::Files), QStringList());
+    }
 }
 
 // The staging database takes the name in one step, while the database is held alone: on the
@@ -410,14 +412,16 @@ TEST_P(DbAdminTest, AReplacementTakesTheNameInOneStepWithTheDatabaseAlone)
     }
     if (late.joinable())
         late.join();
-    if (backend() == Backend::Sqlite)
+    if (backend() == Backend::Sqlite) {
         EXPECT_EQ(seenByLate.load(), 2) << "and then finds the new database under the name";
+    }
     EXPECT_FALSE(DatabaseExists(conn(), staging));
     EXPECT_EQ(items(name), 2);
-    if (backend() == Backend::Sqlite)
+    if (backend() == Backend::Sqlite) {
         EXPECT_EQ(leftovers(), QStringList());
-    else
+    } else {
         EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname LIKE ?"), {name.toLower() + QStringLiteral("\\_%")}).toInt(), 0);
+    }
 }
 
 // What an interrupted replacement left is tidied: the copy an earlier version set aside while the
