@@ -562,7 +562,7 @@ void TfrmRootOrder::ValidateOrder(data::DataSet& header, data::DataSet& lines, Q
     if (!validation.failed())
         return;
     ShowError(error);
-    if (QWidget* control = findChild<QWidget*>(validation.control))
+    if (QWidget* control = validation.control.isEmpty() ? nullptr : findChild<QWidget*>(validation.control))
         control->setFocus();
 }
 
@@ -701,7 +701,7 @@ void TfrmRootOrder::SaveOrderSteps(const QString& blankKey, const QList<HeaderTo
         if (!stored.saved()) {
             error = stored.error;
             ShowError(error);
-            if (QWidget* control = findChild<QWidget*>(stored.control))
+            if (QWidget* control = stored.control.isEmpty() ? nullptr : findChild<QWidget*>(stored.control))
                 control->setFocus();
             return;
         }

@@ -42,6 +42,21 @@ void writeColumns(data::DataSet& rows, const QVariantMap& values)
     }
 }
 
+// Writes the document's number into every line. Numbering is no change of a line: a window's
+// after-post handler does not run for it.
+void numberLines(data::DataSet& lines, const QString& orderNo)
+{
+    if (!lines.findField(kOrderNo))
+        return;
+    const auto afterPost = lines.afterPost();
+    lines.setAfterPost({});
+    for (lines.first(); !lines.eof(); lines.next())
+        lines.setValue(kOrderNo, orderNo);
+    lines.checkBrowseMode();
+    lines.first();
+    lines.setAfterPost(afterPost);
+}
+
 StepResult refusedStep(const QString& text)
 {
     StepResult refused;
@@ -97,16 +112,8 @@ SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& opti
         header.setValue(kOrderNo, number);
         header.post();
     }
-    if (hasLines && lines.findField(kOrderNo)) {
-        // Numbering is no change of a line: a window's after-post handler does not run for it.
-        const auto afterPost = lines.afterPost();
-        lines.setAfterPost({});
-        for (lines.first(); !lines.eof(); lines.next())
-            lines.setValue(kOrderNo, number);
-        lines.checkBrowseMode();
-        lines.first();
-        lines.setAfterPost(afterPost);
-    }
+    if (hasLines)
+        numberLines(lines, number);
     db::Transaction transaction(connection);
     if (!isNew)
         deleteStored(number);
@@ -116,6 +123,16 @@ SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& opti
     transaction.commit();
     result.orderNo = number;
     return result;
+}
+
+void StoreDocumentLines(db::Connection& connection, const QString& lineTable, const QString& orderNo, data::DataSet& lines)
+{
+    connection.requireTransaction();
+    db::Dialect::requireSafeIdentifier(lineTable);
+    numberLines(lines, orderNo);
+    connection.execute(QStringLiteral("DELETE FROM %1 WHERE OrderNo=?").arg(lineTable), {orderNo});
+    if (!lines.isEmpty())
+        data::ExecInsertRows(connection, data::MakeInsertSql(connection, lineTable, lines), lines);
 }
 
 void OpenStoredDocument(db::Connection& connection, const DocumentNames& names, const QString& orderNo, data::DataSet& header,

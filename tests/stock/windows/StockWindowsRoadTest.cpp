@@ -26,6 +26,7 @@
 #include "stock/otherinout/TfrmCKOtherInOut.h"
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/stock/assembly/StockFigures.h"
+#include "tests/support/LedgerSnapshot.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -436,7 +437,7 @@ class TfrmCKAdjPriceRoadTest : public StockWindowRoad {};
 TEST_P(TfrmCKAdjPriceRoadTest, EnteredApprovedRefusedTakenBack)
 {
     conn().execute(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES ('S2', 'G1', 5, 2, 10)"));
-    const test::StockFigures before = test::ReadStockFigures(conn());
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
     const std::unique_ptr<TfrmCKAdjPrice> window = openFromMenu<TfrmCKAdjPrice>("NCKAdirice");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->objectName(), QStringLiteral("frmCKAdjPrice"));
@@ -470,19 +471,20 @@ TEST_P(TfrmCKAdjPriceRoadTest, EnteredApprovedRefusedTakenBack)
     EXPECT_NEAR(approved.goodsCost.value(QStringLiteral("G1")), 3, 1e-9) << messages.titles().join(u'|').toStdString();
     EXPECT_EQ(test::StockOf(approved, QStringLiteral("S1"), QStringLiteral("G1")).amount, QStringLiteral("30.0000"));
     EXPECT_EQ(test::StockOf(approved, QStringLiteral("S2"), QStringLiteral("G1")).amount, QStringLiteral("15.0000"));
+    const test::LedgerSnapshot approvedLedger = test::TakeLedgerSnapshot(conn());
 
     // Refused at once: the question of a red reversal is never asked.
     const int shown = messages.count();
     window->bRed->trigger();
     EXPECT_EQ(messages.titles().mid(shown), QStringList{QString::fromUtf8("成本调价单不能冲红")});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKAdjustPc")), 1);
-    test::ExpectSameFigures(approved, test::ReadStockFigures(conn()));
+    EXPECT_TRUE(test::SameFigures(approvedLedger, test::TakeLedgerSnapshot(conn())));
 
     messages.answerYes();
     window->bUnCheck->trigger();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKAdjustPc WHERE OrderNo=? AND CheckFlag=0"), {orderNo}), 1)
         << messages.titles().join(u'|').toStdString();
-    test::ExpectSameFigures(before, test::ReadStockFigures(conn()));
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
 }
 
 LUMORA_INSTANTIATE_BACKENDS(TfrmCKAdjPriceRoadTest);
