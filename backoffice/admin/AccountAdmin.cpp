@@ -132,8 +132,7 @@ void dropQuietly(db::Connection& server, const QString& name)
 
 // Runs work; when a refusal or an engine error ends it, `undo` runs first. (An interruption of
 // any other kind leaves its traces to the recovery, as a crash would.)
-template <typename Work, typename Undo>
-void undoOnFailure(const Work& work, const Undo& undo)
+template <typename Work, typename Undo> void undoOnFailure(const Work& work, const Undo& undo)
 {
     try {
         work();
@@ -292,8 +291,7 @@ RestoreFault CheckBackupFile(const QString& backupFile, QString* reason, QString
     return RestoreFault::None;
 }
 
-RestoreReport RestoreAccountSet(db::Connection& account, const QString& dbName, const QString& backupFile,
-                                const RestoreTargets& targets)
+RestoreReport RestoreAccountSet(db::Connection& account, const QString& dbName, const QString& backupFile, const RestoreTargets& targets)
 {
     RestoreReport report;
     report.fault = CheckBackupFile(backupFile, &report.reason, &report.detail);

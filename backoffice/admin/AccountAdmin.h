@@ -53,17 +53,17 @@ enum class RestoreFault {
 
 // The steps of a restore after the backup is staged, in order; each is reported as it is reached.
 enum class RestoreStep {
-    Staged,   // the backup is restored into a database of its own
-    Kept,     // the account set to be replaced is kept as a dated backup
-    ShutOut,  // nobody else has the account set open
-    Swapped,  // the staged database carries the account set's name
+    Staged,  // the backup is restored into a database of its own
+    Kept,    // the account set to be replaced is kept as a dated backup
+    ShutOut, // nobody else has the account set open
+    Swapped, // the staged database carries the account set's name
 };
 
 // What a restore needs beyond the account set and the file.
 struct RestoreTargets {
-    QString standbyDatabase;            // PostgreSQL: a database of the same server the work runs from
-    QString keptFolder;                 // where the replaced account set is kept as a dated backup
-    std::function<bool()> confirmKill;  // asked before other sessions are ended (PostgreSQL)
+    QString standbyDatabase;                 // PostgreSQL: a database of the same server the work runs from
+    QString keptFolder;                      // where the replaced account set is kept as a dated backup
+    std::function<bool()> confirmKill;       // asked before other sessions are ended (PostgreSQL)
     std::function<void(RestoreStep)> onStep; // tests interrupt the restore here
 };
 
@@ -89,8 +89,7 @@ RestoreFault CheckBackupFile(const QString& backupFile, QString* reason, QString
 // `keptFolder`, and the staging database then takes the account set's name in one step: a broken
 // file or an interruption leaves the account set as it was, and no other database is replaced.
 // Leftovers of an interrupted earlier restore are tidied first.
-RestoreReport RestoreAccountSet(db::Connection& account, const QString& dbName, const QString& backupFile,
-                                const RestoreTargets& targets);
+RestoreReport RestoreAccountSet(db::Connection& account, const QString& dbName, const QString& backupFile, const RestoreTargets& targets);
 
 // The options of the reset.
 struct ResetOptions {

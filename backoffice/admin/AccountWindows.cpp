@@ -183,8 +183,8 @@ void TfrmDataBaseRestore::btnStartClick()
     targets.confirmKill = [] {
         return AskYesNo(Translate("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？")) == ui::MessageResultYes;
     };
-    const RestoreReport report = RestoreAccountSet(
-        connection(), context().AccountOptions.DBName, BackupFilePath(dbeRestoreDir->text(), m_admin.defaultBackupFolder), targets);
+    const RestoreReport report = RestoreAccountSet(connection(), context().AccountOptions.DBName,
+                                                   BackupFilePath(dbeRestoreDir->text(), m_admin.defaultBackupFolder), targets);
     setBar(pgbBackup, 100);
     // One message in the screen's language: the refusal's reason, the engine's text only as detail.
     const QString failed = JoinPhrases({Translate("恢复数据"), Translate("失败")}) + Translate("！");

@@ -56,7 +56,8 @@ std::unique_ptr<DatabaseFileLock> DatabaseFileLock::acquire(const QString& datab
         const int handle = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (handle < 0) {
             if (errorText)
-                *errorText = QStringLiteral("cannot open %1: %2").arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(errno)));
+                *errorText =
+                    QStringLiteral("cannot open %1: %2").arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(errno)));
             return nullptr;
         }
         int result;
@@ -73,7 +74,8 @@ std::unique_ptr<DatabaseFileLock> DatabaseFileLock::acquire(const QString& datab
         ::close(handle);
         if (error != EWOULDBLOCK) {
             if (errorText)
-                *errorText = QStringLiteral("cannot lock %1: %2").arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(error)));
+                *errorText =
+                    QStringLiteral("cannot lock %1: %2").arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(error)));
             return nullptr;
         }
         if (deadline.hasExpired()) {

@@ -651,7 +651,8 @@ SoleUse::~SoleUse()
     if (!m_server)
         return;
     try {
-        m_server->execute(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS true").arg(serverDatabaseName(Backend::Postgres, m_name)));
+        m_server->execute(
+            QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS true").arg(serverDatabaseName(Backend::Postgres, m_name)));
     } catch (const DbException&) {
         // the next recovery opens it again
     }
@@ -666,8 +667,8 @@ std::unique_ptr<SoleUse> SoleUse::take(Connection& server, const QString& name, 
 {
     requireName(name);
     if (server.backend() == Backend::Sqlite) {
-        std::unique_ptr<DatabaseFileLock> lock =
-            DatabaseFileLock::acquire(sqlitePath(server.params(), name), DatabaseFileLock::Mode::Exclusive, 0, errorText);
+        std::unique_ptr<DatabaseFileLock> lock = DatabaseFileLock::acquire(sqlitePath(server.params(), name),
+                                                                           DatabaseFileLock::Mode::Exclusive, 0, errorText);
         if (!lock)
             return nullptr;
         return std::unique_ptr<SoleUse>(new SoleUse(std::move(lock), nullptr, name));

@@ -48,8 +48,10 @@ protected:
     // The server a restore works from: a database beside the account set (PostgreSQL), the folder (SQLite).
     std::unique_ptr<db::Connection> server()
     {
-        auto connection = std::make_unique<db::Connection>(
-            backend() == db::Backend::Postgres ? db::databaseParams(conn().params(), standby()) : conn().params(), QStringLiteral("server"));
+        auto connection = std::make_unique<db::Connection>(backend() == db::Backend::Postgres
+                                                               ? db::databaseParams(conn().params(), standby())
+                                                               : conn().params(),
+                                                           QStringLiteral("server"));
         if (backend() == db::Backend::Postgres) {
             EXPECT_TRUE(connection->open());
         }
@@ -71,7 +73,8 @@ protected:
     {
         if (backend() == db::Backend::Sqlite) {
             EXPECT_EQ(QDir(scratch().folder()).entryList({QStringLiteral("*.db")}, QDir::Files).size(), 1);
-            EXPECT_EQ(QDir(scratch().folder()).entryList({QStringLiteral("*_new*"), QStringLiteral("*_old*"), QStringLiteral("*.part")}, QDir::Files),
+            EXPECT_EQ(QDir(scratch().folder())
+                          .entryList({QStringLiteral("*_new*"), QStringLiteral("*_old*"), QStringLiteral("*.part")}, QDir::Files),
                       QStringList());
         } else
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname LIKE ?"),
@@ -203,9 +206,17 @@ TEST_P(AccountAdminTest, RestoreRefusesBadFilesAndChangesNothing)
         QString path;
         RestoreFault fault;
     } cases[] = {
-        {"empty", [&] { touch(file(QStringLiteral("empty.dat")), QByteArray()); return file(QStringLiteral("empty.dat")); }(),
+        {"empty",
+         [&] {
+             touch(file(QStringLiteral("empty.dat")), QByteArray());
+             return file(QStringLiteral("empty.dat"));
+         }(),
          RestoreFault::NotABackup},
-        {"random", [&] { touch(file(QStringLiteral("random.dat")), test::RandomBytes(65536)); return file(QStringLiteral("random.dat")); }(),
+        {"random",
+         [&] {
+             touch(file(QStringLiteral("random.dat")), test::RandomBytes(65536));
+             return file(QStringLiteral("random.dat"));
+         }(),
          RestoreFault::NotABackup},
         {"a picture", picture, RestoreFault::NotABackup},
         {"random behind a database header",
@@ -223,7 +234,8 @@ TEST_P(AccountAdminTest, RestoreRefusesBadFilesAndChangesNothing)
         {"a newer version row",
          changedCopy(QStringLiteral("newer.dat"), QStringLiteral("INSERT INTO XTUpgrade (UpgradeID, CurrVersion) VALUES (99, '9.9')")),
          RestoreFault::NewerVersion},
-        {"a newer column", changedCopy(QStringLiteral("column.dat"), QStringLiteral("ALTER TABLE JBUser ADD COLUMN Badge TEXT DEFAULT 'gold'")),
+        {"a newer column",
+         changedCopy(QStringLiteral("column.dat"), QStringLiteral("ALTER TABLE JBUser ADD COLUMN Badge TEXT DEFAULT 'gold'")),
          RestoreFault::UnknownColumns},
     };
     const test::DatabaseShape before = everything();
@@ -257,7 +269,10 @@ TEST_P(AccountAdminTest, RestoreWithOtherSessionsNeedsConsent)
     std::unique_ptr<db::Connection> other = scratch().connect();
     int asked = 0;
     RestoreTargets declined = targets();
-    declined.confirmKill = [&asked] { ++asked; return false; };
+    declined.confirmKill = [&asked] {
+        ++asked;
+        return false;
+    };
     EXPECT_EQ(RestoreAccountSet(conn(), options.DBName, backup, declined).result, RestoreResult::SessionsKept);
     EXPECT_EQ(asked, 1);
     ASSERT_TRUE(conn().isOpen());
@@ -265,7 +280,10 @@ TEST_P(AccountAdminTest, RestoreWithOtherSessionsNeedsConsent)
     EXPECT_TRUE(db::ConnectionAlive(*other));
 
     RestoreTargets agreed = targets();
-    agreed.confirmKill = [&asked] { ++asked; return true; };
+    agreed.confirmKill = [&asked] {
+        ++asked;
+        return true;
+    };
     const RestoreReport report = RestoreAccountSet(conn(), options.DBName, backup, agreed);
     EXPECT_EQ(report.result, RestoreResult::Restored) << report.detail.toStdString();
     EXPECT_EQ(asked, 2);
@@ -280,7 +298,8 @@ TEST_P(AccountAdminTest, RestoreKeepsTheReplacedSetAsADatedBackupReadableByItsOw
     ASSERT_TRUE(BackupAccountSet(conn(), options.DBName, backup, nullptr));
     EXPECT_TRUE(ownerOnly(backup));
     // A backup handed around with wider rights.
-    ASSERT_TRUE(QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     addZhao();
 
     const RestoreReport report = RestoreAccountSet(conn(), options.DBName, backup, targets());
@@ -317,7 +336,10 @@ TEST_P(AccountAdminTest, EmbeddedRestoreIsRefusedWhileAnotherConnectionHasTheSet
     std::unique_ptr<db::Connection> other = scratch().connect();
     int asked = 0;
     RestoreTargets t = targets();
-    t.confirmKill = [&asked] { ++asked; return true; };
+    t.confirmKill = [&asked] {
+        ++asked;
+        return true;
+    };
     EXPECT_EQ(RestoreAccountSet(conn(), options.DBName, backup, t).result, RestoreResult::SessionsKept);
     EXPECT_EQ(asked, 0) << "nothing to ask: they cannot be ended";
     ASSERT_TRUE(conn().isOpen());
@@ -441,8 +463,10 @@ TEST_P(AccountAdminTest, ABackupTakenWhileOthersApproveIsOneSnapshot)
         db::Connection backup(params, QStringLiteral("busy-backup"));
         ASSERT_TRUE(backup.open());
         const double stock = backup.scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore")).toDouble();
-        const double lines = backup.scalar(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN h.InOutFlag=1 THEN -d.Quantity ELSE d.Quantity END), 0) "
-                                                          "FROM CKOtherInOutDetail d JOIN CKOtherInOut h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1"))
+        const double lines = backup
+                                 .scalar(QStringLiteral(
+                                     "SELECT COALESCE(SUM(CASE WHEN h.InOutFlag=1 THEN -d.Quantity ELSE d.Quantity END), 0) "
+                                     "FROM CKOtherInOutDetail d JOIN CKOtherInOut h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1"))
                                  .toDouble();
         EXPECT_GT(backup.scalar(QStringLiteral("SELECT COUNT(*) FROM CKOtherInOut")).toInt(), 0);
         EXPECT_EQ(backup.scalar(QStringLiteral("SELECT COUNT(*) FROM CKOtherInOut")).toInt(),

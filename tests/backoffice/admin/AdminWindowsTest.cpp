@@ -270,8 +270,9 @@ TEST_P(AdminWindowsTest, BackupThenRestoreThroughTheWindows)
     // The closing message names the replaced data's dated backup.
     const QStringList kept = QDir(admin.defaultBackupFolder).entryList({options.DBName + QStringLiteral("_*.dat")}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(messages.last().title, QStringLiteral("恢复数据已完成.原帐套数据已保存为：%1.系统将退出.请重新登陆！")
-                                         .arg(QDir::toNativeSeparators(QDir(admin.defaultBackupFolder).filePath(kept.first()))));
+    EXPECT_EQ(messages.last().title,
+              QStringLiteral("恢复数据已完成.原帐套数据已保存为：%1.系统将退出.请重新登陆！")
+                  .arg(QDir::toNativeSeparators(QDir(admin.defaultBackupFolder).filePath(kept.first()))));
     EXPECT_EQ(polling, (QList<bool>{false, true, false, true})) << "polling paused during each restore";
     EXPECT_EQ(programEnds, 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE UserNo='002'")), 1);

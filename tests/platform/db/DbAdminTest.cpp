@@ -316,7 +316,8 @@ TEST_P(DbAdminTest, BackupsAndRestoredDatabasesAreReadableByTheirOwnerOnly)
     const QString file = dir.filePath(QStringLiteral("backup.dat"));
     ASSERT_TRUE(BackupDatabase(conn(), name, file, schemaFor));
     EXPECT_EQ(QFileInfo(file).permissions() & kOthers, QFileDevice::Permissions());
-    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     const QString restored = newName("restored");
     QString error;
     ASSERT_TRUE(RestoreDatabase(conn(), file, restored, schemaFor, &error)) << error.toStdString();
@@ -420,7 +421,11 @@ TEST_P(DbAdminTest, AReplacementTakesTheNameInOneStepWithTheDatabaseAlone)
     if (backend() == Backend::Sqlite) {
         EXPECT_EQ(leftovers(), QStringList());
     } else {
-        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname LIKE ?"), {name.toLower() + QStringLiteral("\\_%")}).toInt(), 0);
+        EXPECT_EQ(conn()
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname LIKE ?"),
+                              {name.toLower() + QStringLiteral("\\_%")})
+                      .toInt(),
+                  0);
     }
 }
 
@@ -436,7 +441,8 @@ TEST_P(DbAdminTest, RecoveryPutsBackTheSetAsideDatabaseAndTidies)
     if (backend() == Backend::Sqlite) {
         ASSERT_TRUE(QFile::rename(fileOf(name), fileOf(setAside)));
         ASSERT_TRUE(QFile::copy(fileOf(setAside), fileOf(staged)));
-        for (const QString& junk : {fileOf(staged) + QStringLiteral("-wal"), fileOf(name) + QStringLiteral(".0123456789abcdef0123456789abcdef.part")}) {
+        for (const QString& junk :
+             {fileOf(staged) + QStringLiteral("-wal"), fileOf(name) + QStringLiteral(".0123456789abcdef0123456789abcdef.part")}) {
             QFile f(junk);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }

@@ -93,7 +93,8 @@ TEST(IniFile, NewSettingsFilesAreReadableByTheirOwnerOnly)
     QFile f(shared);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    const QFileDevice::Permissions chosen = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions chosen = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+        | QFileDevice::ReadOther;
     ASSERT_TRUE(QFile::setPermissions(shared, chosen));
     ASSERT_TRUE(IniFile(shared).writeString(QStringLiteral("Main"), QStringLiteral("CustomerNo"), QStringLiteral("1")));
     EXPECT_EQ(QFileInfo(shared).permissions() & (chosen | kOthers), chosen);

@@ -116,7 +116,8 @@ TEST(DocumentTemplates, ShippedInTheAccountSets)
     const std::vector<DocumentPrintLayout> layouts = ParseDocumentPrintLayouts(QString::fromUtf8(file.readAll()));
 
     // Read as it ships: a writable connection would turn the shipped file into WAL mode.
-    db::ConnectionParams shipped = db::ConnectionParams::sqliteFile(QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("Vesk.dat")));
+    db::ConnectionParams shipped = db::ConnectionParams::sqliteFile(
+        QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("Vesk.dat")));
     shipped.readOnly = true;
     db::Connection set(shipped);
     ASSERT_TRUE(set.open());

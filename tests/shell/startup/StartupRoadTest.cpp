@@ -446,7 +446,8 @@ TEST_P(StartupRoadTest, AnAccountSetOfANewerProgramIsNotOpened)
     db::Connection& cat = startup->catalogue();
     const QString newer = name("Newer");
     QString error;
-    ASSERT_TRUE(CreateAccountSet(cat, QStringLiteral("Newer"), newer, installed.filePath(QStringLiteral("Vesk.dat")), false, QString(), &error))
+    ASSERT_TRUE(
+        CreateAccountSet(cat, QStringLiteral("Newer"), newer, installed.filePath(QStringLiteral("Vesk.dat")), false, QString(), &error))
         << error.toStdString();
     {
         db::Connection set(startup->DMFM().settings().databaseParams(newer));
@@ -468,7 +469,8 @@ TEST_P(StartupRoadTest, AnAccountSetOfANewerProgramIsNotOpened)
     EXPECT_FALSE(w.SelectAccountFlag);
     EXPECT_EQ(startup->context().AccountOptions.DBName, config.demoDatabaseName);
     EXPECT_TRUE(db::DbObjectExists(startup->PADOConnetion1(), QString(), QStringLiteral("JBUser")));
-    EXPECT_EQ(startup->PADOConnetion1().params().databaseName, startup->DMFM().settings().databaseParams(config.demoDatabaseName).databaseName);
+    EXPECT_EQ(startup->PADOConnetion1().params().databaseName,
+              startup->DMFM().settings().databaseParams(config.demoDatabaseName).databaseName);
 }
 
 // A restore of an earlier version that was interrupted between its two renames left the account
