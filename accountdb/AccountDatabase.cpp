@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+
+#include <optional>
 
 namespace lumora::accountdb {
 
@@ -209,6 +212,46 @@ bool BuildAccountSet(const QString& filePath, const QStringList& extraRowsFolder
         return false;
     }
     return true;
+}
+
+QString ProgramVersion()
+{
+    static const QString version = [] {
+        std::optional<double> highest;
+        QString text;
+        for (const QString& path : AccountSource::builtIn().files(QStringLiteral("seed/XTUpgrade"), QStringLiteral("*.tsv"))) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                fail(QStringLiteral("cannot read %1").arg(path));
+            QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+            const QStringList header = lines.takeFirst().trimmed().split(QLatin1Char('\t'));
+            qsizetype column = -1;
+            for (qsizetype i = 0; i < header.size(); ++i) {
+                if (header[i].trimmed().compare(QLatin1String("CurrVersion"), Qt::CaseInsensitive) == 0)
+                    column = i;
+            }
+            for (const QString& line : lines) {
+                const QStringList fields = line.split(QLatin1Char('\t'));
+                if (column < 0 || column >= fields.size())
+                    continue;
+                bool ok = false;
+                const double number = QLocale::c().toDouble(fields[column].trimmed(), &ok);
+                if (ok && (!highest || number > *highest)) {
+                    highest = number;
+                    text = fields[column].trimmed();
+                }
+            }
+        }
+        return text;
+    }();
+    return version;
+}
+
+bool IsNewerThanProgram(const QString& version)
+{
+    bool ok = false;
+    const double number = QLocale::c().toDouble(version.trimmed(), &ok);
+    return ok && number > QLocale::c().toDouble(ProgramVersion());
 }
 
 void EnsureCatalogueTable(db::Connection& catalogue)

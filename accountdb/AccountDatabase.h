@@ -43,6 +43,12 @@ bool BuildDemoAccountSet(const QString& filePath, QString* errorText = nullptr, 
 bool BuildAccountSet(const QString& filePath, const QStringList& extraRowsFolders, QString* errorText = nullptr,
                      const AccountSource& source = AccountSource::builtIn());
 
+// The account-set version this program is made for: the highest version row it ships in XTUpgrade.
+QString ProgramVersion();
+// Whether an account-set version (GetDatabaseVersion) is above the program's: such an account set,
+// or a backup of one, comes from a newer program, whose tables and rows this one does not know.
+bool IsNewerThanProgram(const QString& version);
+
 // Creates the catalogue table AccountInfo when the catalogue database lacks it.
 void EnsureCatalogueTable(db::Connection& catalogue);
 

@@ -41,6 +41,8 @@ int main(int argc, char** argv)
         const QString userName = QString::fromUtf8("系统管理员");
         stock::AddDemoStockDocuments(connection, options, userName);
         trade::AddDemoTradeDocuments(connection, options, userName);
+        // Shipped like the empty set: one self-contained file that a read-only folder can serve.
+        connection.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
     } catch (const std::exception& e) {
         QFile::remove(path);
         std::fprintf(stderr, "%s: %s\n", qPrintable(path), e.what());

@@ -1,5 +1,6 @@
 #include "backoffice/admin/AccountAdmin.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,8 @@
 #include "accountdb/Schema.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/settings/Settings.h"
+#include "framework/translation/Translate.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/DbAdmin.h"
 #include "platform/db/DbError.h"
@@ -27,39 +30,94 @@ namespace {
     throw db::DbException(db::DbErrorKind::Other, QSqlError(text, {}, QSqlError::StatementError), QString());
 }
 
-// A database name of the server that nobody uses: the account set's name with a random tail.
-QString sideName(const QString& dbName, const char* tag)
+// Refusals and failures of a restore, in the screen's language.
+struct RestoreRefusal {
+    RestoreFault fault;
+    QString reason;
+    QString detail;
+};
+
+[[noreturn]] void refuse(RestoreFault fault, const QString& reason, const QString& detail = {})
 {
-    return dbName.left(40) + QLatin1Char('_') + QLatin1String(tag)
-        + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    throw RestoreRefusal{fault, reason, detail};
 }
 
-QString sqliteFile(const db::ConnectionParams& server, const QString& name)
+// The columns of the file's tables that this program's tables lack, as "Table.Column".
+QStringList unknownColumns(db::Connection& file)
 {
-    return QDir(db::sqliteFolder(server)).filePath(name + QStringLiteral(".db"));
-}
-
-// Gives a database of the server another name; the new name must be free.
-void renameDatabase(db::Connection& server, const QString& from, const QString& to)
-{
-    if (!db::isValidDatabaseName(from) || !db::isValidDatabaseName(to))
-        fail(QStringLiteral("invalid database name"));
-    if (db::DatabaseExists(server, to))
-        fail(QStringLiteral("database %1 exists already").arg(to));
-    if (server.backend() == db::Backend::Sqlite) {
-        const QString source = sqliteFile(server.params(), from);
-        const QString target = sqliteFile(server.params(), to);
-        if (!QFile::rename(source, target))
-            fail(QStringLiteral("cannot rename %1").arg(source));
-        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-            const QString part = source + QLatin1String(suffix);
-            if (QFile::exists(part))
-                QFile::rename(part, target + QLatin1String(suffix));
-        }
-        return;
+    const accountdb::Schema& schema = accountdb::Schema::account();
+    QStringList tables;
+    {
+        QSqlQuery rows = file.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"));
+        while (rows.next())
+            tables << rows.value(0).toString();
     }
-    server.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
-                       .arg(db::serverDatabaseName(db::Backend::Postgres, from), db::serverDatabaseName(db::Backend::Postgres, to)));
+    QStringList unknown;
+    for (const QString& name : tables) {
+        // Tables of their own (outside the schema) are restored as they are.
+        const accountdb::Table* table = schema.table(name);
+        if (!table)
+            continue;
+        QSqlQuery columns = file.exec(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {name});
+        while (columns.next()) {
+            if (!table->column(columns.value(0).toString()))
+                unknown << table->name + QLatin1Char('.') + columns.value(0).toString();
+        }
+    }
+    return unknown;
+}
+
+void checkBackupFile(const QString& backupFile)
+{
+    {
+        QFile file(backupFile);
+        if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3", 16))
+            refuse(RestoreFault::NotABackup, Translate("该文件不是备份文件"));
+    }
+    db::ConnectionParams params = db::ConnectionParams::sqliteFile(backupFile);
+    params.readOnly = true;
+    db::Connection file(params, QStringLiteral("backup-") + QUuid::createUuid().toString(QUuid::Id128));
+    QString error;
+    if (!file.open(&error))
+        refuse(RestoreFault::Damaged, Translate("备份文件已损坏"), error);
+    try {
+        QStringList findings;
+        QSqlQuery check = file.exec(QStringLiteral("PRAGMA quick_check"));
+        while (check.next())
+            findings << check.value(0).toString();
+        if (findings != QStringList{QStringLiteral("ok")})
+            refuse(RestoreFault::Damaged, Translate("备份文件已损坏"), findings.join(QLatin1Char('\n')));
+    } catch (const db::DbException& e) {
+        refuse(RestoreFault::Damaged, Translate("备份文件已损坏"), e.errorText());
+    }
+    // Operators to log in with and a version: another program's database or the upgrade pack
+    // would leave an account set nobody can use.
+    QString version;
+    try {
+        if (TableExists(file, QStringLiteral("JBUser")) && TableExists(file, QStringLiteral("XTUpgrade"))
+            && file.scalar(QStringLiteral("SELECT COUNT(*) FROM JBUser")).toInt() > 0)
+            version = db::GetDatabaseVersion(file);
+    } catch (const db::DbException&) {
+        version.clear();
+    }
+    if (version.isEmpty())
+        refuse(RestoreFault::NoAccountSet, Translate("备份文件中没有帐套数据"));
+    if (accountdb::IsNewerThanProgram(version))
+        refuse(RestoreFault::NewerVersion, Translate("备份文件的版本%1高于本程序的版本%2").arg(version, accountdb::ProgramVersion()));
+    // Copied into this program's tables, such columns would be lost without a word.
+    const QStringList unknown = unknownColumns(file);
+    if (!unknown.isEmpty())
+        refuse(RestoreFault::UnknownColumns, Translate("备份文件中有本程序不认识的数据：%1").arg(unknown.join(QStringLiteral(", "))));
+}
+
+// A file name in the folder for the account set as it was before a restore, dated.
+QString keptBackupPath(const QString& folder, const QString& dbName)
+{
+    const QString stem = dbName + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = QDir(folder).filePath(stem + QStringLiteral(".dat"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QDir(folder).filePath(stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".dat"));
+    return path;
 }
 
 void dropQuietly(db::Connection& server, const QString& name)
@@ -68,24 +126,78 @@ void dropQuietly(db::Connection& server, const QString& name)
         if (db::DatabaseExists(server, name))
             db::DropDatabase(server, name);
     } catch (const db::DbException&) {
-        // the first failure is the one worth reporting
+        // the next restore tidies it
     }
 }
 
-// Whether a restored database is an account set: operators to log in with and a version. Any
-// SQLite file restores, so another program's file or the upgrade pack would otherwise replace the
-// account set with one nobody can use.
-bool holdsAccountSet(const db::Connection& server, const QString& name)
+// Runs work; when a refusal or an engine error ends it, `undo` runs first. (An interruption of
+// any other kind leaves its traces to the recovery, as a crash would.)
+template <typename Work, typename Undo> void undoOnFailure(const Work& work, const Undo& undo)
 {
-    db::Connection restored(db::databaseParams(server.params(), name),
-                            QStringLiteral("restored-") + QUuid::createUuid().toString(QUuid::Id128));
     try {
-        return restored.open() && TableExists(restored, QStringLiteral("JBUser")) && TableExists(restored, QStringLiteral("XTUpgrade"))
-            && restored.scalar(QStringLiteral("SELECT COUNT(*) FROM JBUser")).toInt() > 0
-            && !db::GetDatabaseVersion(restored).isEmpty();
+        work();
+    } catch (const RestoreRefusal&) {
+        undo();
+        throw;
     } catch (const db::DbException&) {
-        return false;
+        undo();
+        throw;
     }
+}
+
+// The restore proper, on the server connection, with the account connection closed.
+void restoreOver(db::Connection& server, const QString& dbName, const QString& backupFile, const RestoreTargets& targets,
+                 RestoreReport& report)
+{
+    const auto reached = [&targets](RestoreStep step) {
+        if (targets.onStep)
+            targets.onStep(step);
+    };
+    const bool postgres = server.backend() == db::Backend::Postgres;
+    if (!db::KillDatabaseUsers(server, dbName, targets.confirmKill)) {
+        report.result = RestoreResult::SessionsKept;
+        return;
+    }
+    db::RecoverReplacement(server, dbName, true);
+    std::unique_ptr<db::SoleUse> alone;
+    if (!postgres) {
+        // An embedded account set's other users cannot be ended: the restore is refused while one
+        // is there, and holds the account set alone to its end.
+        alone = db::SoleUse::take(server, dbName);
+        if (!alone) {
+            report.result = RestoreResult::SessionsKept;
+            return;
+        }
+    }
+    if (targets.keptFolder.isEmpty() || !MakePrivateFolder(targets.keptFolder))
+        refuse(RestoreFault::Other, Translate("不能保存被替换的帐套数据"), targets.keptFolder);
+
+    const QString staging = db::StagingDatabaseName(dbName);
+    QString failure;
+    if (!db::RestoreDatabase(server, backupFile, staging, accountdb::Schema::account().statementsFor(), &failure))
+        refuse(RestoreFault::Other, Translate("恢复数据时发生错误"), failure);
+    QString kept;
+    undoOnFailure(
+        [&] {
+            reached(RestoreStep::Staged);
+            kept = keptBackupPath(targets.keptFolder, dbName);
+            if (!db::BackupDatabase(server, dbName, kept, accountdb::Schema::account().statementsFor(), &failure))
+                refuse(RestoreFault::Other, Translate("不能保存被替换的帐套数据"), failure);
+            undoOnFailure(
+                [&] {
+                    reached(RestoreStep::Kept);
+                    // Workstations that connected again while the backup was copied are ended now.
+                    if (postgres)
+                        alone = db::SoleUse::take(server, dbName);
+                    reached(RestoreStep::ShutOut);
+                    db::SwapDatabase(server, dbName, staging);
+                },
+                [&] { QFile::remove(kept); });
+        },
+        [&] { dropQuietly(server, staging); });
+    report.keptFile = kept;
+    reached(RestoreStep::Swapped);
+    report.result = RestoreResult::Restored;
 }
 
 // Runs a statement on a table only when the account set has that table.
@@ -161,65 +273,52 @@ bool BackupAccountSet(db::Connection& account, const QString& dbName, const QStr
             return false;
         }
     }
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    MakePrivateFolder(QFileInfo(filePath).absolutePath());
     return db::BackupDatabase(account, dbName, filePath, accountdb::Schema::account().statementsFor(), errorText);
 }
 
-RestoreResult RestoreAccountSet(db::Connection& account, const QString& dbName, const QString& backupFile,
-                                const QString& standbyDatabase, const std::function<bool()>& confirmKill,
-                                QString* errorText)
+RestoreFault CheckBackupFile(const QString& backupFile, QString* reason, QString* detail)
 {
+    try {
+        checkBackupFile(backupFile);
+    } catch (const RestoreRefusal& refusal) {
+        if (reason)
+            *reason = refusal.reason;
+        if (detail)
+            *detail = refusal.detail;
+        return refusal.fault;
+    }
+    return RestoreFault::None;
+}
+
+RestoreReport RestoreAccountSet(db::Connection& account, const QString& dbName, const QString& backupFile, const RestoreTargets& targets)
+{
+    RestoreReport report;
+    report.fault = CheckBackupFile(backupFile, &report.reason, &report.detail);
+    if (report.fault != RestoreFault::None)
+        return report;
+
     const db::ConnectionParams accountParams = account.params();
     const bool postgres = accountParams.backend == db::Backend::Postgres;
     // The work runs from another database of the server; SQLite needs only the folder.
-    db::Connection server(postgres ? db::databaseParams(accountParams, standbyDatabase) : accountParams,
+    db::Connection server(postgres ? db::databaseParams(accountParams, targets.standbyDatabase) : accountParams,
                           QStringLiteral("restore-") + QUuid::createUuid().toString(QUuid::Id128));
     account.close();
-    RestoreResult result = RestoreResult::Failed;
-    QString failure;
     try {
+        QString failure;
         if (postgres && !server.open(&failure))
-            fail(failure);
-        if (!db::KillDatabaseUsers(server, dbName, confirmKill)) {
-            result = RestoreResult::SessionsKept;
-        } else {
-            const QString staging = sideName(dbName, "new");
-            if (!db::RestoreDatabase(server, backupFile, staging, accountdb::Schema::account().statementsFor(), &failure))
-                fail(failure);
-            if (!holdsAccountSet(server, staging)) {
-                dropQuietly(server, staging);
-                fail(QStringLiteral("%1 holds no account set").arg(backupFile));
-            }
-            const QString previous = sideName(dbName, "old");
-            try {
-                renameDatabase(server, dbName, previous);
-            } catch (const db::DbException&) {
-                dropQuietly(server, staging);
-                throw;
-            }
-            try {
-                renameDatabase(server, staging, dbName);
-            } catch (const db::DbException&) {
-                renameDatabase(server, previous, dbName);
-                dropQuietly(server, staging);
-                throw;
-            }
-            dropQuietly(server, previous);
-            result = RestoreResult::Restored;
-        }
+            refuse(RestoreFault::Other, Translate("恢复数据时发生错误"), failure);
+        restoreOver(server, dbName, backupFile, targets, report);
+    } catch (const RestoreRefusal& refusal) {
+        report = RestoreReport{RestoreResult::Failed, refusal.fault, refusal.reason, refusal.detail, {}};
     } catch (const db::DbException& e) {
-        failure = e.errorText();
-        result = RestoreResult::Failed;
+        report = RestoreReport{RestoreResult::Failed, RestoreFault::Other, Translate("恢复数据时发生错误"), e.errorText(), {}};
     }
     server.close();
     QString reopenError;
-    if (!account.open(accountParams, &reopenError) && result != RestoreResult::Failed) {
-        failure = reopenError;
-        result = RestoreResult::Failed;
-    }
-    if (errorText)
-        *errorText = failure;
-    return result;
+    if (!account.open(accountParams, &reopenError) && report.result == RestoreResult::Restored)
+        report = RestoreReport{RestoreResult::Failed, RestoreFault::Other, Translate("恢复数据时发生错误"), reopenError, report.keptFile};
+    return report;
 }
 
 QStringList LookupDefaultTables()

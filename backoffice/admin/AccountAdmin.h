@@ -35,18 +35,61 @@ bool BackupAccountSet(db::Connection& account, const QString& dbName, const QStr
 
 enum class RestoreResult {
     Restored,
-    SessionsKept, // the operator would not disconnect the other sessions: nothing changed
-    Failed,       // nothing changed; the reason is in *errorText
+    SessionsKept, // other sessions have the account set open and keep it (the operator would not end
+                  // them, or, on the embedded store, they cannot be ended): nothing changed
+    Failed,       // nothing changed; the report says why
 };
-// Replaces the account database by the contents of a backup file. The shared connection leaves
-// the database for the whole work and stands on it again at the end, whatever the result. Other
-// sessions are listed and, when `confirmKill` agrees, ended. The backup is restored into a new
-// database first and swapped in only when complete, so a broken file changes nothing; no other
-// database is ever replaced. `standbyDatabase` is a database of the same server the work runs on
-// (PostgreSQL; SQLite needs none).
-RestoreResult RestoreAccountSet(db::Connection& account, const QString& dbName, const QString& backupFile,
-                                const QString& standbyDatabase, const std::function<bool()>& confirmKill,
-                                QString* errorText);
+
+// Why a backup file was refused or a restore failed.
+enum class RestoreFault {
+    None,
+    NotABackup,     // no database file (empty, a picture, any other file)
+    Damaged,        // a database file with damaged or missing pages
+    NoAccountSet,   // a database, but no account set (no operators, no version)
+    NewerVersion,   // an account set of a newer program
+    UnknownColumns, // columns this program's tables lack: data of a newer program
+    Other,          // the work itself failed (disk, server); the detail says why
+};
+
+// The steps of a restore after the backup is staged, in order; each is reported as it is reached.
+enum class RestoreStep {
+    Staged,  // the backup is restored into a database of its own
+    Kept,    // the account set to be replaced is kept as a dated backup
+    ShutOut, // nobody else has the account set open
+    Swapped, // the staged database carries the account set's name
+};
+
+// What a restore needs beyond the account set and the file.
+struct RestoreTargets {
+    QString standbyDatabase;                 // PostgreSQL: a database of the same server the work runs from
+    QString keptFolder;                      // where the replaced account set is kept as a dated backup
+    std::function<bool()> confirmKill;       // asked before other sessions are ended (PostgreSQL)
+    std::function<void(RestoreStep)> onStep; // tests interrupt the restore here
+};
+
+struct RestoreReport {
+    RestoreResult result = RestoreResult::Failed;
+    RestoreFault fault = RestoreFault::None;
+    QString reason;   // why it was refused or failed, in the screen's language
+    QString detail;   // the engine's own text of a failure, when there is one
+    QString keptFile; // the dated backup of the replaced account set
+};
+
+// The checks a backup file passes before anything is restored from it: a sound database file
+// holding an account set of this program's version or an older one, whose tables have no column
+// this program's lack. RestoreFault::None when it passes, else the fault with its reason in the
+// screen's language (and the engine's text, when there is one).
+RestoreFault CheckBackupFile(const QString& backupFile, QString* reason, QString* detail = nullptr);
+
+// Replaces the account database by the contents of a backup file. The file is checked first
+// (CheckBackupFile). The shared connection leaves the database for the work and stands on it again
+// at the end, whatever the result. Other sessions are refused on the embedded store; on a server
+// they are listed and, when `confirmKill` agrees, ended, and ended again right before the swap.
+// The backup is restored into a staging database, the account set is kept as a dated backup in
+// `keptFolder`, and the staging database then takes the account set's name in one step: a broken
+// file or an interruption leaves the account set as it was, and no other database is replaced.
+// Leftovers of an interrupted earlier restore are tidied first.
+RestoreReport RestoreAccountSet(db::Connection& account, const QString& dbName, const QString& backupFile, const RestoreTargets& targets);
 
 // The options of the reset.
 struct ResetOptions {

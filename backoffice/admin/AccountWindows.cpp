@@ -1,6 +1,7 @@
 #include "backoffice/admin/AccountWindows.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -176,25 +177,30 @@ void TfrmDataBaseRestore::btnStartClick()
     setBar(pgbBackup, 20);
     if (m_admin.setMessagePolling)
         m_admin.setMessagePolling(false);
-    const QString standby = m_admin.catalogue ? m_admin.catalogue->params().databaseName : QString();
-    QString error;
-    const RestoreResult result = RestoreAccountSet(
-        connection(), context().AccountOptions.DBName, BackupFilePath(dbeRestoreDir->text(), m_admin.defaultBackupFolder), standby,
-        [] { return AskYesNo(Translate("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？")) == ui::MessageResultYes; },
-        &error);
+    RestoreTargets targets;
+    targets.standbyDatabase = m_admin.catalogue ? m_admin.catalogue->params().databaseName : QString();
+    targets.keptFolder = m_admin.defaultBackupFolder;
+    targets.confirmKill = [] {
+        return AskYesNo(Translate("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？")) == ui::MessageResultYes;
+    };
+    const RestoreReport report = RestoreAccountSet(connection(), context().AccountOptions.DBName,
+                                                   BackupFilePath(dbeRestoreDir->text(), m_admin.defaultBackupFolder), targets);
     setBar(pgbBackup, 100);
-    const QString failed = JoinPhrases({Translate("恢复数据"), Translate("失败")}) + QStringLiteral("！");
-    if (result == RestoreResult::Failed)
-        ShowError(failed + Translate("出错原因") + QStringLiteral("：") + error);
-    if (result != RestoreResult::Restored)
+    // One message in the screen's language: the refusal's reason, the engine's text only as detail.
+    const QString failed = JoinPhrases({Translate("恢复数据"), Translate("失败")}) + Translate("！");
+    if (report.result == RestoreResult::Failed)
+        ShowError(failed + Translate("出错原因") + Translate("：") + report.reason, report.detail);
+    else if (report.result == RestoreResult::SessionsKept)
         ShowError(failed + Translate("可能有其他用户正在使用该帐套"));
     pgbBackup->hide();
     if (m_admin.setMessagePolling)
         m_admin.setMessagePolling(true);
-    if (result != RestoreResult::Restored)
+    if (report.result != RestoreResult::Restored)
         return;
-    ShowInfo(JoinPhrases({Translate("恢复数据"), Translate("已完成")}) + QStringLiteral(".") + Translate("系统将退出")
-             + QStringLiteral(".") + Translate("请重新登陆") + QStringLiteral("！"));
+    // The replaced data is named, so that a restore of the wrong file can be undone.
+    ShowInfo(JoinPhrases({Translate("恢复数据"), Translate("已完成")}) + QStringLiteral(".") + Translate("原帐套数据已保存为")
+             + Translate("：") + QDir::toNativeSeparators(report.keptFile) + QStringLiteral(".") + Translate("系统将退出")
+             + QStringLiteral(".") + Translate("请重新登陆") + Translate("！"));
     accept();
     if (m_admin.endProgram)
         m_admin.endProgram();

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "platform/core/PrivateFiles.h"
+
 namespace lumora {
 
 RuntimePaths::RuntimePaths(QString home, QString installedData)
@@ -44,7 +46,7 @@ QString RuntimePaths::installedFile(const QString& name) const { return QDir(m_i
 bool RuntimePaths::ensureWritableFolders() const
 {
     for (const QString& folder : {m_home, dataFolder(), tempFolder(), pictureCacheFolder(), exportFolder()}) {
-        if (!QDir().mkpath(folder))
+        if (!MakePrivateFolder(folder))
             return false;
     }
     return true;

@@ -27,7 +27,8 @@ public:
     const QString& installedDataFolder() const { return m_installedData; }
     QString installedFile(const QString& name) const;
 
-    // Creates the writable folders that do not exist yet; false when one cannot be created.
+    // Creates the writable folders that do not exist yet, readable by the owner only; false when one
+    // cannot be created.
     bool ensureWritableFolders() const;
 
 private:

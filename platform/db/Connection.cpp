@@ -9,6 +9,8 @@
 
 #include <atomic>
 
+#include "platform/db/DatabaseFileLock.h"
+
 namespace lumora::db {
 
 namespace {
@@ -77,6 +79,7 @@ Connection::~Connection()
         if (db.isValid())
             db.close();
     }
+    m_useLock.reset();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
 }
@@ -91,6 +94,11 @@ bool Connection::open(QString* errorText)
     close();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
+    if (m_params.backend == Backend::Sqlite && !m_params.readOnly && m_params.databaseName.endsWith(QLatin1String(".db"))) {
+        m_useLock = DatabaseFileLock::acquire(m_params.databaseName, DatabaseFileLock::Mode::Shared, kLockWaitMilliseconds, errorText);
+        if (!m_useLock)
+            return false;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(
         m_params.backend == Backend::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_name);
     db.setDatabaseName(m_params.databaseName);
@@ -107,6 +115,7 @@ bool Connection::open(QString* errorText)
     if (!db.open()) {
         if (errorText)
             *errorText = db.lastError().text();
+        m_useLock.reset();
         return false;
     }
     leaveTransaction();
@@ -131,6 +140,7 @@ void Connection::close()
     QSqlDatabase db = database();
     if (db.isValid() && db.isOpen())
         db.close();
+    m_useLock.reset();
     leaveTransaction();
     m_rollbackOnly = false;
 }

@@ -21,6 +21,7 @@ namespace lumora::db {
 
 class Connection;
 class CachedQuery;
+class DatabaseFileLock;
 struct CachedStatement;
 void RunTransactionStep(Connection& connection, const std::function<void(Connection&)>& step, std::source_location where);
 
@@ -44,7 +45,10 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Opens the connection; on failure returns false with the driver's text in *errorText.
+    // Opens the connection; on failure returns false with the driver's text in *errorText. A
+    // writable connection to a database of the embedded store ("<name>.db") holds the database's
+    // lock shared while it is open (DatabaseFileLock), waiting as long as for a busy database
+    // while the database is being replaced.
     bool open(QString* errorText = nullptr);
     // Opens the connection with other parameters (another database of the same server, as a rule).
     bool open(ConnectionParams params, QString* errorText = nullptr);
@@ -141,6 +145,7 @@ private:
     std::vector<std::function<void()>> m_afterCommit;
     std::vector<std::function<void()>> m_afterRollback;
     QHash<QString, std::shared_ptr<CachedStatement>> m_statements;
+    std::unique_ptr<DatabaseFileLock> m_useLock;
     quint64 m_statementUses = 0;
     quint64 m_preparedCount = 0;
 };

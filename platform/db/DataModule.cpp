@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/core/PrivateFiles.h"
 #include "platform/db/DbAdmin.h"
 #include "platform/ini/IniFile.h"
 
@@ -60,12 +61,17 @@ void TDMFM::setSettings(DataModuleSettings settings)
 bool TDMFM::openCatalogue(QString* errorText)
 {
     if (backend() == Backend::Sqlite) {
-        if (!QDir().mkpath(m_settings.dataFolder)) {
+        if (!MakePrivateFolder(m_settings.dataFolder)) {
             if (errorText)
                 *errorText = QStringLiteral("cannot create %1").arg(m_settings.dataFolder);
             return false;
         }
-        return m_catalogue.open(m_settings.databaseParams(catalogueDatabase()), errorText);
+        // Made readable by its owner only, like the account sets it lists (an empty file is an
+        // empty database).
+        const ConnectionParams params = m_settings.databaseParams(catalogueDatabase());
+        if (!QFileInfo::exists(params.databaseName))
+            CreatePrivateFile(params.databaseName);
+        return m_catalogue.open(params, errorText);
     }
     // The catalogue database is made on the server's maintenance database when missing.
     Connection server(m_settings.databaseParams(QStringLiteral("postgres")));

@@ -10,8 +10,11 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <filesystem>
 #include <optional>
 
+#include "platform/core/PrivateFiles.h"
+#include "platform/db/DatabaseFileLock.h"
 #include "platform/db/SqlScript.h"
 
 namespace lumora::db {
@@ -46,6 +49,48 @@ bool isSqliteFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     return file.read(16) == QByteArray("SQLite format 3", 16);
+}
+
+// A file whose pages are all sound: a backup with a damaged page would otherwise become an
+// account set that fails as soon as that page is read.
+void requireIntactFile(const QString& path)
+{
+    QString problem;
+    {
+        ConnectionParams params = ConnectionParams::sqliteFile(path);
+        params.readOnly = true;
+        Connection file(params, QStringLiteral("check-") + QUuid::createUuid().toString(QUuid::Id128));
+        try {
+            if (file.open(&problem)) {
+                QSqlQuery check = file.exec(QStringLiteral("PRAGMA quick_check"));
+                QStringList findings;
+                while (check.next())
+                    findings << check.value(0).toString();
+                if (findings != QStringList{QStringLiteral("ok")})
+                    problem = findings.join(QLatin1Char(' '));
+            }
+        } catch (const DbException& e) {
+            problem = e.errorText();
+        }
+    }
+    if (!problem.isEmpty())
+        fail(QStringLiteral("%1 is damaged: %2").arg(path, problem));
+}
+
+// Gives a file the name of another in one step, replacing it: whatever interrupts the work, the
+// name stands for the old file or for the new one.
+void renameOver(const QString& from, const QString& to)
+{
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), error);
+    if (error)
+        fail(QStringLiteral("cannot replace %1: %2").arg(to, QString::fromStdString(error.message())));
+}
+
+void removeJournals(const QString& databaseFile)
+{
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(databaseFile + QLatin1String(suffix));
 }
 
 bool tableExists(Connection& connection, const QString& table)
@@ -226,6 +271,8 @@ void openOrThrow(Connection& connection)
 // Builds the database on PostgreSQL from the schema and a SQLite source file.
 void restoreIntoPostgres(Connection& server, const QString& sourceFile, const QString& name, const SchemaStatements& schema)
 {
+    // Rows are copied by table scans, which pass over a damaged index page: the file is checked whole.
+    requireIntactFile(sourceFile);
     CreateDatabase(server, name);
     try {
         Connection target(databaseParams(server.params(), name));
@@ -253,9 +300,19 @@ void restoreIntoSqlite(Connection& server, const QString& sourceFile, const QStr
 {
     const QString finalPath = sqlitePath(server.params(), name);
     const QString partPath = finalPath + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part");
-    if (!QFile::copy(sourceFile, partPath))
-        fail(QStringLiteral("cannot copy %1 to %2").arg(sourceFile, partPath));
-    QFile::setPermissions(partPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QString error;
+    // The database holds the operators' passwords: readable by its owner only, whatever the file was.
+    if (!CopyToPrivateFile(sourceFile, partPath, &error))
+        fail(error);
+    try {
+        // The copy is what becomes the database: it is the one checked.
+        requireIntactFile(partPath);
+    } catch (const DbException&) {
+        QFile::remove(partPath);
+        removeJournals(partPath);
+        throw;
+    }
+    removeJournals(partPath);
     // rename() never replaces an existing file, so a database created meanwhile stays untouched.
     if (!QFile::rename(partPath, finalPath)) {
         QFile::remove(partPath);
@@ -283,6 +340,122 @@ bool restoreFrom(Connection& server, const QString& sourceFile, const QString& n
         return false;
     }
     return true;
+}
+
+// The side names of a replacement of `name`: the staging database ("new") and, on PostgreSQL,
+// the replaced one until it is dropped ("old"). Earlier versions used the same names.
+QString sideName(const QString& name, const char* tag)
+{
+    return name.left(40) + QLatin1Char('_') + QLatin1String(tag) + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+QRegularExpression sideNamePattern(const QString& name, const char* tags)
+{
+    return QRegularExpression(QStringLiteral("^%1_(%2)[0-9a-f]{12}$").arg(QRegularExpression::escape(name.left(40)), QLatin1String(tags)),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+void dropQuietly(Connection& server, const QString& serverName)
+{
+    try {
+        server.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(serverName));
+    } catch (const DbException&) {
+        // left for the next recovery
+    }
+}
+
+void recoverSqliteReplacement(Connection& server, const QString& name)
+{
+    const QString path = sqlitePath(server.params(), name);
+    // A database another connection holds is left alone: its replacement may be running.
+    const std::unique_ptr<DatabaseFileLock> alone = DatabaseFileLock::acquire(path, DatabaseFileLock::Mode::Exclusive, 0);
+    if (!alone)
+        return;
+    QDir folder(sqliteFolder(server.params()));
+    const QRegularExpression side = sideNamePattern(name, "new|old");
+    const QRegularExpression setAside = sideNamePattern(name, "old");
+    // A copy set aside while the name had none (the two renames of earlier versions, interrupted)
+    // is the account set itself: the latest one is put back.
+    if (!QFileInfo::exists(path)) {
+        QFileInfo latest;
+        for (const QFileInfo& file : folder.entryInfoList({name.left(40) + QStringLiteral("_old*.db")}, QDir::Files)) {
+            if (setAside.match(file.completeBaseName()).hasMatch() && (!latest.exists() || file.lastModified() > latest.lastModified()))
+                latest = file;
+        }
+        if (latest.exists()) {
+            for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+                if (QFile::exists(latest.filePath() + QLatin1String(suffix)))
+                    renameOver(latest.filePath() + QLatin1String(suffix), path + QLatin1String(suffix));
+            }
+            renameOver(latest.filePath(), path);
+        }
+    }
+    // Staging databases and set-aside copies with their journals, and partial copies of the name.
+    const QRegularExpression partial(QStringLiteral("^%1\\.db\\.[0-9a-f]{32}\\.part$").arg(QRegularExpression::escape(name)));
+    for (const QString& file : folder.entryList(QDir::Files)) {
+        const qsizetype dot = file.indexOf(QLatin1Char('.'));
+        if ((dot > 0 && side.match(file.left(dot)).hasMatch()) || partial.match(file).hasMatch())
+            folder.remove(file);
+    }
+    // A name without a database keeps no lock file either (taken just now for the recovery).
+    if (!QFileInfo::exists(path))
+        QFile::remove(DatabaseFileLock::lockFilePath(path));
+}
+
+// The advisory lock a PostgreSQL replacement of a database holds while the database is closed to
+// connections, so that a recovery running meanwhile leaves it closed.
+QString replacementLockKey(const QString& name)
+{
+    return QStringLiteral("lumora-replace:") + serverDatabaseName(Backend::Postgres, name);
+}
+
+void recoverPostgresReplacement(Connection& server, const QString& name, bool removeStaging)
+{
+    if (!server.scalar(QStringLiteral("SELECT pg_try_advisory_lock(hashtext(?))"), {replacementLockKey(name)}).toBool())
+        return;
+    struct Unlock {
+        Connection& server;
+        QString key;
+        ~Unlock()
+        {
+            try {
+                server.exec(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?))"), {key});
+            } catch (const DbException&) {
+                // ends with the session
+            }
+        }
+    } unlock{server, replacementLockKey(name)};
+    const QString serverName = serverDatabaseName(Backend::Postgres, name);
+    const QRegularExpression staging = sideNamePattern(serverName, "new");
+    const QRegularExpression setAside = sideNamePattern(serverName, "old");
+    QStringList staged;
+    QStringList setAsideNames;
+    std::optional<bool> allowsConnections;
+    {
+        QSqlQuery rows = server.exec(QStringLiteral("SELECT datname, datallowconn FROM pg_database"));
+        while (rows.next()) {
+            const QString database = rows.value(0).toString();
+            if (database == serverName)
+                allowsConnections = rows.value(1).toBool();
+            else if (staging.match(database).hasMatch())
+                staged << database;
+            else if (setAside.match(database).hasMatch())
+                setAsideNames << database;
+        }
+    }
+    if (!allowsConnections && !setAsideNames.isEmpty()) {
+        server.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(setAsideNames.takeFirst(), serverName));
+        server.execute(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS true").arg(serverName));
+    } else if (allowsConnections && !*allowsConnections) {
+        // Closed to connections by a replacement that did not finish.
+        server.execute(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS true").arg(serverName));
+    }
+    for (const QString& database : setAsideNames)
+        dropQuietly(server, database);
+    if (removeStaging) {
+        for (const QString& database : staged)
+            dropQuietly(server, database);
+    }
 }
 
 } // namespace
@@ -329,10 +502,10 @@ void CreateDatabase(Connection& server, const QString& name)
     if (DatabaseExists(server, name))
         fail(QStringLiteral("database %1 exists already").arg(name));
     if (server.backend() == Backend::Sqlite) {
-        // An empty file is an empty SQLite database; NewOnly refuses a file created meanwhile.
-        QFile file(sqlitePath(server.params(), name));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            fail(QStringLiteral("cannot create %1: %2").arg(file.fileName(), file.errorString()));
+        // An empty file is an empty SQLite database; a file created meanwhile is refused.
+        QString error;
+        if (!CreatePrivateFile(sqlitePath(server.params(), name), &error))
+            fail(error);
         return;
     }
     server.execute(QStringLiteral("CREATE DATABASE %1").arg(serverDatabaseName(Backend::Postgres, name)));
@@ -365,11 +538,15 @@ bool DropDatabase(Connection& connection, const QString& name)
         const QString path = sqlitePath(connection.params(), name);
         if (QFileInfo(connection.params().databaseName).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
             fail(QStringLiteral("cannot drop the database the connection is using"));
+        // Like a server, the store refuses to drop a database that another connection has open.
+        const std::unique_ptr<DatabaseFileLock> alone = DatabaseFileLock::acquire(path, DatabaseFileLock::Mode::Exclusive, 0);
+        if (!alone)
+            fail(QStringLiteral("database %1 is in use").arg(name));
         // The main file goes first: when it cannot be removed, its journal still holds committed work.
         if (!QFile::remove(path))
             fail(QStringLiteral("cannot remove %1").arg(path));
-        for (const char* suffix : {"-wal", "-shm", "-journal"})
-            QFile::remove(path + QLatin1String(suffix));
+        removeJournals(path);
+        QFile::remove(DatabaseFileLock::lockFilePath(path));
         return true;
     }
     connection.execute(QStringLiteral("DROP DATABASE %1").arg(serverDatabaseName(Backend::Postgres, name)));
@@ -385,8 +562,16 @@ bool BackupDatabase(Connection& server, const QString& name, const QString& file
         requireName(name);
         if (!DatabaseExists(server, name))
             fail(QStringLiteral("database %1 does not exist").arg(name));
-        Connection source(databaseParams(server.params(), name));
+        ConnectionParams sourceParams = databaseParams(server.params(), name);
+        // Reading takes no part in the use of an embedded database: a backup also runs while the
+        // database is held alone for its replacement.
+        sourceParams.readOnly = server.backend() == Backend::Sqlite;
+        Connection source(sourceParams);
         openOrThrow(source);
+        // The backup holds the operators' passwords: readable by its owner only from the start.
+        QString error;
+        if (!CreatePrivateFile(partPath, &error))
+            fail(error);
         {
             Connection target(ConnectionParams::sqliteFile(partPath));
             if (server.backend() == Backend::Sqlite) {
@@ -398,16 +583,18 @@ bool BackupDatabase(Connection& server, const QString& name, const QString& file
                 target.execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
                 Transaction tx(target);
                 runStatements(target, statements);
+                // Every table is read in one snapshot, so that a backup taken while others work
+                // is the database as it stood at one moment.
+                Transaction snapshot(source);
+                source.execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
                 copyAllTables(source, target, schemaTableOrder(statements));
+                snapshot.commit();
                 tx.commit();
             }
             // A single self-contained file that can be read from a read-only folder.
             target.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
         }
-        if (QFile::exists(filePath) && !QFile::remove(filePath))
-            fail(QStringLiteral("cannot replace %1").arg(filePath));
-        if (!QFile::rename(partPath, filePath))
-            fail(QStringLiteral("cannot write %1").arg(filePath));
+        renameOver(partPath, filePath);
     } catch (const DbException& e) {
         QFile::remove(partPath);
         if (errorText)
@@ -445,6 +632,92 @@ bool KillDatabaseUsers(Connection& connection, const QString& name, const std::f
     for (const qint64 pid : sessions)
         connection.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
     return true;
+}
+
+QString StagingDatabaseName(const QString& name)
+{
+    return sideName(name, "new");
+}
+
+SoleUse::SoleUse(std::unique_ptr<DatabaseFileLock> lock, Connection* server, QString name)
+    : m_lock(std::move(lock))
+    , m_server(server)
+    , m_name(std::move(name))
+{
+}
+
+SoleUse::~SoleUse()
+{
+    if (!m_server)
+        return;
+    try {
+        m_server->execute(
+            QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS true").arg(serverDatabaseName(Backend::Postgres, m_name)));
+    } catch (const DbException&) {
+        // the next recovery opens it again
+    }
+    try {
+        m_server->exec(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?))"), {replacementLockKey(m_name)});
+    } catch (const DbException&) {
+        // ends with the session
+    }
+}
+
+std::unique_ptr<SoleUse> SoleUse::take(Connection& server, const QString& name, QString* errorText)
+{
+    requireName(name);
+    if (server.backend() == Backend::Sqlite) {
+        std::unique_ptr<DatabaseFileLock> lock = DatabaseFileLock::acquire(sqlitePath(server.params(), name),
+                                                                           DatabaseFileLock::Mode::Exclusive, 0, errorText);
+        if (!lock)
+            return nullptr;
+        return std::unique_ptr<SoleUse>(new SoleUse(std::move(lock), nullptr, name));
+    }
+    requireNoTransaction(server);
+    const QString serverName = serverDatabaseName(Backend::Postgres, name);
+    server.exec(QStringLiteral("SELECT pg_advisory_lock(hashtext(?))"), {replacementLockKey(name)});
+    std::unique_ptr<SoleUse> use(new SoleUse(nullptr, &server, name));
+    server.execute(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS false").arg(serverName));
+    server.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname=? AND pid<>pg_backend_pid()"),
+                {serverName});
+    return use;
+}
+
+void SwapDatabase(Connection& server, const QString& name, const QString& staging)
+{
+    requireName(name);
+    requireName(staging);
+    requireNoTransaction(server);
+    if (!DatabaseExists(server, staging))
+        fail(QStringLiteral("database %1 does not exist").arg(staging));
+    if (server.backend() == Backend::Sqlite) {
+        const QString path = sqlitePath(server.params(), name);
+        const QString stagingPath = sqlitePath(server.params(), staging);
+        // The old file's journals would be read as the new file's.
+        removeJournals(path);
+        removeJournals(stagingPath);
+        renameOver(stagingPath, path);
+        return;
+    }
+    const QString serverName = serverDatabaseName(Backend::Postgres, name);
+    const QString previous = serverDatabaseName(Backend::Postgres, sideName(name, "old"));
+    {
+        Transaction tx(server);
+        server.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(serverName, previous));
+        server.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(serverDatabaseName(Backend::Postgres, staging), serverName));
+        tx.commit();
+    }
+    dropQuietly(server, previous);
+}
+
+void RecoverReplacement(Connection& server, const QString& name, bool removeStaging)
+{
+    requireName(name);
+    requireNoTransaction(server);
+    if (server.backend() == Backend::Sqlite)
+        recoverSqliteReplacement(server, name);
+    else
+        recoverPostgresReplacement(server, name, removeStaging);
 }
 
 bool DbObjectExists(Connection& connection, const QString& database, const QString& objectName)

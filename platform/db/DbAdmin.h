@@ -5,10 +5,13 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
 #include "platform/db/Connection.h"
 
 namespace lumora::db {
+
+class DatabaseFileLock;
 
 // A schema written once: its CREATE statements for one engine, in creation order.
 using SchemaStatements = std::function<QStringList(const Dialect&)>;
@@ -31,21 +34,67 @@ void CreateDatabase(Connection& server, const QString& name);
 // database that does not exist, an open transaction, a failed open).
 bool UseDatabase(Connection& connection, const QString& name);
 // Drops a database of the connection's server; errors (bad name, the connection's own database,
-// an open transaction, sessions still using it) are thrown to the caller.
+// an open transaction, sessions still using it, on either engine) are thrown to the caller.
 bool DropDatabase(Connection& connection, const QString& name);
 
-// Writes every table of the database into a SQLite file (replaced when it exists). SQLite
-// databases are copied as they are; PostgreSQL ones into a file made from the schema.
+// Writes every table of the database into a SQLite file (replaced when it exists), readable by
+// its owner only. SQLite databases are copied as they are; PostgreSQL ones into a file made from
+// the schema, every table read in one snapshot.
 bool BackupDatabase(Connection& server, const QString& name, const QString& filePath, const SchemaStatements& schema,
                     QString* errorText = nullptr);
-// Creates the database from a backup file: on SQLite the file becomes the database; on PostgreSQL
-// the database is created from the schema and every row copied. Never replaces an existing
-// database; a failed restore leaves nothing behind.
+// Creates the database from a backup file: on SQLite a copy of the file becomes the database
+// (readable by its owner only); on PostgreSQL the database is created from the schema and every
+// row copied. A file with a damaged page is refused. Never replaces an existing database; a failed
+// restore leaves nothing behind.
 bool RestoreDatabase(Connection& server, const QString& backupFile, const QString& name, const SchemaStatements& schema,
                      QString* errorText = nullptr);
 // Registers an existing SQLite database file under a name, as a restore of that file.
 bool AttachDatabase(Connection& server, const QString& databaseFile, const QString& name, const SchemaStatements& schema,
                     QString* errorText = nullptr);
+
+// Replacing a database under its name (a restore over an account set). The new contents are built
+// in a staging database (StagingDatabaseName, then RestoreDatabase); SwapDatabase puts it in the
+// place of the old one in one step while the caller has the database alone (SoleUse). Whatever
+// interrupts the work, the name stands for the old or the new database; RecoverReplacement tidies
+// what an interruption left.
+
+// A free name for the staging database of a replacement of `name`.
+QString StagingDatabaseName(const QString& name);
+
+// The database for the caller alone while it is replaced. On SQLite its lock is held exclusively:
+// refused (null, with the reason) while another connection of any program has the database open;
+// connections that open meanwhile wait until the object goes. On PostgreSQL the database is closed
+// to new connections and its other sessions are ended; it is open to connections again when the
+// object goes, which must happen before `server` goes.
+class SoleUse {
+public:
+    static std::unique_ptr<SoleUse> take(Connection& server, const QString& name, QString* errorText = nullptr);
+    ~SoleUse();
+    SoleUse(const SoleUse&) = delete;
+    SoleUse& operator=(const SoleUse&) = delete;
+
+private:
+    SoleUse(std::unique_ptr<DatabaseFileLock> lock, Connection* server, QString name);
+
+    std::unique_ptr<DatabaseFileLock> m_lock;
+    Connection* m_server;
+    QString m_name;
+};
+
+// Puts the staging database in the place of `name` in one step, the caller having `name` alone: on
+// SQLite the staging file is renamed over the old one; on PostgreSQL both renames run in one
+// transaction and the replaced database is dropped afterwards. Errors are thrown; `name` then still
+// stands for the old database.
+void SwapDatabase(Connection& server, const QString& name, const QString& staging);
+
+// Tidies what an interrupted replacement of `name` left: a database whose only copy was set aside
+// under a side name ("<name>_old…", by earlier versions) is put back under its name, a database
+// left closed to connections is opened again, and set-aside copies, staging databases and partial
+// copies of the name are removed. Nothing is touched while another connection has the embedded
+// database open or while a replacement of it runs on the server (PostgreSQL; `server` must then be
+// on the database the replacement works from). Staging databases on a server are removed only with
+// `removeStaging`: another workstation may be building one.
+void RecoverReplacement(Connection& server, const QString& name, bool removeStaging);
 
 // Ends the other sessions using a database (PostgreSQL; SQLite keeps no sessions). `confirm` is
 // asked only when there are any; false when it declines.

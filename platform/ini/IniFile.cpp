@@ -1,12 +1,13 @@
 #include "platform/ini/IniFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
+
+#include "platform/core/PrivateFiles.h"
 
 namespace lumora {
 
@@ -178,11 +179,14 @@ bool IniFile::deleteKey(const QString& section, const QString& key)
 bool IniFile::save() const
 {
     const QFileInfo info(m_path);
-    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath()))
+    if (!MakePrivateFolder(info.absolutePath()))
         return false;
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // A settings file holds logins: made readable by its owner only; one that exists keeps its rights.
+    if (!info.exists())
+        file.setPermissions(kOwnerOnlyFile);
     QByteArray out;
     for (const Section& s : m_sections) {
         if (!out.isEmpty())

@@ -136,7 +136,30 @@ bool TStartup::OpenServer(const QString& server, const QString& user, const QStr
     } catch (const db::DbException&) {
         return false;
     }
+    RecoverInterruptedRestores();
     return true;
+}
+
+void TStartup::RecoverInterruptedRestores()
+{
+    db::Connection& cat = catalogue();
+    QStringList names;
+    try {
+        QSqlQuery rows = cat.exec(QStringLiteral("SELECT DBName FROM AccountInfo"));
+        while (rows.next())
+            names << rows.value(0).toString().trimmed();
+    } catch (const db::DbException&) {
+        return;
+    }
+    for (const QString& name : names) {
+        if (!db::isValidDatabaseName(name))
+            continue;
+        try {
+            db::RecoverReplacement(cat, name, false);
+        } catch (const db::DbException&) {
+            // The next restore of the account set tidies it.
+        }
+    }
 }
 
 TStartup::SavedSession TStartup::saveSession()
@@ -158,11 +181,25 @@ void TStartup::restoreSession(const SavedSession& saved)
     m_context.AccountOptions = saved.options;
 }
 
-bool TStartup::OpenAccountSet(const TAccountOptions& row, QString* errorText)
+bool TStartup::OpenAccountSet(const TAccountOptions& row, QString* errorText, bool* newerVersion)
 {
     const SavedSession saved = saveSession();
     QString error;
-    if (!m_dm.OpenAccountConnection(row.DBName, &error)) {
+    bool newer = false;
+    if (m_dm.OpenAccountConnection(row.DBName, &error)) {
+        try {
+            // This program's statements do not know a newer program's tables and rows.
+            const QString version = db::GetDatabaseVersion(m_dm.PADOConnetion1);
+            newer = accountdb::IsNewerThanProgram(version);
+            if (newer)
+                error = Translate("该帐套的版本%1高于本程序的版本%2，请使用新版本的程序").arg(version, accountdb::ProgramVersion());
+        } catch (const db::DbException&) {
+            // an account set without a version is the upgrade's concern
+        }
+    }
+    if (newerVersion)
+        *newerVersion = newer;
+    if (!error.isEmpty() || !m_dm.PADOConnetion1.isOpen()) {
         restoreSession(saved);
         if (errorText)
             *errorText = error;

@@ -76,8 +76,9 @@ public:
     bool OpenServer(const QString& server, const QString& user, const QString& password);
     // Opens the shared connection on an account set. On success AccountOptions becomes the row;
     // on failure the previous connection is opened again, AccountOptions stays and *errorText says
-    // why.
-    bool OpenAccountSet(const TAccountOptions& row, QString* errorText = nullptr);
+    // why. An account set of a newer program (its version above ProgramVersion) is not worked on:
+    // *newerVersion is set and *errorText names both versions in the screen's language.
+    bool OpenAccountSet(const TAccountOptions& row, QString* errorText = nullptr, bool* newerVersion = nullptr);
     // What the shared connection was on, to return to it when a wizard is left without a login.
     struct SavedSession {
         db::DataModuleSettings settings;
@@ -88,6 +89,10 @@ public:
     SavedSession saveSession();
     void restoreSession(const SavedSession& saved);
 
+    // Puts back what restores of the server's account sets left when they were interrupted (a
+    // crash, a kill): an account set whose only copy stands under a side name, one left closed to
+    // connections, side copies and partial files (RecoverReplacement). OpenServer runs it.
+    void RecoverInterruptedRestores();
     // Creates the default account set from Data/Vesk.dat when the catalogue lists none of this
     // edition; failures are shown and leave no catalogue row.
     void CreateDemoAccount();

@@ -333,8 +333,12 @@ void TfrmUseAccount::suibtNextClick()
         return;
     const TAccountOptions chosen = *row;
     QString error;
-    if (!m_startup.OpenAccountSet(chosen, &error)) {
-        ShowError(Translate("连接") + QStringLiteral(" ") + Translate("失败") + QStringLiteral("！"), error);
+    bool newer = false;
+    if (!m_startup.OpenAccountSet(chosen, &error, &newer)) {
+        if (newer)
+            ShowError(error);
+        else
+            ShowError(Translate("连接") + QStringLiteral(" ") + Translate("失败") + QStringLiteral("！"), error);
         return;
     }
     SelectAccountFlag = true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
@@ -348,6 +349,23 @@ TEST_P(TemplateSetTest, DemonstrationGoodsAreConsistent)
         const QImage image = QImage::fromData(bytes, "JPEG");
         EXPECT_FALSE(image.isNull());
         EXPECT_GE(qMin(image.width(), image.height()), 100);
+    }
+}
+
+// The shipped files are single files in the rollback-journal mode: a WAL file is not read whole
+// from a read-only folder, and a copy of it alone may lack its latest pages. Bytes 18 and 19 of
+// the header say the mode (1: rollback journal, 2: WAL).
+TEST(ShippedSets, AreInTheSameJournalModeAsTheEmptySet)
+{
+    for (const char* name : {"Vesk.dat", "yszt.dat", "Upgrade.dat"}) {
+        SCOPED_TRACE(name);
+        QFile file(templatePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray header = file.read(20);
+        ASSERT_EQ(header.size(), 20);
+        EXPECT_EQ(header.at(18), 1);
+        EXPECT_EQ(header.at(19), 1);
+        EXPECT_FALSE(QFileInfo::exists(file.fileName() + QStringLiteral("-wal")));
     }
 }
 

@@ -2,8 +2,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QThread>
 
+#include <atomic>
+#include <stdexcept>
+
+#include "accountdb/AccountDatabase.h"
 #include "accountdb/Schema.h"
 #include "accountdb/UpgradePack.h"
 #include "backoffice/admin/AccountAdmin.h"
@@ -12,16 +20,47 @@
 #include "platform/db/DbAdmin.h"
 #include "tests/accountdb/DatabaseShape.h"
 #include "tests/backoffice/admin/AdminTestSupport.h"
+#include "tests/support/DamagedFile.h"
+#include "tests/support/Workstations.h"
 
 using namespace lumora;
 using namespace lumora::admin;
 
 namespace {
 
+// The rights of the group and of everybody else.
+constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+bool ownerOnly(const QString& path)
+{
+    const QFileDevice::Permissions rights = QFileInfo(path).permissions();
+    return (rights & QFileDevice::ReadOwner) && !(rights & kOthers);
+}
+
 class AccountAdminTest : public test::AdminTest {
 protected:
     QString standby() const { return backend() == db::Backend::Postgres ? QStringLiteral("postgres") : QString(); }
     QString file(const QString& name) { return QDir(scratch().folder()).filePath(name); }
+    QString keptFolder() { return file(QStringLiteral("Backup")); }
+    RestoreTargets targets() { return RestoreTargets{standby(), keptFolder(), {}, {}}; }
+    QStringList keptFiles() { return QDir(keptFolder()).entryList(QDir::Files); }
+    // The server a restore works from: a database beside the account set (PostgreSQL), the folder (SQLite).
+    std::unique_ptr<db::Connection> server()
+    {
+        auto connection = std::make_unique<db::Connection>(backend() == db::Backend::Postgres
+                                                               ? db::databaseParams(conn().params(), standby())
+                                                               : conn().params(),
+                                                           QStringLiteral("server"));
+        if (backend() == db::Backend::Postgres) {
+            EXPECT_TRUE(connection->open());
+        }
+        return connection;
+    }
+    // Every table of the account set with its rows.
+    test::DatabaseShape everything() { return test::ShapeOf(conn(), test::QueryRows(conn(), conn().dialect().listTablesSql())); }
+    int users(const QString& userNo) { return count(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE UserNo=?"), {userNo}); }
+    void addZhao() { conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('003', 'zhao', '赵')")); }
     void touch(const QString& path, const QByteArray& bytes = "x")
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -32,9 +71,12 @@ protected:
     // Nothing but the account set's own database is left from a restore: no temporary copy.
     void expectNoWorkDatabaseLeft()
     {
-        if (backend() == db::Backend::Sqlite)
+        if (backend() == db::Backend::Sqlite) {
             EXPECT_EQ(QDir(scratch().folder()).entryList({QStringLiteral("*.db")}, QDir::Files).size(), 1);
-        else
+            EXPECT_EQ(QDir(scratch().folder())
+                          .entryList({QStringLiteral("*_new*"), QStringLiteral("*_old*"), QStringLiteral("*.part")}, QDir::Files),
+                      QStringList());
+        } else
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname LIKE ?"),
                             {scratch().name().toLower() + QStringLiteral("\\_%")}),
                       0);
@@ -70,14 +112,14 @@ TEST_P(AccountAdminTest, BackupAndRestoreRoundTripOverTheAccountSetItself)
 
     // A file that is no backup changes nothing.
     touch(file(QStringLiteral("broken.dat")), "not a database");
-    EXPECT_EQ(RestoreAccountSet(conn(), options.DBName, file(QStringLiteral("broken.dat")), standby(), {}, &error),
-              RestoreResult::Failed);
-    EXPECT_FALSE(error.isEmpty());
+    RestoreReport report = RestoreAccountSet(conn(), options.DBName, file(QStringLiteral("broken.dat")), targets());
+    EXPECT_EQ(report.result, RestoreResult::Failed);
+    EXPECT_FALSE(report.reason.isEmpty());
     ASSERT_TRUE(conn().isOpen()) << "back on the account set";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE UserNo='003'")), 1);
 
-    ASSERT_EQ(RestoreAccountSet(conn(), options.DBName, backup, standby(), {}, &error), RestoreResult::Restored)
-        << error.toStdString();
+    report = RestoreAccountSet(conn(), options.DBName, backup, targets());
+    ASSERT_EQ(report.result, RestoreResult::Restored) << report.reason.toStdString() << report.detail.toStdString();
     ASSERT_TRUE(conn().isOpen());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE UserNo='003'")), 0);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Password FROM JBUser WHERE UserNo='002'")).toString(), QStringLiteral("it's"));
@@ -114,10 +156,29 @@ TEST_P(AccountAdminTest, BackupNeverOverwritesADatabaseFile)
     EXPECT_TRUE(BackupAccountSet(conn(), options.DBName, folder.filePath(QStringLiteral("set.dat")), nullptr)) << "other names do";
 }
 
-// A database file that is no account set (another program's file, the upgrade pack) is refused:
-// restoring it would leave an account set nobody can log in to, and the old one gone.
-TEST_P(AccountAdminTest, RestoreRefusesADatabaseThatIsNoAccountSet)
+// Every file that is no sound account set of this program is refused before anything is touched:
+// no database file at all, a damaged one, a database that is no account set (another program's
+// file, the upgrade pack, a set without operators), and an account set of a newer program (its
+// version row, or a column this program's tables lack, whose values would be dropped on a server).
+TEST_P(AccountAdminTest, RestoreRefusesBadFilesAndChangesNothing)
 {
+    const QString good = file(QStringLiteral("good.dat"));
+    QString error;
+    ASSERT_TRUE(BackupAccountSet(conn(), options.DBName, good, &error)) << error.toStdString();
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = goodFile.readAll();
+    goodFile.close();
+    // A copy of the good backup changed by a statement.
+    const auto changedCopy = [&](const QString& name, const QString& statement) {
+        const QString path = file(name);
+        touch(path, bytes);
+        db::Connection copy(db::ConnectionParams::sqliteFile(path), QStringLiteral("changed-") + name);
+        EXPECT_TRUE(copy.open());
+        copy.exec(statement);
+        copy.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        return path;
+    };
     const QString foreign = file(QStringLiteral("foreign.dat"));
     {
         db::Connection other(db::ConnectionParams::sqliteFile(foreign), QStringLiteral("foreign-file"));
@@ -127,17 +188,75 @@ TEST_P(AccountAdminTest, RestoreRefusesADatabaseThatIsNoAccountSet)
         other.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
     }
     const QString pack = file(QStringLiteral("Upgrade.dat"));
-    QString error;
     ASSERT_TRUE(accountdb::BuildUpgradePack(pack, accountdb::AccountSource::builtIn(), &error)) << error.toStdString();
-    for (const QString& wrong : {foreign, pack}) {
-        SCOPED_TRACE(wrong.toStdString());
-        error.clear();
-        EXPECT_EQ(RestoreAccountSet(conn(), options.DBName, wrong, standby(), {}, &error), RestoreResult::Failed);
-        EXPECT_FALSE(error.isEmpty());
+    const QString picture = file(QStringLiteral("picture.dat"));
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture, "PNG"));
+    const QString damaged = file(QStringLiteral("damaged.dat"));
+    touch(damaged, bytes);
+    ASSERT_TRUE(test::DamageRootPage(damaged, QStringLiteral("XTSqlField")));
+    const auto cut = [&](const QString& name, int percent) {
+        touch(file(name), bytes.left(bytes.size() * percent / 100));
+        return file(name);
+    };
+
+    const struct {
+        const char* name;
+        QString path;
+        RestoreFault fault;
+    } cases[] = {
+        {"empty",
+         [&] {
+             touch(file(QStringLiteral("empty.dat")), QByteArray());
+             return file(QStringLiteral("empty.dat"));
+         }(),
+         RestoreFault::NotABackup},
+        {"random",
+         [&] {
+             touch(file(QStringLiteral("random.dat")), test::RandomBytes(65536));
+             return file(QStringLiteral("random.dat"));
+         }(),
+         RestoreFault::NotABackup},
+        {"a picture", picture, RestoreFault::NotABackup},
+        {"random behind a database header",
+         [&] {
+             touch(file(QStringLiteral("header.dat")), QByteArray("SQLite format 3", 16) + test::RandomBytes(65536));
+             return file(QStringLiteral("header.dat"));
+         }(),
+         RestoreFault::Damaged},
+        {"cut at 50 %", cut(QStringLiteral("cut50.dat"), 50), RestoreFault::Damaged},
+        {"cut at 99 %", cut(QStringLiteral("cut99.dat"), 99), RestoreFault::Damaged},
+        {"one damaged page", damaged, RestoreFault::Damaged},
+        {"another program's database", foreign, RestoreFault::NoAccountSet},
+        {"the upgrade pack", pack, RestoreFault::NoAccountSet},
+        {"no operators", changedCopy(QStringLiteral("nobody.dat"), QStringLiteral("DELETE FROM JBUser")), RestoreFault::NoAccountSet},
+        {"a newer version row",
+         changedCopy(QStringLiteral("newer.dat"), QStringLiteral("INSERT INTO XTUpgrade (UpgradeID, CurrVersion) VALUES (99, '9.9')")),
+         RestoreFault::NewerVersion},
+        {"a newer column",
+         changedCopy(QStringLiteral("column.dat"), QStringLiteral("ALTER TABLE JBUser ADD COLUMN Badge TEXT DEFAULT 'gold'")),
+         RestoreFault::UnknownColumns},
+    };
+    const test::DatabaseShape before = everything();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RestoreReport report = RestoreAccountSet(conn(), options.DBName, c.path, targets());
+        EXPECT_EQ(report.result, RestoreResult::Failed);
+        EXPECT_EQ(report.fault, c.fault);
+        EXPECT_FALSE(report.reason.isEmpty());
         ASSERT_TRUE(conn().isOpen());
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser")), 2) << "the account set is as it was";
+        test::ExpectSameShape(everything(), before);
+        expectNoWorkDatabaseLeft();
+        EXPECT_EQ(keptFiles(), QStringList()) << "nothing was replaced, so nothing is kept";
     }
-    expectNoWorkDatabaseLeft();
+    // The refusals name what is wrong; a newer backup names both versions.
+    QString reason;
+    EXPECT_EQ(CheckBackupFile(file(QStringLiteral("newer.dat")), &reason), RestoreFault::NewerVersion);
+    EXPECT_EQ(reason, QStringLiteral("备份文件的版本9.9高于本程序的版本%1").arg(accountdb::ProgramVersion()));
+    EXPECT_EQ(CheckBackupFile(file(QStringLiteral("column.dat")), &reason), RestoreFault::UnknownColumns);
+    EXPECT_TRUE(reason.contains(QLatin1String("JBUser.Badge"))) << reason.toStdString();
+    EXPECT_EQ(CheckBackupFile(good, &reason), RestoreFault::None);
 }
 
 TEST_P(AccountAdminTest, RestoreWithOtherSessionsNeedsConsent)
@@ -149,19 +268,211 @@ TEST_P(AccountAdminTest, RestoreWithOtherSessionsNeedsConsent)
     conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('003', 'zhao', '赵')"));
     std::unique_ptr<db::Connection> other = scratch().connect();
     int asked = 0;
-    QString error;
-    EXPECT_EQ(RestoreAccountSet(conn(), options.DBName, backup, standby(), [&asked] { ++asked; return false; }, &error),
-              RestoreResult::SessionsKept);
+    RestoreTargets declined = targets();
+    declined.confirmKill = [&asked] {
+        ++asked;
+        return false;
+    };
+    EXPECT_EQ(RestoreAccountSet(conn(), options.DBName, backup, declined).result, RestoreResult::SessionsKept);
     EXPECT_EQ(asked, 1);
     ASSERT_TRUE(conn().isOpen());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE UserNo='003'")), 1) << "nothing restored";
     EXPECT_TRUE(db::ConnectionAlive(*other));
 
-    EXPECT_EQ(RestoreAccountSet(conn(), options.DBName, backup, standby(), [&asked] { ++asked; return true; }, &error),
-              RestoreResult::Restored)
-        << error.toStdString();
+    RestoreTargets agreed = targets();
+    agreed.confirmKill = [&asked] {
+        ++asked;
+        return true;
+    };
+    const RestoreReport report = RestoreAccountSet(conn(), options.DBName, backup, agreed);
+    EXPECT_EQ(report.result, RestoreResult::Restored) << report.detail.toStdString();
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE UserNo='003'")), 0);
+}
+
+// The replaced account set is kept as a dated backup, so that a restore of the wrong file can be
+// undone; backups, the kept one and the restored set are readable by their owner only.
+TEST_P(AccountAdminTest, RestoreKeepsTheReplacedSetAsADatedBackupReadableByItsOwnerOnly)
+{
+    const QString backup = file(QStringLiteral("set.dat"));
+    ASSERT_TRUE(BackupAccountSet(conn(), options.DBName, backup, nullptr));
+    EXPECT_TRUE(ownerOnly(backup));
+    // A backup handed around with wider rights.
+    ASSERT_TRUE(
+        QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    addZhao();
+
+    const RestoreReport report = RestoreAccountSet(conn(), options.DBName, backup, targets());
+    ASSERT_EQ(report.result, RestoreResult::Restored) << report.detail.toStdString();
+    EXPECT_EQ(users(QStringLiteral("003")), 0);
+    EXPECT_EQ(QFileInfo(report.keptFile).absolutePath(), QFileInfo(keptFolder()).absoluteFilePath());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1_\\d{8}-\\d{6}\\.dat$").arg(options.DBName))
+                    .match(QFileInfo(report.keptFile).fileName())
+                    .hasMatch())
+        << report.keptFile.toStdString();
+    EXPECT_TRUE(ownerOnly(report.keptFile));
+    EXPECT_FALSE(QFileInfo(keptFolder()).permissions() & kOthers) << "the folder made for it too";
+    if (backend() == db::Backend::Sqlite) {
+        EXPECT_TRUE(ownerOnly(conn().params().databaseName)) << "the restored account set";
+    }
+
+    // Restoring the kept file undoes the restore.
+    const RestoreReport undo = RestoreAccountSet(conn(), options.DBName, report.keptFile, targets());
+    ASSERT_EQ(undo.result, RestoreResult::Restored) << undo.detail.toStdString();
+    EXPECT_EQ(users(QStringLiteral("003")), 1);
+    EXPECT_EQ(keptFiles().size(), 2);
+    expectNoWorkDatabaseLeft();
+}
+
+// On the embedded store other users cannot be ended: a restore while another connection (another
+// window, another instance of the program) has the account set open is refused, and that
+// connection's later work stays in the account set.
+TEST_P(AccountAdminTest, EmbeddedRestoreIsRefusedWhileAnotherConnectionHasTheSetOpen)
+{
+    if (backend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "a server's sessions are ended with consent";
+    const QString backup = file(QStringLiteral("set.dat"));
+    ASSERT_TRUE(BackupAccountSet(conn(), options.DBName, backup, nullptr));
+    std::unique_ptr<db::Connection> other = scratch().connect();
+    int asked = 0;
+    RestoreTargets t = targets();
+    t.confirmKill = [&asked] {
+        ++asked;
+        return true;
+    };
+    EXPECT_EQ(RestoreAccountSet(conn(), options.DBName, backup, t).result, RestoreResult::SessionsKept);
+    EXPECT_EQ(asked, 0) << "nothing to ask: they cannot be ended";
+    ASSERT_TRUE(conn().isOpen());
+    expectNoWorkDatabaseLeft();
+    EXPECT_EQ(keptFiles(), QStringList());
+
+    other->execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('003', 'zhao', '赵')"));
+    EXPECT_EQ(users(QStringLiteral("003")), 1) << "the other connection's later work is in the account set";
+    other.reset();
+    EXPECT_EQ(RestoreAccountSet(conn(), options.DBName, backup, t).result, RestoreResult::Restored) << "once it has left";
+    EXPECT_EQ(users(QStringLiteral("003")), 0);
+}
+
+// An interruption at any step (a crash: only destructors run) leaves the account set openable by
+// its name with its old data, or with the new data once the swap is done; the next restore tidies
+// what was left, and so does the start of the program.
+TEST_P(AccountAdminTest, AnInterruptedRestoreLeavesTheOldOrTheNewSetUnderItsName)
+{
+    const QString backup = file(QStringLiteral("set.dat"));
+    ASSERT_TRUE(BackupAccountSet(conn(), options.DBName, backup, nullptr));
+    const struct {
+        RestoreStep step;
+        bool restored;
+    } cases[] = {{RestoreStep::Staged, false}, {RestoreStep::Kept, false}, {RestoreStep::ShutOut, false}, {RestoreStep::Swapped, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        addZhao();
+        RestoreTargets t = targets();
+        t.onStep = [&c](RestoreStep step) {
+            if (step == c.step)
+                throw std::runtime_error("interrupted");
+        };
+        EXPECT_THROW(RestoreAccountSet(conn(), options.DBName, backup, t), std::runtime_error);
+        {
+            std::unique_ptr<db::Connection> byName = scratch().connect();
+            EXPECT_EQ(byName->scalar(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE UserNo='003'")).toInt(), c.restored ? 0 : 1);
+        }
+        // The start of the program tidies the embedded store's leftovers; a server's staging
+        // database waits for the next restore, which may be running on another workstation.
+        db::RecoverReplacement(*server(), options.DBName, false);
+        if (backend() == db::Backend::Sqlite)
+            expectNoWorkDatabaseLeft();
+        ASSERT_TRUE(conn().open());
+        if (c.restored)
+            addZhao();
+        const RestoreReport again = RestoreAccountSet(conn(), options.DBName, backup, targets());
+        EXPECT_EQ(again.result, RestoreResult::Restored) << again.detail.toStdString();
+        EXPECT_EQ(users(QStringLiteral("003")), 0);
+        expectNoWorkDatabaseLeft();
+        conn().execute(QStringLiteral("DELETE FROM JBUser WHERE UserNo='003'"));
+    }
+}
+
+// A workstation that connects again while a long restore copies is ended right before the swap,
+// instead of making the restore fail at its very end.
+TEST_P(AccountAdminTest, AWorkstationThatConnectsDuringTheRestoreIsEndedBeforeTheSwap)
+{
+    if (backend() != db::Backend::Postgres)
+        GTEST_SKIP() << "the embedded store refuses connections while it is replaced";
+    const QString backup = file(QStringLiteral("set.dat"));
+    ASSERT_TRUE(BackupAccountSet(conn(), options.DBName, backup, nullptr));
+    addZhao();
+    std::unique_ptr<db::Connection> late;
+    RestoreTargets t = targets();
+    t.onStep = [&](RestoreStep step) {
+        if (step == RestoreStep::Staged) {
+            late = scratch().connect();
+            late->exec(QStringLiteral("SELECT 1"));
+        }
+    };
+    const RestoreReport report = RestoreAccountSet(conn(), options.DBName, backup, t);
+    EXPECT_EQ(report.result, RestoreResult::Restored) << report.detail.toStdString();
+    ASSERT_NE(late, nullptr);
+    EXPECT_FALSE(db::ConnectionAlive(*late));
+    EXPECT_EQ(users(QStringLiteral("003")), 0);
+    expectNoWorkDatabaseLeft();
+}
+
+// A backup taken while another workstation approves documents is the account set at one moment:
+// on every backup the stock equals the signed sum of the approved lines.
+TEST_P(AccountAdminTest, ABackupTakenWhileOthersApproveIsOneSnapshot)
+{
+    conn().execute(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S1', '01', 'Main')"));
+    conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES ('G1', '01', 'Bolt')"));
+    conn().execute(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S1', 'G1', 0)"));
+    constexpr int kBackups = 3;
+    std::atomic<int> approved{0};
+    std::atomic<bool> done{false};
+    test::RunWorkstations(scratch().params(), 2, [&](int w, db::Connection& c) {
+        if (w == 0) {
+            // Each approval: the document, its line and the stock, in one transaction.
+            for (int n = 1; !done; ++n) {
+                db::Transaction tx(c);
+                const QString orderNo = QStringLiteral("QT%1").arg(n, 6, 10, QLatin1Char('0'));
+                const int out = n % 3 == 0 ? 1 : 0;
+                const double quantity = 1 + n % 4;
+                c.execute(QStringLiteral("INSERT INTO CKOtherInOut (OrderNo, InOutFlag, StoreNo, CheckFlag) VALUES (?, ?, 'S1', 1)"),
+                          {orderNo, out});
+                c.execute(QStringLiteral("INSERT INTO CKOtherInOutDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES (?, 1, 'G1', ?)"),
+                          {orderNo, quantity});
+                c.execute(QStringLiteral("UPDATE CKCurrStore SET Quantity=Quantity+? WHERE StoreNo='S1' AND GoodsNo='G1'"),
+                          {out ? -quantity : quantity});
+                tx.commit();
+                ++approved;
+            }
+            return;
+        }
+        while (approved < 20)
+            QThread::msleep(5);
+        for (int b = 0; b < kBackups; ++b) {
+            QString error;
+            if (!BackupAccountSet(c, options.DBName, file(QStringLiteral("busy%1.dat").arg(b)), &error))
+                ADD_FAILURE() << error.toStdString();
+        }
+        done = true;
+    });
+    for (int b = 0; b < kBackups; ++b) {
+        SCOPED_TRACE(b);
+        db::ConnectionParams params = db::ConnectionParams::sqliteFile(file(QStringLiteral("busy%1.dat").arg(b)));
+        params.readOnly = true;
+        db::Connection backup(params, QStringLiteral("busy-backup"));
+        ASSERT_TRUE(backup.open());
+        const double stock = backup.scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore")).toDouble();
+        const double lines = backup
+                                 .scalar(QStringLiteral(
+                                     "SELECT COALESCE(SUM(CASE WHEN h.InOutFlag=1 THEN -d.Quantity ELSE d.Quantity END), 0) "
+                                     "FROM CKOtherInOutDetail d JOIN CKOtherInOut h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1"))
+                                 .toDouble();
+        EXPECT_GT(backup.scalar(QStringLiteral("SELECT COUNT(*) FROM CKOtherInOut")).toInt(), 0);
+        EXPECT_EQ(backup.scalar(QStringLiteral("SELECT COUNT(*) FROM CKOtherInOut")).toInt(),
+                  backup.scalar(QStringLiteral("SELECT COUNT(*) FROM CKOtherInOutDetail")).toInt());
+        EXPECT_DOUBLE_EQ(stock, lines);
+    }
 }
 
 class AccountResetTest : public AccountAdminTest {

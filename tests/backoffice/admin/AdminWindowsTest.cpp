@@ -248,10 +248,32 @@ TEST_P(AdminWindowsTest, BackupThenRestoreThroughTheWindows)
     restore.btnStartClick();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE UserNo='002'")), 0) << "declined warning";
     EXPECT_TRUE(polling.isEmpty());
+    // A file that is no backup: one message, in the system's words, and the dialog stays.
+    const QString notABackup = QDir(scratch().folder()).filePath(QStringLiteral("notes.dat"));
+    {
+        QFile notes(notABackup);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("meeting at nine");
+    }
+    restore.dbeRestoreDir->setText(notABackup);
+    messages.clear();
     messages.answerYes();
     restore.btnStartClick();
-    EXPECT_EQ(messages.last().title, QStringLiteral("恢复数据已完成.系统将退出.请重新登陆！"));
-    EXPECT_EQ(polling, (QList<bool>{false, true})) << "polling paused during the restore";
+    ASSERT_EQ(messages.count(), 2) << messages.titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.last().title, QStringLiteral("恢复数据失败！出错原因：该文件不是备份文件"));
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_TRUE(restore.isVisible());
+
+    restore.dbeRestoreDir->setText(file);
+    messages.answerYes();
+    restore.btnStartClick();
+    // The closing message names the replaced data's dated backup.
+    const QStringList kept = QDir(admin.defaultBackupFolder).entryList({options.DBName + QStringLiteral("_*.dat")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(messages.last().title,
+              QStringLiteral("恢复数据已完成.原帐套数据已保存为：%1.系统将退出.请重新登陆！")
+                  .arg(QDir::toNativeSeparators(QDir(admin.defaultBackupFolder).filePath(kept.first()))));
+    EXPECT_EQ(polling, (QList<bool>{false, true, false, true})) << "polling paused during each restore";
     EXPECT_EQ(programEnds, 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE UserNo='002'")), 1);
     EXPECT_EQ(messages.pendingAnswers(), 0);
@@ -421,6 +443,11 @@ TEST_P(AdminWindowsTest, WindowsSpeakEnglish)
     TfrmDataBaseRestore restore(administrator(), admin);
     restore.show();
     walk(restore);
+    // A refused restore says why in English.
+    restore.dbeRestoreDir->setText(taken);
+    messages.answerYes();
+    restore.btnStartClick();
+    EXPECT_EQ(messages.last().title, QStringLiteral("Restore Data Failed!Cause of Error: The file is not a backup file"));
     TfrmSysTemReset reset(administrator(), admin);
     reset.show();
     walk(reset);

@@ -79,7 +79,12 @@ TEST_P(DataModuleTest, OpensCatalogueAndExistingAccountSetsOnly)
     ASSERT_TRUE(dm.openCatalogue(&error)) << "a second start finds the catalogue database";
     EXPECT_TRUE(ConnectionAlive(dm.catalogue()));
     if (backend() == Backend::Sqlite) {
+        // The data folder and the catalogue in it are readable by their owner only.
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         EXPECT_TRUE(QFileInfo::exists(m_home.filePath(QStringLiteral("Data/MSDB.db"))));
+        EXPECT_EQ(QFileInfo(m_home.filePath(QStringLiteral("Data/MSDB.db"))).permissions() & others, QFileDevice::Permissions());
+        EXPECT_EQ(QFileInfo(m_home.filePath(QStringLiteral("Data"))).permissions() & others, QFileDevice::Permissions());
     }
     EXPECT_EQ(dm.GetSqlDataPath(), QDir(m_home.filePath(QStringLiteral("Data"))).absolutePath() + QLatin1Char('/'));
 

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
+#include <atomic>
+#include <thread>
+
+#include "platform/db/DatabaseFileLock.h"
 #include "platform/db/DbAdmin.h"
+#include "tests/support/DamagedFile.h"
 #include "tests/support/ScratchDatabase.h"
 
 using namespace lumora::db;
@@ -17,6 +25,10 @@ const QStringList kPortableSchema = {
                    "Price {money}, Pic {blob}, Stamp {datetime}, Flag INTEGER)"),
     QStringLiteral("CREATE TABLE ItemLog (LogNo {identity}, ItemNo VARCHAR(20) NOT NULL REFERENCES Item (ItemNo), Note TEXT)"),
 };
+
+// The rights of the group and of everybody else.
+constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 QStringList schemaFor(const Dialect& dialect)
 {
@@ -79,6 +91,20 @@ protected:
         db->execute(QStringLiteral("CREATE TABLE Extra (Code VARCHAR(10), Amount DOUBLE PRECISION)"));
         db->execute(QStringLiteral("INSERT INTO Extra VALUES (?, ?)"), {QStringLiteral("x'"), 1.25});
         return name;
+    }
+
+    // The file of an embedded database.
+    QString fileOf(const QString& name) { return databaseParams(conn().params(), name).databaseName; }
+    int items(const QString& name) { return openDatabase(name)->scalar(QStringLiteral("SELECT COUNT(*) FROM Item")).toInt(); }
+    // The files of the embedded store's folder that belong to no database: side copies and partial files.
+    QStringList leftovers()
+    {
+        QStringList found;
+        for (const QString& file : QDir(sqliteFolder(conn().params())).entryList(QDir::Files)) {
+            if (file.contains(QLatin1String("_new")) || file.contains(QLatin1String("_old")) || file.endsWith(QLatin1String(".part")))
+                found << file;
+        }
+        return found;
     }
 
     QStringList m_created;
@@ -279,6 +305,169 @@ TEST_P(DbAdminTest, KillDatabaseUsersEndsOtherSessions)
     EXPECT_TRUE(ConnectionAlive(conn())) << "the caller's own session stays";
     EXPECT_TRUE(KillDatabaseUsers(conn(), scratch().name(), [&] { return ++asked, false; }));
     EXPECT_EQ(asked, 2) << "nobody left to ask about";
+}
+
+// Backups and the databases made from them hold the operators' passwords: readable by their owner
+// only, whatever rights the backup file was given on its way.
+TEST_P(DbAdminTest, BackupsAndRestoredDatabasesAreReadableByTheirOwnerOnly)
+{
+    const QString name = makeFilledDatabase();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("backup.dat"));
+    ASSERT_TRUE(BackupDatabase(conn(), name, file, schemaFor));
+    EXPECT_EQ(QFileInfo(file).permissions() & kOthers, QFileDevice::Permissions());
+    ASSERT_TRUE(
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QString restored = newName("restored");
+    QString error;
+    ASSERT_TRUE(RestoreDatabase(conn(), file, restored, schemaFor, &error)) << error.toStdString();
+    EXPECT_EQ(items(restored), 2);
+    if (backend() != Backend::Sqlite)
+        return;
+    const QString created = newName("created");
+    CreateDatabase(conn(), created);
+    for (const QString& database : {restored, created}) {
+        EXPECT_EQ(QFileInfo(fileOf(database)).permissions() & kOthers, QFileDevice::Permissions()) << database.toStdString();
+        EXPECT_TRUE(QFileInfo(fileOf(database)).permissions() & QFileDevice::ReadOwner);
+    }
+}
+
+// A page overwritten in the backup is found before the file becomes a database: here the index of
+// Item's key, which a copy of the rows by table scans would pass over.
+TEST_P(DbAdminTest, RestoreRefusesAFileWithADamagedPage)
+{
+    const QString name = makeFilledDatabase();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("backup.dat"));
+    ASSERT_TRUE(BackupDatabase(conn(), name, file, schemaFor));
+    ASSERT_TRUE(lumora::test::DamageRootPage(file, QStringLiteral("sqlite_autoindex_Item_1")));
+    const QString restored = newName("restored");
+    QString error;
+    EXPECT_FALSE(RestoreDatabase(conn(), file, restored, schemaFor, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(DatabaseExists(conn(), restored));
+    if (backend() == Backend::Sqlite) {
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+}
+
+// Like a server, the embedded store does not drop a database that another connection has open:
+// its work would go into a file that is gone.
+TEST_P(DbAdminTest, DropRefusesADatabaseInUse)
+{
+    const QString name = makeFilledDatabase();
+    {
+        auto other = openDatabase(name);
+        EXPECT_THROW(DropDatabase(conn(), name), DbException);
+        EXPECT_TRUE(DatabaseExists(conn(), name));
+        other->execute(QStringLiteral("INSERT INTO Item (ItemNo) VALUES ('I3')"));
+    }
+    EXPECT_EQ(items(name), 3);
+    EXPECT_TRUE(DropDatabase(conn(), name));
+    EXPECT_FALSE(DatabaseExists(conn(), name));
+    if (backend() == Backend::Sqlite) {
+        EXPECT_EQ(QDir(sqliteFolder(conn().params())).entryList({name + QStringLiteral("*")}, QDir::Files), QStringList());
+    }
+}
+
+// The staging database takes the name in one step, while the database is held alone: on the
+// embedded store nobody else may have it open, and a connection opened meanwhile waits and then
+// finds the new database; on a server the other sessions are ended and new ones refused.
+TEST_P(DbAdminTest, AReplacementTakesTheNameInOneStepWithTheDatabaseAlone)
+{
+    const QString name = makeFilledDatabase();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("backup.dat"));
+    ASSERT_TRUE(BackupDatabase(conn(), name, file, schemaFor));
+    const QString staging = StagingDatabaseName(name);
+    m_created << staging;
+    ASSERT_TRUE(RestoreDatabase(conn(), file, staging, schemaFor));
+    openDatabase(name)->execute(QStringLiteral("INSERT INTO Item (ItemNo) VALUES ('replaced')"));
+
+    auto other = openDatabase(name);
+    if (backend() == Backend::Sqlite) {
+        QString why;
+        EXPECT_EQ(SoleUse::take(conn(), name, &why), nullptr) << "another connection has it open";
+        EXPECT_FALSE(why.isEmpty());
+        other.reset();
+    }
+    std::atomic<int> seenByLate{-1};
+    std::thread late;
+    {
+        const std::unique_ptr<SoleUse> alone = SoleUse::take(conn(), name);
+        ASSERT_NE(alone, nullptr);
+        if (backend() == Backend::Postgres) {
+            EXPECT_FALSE(ConnectionAlive(*other)) << "ended";
+            Connection refused(databaseParams(conn().params(), name));
+            EXPECT_FALSE(refused.open()) << "closed to new connections";
+        } else {
+            late = std::thread([params = databaseParams(conn().params(), name), &seenByLate] {
+                Connection waiting(params);
+                if (waiting.open())
+                    seenByLate = waiting.scalar(QStringLiteral("SELECT COUNT(*) FROM Item")).toInt();
+            });
+            QThread::msleep(300);
+            EXPECT_EQ(seenByLate.load(), -1) << "a connection waits while the database is held";
+        }
+        SwapDatabase(conn(), name, staging);
+    }
+    if (late.joinable())
+        late.join();
+    if (backend() == Backend::Sqlite) {
+        EXPECT_EQ(seenByLate.load(), 2) << "and then finds the new database under the name";
+    }
+    EXPECT_FALSE(DatabaseExists(conn(), staging));
+    EXPECT_EQ(items(name), 2);
+    if (backend() == Backend::Sqlite) {
+        EXPECT_EQ(leftovers(), QStringList());
+    } else {
+        EXPECT_EQ(conn()
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname LIKE ?"),
+                              {name.toLower() + QStringLiteral("\\_%")})
+                      .toInt(),
+                  0);
+    }
+}
+
+// What an interrupted replacement left is tidied: the copy an earlier version set aside while the
+// name had none is put back, a database left closed to connections is opened, staging copies and
+// partial files go. A database someone has open is left alone.
+TEST_P(DbAdminTest, RecoveryPutsBackTheSetAsideDatabaseAndTidies)
+{
+    const QString name = makeFilledDatabase();
+    const QString setAside = name + QStringLiteral("_old0123456789ab");
+    const QString staged = name + QStringLiteral("_new0123456789ab");
+    m_created << setAside << staged;
+    if (backend() == Backend::Sqlite) {
+        ASSERT_TRUE(QFile::rename(fileOf(name), fileOf(setAside)));
+        ASSERT_TRUE(QFile::copy(fileOf(setAside), fileOf(staged)));
+        for (const QString& junk :
+             {fileOf(staged) + QStringLiteral("-wal"), fileOf(name) + QStringLiteral(".0123456789abcdef0123456789abcdef.part")}) {
+            QFile f(junk);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        {
+            // A replacement running elsewhere holds the name.
+            const auto held = DatabaseFileLock::acquire(fileOf(name), DatabaseFileLock::Mode::Shared, 0);
+            ASSERT_NE(held, nullptr);
+            RecoverReplacement(conn(), name, false);
+            EXPECT_FALSE(QFileInfo::exists(fileOf(name)));
+            EXPECT_EQ(leftovers().size(), 4);
+        }
+        RecoverReplacement(conn(), name, false);
+        EXPECT_EQ(leftovers(), QStringList());
+    } else {
+        conn().execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(name.toLower(), setAside.toLower()));
+        CreateDatabase(conn(), staged);
+        RecoverReplacement(conn(), name, false);
+        EXPECT_TRUE(DatabaseExists(conn(), staged)) << "another workstation may be building it";
+        conn().execute(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS false").arg(name.toLower()));
+        RecoverReplacement(conn(), name, true);
+        EXPECT_FALSE(DatabaseExists(conn(), staged));
+        EXPECT_FALSE(DatabaseExists(conn(), setAside));
+    }
+    ASSERT_TRUE(DatabaseExists(conn(), name));
+    EXPECT_EQ(items(name), 2) << "the set-aside copy is the database again, and open to connections";
 }
 
 LUMORA_INSTANTIATE_BACKENDS(DbAdminTest);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/ini/IniFile.h"
@@ -8,6 +9,10 @@
 using lumora::IniFile;
 
 namespace {
+
+// The rights of the group and of everybody else.
+constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 QByteArray readAll(const QString& path)
 {
@@ -70,4 +75,27 @@ TEST(IniFile, FailedSaveIsReportedAndKeepsValueInMemory)
     IniFile ini(dir.filePath(QStringLiteral("file/inside.ini")));
     EXPECT_FALSE(ini.writeString(QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")));
     EXPECT_EQ(ini.readString(QStringLiteral("A"), QStringLiteral("b")), QStringLiteral("c"));
+}
+
+// The settings file holds the server login: a new one (and the folder made for it) is readable by
+// its owner only; a file that exists keeps the rights its owner gave it.
+TEST(IniFile, NewSettingsFilesAreReadableByTheirOwnerOnly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("home/ConfigServer.ini"));
+    IniFile ini(path);
+    ASSERT_TRUE(ini.writeString(QStringLiteral("SysSet"), QStringLiteral("admpsw"), QStringLiteral("secret")));
+    EXPECT_EQ(QFileInfo(path).permissions() & kOthers, QFileDevice::Permissions());
+    EXPECT_TRUE(QFileInfo(path).permissions() & QFileDevice::ReadOwner);
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("home"))).permissions() & kOthers, QFileDevice::Permissions());
+
+    const QString shared = dir.filePath(QStringLiteral("AutoConfig.ini"));
+    QFile f(shared);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QFileDevice::Permissions chosen = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+        | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(shared, chosen));
+    ASSERT_TRUE(IniFile(shared).writeString(QStringLiteral("Main"), QStringLiteral("CustomerNo"), QStringLiteral("1")));
+    EXPECT_EQ(QFileInfo(shared).permissions() & (chosen | kOthers), chosen);
 }

@@ -115,7 +115,11 @@ TEST(DocumentTemplates, ShippedInTheAccountSets)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::vector<DocumentPrintLayout> layouts = ParseDocumentPrintLayouts(QString::fromUtf8(file.readAll()));
 
-    db::Connection set(db::ConnectionParams::sqliteFile(QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("Vesk.dat"))));
+    // Read as it ships: a writable connection would turn the shipped file into WAL mode.
+    db::ConnectionParams shipped = db::ConnectionParams::sqliteFile(
+        QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("Vesk.dat")));
+    shipped.readOnly = true;
+    db::Connection set(shipped);
     ASSERT_TRUE(set.open());
     for (const DocumentPrintLayout& layout : layouts) {
         SCOPED_TRACE(layout.moduleNo.toStdString());

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -435,6 +436,75 @@ TEST_P(StartupRoadTest, WizardFromTheMainWindowKeepsTheAccountSetInUse)
     EXPECT_EQ(startup->PADOConnetion1().params().databaseName, demoDatabase);
     EXPECT_TRUE(db::DbObjectExists(startup->PADOConnetion1(), QString(), QStringLiteral("JBUser")));
     EXPECT_EQ(startup->context().SessionUser.UserNo, QStringLiteral("001"));
+}
+
+// An account set of a newer program is not worked on: the wizard names both versions and stays
+// on the list, with the account set in use kept.
+TEST_P(StartupRoadTest, AnAccountSetOfANewerProgramIsNotOpened)
+{
+    openServerWithDemo();
+    db::Connection& cat = startup->catalogue();
+    const QString newer = name("Newer");
+    QString error;
+    ASSERT_TRUE(
+        CreateAccountSet(cat, QStringLiteral("Newer"), newer, installed.filePath(QStringLiteral("Vesk.dat")), false, QString(), &error))
+        << error.toStdString();
+    {
+        db::Connection set(startup->DMFM().settings().databaseParams(newer));
+        ASSERT_TRUE(set.open());
+        set.execute(QStringLiteral("INSERT INTO XTUpgrade (UpgradeID, CurrVersion) VALUES (99, '9.9')"));
+    }
+    ASSERT_TRUE(startup->OpenAccountSet(AccountSetRowByDbName(cat, config.demoDatabaseName)));
+
+    TfrmUseAccount w(*startup);
+    w.setPage(tbsSelectAccount);
+    w.show();
+    w.selectAccountSet(newer);
+    messages.clear();
+    w.suibtNextClick();
+    EXPECT_EQ(w.page(), tbsSelectAccount);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().title,
+              QStringLiteral("该帐套的版本9.9高于本程序的版本%1，请使用新版本的程序").arg(accountdb::ProgramVersion()));
+    EXPECT_FALSE(w.SelectAccountFlag);
+    EXPECT_EQ(startup->context().AccountOptions.DBName, config.demoDatabaseName);
+    EXPECT_TRUE(db::DbObjectExists(startup->PADOConnetion1(), QString(), QStringLiteral("JBUser")));
+    EXPECT_EQ(startup->PADOConnetion1().params().databaseName,
+              startup->DMFM().settings().databaseParams(config.demoDatabaseName).databaseName);
+}
+
+// A restore of an earlier version that was interrupted between its two renames left the account
+// set only under a side name: the next start puts it back, and tidies the embedded store's
+// staging copies (a server's wait for the next restore, which may be running elsewhere).
+TEST_P(StartupRoadTest, AStartPutsBackAnAccountSetWhoseOnlyCopyWasSetAside)
+{
+    openServerWithDemo();
+    const QString demo = config.demoDatabaseName;
+    const QString setAside = demo + QStringLiteral("_old0123456789ab");
+    const QString staging = demo + QStringLiteral("_new0123456789ab");
+    db::Connection& cat = startup->catalogue();
+    if (backend() == db::Backend::Sqlite) {
+        const QString file = startup->DMFM().settings().databaseParams(demo).databaseName;
+        ASSERT_TRUE(QFile::rename(file, startup->DMFM().settings().databaseParams(setAside).databaseName));
+        ASSERT_TRUE(QFile::copy(startup->DMFM().settings().databaseParams(setAside).databaseName,
+                                startup->DMFM().settings().databaseParams(staging).databaseName));
+    } else {
+        cat.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(demo.toLower(), setAside.toLower()));
+        db::CreateDatabase(cat, staging);
+    }
+    ASSERT_FALSE(db::DatabaseExists(cat, demo));
+
+    startup = makeStartup();
+    ASSERT_TRUE(startup->OpenServer(startup->iniServerName(), startup->iniUser(), startup->iniPassword()));
+    db::Connection& again = startup->catalogue();
+    EXPECT_TRUE(db::DatabaseExists(again, demo));
+    EXPECT_FALSE(db::DatabaseExists(again, setAside));
+    EXPECT_EQ(db::DatabaseExists(again, staging), backend() == db::Backend::Postgres);
+    ASSERT_TRUE(startup->OpenAccountSet(AccountSetRowByDbName(again, demo)));
+    EXPECT_EQ(startup->PADOConnetion1().scalar(QStringLiteral("SELECT UserName FROM JBUser WHERE UserNo='001'")).toString(),
+              QStringLiteral("系统管理员"));
+    if (backend() == db::Backend::Postgres)
+        again.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(staging.toLower()));
 }
 
 TEST_P(StartupRoadTest, OptionsPageWritesTheCatalogueRow)
