@@ -84,12 +84,13 @@ TEST_P(ModuleMetadataTest, GridColumnsComeFromTheClientValues)
         int width;
         bool visible;
         bool readOnly;
+        bool widthSaved; // the client width differs from the design width
     };
     const Expect expected[] = {
-        {1, "UserNo", 60, false, true},
-        {2, "UserCode", 100, true, false},
-        {3, "UserName", 120, true, false}, // width 0 gives 90, a 20-character title needs 120
-        {4, "Password", 50, true, false},
+        {1, "UserNo", 60, false, true, false},
+        {2, "UserCode", 100, true, false, true},
+        {3, "UserName", 120, true, false, false}, // width 0 gives 90, a 20-character title needs 120
+        {4, "Password", 50, true, false, false},
     };
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -98,7 +99,15 @@ TEST_P(ModuleMetadataTest, GridColumnsComeFromTheClientValues)
         EXPECT_EQ(columns[i].columnSpec.width, expected[i].width);
         EXPECT_EQ(columns[i].columnSpec.visible, expected[i].visible);
         EXPECT_EQ(columns[i].columnSpec.readOnly, expected[i].readOnly);
+        EXPECT_EQ(columns[i].columnSpec.widthSaved, expected[i].widthSaved);
     }
+    // Restoring the defaults gives the design widths back: nothing counts as the operator's.
+    RestoreDefaultColumns(conn(), QStringLiteral("SQLProbe"));
+    for (const ModuleColumn& column : ModuleGridColumns(conn(), QStringLiteral("SQLProbe")))
+        EXPECT_FALSE(column.columnSpec.widthSaved) << column.columnSpec.fieldName.toStdString();
+    // A saved layout is the operator's.
+    SaveGridLayout(conn(), QStringLiteral("SQLProbe"), {{1, 60}, {2, 45}});
+    EXPECT_TRUE(ModuleGridColumns(conn(), QStringLiteral("SQLProbe"))[1].columnSpec.widthSaved);
     EXPECT_EQ(columns[1].columnSpec.caption, QString::fromUtf8("我的编号"));
     conn().execute(QStringLiteral("UPDATE XTSqlField SET ClientWidth=0, CClientName='x' WHERE SerialNo=3"));
     EXPECT_EQ(ModuleGridColumns(conn(), QStringLiteral("SQLProbe"))[2].columnSpec.width, 90);
