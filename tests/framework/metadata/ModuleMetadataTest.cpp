@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QMap>
+#include <QSqlQuery>
+
 #include "accountdb/AccountDatabase.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/metadata/SqlEditorModel.h"
+#include "framework/translation/SessionLanguage.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "tests/support/ScratchDatabase.h"
@@ -111,6 +115,30 @@ TEST_P(ModuleMetadataTest, GridColumnsComeFromTheClientValues)
     EXPECT_EQ(columns[1].columnSpec.caption, QString::fromUtf8("我的编号"));
     conn().execute(QStringLiteral("UPDATE XTSqlField SET ClientWidth=0, CClientName='x' WHERE SerialNo=3"));
     EXPECT_EQ(ModuleGridColumns(conn(), QStringLiteral("SQLProbe"))[2].columnSpec.width, 90);
+}
+
+// No grid of a new account set shows two columns under one title, in either language.
+TEST_P(ModuleMetadataTest, NoGridShowsTwoColumnsUnderOneTitle)
+{
+    QStringList dataNumbers;
+    QSqlQuery numbers = conn().exec(QStringLiteral("SELECT DISTINCT DataNo FROM XTSqlField ORDER BY DataNo"));
+    while (numbers.next())
+        dataNumbers << numbers.value(0).toString();
+    ASSERT_GT(dataNumbers.size(), 100);
+    for (const int language : {LanguageChinese, LanguageEnglish}) {
+        ScopedSessionLanguage screen(language);
+        QStringList twice;
+        for (const QString& dataNo : dataNumbers) {
+            QMap<QString, QStringList> fieldsByTitle;
+            for (const ModuleColumn& column : ModuleGridColumns(conn(), dataNo))
+                if (column.columnSpec.visible)
+                    fieldsByTitle[column.columnSpec.caption] << column.columnSpec.fieldName;
+            for (auto it = fieldsByTitle.begin(); it != fieldsByTitle.end(); ++it)
+                if (it->size() > 1)
+                    twice << dataNo + QStringLiteral(" ") + it.key() + QStringLiteral(": ") + it->join(QLatin1Char(','));
+        }
+        EXPECT_TRUE(twice.isEmpty()) << (language == LanguageEnglish ? "English: " : "Chinese: ") << twice.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 TEST_P(ModuleMetadataTest, SavedLayoutRenumbersInPlaceAndKeepsRowsTheGridLacks)
