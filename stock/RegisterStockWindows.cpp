@@ -1,5 +1,7 @@
 #include "stock/RegisterStockWindows.h"
 
+#include <utility>
+
 #include "documents/base/DocumentWindowFactory.h"
 #include "stock/assembly/TfrmCKAssembly.h"
 #include "stock/cash/CashDocuments.h"
@@ -17,36 +19,28 @@
 
 namespace lumora::stock {
 
-using documents::RegisterDocumentWindow;
+using documents::MakerOf;
 
 void RegisterStockWindows(windows::WindowRegistry& registry, const windows::SessionServices& services)
 {
-    for (const auto& [className, type] : {std::pair{QStringLiteral("TfrmInitStoreGoods"), &InitStoreType},
-                                          std::pair{QStringLiteral("TfrmCKLose"), &CKLoseType}})
-        RegisterDocumentWindow(registry, className,
-                               [&services, type](QWidget* owner) { return new TfrmStockDocument(services.formContext(), type(), owner); });
-    RegisterDocumentWindow<TfrmCKMove>(registry, services, QStringLiteral("TfrmCKMove"));
-    RegisterDocumentWindow<TfrmCKOtherInOut>(registry, services, QStringLiteral("TfrmCKOtherInOut"));
-
-    for (const AssemblyKind kind : {AssemblyKind::Assembly, AssemblyKind::Dismantling}) {
-        const AssemblySide& side = AssemblySideOf(kind);
-        RegisterDocumentWindow(registry, side.type().className,
-                               [&services, &side](QWidget* owner) { return new TfrmCKAssembly(services.formContext(), side, owner); });
-    }
-    RegisterDocumentWindow<TfrmCKAdjPrice>(registry, services, QStringLiteral("TfrmCKAdjPrice"));
-    registry.registerWindow(QStringLiteral("TfrmAdjCostPrice"), [&services](QWidget* owner, const windows::WindowRequest&) {
-        return new TfrmAdjCostPrice(services.formContext(), owner);
-    });
-
-    RegisterDocumentWindow<counts::TfrmCKCheck>(registry, services, QStringLiteral("TfrmCKCheck"));
-    RegisterDocumentWindow<counts::TfrmCKAllCheck>(registry, services, QStringLiteral("TfrmCKAllCheck"));
-    RegisterDocumentWindow<counts::TfrmCKInputCheck>(registry, services, QStringLiteral("TfrmCKInputCheck"));
-
-    for (const cash::CashDocumentSide* side : {&cash::CWExpenseSide(), &cash::CWIncomeSide()})
-        RegisterDocumentWindow(registry, side->type.className, [&services, side](QWidget* owner) {
-            return new TfrmStockDocument(services.formContext(), side->type, owner);
-        });
-    RegisterDocumentWindow<cash::TfrmCWBank>(registry, services, QStringLiteral("TfrmCWBank"));
+    const std::pair<QString, documents::WindowMaker> windows[] = {
+        {QStringLiteral("TfrmInitStoreGoods"), MakerOf<TfrmStockDocument>(&InitStoreType())},
+        {QStringLiteral("TfrmCKLose"), MakerOf<TfrmStockDocument>(&CKLoseType())},
+        {QStringLiteral("TfrmCKMove"), MakerOf<TfrmCKMove>()},
+        {QStringLiteral("TfrmCKOtherInOut"), MakerOf<TfrmCKOtherInOut>()},
+        {QStringLiteral("TfrmCKCombine"), MakerOf<TfrmCKAssembly>(&AssemblySideOf(AssemblyKind::Assembly))},
+        {QStringLiteral("TfrmCKDepart"), MakerOf<TfrmCKAssembly>(&AssemblySideOf(AssemblyKind::Dismantling))},
+        {QStringLiteral("TfrmCKAdjPrice"), MakerOf<TfrmCKAdjPrice>()},
+        {QStringLiteral("TfrmAdjCostPrice"), MakerOf<TfrmAdjCostPrice>()},
+        {QStringLiteral("TfrmCKCheck"), MakerOf<counts::TfrmCKCheck>()},
+        {QStringLiteral("TfrmCKAllCheck"), MakerOf<counts::TfrmCKAllCheck>()},
+        {QStringLiteral("TfrmCKInputCheck"), MakerOf<counts::TfrmCKInputCheck>()},
+        {QStringLiteral("TfrmCWExpense"), MakerOf<TfrmStockDocument>(&cash::CWExpenseSide().type)},
+        {QStringLiteral("TfrmCWIncome"), MakerOf<TfrmStockDocument>(&cash::CWIncomeSide().type)},
+        {QStringLiteral("TfrmCWBank"), MakerOf<cash::TfrmCWBank>()},
+    };
+    for (const auto& [className, make] : windows)
+        documents::RegisterDocumentWindow(registry, services, className, make);
 }
 
 } // namespace lumora::stock

@@ -1,5 +1,7 @@
 #include "trade/RegisterTradeWindows.h"
 
+#include <utility>
+
 #include "documents/base/DocumentWindowFactory.h"
 #include "trade/checks/TfrmCheckBill.h"
 #include "trade/expenses/TfrmExpense.h"
@@ -9,20 +11,24 @@
 
 namespace lumora::trade {
 
-using documents::RegisterDocumentWindow;
+using documents::MakerOf;
 
 void RegisterTradeWindows(windows::WindowRegistry& registry, const windows::SessionServices& services)
 {
-    RegisterDocumentWindow<TfrmBuyOrder>(registry, services, QStringLiteral("TfrmBuyOrder"));
-    RegisterDocumentWindow<TfrmSaleOrder>(registry, services, QStringLiteral("TfrmSaleOrder"));
-    RegisterDocumentWindow<TfrmBuyReturnOrder>(registry, services, QStringLiteral("TfrmBuyReturnOrder"));
-    RegisterDocumentWindow<TfrmSaleReturnOrder>(registry, services, QStringLiteral("TfrmSaleReturnOrder"));
-    RegisterDocumentWindow<TfrmCKJHOrder>(registry, services, QStringLiteral("TfrmCKJHOrder"));
-    RegisterDocumentWindow<TfrmCKXSOrder>(registry, services, QStringLiteral("TfrmCKXSOrder"));
-    RegisterDocumentWindow<TfrmJHExpense>(registry, services, QStringLiteral("TfrmJHExpense"));
-    RegisterDocumentWindow<TfrmXSExpense>(registry, services, QStringLiteral("TfrmXSExpense"));
-    RegisterDocumentWindow<TfrmJHPay>(registry, services, QStringLiteral("TfrmJHPay"));
-    RegisterDocumentWindow<TfrmXSPay>(registry, services, QStringLiteral("TfrmXSPay"));
+    const std::pair<QString, documents::WindowMaker> windows[] = {
+        {QStringLiteral("TfrmBuyOrder"), MakerOf<TfrmBuyOrder>()},
+        {QStringLiteral("TfrmSaleOrder"), MakerOf<TfrmSaleOrder>()},
+        {QStringLiteral("TfrmBuyReturnOrder"), MakerOf<TfrmBuyReturnOrder>()},
+        {QStringLiteral("TfrmSaleReturnOrder"), MakerOf<TfrmSaleReturnOrder>()},
+        {QStringLiteral("TfrmCKJHOrder"), MakerOf<TfrmCKJHOrder>()},
+        {QStringLiteral("TfrmCKXSOrder"), MakerOf<TfrmCKXSOrder>()},
+        {QStringLiteral("TfrmJHExpense"), MakerOf<TfrmJHExpense>()},
+        {QStringLiteral("TfrmXSExpense"), MakerOf<TfrmXSExpense>()},
+        {QStringLiteral("TfrmJHPay"), MakerOf<TfrmJHPay>()},
+        {QStringLiteral("TfrmXSPay"), MakerOf<TfrmXSPay>()},
+    };
+    for (const auto& [className, make] : windows)
+        documents::RegisterDocumentWindow(registry, services, className, make);
 }
 
 } // namespace lumora::trade

@@ -32,8 +32,6 @@
 
 namespace lumora::documents {
 
-QString strOpenOrderNo;
-
 namespace {
 
 constexpr int kPaddedLines = 30;
@@ -177,7 +175,6 @@ void ResetCopiedDocument(data::DataSet& header, data::DataSet& lines)
 TfrmRootOrder::TfrmRootOrder(const forms::FormContext& context, QWidget* parent)
     : TfrmRootMDI(context, parent)
 {
-    strMTableIDValue = strOpenOrderNo;
     buildForm();
     bindActions();
     frDBDataSet1 = &dtsDetail;
@@ -402,7 +399,6 @@ void TfrmRootOrder::IniForm()
         initDbGrid(dbgDetail, strDDataSQL);
         BuildPrintMenu();
     }
-    strOpenOrderNo.clear();
 }
 
 void TfrmRootOrder::FormShow()
@@ -570,7 +566,7 @@ void TfrmRootOrder::ValidateOrder(data::DataSet& header, data::DataSet& lines, Q
     if (!validation.failed())
         return;
     ShowError(error);
-    if (QWidget* control = findChild<QWidget*>(validation.control))
+    if (QWidget* control = validation.control.isEmpty() ? nullptr : findChild<QWidget*>(validation.control))
         control->setFocus();
 }
 
@@ -687,6 +683,7 @@ void TfrmRootOrder::SaveOrderSteps(const QString& blankKey, const QList<HeaderTo
         // A half-filled line (a bank line with one account) is no line of the document either.
         if (m_type && m_type->lineKeys.size() > 1)
             DropUncountedLines(*m_type, dtsDetail);
+        AfterLinesStripped();
     }
     dtsMain.edit();
     if (hasLines) {
@@ -708,7 +705,7 @@ void TfrmRootOrder::SaveOrderSteps(const QString& blankKey, const QList<HeaderTo
         if (!stored.saved()) {
             error = stored.error;
             ShowError(error);
-            if (QWidget* control = findChild<QWidget*>(stored.control))
+            if (QWidget* control = stored.control.isEmpty() ? nullptr : findChild<QWidget*>(stored.control))
                 control->setFocus();
             return;
         }
@@ -802,6 +799,25 @@ QString TfrmRootOrder::shownOrderNo() const
 bool TfrmRootOrder::hasUnsavedInput() const
 {
     return bSave->isEnabled();
+}
+
+void TfrmRootOrder::ReceiveRequest(const windows::WindowRequest& request)
+{
+    if (request.orderNo.isEmpty())
+        return;
+    // Not opened yet (its statements are read when it opens): it opens on this number.
+    if (strMsql.isEmpty()) {
+        strMTableIDValue = request.orderNo;
+        return;
+    }
+    // The operator's input wins: the request is refused as the navigation and the pick list are
+    // while a document is entered or edited, rather than asked about as on closing.
+    if (hasUnsavedInput()) {
+        ShowInfo(Translate("单据正在编辑，请先保存或取消"));
+        return;
+    }
+    strMTableIDValue = request.orderNo;
+    RefreshOrder();
 }
 
 void TfrmRootOrder::hideStamps()

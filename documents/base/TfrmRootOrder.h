@@ -12,6 +12,7 @@
 #include "documents/service/DocumentService.h"
 #include "documents/state/DocumentNames.h"
 #include "framework/forms/TfrmRootBases.h"
+#include "framework/windows/RequestReceiver.h"
 #include "platform/dataset/DataSet.h"
 
 class QCloseEvent;
@@ -32,11 +33,6 @@ class DataSetReportSource;
 }
 
 namespace lumora::documents {
-
-// The number of the document a window about to be created is to show. Whoever creates a document
-// window for one document sets it first; the window takes it when it is created and clears it once
-// it has opened.
-extern QString strOpenOrderNo;
 
 // Clears what a copy of a document must not take from its source: the approval and reversal state
 // (CheckFlag, CheckMan, CheckDate, RedFlag, RedMan, RedDate, HasRed), the progress of an order
@@ -61,7 +57,10 @@ void ResetCopiedDocument(data::DataSet& header, data::DataSet& lines);
 // the kind, through the same routines as the windowless DocumentService; the virtual steps stay
 // for what a window adds of its own. A window without a kind (a test's) sets the names and
 // overrides the steps itself.
-class TfrmRootOrder : public forms::TfrmRootMDI {
+//
+// The document a window shows first is the one of the request it is created for (ReceiveRequest
+// before it opens); without one it opens on no document.
+class TfrmRootOrder : public forms::TfrmRootMDI, public windows::RequestReceiver {
     Q_OBJECT
 public:
     explicit TfrmRootOrder(const forms::FormContext& context, QWidget* parent = nullptr);
@@ -199,6 +198,8 @@ public:
     // state and the stamps.
     virtual void dtsMainAfterOpen();
     virtual void dtsDetailAfterPost() {}
+    // A save has stripped the lines that do not count; the lines are padded again after it.
+    virtual void AfterLinesStripped() {}
     void btSaveDeskClick();
     void N15Click();
 
@@ -215,6 +216,12 @@ public:
     int editMode() const { return intEdit; }
     // Whether the window asks before it closes with unsaved input.
     bool hasUnsavedInput() const;
+
+    // A request that names a document: before the window opens, the document it opens on; once it
+    // is open, the document it shows next, as one chosen from its pick list. While a document is
+    // entered or edited the request is refused with a message and the input stays, as the
+    // navigation and the pick list are closed then.
+    void ReceiveRequest(const windows::WindowRequest& request) override;
 
 protected:
     // Sets what the kind's declared names give: the object name (module number), caption and title,

@@ -254,6 +254,11 @@ void TfrmRootOrderBill::dtsDetailAfterOpen()
     SetCalcEvents();
 }
 
+void TfrmRootOrderBill::AfterLinesStripped()
+{
+    intSeria = static_cast<int>(data::MaxIntInDataSet(dtsDetail, QStringLiteral("SerialNo")));
+}
+
 void TfrmRootOrderBill::bindGoodsEntry()
 {
     for (const char* field : {"GoodsName", "GoodsCode"})

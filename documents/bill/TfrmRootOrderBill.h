@@ -96,6 +96,9 @@ public:
     void bEditExecute() override;
     void dtsMainAfterOpen() override;
     void IniForm() override;
+    // The next line takes the number after the highest of the lines kept, not after the blank rows
+    // the save took away.
+    void AfterLinesStripped() override;
 
     // The highest line number in use.
     int lineSerial() const { return intSeria; }

@@ -11,7 +11,7 @@ QString CounterFailedText()
 
 QString RequiredText(const QString& caption)
 {
-    return QStringLiteral("【") + Translate(caption) + QStringLiteral("】") + Translate("不能为空") + QStringLiteral("！");
+    return QStringLiteral("【") + Translate(caption) + QStringLiteral("】") + Translate("不能为空") + Translate("！");
 }
 
 QString DateRequiredText()

@@ -160,6 +160,19 @@ int TfrmRoot::Tag(const QAction* action)
     return action ? action->property(kTag).toInt() : 0;
 }
 
+void TfrmRoot::RenewOrganCode(const QString& orgDptNo)
+{
+    m_context.AccountOptions.OrgDptNo = orgDptNo;
+}
+
+void RenewOrganCodeOfOpenWindows(const QString& orgDptNo)
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* window = qobject_cast<TfrmRoot*>(widget))
+            window->RenewOrganCode(orgDptNo);
+    }
+}
+
 void TfrmRoot::setTag(QAction* action, int tag)
 {
     action->setProperty(kTag, tag);

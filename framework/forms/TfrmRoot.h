@@ -40,6 +40,9 @@ public:
 
     const FormContext& context() const { return m_context; }
     db::Connection& connection() const;
+    // The account set's organisation code changed: the keys and numbers this window makes from now
+    // on carry the new one.
+    void RenewOrganCode(const QString& orgDptNo);
 
     QString strModuleNo;
     QString strModuleCName;
@@ -157,5 +160,8 @@ private:
     bool m_closed = false;
     std::unique_ptr<report::DataSetReportSource> m_printLines;
 };
+
+// Every window of the session that is open takes the new organisation code (RenewOrganCode).
+void RenewOrganCodeOfOpenWindows(const QString& orgDptNo);
 
 } // namespace lumora::forms

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include "framework/forms/TfrmRoot.h"
 #include "shell/mainwindow/MainForm.h"
 #include "shell/mainwindow/ShellApplication.h"
 #include "shell/wizard/CreateAccount.h"
@@ -48,6 +49,7 @@ LumoraMainWindow::LumoraMainWindow(WizardRunner changes, ShellLauncher* launcher
             return;
         m_session->startup().context().AccountOptions.OrgDptNo = orgDptNo;
         m_session->refreshFormContext();
+        forms::RenewOrganCodeOfOpenWindows(orgDptNo);
     };
     m_services.setMessagePolling = [this](bool on) {
         TfrmMain* main = mainWindow();

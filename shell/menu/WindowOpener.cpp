@@ -6,6 +6,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "framework/windows/RequestReceiver.h"
+
 namespace lumora::shell {
 
 WindowOpener::WindowOpener(QWidget* mainWindow, QMdiArea* workArea, const WindowRegistry& registry)
@@ -66,8 +68,11 @@ QWidget* WindowOpener::open(const WindowFactory& factory, const QString& classNa
 {
     const QString formName = FormNameOfClass(className);
     if (rule == OpenRule::Single) {
-        if (QWidget* open = findOpenForm(formName))
-            return bringForward(open);
+        if (QWidget* open = findOpenForm(formName)) {
+            bringForward(open);
+            windows::HandRequestTo(open, request);
+            return open;
+        }
     }
 
     QWidget* owner = applicationOwner ? nullptr : m_mainWindow;
@@ -103,6 +108,9 @@ QWidget* WindowOpener::show(QWidget* window)
     }
     QMdiSubWindow* sub = m_workArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that closes itself (its Exit, Esc) takes its tab with it; queued, so that a frame
+    // being deleted with its window is never called.
+    QObject::connect(window, &QObject::destroyed, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
     sub->setWindowIcon(window->windowIcon());
     window->show();
     // Tabbed work areas show every child maximised.

@@ -8,8 +8,8 @@ class QWidget;
 namespace lumora::shell {
 
 // Opens the window of a menu entry by its rule: single (an open window of the form name is
-// brought forward, else one is created), new on every click, or modal (shown modally, released
-// when it closes).
+// brought forward and handed the request, else one is created), new on every click, or modal
+// (shown modally, released when it closes).
 class WindowOpener {
 public:
     WindowOpener(QWidget* mainWindow, QMdiArea* workArea, const WindowRegistry& registry);

@@ -19,13 +19,13 @@
 #include <QVBoxLayout>
 
 #include "framework/messagebox/MessageBox.h"
+#include "framework/progress/ProgressForm.h"
 #include "framework/rights/Rights.h"
 #include "framework/translation/ControlTranslator.h"
 #include "framework/translation/Translate.h"
 #include "platform/db/DbAdmin.h"
 #include "shell/startup/AccountCatalogue.h"
 #include "shell/startup/Startup.h"
-#include "shell/wizard/ProgressForm.h"
 
 namespace lumora::shell {
 

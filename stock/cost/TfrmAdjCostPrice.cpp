@@ -9,10 +9,10 @@
 
 #include "documents/state/DocumentState.h"
 #include "framework/messagebox/MessageBox.h"
+#include "framework/progress/ProgressForm.h"
 #include "framework/rights/Rights.h"
 #include "framework/translation/Translate.h"
 #include "platform/ui/MessageService.h"
-#include "shell/wizard/ProgressForm.h"
 #include "stock/cost/CostRecalculation.h"
 
 namespace lumora::stock {
@@ -56,7 +56,7 @@ void TfrmAdjCostPrice::suiButton1Click()
         return;
     QString failure;
     {
-        auto progress = std::make_unique<shell::TfrmProgressForm>(this);
+        auto progress = std::make_unique<TfrmProgressForm>(this);
         progress->show();
         progress->repaint();
         try {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "documents/service/DocumentService.h"
 #include "documents/state/DocumentState.h"
 #include "platform/core/Currency.h"
 #include "platform/db/Connection.h"
@@ -178,7 +179,7 @@ private:
         returnOrder(returnDraft(6, kSettleStock, 2, 3));
         // The service approves what it stores; the pending one is taken back to unapproved.
         const QString pending = returnOrder(returnDraft(16, kSettleNone, 3, 2));
-        require(UnApproveReturnOrder(m_connection, m_options, m_user, m_side.returns, pending), m_side.returns.caption);
+        require(documents::DocumentService(m_connection, m_options, m_user, m_side.returns).UnApprove(pending), m_side.returns.caption);
     }
 
     ExpenseInput expense(int offset, const QString& type, bool settleNow, const QString& item, double amount) const

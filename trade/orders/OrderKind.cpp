@@ -1,9 +1,41 @@
 #include "trade/orders/OrderKind.h"
 
+#include "documents/state/DocumentMessages.h"
+#include "trade/orders/OrderSteps.h"
+
 namespace lumora::trade {
 
+namespace {
+
+bool blank(const data::DataSet& header, const QString& column)
+{
+    const data::Field* field = header.findField(column);
+    return !field || field->isNull() || field->asString().trimmed().isEmpty();
+}
+
+// The lines are checked before the settlement, where the trade documents have always checked them:
+// the kind's own check of them would come after every other.
+documents::DocumentCheck linesRequired(const documents::DocumentType& kind)
+{
+    documents::DocumentType counting(static_cast<const documents::DocumentNames&>(kind));
+    counting.lineKeys = kind.lineKeys;
+    return [counting](const data::DataSet&, const data::DataSet& lines) -> documents::DocumentValidation {
+        if (documents::HasCountingLine(counting, lines))
+            return {};
+        return {documents::LinesRequiredText(), QStringLiteral("dbgDetail")};
+    };
+}
+
+} // namespace
+
+int SettleTypeOf(const data::DataSet& header)
+{
+    const data::Field* field = header.findField(QStringLiteral("SettleTypeFlag"));
+    return field && !field->isNull() ? static_cast<int>(field->asInteger()) : kSettleNone;
+}
+
 OrderKind::OrderKind(const QString& className)
-    : documents::DocumentNames(documents::DeclaredDocument(className))
+    : documents::DocumentType(className)
 {
 }
 
@@ -21,13 +53,36 @@ QString OrderKind::settleWord(int settleType) const
     }
 }
 
+QList<documents::DocumentCheck> SettleChecks(const documents::DocumentType& kind, const TradeSide& side, const QString& accountMissing,
+                                             const documents::DocumentCheck& beforeAccount)
+{
+    QList<documents::DocumentCheck> checks{
+        documents::RequiredField(side.partnerColumn, side.partnerWord, side.sales() ? QStringLiteral("suidbClient") : QStringLiteral("suidbSupplier")),
+        documents::HeaderCheck(QStringLiteral("suidbStoreName"), [](const data::DataSet& header) -> QStringList {
+            const int settleType = SettleTypeOf(header);
+            if ((settleType == kSettleStock || settleType == kSettleStockAndPay) && blank(header, QStringLiteral("StoreNo")))
+                return {QStringLiteral("清货或货款结清时请选择仓库")};
+            return {};
+        }),
+        linesRequired(kind)};
+    if (beforeAccount)
+        checks << beforeAccount;
+    checks << documents::HeaderCheck(QStringLiteral("suidbRePayType"), [accountMissing](const data::DataSet& header) -> QStringList {
+        const int settleType = SettleTypeOf(header);
+        if ((settleType == kSettlePrepay || settleType == kSettleStockAndPay) && blank(header, QStringLiteral("RePayType")))
+            return {accountMissing};
+        return {};
+    });
+    return checks;
+}
+
 const OrderKind& PurchaseOrderKind()
 {
     static const OrderKind kind = [] {
         OrderKind k(QStringLiteral("TfrmBuyOrder"));
         k.side = &PurchaseSide();
-        k.footerFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("BuyAmount"), QStringLiteral("TaxAmount"),
-                          QStringLiteral("Amount")};
+        k.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("BuyAmount"), QStringLiteral("TaxAmount"),
+                    QStringLiteral("Amount")};
         k.totals = {{QStringLiteral("Amount"), QStringLiteral("Amount")},
                     {QStringLiteral("BuyAmount"), QStringLiteral("BuyAmount")},
                     {QStringLiteral("TaxAmount"), QStringLiteral("TaxAmount")}};
@@ -47,6 +102,8 @@ const OrderKind& PurchaseOrderKind()
         k.deliveryCaption = QStringLiteral("收货日期");
         k.preAmountCaption = QStringLiteral("预付金额");
         k.rePayCaption = QStringLiteral("结算账户");
+        k.checks = SettleChecks(k, *k.side, k.rePayMissing);
+        k.postings = OrderPostings(&PurchaseOrderKind);
         return k;
     }();
     return kind;
@@ -57,8 +114,8 @@ const OrderKind& SalesOrderKind()
     static const OrderKind kind = [] {
         OrderKind k(QStringLiteral("TfrmSaleOrder"));
         k.side = &SalesSide();
-        k.footerFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("SaleAmount"), QStringLiteral("TaxAmount"),
-                          QStringLiteral("Amount")};
+        k.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("SaleAmount"), QStringLiteral("TaxAmount"),
+                    QStringLiteral("Amount")};
         k.totals = {{QStringLiteral("Amount"), QStringLiteral("Amount")},
                     {QStringLiteral("SaleAmount"), QStringLiteral("SaleAmount")},
                     {QStringLiteral("TaxAmount"), QStringLiteral("TaxAmount")},
@@ -79,6 +136,8 @@ const OrderKind& SalesOrderKind()
         k.deliveryCaption = QStringLiteral("发货日期");
         k.preAmountCaption = QStringLiteral("预收金额");
         k.rePayCaption = QStringLiteral("结算帐户");
+        k.checks = SettleChecks(k, *k.side, k.rePayMissing);
+        k.postings = OrderPostings(&SalesOrderKind);
         return k;
     }();
     return kind;

@@ -2,11 +2,8 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
-#include "documents/base/TfrmRootOrder.h"
-#include "documents/postings/step/DocumentStep.h"
-#include "documents/state/DocumentNames.h"
+#include "documents/kind/DocumentType.h"
 #include "trade/side/TradeSide.h"
 
 namespace lumora::trade {
@@ -17,17 +14,17 @@ inline constexpr int kSettleStock = 1;         // "清货": the receipt or deliv
 inline constexpr int kSettlePrepay = 2;        // "预付" / "预收": the advance payment or receipt
 inline constexpr int kSettleStockAndPay = 3;   // "货款结清": the receipt or delivery and its full payment
 
-// What tells the purchase order from the sales order besides its side: its declared names
-// (window, tables, statements, counter, pick list), totals and texts. The order windows and
-// services read everything from here.
-struct OrderKind : documents::DocumentNames {
+// The header's settle type; kSettleNone where it has none.
+int SettleTypeOf(const data::DataSet& header);
+
+// The purchase or sales order: its description as a document kind (declared names, footer, totals,
+// red copy, the checks of a save and its postings) and what else tells the two sides apart. The
+// order windows and services read everything from here.
+struct OrderKind : documents::DocumentType {
     // The kind whose window is `className`, with the names declared for it.
     explicit OrderKind(const QString& className);
 
     const TradeSide* side = nullptr;
-    QStringList footerFields;
-    QList<documents::HeaderTotal> totals; // written into the header on every save
-    documents::RedCopyColumns redCopy;
 
     // Memos of the generated documents: memoWord + "《" + number + "》的<" + settle word + ">方式生成".
     QString memoWord;    // "由进货订单" / "由销售订单"
@@ -55,6 +52,13 @@ struct OrderKind : documents::DocumentNames {
 
 const OrderKind& PurchaseOrderKind();
 const OrderKind& SalesOrderKind();
+
+// The checks of a save of an order or a return order after its date, in their order: the partner,
+// the warehouse where goods move ("清货或货款结清时请选择仓库"), the lines (counting under the kind's
+// predicate), `beforeAccount` where given, and the settlement account where money moves, refused
+// with `accountMissing`. The controls focused are those of the trade windows.
+QList<documents::DocumentCheck> SettleChecks(const documents::DocumentType& kind, const TradeSide& side, const QString& accountMissing,
+                                             const documents::DocumentCheck& beforeAccount = {});
 
 // The links through which an order generates documents of the side: a receipt or delivery is
 // generated through stockLinkColumn, a payment or customer receipt through payLinkColumn. The

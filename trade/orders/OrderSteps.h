@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "documents/postings/step/DocumentStep.h"
+#include "documents/service/DocumentService.h"
 #include "framework/session/LoginContext.h"
 #include "trade/orders/OrderKind.h"
 
@@ -12,16 +13,14 @@ namespace lumora::db {
 class Connection;
 }
 
-// The life of a stored purchase or sales order as plain services: approval, un-approval and red
-// reversal through the document step with the order's postings, the checks of a save, and the
-// creation of a whole order without a window. The order windows call these; so may any other code.
+// What a purchase or sales order does beyond every document kind: its postings (set in its kind, so
+// that the document service and the order window run them), the below-cost refusal of a sales
+// approval, and the creation of a whole order without a window. Un-approval and red reversal of a
+// stored order are those of documents::DocumentService over its kind.
 namespace lumora::trade {
 
-// The step runner's description of the order kind.
-documents::DocumentKind OrderDocumentKind(const OrderKind& kind);
-
 // The order's postings by its stored settle type (SettleTypeFlag), run by the document step inside
-// its transaction:
+// its transaction; `kind` gives the kind posted (the postings are set in it):
 // - approval (and, on the negated red copy, red reversal): "清货" stores the receipt or delivery
 //   approved and posts its stock, the partner's balance, the order's progress and the last purchase
 //   prices; "预付"/"预收" stores the advance payment or receipt and posts the settlement account and
@@ -32,37 +31,34 @@ documents::DocumentKind OrderDocumentKind(const OrderKind& kind);
 //   order's) and takes back every posting of the approval. An order without settle type whose
 //   lines have been received or delivered is refused (kind.stockedRefusal); a generated stock
 //   document settled by another approved payment is refused ("该单已结款，不能反审核。").
-documents::Postings OrderApprovePostings(const OrderKind& kind, const TAccountOptions& options);
-documents::Postings OrderUnApprovePostings(const OrderKind& kind);
+documents::KindPostings OrderPostings(const OrderKind& (*kind)());
 
-// True when a line of the stored order has received or delivered quantities.
-bool HasStockedLines(db::Connection& connection, const OrderKind& kind, const QString& orderNo);
+// True when a line of the stored order or return order of `kind` has received or delivered
+// quantities (the side's progress column).
+bool HasStockedLines(db::Connection& connection, const documents::DocumentType& kind, const TradeSide& side, const QString& orderNo);
 
-// The stored order's header and its goods lines, opened for a step.
-struct OrderRows {
-    data::DataSet header;
-    data::DataSet lines;
-};
-void OpenOrderRows(db::Connection& connection, const OrderKind& kind, const QString& orderNo, OrderRows& rows);
+// The number of a document that an approval generates, from its counter whatever the numbering
+// mode; a counter that is missing or gives none is refused (documents::CounterFailedText) without
+// a message, the step's transaction being open.
+QString GeneratedDocumentNumber(db::Connection& connection, const TAccountOptions& options, const QString& counter);
 
-// One step on a stored order, in a transaction of its own. A sales approval is refused first with
-// "不允许单价低于成本销售" (refusal and error text; `belowCost` receives the per-goods message) when the
-// account set does not allow sales below cost and a line is priced below it.
+// The per-goods message when the stored sales order `orderNo`, not approved yet, has a line priced
+// below its goods' cost and the account set does not allow such sales; empty otherwise (and for a
+// purchase order).
+QString BelowCostMessage(db::Connection& connection, const TAccountOptions& options, const OrderKind& kind, const QString& orderNo);
+
+// Approves a stored order through the document service, in a transaction of its own. A sales
+// approval is refused first with "不允许单价低于成本销售" (refusal and error text; `belowCost`
+// receives the per-goods message) where BelowCostMessage names a line.
 documents::StepResult ApproveOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                    const OrderKind& kind, const QString& orderNo, QString* belowCost = nullptr);
-documents::StepResult UnApproveOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const OrderKind& kind, const QString& orderNo);
-documents::StepResult RedReverseOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                      const OrderKind& kind, const QString& orderNo);
 
-// The checks of a save, in their order; the first failure's message (translated) and the header
-// field to focus (empty: none). `prepaidText` is what the prepaid-amount edit shows.
-struct OrderCheck {
-    QString message;
-    QString focusField;
-    explicit operator bool() const { return message.isEmpty(); }
-};
-OrderCheck CheckOrderInput(const OrderKind& kind, const data::DataSet& header, const data::DataSet& lines, const QString& prepaidText);
+// Stores a new document that code has made up in `header` (one row) and `lines`: the kind's totals
+// written, the document validated as a save validates it, then stored (documents::StoreDocument)
+// under a number of its counter whatever the numbering mode, nobody having typed one. Returns the
+// number or the refusal; a database failure throws with nothing stored.
+documents::SaveResult StoreMadeDocument(db::Connection& connection, const TAccountOptions& options, const documents::DocumentType& kind,
+                                        data::DataSet& header, data::DataSet& lines);
 
 // An order as code states it: the header's keys and settlement, goods lines priced before discount.
 struct OrderDraftLine {
@@ -85,10 +81,9 @@ struct OrderDraft {
     QList<OrderDraftLine> lines;
 };
 
-// Stores a new order (not approved) under a number of the kind's counter, lines computed by the line
-// arithmetic and totalled into the header, after the checks of a save; returns its number. Throws
-// documents::DocumentRefused with the failed check's message; database failures propagate. One
-// transaction of its own.
+// Stores a new order (not approved), lines computed by the line arithmetic, through
+// StoreMadeDocument; returns its number. Throws documents::DocumentRefused with the refusal's
+// message (the failed check's); database failures propagate.
 QString CreateOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName, const OrderKind& kind,
                     const OrderDraft& draft);
 

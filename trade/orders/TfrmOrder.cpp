@@ -4,8 +4,6 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "documents/postings/stock/StateReads.h"
-#include "documents/state/DocumentState.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
 #include "platform/dataset/DataSet.h"
@@ -19,10 +17,15 @@ using namespace lumora::documents;
 TfrmOrder::TfrmOrder(const forms::FormContext& context, const OrderKind& kind, QWidget* parent)
     : TfrmRootOrderBill(context, parent)
     , m_kind(kind)
+    , m_shownKind(kind)
 {
-    SetDocumentNames(kind);
-    slstFieldNames = kind.footerFields;
-    redCopyColumns = kind.redCopy;
+    const DocumentCheck prepaidShown = HeaderCheck(QStringLiteral("suidbRePayType"), [this](const data::DataSet& header) -> QStringList {
+        if (SettleTypeOf(header) == kSettlePrepay && suidbPreAmount->text().trimmed().isEmpty())
+            return {QStringLiteral("预付时，请先输入预付金额")};
+        return {};
+    });
+    m_shownKind.checks = SettleChecks(kind, *kind.side, kind.rePayMissing, prepaidShown);
+    SetDocumentType(m_shownKind);
     // Stopped orders are not offered.
     strSelectWhere = QStringLiteral(" COALESCE(a.StopFlag,0)=0 ");
     buildHeader();
@@ -63,70 +66,15 @@ void TfrmOrder::buildHeader()
     }
 }
 
-void TfrmOrder::focusField(const QString& field)
+void TfrmOrder::CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error)
 {
-    QWidget* target = nullptr;
-    if (field == QLatin1String("OrderDate"))
-        target = dbOrderDate;
-    else if (field == m_kind.side->partnerNameColumn)
-        target = suidbPartner;
-    else if (field == QLatin1String("StoreName"))
-        target = suidbStoreName;
-    else if (field == QLatin1String("RePayName"))
-        target = suidbRePayType;
-    if (target && target->isEnabled())
-        target->setFocus();
-}
-
-void TfrmOrder::ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error)
-{
-    error.clear();
-    const OrderCheck check = CheckOrderInput(m_kind, header, lines, suidbPreAmount->text());
-    if (check)
+    const QString belowCost = BelowCostMessage(connection(), context().AccountOptions, m_kind, shownOrderNo());
+    if (!belowCost.isEmpty()) {
+        ShowInfo(belowCost);
+        error = Translate("不允许单价低于成本销售");
         return;
-    error = check.message;
-    ShowError(error);
-    focusField(check.focusField);
-}
-
-void TfrmOrder::SaveOrder(int, QString& error)
-{
-    SaveOrderSteps(QStringLiteral("GoodsNo"), m_kind.totals, error);
-}
-
-void TfrmOrder::DeleteOrderData(const QString& orderNo, int)
-{
-    DeleteOrderRows(connection(), m_kind.headerTable, m_kind.lineTable, orderNo);
-}
-
-void TfrmOrder::CheckOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    const QString orderNo = shownOrderNo();
-    if (m_kind.sales() && !orderNo.isEmpty() && !GetOrderFlag(connection(), m_kind.headerTable, QStringLiteral("CheckFlag"), orderNo)) {
-        OrderRows stored;
-        OpenOrderRows(connection(), m_kind, orderNo, stored);
-        if (const std::optional<BelowCostLine> line = CheckBelowCostSale(connection(), context().AccountOptions.UnderCostSale, stored.lines)) {
-            ShowInfo(BelowCostSaleMessage(*line));
-            error = Translate("不允许单价低于成本销售");
-            return;
-        }
     }
-    error = CheckOrderSteps(OrderApprovePostings(m_kind, context().AccountOptions));
-}
-
-void TfrmOrder::RedOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    error = RedOrderSteps(OrderApprovePostings(m_kind, context().AccountOptions));
-}
-
-void TfrmOrder::UnCheckOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    error = UnCheckOrderSteps(OrderUnApprovePostings(m_kind));
-}
-
-bool TfrmOrder::HasStockedLines(const QString& orderNo)
-{
-    return trade::HasStockedLines(connection(), m_kind, orderNo);
+    TfrmRootOrderBill::CheckOrder(header, lines, error);
 }
 
 void TfrmOrder::DetailCalc(data::Field& changed)

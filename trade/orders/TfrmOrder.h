@@ -16,8 +16,8 @@ namespace lumora::trade {
 // The order window of either side: a purchase order (TfrmBuyOrder) or a sales order
 // (TfrmSaleOrder), its partner, warehouse, delivery date, department, salesman, memo and the
 // settle type with its prepaid amount and settlement account over the goods lines. Saving,
-// deleting, approving, red reversal and un-approval run the order's services (OrderSteps.h);
-// everything that differs between the sides is read from its OrderKind.
+// deleting, approving, red reversal and un-approval run from its OrderKind, as the document service
+// runs them; everything that differs between the sides is read from there.
 class TfrmOrder : public documents::TfrmRootOrderBill, public SettleControls {
     Q_OBJECT
 public:
@@ -40,12 +40,8 @@ public:
     QLabel* lblMaxDay = nullptr;
     QLabel* lblMaxAmount = nullptr;
 
-    void ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void SaveOrder(int flag, QString& error) override;
-    void DeleteOrderData(const QString& orderNo, int flag) override;
+    // A sales order priced below cost is refused before its approval (BelowCostMessage).
     void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void RedOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void UnCheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     // Purchase order: a quantity below what has been received is set back to it.
     void DetailCalc(data::Field& changed) override;
     // Sales order: the client's figures follow the chosen client.
@@ -53,15 +49,13 @@ public:
     void bCheckExecute() override;
     void dtsMainAfterOpen() override;
 
-    // True when a line of the stored order has been received or delivered.
-    bool HasStockedLines(const QString& orderNo);
-
 private:
     void buildHeader();
-    void focusField(const QString& field);
     void refreshClientLabels(bool receivableOnly);
 
     const OrderKind& m_kind;
+    // The kind as this window runs it: the prepaid amount is checked as its edit shows it.
+    documents::DocumentType m_shownKind;
     // Sales order only.
     std::optional<ClientCreditFigures> m_credit;
 };

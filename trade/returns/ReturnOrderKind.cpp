@@ -1,11 +1,14 @@
 #include "trade/returns/ReturnOrderKind.h"
 
 #include "documents/postings/stock/Stock.h"
+#include "platform/core/Currency.h"
+#include "trade/orders/OrderKind.h"
+#include "trade/returns/ReturnOrderService.h"
 
 namespace lumora::trade {
 
 ReturnOrderKind::ReturnOrderKind(const QString& className)
-    : documents::DocumentNames(documents::DeclaredDocument(className))
+    : documents::DocumentType(className)
 {
 }
 
@@ -28,6 +31,21 @@ namespace {
 documents::HeaderTotal total(const char* field)
 {
     return {QLatin1String(field), QLatin1String(field)};
+}
+
+// The checks of a save: those of an order, with the refunded amount of settle type 2 before the
+// settlement account.
+QList<documents::DocumentCheck> returnChecks(const ReturnOrderKind& kind)
+{
+    const QString prepaidMissing = kind.prepaidMissing;
+    const documents::DocumentCheck prepaid =
+        documents::HeaderCheck(QStringLiteral("suidbPreAmount"), [prepaidMissing](const data::DataSet& header) -> QStringList {
+            const data::Field* amount = header.findField(QStringLiteral("PreAmount"));
+            if (SettleTypeOf(header) == kSettlePrepay && (!amount || Currency::fromVariant(amount->value()).isZero()))
+                return {prepaidMissing};
+            return {};
+        });
+    return SettleChecks(kind, *kind.trade, QStringLiteral("货款结清或预付时，请选择结算帐户"), prepaid);
 }
 
 } // namespace
@@ -56,8 +74,8 @@ const ReturnOrderKind& PurchaseReturnKind()
         k.prepaidMissing = QStringLiteral("预付时，请先输入预付金额");
         k.blankLinesAfterLoad = 0;
         k.linesCarryCost = false;
-        k.footerFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("BuyAmount"), QStringLiteral("TaxAmount"),
-                          QStringLiteral("Amount")};
+        k.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("BuyAmount"), QStringLiteral("TaxAmount"),
+                    QStringLiteral("Amount")};
         k.totals = {total("Amount"), total("BuyAmount"), total("TaxAmount")};
         k.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("PreAmount"), QStringLiteral("TaxAmount"),
                                    QStringLiteral("BuyAmount")};
@@ -65,6 +83,8 @@ const ReturnOrderKind& PurchaseReturnKind()
         k.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"),
                                   QStringLiteral("BuyAmount")};
         k.redCopy.resetLines = {QStringLiteral("InStoreQty")};
+        k.checks = returnChecks(k);
+        k.postings = ReturnPostings(&PurchaseReturnKind);
         return k;
     }();
     return kind;
@@ -94,8 +114,8 @@ const ReturnOrderKind& SalesReturnKind()
         k.prepaidMissing = QStringLiteral("预收时，请选输入预收金额");
         k.blankLinesAfterLoad = 20;
         k.linesCarryCost = true;
-        k.footerFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("SaleAmount"), QStringLiteral("TaxAmount"),
-                          QStringLiteral("Amount")};
+        k.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("SaleAmount"), QStringLiteral("TaxAmount"),
+                    QStringLiteral("Amount")};
         k.totals = {total("Amount"), total("SaleAmount"), total("TaxAmount"), total("CKAmount")};
         k.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("PreAmount"), QStringLiteral("TaxAmount"),
                                    QStringLiteral("SaleAmount"), QStringLiteral("CKAmount")};
@@ -103,6 +123,8 @@ const ReturnOrderKind& SalesReturnKind()
         k.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"),
                                   QStringLiteral("SaleAmount"), QStringLiteral("CKAmount")};
         k.redCopy.resetLines = {QStringLiteral("OutStoreQty")};
+        k.checks = returnChecks(k);
+        k.postings = ReturnPostings(&SalesReturnKind);
         return k;
     }();
     return kind;

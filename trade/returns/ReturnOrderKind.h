@@ -1,20 +1,16 @@
 #pragma once
 
-#include <QList>
 #include <QString>
-#include <QStringList>
 
-#include "documents/base/TfrmRootOrder.h"
-#include "documents/postings/step/RedCopy.h"
-#include "documents/state/DocumentNames.h"
+#include "documents/kind/DocumentType.h"
 #include "trade/side/TradeSide.h"
 
 namespace lumora::trade {
 
-// What a purchase return order differs in from a sales return order, beside its declared names
-// (window, tables, statements, counter, the pick list of stored return orders). The return-order
-// service and window are written once over it.
-struct ReturnOrderKind : documents::DocumentNames {
+// The purchase or sales return order: its description as a document kind (declared names, footer,
+// totals, red copy, the checks of a save and its postings) and what else a purchase return differs
+// in from a sales return. The return-order service and window are written once over it.
+struct ReturnOrderKind : documents::DocumentType {
     // The kind whose window is `className`, with the names declared for it.
     explicit ReturnOrderKind(const QString& className);
 
@@ -46,16 +42,12 @@ struct ReturnOrderKind : documents::DocumentNames {
     QString prepaidWord;      // "预付" / "预收": the settle word of settle type 2
     QString nothingToReturn;  // the loaded order has no received / delivered line
     QString stockedRefusal;   // un-approval of a return that stock documents have moved
-    QString prepaidMissing;   // settle type 2 without an amount
+    QString prepaidMissing;   // settle type 2 without an amount (its check runs before the settlement account's)
 
     // Lines appended after a load (20 blank lines on the sales side).
     int blankLinesAfterLoad = 0;
     // Lines carry their cost (CKAmount = Quantity × the goods' cost).
     bool linesCarryCost = false;
-
-    QStringList footerFields;
-    QList<documents::HeaderTotal> totals;
-    documents::RedCopyColumns redCopy;
 
     // The settle word of a settle type (1 "清货", 2 the prepaid word, 3 "货款结清"); empty for 0.
     QString settleWord(int settleType) const;

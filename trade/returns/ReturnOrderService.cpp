@@ -8,12 +8,11 @@
 #include "documents/state/DocumentState.h"
 #include "documents/state/SaveError.h"
 #include "framework/dbhelpers/DbHelpers.h"
-#include "framework/keys/Keys.h"
 #include "framework/rights/Rights.h"
 #include "framework/translation/Translate.h"
 #include "platform/core/Currency.h"
-#include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/Connection.h"
+#include "trade/orders/OrderSteps.h"
 
 namespace lumora::trade {
 
@@ -39,12 +38,6 @@ Currency moneyOf(const data::DataSet& dataSet, const QString& name)
     return field ? Currency::fromVariant(field->value()) : Currency();
 }
 
-int settleTypeOf(const data::DataSet& header)
-{
-    const data::Field* field = header.findField(QStringLiteral("SettleTypeFlag"));
-    return field && !field->isNull() ? static_cast<int>(field->asInteger()) : 0;
-}
-
 // Writes a column the dataset has; the others are passed over.
 void setIfPresent(data::DataSet& dataSet, const QString& name, const QVariant& value)
 {
@@ -55,24 +48,6 @@ void setIfPresent(data::DataSet& dataSet, const QString& name, const QVariant& v
 double money(double value)
 {
     return Currency::fromDouble(value).toDouble();
-}
-
-QString takeNumber(db::Connection& connection, const TAccountOptions& options, const QString& counter)
-{
-    const QString number = NewOrderNo(connection, options, counter, 1);
-    if (number.isEmpty())
-        throw DocumentRefused(QStringLiteral("取单号失败！"));
-    return number;
-}
-
-bool hasStockedLines(db::Connection& connection, const ReturnOrderKind& kind, const QString& orderNo)
-{
-    return connection
-               .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=? AND COALESCE(%2,0)<>0")
-                           .arg(kind.lineTable, kind.trade->progressColumn),
-                       {orderNo})
-               .toInt()
-           > 0;
 }
 
 // The amounts of a line from its Quantity and Price (and its cost on the sales side).
@@ -94,10 +69,9 @@ void computeLine(db::Connection& connection, const ReturnOrderKind& kind, data::
 
 // Approval and red copy post alike: the red copy's negated figures take the approval back. A red
 // copy reverses the documents the approval generated, unless they were reversed already.
-void post(const ReturnOrderKind& kind, const TAccountOptions& options, const PostingContext& context, data::DataSet& header,
-          data::DataSet& lines)
+void post(const ReturnOrderKind& kind, const PostingContext& context, data::DataSet& header, data::DataSet& lines)
 {
-    const int settle = settleTypeOf(header);
+    const int settle = SettleTypeOf(header);
     if (settle < 1 || settle > 3)
         return;
     db::Connection& connection = context.connection;
@@ -121,8 +95,8 @@ void post(const ReturnOrderKind& kind, const TAccountOptions& options, const Pos
     }
     const bool movesStock = settle != 2 && !stockReversed;
     const bool refunds = settle != 1 && !payReversed;
-    const QString stockNo = movesStock ? takeNumber(connection, options, kind.stockCounter) : QString();
-    const QString payNo = refunds ? takeNumber(connection, options, kind.payCounter) : QString();
+    const QString stockNo = movesStock ? GeneratedDocumentNumber(connection, *context.options, kind.stockCounter) : QString();
+    const QString payNo = refunds ? GeneratedDocumentNumber(connection, *context.options, kind.payCounter) : QString();
 
     if (movesStock) {
         PostStock(context, lines, kind.approvalInOutFlag, kind.updatesCost);
@@ -159,9 +133,9 @@ void post(const ReturnOrderKind& kind, const TAccountOptions& options, const Pos
 void unpost(const ReturnOrderKind& kind, const PostingContext& context, data::DataSet& header, data::DataSet& lines)
 {
     db::Connection& connection = context.connection;
-    const int settle = settleTypeOf(header);
+    const int settle = SettleTypeOf(header);
     if (settle < 1 || settle > 3) {
-        if (hasStockedLines(connection, kind, context.orderNo))
+        if (HasStockedLines(connection, kind, *kind.trade, context.orderNo))
             throw DocumentRefused(kind.stockedRefusal);
         return;
     }
@@ -189,20 +163,6 @@ void unpost(const ReturnOrderKind& kind, const PostingContext& context, data::Da
         if (!textOf(header, QStringLiteral("ReturnOrderNo")).isEmpty())
             AddOrderReturnQty(context, kind.returnPostingKind, lines, false);
     }
-}
-
-using StepRun = StepResult (DocumentStep::*)(data::DataSet&, data::DataSet&, const Postings&);
-
-StepResult runStep(db::Connection& connection, const TAccountOptions& options, const QString& userName, const ReturnOrderKind& kind,
-                   const QString& orderNo, StepRun run, const Postings& postings)
-{
-    data::DataSet header;
-    data::DataSet lines;
-    header.open(connection, QStringLiteral("SELECT * FROM %1 WHERE OrderNo=?").arg(kind.headerTable), {orderNo});
-    lines.open(connection, QStringLiteral("SELECT * FROM %1 WHERE OrderNo=? AND GoodsNo IS NOT NULL ORDER BY SerialNo").arg(kind.lineTable),
-               {orderNo});
-    DocumentStep step(connection, options, userName, ReturnDocumentKind(kind));
-    return (step.*run)(header, lines, postings);
 }
 
 } // namespace
@@ -262,71 +222,15 @@ SourceLoad LoadSourceOrder(db::Connection& connection, const ReturnOrderKind& ki
     return load;
 }
 
-QString ReturnOrderCheck(const ReturnOrderKind& kind, const data::DataSet& header, const data::DataSet& lines)
+KindPostings ReturnPostings(const ReturnOrderKind& (*kind)())
 {
-    const int settle = settleTypeOf(header);
-    if (textOf(header, QStringLiteral("OrderDate")).isEmpty())
-        return Translate("开单日期不能为空！");
-    if (textOf(header, kind.trade->partnerColumn).isEmpty())
-        return QStringLiteral("【") + Translate(kind.trade->partnerWord) + QStringLiteral("】") + Translate("不能为空") + Translate("！");
-    if ((settle == 1 || settle == 3) && textOf(header, QStringLiteral("StoreNo")).isEmpty())
-        return Translate("清货或货款结清时请选择仓库");
-    bool anyLine = false;
-    for (int row = 0; row < lines.recordCount() && !anyLine; ++row)
-        anyLine = !lines.valueAt(row, lines.fieldIndex(QStringLiteral("GoodsNo"))).toString().isEmpty();
-    if (!anyLine)
-        return Translate("单据明细不能为空！");
-    if (settle == 2 && moneyOf(header, QStringLiteral("PreAmount")).isZero())
-        return Translate(kind.prepaidMissing);
-    if ((settle == 2 || settle == 3) && textOf(header, QStringLiteral("RePayType")).isEmpty())
-        return Translate("货款结清或预付时，请选择结算帐户");
-    return {};
-}
-
-DocumentKind ReturnDocumentKind(const ReturnOrderKind& kind)
-{
-    DocumentKind document;
-    document.traits = kind.traits;
-    document.headerTable = kind.headerTable;
-    document.lineTable = kind.lineTable;
-    document.counterKey = kind.counterKey;
-    document.redCopy = kind.redCopy;
-    return document;
-}
-
-Postings ReturnApprovePostings(const ReturnOrderKind& kind, const TAccountOptions& options)
-{
-    return [&kind, options](const PostingContext& context, data::DataSet& header, data::DataSet& lines) {
-        post(kind, options, context, header, lines);
+    const Postings approve = [kind](const PostingContext& context, data::DataSet& header, data::DataSet& lines) {
+        post(kind(), context, header, lines);
     };
-}
-
-Postings ReturnUnApprovePostings(const ReturnOrderKind& kind)
-{
-    return [&kind](const PostingContext& context, data::DataSet& header, data::DataSet& lines) { unpost(kind, context, header, lines); };
-}
-
-Postings ReturnRedPostings(const ReturnOrderKind& kind, const TAccountOptions& options)
-{
-    return ReturnApprovePostings(kind, options);
-}
-
-StepResult ApproveReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                              const ReturnOrderKind& kind, const QString& orderNo)
-{
-    return runStep(connection, options, userName, kind, orderNo, &DocumentStep::Approve, ReturnApprovePostings(kind, options));
-}
-
-StepResult UnApproveReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                const ReturnOrderKind& kind, const QString& orderNo)
-{
-    return runStep(connection, options, userName, kind, orderNo, &DocumentStep::UnApprove, ReturnUnApprovePostings(kind));
-}
-
-StepResult RedReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName, const ReturnOrderKind& kind,
-                          const QString& orderNo)
-{
-    return runStep(connection, options, userName, kind, orderNo, &DocumentStep::Red, ReturnRedPostings(kind, options));
+    const Postings unApprove = [kind](const PostingContext& context, data::DataSet& header, data::DataSet& lines) {
+        unpost(kind(), context, header, lines);
+    };
+    return {approve, unApprove, approve};
 }
 
 CreatedReturnOrder CreateReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
@@ -373,33 +277,20 @@ CreatedReturnOrder CreateReturnOrder(db::Connection& connection, const TAccountO
             lines.post();
         }
     }
-    for (const HeaderTotal& total : kind.totals)
-        header.setValue(total.headerField, Currency::fromDouble(lines.sum(total.lineField)).toDouble());
     header.setValue(QStringLiteral("RecordCount"), lines.recordCount());
-    created.error = ReturnOrderCheck(kind, header, lines);
-    if (!created.error.isEmpty())
-        return created;
+    header.post();
+    for (lines.first(); !lines.eof(); lines.next())
+        lines.setValue(kind.trade->progressColumn, 0.0);
+    lines.checkBrowseMode();
     try {
-        db::Transaction transaction(connection);
-        const QString number = takeNumber(connection, options, kind.counterKey);
-        header.setValue(QStringLiteral("OrderNo"), number);
-        header.post();
-        for (lines.first(); !lines.eof(); lines.next()) {
-            lines.edit();
-            lines.setValue(QStringLiteral("OrderNo"), number);
-            lines.setValue(kind.trade->progressColumn, 0.0);
-            lines.post();
-        }
-        data::ExecInsertRows(connection, data::MakeInsertSql(connection, kind.headerTable, header), header);
-        if (!lines.isEmpty())
-            data::ExecInsertRows(connection, data::MakeInsertSql(connection, kind.lineTable, lines), lines);
-        transaction.commit();
-        created.orderNo = number;
+        const SaveResult stored = StoreMadeDocument(connection, options, kind, header, lines);
+        created.orderNo = stored.orderNo;
+        created.error = stored.error;
     } catch (const std::exception& error) {
         created.error = SaveErrorText(error);
-        return created;
     }
-    created.approval = ApproveReturnOrder(connection, options, userName, kind, created.orderNo);
+    if (!created.orderNo.isEmpty())
+        created.approval = DocumentService(connection, options, userName, kind).Approve(created.orderNo);
     return created;
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include "documents/kind/DocumentType.h"
 #include "documents/postings/step/DocumentStep.h"
 #include "framework/session/LoginContext.h"
 #include "platform/dataset/DataSet.h"
@@ -13,10 +14,10 @@ namespace lumora::db {
 class Connection;
 }
 
-// The business rules of the purchase and sales return orders, over a connection and the
-// document's datasets: loading an order's received (delivered) lines, the checks of a save, and
-// approval, un-approval and red reversal as steps of the document step with the generated stock
-// and money documents. The windows call these; so can anything that has no window.
+// The business rules of the purchase and sales return orders beyond every document kind, over a
+// connection and the document's datasets: loading an order's received (delivered) lines, the
+// postings with the generated stock and money documents, and the creation of a whole return order
+// without a window. The windows call these; so can anything that has no window.
 namespace lumora::trade {
 
 // The condition of the source-order pick list: approved orders, not stopped, neither a red copy
@@ -40,30 +41,14 @@ struct SourceLoad {
 SourceLoad LoadSourceOrder(db::Connection& connection, const ReturnOrderKind& kind, const QString& orderNo, data::DataSet& header,
                            data::DataSet& lines);
 
-// The checks of a save, in their order; the first failing one's message (untranslated), else empty.
-QString ReturnOrderCheck(const ReturnOrderKind& kind, const data::DataSet& header, const data::DataSet& lines);
-// The same message translated as the operator reads it.
-QString TranslatedCheckMessage(const ReturnOrderKind& kind, const QString& message);
-
-// The kind as the document step runs it.
-documents::DocumentKind ReturnDocumentKind(const ReturnOrderKind& kind);
-
-// The postings of the three steps (for DocumentStep::Approve, UnApprove and Red), by the header's
-// SettleTypeFlag: 0 nothing; 1 a stock document sending the goods back, the partner's balance
-// and the order progress; 2 a refund of the prepaid amount; 3 the stock document and a refund
-// settling it. Un-approval refuses a return without settle type whose lines stock documents have
-// moved, and takes the generated documents away with their postings.
-documents::Postings ReturnApprovePostings(const ReturnOrderKind& kind, const TAccountOptions& options);
-documents::Postings ReturnUnApprovePostings(const ReturnOrderKind& kind);
-documents::Postings ReturnRedPostings(const ReturnOrderKind& kind, const TAccountOptions& options);
-
-// The steps on a stored return order, each one transaction of its own.
-documents::StepResult ApproveReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                         const ReturnOrderKind& kind, const QString& orderNo);
-documents::StepResult UnApproveReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                           const ReturnOrderKind& kind, const QString& orderNo);
-documents::StepResult RedReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const ReturnOrderKind& kind, const QString& orderNo);
+// The postings of the three steps (set in the kind; `kind` gives the kind posted), by the header's
+// SettleTypeFlag: 0 nothing; 1 a stock document sending the goods back, the partner's balance and
+// the order progress; 2 a refund of the prepaid amount; 3 the stock document and a refund settling
+// it. The red copy posts as the approval, reversing the documents the approval generated.
+// Un-approval refuses a return without settle type whose lines stock documents have moved, and
+// takes the generated documents away with their postings. Approval, un-approval and red reversal
+// of a stored return order are those of documents::DocumentService over its kind.
+documents::KindPostings ReturnPostings(const ReturnOrderKind& (*kind)());
 
 // A return order to create without a window.
 struct ReturnDraftLine {
@@ -92,8 +77,8 @@ struct CreatedReturnOrder {
     documents::StepResult approval;
 };
 
-// Creates a return order from the draft, stores it under a number of its counter (after the
-// checks of a save) and approves it.
+// Creates a return order from the draft, stores it under a number of its counter (StoreMadeDocument:
+// after the checks of a save) and approves it.
 CreatedReturnOrder CreateReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                      const ReturnOrderKind& kind, const ReturnDraft& draft);
 

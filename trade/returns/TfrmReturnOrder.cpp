@@ -5,7 +5,6 @@
 #include <QToolButton>
 
 #include "documents/picklist/TfrmRootSelectOrder.h"
-#include "documents/state/DocumentState.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
 #include "platform/dataset/DataSetHelpers.h"
@@ -28,10 +27,8 @@ TfrmReturnOrder::TfrmReturnOrder(const forms::FormContext& context, const Return
     : TfrmRootOrderBill(context, parent)
     , m_kind(kind)
 {
-    SetDocumentNames(kind);
+    SetDocumentType(kind);
     strSelectWhere = QStringLiteral(" COALESCE(a.StopFlag,0)=0 ");
-    slstFieldNames = kind.footerFields;
-    redCopyColumns = kind.redCopy;
 
     const bool purchase = kind.trade->purchase();
     const auto captioned = [this](QWidget* control, QAbstractButton* button, const QString& caption, const char* labelName) {
@@ -75,38 +72,6 @@ void TfrmReturnOrder::dtsMainAfterOpen()
     SyncSettleTypeBoxes();
     if (data::Field* flag = dtsMain.findField(QStringLiteral("SettleTypeFlag")))
         flag->setOnChange([this](data::Field&) { SyncSettleTypeBoxes(); });
-}
-
-void TfrmReturnOrder::ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error)
-{
-    error = ReturnOrderCheck(m_kind, header, lines);
-    if (!error.isEmpty())
-        ShowError(error);
-}
-
-void TfrmReturnOrder::SaveOrder(int, QString& error)
-{
-    SaveOrderSteps(QStringLiteral("GoodsNo"), m_kind.totals, error);
-}
-
-void TfrmReturnOrder::DeleteOrderData(const QString& orderNo, int)
-{
-    documents::DeleteOrderRows(connection(), m_kind.headerTable, m_kind.lineTable, orderNo, QStringLiteral("OrderNo"));
-}
-
-void TfrmReturnOrder::CheckOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    error = CheckOrderSteps(ReturnApprovePostings(m_kind, context().AccountOptions));
-}
-
-void TfrmReturnOrder::RedOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    error = RedOrderSteps(ReturnRedPostings(m_kind, context().AccountOptions));
-}
-
-void TfrmReturnOrder::UnCheckOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    error = UnCheckOrderSteps(ReturnUnApprovePostings(m_kind));
 }
 
 void TfrmReturnOrder::btClick()

@@ -40,12 +40,6 @@ public:
     QLabel* lblMemo;
     QLineEdit* suidbMemo;
 
-    void ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void SaveOrder(int flag, QString& error) override;
-    void DeleteOrderData(const QString& orderNo, int flag) override;
-    void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void RedOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void UnCheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     void dtsMainAfterOpen() override;
 
     // The button beside the order number: an approved order of the partner and warehouse entered

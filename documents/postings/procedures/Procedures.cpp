@@ -279,12 +279,17 @@ void UndoCostSteps(db::Connection& connection, const UndoCostStepsArgs& args)
         const CostLine* line;
         double laterStock;
     };
+    // A step logged without a line is of goods of the header (an assembly's product): it is found
+    // by its goods.
     QHash<int, LineOfStep> lineBySerial;
+    QHash<QString, LineOfStep> headerLineByGoods;
     QHash<QString, double> later;
     for (qsizetype i = args.lines.size() - 1; i >= 0; --i) {
         const CostLine& line = args.lines[i];
         if (line.serialNo.isValid() && !line.serialNo.isNull())
             lineBySerial.insert(line.serialNo.toInt(), {&line, later.value(line.goodsNo)});
+        else
+            headerLineByGoods.insert(line.goodsNo, {&line, later.value(line.goodsNo)});
         later[line.goodsNo] += line.inQuantity;
     }
 
@@ -299,9 +304,15 @@ void UndoCostSteps(db::Connection& connection, const UndoCostStepsArgs& args)
         double restored = cost;
         if (sameCost(cost, step.costAfter)) {
             restored = step.costBefore;
-        } else if (args.storageCountType != kLastPurchasePrice && !step.serialNo.isNull()) {
-            const auto found = lineBySerial.constFind(step.serialNo.toInt());
-            if (found != lineBySerial.cend() && found->line->goodsNo == step.goodsNo) {
+        } else if (args.storageCountType != kLastPurchasePrice) {
+            const LineOfStep* found = nullptr;
+            if (step.serialNo.isNull()) {
+                if (const auto header = headerLineByGoods.constFind(step.goodsNo); header != headerLineByGoods.cend())
+                    found = &*header;
+            } else if (const auto line = lineBySerial.constFind(step.serialNo.toInt()); line != lineBySerial.cend()) {
+                found = &*line;
+            }
+            if (found && found->line->goodsNo == step.goodsNo) {
                 const double stock = RoundQuantity(state->stock - found->laterStock);
                 const double quantity = found->line->inQuantity;
                 if (stock - quantity > 0) {

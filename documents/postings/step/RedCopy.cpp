@@ -67,6 +67,12 @@ RedCopy MakeRedCopy(db::Connection& connection, const TAccountOptions& options, 
     negateAndReset(h, request.columns.negatedHeader, request.columns.resetHeader);
     h.post();
 
+    // A red line negates every quantity it holds: the unit quantity follows the quantity, so that
+    // UnitQuantity × UnitRate = Quantity holds on the copy as on the line it reverses.
+    QStringList negatedLines = request.columns.negatedLines;
+    if (negatedLines.contains(QStringLiteral("Quantity"), Qt::CaseInsensitive)
+        && !negatedLines.contains(QStringLiteral("UnitQuantity"), Qt::CaseInsensitive))
+        negatedLines << QStringLiteral("UnitQuantity");
     copy.lines = lines.clone();
     data::DataSet& l = *copy.lines;
     if (!request.columns.goodsColumn.isEmpty())
@@ -74,7 +80,7 @@ RedCopy MakeRedCopy(db::Connection& connection, const TAccountOptions& options, 
     l.first();
     while (!l.eof()) {
         write(l, QStringLiteral("OrderNo"), copy.orderNo);
-        negateAndReset(l, request.columns.negatedLines, request.columns.resetLines);
+        negateAndReset(l, negatedLines, request.columns.resetLines);
         l.next();
     }
     l.checkBrowseMode();

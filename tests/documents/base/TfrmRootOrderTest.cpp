@@ -83,7 +83,6 @@ protected:
         form.AccountOptions.OrgDptNo = QStringLiteral("1234");
         form.AccountOptions.GetBillType = 1;
         form.AccountOptions.OrderNoLength = 4;
-        strOpenOrderNo.clear();
     }
 
     // A clerk who may open the test module, add, edit, approve and un-approve in it.
@@ -101,8 +100,8 @@ protected:
     std::unique_ptr<TfrmTestOrder> openWindow(const QString& number = {}, std::optional<forms::FormContext> context = {},
                                               const QStringList& footer = {})
     {
-        strOpenOrderNo = number;
         auto window = std::make_unique<TfrmTestOrder>(context ? *context : form);
+        window->ReceiveRequest({.orderNo = number});
         window->slstFieldNames = footer;
         window->show();
         return window;
@@ -173,14 +172,13 @@ protected:
     ScopedSessionLanguage chinese{LanguageChinese};
 };
 
-// The hand-over number opens its document with its lines in line order and is consumed; without
-// one the window shows no document.
-TEST_P(TfrmRootOrderTest, OpensTheHandedOverDocument)
+// The document of the request the window is created for opens with its lines in line order;
+// without one the window shows no document.
+TEST_P(TfrmRootOrderTest, OpensTheRequestedDocument)
 {
     test::InsertTestDocument(conn(), QStringLiteral("TD-1"), {{QStringLiteral("A"), 2, 1.5}, {QStringLiteral("B"), 3, 2}});
     conn().execute(QStringLiteral("UPDATE TDOrderDetail SET SerialNo=SerialNo+10 WHERE GoodsCode='A'"));
     auto w = openWindow(QStringLiteral("TD-1"));
-    EXPECT_TRUE(strOpenOrderNo.isEmpty());
     EXPECT_EQ(w->strMTableIDValue, QStringLiteral("TD-1"));
     EXPECT_EQ(w->dbOrderNo->text(), QStringLiteral("TD-1"));
     ASSERT_EQ(w->dtsDetail.recordCount(), 2);
@@ -195,6 +193,54 @@ TEST_P(TfrmRootOrderTest, OpensTheHandedOverDocument)
     EXPECT_EQ(empty->dtsMain.recordCount(), 0);
     EXPECT_EQ(empty->dtsDetail.recordCount(), 0);
     EXPECT_EQ(messages.count(), 0);
+}
+
+// An open window asked for another document shows it with its lines; a request without a number
+// leaves the shown document. While a document is entered or edited a request is refused with a
+// message and the input stays; once the entry is cancelled the next request is shown.
+TEST_P(TfrmRootOrderTest, OpenWindowShowsTheRequestedDocument)
+{
+    test::InsertTestDocument(conn(), QStringLiteral("TD-1"), {{QStringLiteral("A"), 2, 1.5}});
+    test::InsertTestDocument(conn(), QStringLiteral("TD-2"), {{QStringLiteral("B"), 3, 2}, {QStringLiteral("C"), 1, 4}});
+    const auto shownLines = [](TfrmTestOrder& w) {
+        QStringList out;
+        for (w.dtsDetail.first(); !w.dtsDetail.eof(); w.dtsDetail.next())
+            out << w.dtsDetail.value(QStringLiteral("GoodsCode")).toString() + QLatin1Char(':')
+                       + QString::number(w.dtsDetail.value(QStringLiteral("Quantity")).toDouble());
+        return out;
+    };
+    auto w = openWindow(QStringLiteral("TD-1"));
+    w->ReceiveRequest({.orderNo = QStringLiteral("TD-2")});
+    EXPECT_EQ(w->dbOrderNo->text(), QStringLiteral("TD-2"));
+    EXPECT_EQ(w->strMTableIDValue, QStringLiteral("TD-2"));
+    EXPECT_EQ(shownLines(*w), (QStringList{QStringLiteral("B:3"), QStringLiteral("C:1")}));
+    w->ReceiveRequest({.menuItem = QStringLiteral("NTest")});
+    EXPECT_EQ(w->dbOrderNo->text(), QStringLiteral("TD-2"));
+    EXPECT_EQ(messages.count(), 0);
+
+    const struct {
+        const char* label;
+        QAction* entry;
+        int mode;
+    } entries[] = {{"new document", w->bAdd, 1}, {"stored document edited", w->bEdit, 2}};
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.label);
+        e.entry->trigger();
+        fillLine(*w, 0, QStringLiteral("Z"), 9, 1);
+        messages.clear();
+        w->ReceiveRequest({.orderNo = QStringLiteral("TD-1")});
+        EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8("单据正在编辑，请先保存或取消")});
+        EXPECT_EQ(w->editMode(), e.mode);
+        EXPECT_TRUE(w->hasUnsavedInput());
+        EXPECT_EQ(shownLines(*w).value(0), QStringLiteral("Z:9"));
+        EXPECT_EQ(w->strMTableIDValue, QStringLiteral("TD-2"));
+        w->bCancel->trigger();
+    }
+    EXPECT_EQ(storedLines(QStringLiteral("TD-2")), (QStringList{QStringLiteral("1:B:3"), QStringLiteral("2:C:1")}));
+
+    w->ReceiveRequest({.orderNo = QStringLiteral("TD-1")});
+    EXPECT_EQ(w->dbOrderNo->text(), QStringLiteral("TD-1"));
+    EXPECT_EQ(shownLines(*w), QStringList{QStringLiteral("A:2")});
 }
 
 // What the tool bar offers by the document's state and the operator's rights, and the stamps.
@@ -312,7 +358,6 @@ TEST_P(TfrmRootOrderTest, WithoutTheOpenRightNothingIsOpened)
     auto w = openWindow(QStringLiteral("TD-1"), guest);
     EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8("对不起，您没有权限使用该功能，请与后台管理员联系")});
     EXPECT_FALSE(w->dtsMain.isActive());
-    EXPECT_TRUE(strOpenOrderNo.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(messages.count(), 1);
@@ -738,8 +783,8 @@ TEST_P(TfrmRootOrderTest, EnglishScreenShowsNoChinese)
 {
     ScopedSessionLanguage english{LanguageEnglish};
     test::InsertTestDocument(conn(), QStringLiteral("TD-1"), {{QStringLiteral("A"), 1, 1}}, 1);
-    strOpenOrderNo = QStringLiteral("TD-1");
     auto w = std::make_unique<TfrmTestOrder>(form);
+    w->ReceiveRequest({.orderNo = QStringLiteral("TD-1")});
     w->setWindowTitle(QStringLiteral("Test Document"));
     w->slstFieldNames = {QStringLiteral("GoodsCode"), QStringLiteral("Amount")};
     w->show();

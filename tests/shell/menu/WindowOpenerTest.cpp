@@ -7,7 +7,11 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
+
+#include "framework/windows/RequestReceiver.h"
 
 namespace lumora::shell {
 namespace {
@@ -18,7 +22,8 @@ const char* const menuText = "M\t\tMenu\tmenu\n"
                              "Many\tM\tNew each time\tnew\tTfrmMany\n"
                              "Ask\tM\tModal\tmodal\tTfrmAsk\tpage=2\n"
                              "Later\tM\tNot built yet\tsingle\tTfrmLater\n"
-                             "Free\tM\tFree-standing\tsingle\tTfrmFree\n";
+                             "Free\tM\tFree-standing\tsingle\tTfrmFree\n"
+                             "Form\tM\tForm in the work area\tsingle\tTfrmForm\n";
 
 // A dialog that closes itself as soon as it runs.
 class SelfClosingDialog : public QDialog {
@@ -31,6 +36,14 @@ public:
     }
 };
 
+// A window that keeps the requests handed to it.
+class ReceivingWindow : public QWidget, public windows::RequestReceiver {
+public:
+    using QWidget::QWidget;
+    void ReceiveRequest(const WindowRequest& request) override { received << request.menuItem + QLatin1Char(':') + request.orderNo; }
+    QStringList received;
+};
+
 class WindowOpenerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -39,13 +52,15 @@ protected:
         registry = std::make_unique<WindowRegistry>(table);
         area = new QMdiArea(&main);
         main.setCentralWidget(area);
-        registry->registerWindow("TfrmOne", [this](QWidget* owner, const WindowRequest&) {
+        registry->registerWindow("TfrmOne", [this](QWidget* owner, const WindowRequest& request) {
             ++created;
-            return new QWidget(owner);
+            lastRequest = request;
+            return new ReceivingWindow(owner);
         });
-        registry->registerWindow("TfrmMany", [this](QWidget* owner, const WindowRequest&) {
+        registry->registerWindow("TfrmMany", [this](QWidget* owner, const WindowRequest& request) {
             ++created;
-            return new QWidget(owner);
+            lastRequest = request;
+            return new ReceivingWindow(owner);
         });
         registry->registerWindow("TfrmAsk", [this](QWidget* owner, const WindowRequest& request) {
             ++created;
@@ -54,6 +69,13 @@ protected:
             modal = dialog;
             QObject::connect(dialog, &QDialog::finished, [this] { ++modalRuns; });
             return dialog;
+        });
+        registry->registerWindow("TfrmForm", [this](QWidget* owner, const WindowRequest&) {
+            ++created;
+            // A form is a dialog shown as a child window of the work area.
+            auto* form = new QDialog(owner);
+            form->setWindowFlags(Qt::Widget);
+            return form;
         });
         registry->registerWindow("TfrmFree", [this](QWidget* owner, const WindowRequest&) {
             ++created;
@@ -89,6 +111,60 @@ TEST_F(WindowOpenerTest, SingleWindowIsCreatedOnceAndBroughtForward)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QWidget* second = opener->open("One");
     EXPECT_NE(second, nullptr);
+    EXPECT_EQ(created, 3);
+}
+
+// A window that closes itself (its own Exit, Esc answered Yes, a dialog-like window's reject) takes
+// its tab with it: the same menu item then opens one window in one tab again.
+TEST_F(WindowOpenerTest, WindowClosingItselfTakesItsTab)
+{
+    const struct {
+        const char* item;
+        std::function<void(QWidget*)> closeItself;
+    } cases[] = {
+        {"One", [](QWidget* window) { window->close(); }},
+        {"Form", [](QWidget* window) { window->close(); }},
+        {"Form", [](QWidget* window) { static_cast<QDialog*>(window)->reject(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        QWidget* window = opener->open(c.item);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        c.closeItself(window);
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(area->subWindowList().isEmpty()) << "no empty tab is left";
+        QWidget* again = opener->open(c.item);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(area->subWindowList().size(), 1);
+        EXPECT_EQ(area->subWindowList().first()->widget(), again);
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The request a window is created with goes to its factory; an open single window brought forward
+// for a later request is handed that request, a window made anew on every click never is.
+TEST_F(WindowOpenerTest, OpenSingleWindowTakesTheLaterRequests)
+{
+    auto* one = static_cast<ReceivingWindow*>(opener->openClass("TfrmOne", {.orderNo = "A-1"}));
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(lastRequest.orderNo, "A-1");
+    EXPECT_TRUE(one->received.isEmpty());
+    opener->open("Many");
+    EXPECT_EQ(opener->openClass("TfrmOne", {.orderNo = "A-2"}), one);
+    EXPECT_EQ(opener->open("OneAgain"), one);
+    EXPECT_EQ(one->received, (QStringList{":A-2", "OneAgain:"}));
+    EXPECT_EQ(area->activeSubWindow()->widget(), one);
+
+    auto* many = static_cast<ReceivingWindow*>(opener->openClass("TfrmMany", {.orderNo = "B-1"}));
+    ASSERT_NE(many, nullptr);
+    EXPECT_EQ(lastRequest.orderNo, "B-1");
+    EXPECT_TRUE(many->received.isEmpty());
     EXPECT_EQ(created, 3);
 }
 

@@ -5,6 +5,7 @@
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/stock/assembly/StockFigures.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/LedgerSnapshot.h"
 
 using namespace lumora;
 using namespace lumora::stock;
@@ -84,7 +85,7 @@ TEST_P(AssemblyTest, RoundTripsLeaveEveryFigureAsItWas)
         {"dismantling, un-approved", AssemblyKind::Dismantling, false, 2, 104, 56, 10},
         {"dismantling, reversed", AssemblyKind::Dismantling, true, 2, 104, 56, 10},
     };
-    const test::StockFigures before = test::ReadStockFigures(conn());
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const AssemblySide& side = AssemblySideOf(c.kind);
@@ -101,7 +102,7 @@ TEST_P(AssemblyTest, RoundTripsLeaveEveryFigureAsItWas)
 
         const documents::StepResult back = c.red ? steps(side).Red(orderNo) : steps(side).UnApprove(orderNo);
         ASSERT_TRUE(back.done) << back.errorText.toStdString();
-        test::ExpectSameFigures(before, test::ReadStockFigures(conn()));
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         if (c.red) {
             EXPECT_EQ(flag(side, QStringLiteral("HasRed"), orderNo), 1);
             EXPECT_EQ(flag(side, QStringLiteral("RedFlag"), back.orderNo), 1);
@@ -121,14 +122,14 @@ TEST_P(AssemblyTest, RoundTripsLeaveEveryFigureAsItWas)
 TEST_P(AssemblyTest, ComponentShortOfStockPostsNothing)
 {
     putStartStock(5);
-    const test::StockFigures before = test::ReadStockFigures(conn());
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
     const AssemblySide& side = AssemblySideOf(AssemblyKind::Assembly);
     const QString orderNo = save(AssemblyKind::Assembly);
     const documents::StepResult result = steps(side).Approve(orderNo);
     EXPECT_FALSE(result.done);
     EXPECT_EQ(result.refusal, QStringLiteral("商品\"Goods C2\" 的出库数量可能使库存变为负数！该商品当前库存为5\n\n"
                                              "如果允许负库存，请在帐套参数中设置。"));
-    test::ExpectSameFigures(before, test::ReadStockFigures(conn()));
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
     EXPECT_EQ(flag(side, QStringLiteral("CheckFlag"), orderNo), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKCostLog")), 0);
 }
@@ -164,7 +165,7 @@ TEST_P(AssemblyTest, ProductLeavesStockOnlyWhereTheAccountSetAllows)
         }
         // The product's stock is down to 1: sold meanwhile, or never more.
         conn().execute(QStringLiteral("UPDATE CKCurrStore SET Quantity=1 WHERE GoodsNo='P'"));
-        const test::StockFigures before = test::ReadStockFigures(conn());
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
         documents::DocumentService service = steps(side, c.minusStorage);
         const documents::StepResult result = c.step == Step::Approve     ? service.Approve(orderNo)
                                              : c.step == Step::UnApprove ? service.UnApprove(orderNo)
@@ -175,7 +176,7 @@ TEST_P(AssemblyTest, ProductLeavesStockOnlyWhereTheAccountSetAllows)
         if (!c.done) {
             EXPECT_EQ(result.refusal, QStringLiteral("系统在检查库存时发生错误！某些商品可能产生负库存\n\n【Goods P】 当前库存:1\n\n"
                                                      "如果允许负库存，请在帐套参数中设置。"));
-            test::ExpectSameFigures(before, after);
+            EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         }
         conn().execute(QStringLiteral("DELETE FROM CKCostLog"));
     }

@@ -8,16 +8,17 @@
 #include <memory>
 #include <tuple>
 
+#include "framework/translation/SessionLanguage.h"
 #include "framework/windows/SessionServices.h"
 #include "shell/menu/WindowRegistry.h"
 #include "stock/RegisterStockWindows.h"
-#include "framework/translation/SessionLanguage.h"
 #include "stock/assembly/TfrmCKAssembly.h"
 #include "stock/cost/TfrmAdjCostPrice.h"
 #include "stock/cost/TfrmCKAdjPrice.h"
-#include "tests/support/VisibleTexts.h"
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/stock/assembly/StockFigures.h"
+#include "tests/support/LedgerSnapshot.h"
+#include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 
@@ -186,12 +187,12 @@ TEST_P(AssemblyWindowTest, RecalculationRefusesOperatorsWhoAreNotAdministrators)
 {
     test::OperatorBuilder(conn()).insert();
     form.SessionUser = {QStringLiteral("002"), QStringLiteral("user2"), QStringLiteral("Operator 2"), false};
-    const test::StockFigures before = test::ReadStockFigures(conn());
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
     const auto dialog = open<stock::TfrmAdjCostPrice>(QStringLiteral("N35"));
     ASSERT_TRUE(dialog);
     dialog->suiButton1Click();
     EXPECT_TRUE(messages.titles().contains(QStringLiteral("对不起，只有系统管理员有该权限！"))) << messages.titles().join(QLatin1Char('|')).toStdString();
-    test::ExpectSameFigures(before, test::ReadStockFigures(conn()));
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
 }
 
 // Pictures of an assembly with its kit and components loaded, in Chinese and in English.

@@ -2,8 +2,6 @@
 
 #include <QSqlQuery>
 
-#include <gtest/gtest.h>
-
 #include "platform/core/Currency.h"
 #include "platform/db/Posting.h"
 
@@ -22,23 +20,6 @@ StockFigures ReadStockFigures(db::Connection& connection)
     while (goods.next())
         figures.goodsCost.insert(goods.value(0).toString(), goods.value(1).toDouble());
     return figures;
-}
-
-void ExpectSameFigures(const StockFigures& expected, const StockFigures& actual)
-{
-    ASSERT_EQ(expected.stock.size(), actual.stock.size());
-    for (qsizetype i = 0; i < expected.stock.size(); ++i) {
-        const StockRow& e = expected.stock[i];
-        const StockRow& a = actual.stock[i];
-        SCOPED_TRACE((e.storeNo + QLatin1Char('/') + e.goodsNo).toStdString());
-        EXPECT_EQ(e.goodsNo, a.goodsNo);
-        EXPECT_NEAR(e.quantity, a.quantity, 1e-9);
-        EXPECT_NEAR(e.costPrice, a.costPrice, 1e-9);
-        EXPECT_EQ(e.amount, a.amount);
-    }
-    ASSERT_EQ(expected.goodsCost.keys(), actual.goodsCost.keys());
-    for (auto it = expected.goodsCost.cbegin(); it != expected.goodsCost.cend(); ++it)
-        EXPECT_NEAR(it.value(), actual.goodsCost.value(it.key()), 1e-9) << it.key().toStdString();
 }
 
 StockRow StockOf(const StockFigures& figures, const QString& storeNo, const QString& goodsNo)

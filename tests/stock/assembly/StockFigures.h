@@ -6,7 +6,8 @@
 
 #include "platform/db/Connection.h"
 
-// Every stock and cost figure of an account set, to compare before and after a round trip.
+// The stock rows and goods' costs of an account set, read for a test to look into; whether a round
+// trip left them as they were is the ledger snapshot's to tell (tests/support/LedgerSnapshot.h).
 namespace lumora::test {
 
 struct StockRow {
@@ -23,9 +24,6 @@ struct StockFigures {
 };
 
 StockFigures ReadStockFigures(db::Connection& connection);
-
-// Quantities and costs equal within 1e-9, amounts exactly.
-void ExpectSameFigures(const StockFigures& expected, const StockFigures& actual);
 
 // The stock row of one goods in one warehouse (a zero row when missing).
 StockRow StockOf(const StockFigures& figures, const QString& storeNo, const QString& goodsNo);

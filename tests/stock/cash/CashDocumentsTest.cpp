@@ -8,6 +8,7 @@
 #include "stock/cash/CashDocuments.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/LedgerSnapshot.h"
 
 using namespace lumora;
 using namespace lumora::stock::cash;
@@ -107,7 +108,8 @@ TEST_P(CashDocumentsTest, ApprovalIsTakenBackExactly)
     };
     for (const RoundTripCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const QMap<QString, QString> before = balances();
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+        const QMap<QString, QString> balancesBefore = balances();
         const QString orderNo = SaveNewCashDocument(conn(), options, user, c.side, c.input);
         EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(c.side.type.headerTable), {orderNo}),
                   QLatin1String(c.total));
@@ -115,16 +117,16 @@ TEST_P(CashDocumentsTest, ApprovalIsTakenBackExactly)
                   c.storedLines);
 
         ASSERT_TRUE(ApproveCashDocument(conn(), options, user, c.side, orderNo));
-        const QMap<QString, QString> approved = moved(before, c.approval);
+        const QMap<QString, QString> approved = moved(balancesBefore, c.approval);
         EXPECT_EQ(balances(), approved);
         ASSERT_TRUE(UnApproveCashDocument(conn(), options, user, c.side, orderNo));
-        EXPECT_EQ(balances(), before);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         EXPECT_EQ(headerValue(c.side, orderNo, "CheckFlag").toInt(), 0);
 
         ASSERT_TRUE(ApproveCashDocument(conn(), options, user, c.side, orderNo));
         const documents::StepResult red = RedCashDocument(conn(), options, user, c.side, orderNo);
         ASSERT_TRUE(red) << red.errorText.toStdString();
-        EXPECT_EQ(balances(), before);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         EXPECT_EQ(headerValue(c.side, orderNo, "HasRed").toInt(), 1);
         EXPECT_EQ(headerValue(c.side, red.orderNo, "RedFlag").toInt(), 1);
         EXPECT_EQ(headerValue(c.side, red.orderNo, "CheckFlag").toInt(), 1);
@@ -141,7 +143,7 @@ TEST_P(CashDocumentsTest, ApprovalIsTakenBackExactly)
         EXPECT_FALSE(UnApproveCashDocument(conn(), options, user, c.side, orderNo));
         EXPECT_FALSE(UnApproveCashDocument(conn(), options, user, c.side, red.orderNo));
         EXPECT_FALSE(RedCashDocument(conn(), options, user, c.side, red.orderNo));
-        EXPECT_EQ(balances(), before);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
     }
 }
 
@@ -155,11 +157,11 @@ TEST_P(CashDocumentsTest, SecondApprovalFromAnotherWorkstationPostsNothing)
         const QString orderNo = SaveNewCashDocument(conn(), options, user, *side, input);
         std::unique_ptr<db::Connection> other = scratch().connect();
         ASSERT_TRUE(ApproveCashDocument(*other, options, QStringLiteral("other"), *side, orderNo));
-        const QMap<QString, QString> approved = balances();
+        const test::LedgerSnapshot approved = test::TakeLedgerSnapshot(conn());
         const documents::StepResult second = ApproveCashDocument(conn(), options, user, *side, orderNo);
         EXPECT_FALSE(second);
         EXPECT_EQ(second.refusal, Translate("该单已审核，不能再次审核。"));
-        EXPECT_EQ(balances(), approved);
+        EXPECT_TRUE(test::SameFigures(approved, test::TakeLedgerSnapshot(conn())));
         EXPECT_EQ(headerValue(*side, orderNo, "CheckMan").toString(), QStringLiteral("other"));
     }
 }
@@ -171,12 +173,12 @@ TEST_P(CashDocumentsTest, UnknownAccountIsRefused)
         SCOPED_TRACE(side->type.moduleNo.toStdString());
         const QString orderNo = SaveNewCashDocument(conn(), options, user, *side, {{}, kA, {}, {}, {}, {item("E1", "10")}});
         conn().execute(QStringLiteral("UPDATE %1 SET RePayType=NULL WHERE OrderNo=?").arg(side->type.headerTable), {orderNo});
-        const QMap<QString, QString> before = balances();
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
         const documents::StepResult result = ApproveCashDocument(conn(), options, user, *side, orderNo);
         EXPECT_FALSE(result);
         EXPECT_EQ(result.refusal, Translate(UnknownAccountText()));
         EXPECT_EQ(headerValue(*side, orderNo, "CheckFlag").toInt(), 0);
-        EXPECT_EQ(balances(), before);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
     }
 }
 

@@ -150,8 +150,8 @@ TEST_P(CashWindowTest, BankCopyIsANewDocument)
     input.lines = {{{}, kCash, bank, Currency::fromDouble(120), {}}, {{}, bank, kCash, Currency::fromDouble(20.5), {}}};
     const QString orderNo = CreateApprovedCashDocument(conn(), form.AccountOptions, form.SessionUser.UserName, CWBankSide(), input);
     const QString approved = cash();
-    documents::strOpenOrderNo = orderNo;
     auto* made = new TfrmCWBank(form);
+    made->ReceiveRequest({.orderNo = orderNo});
     made->setAttribute(Qt::WA_DeleteOnClose, false);
     window.reset(made);
     made->show();
@@ -198,8 +198,8 @@ TEST_P(CashWindowTest, Screenshots)
                                           "WHERE OrderNo=?"),
                            {orderNo});
         }
-        documents::strOpenOrderNo = orderNo;
         TfrmCWBank w(form);
+        w.ReceiveRequest({.orderNo = orderNo});
         w.resize(1000, 520);
         w.show();
         for (int i = 0; i < 5; ++i)

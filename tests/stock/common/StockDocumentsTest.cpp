@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QSqlQuery>
-
-#include <cmath>
 #include <functional>
 
 #include "documents/service/DocumentService.h"
@@ -12,60 +9,12 @@
 #include "stock/otherinout/CKOtherInOut.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/LedgerSnapshot.h"
 
 using namespace lumora;
 using namespace lumora::stock;
 
 namespace {
-
-// Stock and costs as the postings leave them: per warehouse and goods the quantity, cost, value
-// and loss, and every goods' cost.
-struct Figures {
-    QList<QVariantList> rows;
-};
-
-Figures snapshot(db::Connection& connection)
-{
-    Figures figures;
-    QSqlQuery stock = connection.exec(QStringLiteral(
-        "SELECT StoreNo, GoodsNo, Quantity, CostPrice, Amount, COALESCE(LoseQty,0) FROM CKCurrStore "
-        "ORDER BY StoreNo, GoodsNo"));
-    while (stock.next())
-        figures.rows << QVariantList{stock.value(0), stock.value(1), stock.value(2), stock.value(3),
-                                     Currency::fromVariant(stock.value(4)).toString(4), stock.value(5)};
-    QSqlQuery goods = connection.exec(QStringLiteral("SELECT GoodsNo, CostPrice FROM JBGoods ORDER BY GoodsNo"));
-    while (goods.next())
-        figures.rows << QVariantList{goods.value(0), goods.value(1)};
-    return figures;
-}
-
-// Equal keys and money, doubles within 1e-9; a stock row whose figures are all zero counts as
-// missing (a posting and its reversal may leave an empty row behind).
-void expectSameFigures(const Figures& before, const Figures& after)
-{
-    const auto significant = [](const Figures& figures) {
-        QList<QVariantList> rows;
-        for (const QVariantList& row : figures.rows) {
-            const bool emptyStock = row.size() == 6 && std::abs(row[2].toDouble()) < 1e-9 && std::abs(row[5].toDouble()) < 1e-9;
-            if (!emptyStock)
-                rows << row;
-        }
-        return rows;
-    };
-    const QList<QVariantList> a = significant(before);
-    const QList<QVariantList> b = significant(after);
-    ASSERT_EQ(a.size(), b.size());
-    for (int i = 0; i < a.size(); ++i) {
-        ASSERT_EQ(a[i].size(), b[i].size()) << i;
-        for (int c = 0; c < a[i].size(); ++c) {
-            SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(i).arg(c).toStdString());
-            if (a[i][c].typeId() == QMetaType::Double || b[i][c].typeId() == QMetaType::Double)
-                EXPECT_NEAR(a[i][c].toDouble(), b[i][c].toDouble(), 1e-9);
-            else
-                EXPECT_EQ(a[i][c].toString(), b[i][c].toString());
-        }
-    }
-}
 
 QVariantMap line(const QString& goodsNo, double quantity, double price)
 {
@@ -143,24 +92,24 @@ TEST_P(StockRoundTripTest, ApprovalIsTakenBackExactly)
     for (const RoundTripCase& c : roundTripCases()) {
         SCOPED_TRACE(c.name);
         documents::DocumentService documents = service(c.type());
-        const Figures before = snapshot(conn());
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
 
         const documents::SaveResult first = documents.Save(c.header, c.lines);
         ASSERT_TRUE(first.saved()) << first.error.toStdString();
         const documents::StepResult approved = documents.Approve(first.orderNo);
         ASSERT_TRUE(approved) << approved.errorText.toStdString();
-        const Figures posted = snapshot(conn());
-        EXPECT_NE(posted.rows, before.rows);
+        const test::LedgerSnapshot posted = test::TakeLedgerSnapshot(conn());
+        EXPECT_NE(posted, before);
         const documents::StepResult undone = documents.UnApprove(first.orderNo);
         ASSERT_TRUE(undone) << undone.errorText.toStdString();
-        expectSameFigures(before, snapshot(conn()));
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
 
         const documents::SaveResult second = documents.Save(c.header, c.lines);
         ASSERT_TRUE(second.saved()) << second.error.toStdString();
         ASSERT_TRUE(documents.Approve(second.orderNo));
         const documents::StepResult red = documents.Red(second.orderNo);
         ASSERT_TRUE(red) << red.errorText.toStdString();
-        expectSameFigures(before, snapshot(conn()));
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=? AND RedFlag=1 AND CheckFlag=1").arg(c.type().headerTable),
                         {red.orderNo}),
                   1);
@@ -168,7 +117,7 @@ TEST_P(StockRoundTripTest, ApprovalIsTakenBackExactly)
         const documents::StepResult again = documents.Red(second.orderNo);
         EXPECT_FALSE(again);
         EXPECT_EQ(again.refusal, QStringLiteral("该单已冲红，不能再次冲红。"));
-        expectSameFigures(before, snapshot(conn()));
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
     }
 }
 
@@ -239,12 +188,12 @@ TEST_P(StockRefusalTest, ShortTransferPostsNothing)
         {{QStringLiteral("OutStoreNo"), QStringLiteral("S1")}, {QStringLiteral("InStoreNo"), QStringLiteral("S2")}},
         {line(QStringLiteral("G2"), 1, 4), line(QStringLiteral("G1"), 10.5, 3)});
     ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
-    const Figures before = snapshot(conn());
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
     const documents::StepResult approved = transfers.Approve(saved.orderNo);
     EXPECT_FALSE(approved);
     EXPECT_TRUE(approved.refusal.contains(QStringLiteral("系统在检查库存时发生错误！某些商品可能产生负库存"))) << approved.refusal.toStdString();
     EXPECT_TRUE(approved.refusal.contains(QStringLiteral(":10"))) << approved.refusal.toStdString();
-    expectSameFigures(before, snapshot(conn()));
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKMove WHERE OrderNo=? AND COALESCE(CheckFlag,0)=0"), {saved.orderNo}), 1);
 }
 
@@ -257,11 +206,11 @@ TEST_P(StockRefusalTest, SecondApprovalFromAnotherWorkstation)
     ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
     std::unique_ptr<db::Connection> other = scratch().connect();
     ASSERT_TRUE(service(CKOtherInOutType(), other.get()).Approve(saved.orderNo));
-    const Figures approvedOnce = snapshot(conn());
+    const test::LedgerSnapshot approvedOnce = test::TakeLedgerSnapshot(conn());
     const documents::StepResult again = service(CKOtherInOutType()).Approve(saved.orderNo);
     EXPECT_FALSE(again);
     EXPECT_EQ(again.refusal, QStringLiteral("该单已审核，不能再次审核。"));
-    expectSameFigures(approvedOnce, snapshot(conn()));
+    EXPECT_TRUE(test::SameFigures(approvedOnce, test::TakeLedgerSnapshot(conn())));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("S2"), QStringLiteral("G1")), 2);
 }
 

@@ -6,6 +6,7 @@
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/stock/assembly/StockFigures.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/LedgerSnapshot.h"
 
 using namespace lumora;
 using namespace lumora::stock;
@@ -48,7 +49,7 @@ protected:
 // every figure back.
 TEST_P(CostAdjustmentTest, ApprovalSetsTheNewCostAndUnApprovalRestoresEveryFigure)
 {
-    const test::StockFigures before = test::ReadStockFigures(conn());
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
     const QString orderNo = save();
     EXPECT_NEAR(number(QStringLiteral("SELECT Quantity FROM CKAdjustPcDetail WHERE OrderNo=? AND SerialNo=1"), orderNo), 150, 1e-9);
     EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM CKAdjustPcDetail WHERE OrderNo=? AND SerialNo=1"), orderNo), QStringLiteral("150.0000"));
@@ -66,7 +67,7 @@ TEST_P(CostAdjustmentTest, ApprovalSetsTheNewCostAndUnApprovalRestoresEveryFigur
 
     const documents::StepResult back = steps().UnApprove(orderNo);
     ASSERT_TRUE(back.done) << back.errorText.toStdString();
-    test::ExpectSameFigures(before, test::ReadStockFigures(conn()));
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
 }
 
 // A cost changed between entry and approval is the one the approval replaces and the un-approval
@@ -76,7 +77,7 @@ TEST_P(CostAdjustmentTest, ApprovalReplacesTheCostOfItsOwnMoment)
     const QString orderNo = save();
     conn().execute(QStringLiteral("UPDATE JBGoods SET CostPrice=5.5 WHERE GoodsNo='G1'"));
     conn().execute(QStringLiteral("UPDATE CKCurrStore SET CostPrice=5.5, Amount=Quantity*5.5 WHERE GoodsNo='G1'"));
-    const test::StockFigures changed = test::ReadStockFigures(conn());
+    const test::LedgerSnapshot changed = test::TakeLedgerSnapshot(conn());
 
     ASSERT_TRUE(steps().Approve(orderNo).done);
     EXPECT_NEAR(number(QStringLiteral("SELECT CKOPrice FROM CKAdjustPcDetail WHERE OrderNo=? AND SerialNo=1"), orderNo), 5.5, 1e-9);
@@ -85,7 +86,7 @@ TEST_P(CostAdjustmentTest, ApprovalReplacesTheCostOfItsOwnMoment)
     EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM CKAdjustPc WHERE OrderNo=?"), orderNo), QStringLiteral("70.0000"));
 
     ASSERT_TRUE(steps().UnApprove(orderNo).done);
-    test::ExpectSameFigures(changed, test::ReadStockFigures(conn()));
+    EXPECT_TRUE(test::SameFigures(changed, test::TakeLedgerSnapshot(conn())));
 }
 
 // Steps the document's state does not allow change nothing: a red reversal (an adjustment has no
@@ -98,13 +99,13 @@ TEST_P(CostAdjustmentTest, RefusedStepsChangeNothing)
     EXPECT_EQ(notApproved.refusal, QStringLiteral("该单未审核，不能反审核。"));
 
     ASSERT_TRUE(steps().Approve(orderNo).done);
-    const test::StockFigures approved = test::ReadStockFigures(conn());
+    const test::LedgerSnapshot approved = test::TakeLedgerSnapshot(conn());
     const documents::StepResult red = steps().Red(orderNo);
     EXPECT_FALSE(red.done);
     EXPECT_EQ(red.refusal, QStringLiteral("成本调价单不能冲红"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKAdjustPc")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKAdjustPc WHERE HasRed=1")), 0);
-    test::ExpectSameFigures(approved, test::ReadStockFigures(conn()));
+    EXPECT_TRUE(test::SameFigures(approved, test::TakeLedgerSnapshot(conn())));
 }
 
 LUMORA_INSTANTIATE_BACKENDS(CostAdjustmentTest);

@@ -14,6 +14,7 @@
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/stock/assembly/StockFigures.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/LedgerSnapshot.h"
 
 using namespace lumora;
 using namespace lumora::stock;
@@ -244,7 +245,7 @@ TEST_P(CostRecalculationTest, EqualsTheCostsTheMovementsDecide)
 TEST_P(CostRecalculationTest, RefusalAndFailureChangeNothing)
 {
     test::OperatorBuilder(conn()).insert();
-    const test::StockFigures before = test::ReadStockFigures(conn());
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
     const QString salesBefore = test::moneyText(conn(), QStringLiteral("SELECT SUM(CKAmount) FROM CKXSCheckDetail"));
     try {
         RecalculateCostPrices(conn(), QStringLiteral("user2"), 0);
@@ -259,7 +260,7 @@ TEST_P(CostRecalculationTest, RefusalAndFailureChangeNothing)
                                                throw std::runtime_error("interrupted");
                                        }),
                  std::runtime_error);
-    test::ExpectSameFigures(before, test::ReadStockFigures(conn()));
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
     EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT SUM(CKAmount) FROM CKXSCheckDetail")), salesBefore);
 }
 

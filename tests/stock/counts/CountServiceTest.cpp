@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QSqlQuery>
-
 #include "documents/state/DocumentState.h"
 #include "platform/db/Connection.h"
 #include "stock/counts/CountService.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/LedgerSnapshot.h"
 
 using namespace lumora;
 using namespace lumora::stock::counts;
@@ -55,24 +54,6 @@ protected:
     double stock(const QString& goodsNo, const QString& store = QStringLiteral("W1"))
     {
         return conn().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo=? AND GoodsNo=?"), {store, goodsNo}).toDouble();
-    }
-
-    // Every stock row and every goods' cost price, as text.
-    QStringList figures()
-    {
-        QStringList rows;
-        QSqlQuery stock = conn().exec(QStringLiteral("SELECT StoreNo, GoodsNo, Quantity, CostPrice, Amount FROM CKCurrStore "
-                                                     "ORDER BY StoreNo, GoodsNo"));
-        while (stock.next())
-            rows << QStringLiteral("%1/%2 %3 %4 %5")
-                        .arg(stock.value(0).toString(), stock.value(1).toString())
-                        .arg(stock.value(2).toDouble())
-                        .arg(stock.value(3).toDouble())
-                        .arg(stock.value(4).toDouble(), 0, 'f', 4);
-        QSqlQuery cost = conn().exec(QStringLiteral("SELECT GoodsNo, CostPrice FROM JBGoods ORDER BY GoodsNo"));
-        while (cost.next())
-            rows << cost.value(0).toString() + QLatin1Char(' ') + QString::number(cost.value(1).toDouble());
-        return rows;
     }
 
     QString count(const QList<CountedGoods>& counted)
@@ -130,7 +111,7 @@ TEST_P(CountServiceTest, PartialAndFullCountOfTenGoodsWithTwoCounted)
 {
     for (const bool full : {false, true}) {
         SCOPED_TRACE(full ? "full" : "partial");
-        const QStringList before = figures();
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
         const QString orderNo = count({{goods(2), 25}, {goods(3), 30}});
         const documents::StepResult approved = ApproveCheckCount(conn(), options, kUser, orderNo, full);
         ASSERT_TRUE(approved.done) << approved.errorText.toStdString();
@@ -147,7 +128,7 @@ TEST_P(CountServiceTest, PartialAndFullCountOfTenGoodsWithTwoCounted)
 
         ASSERT_TRUE(UnApproveCount(conn(), options, kUser, CKCheckType(), orderNo).done);
         EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT EndTime FROM CKCheck WHERE OrderNo=?"), {orderNo}).isNull());
-        EXPECT_EQ(figures(), before);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
     }
 }
 
@@ -177,12 +158,12 @@ TEST_P(CountServiceTest, ApprovalAndUnApprovalLeaveStockAndCostIdentical)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QStringList before = figures();
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
         const QString orderNo = c.approve();
-        EXPECT_NE(figures(), before);
+        EXPECT_NE(test::TakeLedgerSnapshot(conn()), before);
         const documents::StepResult undone = UnApproveCount(conn(), options, kUser, c.kind, orderNo);
         ASSERT_TRUE(undone.done) << undone.errorText.toStdString();
-        EXPECT_EQ(figures(), before);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
     }
 }
 
@@ -263,7 +244,7 @@ TEST_P(CountServiceTest, WholeCountSummedFromTwoSheetsListsMissedAndExtraGoods)
 TEST_P(CountServiceTest, WholeCountRefusedWithoutApprovedSheetsOrWithAnUnapprovedOne)
 {
     const QString orderNo = whole();
-    const QStringList before = figures();
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
     const documents::StepResult none = ApproveWholeCount(conn(), options, kUser, orderNo);
     EXPECT_FALSE(none.done);
     EXPECT_EQ(none.refusal, QString::fromUtf8("没有找到该单的盘点数录入单（方法二），请先录入盘点数据！"));
@@ -273,7 +254,7 @@ TEST_P(CountServiceTest, WholeCountRefusedWithoutApprovedSheetsOrWithAnUnapprove
     const documents::StepResult pending = ApproveWholeCount(conn(), options, kUser, orderNo);
     EXPECT_FALSE(pending.done);
     EXPECT_EQ(pending.refusal, QString::fromUtf8("该单的盘点数录入单（方法二）有单据未审核，请先审核！"));
-    EXPECT_EQ(figures(), before);
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckFlag FROM CKWholeCheck WHERE OrderNo=?"), {orderNo}).toInt(), 0);
 }
 
@@ -297,11 +278,11 @@ TEST_P(CountServiceTest, RefusedFullCountKeepsTheStoredCountAndTheStock)
     const QString orderNo = count({{goods(1), 0}});
     // Half of the stock leaves after the count was entered: posting its -10 would go below zero.
     conn().execute(QStringLiteral("UPDATE CKCurrStore SET Quantity=5 WHERE StoreNo='W1' AND GoodsNo='G01'"));
-    const QStringList before = figures();
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
     const documents::StepResult refused = ApproveCheckCount(conn(), options, kUser, orderNo, true);
     EXPECT_FALSE(refused.done);
     EXPECT_TRUE(refused.refusal.contains(QStringLiteral("Goods G01"))) << refused.errorText.toStdString();
-    EXPECT_EQ(figures(), before);
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
     EXPECT_EQ(lineCount(QStringLiteral("CKCheckDetail"), orderNo), 1);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckFlag FROM CKCheck WHERE OrderNo=?"), {orderNo}).toInt(), 0);
     EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT EndTime FROM CKCheck WHERE OrderNo=?"), {orderNo}).isNull());

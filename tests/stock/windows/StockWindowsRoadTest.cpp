@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QPixmap>
 #include <QTableView>
 #include <QToolButton>
@@ -12,15 +14,19 @@
 #include <tuple>
 
 #include "shell/menu/MenuTable.h"
+#include "shell/menu/WindowOpener.h"
+#include "shell/menu/WindowRegistry.h"
 #include "stock/RegisterStockWindows.h"
 #include "documents/service/DocumentService.h"
 #include "stock/common/TfrmStockDocument.h"
 #include "stock/cost/TfrmCKAdjPrice.h"
+#include "stock/move/CKMove.h"
 #include "stock/move/TfrmCKMove.h"
 #include "stock/opening/InitStore.h"
 #include "stock/otherinout/TfrmCKOtherInOut.h"
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/stock/assembly/StockFigures.h"
+#include "tests/support/LedgerSnapshot.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -94,7 +100,7 @@ protected:
         return conn().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo=? AND GoodsNo='G1'"), {store}).toDouble();
     }
 
-    windows::WindowRegistry registry;
+    shell::WindowRegistry registry;
     windows::SessionServices services;
 };
 
@@ -174,6 +180,24 @@ TEST_P(TfrmCKMoveRoadTest, SameWarehousesRefused)
     EXPECT_EQ(window->editMode(), 1);
 }
 
+// A save refused by a check leaves the lines numbered on from the lines kept: the next line entered
+// is stored as line 2, not after the blank rows the save took away.
+TEST_P(TfrmCKMoveRoadTest, RefusedSaveKeepsTheLineNumbers)
+{
+    enter(QStringLiteral("001"), QString(), 1);
+    window->bSave->trigger();
+    ASSERT_TRUE(messages.titles().contains(QString::fromUtf8("【调入仓库】不能为空！"))) << messages.titles().join(u'|').toStdString();
+    lines().setRecNo(1);
+    EXPECT_EQ(line("SerialNo").toInt(), 2);
+    lines().setValue(QStringLiteral("GoodsCode"), QStringLiteral("10001"));
+    lines().setValue(QStringLiteral("Quantity"), 2);
+    typeInto(window->headerEdit(QStringLiteral("suidbInStoreName")), QStringLiteral("002"));
+    window->bSave->trigger();
+    const QString orderNo = window->dtsMain.value(QStringLiteral("OrderNo")).toString();
+    ASSERT_FALSE(orderNo.isEmpty()) << messages.titles().join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKMoveDetail WHERE OrderNo=? AND SerialNo IN (1, 2)"), {orderNo}), 2);
+}
+
 // Pictures of an approved transfer of three goods from the main warehouse to the shop for the
 // documentation, Chinese and English; written to the folder named by LUMORA_SCREENSHOT_DIR when it
 // is set. The English one shows no Chinese.
@@ -247,6 +271,89 @@ TEST_P(TfrmCKMoveRoadTest, Screenshots)
 }
 
 LUMORA_INSTANTIATE_BACKENDS(TfrmCKMoveRoadTest);
+
+// Two stored transfers from warehouse 001 to 002, and the window opener of a main window over the
+// stock windows, through which the menu and other windows ask for them.
+class TfrmCKMoveRequestTest : public StockWindowRoad {
+protected:
+    void SetUp() override
+    {
+        StockWindowRoad::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        goods(QStringLiteral("G2"), QStringLiteral("10002"), QStringLiteral("Water"), {{QStringLiteral("BaseUnit"), QStringLiteral("bottle")}});
+        approve(InitStoreType(), {{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
+                {{{QStringLiteral("GoodsNo"), QStringLiteral("G2")}, {QStringLiteral("Quantity"), 6}, {QStringLiteral("CKPrice"), 1}}});
+        const QVariantMap route{{QStringLiteral("OutStoreNo"), QStringLiteral("S1")}, {QStringLiteral("InStoreNo"), QStringLiteral("S2")}};
+        first = approve(CKMoveType(), route, {{{QStringLiteral("GoodsNo"), QStringLiteral("G1")}, {QStringLiteral("Quantity"), 4}}});
+        second = approve(CKMoveType(), route,
+                         {{{QStringLiteral("GoodsNo"), QStringLiteral("G2")}, {QStringLiteral("Quantity"), 2}},
+                          {{QStringLiteral("GoodsNo"), QStringLiteral("G1")}, {QStringLiteral("Quantity"), 1}}});
+        main = std::make_unique<QMainWindow>();
+        area = new QMdiArea(main.get());
+        area->setViewMode(QMdiArea::TabbedView);
+        main->setCentralWidget(area);
+        main->show();
+        opener = std::make_unique<shell::WindowOpener>(main.get(), area, registry);
+    }
+    void TearDown() override
+    {
+        opener.reset();
+        main.reset();
+        StockWindowRoad::TearDown();
+    }
+
+    QString approve(const documents::DocumentType& type, const QVariantMap& header, const QList<QVariantMap>& lines)
+    {
+        const documents::SaveResult made =
+            documents::DocumentService(conn(), form.AccountOptions, QStringLiteral("clerk"), type).CreateAndApprove(header, lines);
+        EXPECT_TRUE(made.saved()) << made.error.toStdString();
+        return made.orderNo;
+    }
+    // The shown lines that hold goods (the window pads the rest with blank rows): goods and
+    // quantity, in line order.
+    static QStringList shownLines(TfrmCKMove& window)
+    {
+        QStringList out;
+        data::DataSet& lines = window.dtsDetail;
+        for (lines.first(); !lines.eof(); lines.next()) {
+            const QString goods = lines.value(QStringLiteral("GoodsNo")).toString();
+            if (!goods.isEmpty())
+                out << goods + QLatin1Char(':') + QString::number(lines.value(QStringLiteral("Quantity")).toDouble());
+        }
+        return out;
+    }
+
+    QString first;
+    QString second;
+    std::unique_ptr<QMainWindow> main;
+    QMdiArea* area = nullptr;
+    std::unique_ptr<shell::WindowOpener> opener;
+};
+
+// The transfer window opened on one transfer and asked for the other shows the other, header and
+// lines, in the same window; the menu item clicked again leaves it on the transfer shown.
+TEST_P(TfrmCKMoveRequestTest, OpenWindowShowsTheRequestedTransfer)
+{
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    auto* window = qobject_cast<TfrmCKMove*>(opener->openClass(QStringLiteral("TfrmCKMove"), {.orderNo = first}));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->dtsMain.value(QStringLiteral("OrderNo")).toString(), first);
+    EXPECT_EQ(shownLines(*window), QStringList{QStringLiteral("G1:4")});
+
+    EXPECT_EQ(opener->openClass(QStringLiteral("TfrmCKMove"), {.orderNo = second}), window);
+    EXPECT_EQ(window->dtsMain.value(QStringLiteral("OrderNo")).toString(), second);
+    EXPECT_EQ(window->dbOrderNo->text(), second);
+    EXPECT_EQ(shownLines(*window), (QStringList{QStringLiteral("G2:2"), QStringLiteral("G1:1")}));
+
+    EXPECT_EQ(opener->open(QStringLiteral("NCKMove")), window);
+    EXPECT_EQ(window->dtsMain.value(QStringLiteral("OrderNo")).toString(), second);
+    EXPECT_EQ(area->subWindowList().size(), 1);
+    EXPECT_EQ(messages.count(), 0) << messages.titles().join(u'|').toStdString();
+}
+
+LUMORA_INSTANTIATE_BACKENDS(TfrmCKMoveRequestTest);
 
 class TfrmCKOtherInOutRoadTest : public StockWindowRoad {};
 
@@ -330,7 +437,7 @@ class TfrmCKAdjPriceRoadTest : public StockWindowRoad {};
 TEST_P(TfrmCKAdjPriceRoadTest, EnteredApprovedRefusedTakenBack)
 {
     conn().execute(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES ('S2', 'G1', 5, 2, 10)"));
-    const test::StockFigures before = test::ReadStockFigures(conn());
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
     const std::unique_ptr<TfrmCKAdjPrice> window = openFromMenu<TfrmCKAdjPrice>("NCKAdirice");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->objectName(), QStringLiteral("frmCKAdjPrice"));
@@ -364,19 +471,20 @@ TEST_P(TfrmCKAdjPriceRoadTest, EnteredApprovedRefusedTakenBack)
     EXPECT_NEAR(approved.goodsCost.value(QStringLiteral("G1")), 3, 1e-9) << messages.titles().join(u'|').toStdString();
     EXPECT_EQ(test::StockOf(approved, QStringLiteral("S1"), QStringLiteral("G1")).amount, QStringLiteral("30.0000"));
     EXPECT_EQ(test::StockOf(approved, QStringLiteral("S2"), QStringLiteral("G1")).amount, QStringLiteral("15.0000"));
+    const test::LedgerSnapshot approvedLedger = test::TakeLedgerSnapshot(conn());
 
     // Refused at once: the question of a red reversal is never asked.
     const int shown = messages.count();
     window->bRed->trigger();
     EXPECT_EQ(messages.titles().mid(shown), QStringList{QString::fromUtf8("成本调价单不能冲红")});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKAdjustPc")), 1);
-    test::ExpectSameFigures(approved, test::ReadStockFigures(conn()));
+    EXPECT_TRUE(test::SameFigures(approvedLedger, test::TakeLedgerSnapshot(conn())));
 
     messages.answerYes();
     window->bUnCheck->trigger();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKAdjustPc WHERE OrderNo=? AND CheckFlag=0"), {orderNo}), 1)
         << messages.titles().join(u'|').toStdString();
-    test::ExpectSameFigures(before, test::ReadStockFigures(conn()));
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
 }
 
 LUMORA_INSTANTIATE_BACKENDS(TfrmCKAdjPriceRoadTest);

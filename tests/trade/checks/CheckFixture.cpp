@@ -1,8 +1,5 @@
 #include "tests/trade/checks/CheckFixture.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-
 namespace lumora::test {
 
 namespace {
@@ -65,42 +62,6 @@ TAccountOptions CheckOptions()
     options.MinusStorage = false;
     options.UnderCostSale = false;
     return options;
-}
-
-QStringList CheckLedger(db::Connection& connection)
-{
-    const QStringList queries{
-        QStringLiteral("SELECT StoreNo, GoodsNo, Quantity, CostPrice, Amount FROM CKCurrStore ORDER BY StoreNo, GoodsNo"),
-        QStringLiteral("SELECT GoodsNo, CostPrice FROM JBGoods ORDER BY GoodsNo"),
-        QStringLiteral("SELECT SupplierNo, NeedPay, AdvanceAmount FROM JBSupplier ORDER BY SupplierNo"),
-        QStringLiteral("SELECT ClientNo, NeedRecive, AdvanceAmount FROM JBClient ORDER BY ClientNo"),
-        QStringLiteral("SELECT AccSubjectNo, Amount FROM JBAccountDetail ORDER BY AccSubjectNo"),
-        QStringLiteral("SELECT OrderNo, SerialNo, InStoreQty, ReturnQty FROM JHOrderDetail ORDER BY OrderNo, SerialNo"),
-        QStringLiteral("SELECT OrderNo, SerialNo, InStoreQty FROM JHReOrderDetail ORDER BY OrderNo, SerialNo"),
-        QStringLiteral("SELECT OrderNo, SerialNo, OutStoreQty, ReturnQty FROM XSOrderDetail ORDER BY OrderNo, SerialNo"),
-        QStringLiteral("SELECT OrderNo, SerialNo, OutStoreQty FROM XSReOrderDetail ORDER BY OrderNo, SerialNo"),
-        QStringLiteral("SELECT OrderNo, FinishFlag FROM JHOrder UNION ALL SELECT OrderNo, FinishFlag FROM JHReOrder UNION ALL "
-                       "SELECT OrderNo, FinishFlag FROM XSOrder UNION ALL SELECT OrderNo, FinishFlag FROM XSReOrder ORDER BY 1"),
-    };
-    QStringList rows;
-    for (const QString& sql : queries) {
-        QSqlQuery query(connection.database());
-        query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!query.exec(sql))
-            return {QStringLiteral("failed: ") + sql};
-        while (query.next()) {
-            QStringList row;
-            for (int i = 0; i < query.record().count(); ++i) {
-                const QVariant value = query.value(i);
-                bool number = false;
-                const double d = value.toDouble(&number);
-                // A figure never written reads Null; once moved and moved back it reads 0.
-                row << (value.isNull() && i > 0 ? QStringLiteral("0") : (number && i > 0 ? QString::number(d, 'g', 15) : value.toString()));
-            }
-            rows << row.join(QLatin1Char('|'));
-        }
-    }
-    return rows;
 }
 
 } // namespace lumora::test

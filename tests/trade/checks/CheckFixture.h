@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include "framework/session/LoginContext.h"
 #include "platform/db/Connection.h"
@@ -21,9 +20,5 @@ QString OrderOf(const trade::CheckSide& side);
 QString ReturnOrderOf(const trade::CheckSide& side);
 
 TAccountOptions CheckOptions();
-
-// Every figure an approval moves and its reversal must restore: stock and its value, goods' costs,
-// partner and account balances, order and return-order progress and finish flags.
-QStringList CheckLedger(db::Connection& connection);
 
 } // namespace lumora::test

@@ -7,6 +7,7 @@
 #include "platform/core/Currency.h"
 #include "platform/db/Posting.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/LedgerSnapshot.h"
 #include "tests/trade/checks/CheckFixture.h"
 #include "trade/checks/CheckService.h"
 
@@ -112,14 +113,14 @@ TEST_P(CheckServiceTest, ReversalsRestoreEveryFigure)
         const CheckSide& side = sideOf(trip.purchase);
         const QString orderNo = save(side, fromSource(side, trip.type, trip.settleNow));
         ASSERT_FALSE(orderNo.isEmpty());
-        const QStringList before = test::CheckLedger(conn());
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
         const double stockBefore = stock(QStringLiteral("G1"));
         const QString partnerBefore = partnerBalance(side);
         const QString accountBefore = account();
 
         const documents::StepResult first = approve(side, orderNo);
         ASSERT_TRUE(first) << first.errorText.toStdString();
-        const QStringList approved = test::CheckLedger(conn());
+        const test::LedgerSnapshot approved = test::TakeLedgerSnapshot(conn());
         // Goods come in for a receipt and a client's return, go out otherwise.
         const bool goodsIn = trip.purchase == (trip.type == kCheckForward);
         const double moved = trip.type == kCheckForward ? 10 : 2;
@@ -132,7 +133,7 @@ TEST_P(CheckServiceTest, ReversalsRestoreEveryFigure)
 
         const documents::StepResult undone = UnApproveCheck(conn(), options, QStringLiteral("checker"), side, orderNo);
         ASSERT_TRUE(undone) << undone.errorText.toStdString();
-        EXPECT_EQ(test::CheckLedger(conn()), before);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(payTable), {orderNo}), 0);
         EXPECT_EQ(money(QStringLiteral("SELECT PayAmount FROM %1 WHERE OrderNo=?").arg(side.headerTable), {orderNo}),
                   QStringLiteral("0.00"));
@@ -141,10 +142,10 @@ TEST_P(CheckServiceTest, ReversalsRestoreEveryFigure)
             QString());
 
         ASSERT_TRUE(approve(side, orderNo));
-        EXPECT_EQ(test::CheckLedger(conn()), approved);
+        EXPECT_TRUE(test::SameFigures(approved, test::TakeLedgerSnapshot(conn())));
         const documents::StepResult red = RedCheck(conn(), options, QStringLiteral("checker"), side, orderNo);
         ASSERT_TRUE(red) << red.errorText.toStdString();
-        EXPECT_EQ(test::CheckLedger(conn()), before);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=? AND RedFlag=1 AND Amount<0").arg(side.headerTable),
                         {red.orderNo}),
                   1);
@@ -240,12 +241,12 @@ TEST_P(CheckServiceTest, ApprovalRefusals)
         conn().execute(QStringLiteral("UPDATE XSOrder SET FinishFlag=0, StopFlag=0"));
         const CheckSide& side = sideOf(c.purchase);
         const QString orderNo = c.prepare(side);
-        const QStringList before = test::CheckLedger(conn());
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
         const documents::StepResult refused = approve(side, orderNo);
         EXPECT_FALSE(refused);
         EXPECT_TRUE(refused.refusal.startsWith(c.message)) << refused.refusal.toStdString();
         EXPECT_EQ(checkFlag(side, orderNo), 0);
-        EXPECT_EQ(test::CheckLedger(conn()), before);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         conn().execute(QStringLiteral("DELETE FROM %1").arg(side.lineTable));
         conn().execute(QStringLiteral("DELETE FROM %1").arg(side.headerTable));
     }
@@ -270,11 +271,11 @@ TEST_P(CheckServiceTest, StateRefusals)
     EXPECT_EQ(again.refusal, QString::fromUtf8("该单已审核，不能再次审核。"));
 
     conn().execute(QStringLiteral("UPDATE CKJHCheck SET PayAmount=5 WHERE OrderNo=?"), {orderNo});
-    const QStringList before = test::CheckLedger(conn());
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
     const documents::StepResult paid = UnApproveCheck(conn(), options, QStringLiteral("checker"), side, orderNo);
     EXPECT_EQ(paid.refusal, QString::fromUtf8("该单已结款，不能反审核。"));
     EXPECT_EQ(checkFlag(side, orderNo), 1);
-    EXPECT_EQ(test::CheckLedger(conn()), before);
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
 }
 
 // Receiving 8 of 10 ordered leaves the order open for 2; un-approving takes the 8 back; receiving
@@ -400,7 +401,7 @@ TEST_P(CheckServiceTest, RedAfterThePaymentWasReversedAlone)
         for (const int type : {kCheckForward, kCheckReturn}) {
             SCOPED_TRACE(std::to_string(purchase) + " type " + std::to_string(type));
             const CheckSide& side = sideOf(purchase);
-            const QStringList before = test::CheckLedger(conn());
+            const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
             const QString orderNo = save(side, byHand(side, type, {goodsLine(QStringLiteral("G2"), 10, 100)}, true));
             ASSERT_TRUE(approve(side, orderNo));
             const documents::LedgerSide& ledger = *side.trade->ledger;
@@ -418,7 +419,7 @@ TEST_P(CheckServiceTest, RedAfterThePaymentWasReversedAlone)
             }
             const documents::StepResult red = RedCheck(conn(), options, QStringLiteral("checker"), side, orderNo);
             ASSERT_TRUE(red) << red.errorText.toStdString();
-            EXPECT_EQ(test::CheckLedger(conn()), before);
+            EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(ledger.payTable), {red.orderNo}), 0);
         }
 }

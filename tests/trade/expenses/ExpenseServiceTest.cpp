@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "documents/state/DocumentState.h"
+#include "tests/support/LedgerSnapshot.h"
 #include "tests/trade/payments/MoneyFixture.h"
 #include "trade/expenses/ExpenseService.h"
 
@@ -74,8 +75,7 @@ TEST_P(ExpenseTest, TypesPostAndTakeBack)
         const QString payTable = kind.side->ledger->payTable;
         const QString number = create(kind, QString::fromUtf8(c.type), c.settle);
         EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(kind.headerTable), {number}), "100.0000");
-        const QStringList before = figures();
-        const QStringList balancesBefore = balances();
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
         const QString balanceBefore = balance(kind);
         const QString accountBefore = account();
         const auto moved = [](const QString& now, const QString& was) {
@@ -110,14 +110,14 @@ TEST_P(ExpenseTest, TypesPostAndTakeBack)
         approve();
         const documents::StepResult undone = run(kind, number, StepKind::UnApprove);
         ASSERT_TRUE(undone) << undone.errorText.toStdString();
-        EXPECT_EQ(figures(), before);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(payTable), {number}), 0);
 
         approve();
         const documents::StepResult red = run(kind, number, StepKind::Red);
         ASSERT_TRUE(red) << red.errorText.toStdString();
         // The reversed expense keeps what was settled on it; its red copy carries the negation.
-        EXPECT_EQ(balances(), balancesBefore);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         if (c.settle && !QLatin1String(c.generated).isEmpty()) {
             EXPECT_EQ(money(QStringLiteral("SELECT PayAmount FROM %1 WHERE OrderNo=?").arg(kind.headerTable), {red.orderNo}), "-100.0000");
         }
@@ -152,9 +152,9 @@ TEST_P(ExpenseTest, Refusals)
     const QString paymentNo = CreatePayment(conn(), options, user, SupplierPayment(), payment);
     ASSERT_TRUE(RunPaymentStep(conn(), options, user, SupplierPayment(), paymentNo, StepKind::Approve));
     EXPECT_EQ(money(QStringLiteral("SELECT PayAmount FROM JHExpense WHERE OrderNo=?"), {open}), "30.0000");
-    const QStringList paid = figures();
+    const test::LedgerSnapshot paid = test::TakeLedgerSnapshot(conn());
     EXPECT_EQ(run(kind, open, StepKind::UnApprove).refusal, QStringLiteral("该单已结款，不能反审核。"));
-    EXPECT_EQ(figures(), paid);
+    EXPECT_TRUE(test::SameFigures(paid, test::TakeLedgerSnapshot(conn())));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHExpense WHERE OrderNo=? AND CheckFlag=1"), {open}), 1);
 
     ExpenseInput settledInput;
@@ -166,10 +166,10 @@ TEST_P(ExpenseTest, Refusals)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHExpense WHERE OrderNo=? AND CheckFlag=1"), {settled}), 1);
     const QString generated =
         conn().scalar(QStringLiteral("SELECT JHPayOrderNO FROM JHExpense WHERE OrderNo=?"), {settled}).toString();
-    const QStringList approved = figures();
+    const test::LedgerSnapshot approved = test::TakeLedgerSnapshot(conn());
     EXPECT_FALSE(RunPaymentStep(conn(), options, user, SupplierPayment(), generated, StepKind::UnApprove));
     EXPECT_FALSE(RunPaymentStep(conn(), options, user, SupplierPayment(), generated, StepKind::Red));
-    EXPECT_EQ(figures(), approved);
+    EXPECT_TRUE(test::SameFigures(approved, test::TakeLedgerSnapshot(conn())));
     ASSERT_TRUE(run(kind, settled, StepKind::Red));
     EXPECT_EQ(run(kind, settled, StepKind::Red).refusal, QStringLiteral("该单已冲红，不能再次冲红。"));
 

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QStringList>
+#include <QString>
 
 #include "platform/db/Connection.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "trade/orders/OrderSteps.h"
 
-// Masters and figures of the order suites: warehouse "W1", supplier "S1", client "C1", goods "G1"
+// Masters of the order suites: warehouse "W1", supplier "S1", client "C1", goods "G1"
 // and "G2" (cost 50), the settlement account "00000002" of the account set.
 namespace lumora::test {
 
@@ -35,42 +33,6 @@ inline trade::OrderDraft OrderOfAThousand(const trade::OrderKind& kind, int sett
     draft.rePayType = settleType == trade::kSettlePrepay || settleType == trade::kSettleStockAndPay ? kAccount : QString();
     draft.lines = {{QStringLiteral("G1"), 10, 60}, {QStringLiteral("G2"), 5, 80}};
     return draft;
-}
-
-// Every figure an approval moves and its un-approval or red reversal must leave as it was: stock
-// and cost rows, goods' costs, partner and account balances, the progress of the orders that are
-// not red copies. One text per row.
-inline QStringList OrderLedger(db::Connection& connection)
-{
-    const QStringList queries{
-        QStringLiteral("SELECT StoreNo, GoodsNo, Quantity, CostPrice, Amount FROM CKCurrStore ORDER BY StoreNo, GoodsNo"),
-        QStringLiteral("SELECT GoodsNo, CostPrice FROM JBGoods ORDER BY GoodsNo"),
-        QStringLiteral("SELECT SupplierNo, NeedPay, AdvanceAmount FROM JBSupplier ORDER BY SupplierNo"),
-        QStringLiteral("SELECT ClientNo, NeedRecive, AdvanceAmount FROM JBClient ORDER BY ClientNo"),
-        QStringLiteral("SELECT AccSubjectNo, Amount FROM JBAccountDetail ORDER BY AccSubjectNo"),
-        QStringLiteral("SELECT d.OrderNo, d.SerialNo, d.InStoreQty, d.ReturnQty, h.FinishFlag FROM JHOrderDetail d JOIN JHOrder h "
-                       "ON h.OrderNo=d.OrderNo WHERE COALESCE(h.RedFlag,0)=0 ORDER BY d.OrderNo, d.SerialNo"),
-        QStringLiteral("SELECT d.OrderNo, d.SerialNo, d.OutStoreQty, d.ReturnQty, h.FinishFlag FROM XSOrderDetail d JOIN XSOrder h "
-                       "ON h.OrderNo=d.OrderNo WHERE COALESCE(h.RedFlag,0)=0 ORDER BY d.OrderNo, d.SerialNo"),
-    };
-    QStringList rows;
-    for (const QString& sql : queries) {
-        QSqlQuery query(connection.database());
-        query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!query.exec(sql))
-            return {QStringLiteral("failed: ") + sql};
-        while (query.next()) {
-            QStringList row;
-            for (int i = 0; i < query.record().count(); ++i) {
-                const QVariant value = query.value(i);
-                bool number = false;
-                const double d = value.toDouble(&number);
-                row << (value.isNull() ? QStringLiteral("0") : (number && i > 0 ? QString::number(d, 'g', 12) : value.toString()));
-            }
-            rows << row.join(QLatin1Char('|'));
-        }
-    }
-    return rows;
 }
 
 inline TAccountOptions OrderOptions()

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "documents/postings/step/DocumentStep.h"
+#include "documents/service/DocumentService.h"
 #include "documents/state/DocumentState.h"
 #include "framework/translation/SessionLanguage.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/LedgerSnapshot.h"
 #include "tests/trade/orders/OrderFixture.h"
 #include "trade/orders/OrderSteps.h"
 
@@ -39,11 +41,11 @@ protected:
     }
     documents::StepResult unApprove(const OrderKind& kind, const QString& orderNo)
     {
-        return UnApproveOrder(conn(), options, QStringLiteral("boss"), kind, orderNo);
+        return documents::DocumentService(conn(), options, QStringLiteral("boss"), kind).UnApprove(orderNo);
     }
     documents::StepResult red(const OrderKind& kind, const QString& orderNo)
     {
-        return RedReverseOrder(conn(), options, QStringLiteral("boss"), kind, orderNo);
+        return documents::DocumentService(conn(), options, QStringLiteral("boss"), kind).Red(orderNo);
     }
     QString field(const OrderKind& kind, const QString& column, const QString& orderNo)
     {
@@ -97,7 +99,7 @@ TEST_P(OrderStepsTest, SettleTypesApproveAndTakeBack)
             const Currency accountBefore =
                 Currency::fromVariant(conn().scalar(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo=?"), {test::kAccount}));
             const QString orderNo = create(kind, c.settleType);
-            const QStringList before = test::OrderLedger(conn());
+            const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
 
             const documents::StepResult approved = approve(kind, orderNo);
             ASSERT_TRUE(approved) << approved.errorText.toStdString();
@@ -154,7 +156,7 @@ TEST_P(OrderStepsTest, SettleTypesApproveAndTakeBack)
                           payNo);
             }
             if (c.settleType == kSettleNone) {
-                EXPECT_EQ(test::OrderLedger(conn()), before);
+                EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
             }
 
             if (!viaRed) {
@@ -193,7 +195,7 @@ TEST_P(OrderStepsTest, SettleTypesApproveAndTakeBack)
                 EXPECT_FALSE(again);
                 EXPECT_EQ(again.refusal, QStringLiteral("该单已冲红，不能再次冲红。"));
             }
-            EXPECT_EQ(test::OrderLedger(conn()), before);
+            EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         }
     }
 }
@@ -203,11 +205,11 @@ TEST_P(OrderStepsTest, SecondApprovalIsRefused)
 {
     const QString orderNo = create(PurchaseOrderKind(), kSettleStock);
     ASSERT_TRUE(approve(PurchaseOrderKind(), orderNo));
-    const QStringList after = test::OrderLedger(conn());
+    const test::LedgerSnapshot after = test::TakeLedgerSnapshot(conn());
     const documents::StepResult again = approve(PurchaseOrderKind(), orderNo);
     EXPECT_FALSE(again);
     EXPECT_EQ(again.refusal, QStringLiteral("该单已审核，不能再次审核。"));
-    EXPECT_EQ(test::OrderLedger(conn()), after);
+    EXPECT_TRUE(test::SameFigures(after, test::TakeLedgerSnapshot(conn())));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE BillOrderNo=?"), {orderNo}), 1);
 }
 
@@ -219,7 +221,7 @@ TEST_P(OrderStepsTest, GeneratedDocumentsRefuseTheirOwnUnApprovalAndReversal)
         const TradeSide& side = *kind->side;
         const QString orderNo = create(*kind, kSettleStockAndPay);
         ASSERT_TRUE(approve(*kind, orderNo));
-        const QStringList after = test::OrderLedger(conn());
+        const test::LedgerSnapshot after = test::TakeLedgerSnapshot(conn());
         struct Generated {
             QString table;
             QString lineTable;
@@ -238,18 +240,19 @@ TEST_P(OrderStepsTest, GeneratedDocumentsRefuseTheirOwnUnApprovalAndReversal)
             documents::DocumentStep step(conn(), options, QStringLiteral("boss"), generatedKind);
             const documents::Postings nothing = [](const documents::PostingContext&, data::DataSet&, data::DataSet&) {};
             const QString refusal = QStringLiteral("该单由单据【") + orderNo + QStringLiteral("】生成，不能单独反审核或冲红。");
-            OrderRows rows;
-            rows.header.open(conn(), QStringLiteral("SELECT * FROM %1 WHERE OrderNo=?").arg(g.table), {number});
-            rows.lines.open(conn(), QStringLiteral("SELECT * FROM %1 WHERE OrderNo=?").arg(g.lineTable), {number});
-            const documents::StepResult undone = step.UnApprove(rows.header, rows.lines, nothing);
+            data::DataSet header;
+            data::DataSet lines;
+            header.open(conn(), QStringLiteral("SELECT * FROM %1 WHERE OrderNo=?").arg(g.table), {number});
+            lines.open(conn(), QStringLiteral("SELECT * FROM %1 WHERE OrderNo=?").arg(g.lineTable), {number});
+            const documents::StepResult undone = step.UnApprove(header, lines, nothing);
             EXPECT_EQ(undone.refusal, refusal);
-            const documents::StepResult reversed = step.Red(rows.header, rows.lines, nothing);
+            const documents::StepResult reversed = step.Red(header, lines, nothing);
             EXPECT_EQ(reversed.refusal, refusal);
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=? AND CheckFlag=1 AND COALESCE(HasRed,0)=0").arg(g.table),
                             {number}),
                       1);
         }
-        EXPECT_EQ(test::OrderLedger(conn()), after);
+        EXPECT_TRUE(test::SameFigures(after, test::TakeLedgerSnapshot(conn())));
     }
 }
 
@@ -264,14 +267,14 @@ TEST_P(OrderStepsTest, SettledGeneratedReceiptKeepsTheOrderApproved)
     conn().execute(QStringLiteral("INSERT INTO JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Amount) "
                                   "VALUES ('PAY-1', 1, ?, 1, 400, 400)"),
                    {receiptNo});
-    const QStringList after = test::OrderLedger(conn());
+    const test::LedgerSnapshot after = test::TakeLedgerSnapshot(conn());
     const documents::StepResult undone = unApprove(PurchaseOrderKind(), orderNo);
     EXPECT_FALSE(undone);
     EXPECT_EQ(undone.refusal, QStringLiteral("该单已结款，不能反审核。"));
     EXPECT_EQ(field(PurchaseOrderKind(), QStringLiteral("CheckFlag"), orderNo), QStringLiteral("1"));
     EXPECT_EQ(field(PurchaseOrderKind(), QStringLiteral("CKJHCheckOrderNO"), orderNo), receiptNo);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheckDetail WHERE OrderNo=?"), {receiptNo}), 2);
-    EXPECT_EQ(test::OrderLedger(conn()), after);
+    EXPECT_TRUE(test::SameFigures(after, test::TakeLedgerSnapshot(conn())));
 }
 
 // An order without settle type that stock documents have partly received or delivered cannot be
@@ -283,13 +286,13 @@ TEST_P(OrderStepsTest, ProgressBlocksTheUnApprovalOfAnOrderWithoutSettleType)
         ASSERT_TRUE(approve(*kind, orderNo));
         conn().execute(QStringLiteral("UPDATE %1 SET %2=4 WHERE OrderNo=? AND SerialNo=2").arg(kind->lineTable, kind->side->progressColumn),
                        {orderNo});
-        EXPECT_TRUE(HasStockedLines(conn(), *kind, orderNo));
+        EXPECT_TRUE(HasStockedLines(conn(), *kind, *kind->side, orderNo));
         const documents::StepResult refused = unApprove(*kind, orderNo);
         EXPECT_EQ(refused.refusal, kind->stockedRefusal);
         EXPECT_EQ(field(*kind, QStringLiteral("CheckFlag"), orderNo), QStringLiteral("1"));
 
         conn().execute(QStringLiteral("UPDATE %1 SET %2=0 WHERE OrderNo=?").arg(kind->lineTable, kind->side->progressColumn), {orderNo});
-        EXPECT_FALSE(HasStockedLines(conn(), *kind, orderNo));
+        EXPECT_FALSE(HasStockedLines(conn(), *kind, *kind->side, orderNo));
         ASSERT_TRUE(unApprove(*kind, orderNo));
         EXPECT_EQ(field(*kind, QStringLiteral("CheckFlag"), orderNo), QStringLiteral("0"));
         EXPECT_EQ(field(*kind, QStringLiteral("CheckMan"), orderNo), QString());

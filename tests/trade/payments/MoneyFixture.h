@@ -1,10 +1,5 @@
 #pragma once
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QStringList>
-
-#include "platform/db/Posting.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/support/AccountDatabaseTest.h"
 #include "trade/payments/PaymentService.h"
@@ -42,39 +37,6 @@ protected:
 
     QString money(const QString& sql, const QVariantList& values = {}) { return moneyText(conn(), sql, values); }
 
-    // The partners' balances and advances and the accounts' balances, as text.
-    QStringList balances() { return collect(false); }
-    // Those and the settled amounts of every document, as text.
-    QStringList figures() { return collect(true); }
-
-private:
-    QStringList collect(bool documents)
-    {
-        QStringList all;
-        const auto rows = [&](const QString& sql) {
-            QSqlQuery query(conn().database());
-            query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-            query.exec(sql);
-            while (query.next()) {
-                QStringList row;
-                for (int i = 0; i < query.record().count(); ++i) {
-                    const QVariant v = query.value(i);
-                    row << (i == 0 ? v.toString() : db::moneyFromDatabase(v).toString(4));
-                }
-                all << row.join(QLatin1Char('|'));
-            }
-        };
-        rows(QStringLiteral("SELECT SupplierNo, NeedPay, AdvanceAmount FROM JBSupplier ORDER BY SupplierNo"));
-        rows(QStringLiteral("SELECT ClientNo, NeedRecive, AdvanceAmount FROM JBClient ORDER BY ClientNo"));
-        rows(QStringLiteral("SELECT AccSubjectNo, Amount FROM JBAccountDetail ORDER BY AccSubjectNo"));
-        for (const char* table : {"CKJHCheck", "CKXSCheck", "JHExpense", "XSExpense"})
-            if (documents)
-                rows(QStringLiteral("SELECT OrderNo, PayAmount, AdjustAmount FROM %1 WHERE COALESCE(RedFlag,0)=0 ORDER BY OrderNo")
-                     .arg(QLatin1String(table)));
-        return all;
-    }
-
-protected:
     TAccountOptions options;
     const QString user = QStringLiteral("system");
 };

@@ -5,6 +5,8 @@
 
 #include "documents/state/DocumentState.h"
 #include "framework/metadata/ModuleMetadata.h"
+#include "platform/db/Posting.h"
+#include "tests/support/LedgerSnapshot.h"
 #include "tests/trade/payments/MoneyFixture.h"
 #include "trade/payments/PaymentService.h"
 
@@ -75,7 +77,7 @@ TEST_P(PaymentTypeTest, PayTypesPostAndTakeBack)
         const auto partnerMoney = [&](const QString& column) {
             return money(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(column, partnerTable, kind.side->partnerColumn), {partner});
         };
-        const QStringList before = figures();
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
         const QString balanceBefore = partnerMoney(balance);
         const QString advanceBefore = partnerMoney(QStringLiteral("AdvanceAmount"));
         const QString accountBefore = money(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo=?"), {kAccount});
@@ -97,12 +99,12 @@ TEST_P(PaymentTypeTest, PayTypesPostAndTakeBack)
         approve();
         const documents::StepResult undone = RunPaymentStep(conn(), options, user, kind, number, StepKind::UnApprove);
         ASSERT_TRUE(undone) << undone.errorText.toStdString();
-        EXPECT_EQ(figures(), before);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
 
         approve();
         const documents::StepResult red = RunPaymentStep(conn(), options, user, kind, number, StepKind::Red);
         ASSERT_TRUE(red) << red.errorText.toStdString();
-        EXPECT_EQ(figures(), before);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=? AND RedFlag=1 AND CheckFlag=1").arg(kind.headerTable),
                         {red.orderNo}),
                   "-100.0000");
@@ -128,11 +130,11 @@ TEST_P(PaymentTypeTest, StateRefusals)
     EXPECT_EQ(run(StepKind::UnApprove).refusal, QStringLiteral("该单未审核，不能反审核。"));
     ASSERT_TRUE(run(StepKind::Approve));
     EXPECT_EQ(run(StepKind::Approve).refusal, QStringLiteral("该单已审核，不能再次审核。"));
-    const QStringList approved = figures();
+    const test::LedgerSnapshot approved = test::TakeLedgerSnapshot(conn());
     ASSERT_TRUE(run(StepKind::Red));
     EXPECT_EQ(run(StepKind::Red).refusal, QStringLiteral("该单已冲红，不能再次冲红。"));
     EXPECT_EQ(run(StepKind::UnApprove).refusal, QStringLiteral("该单已冲红，不能反审核。"));
-    EXPECT_NE(figures(), approved);
+    EXPECT_NE(test::TakeLedgerSnapshot(conn()), approved);
 }
 
 // The checks of a save, each in its turn.

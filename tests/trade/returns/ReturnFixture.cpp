@@ -1,8 +1,5 @@
 #include "tests/trade/returns/ReturnFixture.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-
 namespace lumora::test {
 
 void CreateReturnFixture(db::Connection& c)
@@ -55,44 +52,6 @@ TAccountOptions ReturnOptions()
     options.MinusStorage = false;
     options.StorageCountType = 0;
     return options;
-}
-
-QStringList ReturnSnapshot(db::Connection& connection, const QString& returnNo)
-{
-    const QList<std::pair<QString, QVariantList>> queries{
-        {QStringLiteral("SELECT StoreNo, GoodsNo, Quantity, CostPrice, Amount FROM CKCurrStore ORDER BY StoreNo, GoodsNo"), {}},
-        {QStringLiteral("SELECT GoodsNo, CostPrice FROM JBGoods ORDER BY GoodsNo"), {}},
-        {QStringLiteral("SELECT SupplierNo, NeedPay, AdvanceAmount FROM JBSupplier ORDER BY SupplierNo"), {}},
-        {QStringLiteral("SELECT ClientNo, NeedRecive, AdvanceAmount FROM JBClient ORDER BY ClientNo"), {}},
-        {QStringLiteral("SELECT AccSubjectNo, Amount FROM JBAccountDetail ORDER BY AccSubjectNo"), {}},
-        {QStringLiteral("SELECT SerialNo, InStoreQty, ReturnQty FROM JHOrderDetail ORDER BY SerialNo"), {}},
-        {QStringLiteral("SELECT SerialNo, OutStoreQty, ReturnQty FROM XSOrderDetail ORDER BY SerialNo"), {}},
-        {QStringLiteral("SELECT OrderNo, FinishFlag FROM JHOrder UNION ALL SELECT OrderNo, FinishFlag FROM XSOrder ORDER BY 1"), {}},
-        {QStringLiteral("SELECT SerialNo, InStoreQty FROM JHReOrderDetail WHERE OrderNo=? UNION ALL "
-                        "SELECT SerialNo, OutStoreQty FROM XSReOrderDetail WHERE OrderNo=? ORDER BY 1"),
-         {returnNo, returnNo}},
-    };
-    QStringList rows;
-    for (const auto& [sql, values] : queries) {
-        QSqlQuery query(connection.database());
-        query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        query.prepare(sql);
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values[i]);
-        if (!query.exec())
-            return {QStringLiteral("failed: ") + sql};
-        while (query.next()) {
-            QStringList row;
-            for (int i = 0; i < query.record().count(); ++i) {
-                const QVariant value = query.value(i);
-                bool number = false;
-                const double d = value.toDouble(&number);
-                row << (value.isNull() ? QStringLiteral("null") : (number && i > 0 ? QString::number(d, 'f', 4) : value.toString()));
-            }
-            rows << row.join(QLatin1Char('|'));
-        }
-    }
-    return rows;
 }
 
 } // namespace lumora::test

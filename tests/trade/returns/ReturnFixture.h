@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include "framework/session/LoginContext.h"
 #include "platform/db/Connection.h"
@@ -21,10 +20,5 @@ void CreateReturnFixture(db::Connection& connection);
 QString SourceOrderOf(const trade::ReturnOrderKind& kind);
 
 TAccountOptions ReturnOptions();
-
-// Every figure an approval moves and its reversal must restore: stock and cost, partner and
-// account balances, the orders' progress and returned quantities, and the progress of the lines
-// of `returnNo`; one text per row.
-QStringList ReturnSnapshot(db::Connection& connection, const QString& returnNo);
 
 } // namespace lumora::test

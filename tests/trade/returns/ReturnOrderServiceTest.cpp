@@ -6,11 +6,13 @@
 #include <string>
 
 #include "documents/postings/step/DocumentStep.h"
+#include "documents/service/DocumentService.h"
 #include "documents/state/DocumentState.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/Translate.h"
 #include "platform/dataset/DataSet.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/LedgerSnapshot.h"
 #include "tests/trade/returns/ReturnFixture.h"
 #include "trade/returns/ReturnOrderService.h"
 
@@ -35,6 +37,10 @@ protected:
     }
 
     QVariant scalar(const QString& sql, const QVariantList& values = {}) { return conn().scalar(sql, values); }
+    documents::DocumentService service(const ReturnOrderKind& kind)
+    {
+        return documents::DocumentService(conn(), test::ReturnOptions(), QStringLiteral("Checker"), kind);
+    }
 
     // A return order of the side loaded from its order, stored and approved.
     CreatedReturnOrder create(const ReturnOrderKind& kind, int settleType, bool fromOrder = true)
@@ -234,7 +240,7 @@ TEST_P(ReturnOrderTest, FirstFailingCheck)
     lines.setValue(QStringLiteral("GoodsNo"), QStringLiteral("G1"));
     lines.post();
     c.change(header, lines);
-    EXPECT_EQ(ReturnOrderCheck(k, header, lines), QString::fromUtf8(c.message));
+    EXPECT_EQ(documents::ValidateDocument(k, header, lines).message, QString::fromUtf8(c.message));
     }
 }
 
@@ -288,12 +294,12 @@ void ReturnStepTest::roundTrips(int settle)
 
     for (const bool red : {false, true}) {
         SCOPED_TRACE(red ? "red reversal" : "un-approval");
-        const QStringList before = test::ReturnSnapshot(conn(), QString());
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
         const CreatedReturnOrder created = create(k, settle);
         ASSERT_TRUE(created.error.isEmpty()) << created.error.toStdString();
         ASSERT_TRUE(created.approval.done) << created.approval.errorText.toStdString();
         const QString no = created.orderNo;
-        const QStringList stored = test::ReturnSnapshot(conn(), no);
+        const test::LedgerSnapshot stored = test::TakeLedgerSnapshot(conn());
         const double amount = number(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(k.headerTable), {no});
         EXPECT_DOUBLE_EQ(amount, 54.24 + 10);
 
@@ -338,15 +344,14 @@ void ReturnStepTest::roundTrips(int settle)
         }
 
         // A second approval is refused and changes nothing.
-        const documents::StepResult again = ApproveReturnOrder(conn(), test::ReturnOptions(), QStringLiteral("Checker"), k, no);
+        const documents::StepResult again = service(k).Approve(no);
         EXPECT_FALSE(again.done);
         EXPECT_EQ(again.refusal, QStringLiteral("该单已审核，不能再次审核。"));
-        EXPECT_EQ(test::ReturnSnapshot(conn(), no), stored);
+        EXPECT_TRUE(test::SameFigures(stored, test::TakeLedgerSnapshot(conn())));
 
-        const documents::StepResult undone = red ? RedReturnOrder(conn(), test::ReturnOptions(), QStringLiteral("Checker"), k, no)
-                                                 : UnApproveReturnOrder(conn(), test::ReturnOptions(), QStringLiteral("Checker"), k, no);
+        const documents::StepResult undone = red ? service(k).Red(no) : service(k).UnApprove(no);
         ASSERT_TRUE(undone.done) << undone.errorText.toStdString();
-        EXPECT_EQ(test::ReturnSnapshot(conn(), QString()), before);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         if (red) {
             const QString copy = undone.orderNo;
             QSqlQuery row = conn().exec(QStringLiteral("SELECT RedFlag, Amount, Memo, %1, %2 FROM %3 WHERE OrderNo=?")
@@ -377,11 +382,11 @@ void ReturnStepTest::roundTrips(int settle)
             EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(k.trade->ledger->stockTable), {no}).toInt(), 0);
             EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(k.trade->ledger->payTable), {no}).toInt(), 0);
             // Approved again, it posts as the first time.
-            const documents::StepResult again2 = ApproveReturnOrder(conn(), test::ReturnOptions(), QStringLiteral("Checker"), k, no);
+            const documents::StepResult again2 = service(k).Approve(no);
             ASSERT_TRUE(again2.done) << again2.errorText.toStdString();
             EXPECT_DOUBLE_EQ(returned(), returnedBefore + (movesStock ? 6 : 0));
-            ASSERT_TRUE(UnApproveReturnOrder(conn(), test::ReturnOptions(), QStringLiteral("Checker"), k, no).done);
-            EXPECT_EQ(test::ReturnSnapshot(conn(), QString()), before);
+            ASSERT_TRUE(service(k).UnApprove(no).done);
+            EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         }
     }
 }
@@ -399,7 +404,7 @@ void ReturnStepTest::withoutOrder(int settle)
     ASSERT_TRUE(created.approval.done) << created.approval.errorText.toStdString() << created.error.toStdString();
     EXPECT_DOUBLE_EQ(returned(), returnedBefore);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT ReturnOrderNo FROM %1 WHERE OrderNo=?").arg(k.headerTable), {created.orderNo}).toString().isEmpty());
-    ASSERT_TRUE(RedReturnOrder(conn(), test::ReturnOptions(), QStringLiteral("Checker"), k, created.orderNo).done);
+    ASSERT_TRUE(service(k).Red(created.orderNo).done);
     EXPECT_DOUBLE_EQ(returned(), returnedBefore);
 }
 
@@ -424,7 +429,7 @@ TEST_P(ReturnOrderTest, StockedReturnWithoutSettleTypeStaysApproved)
     ASSERT_TRUE(created.approval.done);
     conn().execute(QStringLiteral("UPDATE %1 SET %2=1 WHERE OrderNo=? AND SerialNo=7").arg(k.lineTable, k.trade->progressColumn),
                    {created.orderNo});
-    const documents::StepResult result = UnApproveReturnOrder(conn(), test::ReturnOptions(), QStringLiteral("Checker"), k, created.orderNo);
+    const documents::StepResult result = service(k).UnApprove(created.orderNo);
     EXPECT_FALSE(result.done);
     EXPECT_EQ(result.refusal, k.stockedRefusal);
     EXPECT_EQ(scalar(QStringLiteral("SELECT CheckFlag FROM %1 WHERE OrderNo=?").arg(k.headerTable), {created.orderNo}).toInt(), 1);
@@ -466,11 +471,11 @@ TEST_P(ReturnOrderTest, GeneratedDocumentsFollowTheirReturn)
     conn().execute(QStringLiteral("INSERT INTO %1 (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated) VALUES ('PAY-X', 1, ?, 1, 5)")
                        .arg(ledger.payLineTable),
                    {stockNo});
-    const QStringList stored = test::ReturnSnapshot(conn(), created.orderNo);
-    const documents::StepResult result = UnApproveReturnOrder(conn(), test::ReturnOptions(), QStringLiteral("Checker"), k, created.orderNo);
+    const test::LedgerSnapshot stored = test::TakeLedgerSnapshot(conn());
+    const documents::StepResult result = service(k).UnApprove(created.orderNo);
     EXPECT_FALSE(result.done);
     EXPECT_EQ(result.refusal, QStringLiteral("该单已结款，不能反审核。"));
-    EXPECT_EQ(test::ReturnSnapshot(conn(), created.orderNo), stored);
+    EXPECT_TRUE(test::SameFigures(stored, test::TakeLedgerSnapshot(conn())));
     }
 }
 

@@ -145,6 +145,30 @@ TEST_P(ReturnOrderWindowTest, PurchaseReturnFromOrderToApproval)
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("SELECT ReturnQty FROM JHOrderDetail WHERE OrderNo='PO1' AND SerialNo=1")).toDouble(), 2);
 }
 
+// An approval whose receipt cannot be numbered (its counter is gone) is refused with the counter's
+// sentence alone, shown once the step has rolled back, and posts nothing.
+TEST_P(ReturnOrderWindowTest, ApprovalWithoutGeneratedCounterPostsNothing)
+{
+    TfrmReturnOrder* window = open(QStringLiteral("NJHReORder"));
+    ASSERT_NE(window, nullptr);
+    window->bAdd->trigger();
+    window->dtsMain.setValue(QStringLiteral("SupplierNo"), QStringLiteral("S1"));
+    pickOrder(*window, QStringLiteral("PO1"));
+    window->chkSelectStore->click();
+    window->bSave->trigger();
+    const QString no = window->dtsMain.value(QStringLiteral("OrderNo")).toString();
+    ASSERT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM JHReOrder WHERE OrderNo=?"), {no}).toInt(), 1) << messages.titles().join('\n').toStdString();
+
+    conn().execute(QStringLiteral("DELETE FROM JBBill WHERE BillName='CKJHCheck'"));
+    messages.clear();
+    window->bCheck->trigger();
+    EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8("取单号失败！")});
+    EXPECT_EQ(stored(QStringLiteral("SELECT CheckFlag FROM JHReOrder WHERE OrderNo=?"), {no}).toInt(), 0);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G1'")).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("SELECT ReturnQty FROM JHOrderDetail WHERE OrderNo='PO1' AND SerialNo=1")).toDouble(), 2);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck")).toInt(), 0);
+}
+
 // A sales order with nothing delivered: the message, the copied header, 20 blank lines.
 TEST_P(ReturnOrderWindowTest, SalesOrderWithNothingDelivered)
 {

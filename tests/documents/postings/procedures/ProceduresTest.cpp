@@ -55,7 +55,8 @@ protected:
     }
     int logRows() { return count(QStringLiteral("SELECT COUNT(*) FROM CKCostLog")); }
 
-    CostStep receive(const QString& order, int serial, double quantity, double price, int method = kMovingAverage,
+    // serial: the line of the step; Null for goods of the header (an assembly's product).
+    CostStep receive(const QString& order, const QVariant& serial, double quantity, double price, int method = kMovingAverage,
                      int inOutFlag = 0)
     {
         return P_UpdateCostPrice(conn(), {QStringLiteral("G1"), quantity, price, inOutFlag, method, QStringLiteral("CKJHCheck"), order, serial});
@@ -203,7 +204,8 @@ TEST_P(ProceduresTest, CostCases)
 }
 
 // Undo of two documents' cost steps: in reverse order each gets its cost before back; out of order
-// the inverse rule leaves the cost of what stays in stock.
+// the inverse rule leaves the cost of what stays in stock, for goods of a line and goods of the
+// header (an assembly's product, logged without a line) alike.
 TEST_P(ProceduresTest, UndoOfInterleavedDocuments)
 {
     struct Order {
@@ -212,25 +214,29 @@ TEST_P(ProceduresTest, UndoOfInterleavedDocuments)
         int method;
         double afterFirstUndo;
         double afterSecondUndo;
+        bool headerGoods = false;
     };
     const Order orders[] = {
         {"reverse order, average", false, kMovingAverage, 5, 0},
         {"first undone first, average", true, kMovingAverage, 7, 7},
         {"reverse order, last price", false, kLastPurchasePrice, 5, 0},
         {"first undone first, last price", true, kLastPurchasePrice, 7, 5},
+        {"reverse order, average, header goods", false, kMovingAverage, 5, 0, true},
+        {"first undone first, average, header goods", true, kMovingAverage, 7, 7, true},
     };
     for (const Order& o : orders) {
         SCOPED_TRACE(o.name);
         db::Transaction tx(conn());
+        const QVariant serial = o.headerGoods ? QVariant() : QVariant(1);
         // A: 10 at 5 into empty stock; B: 10 at 7.
-        receive(QStringLiteral("A"), 1, 10, 5, o.method);
+        receive(QStringLiteral("A"), serial, 10, 5, o.method);
         post(10);
-        receive(QStringLiteral("B"), 1, 10, 7, o.method);
+        receive(QStringLiteral("B"), serial, 10, 7, o.method);
         post(10);
         EXPECT_EQ(cost(QStringLiteral("G1")), o.method == kMovingAverage ? 6 : 7);
         const auto undo = [&](const char* order, double price) {
             UndoCostStepsArgs args{QStringLiteral("CKJHCheck"), QString::fromLatin1(order), o.method,
-                                   {CostLine{1, QStringLiteral("G1"), 10, price}}};
+                                   {CostLine{serial, QStringLiteral("G1"), 10, price}}};
             UndoCostSteps(conn(), args);
             post(10, 1);
         };

@@ -10,6 +10,7 @@
 #include "tests/documents/postings/roundtrip/TestDocument.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/LedgerSnapshot.h"
 #include "tests/support/Workstations.h"
 
 using namespace lumora;
@@ -50,11 +51,11 @@ TEST_P(RoundTripTest, ReversalsLeaveEveryFigure)
         const QString document = QStringLiteral("A%1").arg(round);
         const bool generates = round % 3 != 2;
         test::AddTestPosting(conn(), document, test::RandomLines(random, kGoods, 1 + round * 3, true), generates);
-        const QStringList before = test::LedgerSnapshot(conn());
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
 
         const StepResult approved = test::ApproveTestPosting(conn(), document);
         ASSERT_TRUE(approved) << approved.errorText.toStdString();
-        EXPECT_NE(test::LedgerSnapshot(conn()), before);
+        EXPECT_NE(test::TakeLedgerSnapshot(conn()), before);
         EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck WHERE BillOrderNo=?"), {document}), generates ? 1 : 0);
 
         if (round % 2 == 0) {
@@ -74,8 +75,8 @@ TEST_P(RoundTripTest, ReversalsLeaveEveryFigure)
                           1);
             }
         }
-        const QStringList after = test::LedgerSnapshot(conn());
-        EXPECT_EQ(after, before);
+        const test::LedgerSnapshot after = test::TakeLedgerSnapshot(conn());
+        EXPECT_TRUE(test::SameFigures(before, after));
 
         // Another document stays approved, so the next round starts from other figures.
         const QString kept = QStringLiteral("B%1").arg(round);
@@ -91,11 +92,11 @@ TEST_P(RoundTripTest, RefusedStockLeavesNothing)
     test::AddTestPosting(conn(), QStringLiteral("A1"), {{QStringLiteral("G01"), 2, 3, QString(), 0}}, true);
     ASSERT_TRUE(test::ApproveTestPosting(conn(), QStringLiteral("A1")));
     conn().execute(QStringLiteral("UPDATE CKCurrStore SET Quantity=1 WHERE GoodsNo='G01'"));
-    const QStringList before = test::LedgerSnapshot(conn());
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
     const StepResult refused = test::UnApproveTestPosting(conn(), QStringLiteral("A1"));
     EXPECT_FALSE(refused);
     EXPECT_FALSE(refused.errorText.isEmpty());
-    EXPECT_EQ(test::LedgerSnapshot(conn()), before);
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM TestPosting WHERE OrderNo='A1' AND CheckFlag=1")), 1);
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck WHERE BillOrderNo='A1'")), 1);
 }
@@ -163,7 +164,7 @@ TEST_P(RoundTripTest, KilledApprovalLeavesNothing)
 {
     std::mt19937 random(200);
     test::AddTestPosting(conn(), QStringLiteral("BIG"), test::RandomLines(random, kGoods, 200, true), true);
-    const QStringList before = test::LedgerSnapshot(conn());
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
     const db::ConnectionParams params = scratch().params();
     QStringList arguments;
     if (backend() == db::Backend::Sqlite)
@@ -183,12 +184,12 @@ TEST_P(RoundTripTest, KilledApprovalLeavesNothing)
     child.kill(); // SIGKILL, inside the open transaction
     ASSERT_TRUE(child.waitForFinished());
 
-    EXPECT_EQ(test::LedgerSnapshot(conn()), before);
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM TestPosting WHERE OrderNo='BIG' AND CheckFlag=1")), 0);
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck WHERE BillOrderNo='BIG'")), 0);
     const StepResult approved = test::ApproveTestPosting(conn(), QStringLiteral("BIG"));
     ASSERT_TRUE(approved) << approved.errorText.toStdString();
-    EXPECT_NE(test::LedgerSnapshot(conn()), before);
+    EXPECT_NE(test::TakeLedgerSnapshot(conn()), before);
 }
 
 LUMORA_INSTANTIATE_BACKENDS(RoundTripTest);

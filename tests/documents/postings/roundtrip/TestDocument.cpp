@@ -2,7 +2,6 @@
 #include "tests/support/DeclaredTraits.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include "documents/postings/ledger/GeneratedDocuments.h"
 #include "documents/postings/ledger/Ledger.h"
@@ -262,40 +261,6 @@ StepResult UnApproveTestPosting(db::Connection& connection, const QString& order
 StepResult RedTestPosting(db::Connection& connection, const QString& orderNo)
 {
     return runStep(connection, orderNo, &DocumentStep::Red, TestPostingRed());
-}
-
-QStringList LedgerSnapshot(db::Connection& connection)
-{
-    const QStringList queries{
-        QStringLiteral("SELECT StoreNo, GoodsNo, Quantity, CostPrice, Amount FROM CKCurrStore ORDER BY StoreNo, GoodsNo"),
-        QStringLiteral("SELECT GoodsNo, CostPrice FROM JBGoods ORDER BY GoodsNo"),
-        QStringLiteral("SELECT SupplierNo, NeedPay, AdvanceAmount FROM JBSupplier ORDER BY SupplierNo"),
-        QStringLiteral("SELECT ClientNo, NeedRecive, AdvanceAmount FROM JBClient ORDER BY ClientNo"),
-        QStringLiteral("SELECT AccSubjectNo, Amount FROM JBAccountDetail ORDER BY AccSubjectNo"),
-        QStringLiteral("SELECT OrderNo, PayAmount, AdjustAmount FROM CKJHCheck WHERE OrderNo='K0'"),
-        QStringLiteral("SELECT OrderNo, PayAmount, AdjustAmount FROM JHExpense WHERE OrderNo='E0'"),
-        QStringLiteral("SELECT SerialNo, InStoreQty, ReturnQty FROM JHOrderDetail ORDER BY SerialNo"),
-        QStringLiteral("SELECT OrderNo, FinishFlag FROM JHOrder ORDER BY OrderNo"),
-    };
-    QStringList rows;
-    for (const QString& sql : queries) {
-        QSqlQuery query(connection.database());
-        query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!query.exec(sql))
-            return {QStringLiteral("failed: ") + sql};
-        while (query.next()) {
-            QStringList row;
-            for (int i = 0; i < query.record().count(); ++i) {
-                const QVariant value = query.value(i);
-                bool number = false;
-                const double d = value.toDouble(&number);
-                row << (value.isNull() ? QStringLiteral("null")
-                                       : (number && i > 0 ? QString::number(d, 'g', 17) : value.toString()));
-            }
-            rows << row.join(QLatin1Char('|'));
-        }
-    }
-    return rows;
 }
 
 } // namespace lumora::test

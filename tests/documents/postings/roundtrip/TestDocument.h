@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <random>
 
@@ -61,9 +60,5 @@ documents::StepResult RunTestPostingStep(db::Connection& connection, const QStri
 documents::StepResult ApproveTestPosting(db::Connection& connection, const QString& orderNo);
 documents::StepResult UnApproveTestPosting(db::Connection& connection, const QString& orderNo);
 documents::StepResult RedTestPosting(db::Connection& connection, const QString& orderNo);
-
-// Every figure a posting and its reversal must leave as they were: stock rows, goods' costs,
-// partner and account balances, settled amounts, order progress; one text per row.
-QStringList LedgerSnapshot(db::Connection& connection);
 
 } // namespace lumora::test

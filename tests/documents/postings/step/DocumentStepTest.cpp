@@ -59,9 +59,9 @@ protected:
         conn().execute(QStringLiteral("INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo, Amount, CKAmount, PayAmount, CheckFlag, "
                                       "BillOrderNo, Memo) VALUES (?, 'S1', 'W1', 12.3456, 10, 0, ?, ?, 'typed')"),
                        {orderNo, checkFlag, billOrderNo.isEmpty() ? QVariant() : QVariant(billOrderNo)});
-        conn().execute(QStringLiteral("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, BuyAmount, Amount, "
-                                      "PatchPrice) VALUES (?, 1, 'G1', 2.5, 4, 10, 12.3456, 1), (?, 2, NULL, 0, 0, 0, 0, 0), "
-                                      "(?, 3, 'G1', 0.000001, 0, 0, 0, 2)"),
+        conn().execute(QStringLiteral("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, UnitQuantity, UnitRate, Price, "
+                                      "BuyAmount, Amount, PatchPrice) VALUES (?, 1, 'G1', 2.5, 0.5, 5, 4, 10, 12.3456, 1), "
+                                      "(?, 2, NULL, 0, 0, 1, 0, 0, 0, 0), (?, 3, 'G1', 0.000001, 0.000001, 1, 0, 0, 0, 2)"),
                        {orderNo, orderNo, orderNo});
     }
 
@@ -196,10 +196,13 @@ TEST_P(DocumentStepTest, RedCopy)
     data::DataSet& l = *copy.lines;
     ASSERT_EQ(l.recordCount(), 2);
     EXPECT_DOUBLE_EQ(l.value(QStringLiteral("Quantity")).toDouble(), -2.5);
+    EXPECT_DOUBLE_EQ(l.value(QStringLiteral("UnitQuantity")).toDouble(), -0.5) << "every quantity of a red line is negated";
+    EXPECT_DOUBLE_EQ(l.value(QStringLiteral("UnitRate")).toDouble(), 5);
     EXPECT_DOUBLE_EQ(l.value(QStringLiteral("Price")).toDouble(), 4);
     EXPECT_DOUBLE_EQ(l.value(QStringLiteral("PatchPrice")).toDouble(), 0);
     l.last();
     EXPECT_DOUBLE_EQ(l.value(QStringLiteral("Quantity")).toDouble(), -0.000001);
+    EXPECT_DOUBLE_EQ(l.value(QStringLiteral("UnitQuantity")).toDouble(), -0.000001);
     EXPECT_EQ(l.value(QStringLiteral("SerialNo")).toInt(), 3);
 
     shown = show(conn(), QStringLiteral("R1"));

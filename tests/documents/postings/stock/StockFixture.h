@@ -98,23 +98,6 @@ protected:
     {
         return conn().scalar(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo=?"), {goods}).toDouble();
     }
-    // Every stock row and goods cost, to the last bit.
-    QStringList snapshot()
-    {
-        QStringList rows;
-        QSqlQuery stockRows = conn().exec(
-            QStringLiteral("SELECT StoreNo, GoodsNo, Quantity, CostPrice, Amount FROM CKCurrStore ORDER BY StoreNo, GoodsNo"));
-        while (stockRows.next())
-            rows << QStringLiteral("%1/%2 %3 %4 %5")
-                        .arg(stockRows.value(0).toString(), stockRows.value(1).toString(),
-                             QString::number(stockRows.value(2).toDouble(), 'g', 17),
-                             QString::number(stockRows.value(3).toDouble(), 'g', 17),
-                             QString::number(stockRows.value(4).toDouble(), 'g', 17));
-        QSqlQuery goods = conn().exec(QStringLiteral("SELECT GoodsNo, CostPrice FROM JBGoods ORDER BY GoodsNo"));
-        while (goods.next())
-            rows << goods.value(0).toString() + QLatin1Char(' ') + QString::number(goods.value(1).toDouble(), 'g', 17);
-        return rows;
-    }
 };
 
 } // namespace lumora::test

@@ -5,6 +5,7 @@
 
 #include "documents/postings/stock/Stock.h"
 #include "tests/documents/postings/stock/StockFixture.h"
+#include "tests/support/LedgerSnapshot.h"
 
 using namespace lumora;
 using namespace lumora::documents;
@@ -165,10 +166,10 @@ TEST_P(StockPostingTest, ApprovalTakenBackLeavesEverythingAsBefore)
         conn().execute(QStringLiteral("DELETE FROM CKCurrStore"));
         openStock(QStringLiteral("G1"), 12.75, 5.4321);
         openStock(QStringLiteral("G2"), 3.1, 0.7);
-        const QStringList before = snapshot();
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
 
         post(approval(QStringLiteral("R1"), false, c.method), lines, c.inOutFlag, true);
-        EXPECT_NE(snapshot(), before);
+        EXPECT_NE(test::TakeLedgerSnapshot(conn()), before);
         PostingContext back = context(c.redCopy ? PostingKind::RedCopy : PostingKind::UnApprove,
                                       c.redCopy ? QStringLiteral("R2") : QStringLiteral("R1"));
         back.storageCountType = c.method;
@@ -177,7 +178,7 @@ TEST_P(StockPostingTest, ApprovalTakenBackLeavesEverythingAsBefore)
             post(back, negated(lines), c.inOutFlag, true);
         else
             post(back, lines, 1 - c.inOutFlag, true);
-        EXPECT_EQ(snapshot(), before);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKCostLog")), 0);
     }
 }

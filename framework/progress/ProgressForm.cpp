@@ -1,11 +1,11 @@
-#include "shell/wizard/ProgressForm.h"
+#include "framework/progress/ProgressForm.h"
 
 #include <QCloseEvent>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace lumora::shell {
+namespace lumora {
 
 TfrmProgressForm::TfrmProgressForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
@@ -52,4 +52,4 @@ void TfrmProgressForm::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-} // namespace lumora::shell
+} // namespace lumora

@@ -5,7 +5,7 @@
 class QProgressBar;
 class QTimer;
 
-namespace lumora::shell {
+namespace lumora {
 
 // The window message by which long steps advance the progress window (WM_USER + 2).
 inline constexpr int WM_PROGRESS_STEP = 1026;
@@ -31,4 +31,4 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 };
 
-} // namespace lumora::shell
+} // namespace lumora
