@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -144,11 +145,15 @@ QStringList CutTexts(QWidget& window, const QStringList& fieldNames)
             if (header->isHidden())
                 continue;
             const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            // A title is drawn bold while its column is highlighted (a whole row selected).
+            QFont bold = header->font();
+            bold.setBold(true);
+            const QFontMetrics metrics(bold);
             for (int column = 0; column < table->model()->columnCount(); ++column) {
                 if (header->isSectionHidden(column))
                     continue;
                 const QString title = table->model()->headerData(column, Qt::Horizontal).toString();
-                measure(*table, title, header->fontMetrics().horizontalAdvance(title), header->sectionSize(column) - 2 * margin);
+                measure(*table, title, metrics.horizontalAdvance(title), header->sectionSize(column) - 2 * margin);
             }
         } else if (auto* dates = qobject_cast<QDateTimeEdit*>(widget)) {
             if (const auto* edit = dates->findChild<QLineEdit*>())
