@@ -1,11 +1,12 @@
 #include "updater/AutoUpgrade.h"
 
-#include <QDir>
+#include <QFileInfo>
 
 #include "platform/ini/IniFile.h"
 #include "updater/AutoConfig.h"
 #include "updater/FtpClient.h"
 #include "updater/RunningPrograms.h"
+#include "updater/StagedInstall.h"
 #include "updater/UpdateCheck.h"
 #include "updater/UpdateError.h"
 
@@ -23,11 +24,12 @@ bool isKeptLocally(const QString& name)
     return lower.endsWith(QLatin1String(".ini")) || lower.endsWith(QLatin1String(".frf"));
 }
 
-// A listed name becomes a local path: it must name one entry inside the folder.
+// A listed name becomes a local path: it must name one entry inside the folder, and not the staging
+// folder.
 void requireSafeName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
-        || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)) || name == StagedInstall::folderName())
         throw UpdateError(QStringLiteral("invalid name on the server: '%1'").arg(name));
 }
 
@@ -91,12 +93,7 @@ AutoUpgrade::Outcome AutoUpgrade::RunUpgrade()
     try {
         m_log.add(QStringLiteral("开始从服务器下载更新文件，请稍侯........."));
         requireSafeName(filename);
-        DownloadRemoteDir(ftp, FtpClient::join(path, filename), m_programFolder, 0);
-        // The installed version is recorded, so the next check does not offer it again.
-        if (m_installedExeTime.isValid()
-            && !IniFile(m_configFile).writeString(QStringLiteral("Main"), QStringLiteral("Currtime"),
-                                                  UpdateCheck::timeText(m_installedExeTime)))
-            throw UpdateError(QStringLiteral("cannot write %1").arg(m_configFile));
+        InstallRemoteTree(ftp, FtpClient::join(path, filename));
         m_log.add(QStringLiteral("升级完毕！"));
         m_prompter.showMessage(QStringLiteral("升级完毕，请重新登录软件完成帐套升级!"));
         return Outcome::Installed;
@@ -107,25 +104,54 @@ AutoUpgrade::Outcome AutoUpgrade::RunUpgrade()
     }
 }
 
-void AutoUpgrade::DownloadRemoteDir(FtpClient& ftp, const QString& remoteFolder, const QString& localFolder, int depth)
+void AutoUpgrade::InstallRemoteTree(FtpClient& ftp, const QString& remoteFolder)
+{
+    // The whole tree arrives beside the installation first; only then are the old files replaced,
+    // so a failure on the way leaves the installation as it was.
+    StagedInstall staging(m_programFolder);
+    DownloadRemoteDir(ftp, remoteFolder, QString(), staging, 0);
+    staging.install();
+    // The installed version is recorded, so the next check does not offer it again.
+    if (m_installedExeTime.isValid()
+        && !IniFile(m_configFile).writeString(QStringLiteral("Main"), QStringLiteral("Currtime"), UpdateCheck::timeText(m_installedExeTime))) {
+        staging.rollBack();
+        throw UpdateError(QStringLiteral("cannot write %1").arg(m_configFile));
+    }
+    staging.commit();
+}
+
+void AutoUpgrade::DownloadRemoteDir(FtpClient& ftp, const QString& remoteFolder, const QString& localFolder, StagedInstall& staging,
+                                    int depth)
 {
     if (depth > kMaxDepth)
         throw UpdateError(QStringLiteral("folders nested too deep on the server: %1").arg(remoteFolder));
-    if (!QDir().mkpath(localFolder))
-        throw UpdateError(QStringLiteral("cannot create folder %1").arg(localFolder));
-    for (const FtpEntry& entry : ftp.list(remoteFolder)) {
+    QStringList unreadLines;
+    const QList<FtpEntry> entries = ftp.list(remoteFolder, &unreadLines);
+    // A line that names no entry may stand for a file the update needs: installing without it would
+    // mix versions.
+    if (!unreadLines.isEmpty()) {
+        for (const QString& line : unreadLines)
+            m_log.add(QStringLiteral("无法识别的目录行:") + line);
+        throw UpdateError(QStringLiteral("%1: listing lines that name no file:\n%2").arg(remoteFolder, unreadLines.join(QLatin1Char('\n'))));
+    }
+    for (const FtpEntry& entry : entries) {
         requireSafeName(entry.name);
         const QString remote = FtpClient::join(remoteFolder, entry.name);
-        const QString local = QDir(localFolder).filePath(entry.name);
+        const QString local = localFolder.isEmpty() ? entry.name : localFolder + QLatin1Char('/') + entry.name;
         if (entry.isDirectory) {
-            DownloadRemoteDir(ftp, remote, local, depth + 1);
+            staging.addFolder(local);
+            DownloadRemoteDir(ftp, remote, local, staging, depth + 1);
             continue;
         }
         if (isKeptLocally(entry.name))
             continue;
         m_log.add(QStringLiteral("正在下载:") + entry.name + QStringLiteral("..........."));
         const bool isMainProgram = depth == 0 && entry.name.compare(m_exeName, Qt::CaseInsensitive) == 0;
-        ftp.download(remote, local, entry.unixMode, isMainProgram ? &m_installedExeTime : nullptr);
+        const QString staged = staging.addFile(local);
+        ftp.download(remote, staged, entry.unixMode, isMainProgram ? &m_installedExeTime : nullptr);
+        const qint64 arrived = QFileInfo(staged).size();
+        if (entry.size >= 0 && arrived != entry.size)
+            throw UpdateError(QStringLiteral("%1: %2 of the %3 bytes listed arrived").arg(remote).arg(arrived).arg(entry.size));
         m_log.add(QStringLiteral("文件:") + entry.name + QStringLiteral("完毕!"));
     }
 }

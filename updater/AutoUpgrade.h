@@ -8,6 +8,7 @@
 namespace lumora::updater {
 
 class FtpClient;
+class StagedInstall;
 
 // The progress lines of the download window.
 class ProgressLog {
@@ -19,7 +20,8 @@ public:
 
 // The installation: ends the programs running from the program folder (after asking), then copies
 // the remote folder tree named in section update of AutoConfig.ini over the program folder, leaving
-// settings (".ini") and report templates (".frf") alone, and records the installed version.
+// settings (".ini") and report templates (".frf") alone, and records the installed version. The tree
+// is downloaded whole before any old file is replaced: a failed installation changes nothing.
 class AutoUpgrade {
 public:
     enum class Outcome {
@@ -41,7 +43,11 @@ public:
     void setProcessWaitMs(int ms) { m_processWaitMs = ms; }
 
 private:
-    void DownloadRemoteDir(FtpClient& ftp, const QString& remoteFolder, const QString& localFolder, int depth);
+    // Downloads the remote tree whole, then replaces the installation's files with it and records the
+    // installed version; on any failure the installation stays as it was.
+    void InstallRemoteTree(FtpClient& ftp, const QString& remoteFolder);
+    // Downloads the remote folder into the staging area as localFolder (relative to the program folder).
+    void DownloadRemoteDir(FtpClient& ftp, const QString& remoteFolder, const QString& localFolder, StagedInstall& staging, int depth);
 
     QString m_programFolder;
     QString m_configFile;

@@ -32,10 +32,33 @@ size_t appendToBuffer(char* data, size_t size, size_t count, void* target)
     return size * count;
 }
 
+// The file a download writes, and the reason its writing failed: discarding the file afterwards
+// replaces the file's own error with its own.
+struct DownloadTarget {
+    explicit DownloadTarget(const QString& path)
+        : file(path)
+    {
+    }
+
+    QSaveFile file;
+    QString writeError;
+};
+
 size_t writeToFile(char* data, size_t size, size_t count, void* target)
 {
+    auto* download = static_cast<DownloadTarget*>(target);
     const qint64 wanted = qint64(size * count);
-    return static_cast<QSaveFile*>(target)->write(data, wanted) == wanted ? size * count : 0;
+    // A short write is tried again: only a write that takes nothing carries the system's reason
+    // (no space left, file too large).
+    for (qint64 written = 0; written < wanted;) {
+        const qint64 step = download->file.write(data + written, wanted - written);
+        if (step <= 0) {
+            download->writeError = download->file.errorString();
+            return 0;
+        }
+        written += step;
+    }
+    return size * count;
 }
 
 // Each folder name is percent-encoded on its own; a leading "/" becomes "%2F" so libcurl changes to
@@ -112,8 +135,11 @@ void FtpClient::prepare(const QString& path, bool directory)
     const QByteArray password = m_account.password.toUtf8();
     m_handle->errorBuffer[0] = 0;
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    // Without a user libcurl logs in as the anonymous one; an empty user would be sent as a bare USER.
+    if (!user.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    }
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_handle->errorBuffer);
     curl_easy_setopt(curl, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -177,18 +203,22 @@ bool FtpClient::leadsToFolder(const QString& path)
     }
 }
 
-QList<FtpEntry> FtpClient::list(const QString& folder)
+QList<FtpEntry> FtpClient::list(const QString& folder, QStringList* unreadLines)
 {
+    QList<FtpEntry> entries;
+    bool listed = false;
     if (m_mlsd) {
         try {
-            return parseMlsd(listing(folder, "MLSD"));
+            entries = parseMlsd(listing(folder, "MLSD"), unreadLines);
+            listed = true;
         } catch (const UpdateError&) {
             if (!commandUnknown())
                 throw;
             m_mlsd = false;
         }
     }
-    QList<FtpEntry> entries = parseList(listing(folder, "LIST"));
+    if (!listed)
+        entries = parseList(listing(folder, "LIST"), unreadLines);
     for (FtpEntry& entry : entries) {
         if (entry.isLink)
             entry.isDirectory = leadsToFolder(join(folder, entry.name));
@@ -211,11 +241,12 @@ QDateTime FtpClient::modificationTime(const QString& file)
 
 void FtpClient::download(const QString& file, const QString& localPath, int newFileMode, QDateTime* remoteTime)
 {
-    QSaveFile target(localPath);
-    if (!target.open(QIODevice::WriteOnly))
-        throw UpdateError(localPath + QStringLiteral(": ") + target.errorString());
+    DownloadTarget target(localPath);
+    // Unbuffered: a buffered write that fails halfway loses the system's reason.
+    if (!target.file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw UpdateError(localPath + QStringLiteral(": ") + target.file.errorString());
     if (newFileMode >= 0 && !QFile::exists(localPath))
-        target.setPermissions(permissionsOf(newFileMode));
+        target.file.setPermissions(permissionsOf(newFileMode));
     prepare(file, false);
     curl_easy_setopt(m_handle->curl, CURLOPT_TRANSFERTEXT, 0L);
     curl_easy_setopt(m_handle->curl, CURLOPT_WRITEFUNCTION, writeToFile);
@@ -225,13 +256,13 @@ void FtpClient::download(const QString& file, const QString& localPath, int newF
     try {
         perform(file);
     } catch (const UpdateError&) {
-        target.cancelWriting();
-        if (target.error() != QFileDevice::NoError)
-            throw UpdateError(localPath + QStringLiteral(": ") + target.errorString());
+        target.file.cancelWriting();
+        if (!target.writeError.isEmpty())
+            throw UpdateError(localPath + QStringLiteral(": ") + target.writeError);
         throw;
     }
-    if (!target.commit())
-        throw UpdateError(localPath + QStringLiteral(": ") + target.errorString());
+    if (!target.file.commit())
+        throw UpdateError(localPath + QStringLiteral(": ") + target.file.errorString());
     if (remoteTime) {
         curl_off_t seconds = -1;
         curl_easy_getinfo(m_handle->curl, CURLINFO_FILETIME_T, &seconds);
@@ -239,16 +270,21 @@ void FtpClient::download(const QString& file, const QString& localPath, int newF
     }
 }
 
-QList<FtpEntry> parseMlsd(const QByteArray& reply)
+QList<FtpEntry> parseMlsd(const QByteArray& reply, QStringList* unreadLines)
 {
     QList<FtpEntry> entries;
     for (QByteArray line : reply.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
+        if (line.isEmpty())
+            continue;
         // Facts end at the first space; the name is everything after it, spaces included.
         const qsizetype space = line.indexOf(' ');
-        if (space < 0)
+        if (space <= 0) {
+            if (unreadLines)
+                *unreadLines << QString::fromUtf8(line);
             continue;
+        }
         FtpEntry entry;
         entry.name = QString::fromUtf8(line.mid(space + 1));
         QByteArray type;
@@ -260,6 +296,11 @@ QList<FtpEntry> parseMlsd(const QByteArray& reply)
             const QByteArray value = fact.mid(equals + 1);
             if (key == "type") {
                 type = value.toLower();
+            } else if (key == "size") {
+                bool ok = false;
+                const qint64 size = value.toLongLong(&ok);
+                if (ok)
+                    entry.size = size;
             } else if (key == "unix.mode") {
                 QByteArray digits = value.toLower();
                 if (digits.startsWith("0o"))
@@ -273,6 +314,15 @@ QList<FtpEntry> parseMlsd(const QByteArray& reply)
         if (type == "cdir" || type == "pdir")
             continue;
         entry.isDirectory = type == "dir";
+        if (entry.isDirectory)
+            entry.size = -1;
+        // ProFTPD lists a link as itself ("OS.unix=symlink", or "OS.unix=slink:<target>") with the
+        // link's own mode and size, which say nothing of what it leads to.
+        entry.isLink = type.startsWith("os.unix=symlink") || type.startsWith("os.unix=slink");
+        if (entry.isLink) {
+            entry.unixMode = -1;
+            entry.size = -1;
+        }
         entries << entry;
     }
     return entries;
@@ -300,15 +350,19 @@ int modeOf(const QString& columns)
 
 } // namespace
 
-QList<FtpEntry> parseList(const QByteArray& reply)
+QList<FtpEntry> parseList(const QByteArray& reply, QStringList* unreadLines)
 {
-    // Type and mode, links, owner and group (either may be missing), size, month, day, time or year,
-    // then one blank and the name.
+    // Type and mode, links, owner and group (either may be missing), size, the date (month and day,
+    // day and month, each with time or year, or ISO date and time), then one blank and the name.
     static const QRegularExpression unixLine(QStringLiteral(
-        R"(^([-dlbcps])([-rwxsStT]{9})[.+@]?\s+\d+\s+(?:\S+\s+){0,2}?\d+\s+\S+\s+\d{1,2}\s+(?:\d{1,2}:\d{2}|\d{4})\s(.+)$)"));
+        R"(^([-dlbcps])([-rwxsStT]{9})[.+@]?\s+\d+\s+(?:\S+\s+){0,2}?(\d+)\s+)"
+        R"((?:(?:\S+\s+\d{1,2}|\d{1,2}\.?\s+\S+)\s+(?:\d{1,2}:\d{2}|\d{4}))"
+        R"(|\d{4}-\d{2}-\d{2}\s+\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?(?:\s+[+-]\d{4})?))"
+        R"(\s(.+)$)"));
     static const QRegularExpression dosLine(
         QStringLiteral(R"(^\d{1,2}-\d{1,2}-\d{2,4}\s+\d{1,2}:\d{2}(?:\s*[AP]M)?\s+(<DIR>|\d+)\s+(.+)$)"),
         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression totalLine(QStringLiteral(R"(^total\s+\d+$)"));
     QList<FtpEntry> entries;
     for (QByteArray line : reply.split('\n')) {
         if (line.endsWith('\r'))
@@ -317,21 +371,27 @@ QList<FtpEntry> parseList(const QByteArray& reply)
         FtpEntry entry;
         if (const QRegularExpressionMatch m = unixLine.match(text); m.hasMatch()) {
             const QChar type = m.captured(1).at(0);
-            entry.name = m.captured(3);
+            entry.name = m.captured(4);
             entry.isDirectory = type == QLatin1Char('d');
             entry.isLink = type == QLatin1Char('l');
             if (entry.isLink) {
-                // A link's own mode says nothing of what it leads to.
+                // A link's own mode and size say nothing of what it leads to.
                 const qsizetype arrow = entry.name.indexOf(QLatin1String(" -> "));
                 if (arrow > 0)
                     entry.name.truncate(arrow);
             } else {
                 entry.unixMode = modeOf(m.captured(2));
+                if (!entry.isDirectory)
+                    entry.size = m.captured(3).toLongLong();
             }
         } else if (const QRegularExpressionMatch dos = dosLine.match(text); dos.hasMatch()) {
             entry.name = dos.captured(2);
             entry.isDirectory = dos.captured(1).compare(QLatin1String("<DIR>"), Qt::CaseInsensitive) == 0;
+            if (!entry.isDirectory)
+                entry.size = dos.captured(1).toLongLong();
         } else {
+            if (unreadLines && !text.trimmed().isEmpty() && !totalLine.match(text).hasMatch())
+                *unreadLines << text;
             continue;
         }
         if (entry.name == QLatin1String(".") || entry.name == QLatin1String(".."))

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "updater/AutoConfig.h"
 
@@ -13,10 +14,14 @@ struct FtpEntry {
     QString name;
     bool isDirectory = false;
     // Permission bits the server lists (unix.mode, or the mode column of a Unix LIST line), -1 when
-    // it lists none.
+    // it lists none. A link's own mode is never taken.
     int unixMode = -1;
-    // A LIST line that names a link: whether it leads to a folder is not in the line.
+    // A link (a LIST line of type l, or an MLSD entry of type OS.unix=symlink or OS.unix=slink):
+    // whether it leads to a folder is not in the listing.
     bool isLink = false;
+    // The size the server lists for a file; -1 for a folder, for a link (its listed size is the link's
+    // own) and when the server lists none.
+    qint64 size = -1;
 };
 
 // A blocking FTP client on libcurl. Remote paths are written with "/" between folders; a path that
@@ -33,14 +38,15 @@ public:
     // Logs in and changes to the folder.
     void changeTo(const QString& folder);
     // The entries of the folder, without the folder's own and parent entries: MLSD, or LIST where
-    // the server does not know MLSD (asked once per client). A link of a LIST is a folder when the
-    // server changes into it.
-    QList<FtpEntry> list(const QString& folder);
+    // the server does not know MLSD (asked once per client). A link is a folder when the server
+    // changes into it. Lines of the reply that name no entry go to *unreadLines when asked for.
+    QList<FtpEntry> list(const QString& folder, QStringList* unreadLines = nullptr);
     // The file's modification time (MDTM), in UTC.
     QDateTime modificationTime(const QString& file);
     // Copies the file in binary to localPath through a temporary file in the same folder that
     // replaces localPath only once the whole file has arrived: a broken transfer leaves the old file
-    // whole. An existing file keeps its permissions; a new one takes newFileMode when it is not -1.
+    // whole, and the error names what broke it (the server's answer, the lost connection, the local
+    // write). An existing file keeps its permissions; a new one takes newFileMode when it is not -1.
     // The server's time of the file goes to *remoteTime when asked for.
     void download(const QString& file, const QString& localPath, int newFileMode = -1, QDateTime* remoteTime = nullptr);
 
@@ -59,11 +65,14 @@ private:
     bool m_mlsd = true;
 };
 
-// Parses an MLSD reply; entries of type cdir and pdir are left out.
-QList<FtpEntry> parseMlsd(const QByteArray& reply);
-// Parses a LIST reply in the Unix ("drwxr-xr-x 2 owner group 4096 Mar  5 08:09 name") or the DOS
-// ("03-05-24  08:09AM  <DIR>  name") style, line by line; other lines ("total 8") and the entries
-// "." and ".." are left out. A link's name ends before " -> ".
-QList<FtpEntry> parseList(const QByteArray& reply);
+// Parses an MLSD reply; entries of type cdir and pdir are left out, and so are lines without facts,
+// which go to *unreadLines when asked for.
+QList<FtpEntry> parseMlsd(const QByteArray& reply, QStringList* unreadLines = nullptr);
+// Parses a LIST reply in the Unix ("drwxr-xr-x 2 owner group 4096 Mar  5 08:09 name", the date also
+// day first "05. Mar 08:09" or ISO "2024-03-05 08:09") or the DOS ("03-05-24  08:09AM  <DIR>  name")
+// style, line by line. The entries "." and ".." are left out, and so are empty lines and the "total"
+// line; any other line that names no entry goes to *unreadLines when asked for. A link's name ends
+// before " -> ".
+QList<FtpEntry> parseList(const QByteArray& reply, QStringList* unreadLines = nullptr);
 
 } // namespace lumora::updater

@@ -1,5 +1,6 @@
 #include "updater/TfrmMainAuto.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -8,7 +9,7 @@
 namespace lumora::updater {
 
 TfrmMainAuto::TfrmMainAuto(UpdaterEnvironment environment, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_environment(std::move(environment))
     , m_upgrade(m_environment.programFolder, *m_environment.prompter, *this)
 {
@@ -38,10 +39,24 @@ void TfrmMainAuto::showEvent(QShowEvent* event)
     Timer1->start();
 }
 
+void TfrmMainAuto::closeEvent(QCloseEvent* event)
+{
+    // The step ends the program itself when it has installed or failed; it is not cut short.
+    if (m_stepRunning) {
+        event->ignore();
+        return;
+    }
+    Timer1->stop();
+    QWidget::closeEvent(event);
+    m_environment.quit();
+}
+
 void TfrmMainAuto::Timer1Timer()
 {
     Timer1->stop();
+    m_stepRunning = true;
     const AutoUpgrade::Outcome outcome = m_upgrade.step();
+    m_stepRunning = false;
     if (outcome == AutoUpgrade::Outcome::Installed || outcome == AutoUpgrade::Outcome::InstallFailed)
         m_environment.quit();
 }

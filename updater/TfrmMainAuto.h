@@ -11,7 +11,9 @@ class QTimer;
 namespace lumora::updater {
 
 // The download window: 6 s after it is shown it ends the programs of the folder (after asking),
-// installs the remote tree and ends the update program.
+// installs the remote tree and ends the update program. A step that stops without installing (the
+// programs kept running, no connection, no path) leaves the window open; its close button ends the
+// update program.
 class TfrmMainAuto : public QWidget, private ProgressLog {
     Q_OBJECT
 public:
@@ -21,6 +23,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Timer1Timer();
@@ -31,6 +34,7 @@ private:
     AutoUpgrade m_upgrade;
     QPlainTextEdit* Memo1;
     QTimer* Timer1;
+    bool m_stepRunning = false;
 };
 
 } // namespace lumora::updater

@@ -124,13 +124,18 @@ bool UpdateCheck::CheckServerExeTime()
             return false;
         }
         const QString folder = FtpClient::join(strRemotPath, strFileName);
-        for (const FtpEntry& entry : ftp.list(folder)) {
+        QStringList unreadLines;
+        for (const FtpEntry& entry : ftp.list(folder, &unreadLines)) {
             if (!entry.isDirectory && entry.name.toLower() == strExEName.toLower()) {
                 strServerTime = timeText(ftp.modificationTime(FtpClient::join(folder, entry.name)));
                 return true;
             }
         }
-        m_prompter.showMessage(QStringLiteral("服务器无对应exe文件，请重新检查"));
+        // The program may stand in a line that could not be read.
+        const QString unread = unreadLines.isEmpty()
+            ? QString()
+            : QStringLiteral("\n%1: listing lines that name no file:\n%2").arg(folder, unreadLines.join(QLatin1Char('\n')));
+        m_prompter.showMessage(QStringLiteral("服务器无对应exe文件，请重新检查") + unread);
     } catch (const UpdateError& e) {
         // A sub-folder that cannot be listed, or a connection lost on the way, is a failed check too.
         m_prompter.showMessage(QStringLiteral("连接服务器失败，请重新检查") + e.text());

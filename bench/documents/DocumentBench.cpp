@@ -96,11 +96,11 @@ QString addReceipt(db::Connection& c, int lines, int first, const QString& suppl
 
 DocumentKind receiptKind()
 {
-    return trade::CheckDocumentKind(trade::ReceiptSide());
+    return trade::ReceiptSide().kind();
 }
 
 // The receipt's own postings, as its window and the windowless service run them.
-const Postings postReceipt = trade::CheckPostings(trade::ReceiptSide(), TAccountOptions{});
+const Postings postReceipt = trade::ReceiptSide().postings.approve;
 
 struct Shown {
     std::unique_ptr<data::DataSet> header = std::make_unique<data::DataSet>();

@@ -561,7 +561,7 @@ void TfrmRootOrder::ValidateOrder(data::DataSet& header, data::DataSet& lines, Q
     error.clear();
     if (!m_type)
         return;
-    const DocumentValidation validation = ValidateDocument(*m_type, header, lines);
+    const DocumentValidation validation = ValidateDocument(*m_type, header, lines, ReadColumnCaptions(connection(), *m_type));
     error = validation.message;
     if (!validation.failed())
         return;
@@ -689,7 +689,11 @@ void TfrmRootOrder::SaveOrderSteps(const QString& blankKey, const QList<HeaderTo
     if (hasLines) {
         for (const HeaderTotal& total : totals) {
             if (dtsMain.findField(total.headerField) && dtsDetail.findField(total.lineField))
-                dtsMain.setValue(total.headerField, Currency::fromDouble(dtsDetail.sum(total.lineField)).toDouble());
+            {
+                // A sum beyond what money holds is kept as it is, for the checks to refuse.
+                const double sum = dtsDetail.sum(total.lineField);
+                dtsMain.setValue(total.headerField, Currency::inRange(sum) ? Currency::fromDouble(sum).toDouble() : sum);
+            }
         }
     }
     ValidateOrder(dtsMain, dtsDetail, error);

@@ -1,6 +1,7 @@
 #include "documents/kind/DocumentType.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "documents/state/DocumentMessages.h"
 #include "framework/translation/Translate.h"
@@ -133,11 +134,52 @@ void DropUncountedLines(const DocumentType& type, data::DataSet& lines)
     lines.first();
 }
 
-DocumentValidation ValidateDocument(const DocumentType& type, const data::DataSet& header, const data::DataSet& lines)
+DocumentValidation CheckFigures(const DocumentType& type, const data::DataSet& header, const data::DataSet& lines,
+                                const ColumnCaptions& captions)
+{
+    const auto outOfRange = [](const QVariant& value) {
+        if (value.isNull() || !value.isValid())
+            return false;
+        bool number = false;
+        const double figure = value.toDouble(&number);
+        return !number || !std::isfinite(figure) || std::fabs(figure) > kLargestFigure;
+    };
+    const auto refusal = [&captions](const data::Field& field, const QString& control) {
+        const QString caption = captions.value(field.name().toLower(), field.name());
+        return DocumentValidation{QStringLiteral("【") + Translate(caption) + QStringLiteral("】") + Translate("数值超出范围") + Translate("！"),
+                                  control};
+    };
+    // The lines first: the header's totals are made from them.
+    QList<int> keys;
+    for (const QString& key : type.lineKeys)
+        keys << lines.fieldIndex(key);
+    for (int row = 0; lines.isActive() && row < lines.recordCount(); ++row) {
+        if (!rowCounts(lines, keys, row))
+            continue;
+        for (int column = 0; column < lines.fieldCount(); ++column) {
+            const data::Field& field = lines.fieldAt(column);
+            if (field.type() == data::FieldType::Double && outOfRange(lines.valueAt(row, column)))
+                return refusal(field, QStringLiteral("dbgDetail"));
+        }
+    }
+    if (header.isActive() && !header.isEmpty()) {
+        for (int column = 0; column < header.fieldCount(); ++column) {
+            const data::Field& field = header.fieldAt(column);
+            if (field.type() == data::FieldType::Double && outOfRange(field.value()))
+                return refusal(field, QString());
+        }
+    }
+    return {};
+}
+
+DocumentValidation ValidateDocument(const DocumentType& type, const data::DataSet& header, const data::DataSet& lines,
+                                    const ColumnCaptions& captions)
 {
     const data::Field* date = header.isActive() && !header.isEmpty() ? header.findField(QStringLiteral("OrderDate")) : nullptr;
     if (!date || date->isNull() || date->asString().trimmed().isEmpty())
         return {DateRequiredText(), QStringLiteral("dbOrderDate")};
+    if (DocumentValidation figures = CheckFigures(type, header, lines, captions); figures.failed())
+        return figures;
     for (const DocumentCheck& check : type.checks) {
         DocumentValidation failed = check(header, lines);
         if (failed.failed())

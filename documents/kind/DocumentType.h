@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -122,8 +123,25 @@ bool HasCountingLine(const DocumentType& type, const data::DataSet& lines);
 // lines are totalled and stored.
 void DropUncountedLines(const DocumentType& type, data::DataSet& lines);
 
+// The captions of a kind's columns by column name in lower case, as its grids show them (untranslated):
+// what a message names a column by.
+using ColumnCaptions = QHash<QString, QString>;
+
+// The largest magnitude a quantity, price or amount of a document may take: beyond it a double no
+// longer holds the four decimals of a money column exactly, and what is posted would disagree with
+// the document.
+inline constexpr double kLargestFigure = 1e11;
+
+// The first figure (a column of numbers) of the header or of a counting line that is not a finite
+// number within kLargestFigure: "【" + caption + "】" + "数值超出范围" + "！", translated, focusing the
+// lines (dbgDetail) for a line's figure.
+DocumentValidation CheckFigures(const DocumentType& type, const data::DataSet& header, const data::DataSet& lines,
+                                const ColumnCaptions& captions);
+
 // The checks of a document in their order: OrderDate ("开单日期不能为空！", focus dbOrderDate), the
-// kind's checks, then the lines ("单据明细不能为空！": no counting line among the visible lines).
-DocumentValidation ValidateDocument(const DocumentType& type, const data::DataSet& header, const data::DataSet& lines);
+// figures (CheckFigures), the kind's checks, then the lines ("单据明细不能为空！": no counting line
+// among the visible lines).
+DocumentValidation ValidateDocument(const DocumentType& type, const data::DataSet& header, const data::DataSet& lines,
+                                    const ColumnCaptions& captions = {});
 
 } // namespace lumora::documents

@@ -1,5 +1,7 @@
 #include "documents/service/DocumentService.h"
 
+#include <QSqlQuery>
+
 #include <stdexcept>
 
 #include "documents/state/DocumentMessages.h"
@@ -40,6 +42,28 @@ void writeColumns(data::DataSet& rows, const QVariantMap& values)
             throw std::invalid_argument("no column " + it.key().toStdString());
         rows.setValue(it.key(), it.value());
     }
+}
+
+// Writes the document's number into every line. Numbering is no change of a line: a window's
+// after-post handler does not run for it.
+void numberLines(data::DataSet& lines, const QString& orderNo)
+{
+    if (!lines.findField(kOrderNo))
+        return;
+    const auto afterPost = lines.afterPost();
+    lines.setAfterPost({});
+    for (lines.first(); !lines.eof(); lines.next())
+        lines.setValue(kOrderNo, orderNo);
+    lines.checkBrowseMode();
+    lines.first();
+    lines.setAfterPost(afterPost);
+}
+
+// A figure rounded to money; one beyond what money holds is kept as it is, for the document's
+// checks to refuse with its column's name.
+double money(double value)
+{
+    return Currency::inRange(value) ? Currency::fromDouble(value).toDouble() : value;
 }
 
 StepResult refusedStep(const QString& text)
@@ -97,16 +121,8 @@ SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& opti
         header.setValue(kOrderNo, number);
         header.post();
     }
-    if (hasLines && lines.findField(kOrderNo)) {
-        // Numbering is no change of a line: a window's after-post handler does not run for it.
-        const auto afterPost = lines.afterPost();
-        lines.setAfterPost({});
-        for (lines.first(); !lines.eof(); lines.next())
-            lines.setValue(kOrderNo, number);
-        lines.checkBrowseMode();
-        lines.first();
-        lines.setAfterPost(afterPost);
-    }
+    if (hasLines)
+        numberLines(lines, number);
     db::Transaction transaction(connection);
     if (!isNew)
         deleteStored(number);
@@ -116,6 +132,29 @@ SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& opti
     transaction.commit();
     result.orderNo = number;
     return result;
+}
+
+void StoreDocumentLines(db::Connection& connection, const QString& lineTable, const QString& orderNo, data::DataSet& lines)
+{
+    connection.requireTransaction();
+    db::Dialect::requireSafeIdentifier(lineTable);
+    numberLines(lines, orderNo);
+    connection.execute(QStringLiteral("DELETE FROM %1 WHERE OrderNo=?").arg(lineTable), {orderNo});
+    if (!lines.isEmpty())
+        data::ExecInsertRows(connection, data::MakeInsertSql(connection, lineTable, lines), lines);
+}
+
+ColumnCaptions ReadColumnCaptions(db::Connection& connection, const DocumentNames& names)
+{
+    ColumnCaptions captions;
+    QSqlQuery rows = connection.exec(QStringLiteral("SELECT SqFieldName, SqCFieldName FROM XTSqlField WHERE DataNo IN (?, ?)"),
+                                     {names.headerDataNo, names.lineDataNo});
+    while (rows.next()) {
+        const QString caption = rows.value(1).toString().trimmed();
+        if (!caption.isEmpty())
+            captions.insert(rows.value(0).toString().toLower(), caption);
+    }
+    return captions;
 }
 
 void OpenStoredDocument(db::Connection& connection, const DocumentNames& names, const QString& orderNo, data::DataSet& header,
@@ -239,19 +278,18 @@ SaveResult DocumentService::save(const QString& editedOrderNo, const QVariantMap
             for (const LineProduct& product : m_type.lineProducts) {
                 if (values.contains(product.result) || !lines.findField(product.result) || !lines.findField(product.factor))
                     continue;
-                lines.setValue(product.result, Currency::fromDouble(lines.value(QStringLiteral("Quantity")).toDouble()
-                                                                    * lines.value(product.factor).toDouble())
-                                                    .toDouble());
+                lines.setValue(product.result,
+                               money(lines.value(QStringLiteral("Quantity")).toDouble() * lines.value(product.factor).toDouble()));
             }
             lines.post();
         }
         header.edit();
         for (const HeaderTotal& total : m_type.totals)
-            header.setValue(total.headerField, Currency::fromDouble(lines.sum(total.lineField)).toDouble());
+            header.setValue(total.headerField, money(lines.sum(total.lineField)));
         header.post();
     }
 
-    const DocumentValidation validation = ValidateDocument(m_type, header, lines);
+    const DocumentValidation validation = ValidateDocument(m_type, header, lines, ReadColumnCaptions(m_connection, m_type));
     if (validation.failed()) {
         result.error = validation.message;
         result.control = validation.control;

@@ -41,6 +41,14 @@ using StoredRowsDeleter = std::function<void(const QString& orderNo)>;
 SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& options, const DocumentNames& names, data::DataSet& header,
                          data::DataSet& lines, bool isNew, const StoredRowsDeleter& deleteStored);
 
+// Replaces the stored lines of the document `orderNo` by `lines` (their OrderNo written, a window's
+// after-post handler held back), inside the caller's transaction: for a step that completes its
+// lines before it posts them (a count).
+void StoreDocumentLines(db::Connection& connection, const QString& lineTable, const QString& orderNo, data::DataSet& lines);
+
+// The captions of the kind's header and line columns (XTSqlField of its statements).
+ColumnCaptions ReadColumnCaptions(db::Connection& connection, const DocumentNames& names);
+
 // The one open of a stored document for a step or a look: the header (a.OrderNo bound) and the
 // lines through the kind's statements, as its window shows them; an empty number opens both empty,
 // shaped as the statements give them. A missing statement throws DocumentRefused("SQL语句存在语法错误").

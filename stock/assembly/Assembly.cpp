@@ -4,6 +4,7 @@
 
 #include "documents/postings/procedures/Procedures.h"
 #include "documents/postings/stock/Stock.h"
+#include "documents/state/DocumentMessages.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/translation/Translate.h"
 #include "platform/core/Currency.h"
@@ -23,11 +24,6 @@ QString plainQuantity(double value)
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
-
-QString emptyFieldText(const QString& caption)
-{
-    return QStringLiteral("【") + Translate(caption) + QStringLiteral("】") + Translate("不能为空") + QStringLiteral("！");
 }
 
 } // namespace
@@ -69,7 +65,7 @@ void PostAssembly(const AssemblySide& side, const documents::PostingContext& con
     const double quantity = documents::RoundQuantity(header.value(QStringLiteral("Quantity")).toDouble());
     const double price = header.value(QStringLiteral("CKPrice")).toDouble();
     if (product.isEmpty())
-        throw documents::DocumentRefused(emptyFieldText(side.productCaption));
+        throw documents::DocumentRefused(documents::RequiredText(side.productCaption));
 
     // Every goods of the document is locked once, in the global order, before anything is posted.
     QStringList goods{product};

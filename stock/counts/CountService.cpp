@@ -91,12 +91,6 @@ documents::StepResult refused(const QString& sentence)
     return result;
 }
 
-// The lines that hold goods, as a step posts them.
-void postableLinesOnly(data::DataSet& lines)
-{
-    data::DeleteBlankRows(lines, kGoodsNo);
-}
-
 // EndTime of a count: the server time when `set`, else Null. Joins the caller's transaction.
 void stampEndTime(db::Connection& connection, const QString& headerTable, const QString& orderNo, bool set)
 {
@@ -114,17 +108,13 @@ documents::Postings approvalPostings(const QString& headerTable, const QString& 
     return [headerTable, lineTable](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
         db::Connection& connection = context.connection;
         double total = 0;
-        for (lines.first(); !lines.eof(); lines.next()) {
-            setIfPresent(lines, QStringLiteral("OrderNo"), context.orderNo);
+        for (lines.first(); !lines.eof(); lines.next())
             total += number(lines, kCKAmount);
-        }
-        lines.checkBrowseMode();
         connection.execute(QStringLiteral("UPDATE %1 SET Amount=?, BeginTime=? WHERE OrderNo=?").arg(headerTable),
                            {money(total), serverTimeText(connection), context.orderNo});
         if (header.findField(QStringLiteral("Amount")))
             header.setValue(QStringLiteral("Amount"), money(total));
-        connection.execute(QStringLiteral("DELETE FROM %1 WHERE OrderNo=?").arg(lineTable), {context.orderNo});
-        data::ExecInsertRows(connection, data::MakeInsertSql(connection, lineTable, lines), lines);
+        documents::StoreDocumentLines(connection, lineTable, context.orderNo, lines);
         documents::PostStock(context, lines, 0, false);
         stampEndTime(connection, headerTable, context.orderNo, true);
     };
@@ -441,15 +431,6 @@ SheetSummary SummariseCountSheets(db::Connection& connection, const QString& ord
     return summary;
 }
 
-void OpenCount(db::Connection& connection, const documents::DocumentType& type, const QString& orderNo, CountDocument& document)
-{
-    const auto statement = [&connection](const QString& dataNo) {
-        return connection.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), {dataNo}).toString();
-    };
-    document.header.open(connection, statement(type.headerDataNo) + QStringLiteral(" WHERE a.OrderNo=?"), {orderNo});
-    document.lines.open(connection, statement(type.lineDataNo) + QStringLiteral(" WHERE d.OrderNo=? ORDER BY d.SerialNo"), {orderNo});
-}
-
 namespace {
 
 // The header columns of a new count or sheet from the request; the date and the warehouse only
@@ -494,11 +475,10 @@ QString storeNew(db::Connection& connection, const TAccountOptions& options, con
 // Approves a count whose lines were completed before the step (full count, summed sheets): the
 // lines approved are those given, not the stored ones.
 documents::StepResult approveShown(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                   const documents::DocumentType& type, CountDocument& document)
+                                   const documents::DocumentType& type, data::DataSet& header, data::DataSet& lines)
 {
-    postableLinesOnly(document.lines);
-    documents::DocumentStep step(connection, options, userName, type.kind());
-    return step.Approve(document.header, document.lines, type.postings.approve);
+    return documents::RunDocumentStep(connection, options, userName, type, documents::StepKind::Approve, header, lines,
+                                      type.postings.approve);
 }
 
 } // namespace
@@ -533,20 +513,15 @@ QString CreateCountSheet(db::Connection& connection, const TAccountOptions& opti
         sheet.storeNo = connection.scalar(QStringLiteral("SELECT StoreNo FROM CKWholeCheck WHERE OrderNo=?"), {request.wholeOrderNo}).toString();
     QVariantMap header = requestHeader(sheet);
     header.insert(QStringLiteral("WholeOrderNo"), request.wholeOrderNo);
-    const QList<QVariantMap> lines = newLines(connection, CKSaveCheckType(), [&](data::DataSet& lines) {
-        int serial = 0;
-        for (const CountedGoods& goods : request.goods) {
-            lines.append();
-            lines.setValue(kSerialNo, ++serial);
-            lines.setValue(kGoodsNo, goods.goodsNo);
-            lines.setValue(QStringLiteral("Unit"), connection.scalar(QStringLiteral("SELECT BaseUnit FROM JBGoods WHERE GoodsNo=?"),
-                                                                     {goods.goodsNo}));
-            lines.setValue(QStringLiteral("UnitRate"), 1.0);
-            lines.setValue(QStringLiteral("UnitQuantity"), goods.quantity);
-            lines.setValue(kQuantity, goods.quantity);
-            lines.post();
-        }
-    });
+    QList<QVariantMap> lines;
+    int serial = 0;
+    for (const CountedGoods& goods : request.goods)
+        lines << QVariantMap{{kSerialNo, ++serial},
+                             {kGoodsNo, goods.goodsNo},
+                             {QStringLiteral("Unit"), connection.scalar(QStringLiteral("SELECT BaseUnit FROM JBGoods WHERE GoodsNo=?"), {goods.goodsNo})},
+                             {QStringLiteral("UnitRate"), 1.0},
+                             {QStringLiteral("UnitQuantity"), goods.quantity},
+                             {kQuantity, goods.quantity}};
     return storeNew(connection, options, userName, CKSaveCheckType(), header, lines);
 }
 
@@ -564,11 +539,12 @@ documents::StepResult ApproveCheckCount(db::Connection& connection, const TAccou
 {
     if (!fullCount)
         return documents::DocumentService(connection, options, userName, CKCheckType()).Approve(orderNo);
-    CountDocument document;
-    OpenCount(connection, CKCheckType(), orderNo, document);
-    if (!document.header.isEmpty())
-        AddUncountedGoods(connection, document.lines, document.header.value(QStringLiteral("StoreNo")).toString(), orderNo);
-    return approveShown(connection, options, userName, CKCheckType(), document);
+    data::DataSet header;
+    data::DataSet lines;
+    documents::OpenStoredDocument(connection, CKCheckType(), orderNo, header, lines);
+    if (!header.isEmpty())
+        AddUncountedGoods(connection, lines, header.value(QStringLiteral("StoreNo")).toString(), orderNo);
+    return approveShown(connection, options, userName, CKCheckType(), header, lines);
 }
 
 documents::StepResult ApproveCountSheet(db::Connection& connection, const TAccountOptions& options, const QString& userName,
@@ -580,15 +556,15 @@ documents::StepResult ApproveCountSheet(db::Connection& connection, const TAccou
 documents::StepResult ApproveWholeCount(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                         const QString& orderNo)
 {
-    CountDocument document;
-    OpenCount(connection, CKWholeCheckType(), orderNo, document);
-    if (!document.header.isEmpty()) {
-        const SheetSummary summary =
-            SummariseCountSheets(connection, orderNo, document.header.value(QStringLiteral("StoreNo")).toString(), document.lines);
+    data::DataSet header;
+    data::DataSet lines;
+    documents::OpenStoredDocument(connection, CKWholeCheckType(), orderNo, header, lines);
+    if (!header.isEmpty()) {
+        const SheetSummary summary = SummariseCountSheets(connection, orderNo, header.value(QStringLiteral("StoreNo")).toString(), lines);
         if (!summary.summed())
             return refused(summary.refusal() + QStringLiteral("！"));
     }
-    return approveShown(connection, options, userName, CKWholeCheckType(), document);
+    return approveShown(connection, options, userName, CKWholeCheckType(), header, lines);
 }
 
 QString CreateAndApproveWholeCount(db::Connection& connection, const TAccountOptions& options, const QString& userName,

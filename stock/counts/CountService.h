@@ -97,14 +97,6 @@ SheetSummary SummariseCountSheets(db::Connection& connection, const QString& ord
 // One list entry of the check dialog.
 QString CheckListEntry(int recordNumber, const QString& goodsName);
 
-// A count's header and lines as stored, with the goods columns of the lines (the kind's SELECT
-// texts); blank lines are those without GoodsNo.
-struct CountDocument {
-    data::DataSet header;
-    data::DataSet lines;
-};
-void OpenCount(db::Connection& connection, const documents::DocumentType& type, const QString& orderNo, CountDocument& document);
-
 // Creating, saving and approving counts without a window (the demonstration account set, tests).
 struct CountedGoods {
     QString goodsNo;

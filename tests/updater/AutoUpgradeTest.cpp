@@ -1,10 +1,13 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 #include "platform/ini/IniFile.h"
 #include "tests/updater/UpdaterTestSupport.h"
@@ -23,18 +26,44 @@ public:
     QStringList lines;
 };
 
-// An installation that stops before its end: what the user is told, what the log says, and what
-// must be left on disk.
+using SiteStep = std::function<void(UpdateSite&)>;
+
+// An installation that stops before its end: what the user is told, with the real reason, what the
+// log says, and an installation left exactly as it was; once the cause is put right, a retry
+// installs everything.
 struct FailureCase {
     const char* name;
-    std::function<void(UpdateSite&)> arrange;
+    SiteStep arrange;
     AutoUpgrade::Outcome outcome;
     QString messagePrefix;
     QString lastLogLine;
-    // Files of the program folder that must still hold their old content.
-    QMap<QString, QByteArray> untouched;
-    QStringList brokenFiles = {};
+    // What the message must name after its prefix.
+    QString reason;
+    // Puts right what made the installation fail.
+    SiteStep repair;
+    ServerFaults faults = {};
+    Listing listing = Listing::Mlsd;
+    // A line the log must hold besides its last one.
+    QString loggedLine = {};
 };
+
+FailureCase pathFailure(const char* name, SiteStep arrange, SiteStep repair)
+{
+    return {name, std::move(arrange), AutoUpgrade::Outcome::InvalidPath, QStringLiteral("无效的路径信息！"), QString(), QString(), std::move(repair)};
+}
+
+FailureCase connectFailure(const char* name, SiteStep arrange, const QString& reason, SiteStep repair)
+{
+    return {name, std::move(arrange), AutoUpgrade::Outcome::ConnectFailed, QStringLiteral("连接服务器失败"), QStringLiteral("连接失败！"), reason,
+            std::move(repair)};
+}
+
+FailureCase installFailure(const char* name, SiteStep arrange, const QString& reason, SiteStep repair, ServerFaults faults = {},
+                           Listing listing = Listing::Mlsd, const QString& loggedLine = {})
+{
+    return {name, std::move(arrange), AutoUpgrade::Outcome::InstallFailed, QStringLiteral("升级失败，请重试，原因："), QStringLiteral("升级失败！"),
+            reason, std::move(repair), std::move(faults), listing, loggedLine};
+}
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
@@ -45,64 +74,169 @@ void setFtp(UpdateSite& site, const QString& server, const QString& password)
     ini.writeString(QStringLiteral("Server"), QStringLiteral("FtpPassword"), password);
 }
 
-const QMap<QString, QByteArray> kOldMainProgram{{QStringLiteral("Lumora"), "old main program"}};
+void setRightFtp(UpdateSite& site)
+{
+    setFtp(site, QStringLiteral("127.0.0.1:%1").arg(site.server().port()), QStringLiteral("secret"));
+}
+
+void setRightUpdate(UpdateSite& site)
+{
+    site.writeUpdate(QStringLiteral("pub"), QStringLiteral("v3"));
+}
+
+void setWritable(const QString& folder, bool writable)
+{
+    const QFile::Permissions readAndEnter =
+        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(folder, writable ? readAndEnter | QFile::WriteOwner : readAndEnter));
+}
+
+void removeRemote(UpdateSite& site, const QString& path)
+{
+    ASSERT_TRUE(QFile::remove(site.remote(path))) << path.toStdString();
+}
+
+void restartServer(UpdateSite& site)
+{
+    site.restartServer();
+}
+
+const QString kDeepCraftedName = QStringLiteral("pub/v3/PDAPrint/deep/er/..\\..\\..\\..\\evil.txt");
 
 class AutoUpgradeFailure : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(AutoUpgradeFailure, StopsWithItsMessageAndKeepsOldFiles)
+TEST_P(AutoUpgradeFailure, ChangesNothingNamesTheReasonAndARetryInstallsAll)
 {
     const FailureCase& c = GetParam();
-    UpdateSite site(c.brokenFiles);
+    UpdateSite site(c.faults, c.listing);
     ASSERT_TRUE(site.ready()) << site.failure().toStdString();
     site.writeMain(QStringLiteral("C001"), QStringLiteral("2024-01-01 00:00:00"), QStringLiteral("3"), QStringLiteral("Lumora"));
-    site.writeUpdate(QStringLiteral("pub"), QStringLiteral("v3"));
+    setRightUpdate(site);
     writeServerSection(site.configFile(), db::ConnectionParams::sqliteFile(QStringLiteral("unused.db")), site.server().account());
     c.arrange(site);
+    const QMap<QString, QByteArray> filesBefore = site.installedTree();
+    const std::string pathsBefore = listPaths(site.programFolder());
 
     ScriptedPrompter prompter;
     RecordedLog log;
-    AutoUpgrade upgrade(site.programFolder(), prompter, log);
-    EXPECT_EQ(upgrade.step(), c.outcome);
+    {
+        const PermissionsBind bind;
+        AutoUpgrade upgrade(site.programFolder(), prompter, log);
+        EXPECT_EQ(upgrade.step(), c.outcome);
+    }
     ASSERT_EQ(prompter.messages.size(), 1) << prompter.messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(prompter.messages.front().startsWith(c.messagePrefix)) << prompter.messages.front().toStdString();
+    const QString message = prompter.messages.front();
+    EXPECT_TRUE(message.startsWith(c.messagePrefix)) << message.toStdString();
+    EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
+    EXPECT_FALSE(message.contains(QLatin1String("canceled"))) << message.toStdString();
     if (c.lastLogLine.isEmpty())
         EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('\n')).toStdString();
     else
         EXPECT_EQ(log.lines.value(log.lines.size() - 1), c.lastLogLine);
-    for (auto it = c.untouched.begin(); it != c.untouched.end(); ++it)
-        EXPECT_EQ(readFile(site.local(it.key())), it.value()) << it.key().toStdString();
+    if (!c.loggedLine.isEmpty()) {
+        EXPECT_TRUE(log.lines.contains(c.loggedLine)) << log.lines.join(QLatin1Char('\n')).toStdString();
+    }
+    // Every old file byte for byte, no new file or folder, no staging folder left.
+    EXPECT_TRUE(site.installedTree() == filesBefore);
+    EXPECT_EQ(listPaths(site.programFolder()), pathsBefore);
     EXPECT_EQ(IniFile(site.configFile()).readString(QStringLiteral("Main"), QStringLiteral("Currtime")),
               QStringLiteral("2024-01-01 00:00:00"));
     // Nothing is written outside the program folder.
     EXPECT_FALSE(QFile::exists(QDir(site.programFolder()).filePath(QStringLiteral("../evil.txt"))));
+
+    c.repair(site);
+    prompter.messages.clear();
+    AutoUpgrade retry(site.programFolder(), prompter, log);
+    EXPECT_EQ(retry.step(), AutoUpgrade::Outcome::Installed);
+    EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("升级完毕，请重新登录软件完成帐套升级!")});
+    EXPECT_TRUE(site.installedTree() == site.expectedInstalledTree());
+    EXPECT_FALSE(QFileInfo::exists(site.local(QStringLiteral(".TavroAuto-update"))));
+    EXPECT_EQ(IniFile(site.configFile()).readString(QStringLiteral("Main"), QStringLiteral("Currtime")),
+              QStringLiteral("2024-03-05 08:09:10"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AutoUpgradeFailure,
     ::testing::Values(
-        FailureCase{"EmptyPath", [](UpdateSite& s) { s.writeUpdate(QString(), QStringLiteral("v3")); },
-                    AutoUpgrade::Outcome::InvalidPath, QStringLiteral("无效的路径信息！"), QString(), kOldMainProgram},
-        FailureCase{"EmptyFileName", [](UpdateSite& s) { s.writeUpdate(QStringLiteral("pub"), QString()); },
-                    AutoUpgrade::Outcome::InvalidPath, QStringLiteral("无效的路径信息！"), QString(), kOldMainProgram},
-        FailureCase{"WrongFtpPassword",
-                    [](UpdateSite& s) { setFtp(s, QStringLiteral("127.0.0.1:%1").arg(s.server().port()), QStringLiteral("wrong")); },
-                    AutoUpgrade::Outcome::ConnectFailed, QStringLiteral("连接服务器失败"), QStringLiteral("连接失败！"), kOldMainProgram},
-        FailureCase{"ClosedPort", [](UpdateSite& s) { setFtp(s, QStringLiteral("127.0.0.1:%1").arg(closedPort()), QStringLiteral("secret")); },
-                    AutoUpgrade::Outcome::ConnectFailed, QStringLiteral("连接服务器失败"), QStringLiteral("连接失败！"), kOldMainProgram},
-        FailureCase{"MissingRemoteFolder", [](UpdateSite& s) { s.writeUpdate(QStringLiteral("nothere"), QStringLiteral("v3")); },
-                    AutoUpgrade::Outcome::ConnectFailed, QStringLiteral("连接服务器失败"), QStringLiteral("连接失败！"), kOldMainProgram},
-        // The library's transfer breaks off: it keeps its old content whole.
-        FailureCase{"FileBreaksOffMidWalk",
-                    [](UpdateSite& s) { writeFile(s.local(QStringLiteral("libcore.so")), "old library"); },
-                    AutoUpgrade::Outcome::InstallFailed, QStringLiteral("升级失败，请重试，原因："), QStringLiteral("升级失败！"),
-                    {{QStringLiteral("libcore.so"), "old library"}}, {QStringLiteral("libcore.so")}},
-        FailureCase{"NameWithPathSeparator",
-                    [](UpdateSite& s) { writeFile(s.remote(QStringLiteral("pub/v3/..\\evil.txt")), "outside"); },
-                    AutoUpgrade::Outcome::InstallFailed, QStringLiteral("升级失败，请重试，原因："), QStringLiteral("升级失败！"), {}},
-        FailureCase{"FolderLinkedToItsParent",
-                    [](UpdateSite& s) { QFile::link(s.remote(QStringLiteral("pub/v3")), s.remote(QStringLiteral("pub/v3/Data/loop"))); },
-                    AutoUpgrade::Outcome::InstallFailed, QStringLiteral("升级失败，请重试，原因："), QStringLiteral("升级失败！"), {}}),
+        pathFailure("EmptyPath", [](UpdateSite& s) { s.writeUpdate(QString(), QStringLiteral("v3")); }, setRightUpdate),
+        pathFailure("EmptyFileName", [](UpdateSite& s) { s.writeUpdate(QStringLiteral("pub"), QString()); }, setRightUpdate),
+        connectFailure("WrongFtpPassword",
+                       [](UpdateSite& s) { setFtp(s, QStringLiteral("127.0.0.1:%1").arg(s.server().port()), QStringLiteral("wrong")); },
+                       QStringLiteral("530"), setRightFtp),
+        connectFailure("ClosedPort",
+                       [](UpdateSite& s) { setFtp(s, QStringLiteral("127.0.0.1:%1").arg(closedPort()), QStringLiteral("secret")); },
+                       QStringLiteral("connect"), setRightFtp),
+        connectFailure("MissingRemoteFolder", [](UpdateSite& s) { s.writeUpdate(QStringLiteral("nothere"), QStringLiteral("v3")); },
+                       QStringLiteral("nothere"), setRightUpdate),
+        // The library's transfer breaks off, and the server says so.
+        installFailure("FileBreaksOffMidWalk", [](UpdateSite& s) { writeFile(s.local(QStringLiteral("libcore.so")), "old library"); },
+                       QStringLiteral("426"), restartServer, {.broken = {QStringLiteral("libcore.so")}}),
+        installFailure("ServerStopsMidFile", [](UpdateSite& s) { writeFile(s.local(QStringLiteral("libcore.so")), "old library"); },
+                       QStringLiteral("partial file"), restartServer, {.stopping = {QStringLiteral("libcore.so")}}),
+        // Half the file arrives as if it were all of it: only the listed size tells.
+        installFailure("FileArrivesShort", [](UpdateSite&) {}, QStringLiteral("libcore.so: 5 of the 11 bytes listed arrived"), restartServer,
+                       {.shortened = {QStringLiteral("libcore.so")}}),
+        installFailure("FileRefused", [](UpdateSite&) {}, QStringLiteral("550"), restartServer, {.refused = {QStringLiteral("readme.txt")}}),
+        installFailure("FolderCannotBeWritten", [](UpdateSite& s) { setWritable(s.local(QStringLiteral("Report")), false); },
+                       QStringLiteral("Report/readme.txt: Permission denied"),
+                       [](UpdateSite& s) { setWritable(s.local(QStringLiteral("Report")), true); }),
+        installFailure("FileWhereTheUpdateHasAFolder", [](UpdateSite& s) { writeFile(s.local(QStringLiteral("PDAPrint")), "a file"); },
+                       QStringLiteral("PDAPrint: a file stands where the update has a folder"),
+                       [](UpdateSite& s) { ASSERT_TRUE(QFile::remove(s.local(QStringLiteral("PDAPrint")))); }),
+        installFailure("NameWithPathSeparator", [](UpdateSite& s) { writeFile(s.remote(QStringLiteral("pub/v3/..\\evil.txt")), "outside"); },
+                       QStringLiteral("invalid name on the server: '..\\evil.txt'"),
+                       [](UpdateSite& s) { removeRemote(s, QStringLiteral("pub/v3/..\\evil.txt")); }),
+        // Found after most of the tree has arrived.
+        installFailure("CraftedNameDeepInTheTree", [](UpdateSite& s) { writeFile(s.remote(kDeepCraftedName), "outside"); },
+                       QStringLiteral("invalid name on the server"), [](UpdateSite& s) { removeRemote(s, kDeepCraftedName); }),
+        installFailure("NameOfTheStagingFolder", [](UpdateSite& s) { writeFile(s.remote(QStringLiteral("pub/v3/.TavroAuto-update/x")), "x"); },
+                       QStringLiteral("invalid name on the server: '.TavroAuto-update'"),
+                       [](UpdateSite& s) { ASSERT_TRUE(QDir(s.remote(QStringLiteral("pub/v3/.TavroAuto-update"))).removeRecursively()); }),
+        installFailure("FolderLinkedToItsParent",
+                       [](UpdateSite& s) { QFile::link(s.remote(QStringLiteral("pub/v3")), s.remote(QStringLiteral("pub/v3/Data/loop"))); },
+                       QStringLiteral("nested too deep"), [](UpdateSite& s) { removeRemote(s, QStringLiteral("pub/v3/Data/loop")); }),
+        // A line that names no file may hide one the update needs.
+        installFailure("UnreadableListingLine", [](UpdateSite&) {}, QStringLiteral("? libcore.so"), restartServer,
+                       {.unreadable = {QStringLiteral("libcore.so")}}, Listing::UnixList,
+                       QStringLiteral("无法识别的目录行:-????????? ? ?     ?            ?            ? libcore.so"))),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Links as ProFTPD lists them under MLSD (and as LIST shows them): a link to a folder is fetched as
+// that folder, a link to a file as a file with the permissions a new file gets here, never the
+// link's own 0777.
+class AutoUpgradeLinks : public ::testing::TestWithParam<Listing> {};
+
+TEST_P(AutoUpgradeLinks, InstallAFolderLinkAsAFolderAndAFileLinkWithOrdinaryPermissions)
+{
+    UpdateSite site({}, GetParam());
+    ASSERT_TRUE(site.ready()) << site.failure().toStdString();
+    ASSERT_TRUE(QFile::link(QStringLiteral("PDAPrint"), site.remote(QStringLiteral("pub/v3/Print"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("libcore.so"), site.remote(QStringLiteral("pub/v3/libcore.so.1"))));
+    site.writeMain(QStringLiteral("C001"), QString(), QStringLiteral("3"), QStringLiteral("Lumora"));
+    setRightUpdate(site);
+    writeServerSection(site.configFile(), db::ConnectionParams::sqliteFile(QStringLiteral("unused.db")), site.server().account());
+
+    ScriptedPrompter prompter;
+    RecordedLog log;
+    AutoUpgrade upgrade(site.programFolder(), prompter, log);
+    ASSERT_EQ(upgrade.step(), AutoUpgrade::Outcome::Installed) << prompter.messages.join(QLatin1Char('\n')).toStdString();
+
+    QMap<QString, QByteArray> expected = site.expectedInstalledTree();
+    expected.insert(QStringLiteral("Print/deep/er/file.bin"), expected.value(QStringLiteral("PDAPrint/deep/er/file.bin")));
+    expected.insert(QStringLiteral("libcore.so.1"), "new library");
+    EXPECT_EQ(site.installedTree().keys(), expected.keys());
+    EXPECT_TRUE(site.installedTree() == expected);
+    const QFileInfo folder(site.local(QStringLiteral("Print")));
+    EXPECT_TRUE(folder.isDir() && !folder.isSymLink());
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat file = {};
+    ASSERT_EQ(::stat(QFile::encodeName(site.local(QStringLiteral("libcore.so.1"))).constData(), &file), 0);
+    EXPECT_EQ(file.st_mode & 07777, 0666 & ~mask);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, AutoUpgradeLinks, ::testing::Values(Listing::MlsdLinks, Listing::UnixList),
+                         [](const auto& info) { return std::string(info.param == Listing::MlsdLinks ? "MlsdLinks" : "UnixList"); });
 
 // Programs of the folder still run and the user will not end them: nothing is downloaded.
 TEST(AutoUpgradeRunningPrograms, RefusalToEndThemStopsBeforeTheDownload)

@@ -145,6 +145,22 @@ TEST_P(UpdateCheckTest, FailuresAreReportedWithTheirMessage)
     }
 }
 
+// A listing line that cannot be read may be the program's: the message that it is missing names the
+// line.
+TEST_P(UpdateCheckTest, AnUnreadableLineIsNamedWhenTheProgramIsMissing)
+{
+    UpdateSite site({.unreadable = {QStringLiteral("Lumora")}}, Listing::UnixList);
+    ASSERT_TRUE(site.ready()) << site.failure().toStdString();
+    writeServerSection(site.configFile(), scratch().params(), site.server().account());
+    site.writeMain(QStringLiteral("C002"), QString(), QStringLiteral("3"), QStringLiteral("Lumora"));
+    UpdateCheck check(site.programFolder(), m_prompter);
+    check.readLocalSettings();
+    EXPECT_EQ(check.run(), UpdateCheck::Result::Failed);
+    ASSERT_EQ(m_prompter.messages.size(), 1);
+    EXPECT_EQ(m_prompter.messages.front(), QStringLiteral("服务器无对应exe文件，请重新检查\npub/v3: listing lines that name no file:\n"
+                                                          "-????????? ? ?     ?            ?            ? Lumora"));
+}
+
 LUMORA_INSTANTIATE_BACKENDS(UpdateCheckTest);
 
 } // namespace

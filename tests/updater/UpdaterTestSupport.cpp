@@ -8,21 +8,62 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "platform/ini/IniFile.h"
 
 namespace lumora::updater::test {
 
-FtpTestServer::FtpTestServer(const QString& root, const QStringList& broken, Listing listing)
+namespace {
+
+QStringList listingArguments(Listing listing)
+{
+    switch (listing) {
+    case Listing::Mlsd:
+        return {};
+    case Listing::MlsdLinks:
+        return {QStringLiteral("--mlsd-links")};
+    case Listing::UnixList:
+        return {QStringLiteral("--no-mlsd")};
+    case Listing::IsoList:
+        return {QStringLiteral("--no-mlsd"), QStringLiteral("--list-style"), QStringLiteral("iso")};
+    case Listing::DayFirstList:
+        return {QStringLiteral("--no-mlsd"), QStringLiteral("--list-style"), QStringLiteral("day-first")};
+    case Listing::DosList:
+        return {QStringLiteral("--no-mlsd"), QStringLiteral("--list-style"), QStringLiteral("dos")};
+    }
+    return {};
+}
+
+QStringList faultArguments(const ServerFaults& faults)
+{
+    QStringList arguments;
+    const auto add = [&](const char* option, const QStringList& names) {
+        for (const QString& name : names)
+            arguments << QLatin1String(option) << name;
+    };
+    add("--broken", faults.broken);
+    add("--stop", faults.stopping);
+    add("--short", faults.shortened);
+    add("--refuse", faults.refused);
+    add("--unreadable", faults.unreadable);
+    if (!faults.shortened.isEmpty())
+        arguments << QStringLiteral("--no-size");
+    if (faults.anonymous)
+        arguments << QStringLiteral("--anonymous");
+    return arguments;
+}
+
+} // namespace
+
+FtpTestServer::FtpTestServer(const QString& root, const ServerFaults& faults, Listing listing)
 {
     // Debian's own interpreter, where python3-pyftpdlib is installed.
     QStringList arguments{QStringLiteral(LUMORA_FTP_SERVER_SCRIPT), QStringLiteral("--root"), root, QStringLiteral("--user"),
                           QStringLiteral("user"), QStringLiteral("--password"), QStringLiteral("secret")};
-    for (const QString& name : broken)
-        arguments << QStringLiteral("--broken") << name;
-    if (listing != Listing::Mlsd)
-        arguments << QStringLiteral("--no-mlsd");
-    if (listing == Listing::DosList)
-        arguments << QStringLiteral("--dos-list");
+    arguments << faultArguments(faults) << listingArguments(listing);
     // The server logs every command; a log pipe nobody reads would fill up and stall it.
     m_process.setStandardErrorFile(QProcess::nullDevice());
     m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
@@ -169,8 +210,9 @@ bool isKeptLocally(const QString& path)
 
 } // namespace
 
-UpdateSite::UpdateSite(const QStringList& brokenFiles, Listing listing)
+UpdateSite::UpdateSite(const ServerFaults& faults, Listing listing)
     : m_programFolder(QFileInfo(m_root.path()).canonicalFilePath() + QStringLiteral("/Lumora"))
+    , m_listing(listing)
 {
     for (auto it = remoteV3().begin(); it != remoteV3().end(); ++it)
         writeFile(remote(QStringLiteral("pub/v3/") + it.key()), it.value(), mainProgramTime().addDays(-10));
@@ -179,7 +221,15 @@ UpdateSite::UpdateSite(const QStringList& brokenFiles, Listing listing)
     writeFile(remote(QStringLiteral("pub/c001/Lumora")), "customer's main program", mainProgramTime().addDays(20));
     for (auto it = localBefore().begin(); it != localBefore().end(); ++it)
         writeFile(local(it.key()), it.value());
-    m_server = std::make_unique<FtpTestServer>(m_remote.path(), brokenFiles, listing);
+    m_server = std::make_unique<FtpTestServer>(m_remote.path(), faults, listing);
+}
+
+void UpdateSite::restartServer()
+{
+    m_server = std::make_unique<FtpTestServer>(m_remote.path(), ServerFaults{}, m_listing);
+    ASSERT_TRUE(m_server->isRunning()) << m_server->failure().toStdString();
+    IniFile(configFile())
+        .writeString(QStringLiteral("Server"), QStringLiteral("FtpServer"), QStringLiteral("127.0.0.1:%1").arg(m_server->port()));
 }
 
 bool UpdateSite::ready() const { return m_remote.isValid() && m_root.isValid() && m_server->isRunning(); }
@@ -225,6 +275,49 @@ QMap<QString, QByteArray> UpdateSite::installedTree() const
     QMap<QString, QByteArray> tree = readTree(m_programFolder);
     tree.remove(QStringLiteral("AutoConfig.ini"));
     return tree;
+}
+
+std::string listPaths(const QString& folder)
+{
+    QStringList paths;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << root.relativeFilePath(it.next());
+    paths.sort();
+    return paths.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+constexpr quint32 kOverridingCapabilities = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+bool setOverridingCapabilities(bool on)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    if (on)
+        data[0].effective |= data[0].permitted & kOverridingCapabilities;
+    else if ((data[0].effective & kOverridingCapabilities) == 0)
+        return false;
+    else
+        data[0].effective &= ~kOverridingCapabilities;
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+PermissionsBind::PermissionsBind()
+    : m_dropped(setOverridingCapabilities(false))
+{
+}
+
+PermissionsBind::~PermissionsBind()
+{
+    if (m_dropped)
+        setOverridingCapabilities(true);
 }
 
 int closedPort()

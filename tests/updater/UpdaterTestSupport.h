@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
 
 #include "platform/db/Connection.h"
 #include "updater/AutoConfig.h"
@@ -16,14 +17,32 @@
 
 namespace lumora::updater::test {
 
-// How the test server lists a folder: MLSD, or only LIST with Unix or DOS lines.
-enum class Listing { Mlsd, UnixList, DosList };
+// How the test server lists a folder: MLSD (links as what they lead to, or as links with their own
+// mode as ProFTPD lists them), or only LIST with Unix lines (month first, ISO or day-first dates) or
+// DOS lines.
+enum class Listing { Mlsd, MlsdLinks, UnixList, IsoList, DayFirstList, DosList };
+
+// What goes wrong on the test server, each for the files of the given names.
+struct ServerFaults {
+    // The transfer fails after the first block, and the server says so.
+    QStringList broken = {};
+    // The server ends itself halfway through the file, as a server killed mid-file does.
+    QStringList stopping = {};
+    // The transfer ends halfway through the file as if it were complete, on a server without SIZE.
+    QStringList shortened = {};
+    // RETR answers 550.
+    QStringList refused = {};
+    // LIST shows the entry as ls shows one it cannot read.
+    QStringList unreadable = {};
+    // The anonymous user may log in.
+    bool anonymous = false;
+};
 
 // An FTP server on 127.0.0.1 serving one folder to the account user/secret, on a free port, for as
-// long as the object lives. Files named in `broken` break off after their first block.
+// long as the object lives.
 class FtpTestServer {
 public:
-    explicit FtpTestServer(const QString& root, const QStringList& broken = {}, Listing listing = Listing::Mlsd);
+    explicit FtpTestServer(const QString& root, const ServerFaults& faults = {}, Listing listing = Listing::Mlsd);
     ~FtpTestServer();
 
     bool isRunning() const { return m_port > 0; }
@@ -79,7 +98,7 @@ QString copyProgram(const QString& program, const QString& folder);
 // AutoConfig.ini with section Main (ClientNo C001... as set by writeMain) and section Server.
 class UpdateSite {
 public:
-    explicit UpdateSite(const QStringList& brokenFiles = {}, Listing listing = Listing::Mlsd);
+    explicit UpdateSite(const ServerFaults& faults = {}, Listing listing = Listing::Mlsd);
 
     static QDateTime mainProgramTime() { return QDateTime(QDate(2024, 3, 5), QTime(8, 9, 10), Qt::UTC); }
 
@@ -91,6 +110,8 @@ public:
     QString local(const QString& path) const;
     QString configFile() const;
     FtpTestServer& server() { return *m_server; }
+    // A new server without faults on the same tree, written into section Server of AutoConfig.ini.
+    void restartServer();
 
     void writeMain(const QString& clientNo, const QString& currTime, const QString& version, const QString& exeName);
     void writeUpdate(const QString& path, const QString& fileName);
@@ -103,7 +124,24 @@ private:
     QTemporaryDir m_remote;
     QTemporaryDir m_root;
     QString m_programFolder;
+    Listing m_listing;
     std::unique_ptr<FtpTestServer> m_server;
+};
+
+// Every file and folder below folder, hidden ones included, by relative path, one a line in order.
+std::string listPaths(const QString& folder);
+
+// While it lives, file permissions bind this process even when it runs as root (it drops the
+// capabilities that override them), so a folder without write permission refuses writes.
+class PermissionsBind {
+public:
+    PermissionsBind();
+    ~PermissionsBind();
+    PermissionsBind(const PermissionsBind&) = delete;
+    PermissionsBind& operator=(const PermissionsBind&) = delete;
+
+private:
+    bool m_dropped = false;
 };
 
 // A port on 127.0.0.1 where nothing listens.

@@ -1,11 +1,16 @@
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "platform/ini/IniFile.h"
 #include "tests/support/ScratchDatabase.h"
@@ -179,11 +184,28 @@ TEST_P(UpdaterWindowsTest, DownloadWithoutACheckHasNoPath)
 
 LUMORA_INSTANTIATE_BACKENDS(UpdaterWindowsTest);
 
-// A server without MLSD lists its folders with LIST: the same road, with Unix and with DOS lines.
+// A server without MLSD lists its folders with LIST: the same road, with Unix lines (month first, ISO
+// or day-first dates) and with DOS lines.
 class UpdaterWindowsUnixListTest : public UpdaterWindowsTest {
 protected:
     UpdaterWindowsUnixListTest()
         : UpdaterWindowsTest(Listing::UnixList)
+    {
+    }
+};
+
+class UpdaterWindowsIsoListTest : public UpdaterWindowsTest {
+protected:
+    UpdaterWindowsIsoListTest()
+        : UpdaterWindowsTest(Listing::IsoList)
+    {
+    }
+};
+
+class UpdaterWindowsDayFirstListTest : public UpdaterWindowsTest {
+protected:
+    UpdaterWindowsDayFirstListTest()
+        : UpdaterWindowsTest(Listing::DayFirstList)
     {
     }
 };
@@ -201,12 +223,158 @@ TEST_P(UpdaterWindowsUnixListTest, ChecksInstallsAndThenFindsNothingNewer)
     checkInstallAndCheckAgain();
 }
 
+TEST_P(UpdaterWindowsIsoListTest, ChecksInstallsAndThenFindsNothingNewer)
+{
+    checkInstallAndCheckAgain();
+}
+
+TEST_P(UpdaterWindowsDayFirstListTest, ChecksInstallsAndThenFindsNothingNewer)
+{
+    checkInstallAndCheckAgain();
+}
+
 TEST_P(UpdaterWindowsDosListTest, ChecksInstallsAndThenFindsNothingNewer)
 {
     checkInstallAndCheckAgain();
 }
 
 LUMORA_INSTANTIATE_BACKENDS(UpdaterWindowsUnixListTest);
+LUMORA_INSTANTIATE_BACKENDS(UpdaterWindowsIsoListTest);
+LUMORA_INSTANTIATE_BACKENDS(UpdaterWindowsDayFirstListTest);
 LUMORA_INSTANTIATE_BACKENDS(UpdaterWindowsDosListTest);
+
+// The download window over an update site, with the folder's update settings written; the update
+// database is not needed once the check has run.
+class DownloadWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_site.ready()) << m_site.failure().toStdString();
+        m_site.writeMain(QStringLiteral("C001"), QString(), QStringLiteral("3"), QStringLiteral("Lumora"));
+        m_site.writeUpdate(QStringLiteral("pub"), QStringLiteral("v3"));
+        writeServerSection(m_site.configFile(), db::ConnectionParams::sqliteFile(QStringLiteral("unused.db")), m_site.server().account());
+        m_environment.programFolder = m_site.programFolder();
+        m_environment.startDelayMs = 0;
+        m_environment.quit = [this] { ++m_quits; };
+    }
+
+    UpdateSite m_site{{.broken = {QStringLiteral("broken.bin")}}};
+    UpdaterEnvironment m_environment;
+    int m_quits = 0;
+};
+
+// A step that stops without installing (the running programs kept, no connection, no path) leaves
+// the window open; its close button ends the update program. Closed before its step, the window
+// ends the program without the step.
+TEST_F(DownloadWindowTest, AStoppedStepLeavesTheWindowToItsCloseButton)
+{
+    struct Case {
+        const char* name;
+        std::function<void(UpdateSite&)> arrange;
+        bool runningProgram;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"ProgramsKeptRunning", [](UpdateSite&) {}, true, QStringLiteral("提示|有相关软件未退出，需要先退出才能升级，是否强制退出")},
+        {"ConnectionFailed",
+         [](UpdateSite& s) {
+             IniFile(s.configFile()).writeString(QStringLiteral("Server"), QStringLiteral("FtpPassword"), QStringLiteral("wrong"));
+         },
+         false, QStringLiteral("连接服务器失败")},
+        {"InvalidPath", [](UpdateSite& s) { s.writeUpdate(QString(), QString()); }, false, QStringLiteral("无效的路径信息！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_quits = 0;
+        c.arrange(m_site);
+        QProcess running;
+        if (c.runningProgram) {
+            running.start(copyProgram(QStringLiteral("/bin/sleep"), m_site.local(QStringLiteral("bin"))), {QStringLiteral("60")});
+            ASSERT_TRUE(running.waitForStarted(5000));
+        }
+        ScriptedPrompter prompter;
+        prompter.answerYes = false;
+        m_environment.prompter = &prompter;
+        TfrmMainAuto download(m_environment);
+        EXPECT_TRUE(download.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        download.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter.messages.isEmpty() || !prompter.questions.isEmpty(); }, 30000));
+        const QString shown = (prompter.questions + prompter.messages).join(QLatin1Char('\n'));
+        EXPECT_TRUE(shown.startsWith(c.shown)) << shown.toStdString();
+        QTest::qWait(50);
+        EXPECT_TRUE(download.isVisible());
+        EXPECT_EQ(m_quits, 0);
+        EXPECT_TRUE(download.close());
+        EXPECT_FALSE(download.isVisible());
+        EXPECT_EQ(m_quits, 1);
+        EXPECT_EQ(readFile(m_site.local(QStringLiteral("Lumora"))), "old main program");
+        if (c.runningProgram) {
+            EXPECT_EQ(running.state(), QProcess::Running);
+            running.kill();
+            running.waitForFinished(5000);
+        }
+        m_site.writeUpdate(QStringLiteral("pub"), QStringLiteral("v3"));
+        writeServerSection(m_site.configFile(), db::ConnectionParams::sqliteFile(QStringLiteral("unused.db")), m_site.server().account());
+    }
+
+    ScriptedPrompter prompter;
+    m_environment.prompter = &prompter;
+    m_environment.startDelayMs = 60000;
+    m_quits = 0;
+    TfrmMainAuto download(m_environment);
+    download.show();
+    EXPECT_TRUE(download.close());
+    EXPECT_EQ(m_quits, 1);
+    EXPECT_FALSE(download.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+    EXPECT_TRUE(prompter.messages.isEmpty() && prompter.questions.isEmpty());
+}
+
+// The final message is the real message box: shown in front, application-modal, and the program
+// ends only once the user has answered it, after an installation and after a failed one.
+TEST_F(DownloadWindowTest, TheFinalMessageWaitsForTheUser)
+{
+    struct Case {
+        const char* name;
+        std::function<void(UpdateSite&)> arrange;
+        QString message;
+    };
+    const Case cases[] = {
+        {"Installed", [](UpdateSite&) {}, QStringLiteral("升级完毕，请重新登录软件完成帐套升级!")},
+        {"Failed", [](UpdateSite& s) { writeFile(s.remote(QStringLiteral("pub/v3/broken.bin")), QByteArray(1000, 'b')); },
+         QStringLiteral("升级失败，请重试，原因：")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange(m_site);
+        m_quits = 0;
+        WidgetPrompter prompter;
+        m_environment.prompter = &prompter;
+        TfrmMainAuto download(m_environment);
+        QString shownText;
+        bool shownModal = false;
+        int quitsWhileShown = -1;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            answer.stop();
+            shownText = box->text();
+            shownModal = box->windowModality() == Qt::ApplicationModal;
+            quitsWhileShown = m_quits;
+            // The user takes a moment to read it.
+            QTest::qWait(200);
+            EXPECT_EQ(m_quits, 0);
+            box->button(QMessageBox::Ok)->click();
+        });
+        answer.start(20);
+        download.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_quits > 0; }, 60000));
+        EXPECT_TRUE(shownText.startsWith(c.message)) << shownText.toStdString();
+        EXPECT_TRUE(shownModal);
+        EXPECT_EQ(quitsWhileShown, 0);
+        EXPECT_EQ(m_quits, 1);
+    }
+}
 
 } // namespace

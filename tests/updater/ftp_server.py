@@ -1,9 +1,17 @@
 """A throwaway FTP server for the update program's tests.
 
 Serves one folder to one account on 127.0.0.1, binds a free port and prints "PORT <n>" once it
-listens. Files named with --broken send their first block and then fail, as a transfer that
-breaks off halfway does. --no-mlsd makes a server that knows only LIST (MLSD and MLST answer "500
-not understood"); --dos-list makes LIST answer in the DOS style instead of the Unix one.
+listens. Faults, each for the files of the given name:
+  --broken     the transfer sends its first block and then fails, as a transfer that breaks off does;
+  --stop       the server ends itself halfway through the file's first block;
+  --short      the transfer ends halfway through the first block as if the file were complete;
+  --refuse     RETR answers "550";
+  --unreadable LIST shows the entry as ls shows an entry it cannot read.
+--no-size makes a server without SIZE, so that only the listing tells a file's size. --anonymous
+lets the anonymous user in too. --no-mlsd makes a server that knows only LIST (MLSD and
+MLST answer "500 not understood"); --list-style chooses how LIST writes its lines: unix ("Mar 05
+08:09"), dos, iso ("2024-03-05 08:09") or day-first ("05. Mar 08:09"). --mlsd-links makes MLSD list
+a link as a link with the link's own mode, as ProFTPD does, instead of as what it leads to.
 """
 import argparse
 import errno
@@ -13,24 +21,40 @@ import sys
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.filesystems import AbstractedFS, _filemode
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
+MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
 
-class BreakingFile:
-    def __init__(self, inner):
+
+class FaultyFile:
+    def __init__(self, inner, fault):
         self._inner = inner
-        self._sent = False
+        self._fault = fault
+        self._reads = 0
 
     def read(self, size):
-        if self._sent:
+        self._reads += 1
+        if self._reads == 1:
+            block = self._inner.read(size)
+            return block if self._fault == "broken" else block[: len(block) // 2]
+        if self._fault == "broken":
             raise OSError(errno.EIO, "simulated read failure")
-        self._sent = True
-        return self._inner.read(size)
+        if self._fault == "stop":
+            # The half block went out on the previous round; the server goes as a killed one does.
+            os._exit(1)
+        return b""
 
     def __getattr__(self, name):
         return getattr(self._inner, name)
+
+
+def unix_line(st, name, when, target=None):
+    line = "%s %3d owner group %10d %s %s" % (_filemode(st.st_mode), st.st_nlink or 1, st.st_size, when, name)
+    if target is not None:
+        line += " -> " + target
+    return line
 
 
 def main():
@@ -38,38 +62,76 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
-    parser.add_argument("--broken", action="append", default=[])
+    for fault in ("broken", "stop", "short", "refuse", "unreadable"):
+        parser.add_argument("--" + fault, action="append", default=[])
+    parser.add_argument("--no-size", action="store_true")
+    parser.add_argument("--anonymous", action="store_true")
     parser.add_argument("--no-mlsd", action="store_true")
-    parser.add_argument("--dos-list", action="store_true")
+    parser.add_argument("--list-style", choices=("unix", "dos", "iso", "day-first"), default="unix")
+    parser.add_argument("--mlsd-links", action="store_true")
     args = parser.parse_args()
-    broken = set(args.broken)
+    faults = {}
+    for fault in ("broken", "stop", "short"):
+        for name in getattr(args, fault):
+            faults[name] = fault
 
-    class BreakingFS(AbstractedFS):
+    class FaultyFS(AbstractedFS):
         def open(self, filename, mode):
+            name = os.path.basename(filename)
+            if "r" in mode and name in args.refuse:
+                raise PermissionError(errno.EACCES, "Permission denied")
             f = super().open(filename, mode)
-            if "r" in mode and os.path.basename(filename) in broken:
-                return BreakingFile(f)
+            if "r" in mode and name in faults:
+                return FaultyFile(f, faults[name])
             return f
 
         def format_list(self, basedir, listing, ignore_err=True):
-            if not args.dos_list:
+            if args.list_style == "unix" and not args.unreadable:
                 yield from super().format_list(basedir, listing, ignore_err)
                 return
             for name in listing:
-                st = self.stat(os.path.join(basedir, name))
-                when = time.strftime("%m-%d-%y  %I:%M%p", time.gmtime(st.st_mtime))
-                size = "<DIR>         " if stat.S_ISDIR(st.st_mode) else "%14d" % st.st_size
-                yield ("%s       %s %s\r\n" % (when, size, name)).encode("utf8")
+                path = os.path.join(basedir, name)
+                # A DOS line cannot show a link: it shows what the link leads to.
+                st = os.stat(path) if args.list_style == "dos" else os.lstat(path)
+                t = time.gmtime(st.st_mtime)
+                if name in args.unreadable:
+                    line = "-????????? ? ?     ?            ?            ? %s" % name
+                elif args.list_style == "dos":
+                    when = time.strftime("%m-%d-%y  %I:%M%p", t)
+                    size = "<DIR>         " if stat.S_ISDIR(st.st_mode) else "%14d" % st.st_size
+                    line = "%s       %s %s" % (when, size, name)
+                else:
+                    if args.list_style == "iso":
+                        when = time.strftime("%Y-%m-%d %H:%M", t)
+                    elif args.list_style == "day-first":
+                        when = "%02d. %s %s" % (t.tm_mday, MONTHS[t.tm_mon - 1], time.strftime("%H:%M", t))
+                    else:
+                        when = "%s %2d %s" % (MONTHS[t.tm_mon - 1], t.tm_mday, time.strftime("%H:%M", t))
+                    target = os.readlink(path) if stat.S_ISLNK(st.st_mode) else None
+                    line = unix_line(st, name, when, target)
+                yield (line + "\r\n").encode("utf8")
+
+        def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+            for name in listing:
+                path = os.path.join(basedir, name)
+                if args.mlsd_links and os.path.islink(path):
+                    st = os.lstat(path)
+                    modify = time.strftime("%Y%m%d%H%M%S", time.gmtime(st.st_mtime))
+                    yield ("modify=%s;size=%d;type=OS.unix=symlink;unix.mode=0777; %s\r\n" % (modify, st.st_size, name)).encode("utf8")
+                else:
+                    yield from super().format_mlsx(basedir, [name], perms, facts, ignore_err)
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elr")
+    if args.anonymous:
+        authorizer.add_anonymous(args.root)
     handler = type("Handler", (FTPHandler,), {})
     handler.authorizer = authorizer
-    handler.abstracted_fs = BreakingFS
-    # Files go through BreakingFS.open only when sendfile() is off.
+    handler.abstracted_fs = FaultyFS
+    # Files go through FaultyFS.open only when sendfile() is off.
     handler.use_sendfile = False
-    if args.no_mlsd:
-        handler.proto_cmds = {cmd: entry for cmd, entry in FTPHandler.proto_cmds.items() if cmd not in ("MLSD", "MLST")}
+    unknown = (("MLSD", "MLST") if args.no_mlsd else ()) + (("SIZE",) if args.no_size else ())
+    handler.proto_cmds = {cmd: entry for cmd, entry in FTPHandler.proto_cmds.items() if cmd not in unknown}
     server = FTPServer(("127.0.0.1", 0), handler)
     print("PORT %d" % server.address[1], flush=True)
     server.serve_forever(handle_exit=True)

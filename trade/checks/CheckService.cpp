@@ -8,6 +8,8 @@
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/postings/stock/StateReads.h"
 #include "documents/postings/stock/Stock.h"
+#include "documents/service/DocumentService.h"
+#include "documents/state/DocumentMessages.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/SaveError.h"
 #include "framework/dbhelpers/DbHelpers.h"
@@ -16,7 +18,7 @@
 #include "platform/core/Currency.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Posting.h"
+#include "trade/side/TradeDocument.h"
 
 namespace lumora::trade {
 
@@ -46,11 +48,6 @@ void setIfPresent(data::DataSet& dataSet, const QString& name, const QVariant& v
         dataSet.setValue(name, value);
 }
 
-bool validType(int type)
-{
-    return type == kCheckForward || type == kCheckReturn;
-}
-
 QString bracketed(const QString& word)
 {
     return QStringLiteral("【") + word + QStringLiteral("】");
@@ -73,112 +70,6 @@ void refuseClosedSource(db::Connection& connection, const CheckSide& side, int t
         throw DocumentRefused(side.stoppedMessage);
 }
 
-// The postings of one step. The red copy carries negated amounts and quantities and is posted as
-// an approval is; un-approval posts every figure of the approval the other way.
-void postCheck(const CheckSide& side, const TAccountOptions& options, const PostingContext& context, data::DataSet& header,
-               data::DataSet& lines)
-{
-    db::Connection& c = context.connection;
-    const documents::LedgerSide& ledger = *side.trade->ledger;
-    const int type = integer(header, QStringLiteral("InOutTypeNo"));
-    const bool undo = context.kind == PostingKind::UnApprove;
-    const bool settleNow = integer(header, QStringLiteral("CollateType")) != 0;
-
-    if (context.kind == PostingKind::Approve) {
-        // A document without a type would be approved without any posting.
-        if (!validType(type))
-            throw DocumentRefused(CheckTypeRequiredMessage(side));
-        refuseClosedSource(c, side, type, text(header, QStringLiteral("BillOrderNo")));
-        if (side.belowCostCheck && type == kCheckForward) {
-            if (const auto below = documents::CheckBelowCostSale(c, options.UnderCostSale, lines))
-                throw DocumentRefused(documents::BelowCostSaleMessage(*below));
-        }
-    }
-    if (undo && !settleNow && HasPayment(c, side, context.orderNo))
-        throw DocumentRefused(QStringLiteral("该单已结款，不能反审核。"));
-    // Rows stored without a type before it was required were approved without postings.
-    if (!validType(type))
-        return;
-
-    const bool forward = type == kCheckForward;
-    const Currency amount = Currency::fromVariant(header.value(QStringLiteral("Amount")));
-    const QString partnerNo = text(header, side.trade->partnerColumn);
-    const QString account = text(header, QStringLiteral("RePayType"));
-    // Money leaves the account for a receipt and a client's return, and comes in otherwise.
-    const bool accountIn = forward != side.purchase();
-
-    // Counters are drawn before the goods are locked (the toolkit's lock order).
-    QString payNo;
-    bool payReversedAlone = false;
-    if (settleNow && context.kind == PostingKind::RedCopy) {
-        const QString sourceNo = text(header, QStringLiteral("BillOrderNo"));
-        payReversedAlone = documents::IsFlagSetByBillOrderNo(c, ledger.payTable, QStringLiteral("HasRed"), context.reversedOrderNo)
-                           || (!sourceNo.isEmpty() && documents::IsFlagSetByBillOrderNo(c, ledger.payTable, QStringLiteral("HasRed"), sourceNo));
-    }
-    if (settleNow && !undo && !payReversedAlone) {
-        payNo = NewOrderNo(c, options, side.payCounter, 1);
-        if (payNo.isEmpty())
-            throw DocumentRefused(Translate("取单号") + Translate("失败") + QStringLiteral("！"));
-    }
-
-    const int inOutFlag = side.purchase() == forward ? 0 : 1;
-    documents::PostStock(context, lines, undo ? 1 - inOutFlag : inOutFlag, side.postsCost);
-
-    if (!settleNow) {
-        documents::UpdatePartnerAmount(ledger, c, partnerNo, false, forward != undo, amount);
-    } else if (undo) {
-        documents::DeleteGeneratedDocuments(context, {{side.payLink, ledger.payTable, ledger.payLineTable, nullptr,
-                                                       documents::PaidTable::StockDocument}});
-        documents::UpdateAccountAmount(c, account, !accountIn, amount);
-        documents::AddStockDocumentPayment(ledger, c, context.orderNo, Currency(), forward ? -amount : amount);
-    } else if (payReversedAlone) {
-        // The payment was reversed on its own, which put the amount back on the partner's
-        // balance: the reversal takes it from there, for a return as for a receipt.
-        documents::UpdatePartnerAmount(ledger, c, partnerNo, false, forward, amount);
-    } else {
-        const QString memo = generatedMemo(side.payMemoWord, context.orderNo);
-        documents::InsertPayment(ledger, context, header, payNo, forward, 1, memo);
-        documents::InsertPaymentLine(ledger, context, header, payNo, forward, side.payLineMemoAlways || !forward ? memo : QString(),
-                                     context.orderNo, documents::PaidTable::StockDocument);
-        if (context.kind == PostingKind::RedCopy) {
-            documents::SetHasRed(c, ledger.payTable,
-                                 documents::GetOrderFieldText(c, side.headerTable, side.payLink, context.reversedOrderNo));
-        } else {
-            documents::SetOrderField(c, side.headerTable, context.orderNo, payNo, side.payLink);
-            documents::AddStockDocumentPayment(ledger, c, context.orderNo, Currency(), forward ? amount : -amount);
-        }
-        documents::UpdateAccountAmount(c, account, accountIn, amount);
-    }
-
-    const int addFlag = undo ? 1 : 0;
-    if (forward) {
-        documents::UpdateOrderFinish(context, lines, addFlag, side.trade->orderJXFlag, documents::kKeyByRelatedOrder);
-    } else {
-        documents::UpdateOrderFinish(context, lines, addFlag, side.trade->returnJXFlag, documents::kKeyByRelatedOrder);
-        documents::AddReturnQtyViaReturnOrder(context, side.returnKind, lines, !undo);
-    }
-    if (side.lastBuyPrice && forward && !undo)
-        documents::UpdateLastBuyPrice(c, lines, text(header, QStringLiteral("OrderDate")));
-}
-
-using StepRun = documents::StepResult (documents::DocumentStep::*)(data::DataSet&, data::DataSet&, const documents::Postings&);
-
-documents::StepResult runStep(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                              const CheckSide& side, const QString& orderNo, StepRun run)
-{
-    data::DataSet header;
-    data::DataSet lines;
-    header.open(connection, QStringLiteral("SELECT * FROM %1 WHERE OrderNo=?").arg(side.headerTable), {orderNo});
-    // The goods' names as the window's lines show them, for the messages that name a line.
-    lines.open(connection,
-               QStringLiteral("SELECT a.*, g.GoodsName FROM %1 a LEFT JOIN JBGoods g ON a.GoodsNo=g.GoodsNo "
-                              "WHERE a.OrderNo=? AND a.GoodsNo IS NOT NULL ORDER BY a.SerialNo")
-                   .arg(side.lineTable),
-               {orderNo});
-    documents::DocumentStep step(connection, options, userName, CheckDocumentKind(side));
-    return (step.*run)(header, lines, CheckPostings(side, options));
-}
-
 } // namespace
 
 int CheckTypeOfItem(int item)
@@ -199,35 +90,10 @@ QString CheckTypeRequiredMessage(const CheckSide& side)
     return Translate("请选择") + bracketed(Translate(side.typeWord));
 }
 
-CheckInvalid ValidateCheck(const CheckSide& side, const data::DataSet& header, const data::DataSet& lines)
+int CheckTypeOf(const data::DataSet& header)
 {
-    if (text(header, QStringLiteral("OrderDate")).isEmpty())
-        return {CheckField::OrderDate, Translate("开单日期不能为空！")};
-    const auto required = [](const QString& word) { return bracketed(Translate(word)) + Translate("不能为空") + QStringLiteral("！"); };
-    if (text(header, side.trade->partnerColumn).isEmpty())
-        return {CheckField::Partner, required(side.trade->partnerWord)};
-    if (text(header, QStringLiteral("StoreNo")).isEmpty())
-        return {CheckField::Store, required(QStringLiteral("仓库"))};
-    bool hasGoods = false;
-    const int goods = lines.isActive() ? lines.fieldIndex(QStringLiteral("GoodsNo")) : -1;
-    for (int row = 0; goods >= 0 && row < lines.recordCount() && !hasGoods; ++row)
-        hasGoods = !lines.valueAt(row, goods).toString().isEmpty();
-    if (!hasGoods)
-        return {CheckField::Lines, Translate("单据明细不能为空！")};
-    if (integer(header, QStringLiteral("CollateType")) == 1 && text(header, QStringLiteral("RePayType")).isEmpty())
-        return {CheckField::RePayType, Translate(side.accountMessage)};
-    if (!validType(integer(header, QStringLiteral("InOutTypeNo"))))
-        return {CheckField::Type, CheckTypeRequiredMessage(side)};
-    return {};
-}
-
-bool HasPayment(db::Connection& connection, const CheckSide& side, const QString& orderNo)
-{
-    return connection
-        .scalar(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo=? AND (COALESCE(PayAmount,0)<>0 OR COALESCE(AdjustAmount,0)<>0)")
-                    .arg(side.headerTable),
-                {orderNo})
-        .isValid();
+    const int type = integer(header, QStringLiteral("InOutTypeNo"));
+    return type == kCheckForward || type == kCheckReturn ? type : 0;
 }
 
 QString ImportSourceCondition(const CheckSide& side, const QString& partnerNo, const QString& storeNo)
@@ -249,7 +115,7 @@ bool ImportCheckSource(db::Connection& connection, const CheckSide& side, int ty
                        "WHERE a.OrderNo=?")
             .arg(trade.partnerColumn, trade.partnerNameColumn, table, trade.partnerTable),
         {sourceNo});
-    if (!validType(type) || !source.next())
+    if ((type != kCheckForward && type != kCheckReturn) || !source.next())
         return false;
     const QStringList headerFields{trade.partnerColumn, trade.partnerNameColumn, QStringLiteral("StoreNo"), QStringLiteral("StoreName"),
                                    QStringLiteral("DepartmentNo"), QStringLiteral("DepartmentName"), QStringLiteral("EmployeeNo"),
@@ -306,46 +172,112 @@ bool ImportCheckSource(db::Connection& connection, const CheckSide& side, int ty
     return true;
 }
 
-documents::DocumentKind CheckDocumentKind(const CheckSide& side)
+// The red copy carries negated amounts and quantities and is posted as an approval is; un-approval
+// posts every figure of the approval the other way.
+void PostCheck(const CheckSide& side, const PostingContext& context, data::DataSet& header, data::DataSet& lines)
 {
-    documents::DocumentKind kind;
-    kind.traits = side.traits;
-    kind.headerTable = side.headerTable;
-    kind.lineTable = side.lineTable;
-    kind.counterKey = side.counterKey;
-    kind.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("CKAmount"), QStringLiteral("PayAmount"),
-                                  QStringLiteral("AdjustAmount")};
-    kind.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"), side.trade->amountColumn,
-                                 QStringLiteral("CKAmount")};
-    // Orders and return orders settled as goods generate their receipts and deliveries.
-    const QString link = side.headerTable + QStringLiteral("OrderNO");
-    kind.generatedBy = {{side.orderTable, link}, {side.returnTable, link}};
-    return kind;
-}
+    db::Connection& c = context.connection;
+    const TAccountOptions& options = *context.options;
+    const TradeSide& trade = *side.trade;
+    const documents::LedgerSide& ledger = *trade.ledger;
+    const int type = CheckTypeOf(header);
+    const bool undo = context.kind == PostingKind::UnApprove;
+    const bool settleNow = integer(header, QStringLiteral("CollateType")) != 0;
 
-documents::Postings CheckPostings(const CheckSide& side, const TAccountOptions& options)
-{
-    return [&side, options](const PostingContext& context, data::DataSet& header, data::DataSet& lines) {
-        postCheck(side, options, context, header, lines);
-    };
+    if (context.kind == PostingKind::Approve) {
+        // A document without a type would be approved without any posting.
+        if (type == 0)
+            throw DocumentRefused(CheckTypeRequiredMessage(side));
+        refuseClosedSource(c, side, type, text(header, QStringLiteral("BillOrderNo")));
+        if (side.belowCostCheck && type == kCheckForward) {
+            if (const auto below = documents::CheckBelowCostSale(c, options.UnderCostSale, lines))
+                throw DocumentRefused(documents::BelowCostSaleMessage(*below));
+        }
+    }
+    if (undo && !settleNow && HasSettlement(c, side.headerTable, context.orderNo))
+        throw DocumentRefused(QStringLiteral("该单已结款，不能反审核。"));
+    // Rows stored without a type before it was required were approved without postings.
+    if (type == 0)
+        return;
+
+    const bool forward = type == kCheckForward;
+    const Currency amount = Currency::fromVariant(header.value(QStringLiteral("Amount")));
+    const QString partnerNo = text(header, trade.partnerColumn);
+    const QString account = text(header, QStringLiteral("RePayType"));
+    // Money leaves the account for a receipt and a client's return, and comes in otherwise.
+    const bool accountIn = forward != side.purchase();
+
+    // Counters are drawn before the goods are locked (the toolkit's lock order).
+    QString payNo;
+    bool payReversedAlone = false;
+    if (settleNow && context.kind == PostingKind::RedCopy) {
+        const QString sourceNo = text(header, QStringLiteral("BillOrderNo"));
+        payReversedAlone = documents::IsFlagSetByBillOrderNo(c, ledger.payTable, QStringLiteral("HasRed"), context.reversedOrderNo)
+            || (!sourceNo.isEmpty() && documents::IsFlagSetByBillOrderNo(c, ledger.payTable, QStringLiteral("HasRed"), sourceNo));
+    }
+    if (settleNow && !undo && !payReversedAlone) {
+        payNo = NewOrderNo(c, options, trade.payCounter, 1);
+        if (payNo.isEmpty())
+            throw DocumentRefused(documents::CounterFailedText());
+    }
+
+    const int inOutFlag = side.purchase() == forward ? 0 : 1;
+    documents::PostStock(context, lines, undo ? 1 - inOutFlag : inOutFlag, trade.stockUpdatesCost);
+
+    if (!settleNow) {
+        documents::UpdatePartnerAmount(ledger, c, partnerNo, false, forward != undo, amount);
+    } else if (undo) {
+        documents::DeleteGeneratedDocuments(context,
+                                            {{trade.payLinkColumn, ledger.payTable, ledger.payLineTable, nullptr,
+                                              documents::PaidTable::StockDocument}});
+        documents::UpdateAccountAmount(c, account, !accountIn, amount);
+        documents::AddStockDocumentPayment(ledger, c, context.orderNo, Currency(), forward ? -amount : amount);
+    } else if (payReversedAlone) {
+        // The payment was reversed on its own, which put the amount back on the partner's
+        // balance: the reversal takes it from there, for a return as for a receipt.
+        documents::UpdatePartnerAmount(ledger, c, partnerNo, false, forward, amount);
+    } else {
+        const QString memo = generatedMemo(side.payMemoWord, context.orderNo);
+        documents::InsertPayment(ledger, context, header, payNo, forward, 1, memo);
+        documents::InsertPaymentLine(ledger, context, header, payNo, forward, side.payLineMemoAlways || !forward ? memo : QString(),
+                                     context.orderNo, documents::PaidTable::StockDocument);
+        if (context.kind == PostingKind::RedCopy) {
+            documents::SetHasRed(c, ledger.payTable,
+                                 documents::GetOrderFieldText(c, side.headerTable, trade.payLinkColumn, context.reversedOrderNo));
+        } else {
+            documents::SetOrderField(c, side.headerTable, context.orderNo, payNo, trade.payLinkColumn);
+            documents::AddStockDocumentPayment(ledger, c, context.orderNo, Currency(), forward ? amount : -amount);
+        }
+        documents::UpdateAccountAmount(c, account, accountIn, amount);
+    }
+
+    const int addFlag = undo ? 1 : 0;
+    if (forward) {
+        documents::UpdateOrderFinish(context, lines, addFlag, trade.orderJXFlag, documents::kKeyByRelatedOrder);
+    } else {
+        documents::UpdateOrderFinish(context, lines, addFlag, trade.returnJXFlag, documents::kKeyByRelatedOrder);
+        documents::AddReturnQtyViaReturnOrder(context, side.returnKind, lines, !undo);
+    }
+    if (trade.updatesLastBuyPrice && forward && !undo)
+        documents::UpdateLastBuyPrice(c, lines, text(header, QStringLiteral("OrderDate")));
 }
 
 documents::StepResult ApproveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                    const CheckSide& side, const QString& orderNo)
 {
-    return runStep(connection, options, userName, side, orderNo, &documents::DocumentStep::Approve);
+    return documents::DocumentService(connection, options, userName, side).Approve(orderNo);
 }
 
 documents::StepResult UnApproveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                      const CheckSide& side, const QString& orderNo)
 {
-    return runStep(connection, options, userName, side, orderNo, &documents::DocumentStep::UnApprove);
+    return documents::DocumentService(connection, options, userName, side).UnApprove(orderNo);
 }
 
 documents::StepResult RedCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                const CheckSide& side, const QString& orderNo)
 {
-    return runStep(connection, options, userName, side, orderNo, &documents::DocumentStep::Red);
+    return documents::DocumentService(connection, options, userName, side).Red(orderNo);
 }
 
 CheckSaveResult SaveNewCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
@@ -365,7 +297,7 @@ CheckSaveResult SaveNewCheck(db::Connection& connection, const TAccountOptions& 
     header.setValue(QStringLiteral("RePayType"), input.rePayType.isEmpty() ? QVariant() : QVariant(input.rePayType));
     if (!input.sourceNo.isEmpty()) {
         if (!ImportCheckSource(connection, side, input.type, input.sourceNo, header, lines))
-            return {QString(), Translate("单据明细不能为空！")};
+            return {QString(), documents::LinesRequiredText()};
     } else {
         const auto key = [](const QString& value) { return value.isEmpty() ? QVariant() : QVariant(value); };
         header.setValue(trade.partnerColumn, key(input.partnerNo));
@@ -403,27 +335,9 @@ CheckSaveResult SaveNewCheck(db::Connection& connection, const TAccountOptions& 
             lines.post();
         }
     }
-    header.setValue(QStringLiteral("Amount"), Currency::fromDouble(lines.sum(QStringLiteral("Amount"))).toDouble());
-    header.setValue(QStringLiteral("CKAmount"), Currency::fromDouble(lines.sum(QStringLiteral("CKAmount"))).toDouble());
-    if (const CheckInvalid invalid = ValidateCheck(side, header, lines); !invalid.message.isEmpty())
-        return {QString(), invalid.message};
     try {
-        QString orderNo;
-        db::RunTransactionStep(connection, [&](db::Connection& c) {
-            orderNo = NewOrderNo(c, options, side.counterKey, 1);
-            if (orderNo.isEmpty())
-                throw DocumentRefused(Translate("取单号") + Translate("失败") + QStringLiteral("！"));
-            header.setValue(kOrderNo, orderNo);
-            header.post();
-            for (lines.first(); !lines.eof(); lines.next())
-                lines.setValue(kOrderNo, orderNo);
-            lines.checkBrowseMode();
-            data::ExecInsertRows(c, data::MakeInsertSql(c, side.headerTable, header), header);
-            data::ExecInsertRows(c, data::MakeInsertSql(c, side.lineTable, lines), lines);
-        });
-        return {orderNo, QString()};
-    } catch (const DocumentRefused& refused) {
-        return {QString(), refused.text()};
+        const documents::SaveResult saved = StoreEnteredDocument(connection, options, side, header, lines);
+        return {saved.orderNo, saved.error};
     } catch (const std::exception& failure) {
         return {QString(), documents::SaveErrorText(failure)};
     }

@@ -1,19 +1,55 @@
 #include "trade/checks/CheckSide.h"
 
 #include "documents/postings/stock/Stock.h"
+#include "trade/checks/CheckService.h"
+#include "trade/side/TradeDocument.h"
 
 namespace lumora::trade {
 
-CheckSide::CheckSide(const QString& className)
-    : documents::DocumentNames(documents::DeclaredDocument(className))
+namespace {
+
+// What both sides describe alike, once their own facts are set; the checks and the postings read
+// the finished description through `self`.
+void describe(CheckSide& s, const CheckSide& (*self)())
+{
+    const TradeSide& trade = *s.trade;
+    s.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), trade.amountColumn, QStringLiteral("TaxAmount"),
+                QStringLiteral("Amount")};
+    s.totals = {{QStringLiteral("Amount"), QStringLiteral("Amount")}, {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
+    // The lines are asked for after the warehouse, before the settlement account and the type.
+    s.headerOnly = true;
+    s.checks = {documents::RequiredField(trade.partnerColumn, trade.partnerWord, trade.partnerEdit),
+                documents::RequiredField(QStringLiteral("StoreNo"), QStringLiteral("仓库"), QStringLiteral("suidbStoreName")),
+                LinesRequired(QStringLiteral("GoodsNo")), SettleAccountRequired(s.accountMessage),
+                [self](const data::DataSet& header, const data::DataSet&) -> documents::DocumentValidation {
+                    if (CheckTypeOf(header) != 0)
+                        return {};
+                    return {CheckTypeRequiredMessage(self()), QStringLiteral("suiCmbInStoreType")};
+                }};
+    s.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("CKAmount"), QStringLiteral("PayAmount"),
+                               QStringLiteral("AdjustAmount")};
+    s.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"), trade.amountColumn,
+                              QStringLiteral("CKAmount")};
+    // Orders and return orders settled as goods generate their receipts and deliveries.
+    s.generatedBy = {{s.orderTable, trade.stockLinkColumn}, {s.returnTable, trade.stockLinkColumn}};
+    const documents::Postings post = [self](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
+        PostCheck(self(), context, header, lines);
+    };
+    s.postings = {post, post, post};
+}
+
+} // namespace
+
+CheckSide::CheckSide(const QString& className, const TradeSide& side)
+    : documents::DocumentType(className)
+    , trade(&side)
 {
 }
 
 const CheckSide& ReceiptSide()
 {
     static const CheckSide side = [] {
-        CheckSide s(QStringLiteral("TfrmCKJHOrder"));
-        s.trade = &PurchaseSide();
+        CheckSide s(QStringLiteral("TfrmCKJHOrder"), PurchaseSide());
         s.typeItems = {QStringLiteral("采购收货"), QStringLiteral("采购退回")};
         s.typeWord = QStringLiteral("入库类型");
         s.accountMessage = QStringLiteral("货款结清或预付时，请选择结算帐户");
@@ -27,13 +63,10 @@ const CheckSide& ReceiptSide()
         s.returnPickList = QStringLiteral("TfrmSelectReBOrder");
         s.finishedMessage = QStringLiteral("该单引用的采购订单已完成。不能再入库！");
         s.stoppedMessage = QStringLiteral("该单引用的进货订单已终止。不能入库！");
-        s.payCounter = QStringLiteral("JHPay");
-        s.payLink = QStringLiteral("JHPayOrderNO");
         s.payMemoWord = QStringLiteral("进货入库单");
         s.payLineMemoAlways = true;
         s.returnKind = documents::kPurchaseReturn;
-        s.postsCost = true;
-        s.lastBuyPrice = true;
+        describe(s, &ReceiptSide);
         return s;
     }();
     return side;
@@ -42,8 +75,7 @@ const CheckSide& ReceiptSide()
 const CheckSide& DeliverySide()
 {
     static const CheckSide side = [] {
-        CheckSide s(QStringLiteral("TfrmCKXSOrder"));
-        s.trade = &SalesSide();
+        CheckSide s(QStringLiteral("TfrmCKXSOrder"), SalesSide());
         s.typeItems = {QStringLiteral("销售出货"), QStringLiteral("销售退回")};
         s.typeWord = QStringLiteral("出库类型");
         s.accountMessage = QStringLiteral("结款时，请选择结算帐户！");
@@ -57,13 +89,12 @@ const CheckSide& DeliverySide()
         s.returnPickList = QStringLiteral("TfrmSelectReSOrder");
         s.finishedMessage = QStringLiteral("该单引用的销售订单已完成！不能再引用！");
         s.stoppedMessage = QStringLiteral("该单引用的销售订单已终止！不能再引用！");
-        s.payCounter = QStringLiteral("XSReceive");
-        s.payLink = QStringLiteral("XSReceiveOrderNO");
         s.payMemoWord = QStringLiteral("销售出库单");
         s.payLineMemoAlways = false;
         s.returnKind = documents::kSalesReturn;
         s.belowCostCheck = true;
         s.showsCredit = true;
+        describe(s, &DeliverySide);
         return s;
     }();
     return side;

@@ -3,17 +3,17 @@
 #include <QString>
 #include <QStringList>
 
-#include "documents/state/DocumentNames.h"
+#include "documents/kind/DocumentType.h"
 #include "trade/side/TradeSide.h"
 
 namespace lumora::trade {
 
-// The facts of a purchase receipt or a sales delivery that its side decides, beside its declared
-// names (window, tables, statements, counter, pick list) and the side's own partner, amount and
-// progress columns (TradeSide). Everything else is one implementation.
-struct CheckSide : documents::DocumentNames {
+// A purchase receipt or a sales delivery: the kind (declared names, footer, totals, checks, red
+// copy, generators, postings) with the facts its side decides beside the side's own partner,
+// amount, progress, payment and cost facts (TradeSide). Everything else is one implementation.
+struct CheckSide : documents::DocumentType {
     // The kind whose window is `className`, with the names declared for it.
-    explicit CheckSide(const QString& className);
+    CheckSide(const QString& className, const TradeSide& side);
 
     const TradeSide* trade = nullptr;
 
@@ -34,19 +34,14 @@ struct CheckSide : documents::DocumentNames {
     QString finishedMessage; // the approved source is finished
     QString stoppedMessage;  // the approved source is stopped
 
-    // Settlement on approval: the generated payment's counter, the header's link to it and the
-    // memo word naming this document.
-    QString payCounter;  // JHPay / XSReceive
-    QString payLink;     // JHPayOrderNO / XSReceiveOrderNO
+    // Settlement on approval: the memo word naming this document in the generated payment.
     QString payMemoWord; // "进货入库单" / "销售出库单"
     // The generated payment's line carries the memo on both types (false: only on a return).
     bool payLineMemoAlways = true;
 
-    int returnKind = 0;        // the return postings' kind: 1 purchase, 2 sales
-    bool postsCost = false;    // the stock posting runs the cost step
-    bool lastBuyPrice = false; // a receipt stores the goods' last purchase price
+    int returnKind = 0;          // the return postings' kind: 1 purchase, 2 sales
     bool belowCostCheck = false; // a delivery refuses prices below cost unless the account set allows it
-    bool showsCredit = false;  // the window shows the client's receivable and credit
+    bool showsCredit = false;    // the window shows the client's receivable and credit
 
     bool purchase() const { return trade->purchase(); }
 };

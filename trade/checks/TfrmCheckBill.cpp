@@ -9,7 +9,6 @@
 #include <QToolButton>
 
 #include "documents/picklist/TfrmRootSelectOrder.h"
-#include "documents/state/DocumentState.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
 #include "platform/dataset/DataSetHelpers.h"
@@ -50,16 +49,9 @@ TfrmCheckBill::TfrmCheckBill(const CheckSide& side, const forms::FormContext& co
     , m_side(side)
 {
     const TradeSide& trade = *side.trade;
-    SetDocumentNames(side);
-    slstFieldNames = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), trade.amountColumn, QStringLiteral("TaxAmount"),
-                      QStringLiteral("Amount")};
-    const documents::DocumentKind kind = CheckDocumentKind(side);
-    redCopyColumns = kind.redCopy;
-    generatedBy = kind.generatedBy;
+    SetDocumentType(side);
 
-    suidbPartner = headerFields.addEdit(Translate(trade.partnerWord),
-                                        trade.purchase() ? QStringLiteral("suidbSupplier") : QStringLiteral("suidbClient"),
-                                        trade.partnerNameColumn, trade.partnerLookupTag);
+    suidbPartner = headerFields.addEdit(Translate(trade.partnerWord), trade.partnerEdit, trade.partnerNameColumn, trade.partnerLookupTag);
     suidbStoreName = headerFields.addEdit(Translate("仓库"), QStringLiteral("suidbStoreName"), QStringLiteral("StoreName"), documents::LookupTag::Store);
     suiCmbInStoreType = new QComboBox(pnlHeaderFields);
     suiCmbInStoreType->setObjectName(QStringLiteral("suiCmbInStoreType"));
@@ -219,77 +211,14 @@ void TfrmCheckBill::importSource(int type, const QString& orderNo)
     refreshCredit(false);
 }
 
-bool TfrmCheckBill::HasPayment(const QString& orderNo) const
+void TfrmCheckBill::SaveOrder(int flag, QString& error)
 {
-    return trade::HasPayment(connection(), m_side, orderNo);
-}
-
-void TfrmCheckBill::ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error)
-{
-    const CheckInvalid invalid = ValidateCheck(m_side, header, lines);
-    error = invalid.message;
-    if (error.isEmpty())
-        return;
-    ShowError(error);
-    QWidget* focus = nullptr;
-    switch (invalid.field) {
-    case CheckField::OrderDate:
-        focus = dbOrderDate;
-        break;
-    case CheckField::Partner:
-        focus = suidbPartner;
-        break;
-    case CheckField::Store:
-        focus = suidbStoreName;
-        break;
-    case CheckField::RePayType:
-        focus = suidbRePayType;
-        break;
-    case CheckField::Type:
-        focus = suiCmbInStoreType;
-        break;
-    case CheckField::Lines:
-    case CheckField::None:
-        break;
-    }
-    if (focus)
-        focus->setFocus();
-}
-
-void TfrmCheckBill::SaveOrder(int, QString& error)
-{
-    error.clear();
     const int type = CheckTypeOfItem(suiCmbInStoreType->currentIndex());
     if (type != 0 && dtsMain.isActive() && !dtsMain.isEmpty()) {
         dtsMain.edit();
         dtsMain.setValue(QStringLiteral("InOutTypeNo"), type);
     }
-    SaveOrderSteps(QStringLiteral("GoodsNo"),
-                   {{QStringLiteral("Amount"), QStringLiteral("Amount")}, {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}}, error);
-    if (error.isEmpty())
-        suiCmbInStoreType->setEnabled(false);
-}
-
-void TfrmCheckBill::DeleteOrderData(const QString& orderNo, int)
-{
-    documents::DeleteOrderRows(connection(), m_side.headerTable, m_side.lineTable, orderNo);
-}
-
-void TfrmCheckBill::CheckOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    error = CheckOrderSteps(CheckPostings(m_side, context().AccountOptions));
-    if (error.isEmpty())
-        suiCmbInStoreType->setEnabled(false);
-}
-
-void TfrmCheckBill::RedOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    error = RedOrderSteps(CheckPostings(m_side, context().AccountOptions));
-}
-
-void TfrmCheckBill::UnCheckOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    error = UnCheckOrderSteps(CheckPostings(m_side, context().AccountOptions));
+    TfrmRootOrderBill::SaveOrder(flag, error);
     if (error.isEmpty())
         suiCmbInStoreType->setEnabled(false);
 }

@@ -19,7 +19,8 @@ namespace lumora::trade {
 // The window of a purchase receipt or a sales delivery, one for both sides: the header with the
 // partner, warehouse, department, salesman, the stock-type combo and the source document with its
 // import button; the settle-now box with its settlement account; on the sales side the client's
-// receivable and credit. The rules are the plain functions of CheckService.
+// receivable and credit. The kind (CheckSide) validates, saves, deletes and posts; the rules of the
+// import are the plain functions of CheckService.
 class TfrmCheckBill : public documents::TfrmRootOrderBill {
     Q_OBJECT
 public:
@@ -46,12 +47,8 @@ public:
     QLabel* lblMaxDay = nullptr;
     QLabel* lblMaxAmount = nullptr;
 
-    void ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
+    // The type chosen in the combo is stored with the document.
     void SaveOrder(int flag, QString& error) override;
-    void DeleteOrderData(const QString& orderNo, int flag) override;
-    void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void RedOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void UnCheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     void SelectClient() override;
 
     void dtsMainAfterOpen() override;
@@ -64,7 +61,6 @@ public:
     void btClick();
     void ImportFromOrder(const QString& orderNo);
     void ImportFromReturnOrder(const QString& orderNo);
-    bool HasPayment(const QString& orderNo) const;
 
 private:
     void importSource(int type, const QString& orderNo);

@@ -1,24 +1,51 @@
 #include "trade/expenses/ExpenseKind.h"
 
+#include "trade/expenses/ExpenseService.h"
+#include "trade/side/TradeDocument.h"
+
 namespace lumora::trade {
 
-ExpenseKind::ExpenseKind(const QString& className)
-    : documents::DocumentNames(documents::DeclaredDocument(className))
+namespace {
+
+// What both sides describe alike; the postings read the finished description through `self`.
+void describe(ExpenseKind& k, const ExpenseKind& (*self)())
+{
+    const TradeSide& side = *k.side;
+    k.lineKeys = {QStringLiteral("ExpenseCode")};
+    k.footer = {QStringLiteral("ExpenseName"), QStringLiteral("Amount")};
+    k.totals = {{QStringLiteral("Amount"), QStringLiteral("Amount")}};
+    // The lines are asked for after the expense type, before the settlement account.
+    k.headerOnly = true;
+    k.checks = {documents::RequiredField(side.partnerColumn, side.partnerWord, side.partnerEdit),
+                documents::RequiredField(QStringLiteral("ExpenseType"), QStringLiteral("费用类型"), QStringLiteral("suidbExpenseType")),
+                LinesRequired(QStringLiteral("ExpenseCode")), SettleAccountRequired(QStringLiteral("结款时，请选择结算帐户！"))};
+    k.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount")};
+    k.redCopy.negatedLines = {QStringLiteral("Amount")};
+    k.redCopy.goodsColumn = QStringLiteral("ExpenseCode");
+    const documents::Postings post = [self](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
+        PostExpense(self(), context, header, lines);
+    };
+    k.postings = {post, post, post};
+}
+
+} // namespace
+
+ExpenseKind::ExpenseKind(const QString& className, const TradeSide& side)
+    : documents::DocumentType(className)
+    , side(&side)
 {
 }
 
 const ExpenseKind& PurchaseExpense()
 {
     static const ExpenseKind kind = [] {
-        ExpenseKind k(QStringLiteral("TfrmJHExpense"));
-        k.side = &PurchaseSide();
-        k.linkColumn = QStringLiteral("JHPayOrderNO");
-        k.payCounterKey = QStringLiteral("JHPay");
+        ExpenseKind k(QStringLiteral("TfrmJHExpense"), PurchaseSide());
         k.balanceSign = 1;
         k.memoWord = QStringLiteral("进货费用单");
         k.partnerAdvancedEnding = QStringLiteral("》对方垫付的<结款>方式生成");
         k.weAdvancedEnding = QStringLiteral("》我方垫付的<结款>方式生成");
         k.redMemoNamesCopy = false;
+        describe(k, &PurchaseExpense);
         return k;
     }();
     return kind;
@@ -27,15 +54,13 @@ const ExpenseKind& PurchaseExpense()
 const ExpenseKind& SalesExpense()
 {
     static const ExpenseKind kind = [] {
-        ExpenseKind k(QStringLiteral("TfrmXSExpense"));
-        k.side = &SalesSide();
-        k.linkColumn = QStringLiteral("XSReceiveOrderNO");
-        k.payCounterKey = QStringLiteral("XSReceive");
+        ExpenseKind k(QStringLiteral("TfrmXSExpense"), SalesSide());
         k.balanceSign = -1;
         k.memoWord = QStringLiteral("销售费用单");
         k.partnerAdvancedEnding = QStringLiteral("》对方垫付的<结款>方式生成");
         k.weAdvancedEnding = QStringLiteral("》我方付垫付<结款>方式生成");
         k.redMemoNamesCopy = true;
+        describe(k, &SalesExpense);
         return k;
     }();
     return kind;
@@ -56,19 +81,6 @@ ExpenseType ExpenseTypeOf(const QString& text)
 QStringList ExpenseTypeItems()
 {
     return {kPartnerAdvanced, kWeAdvanced, kOwnCost};
-}
-
-documents::DocumentKind ExpenseDocumentKind(const ExpenseKind& kind)
-{
-    documents::DocumentKind document;
-    document.traits = kind.traits;
-    document.headerTable = kind.headerTable;
-    document.lineTable = kind.lineTable;
-    document.counterKey = kind.counterKey;
-    document.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount")};
-    document.redCopy.negatedLines = {QStringLiteral("Amount")};
-    document.redCopy.goodsColumn = QStringLiteral("ExpenseCode");
-    return document;
 }
 
 } // namespace lumora::trade

@@ -3,23 +3,20 @@
 #include <QString>
 #include <QStringList>
 
-#include "documents/postings/step/DocumentStep.h"
-#include "documents/state/DocumentNames.h"
+#include "documents/kind/DocumentType.h"
 #include "trade/side/TradeSide.h"
 
 namespace lumora::trade {
 
-// The facts of the expense documents beside their trade side and their declared names (window,
-// tables, statements, counter, pick list): a purchase expense records costs of the trade with a
-// supplier, a sales expense those with a customer. One implementation serves both; what differs is
-// here.
-struct ExpenseKind : documents::DocumentNames {
+// The expense documents: a purchase expense records costs of the trade with a supplier, a sales
+// expense those with a customer. The kind (declared names, footer, totals, checks, red copy,
+// postings) with the facts of its side beside the side's own (TradeSide: the generated payment's
+// counter and link column among them). One implementation serves both; what differs is here.
+struct ExpenseKind : documents::DocumentType {
     // The kind whose window is `className`, with the names declared for it.
-    explicit ExpenseKind(const QString& className);
+    ExpenseKind(const QString& className, const TradeSide& side);
 
     const TradeSide* side = nullptr;
-    QString linkColumn;    // JHPayOrderNO / XSReceiveOrderNO: the payment or receipt generated
-    QString payCounterKey; // JHPay / XSReceive
     // +1: an expense the partner advanced raises the payable (purchase); -1: it lowers the
     // receivable (sales).
     int balanceSign = 1;
@@ -42,9 +39,5 @@ inline const QString kOwnCost = QStringLiteral("自营费用");
 ExpenseType ExpenseTypeOf(const QString& text);
 // The three types in the order of the type combo.
 QStringList ExpenseTypeItems();
-
-// The kind as the document step runs it: red copies negate Amount, PayAmount and AdjustAmount and
-// keep only the lines with an expense item.
-documents::DocumentKind ExpenseDocumentKind(const ExpenseKind& kind);
 
 } // namespace lumora::trade

@@ -3,11 +3,9 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
-
+#include "documents/service/DocumentService.h"
 #include "platform/core/Currency.h"
 #include "trade/expenses/ExpenseKind.h"
-#include "trade/payments/PaymentService.h"
 
 namespace lumora::db {
 class Connection;
@@ -17,26 +15,18 @@ class Connection;
 // datasets and the connection: what the windows and the demonstration data both use.
 namespace lumora::trade {
 
-// Settled, or partly settled: the stored expense has PayAmount or AdjustAmount other than 0.
-bool IsExpensePaid(db::Connection& connection, const ExpenseKind& kind, const QString& orderNo);
-
-// The postings of approval, un-approval and red reversal (run by the document step inside its
-// transaction), by the header's trimmed ExpenseType and CollateType, A its Amount:
+// The postings of approval, un-approval and red reversal (the kind's, run by the document step
+// inside its transaction), by the header's trimmed ExpenseType and CollateType, A its Amount:
 // - not settled at once: the partner's balance moves by A ("对方垫付" raises a payable and lowers
 //   a receivable, "我方垫付" the reverse); an un-approval is refused once a payment settled any of
 //   it;
 // - settled at once ("结款"): an approved payment or receipt of A is generated (numbered from its
-//   counter, one line naming the expense), the expense's PayAmount := A, the settlement account
-//   pays A out ("对方垫付") or takes it in ("我方垫付"); an un-approval deletes that document and
-//   moves the account back; a red reversal generates its red counterpart from the red copy and
-//   marks the original reversed;
+//   counter under the account set's options of the context, one line naming the expense), the
+//   expense's PayAmount := A, the settlement account pays A out ("对方垫付") or takes it in
+//   ("我方垫付"); an un-approval deletes that document and moves the account back; a red reversal
+//   generates its red counterpart from the red copy and marks the original reversed;
 // - "自营费用" posts nothing.
-// `options` gives the numbering of the generated documents.
-documents::Postings ExpensePostings(const ExpenseKind& kind, const TAccountOptions& options);
-
-// The checks of a save, in order: date, partner, expense type, lines with an expense item, and a
-// settlement account when settled at once.
-std::optional<DocumentRefusal> ValidateExpense(const ExpenseKind& kind, const data::DataSet& header, const data::DataSet& lines);
+void PostExpense(const ExpenseKind& kind, const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines);
 
 // An expense entered without a window (demonstration data, services).
 struct ExpenseLineInput {
@@ -56,13 +46,13 @@ struct ExpenseInput {
     QList<ExpenseLineInput> lines;
 };
 
-// Validates and stores a new expense of the kind; returns its number. A failed check throws
-// DocumentRefused with the check's message; nothing is stored on any failure.
+// Validates and stores a new expense of the kind (StoreEnteredDocument); returns its number. A
+// failed check throws DocumentRefused with the check's message; nothing is stored on any failure.
 QString CreateExpense(db::Connection& connection, const TAccountOptions& options, const QString& userName, const ExpenseKind& kind,
                       const ExpenseInput& input);
-// Approves, un-approves or red-reverses a stored expense through the document step.
+// Approves, un-approves or red-reverses a stored expense (the kind's documents::DocumentService).
 documents::StepResult RunExpenseStep(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const ExpenseKind& kind, const QString& orderNo, StepKind step);
+                                     const ExpenseKind& kind, const QString& orderNo, documents::StepKind step);
 // Creates, stores and approves an expense (demonstration data); returns its number. A refused
 // check or approval throws DocumentRefused with its text; an expense whose approval failed stays
 // stored, not approved.

@@ -2,15 +2,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "documents/state/DocumentState.h"
-#include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
 #include "platform/grid/FieldBinder.h"
-#include "trade/expenses/ExpenseService.h"
 
 namespace lumora::trade {
 
@@ -18,14 +14,11 @@ TfrmExpense::TfrmExpense(const ExpenseKind& kind, const forms::FormContext& cont
     : TfrmRootOrderBill(context, parent)
     , m_kind(kind)
 {
-    SetDocumentNames(kind);
-    slstFieldNames = {QStringLiteral("ExpenseName"), QStringLiteral("Amount")};
-    redCopyColumns = ExpenseDocumentKind(kind).redCopy;
+    SetDocumentType(kind);
     suitbRed->setVisible(true);
 
     const TradeSide& side = *kind.side;
-    suidbPartner = headerFields.lineEdit(side.purchase() ? QStringLiteral("suidbSupplier") : QStringLiteral("suidbClient"),
-                                         side.partnerNameColumn, side.partnerLookupTag);
+    suidbPartner = headerFields.lineEdit(side.partnerEdit, side.partnerNameColumn, side.partnerLookupTag);
     headerFields.add(side.partnerWord, suidbPartner, headerFields.button(QStringLiteral("btSelectPartner"), side.partnerLookupTag));
     suidbExpenseType = new QComboBox(pnlHeaderFields);
     suidbExpenseType->setObjectName(QStringLiteral("suidbExpenseType"));
@@ -48,57 +41,6 @@ TfrmExpense::TfrmExpense(const ExpenseKind& kind, const forms::FormContext& cont
     headerFields.setSpan(suidbMemo, 3);
 }
 
-void TfrmExpense::focusField(const QString& field)
-{
-    const TradeSide& side = *m_kind.side;
-    QWidget* control = nullptr;
-    if (field == side.partnerNameColumn)
-        control = suidbPartner;
-    else if (field == QLatin1String("ExpenseType"))
-        control = suidbExpenseType;
-    else if (field == QLatin1String("RePayName"))
-        control = suidbRePayType;
-    else if (field == QLatin1String("OrderDate"))
-        control = dbOrderDate;
-    if (control)
-        control->setFocus();
-}
-
-void TfrmExpense::ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error)
-{
-    error.clear();
-    if (const std::optional<DocumentRefusal> refusal = ValidateExpense(m_kind, header, lines)) {
-        error = refusal->message;
-        ShowError(error);
-        focusField(refusal->field);
-    }
-}
-
-void TfrmExpense::SaveOrder(int, QString& error)
-{
-    SaveOrderSteps(QStringLiteral("ExpenseCode"), {{QStringLiteral("Amount"), QStringLiteral("Amount")}}, error);
-}
-
-void TfrmExpense::DeleteOrderData(const QString& orderNo, int)
-{
-    documents::DeleteOrderRows(connection(), m_kind.headerTable, m_kind.lineTable, orderNo);
-}
-
-void TfrmExpense::CheckOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    error = CheckOrderSteps(ExpensePostings(m_kind, context().AccountOptions));
-}
-
-void TfrmExpense::UnCheckOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    error = UnCheckOrderSteps(ExpensePostings(m_kind, context().AccountOptions));
-}
-
-void TfrmExpense::RedOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    error = RedOrderSteps(ExpensePostings(m_kind, context().AccountOptions));
-}
-
 void TfrmExpense::bAddExecute()
 {
     TfrmRootOrderBill::bAddExecute();
@@ -112,7 +54,7 @@ void TfrmExpense::bAddExecute()
     dtsMain.edit();
     dtsMain.setValue(QStringLiteral("ExpenseType"), kPartnerAdvanced);
     dtsMain.setValue(QStringLiteral("CollateType"), 0);
-    dtsMain.setValue(m_kind.linkColumn, QString());
+    dtsMain.setValue(m_kind.side->payLinkColumn, QString());
 }
 
 void TfrmExpense::dtsMainAfterOpen()

@@ -13,8 +13,8 @@ class QToolButton;
 namespace lumora::trade {
 
 // The expense window, one for both sides: a partner, who carried the cost, the "结款" box with
-// its settlement account, and lines of expense items with amounts. Its steps call the expense
-// services; the window only binds them to its controls.
+// its settlement account, and lines of expense items with amounts. The kind (ExpenseKind)
+// validates, saves, deletes and posts; the window only binds it to its controls.
 class TfrmExpense : public documents::TfrmRootOrderBill {
     Q_OBJECT
 public:
@@ -32,20 +32,12 @@ public:
     QToolButton* btSelectRePay;
     QLineEdit* suidbMemo;
 
-    void ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void SaveOrder(int flag, QString& error) override;
-    void DeleteOrderData(const QString& orderNo, int flag) override;
-    void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void UnCheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void RedOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     // The lines carry no goods arithmetic.
     void SetCalcEvents() override {}
     void bAddExecute() override;
     void dtsMainAfterOpen() override;
 
 private:
-    void focusField(const QString& field);
-
     const ExpenseKind& m_kind;
     // Its label, edit and button follow the "结款" box.
     RePayAccount m_account;

@@ -1,17 +1,48 @@
 #include "trade/payments/PaymentKind.h"
 
+#include "trade/payments/PaymentService.h"
+
 namespace lumora::trade {
 
-PaymentKind::PaymentKind(const QString& className)
-    : documents::DocumentNames(documents::DeclaredDocument(className))
+namespace {
+
+// What both sides describe alike; the checks and the postings read the finished description
+// through `self`.
+void describe(PaymentKind& k, const PaymentKind& (*self)(), std::initializer_list<const char*> generatorTables)
+{
+    const TradeSide& side = *k.side;
+    k.lineKeys = {QStringLiteral("PayOrderNo")};
+    k.footer = {QStringLiteral("PayOrderNo"),    QStringLiteral("NeedPayAmount"), QStringLiteral("Amount"),
+                QStringLiteral("RealPayAmount"), QStringLiteral("NowCollated"),   QStringLiteral("Adjust")};
+    k.totals = {{QStringLiteral("TAdjustAmount"), QStringLiteral("Adjust")}};
+    // Only the pay types that settle documents keep lines; their check asks for them.
+    k.headerOnly = true;
+    k.checks = {documents::RequiredField(side.partnerColumn, side.partnerWord, side.partnerEdit),
+                [self](const data::DataSet& header, const data::DataSet& lines) { return CheckPaymentFigures(self(), header, lines); }};
+    k.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("TAdjustAmount")};
+    k.redCopy.negatedLines = {QStringLiteral("NowCollated"), QStringLiteral("Adjust"), QStringLiteral("Amount")};
+    k.redCopy.goodsColumn = QStringLiteral("PayOrderNo");
+    // A payment that another document generated is taken back by that document only.
+    for (const char* table : generatorTables)
+        k.generatedBy << documents::GeneratorLink{QLatin1String(table), side.payLinkColumn};
+    const documents::Postings post = [self](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
+        PostPayment(self(), context, header, lines);
+    };
+    k.postings = {post, post, post};
+}
+
+} // namespace
+
+PaymentKind::PaymentKind(const QString& className, const TradeSide& side)
+    : documents::DocumentType(className)
+    , side(&side)
 {
 }
 
 const PaymentKind& SupplierPayment()
 {
     static const PaymentKind kind = [] {
-        PaymentKind k(QStringLiteral("TfrmJHPay"));
-        k.side = &PurchaseSide();
+        PaymentKind k(QStringLiteral("TfrmJHPay"), PurchaseSide());
         k.payTypeItems = {QStringLiteral("应付款"), QStringLiteral("预付款"), QStringLiteral("预付冲应付"), QStringLiteral("应付转预付"),
                           QStringLiteral("直接付款")};
         k.pickCaption = QStringLiteral("选 单");
@@ -24,10 +55,8 @@ const PaymentKind& SupplierPayment()
         k.dialogClass = QStringLiteral("TfrmSelectPayDetail");
         k.dialogCaption = QStringLiteral("付款选择进货单");
         k.dialogDataNo = QStringLiteral("SQLSelectPayDetail");
-        k.accountSign = -1;
         k.translateLineCollateType = true;
-        for (const char* table : {"JHOrder", "JHReOrder", "CKJHCheck", "JHExpense"})
-            k.generators << documents::GeneratorLink{QLatin1String(table), QStringLiteral("JHPayOrderNO")};
+        describe(k, &SupplierPayment, {"JHOrder", "JHReOrder", "CKJHCheck", "JHExpense"});
         return k;
     }();
     return kind;
@@ -36,8 +65,7 @@ const PaymentKind& SupplierPayment()
 const PaymentKind& CustomerReceipt()
 {
     static const PaymentKind kind = [] {
-        PaymentKind k(QStringLiteral("TfrmXSPay"));
-        k.side = &SalesSide();
+        PaymentKind k(QStringLiteral("TfrmXSPay"), SalesSide());
         k.payTypeItems = {QStringLiteral("应收款"), QStringLiteral("预收款"), QStringLiteral("预收冲应收"), QStringLiteral("应收转预收"),
                           QStringLiteral("直接收款")};
         k.pickCaption = QStringLiteral("选  单");
@@ -51,10 +79,8 @@ const PaymentKind& CustomerReceipt()
         k.dialogClass = QStringLiteral("TfrmSelectReciveDetail");
         k.dialogCaption = QStringLiteral("收款选择销售单");
         k.dialogDataNo = QStringLiteral("SQLSelectReciveDetail");
-        k.accountSign = 1;
         k.translateLineCollateType = false;
-        for (const char* table : {"XSOrder", "XSReOrder", "CKXSCheck", "XSExpense"})
-            k.generators << documents::GeneratorLink{QLatin1String(table), QStringLiteral("XSReceiveOrderNO")};
+        describe(k, &CustomerReceipt, {"XSOrder", "XSReOrder", "CKXSCheck", "XSExpense"});
         return k;
     }();
     return kind;
@@ -71,20 +97,6 @@ const PayTypeRule* PayTypeRuleOf(int payType)
         {false, -1, 0, true, false, true},  // 5 direct payment
     };
     return payType >= 1 && payType <= 5 ? &rules[payType - 1] : nullptr;
-}
-
-documents::DocumentKind PaymentDocumentKind(const PaymentKind& kind)
-{
-    documents::DocumentKind document;
-    document.traits = kind.traits;
-    document.headerTable = kind.headerTable;
-    document.lineTable = kind.lineTable;
-    document.counterKey = kind.counterKey;
-    document.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("TAdjustAmount")};
-    document.redCopy.negatedLines = {QStringLiteral("NowCollated"), QStringLiteral("Adjust"), QStringLiteral("Amount")};
-    document.redCopy.goodsColumn = QStringLiteral("PayOrderNo");
-    document.generatedBy = kind.generators;
-    return document;
 }
 
 } // namespace lumora::trade

@@ -4,18 +4,19 @@
 #include <QString>
 #include <QStringList>
 
-#include "documents/postings/step/DocumentStep.h"
-#include "documents/state/DocumentNames.h"
+#include "documents/kind/DocumentType.h"
 #include "trade/side/TradeSide.h"
 
 namespace lumora::trade {
 
-// The facts of the settlement documents beside their trade side and their declared names (window,
-// tables, statements, counter, pick list): a supplier payment pays a supplier, a customer receipt
-// takes money from a customer. One implementation serves both; what differs is here.
-struct PaymentKind : documents::DocumentNames {
+// The settlement documents: a supplier payment pays a supplier, a customer receipt takes money from
+// a customer. The kind (declared names, footer, totals, checks, red copy, the documents that
+// generate payments, postings) with the facts of its side beside the side's own (TradeSide: whether
+// the settlement account pays out or receives among them). One implementation serves both; what
+// differs is here.
+struct PaymentKind : documents::DocumentType {
     // The kind whose window is `className`, with the names declared for it.
-    explicit PaymentKind(const QString& className);
+    PaymentKind(const QString& className, const TradeSide& side);
 
     const TradeSide* side = nullptr;
     QStringList payTypeItems; // pay types 1-5 in combo order
@@ -33,12 +34,8 @@ struct PaymentKind : documents::DocumentNames {
     QString dialogClass;
     QString dialogCaption;
     QString dialogDataNo;
-    // -1: the settlement account pays the money out (supplier side); +1: it receives it.
-    int accountSign = -1;
     // The lines' CollateType is shown translated.
     bool translateLineCollateType = false;
-    // The documents whose approval generates payments of this kind, with their link column.
-    QList<documents::GeneratorLink> generators;
 };
 
 const PaymentKind& SupplierPayment();
@@ -49,16 +46,11 @@ struct PayTypeRule {
     bool settlesLines = false;  // the lines add to the settled documents; lines are kept
     int balanceSign = 0;        // NeedPay / NeedRecive: -1 lowered by A, +1 raised
     int advanceSign = 0;        // AdvanceAmount
-    bool movesAccount = false;  // the settlement account moves by A (times the kind's sign)
+    bool movesAccount = false;  // the settlement account moves by A (paid out or received, as the side says)
     bool accountLessAdjust = false; // ... by A - TAdjustAmount (written-off money never moves)
     bool keepsAccount = true;   // a settlement account is stored (and required)
 };
 // The rule of a pay type; null outside 1-5.
 const PayTypeRule* PayTypeRuleOf(int payType);
-
-// The kind as the document step runs it: red copies negate Amount and TAdjustAmount and the lines'
-// NowCollated, Adjust and Amount, keeping only lines that name a document; a payment that another
-// document generated is taken back by that document only.
-documents::DocumentKind PaymentDocumentKind(const PaymentKind& kind);
 
 } // namespace lumora::trade

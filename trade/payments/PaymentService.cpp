@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "documents/postings/ledger/Ledger.h"
+#include "documents/state/DocumentMessages.h"
 #include "documents/state/DocumentState.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/metadata/ConditionBuilder.h"
@@ -10,6 +11,7 @@
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Posting.h"
+#include "trade/side/TradeDocument.h"
 
 namespace lumora::trade {
 
@@ -55,25 +57,6 @@ void setIfPresent(data::DataSet& dataSet, const QString& name, const QVariant& v
         dataSet.setValue(name, value);
 }
 
-// The lines narrowed to those that name a document for a scope; the earlier filter comes back.
-class LinesNamingDocuments {
-public:
-    explicit LinesNamingDocuments(data::DataSet& lines)
-        : m_lines(lines)
-        , m_filter(lines.filter())
-    {
-        data::SetDataSetFilter(m_lines, m_filter.isEmpty() ? QStringLiteral("PayOrderNo<>Null")
-                                                            : m_filter + QStringLiteral(" And PayOrderNo<>Null"));
-    }
-    ~LinesNamingDocuments() { data::SetDataSetFilter(m_lines, m_filter); }
-    LinesNamingDocuments(const LinesNamingDocuments&) = delete;
-    LinesNamingDocuments& operator=(const LinesNamingDocuments&) = delete;
-
-private:
-    data::DataSet& m_lines;
-    QString m_filter;
-};
-
 // The fields an outstanding document hands a payment line: line field, field of the list.
 const QList<std::pair<QString, QString>>& OutstandingFields()
 {
@@ -104,33 +87,29 @@ const QStringList& PickedLineFields()
 
 } // namespace
 
-documents::Postings PaymentPostings(const PaymentKind& kind)
+void PostPayment(const PaymentKind& kind, const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines)
 {
-    return [&kind](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
-        const PayTypeRule* rule = PayTypeRuleOf(header.value(QStringLiteral("PayType")).toInt());
-        if (!rule)
-            throw documents::DocumentRefused(kind.typeWord + QStringLiteral("不正确"));
-        // An un-approval takes back what the approval moved; a red copy posts its negated amounts.
-        const bool positive = context.kind != documents::PostingKind::UnApprove;
-        const documents::LedgerSide& ledger = *kind.side->ledger;
-        db::Connection& connection = context.connection;
-        const Currency amount = money(header, kAmount);
-        if (rule->settlesLines && lines.isActive()) {
-            LinesNamingDocuments named(lines);
-            documents::ApplyPaymentLines(ledger, connection, lines, positive);
-        }
-        const QString partner = header.value(kind.side->partnerColumn).toString();
-        if (rule->balanceSign != 0)
-            documents::UpdatePartnerAmount(ledger, connection, partner, false, (rule->balanceSign > 0) == positive, amount);
-        if (rule->advanceSign != 0)
-            documents::UpdatePartnerAmount(ledger, connection, partner, true, (rule->advanceSign > 0) == positive, amount);
-        if (rule->movesAccount) {
-            // Written-off amounts settle documents without money moving.
-            const Currency moved = rule->accountLessAdjust ? amount - money(header, QStringLiteral("TAdjustAmount")) : amount;
-            documents::UpdateAccountAmount(connection, header.value(QStringLiteral("RePayType")).toString(), (kind.accountSign > 0) == positive,
-                                           moved);
-        }
-    };
+    const PayTypeRule* rule = PayTypeRuleOf(header.value(QStringLiteral("PayType")).toInt());
+    if (!rule)
+        throw documents::DocumentRefused(kind.typeWord + QStringLiteral("不正确"));
+    // An un-approval takes back what the approval moved; a red copy posts its negated amounts.
+    const bool positive = context.kind != documents::PostingKind::UnApprove;
+    const documents::LedgerSide& ledger = *kind.side->ledger;
+    db::Connection& connection = context.connection;
+    const Currency amount = money(header, kAmount);
+    if (rule->settlesLines && lines.isActive())
+        documents::ApplyPaymentLines(ledger, connection, lines, positive);
+    const QString partner = header.value(kind.side->partnerColumn).toString();
+    if (rule->balanceSign != 0)
+        documents::UpdatePartnerAmount(ledger, connection, partner, false, (rule->balanceSign > 0) == positive, amount);
+    if (rule->advanceSign != 0)
+        documents::UpdatePartnerAmount(ledger, connection, partner, true, (rule->advanceSign > 0) == positive, amount);
+    if (rule->movesAccount) {
+        // Written-off amounts settle documents without money moving.
+        const Currency moved = rule->accountLessAdjust ? amount - money(header, QStringLiteral("TAdjustAmount")) : amount;
+        documents::UpdateAccountAmount(connection, header.value(QStringLiteral("RePayType")).toString(),
+                                       kind.side->paymentRaisesAccount == positive, moved);
+    }
 }
 
 void NormalisePayment(data::DataSet& header, data::DataSet& lines)
@@ -150,37 +129,25 @@ void NormalisePayment(data::DataSet& header, data::DataSet& lines)
     data::DeleteBlankRows(lines, kPayOrderNo);
     if (rule && !rule->settlesLines)
         data::DeleteAllRows(lines);
-    Currency adjusted;
     for (int row = 0; row < lines.recordCount(); ++row) {
         lines.setRecNo(row);
-        const Currency collated = money(lines, kNowCollated);
-        const Currency adjust = money(lines, kAdjust);
-        lines.setValue(kAmount, (collated + adjust).toDouble());
-        adjusted += adjust;
+        lines.setValue(kAmount, (money(lines, kNowCollated) + money(lines, kAdjust)).toDouble());
     }
     lines.checkBrowseMode();
     lines.first();
-    setIfPresent(header, QStringLiteral("TAdjustAmount"), adjusted.toDouble());
 }
 
-std::optional<DocumentRefusal> ValidatePayment(const PaymentKind& kind, const data::DataSet& header, const data::DataSet& lines)
+documents::DocumentValidation CheckPaymentFigures(const PaymentKind& kind, const data::DataSet& header, const data::DataSet& lines)
 {
-    const auto fieldWord = [](const QString& word) {
-        return QStringLiteral("【") + Translate(word) + QStringLiteral("】") + Translate("不能为空") + QStringLiteral("！");
-    };
-    if (!hasRow(header) || header.value(QStringLiteral("OrderDate")).isNull() || text(header, QStringLiteral("OrderDate")).isEmpty())
-        return DocumentRefusal{Translate("开单日期不能为空！"), QStringLiteral("OrderDate")};
-    if (text(header, kind.side->partnerColumn).isEmpty())
-        return DocumentRefusal{fieldWord(kind.side->partnerWord), kind.side->partnerNameColumn};
     const PayTypeRule* rule = PayTypeRuleOf(header.value(QStringLiteral("PayType")).toInt());
     if (!rule)
-        return DocumentRefusal{fieldWord(kind.typeWord), QStringLiteral("PayType")};
+        return {documents::RequiredText(kind.typeWord), QStringLiteral("suicmbPayType")};
     if (rule->keepsAccount && text(header, QStringLiteral("RePayType")).isEmpty())
-        return DocumentRefusal{fieldWord(QStringLiteral("结算帐户")), QStringLiteral("RePayName")};
+        return {documents::RequiredText(QStringLiteral("结算帐户")), QStringLiteral("suidbRePayType")};
     if (header.value(kAmount).isNull())
-        return DocumentRefusal{fieldWord(kind.amountWord), kAmount};
+        return {documents::RequiredText(kind.amountWord), QStringLiteral("suidbPayAmount")};
     if (!rule->settlesLines)
-        return std::nullopt;
+        return {};
     int named = 0;
     Currency total;
     for (int row = 0; lines.isActive() && row < lines.recordCount(); ++row) {
@@ -190,10 +157,10 @@ std::optional<DocumentRefusal> ValidatePayment(const PaymentKind& kind, const da
         total += moneyAt(lines, row, kAmount);
     }
     if (named == 0)
-        return DocumentRefusal{Translate("单据明细不能为空！"), QString()};
+        return {documents::LinesRequiredText(), QStringLiteral("dbgDetail")};
     if (total != money(header, kAmount))
-        return DocumentRefusal{Translate(kind.mismatchText), kAmount};
-    return std::nullopt;
+        return {Translate(kind.mismatchText), QStringLiteral("suidbPayAmount")};
+    return {};
 }
 
 Currency AutoAllocate(data::DataSet& lines, Currency amount)
@@ -287,7 +254,7 @@ QString CreatePayment(db::Connection& connection, const TAccountOptions& options
 {
     data::DataSet header;
     data::DataSet lines;
-    OpenDocument(connection, {kind.headerDataNo, kind.lineDataNo}, QString(), header, lines);
+    documents::OpenStoredDocument(connection, kind, QString(), header, lines);
     header.append();
     documents::SetNewDocumentState(header);
     header.setValue(QStringLiteral("OrderDate"), input.orderDate.isEmpty()
@@ -314,23 +281,23 @@ QString CreatePayment(db::Connection& connection, const TAccountOptions& options
     }
     NormalisePayment(header, lines);
     header.checkBrowseMode();
-    if (const std::optional<DocumentRefusal> refusal = ValidatePayment(kind, header, lines))
-        throw documents::DocumentRefused(refusal->message);
-    return StoreNewDocument(connection, options, kind.headerTable, kind.lineTable, kind.counterKey, header, lines);
+    const documents::SaveResult saved = StoreEnteredDocument(connection, options, kind, header, lines);
+    if (!saved.saved())
+        throw documents::DocumentRefused(saved.error);
+    return saved.orderNo;
 }
 
 documents::StepResult RunPaymentStep(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const PaymentKind& kind, const QString& orderNo, StepKind step)
+                                     const PaymentKind& kind, const QString& orderNo, documents::StepKind step)
 {
-    return RunDocumentStep(connection, options, userName, PaymentDocumentKind(kind), {kind.headerDataNo, kind.lineDataNo}, orderNo, step, PaymentPostings(kind),
-                           QStringLiteral("PayOrderNo<>Null"));
+    return documents::DocumentService(connection, options, userName, kind).Run(step, orderNo);
 }
 
 QString CreateApprovedPayment(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                               const PaymentKind& kind, const PaymentInput& input)
 {
     const QString number = CreatePayment(connection, options, userName, kind, input);
-    const documents::StepResult approved = RunPaymentStep(connection, options, userName, kind, number, StepKind::Approve);
+    const documents::StepResult approved = RunPaymentStep(connection, options, userName, kind, number, documents::StepKind::Approve);
     if (!approved)
         throw documents::DocumentRefused(approved.errorText);
     return number;

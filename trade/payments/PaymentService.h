@@ -4,11 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
+#include "documents/service/DocumentService.h"
 #include "platform/core/Currency.h"
 #include "trade/payments/PaymentKind.h"
-#include "trade/payments/TradeDocuments.h"
 
 namespace lumora::db {
 class Connection;
@@ -18,29 +16,23 @@ class Connection;
 // document's datasets and the connection: what the windows and the demonstration data both use.
 namespace lumora::trade {
 
-// The postings of approval, un-approval and red reversal (run by the document step inside its
-// transaction): by the header's PayType, the settled documents take the lines' NowCollated and
-// Adjust, the partner's balance and advance and the settlement account move by the header's
-// Amount (the account by Amount - TAdjustAmount for pay type 1). An un-approval moves everything
-// back; a red copy posts its negated amounts. Lines without PayOrderNo are passed over. A pay
-// type outside 1-5 is refused.
-documents::Postings PaymentPostings(const PaymentKind& kind);
-
-// A check that failed: the message (translated) and the header field to take the focus.
-struct DocumentRefusal {
-    QString message;
-    QString field;
-};
+// The postings of approval, un-approval and red reversal (the kind's, run by the document step
+// inside its transaction): by the header's PayType, the settled documents take the lines'
+// NowCollated and Adjust, the partner's balance and advance and the settlement account move by the
+// header's Amount (the account by Amount - TAdjustAmount for pay type 1). An un-approval moves
+// everything back; a red copy posts its negated amounts. The lines given are those that name a
+// document (the kind's line predicate). A pay type outside 1-5 is refused.
+void PostPayment(const PaymentKind& kind, const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines);
 
 // Brings an entered payment into the shape it is stored in: kinds without lines (2, 4, 5) lose
 // their lines, kinds without an account (3, 4) their RePayType, RePayName and BankNo; lines
-// without PayOrderNo are dropped, each line's Amount is NowCollated + Adjust and the header's
-// TAdjustAmount the lines' Adjust, in Currency.
+// without PayOrderNo are dropped and each line's Amount is NowCollated + Adjust, in Currency (the
+// save writes the header's TAdjustAmount, the lines' Adjust, as the kind's total).
 void NormalisePayment(data::DataSet& header, data::DataSet& lines);
 
-// The checks of a save, in order: date, partner, pay type, settlement account (not for 3 and 4),
-// amount, and for kinds 1 and 3 lines present and their Amount totalling the header's.
-std::optional<DocumentRefusal> ValidatePayment(const PaymentKind& kind, const data::DataSet& header, const data::DataSet& lines);
+// The kind's checks after the partner, first failing one: pay type, settlement account (not for 3
+// and 4), amount, and for kinds 1 and 3 lines present and their Amount totalling the header's.
+documents::DocumentValidation CheckPaymentFigures(const PaymentKind& kind, const data::DataSet& header, const data::DataSet& lines);
 
 // Spreads `amount` over the lines that name a document, in their order: a line takes its open
 // amount (NeedPayAmount - RealPayAmount) while the rest covers it (in magnitude), else the rest;
@@ -86,13 +78,13 @@ struct PaymentInput {
     QList<PaymentLineInput> lines;
 };
 
-// Validates and stores a new payment of the kind; returns its number. A failed check throws
-// DocumentRefused with the check's message; nothing is stored on any failure.
+// Validates and stores a new payment of the kind (StoreEnteredDocument); returns its number. A
+// failed check throws DocumentRefused with the check's message; nothing is stored on any failure.
 QString CreatePayment(db::Connection& connection, const TAccountOptions& options, const QString& userName, const PaymentKind& kind,
                       const PaymentInput& input);
-// Approves, un-approves or red-reverses a stored payment through the document step.
+// Approves, un-approves or red-reverses a stored payment (the kind's documents::DocumentService).
 documents::StepResult RunPaymentStep(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const PaymentKind& kind, const QString& orderNo, StepKind step);
+                                     const PaymentKind& kind, const QString& orderNo, documents::StepKind step);
 // Creates, stores and approves a payment (demonstration data); returns its number. A refused
 // check or approval throws DocumentRefused with its text; a payment whose approval failed stays
 // stored, not approved.

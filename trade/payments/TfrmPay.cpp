@@ -1,12 +1,10 @@
 #include "trade/payments/TfrmPay.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QToolButton>
 
-#include "documents/state/DocumentState.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
 #include "platform/dataset/DataSetHelpers.h"
@@ -30,20 +28,14 @@ TfrmPay::TfrmPay(const PaymentKind& kind, const forms::FormContext& context, QWi
     : TfrmRootOrderBill(context, parent)
     , m_kind(kind)
 {
-    SetDocumentNames(kind);
-    slstFieldNames = {QStringLiteral("PayOrderNo"), QStringLiteral("NeedPayAmount"), QStringLiteral("Amount"),
-                      QStringLiteral("RealPayAmount"), QStringLiteral("NowCollated"), QStringLiteral("Adjust")};
-    const documents::DocumentKind document = PaymentDocumentKind(kind);
-    redCopyColumns = document.redCopy;
-    generatedBy = document.generatedBy;
+    SetDocumentType(kind);
     suitbRed->setVisible(true);
     btBB->setText(kind.pickCaption);
     btBB->setVisible(true);
     connect(btBB, &QToolButton::clicked, this, &TfrmPay::btBBClick);
 
     const TradeSide& side = *kind.side;
-    suidbPartner = headerFields.lineEdit(side.purchase() ? QStringLiteral("suidbSupplier") : QStringLiteral("suidbClient"),
-                                         side.partnerNameColumn, side.partnerLookupTag);
+    suidbPartner = headerFields.lineEdit(side.partnerEdit, side.partnerNameColumn, side.partnerLookupTag);
     headerFields.add(side.partnerWord, suidbPartner, headerFields.button(QStringLiteral("btSelectPartner"), side.partnerLookupTag));
     suicmbPayType = new QComboBox(pnlHeaderFields);
     suicmbPayType->setObjectName(QStringLiteral("suicmbPayType"));
@@ -88,34 +80,7 @@ TfrmPay::TfrmPay(const PaymentKind& kind, const forms::FormContext& context, QWi
     });
 }
 
-void TfrmPay::focusField(const QString& field)
-{
-    QWidget* control = nullptr;
-    if (field == m_kind.side->partnerNameColumn)
-        control = suidbPartner;
-    else if (field == QLatin1String("PayType"))
-        control = suicmbPayType;
-    else if (field == QLatin1String("RePayName"))
-        control = suidbRePayType;
-    else if (field == QLatin1String("Amount"))
-        control = suidbPayAmount;
-    else if (field == QLatin1String("OrderDate"))
-        control = dbOrderDate;
-    if (control)
-        control->setFocus();
-}
-
-void TfrmPay::ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error)
-{
-    error.clear();
-    if (const std::optional<DocumentRefusal> refusal = ValidatePayment(m_kind, header, lines)) {
-        error = refusal->message;
-        ShowError(error);
-        focusField(refusal->field);
-    }
-}
-
-void TfrmPay::SaveOrder(int, QString& error)
+void TfrmPay::SaveOrder(int flag, QString& error)
 {
     error.clear();
     commitPendingInput();
@@ -127,27 +92,7 @@ void TfrmPay::SaveOrder(int, QString& error)
         data::ControlsDisabled controls(dtsDetail);
         NormalisePayment(dtsMain, dtsDetail);
     }
-    SaveOrderSteps(QStringLiteral("PayOrderNo"), {{QStringLiteral("TAdjustAmount"), QStringLiteral("Adjust")}}, error);
-}
-
-void TfrmPay::DeleteOrderData(const QString& orderNo, int)
-{
-    documents::DeleteOrderRows(connection(), m_kind.headerTable, m_kind.lineTable, orderNo);
-}
-
-void TfrmPay::CheckOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    error = CheckOrderSteps(PaymentPostings(m_kind));
-}
-
-void TfrmPay::UnCheckOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    error = UnCheckOrderSteps(PaymentPostings(m_kind));
-}
-
-void TfrmPay::RedOrder(data::DataSet&, data::DataSet&, QString& error)
-{
-    error = RedOrderSteps(PaymentPostings(m_kind));
+    TfrmRootOrderBill::SaveOrder(flag, error);
 }
 
 void TfrmPay::bAddExecute()

@@ -15,8 +15,8 @@ class TfrmSelectPayDetail;
 
 // The payment window, one for both sides: a partner, the pay type, the settlement account and
 // the amount, and for the kinds that settle documents the lines picked from the partner's
-// outstanding documents ("选 单") and filled by the automatic allocation. Its steps call the
-// payment services; the window only binds them to its controls.
+// outstanding documents ("选 单") and filled by the automatic allocation. The kind (PaymentKind)
+// validates, saves, deletes and posts; the window only binds it to its controls.
 class TfrmPay : public documents::TfrmRootOrderBill {
     Q_OBJECT
 public:
@@ -35,12 +35,9 @@ public:
     QLineEdit* suidbMemo;
     QToolButton* spbtAutoPay;
 
-    void ValidateOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
+    // The pay type chosen in the combo is stored, the entry brought into its stored shape
+    // (NormalisePayment), then the kind's save runs.
     void SaveOrder(int flag, QString& error) override;
-    void DeleteOrderData(const QString& orderNo, int flag) override;
-    void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void UnCheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
-    void RedOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     // The lines carry no goods arithmetic (NowCollated and Adjust still make Amount).
     void SetCalcEvents() override {}
     void bAddExecute() override;
@@ -56,8 +53,6 @@ public:
     void PickOutstandingDocuments(const QString& partnerNo);
 
 private:
-    void focusField(const QString& field);
-
     const PaymentKind& m_kind;
     // Kept by the pay types that settle through an account.
     RePayAccount m_account;

@@ -12,6 +12,7 @@ const TradeSide& PurchaseSide()
         s.partnerColumn = QStringLiteral("SupplierNo");
         s.partnerNameColumn = QStringLiteral("SupplierName");
         s.partnerWord = QStringLiteral("供应商");
+        s.partnerEdit = QStringLiteral("suidbSupplier");
         s.partnerLookupTag = documents::LookupTag::Supplier;
         s.amountColumn = QStringLiteral("BuyAmount");
         s.progressColumn = QStringLiteral("InStoreQty");
@@ -41,6 +42,7 @@ const TradeSide& SalesSide()
         s.partnerColumn = QStringLiteral("ClientNo");
         s.partnerNameColumn = QStringLiteral("ClientName");
         s.partnerWord = QStringLiteral("客户");
+        s.partnerEdit = QStringLiteral("suidbClient");
         s.partnerLookupTag = documents::LookupTag::Client;
         s.amountColumn = QStringLiteral("SaleAmount");
         s.progressColumn = QStringLiteral("OutStoreQty");

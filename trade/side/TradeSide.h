@@ -19,6 +19,7 @@ struct TradeSide {
     QString partnerColumn;     // SupplierNo / ClientNo
     QString partnerNameColumn; // SupplierName / ClientName: the header's display field
     QString partnerWord;       // "供应商" / "客户": the partner in messages
+    QString partnerEdit;       // suidbSupplier / suidbClient: the header's edit of the partner
     documents::LookupTag partnerLookupTag = documents::LookupTag::None; // the header lookup of the partner
 
     QString amountColumn;      // BuyAmount / SaleAmount: a line's amount before tax

@@ -24,6 +24,8 @@ protected:
     void SetUp() override
     {
         AccountDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         conn().execute(QStringLiteral(
             "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, SmallUnit, SmallUnitQty, BigUnit, BigUnitQty, "
             "BRefPrice, SRefPrice, BPriceLevel2, SPriceLevel3, CostPrice, SUBRefPrice, SUSRefPrice, BUBRefPrice, BUSRefPrice, "

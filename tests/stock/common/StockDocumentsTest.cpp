@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "documents/service/DocumentService.h"
 #include "stock/loss/CKLose.h"
@@ -258,6 +259,47 @@ TEST_P(StockRefusalTest, SaveChecksInOrder)
         EXPECT_EQ(result.control, QLatin1String(c.control));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.type().headerTable)), stored);
     }
+}
+
+// A quantity, price or amount that is not a finite number within what a money column holds exactly
+// is refused before anything is stored, naming its column as the grid captions it; a quantity of
+// 1e12 whose amounts would lose their cents among them.
+TEST_P(StockRefusalTest, FiguresOutOfRangeRefused)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        double quantity;
+        double price;
+        const char* message;
+    } cases[] = {
+        {"NaNQuantity", nan, 1, "【数量】数值超出范围！"},
+        {"InfinitePrice", 1, inf, "【成本价】数值超出范围！"},
+        {"NegativeInfiniteQuantity", -inf, 1, "【数量】数值超出范围！"},
+        {"HugeQuantity", 1e300, 1, "【数量】数值超出范围！"},
+        {"QuantityLosingCents", 1e12, 2.5, "【数量】数值超出范围！"},
+        {"AmountLosingCents", 1e10, 20, "【成本金额】数值超出范围！"},
+    };
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int stored = count(QStringLiteral("SELECT COUNT(*) FROM CKLose"));
+        const documents::SaveResult result =
+            service(CKLoseType()).Save({{QStringLiteral("StoreNo"), QStringLiteral("S1")}}, {line(QStringLiteral("G1"), c.quantity, c.price)});
+        EXPECT_EQ(result.error, QString::fromUtf8(c.message));
+        EXPECT_EQ(result.control, QStringLiteral("dbgDetail"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKLose")), stored);
+    }
+    const documents::SaveResult header =
+        service(CKMoveType()).Save({{QStringLiteral("OutStoreNo"), QStringLiteral("S1")}, {QStringLiteral("InStoreNo"), QStringLiteral("S2")},
+                                    {QStringLiteral("Amount"), nan}},
+                                   {line(QStringLiteral("G1"), 1, 1)});
+    EXPECT_TRUE(header.saved()) << "the header's totals are written from the lines: " << header.error.toStdString();
+    const documents::SaveResult within = service(CKLoseType()).Save({{QStringLiteral("StoreNo"), QStringLiteral("S1")}},
+                                                                     {line(QStringLiteral("G1"), 1e9, 0.0001)});
+    EXPECT_TRUE(within.saved()) << within.error.toStdString();
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn()))) << "nothing was posted";
 }
 
 // Numbers: typed in numbering mode 2 (a duplicate refused by the database), else from the counter,

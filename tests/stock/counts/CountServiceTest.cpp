@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+
+#include "documents/service/DocumentService.h"
 #include "documents/state/DocumentState.h"
 #include "platform/db/Connection.h"
 #include "stock/counts/CountService.h"
@@ -217,16 +220,17 @@ TEST_P(CountServiceTest, WholeCountSummedFromTwoSheetsListsMissedAndExtraGoods)
     // The extra goods has been stopped meanwhile: it is filled from its goods row all the same.
     conn().execute(QStringLiteral("UPDATE JBGoods SET StopFlag=1 WHERE GoodsNo='G11'"));
 
-    CountDocument document;
-    OpenCount(conn(), CKWholeCheckType(), orderNo, document);
-    const SheetSummary summary = SummariseCountSheets(conn(), orderNo, QStringLiteral("W1"), document.lines);
+    data::DataSet header;
+    data::DataSet lines;
+    documents::OpenStoredDocument(conn(), CKWholeCheckType(), orderNo, header, lines);
+    const SheetSummary summary = SummariseCountSheets(conn(), orderNo, QStringLiteral("W1"), lines);
     ASSERT_TRUE(summary.summed());
     EXPECT_EQ(summary.missed.size(), 8);
     EXPECT_EQ(summary.missed.first(), CheckListEntry(3, QStringLiteral("Goods G03")));
     EXPECT_EQ(summary.extra, QStringList{CheckListEntry(11, QStringLiteral("Goods G11"))});
-    ASSERT_TRUE(document.lines.locate(QStringLiteral("GoodsNo"), QStringLiteral("G11")));
-    EXPECT_EQ(document.lines.value(QStringLiteral("GoodsCode")).toString(), QStringLiteral("CG11"));
-    EXPECT_DOUBLE_EQ(document.lines.value(QStringLiteral("CKPrice")).toDouble(), 7.5);
+    ASSERT_TRUE(lines.locate(QStringLiteral("GoodsNo"), QStringLiteral("G11")));
+    EXPECT_EQ(lines.value(QStringLiteral("GoodsCode")).toString(), QStringLiteral("CG11"));
+    EXPECT_DOUBLE_EQ(lines.value(QStringLiteral("CKPrice")).toDouble(), 7.5);
 
     const documents::StepResult approved = ApproveWholeCount(conn(), options, kUser, orderNo);
     ASSERT_TRUE(approved.done) << approved.errorText.toStdString();

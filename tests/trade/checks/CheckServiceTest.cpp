@@ -137,9 +137,11 @@ TEST_P(CheckServiceTest, ReversalsRestoreEveryFigure)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(payTable), {orderNo}), 0);
         EXPECT_EQ(money(QStringLiteral("SELECT PayAmount FROM %1 WHERE OrderNo=?").arg(side.headerTable), {orderNo}),
                   QStringLiteral("0.00"));
-        EXPECT_EQ(
-            conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.payLink, side.headerTable), {orderNo}).toString(),
-            QString());
+        EXPECT_EQ(conn()
+                      .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.trade->payLinkColumn, side.headerTable),
+                              {orderNo})
+                      .toString(),
+                  QString());
 
         ASSERT_TRUE(approve(side, orderNo));
         EXPECT_TRUE(test::SameFigures(approved, test::TakeLedgerSnapshot(conn())));
@@ -183,7 +185,9 @@ TEST_P(CheckServiceTest, SettleNowGeneratesOnePaymentLine)
         const QString orderNo = save(side, byHand(side, c.type, {goodsLine(QStringLiteral("G2"), c.quantity, c.price)}, true));
         ASSERT_TRUE(approve(side, orderNo));
         const QString payNo =
-            conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.payLink, side.headerTable), {orderNo}).toString();
+            conn()
+                .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.trade->payLinkColumn, side.headerTable), {orderNo})
+                .toString();
         ASSERT_FALSE(payNo.isEmpty());
         const documents::LedgerSide& ledger = *side.trade->ledger;
         EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=? AND BillOrderNo=? AND CheckFlag=1").arg(ledger.payTable),
@@ -379,6 +383,19 @@ TEST_P(CheckServiceTest, SaveValidation)
         {"delivery account", false, [](CheckInput& i) { i.rePayType.clear(); }, QString::fromUtf8("结款时，请选择结算帐户！")},
         {"receipt type", true, [](CheckInput& i) { i.type = 0; }, QString::fromUtf8("请选择【入库类型】")},
         {"delivery type", false, [](CheckInput& i) { i.type = 3; }, QString::fromUtf8("请选择【出库类型】")},
+        // The lines are asked for before the settlement account and the type.
+        {"lines before account", true,
+         [](CheckInput& i) {
+             i.lines.clear();
+             i.rePayType.clear();
+         },
+         QString::fromUtf8("单据明细不能为空！")},
+        {"lines before type", false,
+         [](CheckInput& i) {
+             i.lines.clear();
+             i.type = 0;
+         },
+         QString::fromUtf8("单据明细不能为空！")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -406,7 +423,9 @@ TEST_P(CheckServiceTest, RedAfterThePaymentWasReversedAlone)
             ASSERT_TRUE(approve(side, orderNo));
             const documents::LedgerSide& ledger = *side.trade->ledger;
             const QString payNo =
-                conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.payLink, side.headerTable), {orderNo}).toString();
+                conn()
+                    .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.trade->payLinkColumn, side.headerTable), {orderNo})
+                    .toString();
             const Currency payment = db::moneyFromDatabase(conn().scalar(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(ledger.payTable), {payNo}));
             {
                 // What the payment's own reversal posts: the settled amount back on the balance,
@@ -422,6 +441,18 @@ TEST_P(CheckServiceTest, RedAfterThePaymentWasReversedAlone)
             EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(ledger.payTable), {red.orderNo}), 0);
         }
+}
+
+// Nobody types a number without a window: in every numbering mode, typed numbers (2) included, the
+// document is numbered from its counter.
+TEST_P(CheckServiceTest, SavedWithoutAWindowNumberedFromTheCounter)
+{
+    for (const int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        options.GetBillType = mode;
+        const QString orderNo = save(ReceiptSide(), byHand(ReceiptSide(), kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 9)}));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE OrderNo=?"), {orderNo}), 1);
+    }
 }
 
 // Create, save and approve in one call (the demonstration data's road).

@@ -26,7 +26,7 @@ protected:
                        {QStringLiteral("E2"), Currency::fromDouble(amount * 0.6), QString()}};
         return CreateExpense(conn(), options, user, kind, input);
     }
-    documents::StepResult run(const ExpenseKind& kind, const QString& number, StepKind step)
+    documents::StepResult run(const ExpenseKind& kind, const QString& number, documents::StepKind step)
     {
         return RunExpenseStep(conn(), options, user, kind, number, step);
     }
@@ -82,14 +82,14 @@ TEST_P(ExpenseTest, TypesPostAndTakeBack)
             return (Currency::fromDouble(now.toDouble()) - Currency::fromDouble(was.toDouble())).toString(4);
         };
         const auto approve = [&] {
-            const documents::StepResult approved = run(kind, number, StepKind::Approve);
+            const documents::StepResult approved = run(kind, number, documents::StepKind::Approve);
             ASSERT_TRUE(approved) << approved.errorText.toStdString();
             EXPECT_EQ(moved(balance(kind), balanceBefore), QLatin1String(c.balance));
             EXPECT_EQ(moved(account(), accountBefore), QLatin1String(c.account));
-            const QString link = conn()
-                                     .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(kind.linkColumn, kind.headerTable),
-                                             {number})
-                                     .toString();
+            const QString link =
+                conn()
+                    .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(kind.side->payLinkColumn, kind.headerTable), {number})
+                    .toString();
             if (QLatin1String(c.generated).isEmpty()) {
                 EXPECT_TRUE(link.isEmpty());
                 EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(payTable), {number}), 0);
@@ -108,13 +108,13 @@ TEST_P(ExpenseTest, TypesPostAndTakeBack)
             EXPECT_EQ(money(QStringLiteral("SELECT PayAmount FROM %1 WHERE OrderNo=?").arg(kind.headerTable), {number}), "100.0000");
         };
         approve();
-        const documents::StepResult undone = run(kind, number, StepKind::UnApprove);
+        const documents::StepResult undone = run(kind, number, documents::StepKind::UnApprove);
         ASSERT_TRUE(undone) << undone.errorText.toStdString();
         EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(payTable), {number}), 0);
 
         approve();
-        const documents::StepResult red = run(kind, number, StepKind::Red);
+        const documents::StepResult red = run(kind, number, documents::StepKind::Red);
         ASSERT_TRUE(red) << red.errorText.toStdString();
         // The reversed expense keeps what was settled on it; its red copy carries the negation.
         EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
@@ -142,18 +142,18 @@ TEST_P(ExpenseTest, Refusals)
 {
     const ExpenseKind& kind = PurchaseExpense();
     const QString open = create(kind, QStringLiteral("对方垫付"), false);
-    ASSERT_TRUE(run(kind, open, StepKind::Approve));
-    EXPECT_EQ(run(kind, open, StepKind::Approve).refusal, QStringLiteral("该单已审核，不能再次审核。"));
+    ASSERT_TRUE(run(kind, open, documents::StepKind::Approve));
+    EXPECT_EQ(run(kind, open, documents::StepKind::Approve).refusal, QStringLiteral("该单已审核，不能再次审核。"));
     PaymentInput payment;
     payment.partnerNo = QStringLiteral("S1");
     payment.rePayType = kAccount;
     payment.amount = Currency::fromDouble(30);
     payment.lines = {{open, 2, Currency::fromDouble(30), Currency()}};
     const QString paymentNo = CreatePayment(conn(), options, user, SupplierPayment(), payment);
-    ASSERT_TRUE(RunPaymentStep(conn(), options, user, SupplierPayment(), paymentNo, StepKind::Approve));
+    ASSERT_TRUE(RunPaymentStep(conn(), options, user, SupplierPayment(), paymentNo, documents::StepKind::Approve));
     EXPECT_EQ(money(QStringLiteral("SELECT PayAmount FROM JHExpense WHERE OrderNo=?"), {open}), "30.0000");
     const test::LedgerSnapshot paid = test::TakeLedgerSnapshot(conn());
-    EXPECT_EQ(run(kind, open, StepKind::UnApprove).refusal, QStringLiteral("该单已结款，不能反审核。"));
+    EXPECT_EQ(run(kind, open, documents::StepKind::UnApprove).refusal, QStringLiteral("该单已结款，不能反审核。"));
     EXPECT_TRUE(test::SameFigures(paid, test::TakeLedgerSnapshot(conn())));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHExpense WHERE OrderNo=? AND CheckFlag=1"), {open}), 1);
 
@@ -167,11 +167,11 @@ TEST_P(ExpenseTest, Refusals)
     const QString generated =
         conn().scalar(QStringLiteral("SELECT JHPayOrderNO FROM JHExpense WHERE OrderNo=?"), {settled}).toString();
     const test::LedgerSnapshot approved = test::TakeLedgerSnapshot(conn());
-    EXPECT_FALSE(RunPaymentStep(conn(), options, user, SupplierPayment(), generated, StepKind::UnApprove));
-    EXPECT_FALSE(RunPaymentStep(conn(), options, user, SupplierPayment(), generated, StepKind::Red));
+    EXPECT_FALSE(RunPaymentStep(conn(), options, user, SupplierPayment(), generated, documents::StepKind::UnApprove));
+    EXPECT_FALSE(RunPaymentStep(conn(), options, user, SupplierPayment(), generated, documents::StepKind::Red));
     EXPECT_TRUE(test::SameFigures(approved, test::TakeLedgerSnapshot(conn())));
-    ASSERT_TRUE(run(kind, settled, StepKind::Red));
-    EXPECT_EQ(run(kind, settled, StepKind::Red).refusal, QStringLiteral("该单已冲红，不能再次冲红。"));
+    ASSERT_TRUE(run(kind, settled, documents::StepKind::Red));
+    EXPECT_EQ(run(kind, settled, documents::StepKind::Red).refusal, QStringLiteral("该单已冲红，不能再次冲红。"));
 
     ExpenseInput blank;
     blank.partnerNo = QStringLiteral("S1");
@@ -190,6 +190,33 @@ TEST_P(ExpenseTest, Refusals)
         ADD_FAILURE() << "a settled expense without account was stored";
     } catch (const documents::DocumentRefused& refused) {
         EXPECT_EQ(refused.text(), QStringLiteral("结款时，请选择结算帐户！"));
+    }
+}
+
+// Nobody types a number without a window: in numbering mode 2 an expense and a payment saved by
+// their services are numbered from their counters. A settled expense without items or account is
+// refused for its lines first.
+TEST_P(ExpenseTest, SavedWithoutAWindow)
+{
+    options.GetBillType = 2;
+    const QString expense = create(PurchaseExpense(), kPartnerAdvanced, false);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHExpense WHERE OrderNo=?"), {expense}), 1);
+    PaymentInput payment;
+    payment.partnerNo = QStringLiteral("C1");
+    payment.payType = 5;
+    payment.rePayType = kAccount;
+    payment.amount = Currency::fromDouble(10);
+    const QString receipt = CreatePayment(conn(), options, user, CustomerReceipt(), payment);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XSReceive WHERE OrderNo=?"), {receipt}), 1);
+
+    ExpenseInput neither;
+    neither.partnerNo = QStringLiteral("S1");
+    neither.settleNow = true;
+    try {
+        CreateExpense(conn(), options, user, PurchaseExpense(), neither);
+        ADD_FAILURE() << "an expense without items was stored";
+    } catch (const documents::DocumentRefused& refused) {
+        EXPECT_EQ(refused.text(), QStringLiteral("单据明细不能为空！"));
     }
 }
 

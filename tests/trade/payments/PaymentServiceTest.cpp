@@ -83,7 +83,7 @@ TEST_P(PaymentTypeTest, PayTypesPostAndTakeBack)
         const QString accountBefore = money(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo=?"), {kAccount});
 
         const auto approve = [&] {
-            const documents::StepResult approved = RunPaymentStep(conn(), options, user, kind, number, StepKind::Approve);
+            const documents::StepResult approved = RunPaymentStep(conn(), options, user, kind, number, documents::StepKind::Approve);
             ASSERT_TRUE(approved) << approved.errorText.toStdString();
             const auto delta = [](const QString& after, const QString& was) {
                 return (Currency::fromDouble(after.toDouble()) - Currency::fromDouble(was.toDouble())).toString(4);
@@ -97,12 +97,12 @@ TEST_P(PaymentTypeTest, PayTypesPostAndTakeBack)
             EXPECT_EQ(money(QStringLiteral("SELECT AdjustAmount FROM %1 WHERE OrderNo=?").arg(stock), {paid}), c.storedLines ? "5.0000" : "0.0000");
         };
         approve();
-        const documents::StepResult undone = RunPaymentStep(conn(), options, user, kind, number, StepKind::UnApprove);
+        const documents::StepResult undone = RunPaymentStep(conn(), options, user, kind, number, documents::StepKind::UnApprove);
         ASSERT_TRUE(undone) << undone.errorText.toStdString();
         EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
 
         approve();
-        const documents::StepResult red = RunPaymentStep(conn(), options, user, kind, number, StepKind::Red);
+        const documents::StepResult red = RunPaymentStep(conn(), options, user, kind, number, documents::StepKind::Red);
         ASSERT_TRUE(red) << red.errorText.toStdString();
         EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=? AND RedFlag=1 AND CheckFlag=1").arg(kind.headerTable),
@@ -126,14 +126,14 @@ TEST_P(PaymentTypeTest, StateRefusals)
     const QString approvedAtOnce = CreateApprovedPayment(conn(), options, user, SupplierPayment(), input);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHPay WHERE OrderNo=? AND CheckFlag=1"), {approvedAtOnce}), 1);
     const QString number = CreatePayment(conn(), options, user, SupplierPayment(), input);
-    const auto run = [&](StepKind step) { return RunPaymentStep(conn(), options, user, SupplierPayment(), number, step); };
-    EXPECT_EQ(run(StepKind::UnApprove).refusal, QStringLiteral("该单未审核，不能反审核。"));
-    ASSERT_TRUE(run(StepKind::Approve));
-    EXPECT_EQ(run(StepKind::Approve).refusal, QStringLiteral("该单已审核，不能再次审核。"));
+    const auto run = [&](documents::StepKind step) { return RunPaymentStep(conn(), options, user, SupplierPayment(), number, step); };
+    EXPECT_EQ(run(documents::StepKind::UnApprove).refusal, QStringLiteral("该单未审核，不能反审核。"));
+    ASSERT_TRUE(run(documents::StepKind::Approve));
+    EXPECT_EQ(run(documents::StepKind::Approve).refusal, QStringLiteral("该单已审核，不能再次审核。"));
     const test::LedgerSnapshot approved = test::TakeLedgerSnapshot(conn());
-    ASSERT_TRUE(run(StepKind::Red));
-    EXPECT_EQ(run(StepKind::Red).refusal, QStringLiteral("该单已冲红，不能再次冲红。"));
-    EXPECT_EQ(run(StepKind::UnApprove).refusal, QStringLiteral("该单已冲红，不能反审核。"));
+    ASSERT_TRUE(run(documents::StepKind::Red));
+    EXPECT_EQ(run(documents::StepKind::Red).refusal, QStringLiteral("该单已冲红，不能再次冲红。"));
+    EXPECT_EQ(run(documents::StepKind::UnApprove).refusal, QStringLiteral("该单已冲红，不能反审核。"));
     EXPECT_NE(test::TakeLedgerSnapshot(conn()), approved);
 }
 

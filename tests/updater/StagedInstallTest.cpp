@@ -1,0 +1,176 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
+
+#include "tests/updater/UpdaterTestSupport.h"
+#include "updater/StagedInstall.h"
+#include "updater/UpdateError.h"
+
+using namespace lumora::updater;
+using namespace lumora::updater::test;
+
+namespace {
+
+int modeOf(const QString& path)
+{
+    struct stat st = {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return int(st.st_mode & 07777);
+}
+
+// A program folder with an old version: a program only its owner may run, a library, and a folder
+// of templates.
+class StagedInstallTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        writeFile(local(QStringLiteral("run")), "old program");
+        ASSERT_EQ(::chmod(QFile::encodeName(local(QStringLiteral("run"))).constData(), 0700), 0);
+        writeFile(local(QStringLiteral("lib/core.so")), "old library");
+        writeFile(local(QStringLiteral("Report/Order.frf")), "template");
+    }
+
+    QString local(const QString& path) const { return QDir(m_root.path()).filePath(path); }
+
+    // Stages the new version: a new program, library and help file, and a folder of its own.
+    void stageNewVersion(StagedInstall& staging, const QStringList& extraFiles = {})
+    {
+        writeFile(staging.addFile(QStringLiteral("run")), "new program");
+        staging.addFolder(QStringLiteral("lib"));
+        writeFile(staging.addFile(QStringLiteral("lib/core.so")), "new library");
+        staging.addFolder(QStringLiteral("help"));
+        staging.addFolder(QStringLiteral("help/en"));
+        writeFile(staging.addFile(QStringLiteral("help/en/index.html")), "help");
+        for (const QString& file : extraFiles)
+            writeFile(staging.addFile(file), "extra");
+    }
+
+    QTemporaryDir m_root;
+};
+
+TEST_F(StagedInstallTest, InstallsOverTheOldFilesKeepingTheirPermissions)
+{
+    {
+        StagedInstall staging(m_root.path());
+        stageNewVersion(staging);
+        const int stagedMode = modeOf(local(QStringLiteral(".TavroAuto-update/new/help/en/index.html")));
+        EXPECT_EQ(readFile(local(QStringLiteral("run"))), "old program");
+        staging.install();
+        staging.commit();
+        EXPECT_EQ(modeOf(local(QStringLiteral("help/en/index.html"))), stagedMode);
+    }
+    EXPECT_EQ(readTree(m_root.path()), (QMap<QString, QByteArray>{{QStringLiteral("run"), "new program"},
+                                                                  {QStringLiteral("lib/core.so"), "new library"},
+                                                                  {QStringLiteral("help/en/index.html"), "help"},
+                                                                  {QStringLiteral("Report/Order.frf"), "template"}}));
+    EXPECT_EQ(modeOf(local(QStringLiteral("run"))), 0700);
+    EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral(".TavroAuto-update"))));
+}
+
+// A move that fails halfway puts back every file moved before it, and removes the folders it made:
+// the old installation stays, file by file and inode by inode.
+TEST_F(StagedInstallTest, AFailureHalfwayPutsEverythingBack)
+{
+    struct Case {
+        const char* name;
+        std::function<void(StagedInstallTest&)> arrange;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"FolderWithoutWritePermission",
+         [](StagedInstallTest& t) { ASSERT_EQ(::chmod(QFile::encodeName(t.local(QStringLiteral("zz"))).constData(), 0555), 0); },
+         QStringLiteral("zz/last: Permission denied")},
+        {"FolderWhereAFileGoes", [](StagedInstallTest& t) { ASSERT_TRUE(QDir().mkpath(t.local(QStringLiteral("zz/last")))); },
+         QStringLiteral("zz/last: a folder stands where the update has a file")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(local(QStringLiteral("zz"))));
+        c.arrange(*this);
+        const QMap<QString, QByteArray> before = readTree(m_root.path());
+        const std::string paths = listPaths(m_root.path());
+        struct stat oldProgram = {};
+        ASSERT_EQ(::stat(QFile::encodeName(local(QStringLiteral("run"))).constData(), &oldProgram), 0);
+        {
+            const PermissionsBind bind;
+            StagedInstall staging(m_root.path());
+            stageNewVersion(staging, {QStringLiteral("zz/last")});
+            try {
+                staging.install();
+                ADD_FAILURE() << "installed";
+            } catch (const UpdateError& e) {
+                EXPECT_TRUE(e.text().contains(c.reason)) << e.text().toStdString();
+            }
+        }
+        EXPECT_TRUE(readTree(m_root.path()) == before);
+        EXPECT_EQ(listPaths(m_root.path()), paths);
+        struct stat program = {};
+        ASSERT_EQ(::stat(QFile::encodeName(local(QStringLiteral("run"))).constData(), &program), 0);
+        EXPECT_EQ(program.st_ino, oldProgram.st_ino);
+        EXPECT_EQ(program.st_mode, oldProgram.st_mode);
+        ::chmod(QFile::encodeName(local(QStringLiteral("zz"))).constData(), 0755);
+        ASSERT_TRUE(QDir(local(QStringLiteral("zz"))).removeRecursively());
+    }
+}
+
+// After a complete install the old version can still be put back (the settings that record the
+// version could not be written), and an update dropped without commit puts it back by itself.
+TEST_F(StagedInstallTest, AnInstallNotCommittedIsPutBack)
+{
+    const QMap<QString, QByteArray> before = readTree(m_root.path());
+    const std::string paths = listPaths(m_root.path());
+    for (const bool explicitly : {true, false}) {
+        SCOPED_TRACE(explicitly ? "rollBack" : "dropped");
+        {
+            StagedInstall staging(m_root.path());
+            stageNewVersion(staging);
+            staging.install();
+            EXPECT_EQ(readFile(local(QStringLiteral("run"))), "new program");
+            if (explicitly)
+                staging.rollBack();
+        }
+        EXPECT_TRUE(readTree(m_root.path()) == before);
+        EXPECT_EQ(listPaths(m_root.path()), paths);
+        EXPECT_EQ(modeOf(local(QStringLiteral("run"))), 0700);
+    }
+}
+
+// An update killed on its way leaves its staging folder; the next one starts from an empty one. A
+// link in its place goes without the folder it leads to.
+TEST_F(StagedInstallTest, WhatAnInterruptedUpdateLeftIsRemoved)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    writeFile(QDir(elsewhere.path()).filePath(QStringLiteral("new/keep.txt")), "not ours");
+    const std::function<void()> leftOvers[] = {
+        [&] {
+            writeFile(local(QStringLiteral(".TavroAuto-update/new/run")), "half a program");
+            writeFile(local(QStringLiteral(".TavroAuto-update/new/stale.so")), "stale");
+        },
+        [&] { ASSERT_TRUE(QFile::link(elsewhere.path(), local(QStringLiteral(".TavroAuto-update")))); },
+    };
+    for (const auto& leave : leftOvers) {
+        leave();
+        {
+            StagedInstall staging(m_root.path());
+            stageNewVersion(staging);
+            staging.install();
+            staging.commit();
+        }
+        EXPECT_EQ(readFile(local(QStringLiteral("run"))), "new program");
+        EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("stale.so"))));
+        EXPECT_FALSE(QFileInfo(local(QStringLiteral(".TavroAuto-update"))).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral(".TavroAuto-update"))));
+    }
+    EXPECT_EQ(readFile(QDir(elsewhere.path()).filePath(QStringLiteral("new/keep.txt"))), "not ours");
+}
+
+} // namespace

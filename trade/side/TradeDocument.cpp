@@ -1,0 +1,67 @@
+#include "trade/side/TradeDocument.h"
+
+#include "documents/state/DocumentMessages.h"
+#include "platform/core/Currency.h"
+#include "platform/db/Connection.h"
+
+namespace lumora::trade {
+
+namespace {
+
+QString text(const data::DataSet& header, const QString& name)
+{
+    const data::Field* field = header.findField(name);
+    return field && !header.isEmpty() ? field->asString().trimmed() : QString();
+}
+
+} // namespace
+
+documents::DocumentCheck LinesRequired(const QString& column)
+{
+    return [column](const data::DataSet&, const data::DataSet& lines) -> documents::DocumentValidation {
+        const int index = lines.isActive() ? lines.fieldIndex(column) : -1;
+        for (int row = 0; index >= 0 && row < lines.recordCount(); ++row) {
+            if (!lines.valueAt(row, index).toString().isEmpty())
+                return {};
+        }
+        return {documents::LinesRequiredText(), QStringLiteral("dbgDetail")};
+    };
+}
+
+documents::DocumentCheck SettleAccountRequired(const QString& message)
+{
+    return documents::HeaderCheck(QStringLiteral("suidbRePayType"), [message](const data::DataSet& header) -> QStringList {
+        const data::Field* collate = header.findField(QStringLiteral("CollateType"));
+        if (collate && !header.isEmpty() && collate->value().toInt() == 1 && text(header, QStringLiteral("RePayType")).isEmpty())
+            return {message};
+        return {};
+    });
+}
+
+bool HasSettlement(db::Connection& connection, const QString& headerTable, const QString& orderNo)
+{
+    db::Dialect::requireSafeIdentifier(headerTable);
+    return connection
+        .scalar(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo=? AND (COALESCE(PayAmount,0)<>0 OR COALESCE(AdjustAmount,0)<>0)")
+                    .arg(headerTable),
+                {orderNo})
+        .isValid();
+}
+
+documents::SaveResult StoreEnteredDocument(db::Connection& connection, const TAccountOptions& options, const documents::DocumentType& type,
+                                           data::DataSet& header, data::DataSet& lines)
+{
+    header.edit();
+    for (const documents::HeaderTotal& total : type.totals)
+        header.setValue(total.headerField, Currency::fromDouble(lines.sum(total.lineField)).toDouble());
+    header.post();
+    const documents::DocumentValidation validation = documents::ValidateDocument(type, header, lines);
+    if (validation.failed())
+        return {QString(), validation.message, validation.control};
+    TAccountOptions numbering = options;
+    if (numbering.GetBillType == 2)
+        numbering.GetBillType = 1;
+    return documents::StoreDocument(connection, numbering, type, header, lines, true, {});
+}
+
+} // namespace lumora::trade

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include "documents/kind/DocumentType.h"
+#include "documents/service/DocumentService.h"
+#include "framework/session/LoginContext.h"
+#include "platform/dataset/DataSet.h"
+
+namespace lumora::db {
+class Connection;
+}
+
+// What the descriptions and services of the receipts, deliveries, expenses and payments share.
+namespace lumora::trade {
+
+// The check that some line has `column` filled ("单据明细不能为空！", focus on the lines), for a
+// kind that asks for its lines among its header's checks rather than after them (headerOnly).
+documents::DocumentCheck LinesRequired(const QString& column);
+
+// The check of a document settled at once (CollateType 1) without its settlement account:
+// `message`, focus on the account's edit.
+documents::DocumentCheck SettleAccountRequired(const QString& message);
+
+// A stored document that a payment document has paid or written off part of (PayAmount or
+// AdjustAmount other than 0).
+bool HasSettlement(db::Connection& connection, const QString& headerTable, const QString& orderNo);
+
+// Stores a new document entered without a window into `header` (one row) and `lines`, as its
+// window's save does: the kind's totals written, the document validated and stored through
+// documents::StoreDocument, numbered from the kind's counter whatever the numbering mode (nobody
+// types a number here). Returns the number or the refusal; a database failure throws with
+// nothing stored.
+documents::SaveResult StoreEnteredDocument(db::Connection& connection, const TAccountOptions& options, const documents::DocumentType& type,
+                                           data::DataSet& header, data::DataSet& lines);
+
+} // namespace lumora::trade
