@@ -85,7 +85,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("岚拓商务管理软件"));
 
     lumora::shell::TStartup startup(lumora::RuntimePaths::fromEnvironment());
-    QApplication::setApplicationDisplayName(startup.context().strProductCaption);
     const bool automatic = autoLogin();
     startup.setWizardRunner(automatic ? lumora::shell::AdministratorAutoLogin(lumora::shell::RunUseAccountWizard)
                                       : lumora::shell::WizardRunner(lumora::shell::RunUseAccountWizard));

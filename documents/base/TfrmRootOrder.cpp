@@ -16,6 +16,7 @@
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/SaveError.h"
+#include "framework/forms/TextFit.h"
 #include "framework/keys/Keys.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
@@ -319,6 +320,9 @@ void TfrmRootOrder::buildForm()
     dsMain->bind(dbCheckDate, QStringLiteral("CheckDate"));
     for (QWidget* fixed : std::initializer_list<QWidget*>{suidbOperator, suidbCheckMan, dbCheckDate})
         dsMain->setControlReadOnly(fixed, true);
+    // The stamped names cannot be scrolled: they are shown whole.
+    forms::WidenToText(suidbOperator);
+    forms::WidenToText(suidbCheckMan);
     dsMain->setReadOnly(true);
 
     // The document menu of the header, with the keys of the actions.

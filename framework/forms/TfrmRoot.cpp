@@ -58,6 +58,19 @@ void applyRowNumberTitle(grid::DataGridView* grid)
     grid->setRowNumberTitle(Translate("序号"));
 }
 
+// Whether the control is one of the form's own: no other window (a dialog the form opened, the
+// pop-up list of a combo box or the calendar of a date edit) and no other form lies between them.
+bool isOwnControl(const TfrmRoot* form, const QWidget* control)
+{
+    for (const QWidget* w = control; w; w = w->parentWidget()) {
+        if (w == form)
+            return true;
+        if (w->isWindow() || qobject_cast<const TfrmRoot*>(w))
+            return false;
+    }
+    return false;
+}
+
 // The item view whose open cell editor holds the focus, else null.
 QAbstractItemView* editedView(QWidget* focused)
 {
@@ -332,9 +345,9 @@ bool TfrmRoot::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     // The form sees a key before its controls do, once: when it reaches the focused control of
     // this form (or the form itself while none of its controls has the focus), not again while it
-    // travels up to the parents.
+    // travels up to the parents. Windows it opened keep their own keys.
     QWidget* focus = QApplication::focusWidget();
-    QWidget* first = focus && owningForm(focus) == this ? focus : this;
+    QWidget* first = focus && isOwnControl(this, focus) ? focus : this;
     if (watched != first)
         return QDialog::eventFilter(watched, event);
     return FormKeyDown(first, static_cast<QKeyEvent*>(event));
@@ -414,7 +427,7 @@ bool TfrmRoot::FormKeyDown(QWidget* focused, QKeyEvent* key)
             // A bound combo box steps through its items.
             if (isBoundControl(combo))
                 return false;
-        } else if (qobject_cast<QAbstractItemView*>(control) || qobject_cast<QAbstractSpinBox*>(control)) {
+        } else if (qobject_cast<QAbstractItemView*>(control)) {
             return false;
         }
         UpKey = up;

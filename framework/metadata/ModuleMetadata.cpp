@@ -98,6 +98,8 @@ QList<ModuleColumn> ModuleGridColumns(data::DataSet& fields)
         column.columnSpec.fieldName = textOf(fields, "SqFieldName");
         column.columnSpec.caption = Translate(textOf(fields, "CClientName"));
         int width = integerOf(fields, "ClientWidth");
+        // A client width other than the design width is the operator's (column dialog, saved layout).
+        column.columnSpec.widthSaved = width >= 1 && width != integerOf(fields, "FieldWidth");
         if (width < 1)
             width = 90;
         const QString& caption = column.columnSpec.caption;

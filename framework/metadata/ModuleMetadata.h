@@ -34,8 +34,9 @@ struct ModuleColumn {
 };
 
 // The grid columns of a data number from its client values: caption translated, width ClientWidth
-// (90 below 1, widened to 6 pixels per character of the part after the first "|" of the caption),
-// read-only ReadFlag, visibility ClientVisibleFlag. Empty (after OpenModuleFields' message) when the
+// (90 below 1, widened to 6 pixels per character of the part after the first "|" of the caption;
+// saved when it differs from the design width FieldWidth), read-only ReadFlag, visibility
+// ClientVisibleFlag. Empty (after OpenModuleFields' message) when the
 // module has no rows.
 QList<ModuleColumn> ModuleGridColumns(db::Connection& connection, const QString& dataNo);
 // The same from rows already open.

@@ -2,6 +2,8 @@
 
 #include "framework/dbhelpers/DbHelpers.h"
 
+#include <utility>
+
 namespace lumora::masterdata {
 
 namespace {
@@ -14,10 +16,20 @@ bool codeUsedByOther(db::Connection& connection, const CategoryTable& table, con
         .isValid();
 }
 
+// The table's memo column with the value to store, when it has one.
+QList<std::pair<QString, QVariant>> memoColumn(const CategoryTable& table, const QString& memo)
+{
+    if (table.memoField.isEmpty())
+        return {};
+    db::Dialect::requireSafeIdentifier(table.memoField);
+    return {{table.memoField, memo.isEmpty() ? QVariant() : QVariant(memo)}};
+}
+
 } // namespace
 
 CategorySave InsertCategory(db::Connection& connection, const TAccountOptions& options, const CategoryTable& table,
-                            const QString& parentKey, const QString& parentAutoCode, const QString& code, const QString& name)
+                            const QString& parentKey, const QString& parentAutoCode, const QString& code, const QString& name,
+                            const QString& memo)
 {
     CategorySave save;
     if (options.OrgDptNo.isEmpty()) {
@@ -35,10 +47,16 @@ CategorySave InsertCategory(db::Connection& connection, const TAccountOptions& o
         return save;
     }
     const QString autoCode = ChildAutoCode(parentAutoCode, key);
+    QStringList columns{table.keyField, table.parentField, table.codeField, table.nameField, QStringLiteral("AutoCode")};
+    QVariantList values{key, parentKey.isEmpty() ? QStringLiteral("0") : parentKey, trimmedCode, name.trimmed(), autoCode};
+    for (const auto& [column, value] : memoColumn(table, memo)) {
+        columns << column;
+        values << value;
+    }
+    const QString placeholders = QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
     try {
-        connection.execute(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, AutoCode) VALUES (?, ?, ?, ?, ?)")
-                               .arg(table.table, table.keyField, table.parentField, table.codeField, table.nameField),
-                           {key, parentKey.isEmpty() ? QStringLiteral("0") : parentKey, trimmedCode, name.trimmed(), autoCode});
+        connection.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table.table, columns.join(QStringLiteral(", ")), placeholders),
+                           values);
     } catch (const db::DbException& e) {
         // Another workstation saved the same code since it was checked.
         if (e.kind() != db::DbErrorKind::UniqueViolation)
@@ -52,7 +70,7 @@ CategorySave InsertCategory(db::Connection& connection, const TAccountOptions& o
 }
 
 CategorySave UpdateCategory(db::Connection& connection, const CategoryTable& table, const QString& key, const QString& code,
-                            const QString& name)
+                            const QString& name, const QString& memo)
 {
     CategorySave save;
     const QString trimmedCode = code.trimmed();
@@ -60,9 +78,15 @@ CategorySave UpdateCategory(db::Connection& connection, const CategoryTable& tab
         save.result = CategorySaveResult::CodeUsed;
         return save;
     }
+    QString assignments = QStringLiteral("%1 = ?, %2 = ?").arg(table.codeField, table.nameField);
+    QVariantList values{trimmedCode, name.trimmed()};
+    for (const auto& [column, value] : memoColumn(table, memo)) {
+        assignments += QStringLiteral(", %1 = ?").arg(column);
+        values << value;
+    }
+    values << key;
     try {
-        connection.execute(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?").arg(table.table, table.codeField, table.nameField, table.keyField),
-                           {trimmedCode, name.trimmed(), key});
+        connection.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table.table, assignments, table.keyField), values);
     } catch (const db::DbException& e) {
         if (e.kind() != db::DbErrorKind::UniqueViolation)
             throw;

@@ -25,12 +25,13 @@ struct CategorySave {
 
 // Inserts a category below `parentKey` ("0" at the top) whose path code is `parentAutoCode`
 // (empty at the top): key from the organisation's serials, path code = parent's + key. The code
-// and name are stored trimmed.
+// and name are stored trimmed; the memo as typed (Null when empty), in tables that have one.
 CategorySave InsertCategory(db::Connection& connection, const TAccountOptions& options, const CategoryTable& table,
-                            const QString& parentKey, const QString& parentAutoCode, const QString& code, const QString& name);
-// Changes code and name of a category; key, parent and path code stay.
+                            const QString& parentKey, const QString& parentAutoCode, const QString& code, const QString& name,
+                            const QString& memo = {});
+// Changes code, name and memo of a category; key, parent and path code stay.
 CategorySave UpdateCategory(db::Connection& connection, const CategoryTable& table, const QString& key, const QString& code,
-                            const QString& name);
+                            const QString& name, const QString& memo = {});
 
 // Whether any category of the table names this one as its parent.
 bool HasSubcategories(db::Connection& connection, const CategoryTable& table, const QString& key);

@@ -50,6 +50,7 @@ std::vector<CategoryTable> declarations()
                              "frmAccountObjEdit", "会计科目编辑"));
     tables.back().translateSubjects = true;
     tables.back().hasSysFlag = true;
+    tables.back().memoField = QStringLiteral("Memo");
     return tables;
 }
 

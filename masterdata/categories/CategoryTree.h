@@ -38,6 +38,7 @@ struct CategoryTable {
     bool translateItemKinds = false; // captions shown as translated income/expense kind names
     bool translateSubjects = false;  // captions shown as translated names of the supplied subjects
     bool hasSysFlag = false;         // rows supplied with the account set carry SysFlag 1
+    QString memoField;               // a memo the edit dialog shows too (empty: none)
 };
 
 const CategoryTable& GoodsTypeTable();    // JBGoodsType

@@ -5,12 +5,14 @@
 #include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "framework/export/ExportSource.h"
 #include "framework/export/ExportToExcel.h"
+#include "framework/forms/NamedWidgets.h"
 #include "framework/keys/Keys.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
@@ -89,6 +91,16 @@ TfrmTypeEdit::TfrmTypeEdit(const forms::FormContext& context, const CategoryTabl
     buttons->addWidget(suibtQuit);
     layout->addLayout(codeRow);
     layout->addLayout(nameRow);
+    if (!table.memoField.isEmpty()) {
+        auto* memoLabel = new QLabel(QStringLiteral("备注"), this);
+        memoLabel->setObjectName(QStringLiteral("lblMemo"));
+        suidbMemo = forms::NamedMemo(this, "suidbMemo");
+        suidbMemo->setFixedHeight(suidbMemo->fontMetrics().lineSpacing() * 4 + 2 * suidbMemo->frameWidth() + 8);
+        auto* memoRow = new QHBoxLayout;
+        memoRow->addWidget(memoLabel, 0, Qt::AlignTop);
+        memoRow->addWidget(suidbMemo);
+        layout->addLayout(memoRow);
+    }
     layout->addLayout(buttons);
 
     connect(suibtSave, &QPushButton::clicked, this, &TfrmTypeEdit::suibtSaveClick);
@@ -117,6 +129,8 @@ void TfrmTypeEdit::OpenDialog()
     dtsDialog.first();
     suidbCode->setText(dtsDialog.isEmpty() ? QString() : dtsDialog.value(table.codeField).toString());
     suidnName->setText(dtsDialog.isEmpty() ? QString() : dtsDialog.value(table.nameField).toString());
+    if (suidbMemo)
+        suidbMemo->setPlainText(dtsDialog.isEmpty() ? QString() : dtsDialog.value(table.memoField).toString());
     strName.clear();
     strSavedKey.clear();
     strSavedAutoCode.clear();
@@ -148,10 +162,11 @@ void TfrmTypeEdit::suibtSaveClick()
         return;
     }
     const QString code = suidbCode->text().trimmed();
+    const QString memo = suidbMemo ? suidbMemo->toPlainText() : QString();
     const bool isNew = !dtsDialog.isActive() || dtsDialog.isEmpty();
     const CategorySave save =
-        isNew ? InsertCategory(connection(), context().AccountOptions, table, intPIDValue, strPAutoValue, code, suidnName->text())
-              : UpdateCategory(connection(), table, dtsDialog.value(table.keyField).toString(), code, suidnName->text());
+        isNew ? InsertCategory(connection(), context().AccountOptions, table, intPIDValue, strPAutoValue, code, suidnName->text(), memo)
+              : UpdateCategory(connection(), table, dtsDialog.value(table.keyField).toString(), code, suidnName->text(), memo);
     switch (save.result) {
     case CategorySaveResult::Saved:
         break;

@@ -12,14 +12,15 @@
 #include "platform/dataset/DataSet.h"
 
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace lumora::masterdata {
 
-// The edit dialog of a category: code and name of a new category below a given parent, or of an
-// existing one (its key, parent and path code stay).
+// The edit dialog of a category: code and name (and the memo of a table that has one) of a new
+// category below a given parent, or of an existing one (its key, parent and path code stay).
 class TfrmTypeEdit : public forms::TfrmRootDialog {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
 
     QLineEdit* suidbCode;
     QLineEdit* suidnName;
+    // The memo, in tables that have one (accounting subjects); null otherwise.
+    QPlainTextEdit* suidbMemo = nullptr;
     QPushButton* suibtSave;
     QPushButton* suibtQuit;
     // The category edited; empty for a new one.

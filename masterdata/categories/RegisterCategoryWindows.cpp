@@ -18,9 +18,6 @@ std::optional<windows::PickedValue> PickCategory(const QString& className, const
 void RegisterCategoryWindows(windows::WindowRegistry& registry, const windows::SessionServices& services)
 {
     for (const CategoryTable& table : CategoryTables()) {
-        // The subjects' menu item is hidden: their window opens where the accounts need it.
-        if (&table == &AccountObjTable())
-            continue;
         const QString className = table.windowClass;
         registry.registerWindow(className, [&services, className](QWidget* owner, const windows::WindowRequest&) -> QWidget* {
             TfrmTypeBase* window = CreateCategoryWindow(className, services.formContext(), false, owner);

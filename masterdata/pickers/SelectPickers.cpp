@@ -22,6 +22,7 @@ SelectDeclaration Declare(const char* className, const char* caption, const char
     d.nameField = QLatin1String(name);
     d.rightModuleNo = QLatin1String(rightModule);
     d.tree = tree;
+    d.treeRootCaption = tree ? tree->rootCaption : QString();
     d.dialogClass = QLatin1String(dialog);
     return d;
 }
@@ -35,8 +36,10 @@ QList<SelectDeclaration> MakeDeclarations()
                                       "frmGoodsInfo", &GoodsTypeTable(), "TfrmGoodsEdit");
     goods.treeByAutoCode = true;
     all << goods;
-    all << Declare("TfrmSelectEmployee", "选择员工", "SQLSelectEmployee", "JBEmployee", "EmployeeNo", "EmployeeCode", "EmployeeName",
-                   "frmEmployeeInfo", &DepartmentTable(), "TfrmEmployeeEdit");
+    SelectDeclaration employee = Declare("TfrmSelectEmployee", "选择员工", "SQLSelectEmployee", "JBEmployee", "EmployeeNo", "EmployeeCode",
+                                         "EmployeeName", "frmEmployeeInfo", &DepartmentTable(), "TfrmEmployeeEdit");
+    employee.treeRootCaption = QString::fromUtf8("部门类别");
+    all << employee;
     SelectDeclaration client = Declare("TfrmSelectClient", "选择客户", "SQLSelectClient", "JBClient", "ClientNo", "ClientCode",
                                        "ClientName", "frmClientInfo", &ClientTypeTable(), "TfrmClientEdit");
     client.editHidden = true;
@@ -51,8 +54,10 @@ QList<SelectDeclaration> MakeDeclarations()
     all << rePay;
     all << Declare("TfrmSelectStore", "选择仓库", "SQLStore", "JBStore", "StoreNo", "StoreCode", "StoreName", "frmStoreInfo", nullptr,
                    "TfrmStoreEdit");
-    all << Declare("TfrmSelectExpense", "选择费用/收入项目", "SQLSelectExpense", "JBExpense", "ExpenseNo", "ExpenseCode", "ExpenseName",
-                   "frmExpenseInfo", &ExpenseTypeTable(), "TfrmExepenseEdit");
+    SelectDeclaration expense = Declare("TfrmSelectExpense", "选择费用/收入项目", "SQLSelectExpense", "JBExpense", "ExpenseNo", "ExpenseCode",
+                                        "ExpenseName", "frmExpenseInfo", &ExpenseTypeTable(), "TfrmExepenseEdit");
+    expense.treeRootCaption = QString::fromUtf8("项目类别");
+    all << expense;
     return all;
 }
 

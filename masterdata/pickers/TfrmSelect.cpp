@@ -186,7 +186,7 @@ void TfrmSelect::IniForm()
 
     if (m_declaration.tree) {
         suiTreeSelect->clear();
-        auto* root = new QTreeWidgetItem(suiTreeSelect, {m_declaration.tree->rootCaption});
+        auto* root = new QTreeWidgetItem(suiTreeSelect, {m_declaration.treeRootCaption});
         if (m_declaration.treeByAutoCode)
             FillTypeTreeByAutoCode(connection(), *m_declaration.tree, suiTreeSelect);
         else

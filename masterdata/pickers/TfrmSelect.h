@@ -33,6 +33,7 @@ struct SelectDeclaration {
     QString nameField;
     QString rightModuleNo; // empty: adding and editing do nothing
     const CategoryTable* tree = nullptr; // none: the tree panel is hidden
+    QString treeRootCaption;             // the caption of the tree's root node
     bool treeByAutoCode = false;         // one pass in AutoCode order instead of the recursive fill
     QString dialogClass;                 // the edit dialog's class in the edit-dialog registry
     bool editHidden = false;

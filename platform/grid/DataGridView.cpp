@@ -10,6 +10,8 @@
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace lumora::grid {
 
 // The grid's item delegate; it knows the open editor, whether the operator changed its value, and
@@ -194,8 +196,10 @@ void DataGridView::applyColumnLayout()
         return;
     const auto& columns = m_model->columns();
     for (int i = 0; i < columns.size(); ++i) {
-        setColumnWidth(i, columns[i].width > 0 ? columns[i].width : 90);
         setColumnHidden(i, !columns[i].visible);
+        const int width = columns[i].width > 0 ? columns[i].width : 90;
+        // Widths are chosen for the Chinese titles: a longer title (English) widens its column.
+        setColumnWidth(i, columns[i].widthSaved ? width : std::max(width, horizontalHeader()->sectionSizeHint(i)));
     }
     setFrozenColumns(m_frozenCount);
 }

@@ -30,7 +30,8 @@ public:
     // the editor; true when a value was written. Nothing happens while the editor's own write runs.
     bool commitEditor();
     DataSetModel* dataSetModel() const { return m_model; }
-    // Re-reads widths and visibility from the column descriptions.
+    // Re-reads widths and visibility from the column descriptions; a column whose width the operator
+    // did not save is at least as wide as its title.
     void applyColumnLayout();
 
     void setFrozenColumns(int count);

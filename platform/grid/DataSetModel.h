@@ -20,6 +20,8 @@ struct ColumnSpec {
     QString displayFormat; // empty: the field's own format
     FooterKind footer = FooterKind::None;
     bool readOnly = false;
+    // The operator set the width (a saved layout): it is kept even where the title needs more.
+    bool widthSaved = false;
 };
 
 // A table model over the visible rows of a dataset: one column per column description (hidden

@@ -313,8 +313,11 @@ void TfrmMain::setTabbed(bool tabbed)
     m_splitButton->setVisible(tabbed);
     if (tabbed)
         if (auto* tabs = m_workArea->findChild<QTabBar*>()) {
-            tabs->setStyleSheet(QStringLiteral("QTabBar::tab { width: 100px; }"));
-            tabs->setElideMode(Qt::ElideRight);
+            // At least 100 pixels, and as wide as the caption: English captions that begin alike
+            // ("Purchase ...") stay apart; many tabs scroll.
+            tabs->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 100px; }"));
+            tabs->setElideMode(Qt::ElideNone);
+            tabs->setUsesScrollButtons(true);
             tabs->setExpanding(false);
             tabs->installEventFilter(this);
         }

@@ -275,6 +275,12 @@ void TStartup::EnsureDefaultOrgan()
     options.OrgDptNo = code;
 }
 
+void TStartup::setLanguage(int language)
+{
+    SetSessionLanguage(language);
+    QApplication::setApplicationDisplayName(Translate(m_context.strProductCaption));
+}
+
 bool TStartup::IniMain()
 {
     const QString server = iniServerName();
@@ -284,7 +290,7 @@ bool TStartup::IniMain()
     const int language = IniReadString(m_paths.configIniPath(), QStringLiteral("Language"), QStringLiteral("LanguageFlag"))
                              .trimmed()
                              .toInt(&ok);
-    SetSessionLanguage(ok && language == LanguageEnglish ? LanguageEnglish : LanguageChinese);
+    setLanguage(ok && language == LanguageEnglish ? LanguageEnglish : LanguageChinese);
     m_context.blnWindowsXP = GetWindowsVersionName() == QLatin1String("Windows Xp");
     m_paths.ensureWritableFolders();
 

@@ -59,6 +59,9 @@ public:
 
     // The start-up sequence; false means that the program ends.
     bool IniMain();
+    // The session language, and the program's name in it, which the platform adds to every
+    // window title.
+    void setLanguage(int language);
 
     // The ConfigServer.ini login: [SysSet] servername, adm and the unscrambled admpsw.
     QString iniServerName() const;

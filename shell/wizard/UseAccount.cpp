@@ -459,7 +459,7 @@ void TfrmUseAccount::IniOperator()
 
 void TfrmUseAccount::suiRadioGroupLanguageClick(int language)
 {
-    SetSessionLanguage(language);
+    m_startup.setLanguage(language);
     IniWriteString(m_startup.paths().configIniPath(), QStringLiteral("Language"), QStringLiteral("LanguageFlag"),
                    QString::number(language));
 }

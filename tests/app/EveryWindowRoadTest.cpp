@@ -32,12 +32,13 @@ struct Visit {
     QString menuItem;
     QString shownForm; // the object name of the window that came up; empty when none did
     QStringList chinese;
+    QStringList cut; // grid titles, dates and stamped names shown narrower than they are
     bool closed = true;
 };
 
 // Every registered window opens from its menu item and closes again, on a Chinese and on an
-// English screen, with the administrator of a fresh account set logged in. Windows join by being
-// registered.
+// English screen, with the administrator of a fresh account set logged in, and shows its texts in
+// the screen's language and whole. Windows join by being registered.
 class EveryWindowRoad : public test::StartupFixture {
 protected:
     // Logs the administrator in on the demonstration account set (renamed for the English screen:
@@ -61,6 +62,7 @@ protected:
             QApplication::processEvents();
             v.shownForm = window.objectName();
             v.chinese = test::VisibleChineseTexts(window);
+            v.cut = test::CutTexts(window, {QStringLiteral("suidbOperator"), QStringLiteral("suidbCheckMan")});
         };
         if (item.rule == OpenRule::Modal) {
             QTimer::singleShot(0, [&] {
@@ -163,6 +165,7 @@ protected:
                     } else {
                         EXPECT_FALSE(v.chinese.isEmpty());
                     }
+                    EXPECT_TRUE(v.cut.isEmpty()) << "every title, date and name is read whole: " << v.cut.join(QLatin1Char('|')).toStdString();
                     EXPECT_TRUE(v.closed) << "closed again";
                 }
                 for (const ui::MessageRequest& m : messages.requests()) {

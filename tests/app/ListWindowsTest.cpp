@@ -33,7 +33,7 @@ TEST(ListWindows, PrintsTheRegisteredClassesOneALineAndEnds)
     shell::LumoraMainWindow shell({});
     app::AssembleLumora(shell, print);
     EXPECT_EQ(lines, shell.registry().classNames());
-    for (const char* className : {"TfrmUserInfo", "TfrmSQLMade", "TfrmCreateAccount", "TfrmAbout", "TfrmSystemLog"})
+    for (const char* className : {"TfrmUserInfo", "TfrmSQLMade", "TfrmCreateAccount", "TfrmAbout", "TfrmSystemLog", "TfrmAccountObj"})
         EXPECT_TRUE(lines.contains(QString::fromLatin1(className))) << className;
     EXPECT_TRUE(QDir(home.path()).isEmpty()) << "nothing written, no database made";
 }

@@ -3,10 +3,16 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTableView>
 #include <QTreeView>
@@ -101,6 +107,65 @@ QStringList VisibleChineseTexts(QWidget& window)
         if (HasChinese(text.mid(text.indexOf(QStringLiteral(": ")) + 2)))
             chinese << text;
     return chinese;
+}
+
+namespace {
+
+// What a line edit leaves for its text: its width without frame and text margins, less the two
+// pixels it keeps either side.
+int textRoom(const QLineEdit& edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit).marginsRemoved(edit.textMargins());
+    return contents.width() - 4;
+}
+
+bool looksLikeDate(const QString& text)
+{
+    static const QRegularExpression date(QStringLiteral("^\\d{4}[-/]\\d{1,2}[-/]\\d{1,2}"));
+    return date.match(text).hasMatch();
+}
+
+} // namespace
+
+QStringList CutTexts(QWidget& window, const QStringList& fieldNames)
+{
+    QStringList cut;
+    const auto measure = [&cut](const QObject& where, const QString& text, int width, int room) {
+        if (width > room)
+            cut << QStringLiteral("%1: %2 (%3 > %4)").arg(where.objectName(), text).arg(width).arg(room);
+    };
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&window))
+            continue;
+        if (auto* table = qobject_cast<QTableView*>(widget); table && table->model()) {
+            const QHeaderView* header = table->horizontalHeader();
+            if (header->isHidden())
+                continue;
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            // A title is drawn bold while its column is highlighted (a whole row selected).
+            QFont bold = header->font();
+            bold.setBold(true);
+            const QFontMetrics metrics(bold);
+            for (int column = 0; column < table->model()->columnCount(); ++column) {
+                if (header->isSectionHidden(column))
+                    continue;
+                const QString title = table->model()->headerData(column, Qt::Horizontal).toString();
+                measure(*table, title, metrics.horizontalAdvance(title), header->sectionSize(column) - 2 * margin);
+            }
+        } else if (auto* dates = qobject_cast<QDateTimeEdit*>(widget)) {
+            if (const auto* edit = dates->findChild<QLineEdit*>())
+                measure(*dates, dates->text(), edit->fontMetrics().horizontalAdvance(dates->text()), textRoom(*edit));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            if (qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+                continue;
+            if (looksLikeDate(edit->text()) || fieldNames.contains(edit->objectName()))
+                measure(*edit, edit->text(), edit->fontMetrics().horizontalAdvance(edit->text()), textRoom(*edit));
+        }
+    }
+    return cut;
 }
 
 } // namespace lumora::test

@@ -19,4 +19,11 @@ QStringList VisibleTexts(QWidget& window);
 // The visible texts that hold Chinese.
 QStringList VisibleChineseTexts(QWidget& window);
 
+// The texts of the window that are shown narrower than they are, each measured in its widget's
+// font (grid titles in bold, as a highlighted column draws them) against the room the widget gives
+// it: the titles of grid columns, the text of date edits
+// (and of line edits holding a date) and of the named fields. Each entry reads
+// "<object name>: <text> (<text width> > <room>)".
+QStringList CutTexts(QWidget& window, const QStringList& fieldNames = {});
+
 } // namespace lumora::test

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "framework/forms/TextFit.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ConditionBuilder.h"
 #include "framework/metadata/ModuleMetadata.h"
@@ -50,6 +51,8 @@ TfrmSelectPayDetail::TfrmSelectPayDetail(const PaymentKind& kind, const forms::F
     edtEndDate = new QLineEdit(this);
     edtEndDate->setObjectName(QStringLiteral("edtEndDate"));
     bar->addWidget(edtEndDate);
+    for (QLineEdit* date : {edtBeginDate, edtEndDate})
+        forms::FitWidthTo(date, QStringLiteral("0000-00-00"));
     bar->addWidget(new QLabel(QStringLiteral("单据编号"), this));
     edtOrderNo = new QLineEdit(this);
     edtOrderNo->setObjectName(QStringLiteral("edtOrderNo"));

@@ -133,9 +133,9 @@ private:
     }
 };
 
-// The developer's account set (the case's own database): a new account set of version 1.5 whose
+// The developer's account set (the case's own database): a new account set of version 1.6 whose
 // version row is still missing, so that the builder adds it. Beside it, on the server, the default
-// account set of version 1.4 that the packs upgrade.
+// account set of version 1.5 that the packs upgrade.
 class UpgradeBuilderTest : public test::StartupFixture {
 protected:
     void SetUp() override
@@ -145,7 +145,7 @@ protected:
             return;
         openServerWithDemo();
         accountdb::CreateAccountDatabase(conn(), secondVersion());
-        conn().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE CurrVersion=?"), {QStringLiteral("1.5")});
+        conn().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE CurrVersion=?"), {QStringLiteral("1.6")});
         conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) "
                                       "VALUES ('002', 'li', ?, '', 0, 0)"),
                        {QString::fromUtf8("李明")});
@@ -175,16 +175,16 @@ protected:
         builder.btnNewClick();
     }
 
-    // Adds version 1.5 with the test version's scripts, as a developer types it.
+    // Adds version 1.6 with the test version's scripts, as a developer types it.
     void addSecondVersion(TfrmCreateUpgrade& builder)
     {
         newVersion(builder, [](TfrmVesionInput& input) {
-            input.edtVersion->setText(QStringLiteral("1.5"));
+            input.edtVersion->setText(QStringLiteral("1.6"));
             input.dteDate->setDate(QDate(2027, 6, 1));
             input.btnOkClick();
         });
         builder.btnEditClick();
-        const QString scripts = QStringLiteral(LUMORA_TEST_PACK_DIR "/upgrade/1.5/");
+        const QString scripts = QStringLiteral(LUMORA_TEST_PACK_DIR "/upgrade/1.6/");
         builder.mmoTableSQL->setPlainText(fileText(scripts + QStringLiteral("Table.sql")));
         builder.mmoProceViewSQL->setPlainText(fileText(scripts + QStringLiteral("ProcedureView.sql")));
         builder.mmoDescription->setPlainText(QStringLiteral("Operator notes"));
@@ -227,8 +227,8 @@ TEST_P(UpgradeBuilderTest, PackOfTheBuilderUpgradesAsTheShippedPackDoes)
 {
     TfrmCreateUpgrade builder(form);
     builder.show();
-    ASSERT_EQ(builder.dtsUpgrade.recordCount(), 5);
-    EXPECT_EQ(builder.dtsUpgrade.value(QStringLiteral("CurrVersion")).toString(), QStringLiteral("1.4"));
+    ASSERT_EQ(builder.dtsUpgrade.recordCount(), 6);
+    EXPECT_EQ(builder.dtsUpgrade.value(QStringLiteral("CurrVersion")).toString(), QStringLiteral("1.5"));
     EXPECT_TRUE(builder.lblMsg->text().isEmpty());
     EXPECT_FALSE(builder.pgbCreate->isVisible());
     addSecondVersion(builder);
@@ -240,7 +240,7 @@ TEST_P(UpgradeBuilderTest, PackOfTheBuilderUpgradesAsTheShippedPackDoes)
     EXPECT_EQ(builder.lblMsg->text(), done);
     EXPECT_EQ(dialogs.titles, QStringList{QString::fromUtf8("选择升级文件的保存目录")});
     EXPECT_TRUE(builder.isVisible()) << "nothing was stopped: the program goes on";
-    EXPECT_EQ(storedVersions(), (QStringList{QStringLiteral("1|1.0"), QStringLiteral("2|1.1"), QStringLiteral("3|1.2"), QStringLiteral("4|1.3"), QStringLiteral("5|1.4"), QStringLiteral("6|1.5")}));
+    EXPECT_EQ(storedVersions(), (QStringList{QStringLiteral("1|1.0"), QStringLiteral("2|1.1"), QStringLiteral("3|1.2"), QStringLiteral("4|1.3"), QStringLiteral("5|1.4"), QStringLiteral("6|1.5"), QStringLiteral("7|1.6")}));
 
     const QString built = UpgradePackFile(release);
     const QString shipped = QDir(scratch().folder()).filePath(QStringLiteral("Shipped.dat"));
@@ -252,7 +252,7 @@ TEST_P(UpgradeBuilderTest, PackOfTheBuilderUpgradesAsTheShippedPackDoes)
         for (const QString& table : accountdb::UpgradePackTables())
             EXPECT_EQ(test::RowsOf(*builtPack, table), test::RowsOf(*shippedPack, table)) << table.toStdString();
         const auto templateSet = openFile(TemplateSetFile(release));
-        EXPECT_EQ(db::GetDatabaseVersion(*templateSet), QStringLiteral("1.5"));
+        EXPECT_EQ(db::GetDatabaseVersion(*templateSet), QStringLiteral("1.6"));
         EXPECT_EQ(test::RowsOf(*templateSet, QStringLiteral("JBUser")), test::RowsOf(conn(), QStringLiteral("JBUser")));
     }
 
@@ -282,61 +282,61 @@ TEST_P(UpgradeBuilderTest, VersionsAreEditedInABatch)
         {"", "【版本号】不能为空！"},
         {"1.x", "【版本号】必须是数字！"},
         {"1.005", "版本号最多只能用2位小数表示！"},
-        {"1.4", "本次版本号必须大于上一次版本号！"},
+        {"1.5", "本次版本号必须大于上一次版本号！"},
         {"0.9", "本次版本号必须大于上一次版本号！"},
     };
     for (const auto& r : refused) {
         messages.clear();
         newVersion(*builder, [&r](TfrmVesionInput& input) {
-            EXPECT_EQ(input.edtLastVersion->text(), QStringLiteral("1.4"));
-            EXPECT_EQ(input.edtVersion->text(), QStringLiteral("1.41"));
+            EXPECT_EQ(input.edtLastVersion->text(), QStringLiteral("1.5"));
+            EXPECT_EQ(input.edtVersion->text(), QStringLiteral("1.51"));
             EXPECT_EQ(input.dteDate->date(), QDate::currentDate());
             input.edtVersion->setText(QString::fromUtf8(r.typed));
             input.btnOkClick();
             EXPECT_FALSE(input.blnSave);
         });
         EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8(r.refusal)}) << r.typed;
-        EXPECT_EQ(builder->dtsUpgrade.recordCount(), 5) << r.typed;
+        EXPECT_EQ(builder->dtsUpgrade.recordCount(), 6) << r.typed;
     }
 
     addSecondVersion(*builder);
     EXPECT_FALSE(builder->mmoTableSQL->isReadOnly());
     newVersion(*builder, [](TfrmVesionInput& input) {
-        EXPECT_EQ(input.edtLastVersion->text(), QStringLiteral("1.5")) << "the unsaved version counts";
-        EXPECT_EQ(input.edtVersion->text(), QStringLiteral("1.51"));
+        EXPECT_EQ(input.edtLastVersion->text(), QStringLiteral("1.6")) << "the unsaved version counts";
+        EXPECT_EQ(input.edtVersion->text(), QStringLiteral("1.61"));
         input.btnOkClick();
     });
-    ASSERT_EQ(builder->dtsUpgrade.recordCount(), 7);
-    EXPECT_EQ(builder->dtsUpgrade.value(QStringLiteral("UpgradeID")).toInt(), 7);
+    ASSERT_EQ(builder->dtsUpgrade.recordCount(), 8);
+    EXPECT_EQ(builder->dtsUpgrade.value(QStringLiteral("UpgradeID")).toInt(), 8);
     EXPECT_EQ(builder->dtsUpgrade.value(QStringLiteral("UpgradeDate")).toDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
 
     messages.clear();
     messages.answerNo();
     builder->btnDeleteClick();
-    EXPECT_EQ(builder->dtsUpgrade.recordCount(), 7);
+    EXPECT_EQ(builder->dtsUpgrade.recordCount(), 8);
     messages.answerYes();
     builder->btnDeleteClick();
     EXPECT_EQ(messages.titles(), (QStringList(2, QString::fromUtf8("确认要删除该次升级版本吗？"))));
-    EXPECT_EQ(builder->dtsUpgrade.recordCount(), 6);
-    EXPECT_EQ(storedVersions(), (QStringList{QStringLiteral("1|1.0"), QStringLiteral("2|1.1"), QStringLiteral("3|1.2"), QStringLiteral("4|1.3"), QStringLiteral("5|1.4")})) << "nothing is stored before the save";
+    EXPECT_EQ(builder->dtsUpgrade.recordCount(), 7);
+    EXPECT_EQ(storedVersions(), (QStringList{QStringLiteral("1|1.0"), QStringLiteral("2|1.1"), QStringLiteral("3|1.2"), QStringLiteral("4|1.3"), QStringLiteral("5|1.4"), QStringLiteral("6|1.5")})) << "nothing is stored before the save";
 
     messages.clear();
     builder->btnSaveClick();
     EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8("保存成功")});
     EXPECT_TRUE(builder->mmoTableSQL->isReadOnly());
-    EXPECT_EQ(storedVersions(), (QStringList{QStringLiteral("1|1.0"), QStringLiteral("2|1.1"), QStringLiteral("3|1.2"), QStringLiteral("4|1.3"), QStringLiteral("5|1.4"), QStringLiteral("6|1.5")}));
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Description FROM XTUpgrade WHERE UpgradeID=6")).toString(), QStringLiteral("Operator notes"));
+    EXPECT_EQ(storedVersions(), (QStringList{QStringLiteral("1|1.0"), QStringLiteral("2|1.1"), QStringLiteral("3|1.2"), QStringLiteral("4|1.3"), QStringLiteral("5|1.4"), QStringLiteral("6|1.5"), QStringLiteral("7|1.6")}));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Description FROM XTUpgrade WHERE UpgradeID=7")).toString(), QStringLiteral("Operator notes"));
 
     newVersion(*builder, [](TfrmVesionInput& input) { input.btnOkClick(); });
-    EXPECT_EQ(builder->dtsUpgrade.recordCount(), 7);
+    EXPECT_EQ(builder->dtsUpgrade.recordCount(), 8);
     builder->btnExit->click();
     builder.reset();
-    EXPECT_EQ(storedVersions(), (QStringList{QStringLiteral("1|1.0"), QStringLiteral("2|1.1"), QStringLiteral("3|1.2"), QStringLiteral("4|1.3"), QStringLiteral("5|1.4"), QStringLiteral("6|1.5")})) << "left without saving";
+    EXPECT_EQ(storedVersions(), (QStringList{QStringLiteral("1|1.0"), QStringLiteral("2|1.1"), QStringLiteral("3|1.2"), QStringLiteral("4|1.3"), QStringLiteral("5|1.4"), QStringLiteral("6|1.5"), QStringLiteral("7|1.6")})) << "left without saving";
 
     // The next window opens on the newest version.
     TfrmCreateUpgrade again(form);
     again.show();
-    EXPECT_EQ(again.dtsUpgrade.value(QStringLiteral("CurrVersion")).toString(), QStringLiteral("1.5"));
+    EXPECT_EQ(again.dtsUpgrade.value(QStringLiteral("CurrVersion")).toString(), QStringLiteral("1.6"));
     EXPECT_EQ(again.mmoDescription->toPlainText(), QStringLiteral("Operator notes"));
 }
 
@@ -372,7 +372,7 @@ TEST_P(UpgradeBuilderTest, BuildStopsAtTheStageThatFails)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        conn().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID>5"));
+        conn().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID>6"));
         QDir(release).removeRecursively();
         QDir().mkpath(release);
         dialogs.folder = release;
@@ -392,7 +392,7 @@ TEST_P(UpgradeBuilderTest, BuildStopsAtTheStageThatFails)
         EXPECT_EQ(messages.titles(), c.shown);
         EXPECT_EQ(builder.lblMsg->text(), c.status);
         EXPECT_FALSE(builder.pgbCreate->isVisible());
-        EXPECT_EQ(storedVersions(), (QStringList{QStringLiteral("1|1.0"), QStringLiteral("2|1.1"), QStringLiteral("3|1.2"), QStringLiteral("4|1.3"), QStringLiteral("5|1.4"), QStringLiteral("6|1.5")}));
+        EXPECT_EQ(storedVersions(), (QStringList{QStringLiteral("1|1.0"), QStringLiteral("2|1.1"), QStringLiteral("3|1.2"), QStringLiteral("4|1.3"), QStringLiteral("5|1.4"), QStringLiteral("6|1.5"), QStringLiteral("7|1.6")}));
         EXPECT_EQ(fileText(UpgradePackFile(release)) == QStringLiteral("earlier build"), !c.packWritten);
         EXPECT_FALSE(QFileInfo(TemplateSetFile(release)).isFile());
         EXPECT_EQ(QDir(release).entryList(QDir::Files).size(), 1) << QDir(release).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
@@ -417,7 +417,7 @@ TEST_P(UpgradeBuilderTest, BuildGoesOnWhenTheVersionsCannotBeStored)
     EXPECT_EQ(shown.at(2), QString::fromUtf8("制作升级程序完成"));
     const auto pack = openFile(UpgradePackFile(release));
     EXPECT_EQ(test::RowsOf(*pack, QStringLiteral("XTUpgrade")), test::RowsOf(conn(), QStringLiteral("XTUpgrade")));
-    EXPECT_EQ(db::GetDatabaseVersion(*pack), QStringLiteral("1.4"));
+    EXPECT_EQ(db::GetDatabaseVersion(*pack), QStringLiteral("1.5"));
 }
 
 // The builder is the administrators' tool: anyone else is refused when it opens, from the menu or
@@ -470,7 +470,7 @@ TEST_P(UpgradeBuilderTest, BuilderSpeaksEnglish)
     newVersion(builder, [&walk](TfrmVesionInput& input) {
         input.show();
         walk(input);
-        for (const char* typed : {"", "x", "1.005", "1.4", "1.5"}) {
+        for (const char* typed : {"", "x", "1.005", "1.5", "1.6"}) {
             input.edtVersion->setText(QString::fromLatin1(typed));
             input.btnOkClick();
         }

@@ -792,6 +792,21 @@ TEST_P(TfrmRootOrderTest, EnglishScreenShowsNoChinese)
     EXPECT_EQ(w->dsDetail->footerText(w->dsDetail->columnOfField(QStringLiteral("GoodsCode"))), QStringLiteral("Sum"));
 }
 
+// On an English screen the stamped names (a long approver's name), the dates and the line titles
+// are read whole.
+TEST_P(TfrmRootOrderTest, EnglishScreenShowsNamesDatesAndTitlesWhole)
+{
+    ScopedSessionLanguage english{LanguageEnglish};
+    test::InsertTestDocument(conn(), QStringLiteral("TD-1"), {{QStringLiteral("A"), 1, 1}}, 1);
+    conn().execute(QStringLiteral("UPDATE TDOrder SET Operator=?, CheckMan=?, CheckDate='2026-12-02 09:00:00'"),
+                   {QStringLiteral("Warehouse Clerk Number Two"), QStringLiteral("System Administrator")});
+    auto w = openWindow(QStringLiteral("TD-1"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->suidbCheckMan->text(), QStringLiteral("System Administrator"));
+    const QStringList cut = test::CutTexts(*w, {QStringLiteral("suidbOperator"), QStringLiteral("suidbCheckMan")});
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('|')).toStdString();
+}
+
 LUMORA_INSTANTIATE_BACKENDS(TfrmRootOrderTest);
 
 } // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -9,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -498,6 +502,10 @@ public:
         boundCombo = add(new QComboBox);
         boundCombo->addItems(items);
         (new grid::FieldBinder(&header, this))->bind(boundCombo, QStringLiteral("Kind"));
+        date = add(new QDateEdit(QDate(2026, 11, 28)));
+        date->setCalendarPopup(true);
+        number = add(new QDoubleSpinBox);
+        number->setValue(5);
         memo = add(new QPlainTextEdit);
         tree = add(new QTreeWidget);
         tree->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("root")}));
@@ -531,6 +539,8 @@ public:
     QListWidget* list;
     QComboBox* combo;
     QComboBox* boundCombo;
+    QDateEdit* date;
+    QDoubleSpinBox* number;
     QPlainTextEdit* memo;
     QTreeWidget* tree;
     grid::DataGridView* grid;
@@ -550,7 +560,8 @@ private:
 
 TEST(TfrmRootKeys, EveryKindOfControlTakesOrPassesTheFocusKeys)
 {
-    enum class Focus { Previous, Stays, Next };
+    // PopupClosed: the control's pop-up took the key and closed; the window stays.
+    enum class Focus { Previous, Stays, Next, PopupClosed };
     struct Case {
         const char* label;
         // Focuses the control (and puts it in the state the case needs); returns it.
@@ -592,6 +603,16 @@ TEST(TfrmRootKeys, EveryKindOfControlTakesOrPassesTheFocusKeys)
             (w.*member)->setCurrentIndex(1);
             return w.*member;
         };
+    };
+    const auto openCalendar = [](KeyWindow& w) -> QWidget* {
+        w.date->setFocus();
+        // A click on the drop-down arrow at the right edge.
+        QTest::mouseClick(w.date, Qt::LeftButton, {}, QPoint(w.date->width() - 4, w.date->height() / 2));
+        QWidget* calendar = QApplication::activePopupWidget();
+        EXPECT_NE(calendar, nullptr) << "the calendar is open";
+        if (calendar)
+            EXPECT_TRUE(calendar->isAncestorOf(QApplication::focusWidget()));
+        return w.date;
     };
     const auto cellWritten = [](int row, int currentRow) {
         return [row, currentRow](KeyWindow& w) {
@@ -639,6 +660,23 @@ TEST(TfrmRootKeys, EveryKindOfControlTakesOrPassesTheFocusKeys)
              EXPECT_EQ(w.combo->currentIndex(), 1) << "Enter in the open list chooses the item";
              EXPECT_EQ(QApplication::focusWidget(), w.combo);
          }},
+        // Date and number edits move the focus like any edit; their value stays.
+        {"Up in a date edit", focusOn(&KeyWindow::date), Qt::Key_Up, Focus::Previous,
+         [](KeyWindow& w) { EXPECT_EQ(w.date->date(), QDate(2026, 11, 28)); }},
+        {"Down in a date edit", focusOn(&KeyWindow::date), Qt::Key_Down, Focus::Next,
+         [](KeyWindow& w) { EXPECT_EQ(w.date->date(), QDate(2026, 11, 28)); }},
+        {"Up in a number edit", focusOn(&KeyWindow::number), Qt::Key_Up, Focus::Previous,
+         [](KeyWindow& w) { EXPECT_EQ(w.number->value(), 5.0); }},
+        {"Down in a number edit", focusOn(&KeyWindow::number), Qt::Key_Down, Focus::Next,
+         [](KeyWindow& w) { EXPECT_EQ(w.number->value(), 5.0); }},
+        // The open calendar of a date edit keeps its keys, Esc included (it closes the calendar only).
+        {"Down in an open calendar", openCalendar, Qt::Key_Down, Focus::Stays,
+         [](KeyWindow& w) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             EXPECT_EQ(w.date->date(), QDate(2026, 12, 5)) << "a week later, chosen in the calendar";
+         }},
+        {"Esc in an open calendar", openCalendar, Qt::Key_Escape, Focus::PopupClosed,
+         [](KeyWindow& w) { EXPECT_EQ(w.date->date(), QDate(2026, 11, 28)); }},
         {"Enter in a memo", focusOn(&KeyWindow::memo), Qt::Key_Return, Focus::Stays, {}},
         {"Up in a memo", focusOn(&KeyWindow::memo), Qt::Key_Up, Focus::Stays, {}},
         {"Enter in a tree", focusOn(&KeyWindow::tree), Qt::Key_Return, Focus::Stays, {}},
@@ -664,7 +702,10 @@ TEST(TfrmRootKeys, EveryKindOfControlTakesOrPassesTheFocusKeys)
             bool held = false;
             for (QWidget* w = QApplication::focusWidget(); w && !held; w = w->parentWidget())
                 held = w == control;
-            EXPECT_TRUE(held) << "focus on " << QApplication::focusWidget()->metaObject()->className();
+            const QWidget* focus = QApplication::focusWidget();
+            EXPECT_TRUE(held) << "focus on " << (focus ? focus->metaObject()->className() : "nothing");
+        } else if (c.expected == Focus::PopupClosed) {
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         } else {
             EXPECT_EQ(QApplication::focusWidget(), c.expected == Focus::Previous ? window.previous(control) : window.next(control));
         }
@@ -673,6 +714,30 @@ TEST(TfrmRootKeys, EveryKindOfControlTakesOrPassesTheFocusKeys)
             c.check(window);
         window.close();
     }
+}
+
+// A dialog that a window opens (a print preview, a picker of its own) keeps its own keys: the
+// window's arrows and Esc act on the window's own controls only.
+TEST(TfrmRootKeys, ADialogTheWindowOpenedKeepsItsKeys)
+{
+    KeyWindow window{FormContext{}};
+    window.show();
+    QDialog dialog(&window);
+    auto* page = new QSpinBox(&dialog);
+    page->setValue(3);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(page);
+    layout->addWidget(new QLineEdit(&dialog));
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key_Up);
+    EXPECT_EQ(page->value(), 4) << "the dialog's spin box steps";
+    EXPECT_EQ(QApplication::focusWidget(), page);
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible()) << "Esc closes the dialog";
+    EXPECT_TRUE(window.isVisible()) << "and not the window that opened it";
 }
 
 TEST(TfrmRootGrid, RowNumberColumnIsTitledInTheSessionLanguage)

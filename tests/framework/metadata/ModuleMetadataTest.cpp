@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QMap>
+#include <QSqlQuery>
+
 #include "accountdb/AccountDatabase.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/metadata/SqlEditorModel.h"
+#include "framework/translation/SessionLanguage.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "tests/support/ScratchDatabase.h"
@@ -84,12 +88,13 @@ TEST_P(ModuleMetadataTest, GridColumnsComeFromTheClientValues)
         int width;
         bool visible;
         bool readOnly;
+        bool widthSaved; // the client width differs from the design width
     };
     const Expect expected[] = {
-        {1, "UserNo", 60, false, true},
-        {2, "UserCode", 100, true, false},
-        {3, "UserName", 120, true, false}, // width 0 gives 90, a 20-character title needs 120
-        {4, "Password", 50, true, false},
+        {1, "UserNo", 60, false, true, false},
+        {2, "UserCode", 100, true, false, true},
+        {3, "UserName", 120, true, false, false}, // width 0 gives 90, a 20-character title needs 120
+        {4, "Password", 50, true, false, false},
     };
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -98,10 +103,42 @@ TEST_P(ModuleMetadataTest, GridColumnsComeFromTheClientValues)
         EXPECT_EQ(columns[i].columnSpec.width, expected[i].width);
         EXPECT_EQ(columns[i].columnSpec.visible, expected[i].visible);
         EXPECT_EQ(columns[i].columnSpec.readOnly, expected[i].readOnly);
+        EXPECT_EQ(columns[i].columnSpec.widthSaved, expected[i].widthSaved);
     }
+    // Restoring the defaults gives the design widths back: nothing counts as the operator's.
+    RestoreDefaultColumns(conn(), QStringLiteral("SQLProbe"));
+    for (const ModuleColumn& column : ModuleGridColumns(conn(), QStringLiteral("SQLProbe")))
+        EXPECT_FALSE(column.columnSpec.widthSaved) << column.columnSpec.fieldName.toStdString();
+    // A saved layout is the operator's.
+    SaveGridLayout(conn(), QStringLiteral("SQLProbe"), {{1, 60}, {2, 45}});
+    EXPECT_TRUE(ModuleGridColumns(conn(), QStringLiteral("SQLProbe"))[1].columnSpec.widthSaved);
     EXPECT_EQ(columns[1].columnSpec.caption, QString::fromUtf8("我的编号"));
     conn().execute(QStringLiteral("UPDATE XTSqlField SET ClientWidth=0, CClientName='x' WHERE SerialNo=3"));
     EXPECT_EQ(ModuleGridColumns(conn(), QStringLiteral("SQLProbe"))[2].columnSpec.width, 90);
+}
+
+// No grid of a new account set shows two columns under one title, in either language.
+TEST_P(ModuleMetadataTest, NoGridShowsTwoColumnsUnderOneTitle)
+{
+    QStringList dataNumbers;
+    QSqlQuery numbers = conn().exec(QStringLiteral("SELECT DISTINCT DataNo FROM XTSqlField ORDER BY DataNo"));
+    while (numbers.next())
+        dataNumbers << numbers.value(0).toString();
+    ASSERT_GT(dataNumbers.size(), 100);
+    for (const int language : {LanguageChinese, LanguageEnglish}) {
+        ScopedSessionLanguage screen(language);
+        QStringList twice;
+        for (const QString& dataNo : dataNumbers) {
+            QMap<QString, QStringList> fieldsByTitle;
+            for (const ModuleColumn& column : ModuleGridColumns(conn(), dataNo))
+                if (column.columnSpec.visible)
+                    fieldsByTitle[column.columnSpec.caption] << column.columnSpec.fieldName;
+            for (auto it = fieldsByTitle.begin(); it != fieldsByTitle.end(); ++it)
+                if (it->size() > 1)
+                    twice << dataNo + QStringLiteral(" ") + it.key() + QStringLiteral(": ") + it->join(QLatin1Char(','));
+        }
+        EXPECT_TRUE(twice.isEmpty()) << (language == LanguageEnglish ? "English: " : "Chinese: ") << twice.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 TEST_P(ModuleMetadataTest, SavedLayoutRenumbersInPlaceAndKeepsRowsTheGridLacks)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -329,6 +330,45 @@ TEST_P(CategoryWindowsTest, SuppliedSubjectsRefuseEditAndDelete)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBAccountObj WHERE TypeNo=?"), {own->SonID}), 0);
 }
 
+// The subjects' dialog keeps a memo with each subject, written when it is added and when it is
+// changed; the dialogs of the other trees have none.
+TEST_P(CategoryWindowsTest, SubjectDialogKeepsAMemo)
+{
+    TfrmAccountObj window(form, false);
+    window.show();
+    const QString cash = conn().scalar(QStringLiteral("SELECT TypeNo FROM JBAccountObj WHERE TypeName=?"), {QStringLiteral("现金")}).toString();
+    select(window, cash);
+    ASSERT_NE(window.frmTypeEdit->suidbMemo, nullptr);
+    const auto memoOf = [this](const QString& key) {
+        return conn().scalar(QStringLiteral("SELECT Memo FROM JBAccountObj WHERE TypeNo=?"), {key});
+    };
+    window.runEditDialog = [](TfrmTypeEdit& dialog) {
+        dialog.show();
+        EXPECT_EQ(dialog.suidbMemo->toPlainText(), QString()) << "a new subject starts without a memo";
+        dialog.suidbCode->setText(QStringLiteral("101"));
+        dialog.suidnName->setText(QStringLiteral("Petty cash"));
+        dialog.suidbMemo->setPlainText(QStringLiteral("Front desk, counted on Fridays"));
+        dialog.suibtSaveClick();
+    };
+    window.bAdd->trigger();
+    const auto added = NodeData(window.suitreeBase->currentItem());
+    ASSERT_TRUE(added.has_value());
+    EXPECT_EQ(memoOf(added->SonID).toString(), QStringLiteral("Front desk, counted on Fridays"));
+
+    window.runEditDialog = [](TfrmTypeEdit& dialog) {
+        dialog.show();
+        EXPECT_EQ(dialog.suidbMemo->toPlainText(), QStringLiteral("Front desk, counted on Fridays"));
+        dialog.suidbMemo->clear();
+        dialog.suibtSaveClick();
+    };
+    window.bEdit->trigger();
+    EXPECT_TRUE(memoOf(added->SonID).isNull()) << "a memo cleared is stored as nothing";
+    EXPECT_EQ(messages.count(), 0) << messages.titles().join(QLatin1Char('|')).toStdString();
+
+    TfrmGoodsType goods(form, false);
+    EXPECT_EQ(goods.frmTypeEdit->suidbMemo, nullptr);
+}
+
 TEST_P(CategoryWindowsTest, SuppliedNamesReadEnglishOnAnEnglishScreen)
 {
     ScopedSessionLanguage english(LanguageEnglish);
@@ -386,7 +426,7 @@ TEST_P(CategoryWindowsTest, RegistrationServesTheMenuAndThePickers)
     services.toggleDevelopmentMenu = [&toggles] { ++toggles; };
     RegisterCategoryWindows(registry, services);
     EXPECT_EQ(registry.classNames(),
-              (QStringList{"TfrmClientTpye", "TfrmDepartMent", "TfrmExpenseType", "TfrmGoodsType", "TfrmSupplierType"}));
+              (QStringList{"TfrmAccountObj", "TfrmClientTpye", "TfrmDepartMent", "TfrmExpenseType", "TfrmGoodsType", "TfrmSupplierType"}));
     using windows::PickerKind;
     for (PickerKind kind : {PickerKind::SupplierCategory, PickerKind::GoodsCategory, PickerKind::ClientCategory, PickerKind::ExpenseCategory,
                             PickerKind::Department})

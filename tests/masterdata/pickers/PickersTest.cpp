@@ -217,6 +217,33 @@ TEST_P(PickersTest, ExtraConditionAndCategoryTreeNarrowTheRows)
     EXPECT_EQ(keys(*picker), (QStringList{"S1", "S2", "S3"}));
 }
 
+// The root of a picker's category tree reads as its table's own caption says, in the screen's
+// language: departments for the employees, item categories for the expenses.
+TEST_P(PickersTest, CategoryTreeRootsReadTheirCaptions)
+{
+    const struct {
+        const char* picker;
+        const char* chinese;
+        const char* english;
+    } cases[] = {
+        {"TfrmSelectEmployee", "部门类别", "Department Category"},
+        {"TfrmSelectExpense", "项目类别", "Item Category"},
+        {"TfrmSelectSupplier", "供应商类别", "Supplier Category"},
+        {"TfrmSelectGoodsOne", "商品类别", "Goods Category"},
+    };
+    for (const auto& c : cases) {
+        for (const int language : {LanguageChinese, LanguageEnglish}) {
+            SCOPED_TRACE(std::string(c.picker) + (language == LanguageEnglish ? " English" : " Chinese"));
+            ScopedSessionLanguage screen(language);
+            std::unique_ptr<TfrmSelect> picker(CreateSelect(QString::fromLatin1(c.picker), form));
+            picker->show();
+            ASSERT_EQ(picker->suiTreeSelect->topLevelItemCount(), 1);
+            EXPECT_EQ(picker->suiTreeSelect->topLevelItem(0)->text(0),
+                      language == LanguageEnglish ? QString::fromLatin1(c.english) : QString::fromUtf8(c.chinese));
+        }
+    }
+}
+
 TEST_P(PickersTest, AddAndEditOpenTheRegisteredDialogUnderTheModuleRights)
 {
     for (const char* key : {"S1", "S2"})

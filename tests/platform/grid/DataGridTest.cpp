@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 #include <functional>
@@ -165,6 +166,41 @@ TEST_F(GridFixture, ViewKeepsCursorSelectionFrozenColumnsAndFooter)
     view.horizontalHeader()->sectionClicked(2);
     EXPECT_EQ(lines.sort(), QStringLiteral("Quantity ASC"));
     EXPECT_EQ(view.currentIndex().row(), lines.recNo());
+}
+
+// A column is at least as wide as its title, in whatever language the title reads; a width the
+// operator saved stays as saved, and a column wider than its title keeps its width.
+TEST_F(GridFixture, ColumnsAreAsWideAsTheirTitlesUnlessTheOperatorSavedAWidth)
+{
+    const QString longTitle = QStringLiteral("Goods Category Name");
+    struct Case {
+        const char* label;
+        QString caption;
+        int width;
+        bool saved;
+        bool fitsTitle; // the column ends at least as wide as its title
+        bool keepsWidth;
+    };
+    const Case cases[] = {
+        {"narrow, English title", longTitle, 60, false, true, false},
+        {"narrow, saved by the operator", longTitle, 60, true, false, true},
+        {"wider than its title", longTitle, 400, false, true, true},
+        {"Chinese title that fits", QStringLiteral("商品"), 120, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ColumnSpec column{QStringLiteral("GoodsName"), c.caption, c.width};
+        column.widthSaved = c.saved;
+        model->setColumns({column});
+        DataGridView view;
+        view.setDataSetModel(model.get());
+        view.show();
+        const QHeaderView* header = view.horizontalHeader();
+        const int titleWidth = header->fontMetrics().horizontalAdvance(c.caption)
+                               + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        EXPECT_EQ(view.columnWidth(0) >= titleWidth, c.fitsTitle) << view.columnWidth(0) << " for " << titleWidth;
+        EXPECT_EQ(view.columnWidth(0) == c.width, c.keepsWidth) << view.columnWidth(0);
+    }
 }
 
 TEST_F(GridFixture, BinderShowsTheCurrentRowAndWritesChanges)

@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,36 @@ TEST_F(MainFormTest, ShowingSetsStatusBarTabsPanesAndPolling)
     EXPECT_TRUE(main->isTabbed());
     EXPECT_EQ(subWindowsNamed(*main, "frmGuidForm"), 0);
     EXPECT_EQ(subWindowsNamed(*main, "frmMainDock"), 0);
+    messages.answerYes();
+}
+
+// The tabs of the work area show their windows' whole captions, however long (English captions
+// that begin alike stay apart), and are never narrower than 100 pixels.
+TEST_F(MainFormTest, TabsShowWholeCaptions)
+{
+    auto main = makeMain();
+    main->show();
+    const QStringList titles{QStringLiteral("Purchase Receipt Document"), QStringLiteral("Purchase Return Order Document"), QStringLiteral("Tea")};
+    const char* const items[] = {"NJBSupplier", "NXTUser", "NJBEmployee"};
+    for (int i = 0; i < 3; ++i) {
+        main->clickMenuItem(QString::fromLatin1(items[i]));
+        main->workArea()->activeSubWindow()->widget()->setWindowTitle(titles[i]);
+    }
+    QCoreApplication::processEvents();
+    auto* tabs = main->workArea()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    int seen = 0;
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (!titles.contains(tabs->tabText(i)))
+            continue;
+        ++seen;
+        SCOPED_TRACE(tabs->tabText(i).toStdString());
+        const QWidget* close = tabs->tabButton(i, QTabBar::RightSide);
+        const int room = tabs->tabRect(i).width() - (close ? close->width() : 0);
+        EXPECT_GT(room, tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+        EXPECT_GE(tabs->tabRect(i).width(), 100);
+    }
+    EXPECT_EQ(seen, 3);
     messages.answerYes();
 }
 

@@ -190,6 +190,29 @@ TEST_P(StartupRoadTest, UnreachableServerLeadsToTheServerPage)
     EXPECT_FALSE(startup->IniMain());
 }
 
+// The platform ends every window title with the program's name: it is the name of the screen's
+// language, from the start and after the wizard switches the language.
+TEST_P(StartupRoadTest, ProgramNameInTitlesFollowsTheLanguage)
+{
+    ScopedSessionLanguage restoreLanguage(LanguageChinese);
+    const QString restoreName = QApplication::applicationDisplayName();
+    IniFile(home.filePath(QStringLiteral("ConfigServer.ini"))).writeString(QStringLiteral("Language"), QStringLiteral("LanguageFlag"), QStringLiteral("1"));
+    QString atStart;
+    QString afterSwitch;
+    startup->setWizardRunner([&](TStartup& s, int page, bool) {
+        atStart = QApplication::applicationDisplayName();
+        TfrmUseAccount w(s);
+        w.setPage(page);
+        w.suiRadioGroupLanguageClick(LanguageChinese);
+        afterSwitch = QApplication::applicationDisplayName();
+        return WizardOutcome{};
+    });
+    EXPECT_FALSE(startup->IniMain());
+    EXPECT_EQ(atStart, QStringLiteral("Lumora Warehouse Management (Chinese-English Edition)"));
+    EXPECT_EQ(afterSwitch, QString::fromUtf8("骁渡中英文版仓库管理软件"));
+    QApplication::setApplicationDisplayName(restoreName);
+}
+
 TEST_P(StartupRoadTest, LoginRefusals)
 {
     openServerWithDemo();

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "framework/translation/SessionLanguage.h"
 #include "framework/windows/SessionServices.h"
 #include "framework/windows/WindowRegistry.h"
 #include "platform/grid/DataGridView.h"
@@ -17,6 +18,7 @@
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/VisibleTexts.h"
 #include "trade/RegisterTradeWindows.h"
 #include "trade/expenses/TfrmExpense.h"
 #include "trade/payments/TfrmPay.h"
@@ -166,6 +168,40 @@ TEST_P(TradeMoneyRoadTest, CustomerReceiptAdvance)
     EXPECT_EQ(money(QStringLiteral("SELECT AdvanceAmount FROM JBClient WHERE ClientNo='C1'")), "80.0000");
     EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='00000002'")), "80.0000");
     EXPECT_EQ(money(QStringLiteral("SELECT PayAmount FROM CKXSCheck WHERE OrderNo='D1'")), "0.0000");
+}
+
+// On an English screen the outstanding-documents dialog of either side shows its dates and its
+// column titles whole.
+TEST_P(TradeMoneyRoadTest, OutstandingDocumentsDialogReadsWholeInEnglish)
+{
+    ScopedSessionLanguage english{LanguageEnglish};
+    addStockDocument(true, QStringLiteral("R1"), QStringLiteral("S1"), 60);
+    addStockDocument(false, QStringLiteral("D1"), QStringLiteral("C1"), 80);
+    const struct {
+        const char* windowClass;
+        const char* menuItem;
+        QVariantMap partner;
+    } sides[] = {
+        {"TfrmJHPay", "NJHPay", {{QStringLiteral("SupplierNo"), QStringLiteral("S1")}, {QStringLiteral("SupplierName"), QStringLiteral("Supplier S1")}}},
+        {"TfrmXSPay", "NXSPay", {{QStringLiteral("ClientNo"), QStringLiteral("C1")}, {QStringLiteral("ClientName"), QStringLiteral("Client C1")}}},
+    };
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.windowClass);
+        std::unique_ptr<TfrmPay> window = open<TfrmPay>(QString::fromLatin1(side.windowClass), QString::fromLatin1(side.menuItem));
+        ASSERT_TRUE(window);
+        window->bAdd->trigger();
+        setHeader(*window, side.partner);
+        QStringList cut{QStringLiteral("not shown")};
+        test::onModal<TfrmSelectPayDetail>(
+            [&cut](TfrmSelectPayDetail& dialog) {
+                QApplication::processEvents();
+                EXPECT_EQ(dialog.edtEndDate->text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+                cut = test::CutTexts(dialog);
+                dialog.reject();
+            },
+            [&] { window->btBB->click(); });
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 // The finance menu's purchase expense: entered with "结款", saved and approved, it generates the

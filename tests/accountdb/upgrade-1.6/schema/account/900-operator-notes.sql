@@ -1,4 +1,4 @@
--- Version 1.5: operator notes, and a priority on internal messages.
+-- Version 1.6: operator notes, and a priority on internal messages.
 
 CREATE TABLE JBOperatorNote (
     NoteNo          {identity},
