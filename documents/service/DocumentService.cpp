@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "documents/service/MasterKeys.h"
 #include "documents/state/DocumentMessages.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/SaveError.h"
@@ -99,6 +100,16 @@ SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& opti
     const QString lineSql = hasLines ? data::MakeInsertSql(connection, names.lineTable, lines) : QString();
     if (hasLines && lineSql.isEmpty()) {
         result.error = Translate("生成细表SQL时为空");
+        return result;
+    }
+    // Unknown keys are refused in the document's words before a number is drawn, rather than by the
+    // database's foreign keys in its own.
+    DocumentValidation unknown = CheckMasterKeys(connection, names.headerTable, header);
+    if (!unknown.failed() && hasLines)
+        unknown = CheckMasterKeys(connection, names.lineTable, lines, QStringLiteral("dbgDetail"));
+    if (unknown.failed()) {
+        result.error = unknown.message;
+        result.control = unknown.control;
         return result;
     }
     header.first();
@@ -240,7 +251,7 @@ SaveResult DocumentService::SaveEdited(const QString& orderNo, const QVariantMap
 {
     if (orderNo.trimmed().isEmpty() || !stored(m_connection, m_type.headerTable, orderNo)) {
         SaveResult missing;
-        missing.error = QStringLiteral("【") + Translate("单据编号") + QStringLiteral("】") + Translate("不存在") + QStringLiteral("！");
+        missing.error = UnknownText(QStringLiteral("单据编号"));
         missing.control = QStringLiteral("dbOrderNo");
         return missing;
     }

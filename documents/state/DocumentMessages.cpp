@@ -14,6 +14,11 @@ QString RequiredText(const QString& caption)
     return QStringLiteral("【") + Translate(caption) + QStringLiteral("】") + Translate("不能为空") + Translate("！");
 }
 
+QString UnknownText(const QString& caption)
+{
+    return QStringLiteral("【") + Translate(caption) + QStringLiteral("】") + Translate("不存在") + Translate("！");
+}
+
 QString DateRequiredText()
 {
     return Translate("开单日期不能为空！");

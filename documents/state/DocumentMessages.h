@@ -9,6 +9,8 @@ namespace lumora::documents {
 QString CounterFailedText();
 // "【" + caption + "】" + "不能为空" + "！", each Chinese part translated.
 QString RequiredText(const QString& caption);
+// "【" + caption + "】" + "不存在" + "！", each Chinese part translated: a key naming no record.
+QString UnknownText(const QString& caption);
 // "开单日期不能为空！"
 QString DateRequiredText();
 // "单据明细不能为空！"

@@ -30,6 +30,12 @@ public:
         return QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
     }
+    QString foreignKeysSql() const override
+    {
+        // A key of several columns lists one row per column under one id.
+        return QStringLiteral("SELECT MIN(\"from\"), MIN(\"table\"), MIN(\"to\") FROM pragma_foreign_key_list(?) "
+                              "GROUP BY id HAVING COUNT(*)=1");
+    }
     QString forUpdate() const override { return {}; }
     QString moneyParameter() const override { return QStringLiteral("?"); }
     QVariant moneyValue(Currency amount) const override { return amount.toDouble(); }
@@ -60,6 +66,17 @@ public:
     {
         return QStringLiteral("SELECT table_name FROM information_schema.tables "
                               "WHERE table_schema=current_schema() AND table_type='BASE TABLE' ORDER BY table_name");
+    }
+    // pg_catalog rather than information_schema: it answers at once, and is asked on every save.
+    QString foreignKeysSql() const override
+    {
+        return QStringLiteral("SELECT a.attname, r.relname, ra.attname FROM pg_constraint c "
+                              "JOIN pg_class t ON t.oid=c.conrelid "
+                              "JOIN pg_class r ON r.oid=c.confrelid "
+                              "JOIN pg_attribute a ON a.attrelid=c.conrelid AND a.attnum=c.conkey[1] "
+                              "JOIN pg_attribute ra ON ra.attrelid=c.confrelid AND ra.attnum=c.confkey[1] "
+                              "WHERE c.contype='f' AND cardinality(c.conkey)=1 "
+                              "AND t.relnamespace=to_regnamespace(current_schema()) AND lower(t.relname)=lower(?)");
     }
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
     QString moneyParameter() const override { return QStringLiteral("CAST(? AS NUMERIC(18,4))"); }

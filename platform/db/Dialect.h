@@ -35,6 +35,9 @@ public:
     virtual QString objectExistsSql() const = 0;
     // Names of the base tables of the current database, no parameters.
     virtual QString listTablesSql() const = 0;
+    // The single-column foreign keys of a table named (case-insensitively) by the one bound value:
+    // rows of (column, referenced table, referenced column), in the engine's spelling of the names.
+    virtual QString foreignKeysSql() const = 0;
 
     // "INSERT INTO table (cols) VALUES (?,…) ON CONFLICT (keys) DO UPDATE SET …" with one bound
     // value per column, in the order given.

@@ -195,6 +195,25 @@ TEST_P(ConnectionTest, DialectDifferencesBehaveAlike)
     EXPECT_EQ(returned.toString(), QStringLiteral("台!"));
 }
 
+TEST_P(ConnectionTest, ForeignKeysAreReadFromTheCatalogue)
+{
+    conn().execute(QStringLiteral("CREATE TABLE JBPack (UnitNo VARCHAR(10), Size INTEGER, PRIMARY KEY (UnitNo, Size))"));
+    conn().execute(QStringLiteral("CREATE TABLE CKLine (LineNo INTEGER PRIMARY KEY, GoodsNo VARCHAR(10) REFERENCES JBGoods (GoodsNo), "
+                                  "UnitNo VARCHAR(10), Size INTEGER, Memo VARCHAR(40), "
+                                  "FOREIGN KEY (UnitNo, Size) REFERENCES JBPack (UnitNo, Size))"));
+    const auto keysOf = [this](const QString& table) {
+        QStringList keys;
+        QSqlQuery rows = conn().exec(conn().dialect().foreignKeysSql(), {table});
+        while (rows.next())
+            keys << QStringList{rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString()}.join(QLatin1Char(' ')).toLower();
+        return keys;
+    };
+    // A key of two columns names no one column's master: it is left out.
+    EXPECT_EQ(keysOf(QStringLiteral("ckline")), QStringList{QStringLiteral("goodsno jbgoods goodsno")});
+    EXPECT_EQ(keysOf(QStringLiteral("JBGoods")), QStringList{QStringLiteral("unitno jbunit unitno")});
+    EXPECT_TRUE(keysOf(QStringLiteral("JBUnit")).isEmpty());
+}
+
 TEST_P(ConnectionTest, BoundDatesKeepTheirWallClockTime)
 {
     conn().execute(QStringLiteral("CREATE TABLE XTUserLog (LogNo INTEGER, ActionDate VARCHAR(19))"));

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "documents/service/DocumentService.h"
+#include "stock/cash/CashDocuments.h"
 #include "stock/loss/CKLose.h"
 #include "stock/move/CKMove.h"
 #include "stock/opening/InitStore.h"
@@ -262,6 +263,88 @@ TEST_P(StockRefusalTest, SaveChecksInOrder)
         EXPECT_EQ(result.control, QLatin1String(c.control));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.type().headerTable)), stored);
     }
+}
+
+// A key naming no master record is refused in the document's words before anything is stored or
+// numbered, rather than by the database's foreign key in the driver's: the header's keys first,
+// focusing nothing, then a line's, focusing the lines. Keys are looked up as stored: one differing
+// only in case or by a trailing blank is unknown.
+TEST_P(StockRefusalTest, UnknownKeysRefusedBeforeAnyWrite)
+{
+    conn().execute(QStringLiteral("INSERT INTO JBExpense (ExpenseNo, ExpenseCode, ExpenseName, TypeNo) VALUES ('E1', 'E1', 'Freight', '00000005')"));
+    const QString knownAccount = QStringLiteral("00000001");
+    const auto moneyLine = [](const QString& column, const QString& key, const QString& column2 = {}, const QString& key2 = {}) {
+        QVariantMap values{{column, key}, {QStringLiteral("Amount"), 5}};
+        if (!column2.isEmpty())
+            values.insert(column2, key2);
+        return values;
+    };
+    const QVariantMap lossHeader{{QStringLiteral("StoreNo"), QStringLiteral("S1")}};
+    const struct {
+        const char* name;
+        std::function<const documents::DocumentType&()> type;
+        QVariantMap header;
+        QList<QVariantMap> lines;
+        const char* message;
+        const char* control;
+    } cases[] = {
+        {"Goods", CKLoseType, lossHeader, {line(QStringLiteral("G1"), 1, 1), line(QStringLiteral("G9"), 1, 1)}, "【商品】不存在！", "dbgDetail"},
+        {"GoodsInAnotherCase", CKLoseType, lossHeader, {line(QStringLiteral("g1"), 1, 1)}, "【商品】不存在！", "dbgDetail"},
+        {"GoodsWithATrailingBlank", CKLoseType, lossHeader, {line(QStringLiteral("G1 "), 1, 1)}, "【商品】不存在！", "dbgDetail"},
+        {"Warehouse", CKLoseType, {{QStringLiteral("StoreNo"), QStringLiteral("S9")}}, {line(QStringLiteral("G9"), 1, 1)}, "【仓库】不存在！", ""},
+        {"IssuingWarehouse", CKMoveType, {{QStringLiteral("OutStoreNo"), QStringLiteral("S9")}, {QStringLiteral("InStoreNo"), QStringLiteral("S2")}},
+         {line(QStringLiteral("G1"), 1, 1)}, "【调出仓库】不存在！", ""},
+        {"ReceivingWarehouse", CKMoveType, {{QStringLiteral("OutStoreNo"), QStringLiteral("S1")}, {QStringLiteral("InStoreNo"), QStringLiteral("S9")}},
+         {line(QStringLiteral("G1"), 1, 1)}, "【调入仓库】不存在！", ""},
+        {"Department", CKLoseType, {{QStringLiteral("StoreNo"), QStringLiteral("S1")}, {QStringLiteral("DepartmentNo"), QStringLiteral("D9")}},
+         {line(QStringLiteral("G1"), 1, 1)}, "【部门】不存在！", ""},
+        {"InOutType", CKOtherInOutType,
+         {{QStringLiteral("StoreNo"), QStringLiteral("S1")}, {QStringLiteral("InOutFlag"), 1}, {QStringLiteral("InOutTypeNo"), 99}},
+         {line(QStringLiteral("G1"), 1, 1)}, "【出入库类型】不存在！", ""},
+        {"SettlementAccount", []() -> const documents::DocumentType& { return cash::CWExpenseSide().type; },
+         {{QStringLiteral("RePayType"), QStringLiteral("A9")}}, {moneyLine(QStringLiteral("ExpenseNo"), QStringLiteral("E1"))},
+         "【结算帐户】不存在！", ""},
+        {"ExpenseItem", []() -> const documents::DocumentType& { return cash::CWExpenseSide().type; },
+         {{QStringLiteral("RePayType"), knownAccount}}, {moneyLine(QStringLiteral("ExpenseNo"), QStringLiteral("E9"))}, "【费用项目】不存在！",
+         "dbgDetail"},
+        {"ReceivingAccount", []() -> const documents::DocumentType& { return cash::CWBankSide().type; }, {},
+         {moneyLine(QStringLiteral("OutRePayType"), knownAccount, QStringLiteral("InRePayType"), QStringLiteral("A9"))}, "【转入账户】不存在！",
+         "dbgDetail"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const documents::DocumentType& type = c.type();
+        const int headers = count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(type.headerTable));
+        const int lines = count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(type.lineTable));
+        const documents::SaveResult result = service(type).Save(c.header, c.lines);
+        EXPECT_EQ(result.error, QString::fromUtf8(c.message));
+        EXPECT_EQ(result.control, QLatin1String(c.control));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(type.headerTable)), headers);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(type.lineTable)), lines);
+    }
+}
+
+// The keys of many lines are looked up a bounded number at a time; an unknown one among the last
+// of them is still found, and as many known ones are stored.
+TEST_P(StockRefusalTest, UnknownKeyAmongManyLines)
+{
+    QList<QVariantMap> lines;
+    {
+        db::Transaction transaction(conn());
+        for (int i = 0; i < 1001; ++i)
+            lines << line(test::addGoods(conn(), QStringLiteral("M%1").arg(i)), 1, 1);
+        transaction.commit();
+    }
+    const QVariantMap header{{QStringLiteral("StoreNo"), QStringLiteral("S1")}};
+    const documents::SaveResult known = service(CKLoseType()).Save(header, lines);
+    ASSERT_TRUE(known.saved()) << known.error.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKLoseDetail WHERE OrderNo=?"), {known.orderNo}), 1001);
+
+    lines.last() = line(QStringLiteral("M-unknown"), 1, 1);
+    const int stored = count(QStringLiteral("SELECT COUNT(*) FROM CKLose"));
+    const documents::SaveResult unknown = service(CKLoseType()).Save(header, lines);
+    EXPECT_EQ(unknown.error, QStringLiteral("【商品】不存在！"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKLose")), stored);
 }
 
 // A quantity, price or amount that is not a finite number within what a money column holds exactly
