@@ -66,6 +66,34 @@ double money(double value)
     return Currency::inRange(value) ? Currency::fromDouble(value).toDouble() : value;
 }
 
+bool gives(const QVariantMap& values, const QString& column)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0 && !it.value().isNull())
+            return true;
+    }
+    return false;
+}
+
+// A line given in base units only is entered as the window enters it: one unit of one base unit
+// (UnitRate 1) and UnitQuantity the quantity, so that UnitQuantity × UnitRate = Quantity holds on
+// every stored line and on its red copy.
+void givePackageUnits(data::DataSet& lines, const QVariantMap& values)
+{
+    const QString quantity = QStringLiteral("Quantity");
+    const QString unitQuantity = QStringLiteral("UnitQuantity");
+    const QString unitRate = QStringLiteral("UnitRate");
+    if (!lines.findField(unitQuantity) || !lines.findField(quantity) || gives(values, unitQuantity) || !gives(values, quantity))
+        return;
+    double rate = lines.findField(unitRate) ? lines.value(unitRate).toDouble() : 1.0;
+    if (rate == 0.0 || !gives(values, unitRate)) {
+        rate = 1.0;
+        if (lines.findField(unitRate))
+            lines.setValue(unitRate, rate);
+    }
+    lines.setValue(unitQuantity, lines.value(quantity).toDouble() / rate);
+}
+
 StepResult refusedStep(const QString& text)
 {
     StepResult refused;
@@ -275,6 +303,7 @@ SaveResult DocumentService::save(const QString& editedOrderNo, const QVariantMap
             lines.append();
             lines.setValue(QStringLiteral("SerialNo"), serial);
             writeColumns(lines, values);
+            givePackageUnits(lines, values);
             for (const LineProduct& product : m_type.lineProducts) {
                 if (values.contains(product.result) || !lines.findField(product.result) || !lines.findField(product.factor))
                     continue;
