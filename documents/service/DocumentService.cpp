@@ -11,7 +11,6 @@
 #include "framework/keys/Keys.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/Translate.h"
-#include "platform/core/Currency.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/Connection.h"
 
@@ -57,13 +56,6 @@ void numberLines(data::DataSet& lines, const QString& orderNo)
     lines.checkBrowseMode();
     lines.first();
     lines.setAfterPost(afterPost);
-}
-
-// A figure rounded to money; one beyond what money holds is kept as it is, for the document's
-// checks to refuse with its column's name.
-double money(double value)
-{
-    return Currency::inRange(value) ? Currency::fromDouble(value).toDouble() : value;
 }
 
 bool gives(const QVariantMap& values, const QString& column)
@@ -308,13 +300,13 @@ SaveResult DocumentService::save(const QString& editedOrderNo, const QVariantMap
                 if (values.contains(product.result) || !lines.findField(product.result) || !lines.findField(product.factor))
                     continue;
                 lines.setValue(product.result,
-                               money(lines.value(QStringLiteral("Quantity")).toDouble() * lines.value(product.factor).toDouble()));
+                               RoundedFigure(lines.value(QStringLiteral("Quantity")).toDouble() * lines.value(product.factor).toDouble()));
             }
             lines.post();
         }
         header.edit();
         for (const HeaderTotal& total : m_type.totals)
-            header.setValue(total.headerField, money(lines.sum(total.lineField)));
+            header.setValue(total.headerField, RoundedFigure(lines.sum(total.lineField)));
         header.post();
     }
 
