@@ -22,7 +22,6 @@
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/metadata/TfrmSetColumns.h"
 #include "framework/translation/Translate.h"
-#include "platform/core/Currency.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/DataGridView.h"
@@ -689,11 +688,7 @@ void TfrmRootOrder::SaveOrderSteps(const QString& blankKey, const QList<HeaderTo
     if (hasLines) {
         for (const HeaderTotal& total : totals) {
             if (dtsMain.findField(total.headerField) && dtsDetail.findField(total.lineField))
-            {
-                // A sum beyond what money holds is kept as it is, for the checks to refuse.
-                const double sum = dtsDetail.sum(total.lineField);
-                dtsMain.setValue(total.headerField, Currency::inRange(sum) ? Currency::fromDouble(sum).toDouble() : sum);
-            }
+                dtsMain.setValue(total.headerField, RoundedFigure(dtsDetail.sum(total.lineField)));
         }
     }
     ValidateOrder(dtsMain, dtsDetail, error);

@@ -5,6 +5,7 @@
 
 #include "documents/state/DocumentMessages.h"
 #include "framework/translation/Translate.h"
+#include "platform/core/Currency.h"
 
 namespace lumora::documents {
 
@@ -132,6 +133,11 @@ void DropUncountedLines(const DocumentType& type, data::DataSet& lines)
             lines.remove();
     }
     lines.first();
+}
+
+double RoundedFigure(double value)
+{
+    return Currency::inRange(value) ? Currency::fromDouble(value).toDouble() : value;
 }
 
 DocumentValidation CheckFigures(const DocumentType& type, const data::DataSet& header, const data::DataSet& lines,

@@ -132,6 +132,10 @@ using ColumnCaptions = QHash<QString, QString>;
 // the document.
 inline constexpr double kLargestFigure = 1e11;
 
+// A figure rounded to money (4 decimals); one beyond what money holds is kept as it is, for the
+// document's checks (CheckFigures) to refuse with its column's name rather than fail on it.
+double RoundedFigure(double value);
+
 // The first figure (a column of numbers) of the header or of a counting line that is not a finite
 // number within kLargestFigure: "【" + caption + "】" + "数值超出范围" + "！", translated, focusing the
 // lines (dbgDetail) for a line's figure.

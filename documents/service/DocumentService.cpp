@@ -12,7 +12,6 @@
 #include "framework/keys/Keys.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/Translate.h"
-#include "platform/core/Currency.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/Connection.h"
 
@@ -60,11 +59,32 @@ void numberLines(data::DataSet& lines, const QString& orderNo)
     lines.setAfterPost(afterPost);
 }
 
-// A figure rounded to money; one beyond what money holds is kept as it is, for the document's
-// checks to refuse with its column's name.
-double money(double value)
+bool gives(const QVariantMap& values, const QString& column)
 {
-    return Currency::inRange(value) ? Currency::fromDouble(value).toDouble() : value;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0 && !it.value().isNull())
+            return true;
+    }
+    return false;
+}
+
+// A line given in base units only is entered as the window enters it: one unit of one base unit
+// (UnitRate 1) and UnitQuantity the quantity, so that UnitQuantity × UnitRate = Quantity holds on
+// every stored line and on its red copy.
+void givePackageUnits(data::DataSet& lines, const QVariantMap& values)
+{
+    const QString quantity = QStringLiteral("Quantity");
+    const QString unitQuantity = QStringLiteral("UnitQuantity");
+    const QString unitRate = QStringLiteral("UnitRate");
+    if (!lines.findField(unitQuantity) || !lines.findField(quantity) || gives(values, unitQuantity) || !gives(values, quantity))
+        return;
+    double rate = lines.findField(unitRate) ? lines.value(unitRate).toDouble() : 1.0;
+    if (rate == 0.0 || !gives(values, unitRate)) {
+        rate = 1.0;
+        if (lines.findField(unitRate))
+            lines.setValue(unitRate, rate);
+    }
+    lines.setValue(unitQuantity, lines.value(quantity).toDouble() / rate);
 }
 
 StepResult refusedStep(const QString& text)
@@ -286,17 +306,18 @@ SaveResult DocumentService::save(const QString& editedOrderNo, const QVariantMap
             lines.append();
             lines.setValue(QStringLiteral("SerialNo"), serial);
             writeColumns(lines, values);
+            givePackageUnits(lines, values);
             for (const LineProduct& product : m_type.lineProducts) {
                 if (values.contains(product.result) || !lines.findField(product.result) || !lines.findField(product.factor))
                     continue;
                 lines.setValue(product.result,
-                               money(lines.value(QStringLiteral("Quantity")).toDouble() * lines.value(product.factor).toDouble()));
+                               RoundedFigure(lines.value(QStringLiteral("Quantity")).toDouble() * lines.value(product.factor).toDouble()));
             }
             lines.post();
         }
         header.edit();
         for (const HeaderTotal& total : m_type.totals)
-            header.setValue(total.headerField, money(lines.sum(total.lineField)));
+            header.setValue(total.headerField, RoundedFigure(lines.sum(total.lineField)));
         header.post();
     }
 

@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Posting.h"
 #include "trade/side/SalesChecks.h"
+#include "trade/side/TradeDocument.h"
 
 namespace lumora::trade {
 
@@ -217,23 +218,6 @@ StepResult ApproveOrder(db::Connection& connection, const TAccountOptions& optio
     return refused;
 }
 
-SaveResult StoreMadeDocument(db::Connection& connection, const TAccountOptions& options, const DocumentType& kind, data::DataSet& header,
-                             data::DataSet& lines)
-{
-    header.edit();
-    for (const HeaderTotal& total : kind.totals)
-        header.setValue(total.headerField, Currency::fromDouble(lines.sum(total.lineField)).toDouble());
-    header.post();
-    const DocumentValidation validation = ValidateDocument(kind, header, lines);
-    if (validation.failed()) {
-        SaveResult refused;
-        refused.error = validation.message;
-        refused.control = validation.control;
-        return refused;
-    }
-    return StoreDocument(connection, counterNumbering(options), kind, header, lines, true, {});
-}
-
 QString CreateOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName, const OrderKind& kind,
                     const OrderDraft& draft)
 {
@@ -246,8 +230,9 @@ QString CreateOrder(db::Connection& connection, const TAccountOptions& options, 
     int serial = 0;
     for (const OrderDraftLine& draftLine : draft.lines) {
         const double price = draftLine.origPrice * draftLine.discount / 100;
-        const Currency beforeTax = Currency::fromDouble(draftLine.quantity * price);
-        const Currency tax = Currency::fromDouble(beforeTax.toDouble() * draftLine.taxRate / 100);
+        // Figures beyond money stay as they are, for the save's checks to refuse.
+        const double beforeTax = RoundedFigure(draftLine.quantity * price);
+        const double tax = RoundedFigure(beforeTax * draftLine.taxRate / 100);
         lines.append();
         lines.setValue(QStringLiteral("SerialNo"), ++serial);
         lines.setValue(QStringLiteral("GoodsNo"), draftLine.goodsNo);
@@ -260,9 +245,9 @@ QString CreateOrder(db::Connection& connection, const TAccountOptions& options, 
         lines.setValue(QStringLiteral("UnitPrice"), price);
         lines.setValue(QStringLiteral("DisCount"), draftLine.discount);
         lines.setValue(QStringLiteral("TaxRate"), draftLine.taxRate);
-        lines.setValue(side.amountColumn, beforeTax.toDouble());
-        lines.setValue(QStringLiteral("TaxAmount"), tax.toDouble());
-        lines.setValue(QStringLiteral("Amount"), (beforeTax + tax).toDouble());
+        lines.setValue(side.amountColumn, beforeTax);
+        lines.setValue(QStringLiteral("TaxAmount"), tax);
+        lines.setValue(QStringLiteral("Amount"), RoundedFigure(beforeTax + tax));
         lines.setValue(side.progressColumn, 0.0);
         lines.setValue(QStringLiteral("ReturnQty"), 0.0);
         for (const char* cost : {"CKPrice", "CKAmount"})
@@ -293,7 +278,7 @@ QString CreateOrder(db::Connection& connection, const TAccountOptions& options, 
     header.setValue(side.payLinkColumn, QString());
     header.post();
 
-    const SaveResult stored = StoreMadeDocument(connection, options, kind, header, lines);
+    const SaveResult stored = StoreEnteredDocument(connection, options, kind, header, lines);
     if (!stored.saved())
         throw DocumentRefused(stored.error);
     return stored.orderNo;

@@ -53,13 +53,6 @@ QString BelowCostMessage(db::Connection& connection, const TAccountOptions& opti
 documents::StepResult ApproveOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                    const OrderKind& kind, const QString& orderNo, QString* belowCost = nullptr);
 
-// Stores a new document that code has made up in `header` (one row) and `lines`: the kind's totals
-// written, the document validated as a save validates it, then stored (documents::StoreDocument)
-// under a number of its counter whatever the numbering mode, nobody having typed one. Returns the
-// number or the refusal; a database failure throws with nothing stored.
-documents::SaveResult StoreMadeDocument(db::Connection& connection, const TAccountOptions& options, const documents::DocumentType& kind,
-                                        data::DataSet& header, data::DataSet& lines);
-
 // An order as code states it: the header's keys and settlement, goods lines priced before discount.
 struct OrderDraftLine {
     QString goodsNo;
@@ -82,7 +75,7 @@ struct OrderDraft {
 };
 
 // Stores a new order (not approved), lines computed by the line arithmetic, through
-// StoreMadeDocument; returns its number. Throws documents::DocumentRefused with the refusal's
+// StoreEnteredDocument; returns its number. Throws documents::DocumentRefused with the refusal's
 // message (the failed check's); database failures propagate.
 QString CreateOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName, const OrderKind& kind,
                     const OrderDraft& draft);

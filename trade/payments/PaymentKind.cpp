@@ -55,7 +55,6 @@ const PaymentKind& SupplierPayment()
         k.dialogClass = QStringLiteral("TfrmSelectPayDetail");
         k.dialogCaption = QStringLiteral("付款选择进货单");
         k.dialogDataNo = QStringLiteral("SQLSelectPayDetail");
-        k.translateLineCollateType = true;
         describe(k, &SupplierPayment, {"JHOrder", "JHReOrder", "CKJHCheck", "JHExpense"});
         return k;
     }();
@@ -79,7 +78,6 @@ const PaymentKind& CustomerReceipt()
         k.dialogClass = QStringLiteral("TfrmSelectReciveDetail");
         k.dialogCaption = QStringLiteral("收款选择销售单");
         k.dialogDataNo = QStringLiteral("SQLSelectReciveDetail");
-        k.translateLineCollateType = false;
         describe(k, &CustomerReceipt, {"XSOrder", "XSReOrder", "CKXSCheck", "XSExpense"});
         return k;
     }();

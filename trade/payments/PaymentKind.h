@@ -34,8 +34,6 @@ struct PaymentKind : documents::DocumentType {
     QString dialogClass;
     QString dialogCaption;
     QString dialogDataNo;
-    // The lines' CollateType is shown translated.
-    bool translateLineCollateType = false;
 };
 
 const PaymentKind& SupplierPayment();

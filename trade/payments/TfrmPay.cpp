@@ -66,7 +66,7 @@ TfrmPay::TfrmPay(const PaymentKind& kind, const forms::FormContext& context, QWi
     dtsDetail.setAfterOpen([this, linesOpened](data::DataSet& lines) {
         if (linesOpened)
             linesOpened(lines);
-        if (!m_kind.translateLineCollateType || !lines.findField(QStringLiteral("CollateType")))
+        if (!lines.findField(QStringLiteral("CollateType")))
             return;
         data::ControlsDisabled controls(lines);
         for (int row = 0; row < lines.recordCount(); ++row) {

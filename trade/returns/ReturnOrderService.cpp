@@ -12,6 +12,7 @@
 #include "platform/core/Currency.h"
 #include "platform/db/Connection.h"
 #include "trade/orders/OrderSteps.h"
+#include "trade/side/TradeDocument.h"
 
 namespace lumora::trade {
 
@@ -46,7 +47,7 @@ void setIfPresent(data::DataSet& dataSet, const QString& name, const QVariant& v
 
 double money(double value)
 {
-    return Currency::fromDouble(value).toDouble();
+    return RoundedFigure(value);
 }
 
 // The amounts of a line from its Quantity and Price (and its cost on the sales side).
@@ -282,7 +283,7 @@ CreatedReturnOrder CreateReturnOrder(db::Connection& connection, const TAccountO
         lines.setValue(kind.trade->progressColumn, 0.0);
     lines.checkBrowseMode();
     try {
-        const SaveResult stored = StoreMadeDocument(connection, options, kind, header, lines);
+        const SaveResult stored = StoreEnteredDocument(connection, options, kind, header, lines);
         created.orderNo = stored.orderNo;
         created.error = stored.error;
     } catch (const std::exception& error) {

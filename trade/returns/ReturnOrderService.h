@@ -77,7 +77,7 @@ struct CreatedReturnOrder {
     documents::StepResult approval;
 };
 
-// Creates a return order from the draft, stores it under a number of its counter (StoreMadeDocument:
+// Creates a return order from the draft, stores it under a number of its counter (StoreEnteredDocument:
 // after the checks of a save) and approves it.
 CreatedReturnOrder CreateReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                      const ReturnOrderKind& kind, const ReturnDraft& draft);

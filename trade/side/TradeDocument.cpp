@@ -1,7 +1,6 @@
 #include "trade/side/TradeDocument.h"
 
 #include "documents/state/DocumentMessages.h"
-#include "platform/core/Currency.h"
 #include "platform/db/Connection.h"
 
 namespace lumora::trade {
@@ -53,9 +52,10 @@ documents::SaveResult StoreEnteredDocument(db::Connection& connection, const TAc
 {
     header.edit();
     for (const documents::HeaderTotal& total : type.totals)
-        header.setValue(total.headerField, Currency::fromDouble(lines.sum(total.lineField)).toDouble());
+        header.setValue(total.headerField, documents::RoundedFigure(lines.sum(total.lineField)));
     header.post();
-    const documents::DocumentValidation validation = documents::ValidateDocument(type, header, lines);
+    const documents::DocumentValidation validation =
+        documents::ValidateDocument(type, header, lines, documents::ReadColumnCaptions(connection, type));
     if (validation.failed())
         return {QString(), validation.message, validation.control};
     TAccountOptions numbering = options;

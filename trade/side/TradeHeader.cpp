@@ -106,14 +106,15 @@ void ClientCreditFigures::refresh(db::Connection& connection, const data::DataSe
 {
     const data::Field* client = header.isActive() && !header.isEmpty() ? header.findField(QStringLiteral("ClientNo")) : nullptr;
     const QString clientNo = client ? client->asString() : QString();
-    const auto show = [&](QLabel* label, int kind) {
-        label->setText(creditText(GetClientCreditValue(connection, clientNo, kind), m_format));
+    const auto show = [&](QLabel* label, int kind, Format format) {
+        label->setText(creditText(GetClientCreditValue(connection, clientNo, kind), format));
     };
-    show(lblNeedRecive, kClientReceivable);
+    show(lblNeedRecive, kClientReceivable, m_format);
     if (receivableOnly)
         return;
-    show(lblMaxDay, kClientCreditDays);
-    show(lblMaxAmount, kClientCreditAmount);
+    // Credit days are a count: whole in every window.
+    show(lblMaxDay, kClientCreditDays, Format::Short);
+    show(lblMaxAmount, kClientCreditAmount, m_format);
 }
 
 } // namespace lumora::trade

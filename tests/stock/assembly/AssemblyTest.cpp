@@ -117,6 +117,31 @@ TEST_P(AssemblyTest, RoundTripsLeaveEveryFigureAsItWas)
     }
 }
 
+// Two documents approved one after the other and taken back in the same order (not the reverse):
+// the first one's cost step is undone by the inverse rule like a receipt's, so that every figure,
+// the product's cost included, comes back exactly.
+TEST_P(AssemblyTest, TakenBackOutOfOrderEveryFigureComesBack)
+{
+    for (const AssemblyKind kind : {AssemblyKind::Assembly, AssemblyKind::Dismantling}) {
+        const AssemblySide& side = AssemblySideOf(kind);
+        SCOPED_TRACE(side.type().className.toStdString());
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+        const QString first = save(kind, 2);
+        const QString second = save(kind, kind == AssemblyKind::Assembly ? 3 : 1);
+        ASSERT_TRUE(steps(side).Approve(first).done);
+        ASSERT_TRUE(steps(side).Approve(second).done);
+        const documents::StepResult firstBack = steps(side).UnApprove(first);
+        ASSERT_TRUE(firstBack.done) << firstBack.errorText.toStdString();
+        if (kind == AssemblyKind::Assembly) {
+            // What stays: 4 at 10 and the second's 3 at 8.6.
+            EXPECT_NEAR(conn().scalar(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='P'")).toDouble(), 9.4, 1e-9);
+        }
+        const documents::StepResult secondBack = steps(side).UnApprove(second);
+        ASSERT_TRUE(secondBack.done) << secondBack.errorText.toStdString();
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+    }
+}
+
 // A component short of stock refuses the assembly and nothing of it survives: neither the product's
 // receipt nor its cost step.
 TEST_P(AssemblyTest, ComponentShortOfStockPostsNothing)

@@ -164,7 +164,7 @@ TEST_P(CheckWindowTest, DeliverySettledAtOnce)
     bill.suiCmbInStoreType->setCurrentIndex(0);
     typeInto(bill.suidbPartner, QStringLiteral("0001"));
     EXPECT_EQ(bill.lblNeedRecive->text(), QStringLiteral("50.00"));
-    EXPECT_EQ(bill.lblMaxDay->text(), QStringLiteral("30.00"));
+    EXPECT_EQ(bill.lblMaxDay->text(), QStringLiteral("30")); // a count of days, as the order shows it
     EXPECT_EQ(bill.lblMaxAmount->text(), QStringLiteral("5000.00"));
     typeInto(bill.suidbStoreName, QStringLiteral("001"));
     lines().setRecNo(0);

@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
 
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 #include <stdexcept>
 
+#include "documents/service/DocumentService.h"
 #include "platform/db/Connection.h"
+#include "stock/assembly/AssemblySide.h"
+#include "stock/demo/StockDemo.h"
+#include "stock/loss/CKLose.h"
+#include "stock/move/CKMove.h"
+#include "stock/opening/InitStore.h"
+#include "stock/otherinout/CKOtherInOut.h"
 #include "tests/support/RestoredDatabase.h"
 #include "tests/support/ScratchDatabase.h"
 #include "trade/checks/CheckSide.h"
@@ -106,6 +116,59 @@ TEST_P(TradeDemoTest, RefusedDocumentThrowsItsMessage)
     }
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CheckFlag=1").arg(PurchaseOrderKind().headerTable)), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CheckFlag=1").arg(SalesOrderKind().headerTable)), 0);
+}
+
+// A red copy negates every quantity of a line: on every red line of every kind that has red
+// reversal, the unit quantity times the unit rate is the quantity, as on the line it reverses.
+TEST_P(TradeDemoTest, EveryRedLineKeepsUnitQuantityTimesRateEqualToQuantity)
+{
+    ASSERT_NO_THROW(stock::AddDemoStockDocuments(*demo, options, QStringLiteral("system")));
+    ASSERT_NO_THROW(AddDemoTradeDocuments(*demo, options, QStringLiteral("system")));
+    // Later documents used the stock some reversals would take back; the red lines are the point.
+    options.MinusStorage = true;
+    const QList<const documents::DocumentType*> kinds{
+        &stock::InitStoreType(), &stock::CKMoveType(), &stock::CKOtherInOutType(), &stock::CKLoseType(),
+        &stock::AssemblySideOf(stock::AssemblyKind::Assembly).type(), &stock::AssemblySideOf(stock::AssemblyKind::Dismantling).type(),
+        &PurchaseOrderKind(), &SalesOrderKind(), &PurchaseReturnKind(), &SalesReturnKind(), &ReceiptSide(), &DeliverySide()};
+    int kindsWithUnits = 0;
+    for (const documents::DocumentType* kind : kinds) {
+        SCOPED_TRACE(kind->className.toStdString());
+        ASSERT_TRUE(kind->redOffered);
+        QStringList candidates;
+        QSqlQuery rows = demo->exec(QStringLiteral("SELECT OrderNo FROM %1 WHERE CheckFlag=1 AND COALESCE(RedFlag,0)=0 AND "
+                                                   "COALESCE(HasRed,0)=0 ORDER BY OrderNo")
+                                        .arg(kind->headerTable));
+        while (rows.next())
+            candidates << rows.value(0).toString();
+        documents::DocumentService service(*demo, options, QStringLiteral("system"), *kind);
+        QString copy;
+        QStringList refusals;
+        for (const QString& orderNo : candidates) {
+            const documents::StepResult red = service.Red(orderNo);
+            if (red) {
+                copy = red.orderNo;
+                break;
+            }
+            refusals << orderNo + QStringLiteral(": ") + red.errorText;
+        }
+        ASSERT_FALSE(copy.isEmpty()) << "no approved document of the kind could be reversed: " << refusals.join(u'|').toStdString();
+        QSqlQuery lines = demo->exec(QStringLiteral("SELECT * FROM %1 WHERE OrderNo=?").arg(kind->lineTable), {copy});
+        const int quantity = lines.record().indexOf(QStringLiteral("Quantity"));
+        const int unitQuantity = lines.record().indexOf(QStringLiteral("UnitQuantity"));
+        const int unitRate = lines.record().indexOf(QStringLiteral("UnitRate"));
+        if (unitQuantity < 0)
+            continue; // the kind counts its lines in base units only
+        ++kindsWithUnits;
+        int checked = 0;
+        while (lines.next()) {
+            const double rate = lines.value(unitRate).isNull() ? 1.0 : lines.value(unitRate).toDouble();
+            EXPECT_LE(lines.value(quantity).toDouble(), 0.0) << "a red line takes back";
+            EXPECT_NEAR(lines.value(unitQuantity).toDouble() * rate, lines.value(quantity).toDouble(), 1e-9);
+            ++checked;
+        }
+        EXPECT_GT(checked, 0);
+    }
+    EXPECT_GE(kindsWithUnits, 6);
 }
 
 LUMORA_INSTANTIATE_BACKENDS(TradeDemoTest);

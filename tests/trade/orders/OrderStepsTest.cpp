@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "documents/postings/step/DocumentStep.h"
 #include "documents/service/DocumentService.h"
 #include "documents/state/DocumentState.h"
@@ -350,6 +352,9 @@ TEST_P(OrderStepsTest, SaveChecks)
         {"complete", false, [](OrderDraft&) {}, ""},
         {"settle type outside its four", false, [](OrderDraft& d) { d.settleType = 7; }, "请选择【结算方式】"},
         {"negative settle type", true, [](OrderDraft& d) { d.settleType = -1; }, "请选择【结算方式】"},
+        {"quantity not a number", false, [](OrderDraft& d) { d.lines[0].quantity = std::numeric_limits<double>::quiet_NaN(); },
+         "【基本数量】数值超出范围！"},
+        {"price beyond money", true, [](OrderDraft& d) { d.lines[0].origPrice = 1e300; }, "【单价】数值超出范围！"},
         {"no partner", false, [](OrderDraft& d) { d.partnerNo.clear(); }, "【供应商】不能为空！"},
         {"no client", true, [](OrderDraft& d) { d.partnerNo.clear(); }, "【客户】不能为空！"},
         {"stock without warehouse", false, [](OrderDraft& d) { d.settleType = kSettleStock, d.storeNo.clear(); }, "清货或货款结清时请选择仓库"},

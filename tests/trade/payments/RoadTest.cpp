@@ -21,6 +21,8 @@
 #include "tests/support/VisibleTexts.h"
 #include "trade/RegisterTradeWindows.h"
 #include "trade/expenses/TfrmExpense.h"
+#include "trade/payments/PaymentKind.h"
+#include "trade/payments/PaymentService.h"
 #include "trade/payments/TfrmPay.h"
 #include "trade/payments/TfrmSelectPayDetail.h"
 
@@ -48,7 +50,7 @@ protected:
 
     // The window class of a menu item, made as the main window makes it.
     template <class W>
-    std::unique_ptr<W> open(const QString& className, const QString& menuItem)
+    std::unique_ptr<W> open(const QString& className, const QString& menuItem, const QString& orderNo = {})
     {
         const windows::WindowFactory* factory = registry.factory(className);
         if (!factory) {
@@ -57,6 +59,7 @@ protected:
         }
         windows::WindowRequest request;
         request.menuItem = menuItem;
+        request.orderNo = orderNo;
         std::unique_ptr<W> window(qobject_cast<W*>((*factory)(nullptr, request)));
         EXPECT_TRUE(window) << className.toStdString();
         if (window) {
@@ -201,6 +204,43 @@ TEST_P(TradeMoneyRoadTest, OutstandingDocumentsDialogReadsWholeInEnglish)
             },
             [&] { window->btBB->click(); });
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// On an English screen the kinds of the documents a supplier payment or a customer receipt settles
+// read in English on both sides ("Sales Delivery", not "销售出库").
+TEST_P(TradeMoneyRoadTest, SettledDocumentKindsReadInEnglishOnBothSides)
+{
+    ScopedSessionLanguage english{LanguageEnglish};
+    addStockDocument(true, QStringLiteral("R1"), QStringLiteral("S1"), 60);
+    addStockDocument(false, QStringLiteral("D1"), QStringLiteral("C1"), 80);
+    const struct {
+        const PaymentKind& kind;
+        const char* menuItem;
+        const char* partner;
+        const char* settled;
+    } sides[] = {{SupplierPayment(), "NJHPay", "S1", "R1"}, {CustomerReceipt(), "NXSPay", "C1", "D1"}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.menuItem);
+        PaymentInput input;
+        input.partnerNo = QLatin1String(side.partner);
+        input.rePayType = QStringLiteral("00000002");
+        input.amount = Currency::fromDouble(10);
+        input.lines = {{QLatin1String(side.settled), 1, Currency::fromDouble(10), Currency()}};
+        const QString orderNo = CreatePayment(conn(), form.AccountOptions, QStringLiteral("clerk"), side.kind, input);
+        std::unique_ptr<TfrmPay> window = open<TfrmPay>(side.kind.className, QString::fromLatin1(side.menuItem), orderNo);
+        ASSERT_TRUE(window);
+        ASSERT_EQ(window->dtsMain.value(QStringLiteral("OrderNo")).toString(), orderNo);
+        data::DataSet& lines = window->dtsDetail;
+        int shown = 0;
+        for (int row = 0; row < lines.recordCount(); ++row) {
+            const QString kindText = lines.valueAt(row, lines.fieldIndex(QStringLiteral("CollateType"))).toString();
+            if (kindText.isEmpty())
+                continue;
+            ++shown;
+            EXPECT_FALSE(test::HasChinese(kindText)) << kindText.toStdString();
+        }
+        EXPECT_EQ(shown, 1);
     }
 }
 
