@@ -619,15 +619,8 @@ void TfrmRootOrder::CheckOrder(data::DataSet&, data::DataSet&, QString& error)
 
 void TfrmRootOrder::RedOrder(data::DataSet&, data::DataSet&, QString& error)
 {
-    error.clear();
-    if (!m_type)
-        return;
-    if (!m_type->redOffered) {
-        error = Translate(m_type->redRefusal);
-        ShowInfo(error);
-        return;
-    }
-    error = RedOrderSteps(m_type->postings.red);
+    // A kind without red reversal is refused by the step itself, in the information box.
+    error = m_type ? RedOrderSteps(m_type->postings.red) : QString();
 }
 
 void TfrmRootOrder::UnCheckOrder(data::DataSet&, data::DataSet&, QString& error)

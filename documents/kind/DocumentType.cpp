@@ -108,18 +108,36 @@ bool LineCounts(const DocumentType& type, const QVariantMap& line)
     return true;
 }
 
-bool HasCountingLine(const DocumentType& type, const data::DataSet& lines)
+namespace {
+
+bool hasCountingLine(const QStringList& lineKeys, const data::DataSet& lines)
 {
     if (!lines.isActive())
         return false;
     QList<int> columns;
-    for (const QString& key : type.lineKeys)
+    for (const QString& key : lineKeys)
         columns << lines.fieldIndex(key);
     for (int row = 0; row < lines.recordCount(); ++row) {
         if (rowCounts(lines, columns, row))
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool HasCountingLine(const DocumentType& type, const data::DataSet& lines)
+{
+    return hasCountingLine(type.lineKeys, lines);
+}
+
+DocumentCheck LinesRequired(const QStringList& lineKeys)
+{
+    return [lineKeys](const data::DataSet&, const data::DataSet& lines) -> DocumentValidation {
+        if (hasCountingLine(lineKeys, lines))
+            return {};
+        return {LinesRequiredText(), QStringLiteral("dbgDetail")};
+    };
 }
 
 void DropUncountedLines(const DocumentType& type, data::DataSet& lines)
@@ -191,8 +209,8 @@ DocumentValidation ValidateDocument(const DocumentType& type, const data::DataSe
         if (failed.failed())
             return failed;
     }
-    if (!type.headerOnly && !HasCountingLine(type, lines))
-        return {LinesRequiredText(), QStringLiteral("dbgDetail")};
+    if (!type.headerOnly)
+        return LinesRequired(type.lineKeys)(header, lines);
     return {};
 }
 

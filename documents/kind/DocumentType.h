@@ -119,6 +119,11 @@ bool LineCounts(const DocumentType& type, const data::DataSet& lines);
 bool LineCounts(const DocumentType& type, const QVariantMap& line);
 // Whether some visible line counts.
 bool HasCountingLine(const DocumentType& type, const data::DataSet& lines);
+
+// The check that some visible line counts under the line keys ("单据明细不能为空！", focus on the
+// lines): the last check of every kind, and where a kind asks for its lines among its other checks
+// (headerOnly set, so that it is not asked twice), one of them.
+DocumentCheck LinesRequired(const QStringList& lineKeys);
 // Removes the lines that do not count (the current row posted first), so that only counting
 // lines are totalled and stored.
 void DropUncountedLines(const DocumentType& type, data::DataSet& lines);

@@ -356,8 +356,6 @@ StepResult DocumentService::Red(const QString& orderNo)
 
 StepResult DocumentService::Run(StepKind step, const QString& orderNo)
 {
-    if (step == StepKind::Red && !m_type.redOffered)
-        return refusedStep(Translate(m_type.redRefusal));
     data::DataSet header;
     data::DataSet lines;
     OpenStoredDocument(m_connection, m_type, orderNo, header, lines);

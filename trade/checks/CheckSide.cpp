@@ -20,7 +20,7 @@ void describe(CheckSide& s, const CheckSide& (*self)())
     s.headerOnly = true;
     s.checks = {documents::RequiredField(trade.partnerColumn, trade.partnerWord, trade.partnerEdit),
                 documents::RequiredField(QStringLiteral("StoreNo"), QStringLiteral("仓库"), QStringLiteral("suidbStoreName")),
-                LinesRequired(QStringLiteral("GoodsNo")), SettleAccountRequired(s.accountMessage),
+                documents::LinesRequired(s.lineKeys), SettleAccountRequired(s.accountMessage),
                 [self](const data::DataSet& header, const data::DataSet&) -> documents::DocumentValidation {
                     if (CheckTypeOf(header) != 0)
                         return {};

@@ -18,7 +18,7 @@ void describe(ExpenseKind& k, const ExpenseKind& (*self)())
     k.headerOnly = true;
     k.checks = {documents::RequiredField(side.partnerColumn, side.partnerWord, side.partnerEdit),
                 documents::RequiredField(QStringLiteral("ExpenseType"), QStringLiteral("费用类型"), QStringLiteral("suidbExpenseType")),
-                LinesRequired(QStringLiteral("ExpenseCode")), SettleAccountRequired(QStringLiteral("结款时，请选择结算帐户！"))};
+                documents::LinesRequired(k.lineKeys), SettleAccountRequired(QStringLiteral("结款时，请选择结算帐户！"))};
     k.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount")};
     k.redCopy.negatedLines = {QStringLiteral("Amount")};
     k.redCopy.goodsColumn = QStringLiteral("ExpenseCode");

@@ -13,19 +13,6 @@ bool blank(const data::DataSet& header, const QString& column)
     return !field || field->isNull() || field->asString().trimmed().isEmpty();
 }
 
-// The lines are checked before the settlement, where the trade documents have always checked them:
-// the kind's own check of them would come after every other.
-documents::DocumentCheck linesRequired(const documents::DocumentType& kind)
-{
-    documents::DocumentType counting(static_cast<const documents::DocumentNames&>(kind));
-    counting.lineKeys = kind.lineKeys;
-    return [counting](const data::DataSet&, const data::DataSet& lines) -> documents::DocumentValidation {
-        if (documents::HasCountingLine(counting, lines))
-            return {};
-        return {documents::LinesRequiredText(), QStringLiteral("dbgDetail")};
-    };
-}
-
 } // namespace
 
 int SettleTypeOf(const data::DataSet& header)
@@ -65,14 +52,15 @@ QList<documents::DocumentCheck> SettleChecks(const documents::DocumentType& kind
                 return {QStringLiteral("请选择"), QStringLiteral("【"), QStringLiteral("结算方式"), QStringLiteral("】")};
             return {};
         }),
-        documents::RequiredField(side.partnerColumn, side.partnerWord, side.sales() ? QStringLiteral("suidbClient") : QStringLiteral("suidbSupplier")),
+        documents::RequiredField(side.partnerColumn, side.partnerWord, side.partnerEdit),
         documents::HeaderCheck(QStringLiteral("suidbStoreName"), [](const data::DataSet& header) -> QStringList {
             const int settleType = SettleTypeOf(header);
             if ((settleType == kSettleStock || settleType == kSettleStockAndPay) && blank(header, QStringLiteral("StoreNo")))
                 return {QStringLiteral("清货或货款结清时请选择仓库")};
             return {};
         }),
-        linesRequired(kind)};
+        // The lines before the settlement, where the trade documents have always checked them.
+        documents::LinesRequired(kind.lineKeys)};
     if (beforeAccount)
         checks << beforeAccount;
     checks << documents::HeaderCheck(QStringLiteral("suidbRePayType"), [accountMissing](const data::DataSet& header) -> QStringList {

@@ -41,14 +41,6 @@ bool movesStock(int settleType)
 }
 
 // A document made by code is numbered by its counter whatever the numbering mode: nobody types it.
-TAccountOptions counterNumbering(const TAccountOptions& options)
-{
-    TAccountOptions numbering = options;
-    if (numbering.GetBillType == 2)
-        numbering.GetBillType = 1;
-    return numbering;
-}
-
 // Approval, and the red copy's reversal: the copy's negated figures take the approval back.
 void postOrder(const OrderKind& kind, const PostingContext& context, data::DataSet& header, data::DataSet& lines)
 {
@@ -185,7 +177,7 @@ QString GeneratedDocumentNumber(db::Connection& connection, const TAccountOption
     // step's transaction is open.
     if (!connection.scalar(QStringLiteral("SELECT BillName FROM JBBill WHERE BillName=?"), {counter}).isValid())
         throw DocumentRefused(CounterFailedText());
-    const QString number = NewOrderNo(connection, counterNumbering(options), counter, 1);
+    const QString number = NewOrderNo(connection, CounterNumbering(options), counter, 1);
     if (number.isEmpty())
         throw DocumentRefused(CounterFailedText());
     return number;

@@ -45,25 +45,21 @@ void setIfPresent(data::DataSet& dataSet, const QString& name, const QVariant& v
         dataSet.setValue(name, value);
 }
 
-double money(double value)
-{
-    return RoundedFigure(value);
-}
 
 // The amounts of a line from its Quantity and Price (and its cost on the sales side).
 void computeLine(db::Connection& connection, const ReturnOrderKind& kind, data::DataSet& lines, const QString& partnerNo)
 {
     const double quantity = numberOf(lines, QStringLiteral("Quantity"));
-    const double amount = money(quantity * numberOf(lines, QStringLiteral("Price")));
-    const double tax = money(amount * numberOf(lines, QStringLiteral("TaxRate")) / 100.0);
+    const double amount = RoundedFigure(quantity * numberOf(lines, QStringLiteral("Price")));
+    const double tax = RoundedFigure(amount * numberOf(lines, QStringLiteral("TaxRate")) / 100.0);
     setIfPresent(lines, QStringLiteral("UnitQuantity"), quantity * numberOf(lines, QStringLiteral("UnitRate")));
     setIfPresent(lines, kind.trade->amountColumn, amount);
     setIfPresent(lines, QStringLiteral("TaxAmount"), tax);
-    setIfPresent(lines, QStringLiteral("Amount"), money(amount + tax));
+    setIfPresent(lines, QStringLiteral("Amount"), RoundedFigure(amount + tax));
     if (kind.linesCarryCost) {
         const double cost = GetSuggestedPrice(connection, partnerNo, textOf(lines, QStringLiteral("GoodsNo")), 1);
         setIfPresent(lines, QStringLiteral("CKPrice"), cost);
-        setIfPresent(lines, QStringLiteral("CKAmount"), money(quantity * cost));
+        setIfPresent(lines, QStringLiteral("CKAmount"), RoundedFigure(quantity * cost));
     }
 }
 
@@ -259,7 +255,7 @@ CreatedReturnOrder CreateReturnOrder(db::Connection& connection, const TAccountO
     if (!draft.memo.isEmpty())
         header.setValue(QStringLiteral("Memo"), draft.memo);
     header.setValue(QStringLiteral("SettleTypeFlag"), draft.settleType);
-    header.setValue(QStringLiteral("PreAmount"), money(draft.preAmount));
+    header.setValue(QStringLiteral("PreAmount"), RoundedFigure(draft.preAmount));
     header.setValue(QStringLiteral("RePayType"), draft.rePayType.isEmpty() ? QVariant() : QVariant(draft.rePayType));
     if (draft.sourceOrderNo.isEmpty()) {
         int serial = 0;

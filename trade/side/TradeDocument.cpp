@@ -15,18 +15,6 @@ QString text(const data::DataSet& header, const QString& name)
 
 } // namespace
 
-documents::DocumentCheck LinesRequired(const QString& column)
-{
-    return [column](const data::DataSet&, const data::DataSet& lines) -> documents::DocumentValidation {
-        const int index = lines.isActive() ? lines.fieldIndex(column) : -1;
-        for (int row = 0; index >= 0 && row < lines.recordCount(); ++row) {
-            if (!lines.valueAt(row, index).toString().isEmpty())
-                return {};
-        }
-        return {documents::LinesRequiredText(), QStringLiteral("dbgDetail")};
-    };
-}
-
 documents::DocumentCheck SettleAccountRequired(const QString& message)
 {
     return documents::HeaderCheck(QStringLiteral("suidbRePayType"), [message](const data::DataSet& header) -> QStringList {
@@ -47,6 +35,14 @@ bool HasSettlement(db::Connection& connection, const QString& headerTable, const
         .isValid();
 }
 
+TAccountOptions CounterNumbering(const TAccountOptions& options)
+{
+    TAccountOptions numbering = options;
+    if (numbering.GetBillType == 2)
+        numbering.GetBillType = 1;
+    return numbering;
+}
+
 documents::SaveResult StoreEnteredDocument(db::Connection& connection, const TAccountOptions& options, const documents::DocumentType& type,
                                            data::DataSet& header, data::DataSet& lines)
 {
@@ -58,10 +54,7 @@ documents::SaveResult StoreEnteredDocument(db::Connection& connection, const TAc
         documents::ValidateDocument(type, header, lines, documents::ReadColumnCaptions(connection, type));
     if (validation.failed())
         return {QString(), validation.message, validation.control};
-    TAccountOptions numbering = options;
-    if (numbering.GetBillType == 2)
-        numbering.GetBillType = 1;
-    return documents::StoreDocument(connection, numbering, type, header, lines, true, {});
+    return documents::StoreDocument(connection, CounterNumbering(options), type, header, lines, true, {});
 }
 
 } // namespace lumora::trade

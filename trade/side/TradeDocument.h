@@ -14,13 +14,13 @@ class Connection;
 // What the descriptions and services of the receipts, deliveries, expenses and payments share.
 namespace lumora::trade {
 
-// The check that some line has `column` filled ("单据明细不能为空！", focus on the lines), for a
-// kind that asks for its lines among its header's checks rather than after them (headerOnly).
-documents::DocumentCheck LinesRequired(const QString& column);
-
 // The check of a document settled at once (CollateType 1) without its settlement account:
 // `message`, focus on the account's edit.
 documents::DocumentCheck SettleAccountRequired(const QString& message);
+
+// The options a document made without a window is numbered under: from the kind's counter in
+// every numbering mode, nobody typing a number there.
+TAccountOptions CounterNumbering(const TAccountOptions& options);
 
 // A stored document that a payment document has paid or written off part of (PayAmount or
 // AdjustAmount other than 0).
