@@ -165,6 +165,21 @@ SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& opti
     return result;
 }
 
+SaveResult ValidateAndStoreDocument(db::Connection& connection, const TAccountOptions& options, const DocumentType& type,
+                                    data::DataSet& header, data::DataSet& lines, bool isNew, const StoredRowsDeleter& deleteStored)
+{
+    if (lines.isActive()) {
+        header.edit();
+        for (const HeaderTotal& total : type.totals)
+            header.setValue(total.headerField, RoundedFigure(lines.sum(total.lineField)));
+        header.post();
+    }
+    const DocumentValidation validation = ValidateDocument(type, header, lines, ReadColumnCaptions(connection, type));
+    if (validation.failed())
+        return {QString(), validation.message, validation.control};
+    return StoreDocument(connection, options, type, header, lines, isNew, deleteStored);
+}
+
 void StoreDocumentLines(db::Connection& connection, const QString& lineTable, const QString& orderNo, data::DataSet& lines)
 {
     connection.requireTransaction();
@@ -315,22 +330,12 @@ SaveResult DocumentService::save(const QString& editedOrderNo, const QVariantMap
             }
             lines.post();
         }
-        header.edit();
-        for (const HeaderTotal& total : m_type.totals)
-            header.setValue(total.headerField, RoundedFigure(lines.sum(total.lineField)));
-        header.post();
-    }
-
-    const DocumentValidation validation = ValidateDocument(m_type, header, lines, ReadColumnCaptions(m_connection, m_type));
-    if (validation.failed()) {
-        result.error = validation.message;
-        result.control = validation.control;
-        return result;
     }
     try {
-        return StoreDocument(m_connection, m_options, m_type, header, lines, editedOrderNo.isEmpty(), [this](const QString& number) {
-            DeleteOrderRows(m_connection, m_type.headerTable, m_type.lineTable, number);
-        });
+        return ValidateAndStoreDocument(m_connection, m_options, m_type, header, lines, editedOrderNo.isEmpty(),
+                                        [this](const QString& number) {
+                                            DeleteOrderRows(m_connection, m_type.headerTable, m_type.lineTable, number);
+                                        });
     } catch (const DocumentRefused& refused) {
         result.error = Translate(refused.text());
     } catch (const std::exception& failure) {

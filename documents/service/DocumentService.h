@@ -41,6 +41,14 @@ using StoredRowsDeleter = std::function<void(const QString& orderNo)>;
 SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& options, const DocumentNames& names, data::DataSet& header,
                          data::DataSet& lines, bool isNew, const StoredRowsDeleter& deleteStored);
 
+// A document entered into `header` (one row) and `lines` (the counting lines) saved as a save does
+// it: the kind's totals written into the header, the document validated (ValidateDocument, the
+// columns named by their captions), then stored (StoreDocument). The refusal of a check or of the
+// store, or the number; a database failure throws with nothing stored.
+SaveResult ValidateAndStoreDocument(db::Connection& connection, const TAccountOptions& options, const DocumentType& type,
+                                    data::DataSet& header, data::DataSet& lines, bool isNew = true,
+                                    const StoredRowsDeleter& deleteStored = {});
+
 // Replaces the stored lines of the document `orderNo` by `lines` (their OrderNo written, a window's
 // after-post handler held back), inside the caller's transaction: for a step that completes its
 // lines before it posts them (a count).

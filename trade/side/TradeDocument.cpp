@@ -46,15 +46,7 @@ TAccountOptions CounterNumbering(const TAccountOptions& options)
 documents::SaveResult StoreEnteredDocument(db::Connection& connection, const TAccountOptions& options, const documents::DocumentType& type,
                                            data::DataSet& header, data::DataSet& lines)
 {
-    header.edit();
-    for (const documents::HeaderTotal& total : type.totals)
-        header.setValue(total.headerField, documents::RoundedFigure(lines.sum(total.lineField)));
-    header.post();
-    const documents::DocumentValidation validation =
-        documents::ValidateDocument(type, header, lines, documents::ReadColumnCaptions(connection, type));
-    if (validation.failed())
-        return {QString(), validation.message, validation.control};
-    return documents::StoreDocument(connection, CounterNumbering(options), type, header, lines, true, {});
+    return documents::ValidateAndStoreDocument(connection, CounterNumbering(options), type, header, lines);
 }
 
 } // namespace lumora::trade
