@@ -59,10 +59,6 @@ const ReturnOrderKind& PurchaseReturnKind()
         k.orderTable = QStringLiteral("JHOrder");
         k.orderLineTable = QStringLiteral("JHOrderDetail");
         k.returnPostingKind = documents::kPurchaseReturn;
-        k.stockCounter = QStringLiteral("CKJHCheck");
-        k.payCounter = QStringLiteral("JHPay");
-        k.stockLinkColumn = QStringLiteral("CKJHCheckOrderNO");
-        k.payLinkColumn = QStringLiteral("JHPayOrderNO");
         k.approvalInOutFlag = 1;
         k.updatesCost = true;
         k.accountGainsRefund = true;
@@ -99,10 +95,6 @@ const ReturnOrderKind& SalesReturnKind()
         k.orderTable = QStringLiteral("XSOrder");
         k.orderLineTable = QStringLiteral("XSOrderDetail");
         k.returnPostingKind = documents::kSalesReturn;
-        k.stockCounter = QStringLiteral("CKXSCheck");
-        k.payCounter = QStringLiteral("XSReceive");
-        k.stockLinkColumn = QStringLiteral("CKXSCheckOrderNO");
-        k.payLinkColumn = QStringLiteral("XSReceiveOrderNO");
         k.approvalInOutFlag = 0;
         k.updatesCost = false;
         k.accountGainsRefund = false;

@@ -23,13 +23,8 @@ struct ReturnOrderKind : documents::DocumentType {
     QString orderLineTable; // JHOrderDetail / XSOrderDetail
     int returnPostingKind = 0; // documents::kPurchaseReturn / kSalesReturn: whose ReturnQty moves
 
-    // The documents an approval generates and the columns naming them.
-    QString stockCounter;    // CKJHCheck / CKXSCheck
-    QString payCounter;      // JHPay / XSReceive
-    QString stockLinkColumn; // CKJHCheckOrderNO / CKXSCheckOrderNO
-    QString payLinkColumn;   // JHPayOrderNO / XSReceiveOrderNO
-
-    // Stock: the generated document sends the goods out (1) or takes them in (0) on approval;
+    // The documents an approval generates (their counters and the columns naming them are the
+    // side's). Stock: the generated document sends the goods out (1) or takes them in (0) on approval;
     // only a purchase return moves the goods' cost.
     int approvalInOutFlag = 1;
     bool updatesCost = true;

@@ -84,21 +84,21 @@ void post(const ReturnOrderKind& kind, const PostingContext& context, data::Data
     bool stockReversed = false;
     bool payReversed = false;
     if (red) {
-        earlierStock = GetOrderFieldText(connection, kind.headerTable, kind.stockLinkColumn, context.reversedOrderNo);
-        earlierPay = GetOrderFieldText(connection, kind.headerTable, kind.payLinkColumn, context.reversedOrderNo);
+        earlierStock = GetOrderFieldText(connection, kind.headerTable, kind.trade->stockLinkColumn, context.reversedOrderNo);
+        earlierPay = GetOrderFieldText(connection, kind.headerTable, kind.trade->payLinkColumn, context.reversedOrderNo);
         stockReversed = !earlierStock.isEmpty() && GetOrderFlag(connection, ledger.stockTable, QStringLiteral("HasRed"), earlierStock);
         payReversed = !earlierPay.isEmpty() && GetOrderFlag(connection, ledger.payTable, QStringLiteral("HasRed"), earlierPay);
     }
     const bool movesStock = settle != 2 && !stockReversed;
     const bool refunds = settle != 1 && !payReversed;
-    const QString stockNo = movesStock ? GeneratedDocumentNumber(connection, *context.options, kind.stockCounter) : QString();
-    const QString payNo = refunds ? GeneratedDocumentNumber(connection, *context.options, kind.payCounter) : QString();
+    const QString stockNo = movesStock ? GeneratedDocumentNumber(connection, *context.options, kind.trade->stockCounter) : QString();
+    const QString payNo = refunds ? GeneratedDocumentNumber(connection, *context.options, kind.trade->payCounter) : QString();
 
     if (movesStock) {
         PostStock(context, lines, kind.approvalInOutFlag, kind.updatesCost);
         InsertStockDocument(ledger, context, header, stockNo, memo);
         InsertStockDocumentLines(ledger, context, lines, stockNo);
-        SetOrderField(connection, kind.headerTable, context.orderNo, stockNo, kind.stockLinkColumn);
+        SetOrderField(connection, kind.headerTable, context.orderNo, stockNo, kind.trade->stockLinkColumn);
         if (red)
             SetHasRed(connection, ledger.stockTable, earlierStock);
         if (settle == 1)
@@ -108,10 +108,10 @@ void post(const ReturnOrderKind& kind, const PostingContext& context, data::Data
         UpdateOrderFinish(context, lines, 0, kind.trade->returnJXFlag, kKeyByOwnLine);
     if (refunds) {
         InsertPayment(ledger, context, header, payNo, false, settle == 2 ? 2 : 1, memo);
-        SetOrderField(connection, kind.headerTable, context.orderNo, payNo, kind.payLinkColumn);
+        SetOrderField(connection, kind.headerTable, context.orderNo, payNo, kind.trade->payLinkColumn);
         if (settle == 3 && !stockNo.isEmpty()) {
             InsertPaymentLine(ledger, context, header, payNo, false, memo, stockNo, PaidTable::StockDocument);
-            SetOrderField(connection, ledger.stockTable, stockNo, payNo, kind.payLinkColumn);
+            SetOrderField(connection, ledger.stockTable, stockNo, payNo, kind.trade->payLinkColumn);
             AddStockDocumentPayment(ledger, connection, stockNo, Currency(), amount);
         }
         if (red)
@@ -141,9 +141,9 @@ void unpost(const ReturnOrderKind& kind, const PostingContext& context, data::Da
     const Currency preAmount = moneyOf(header, QStringLiteral("PreAmount"));
     QList<GeneratedLink> generated;
     if (settle != 1)
-        generated << GeneratedLink{kind.payLinkColumn, ledger.payTable, ledger.payLineTable, nullptr, PaidTable::StockDocument};
+        generated << GeneratedLink{kind.trade->payLinkColumn, ledger.payTable, ledger.payLineTable, nullptr, PaidTable::StockDocument};
     if (settle != 2) {
-        generated << GeneratedLink{kind.stockLinkColumn, ledger.stockTable, ledger.stockLineTable, &ledger, PaidTable::StockDocument};
+        generated << GeneratedLink{kind.trade->stockLinkColumn, ledger.stockTable, ledger.stockLineTable, &ledger, PaidTable::StockDocument};
         PostStock(context, lines, 1 - kind.approvalInOutFlag, kind.updatesCost);
     }
     DeleteGeneratedDocuments(context, generated);
@@ -244,8 +244,8 @@ CreatedReturnOrder CreateReturnOrder(db::Connection& connection, const TAccountO
         header.setValue(QLatin1String(flag), 0);
     header.setValue(QStringLiteral("Discount"), 100.0);
     header.setValue(QStringLiteral("TaxRate"), 0.0);
-    header.setValue(kind.stockLinkColumn, QString());
-    header.setValue(kind.payLinkColumn, QString());
+    header.setValue(kind.trade->stockLinkColumn, QString());
+    header.setValue(kind.trade->payLinkColumn, QString());
     if (!draft.sourceOrderNo.isEmpty())
         LoadSourceOrder(connection, kind, draft.sourceOrderNo, header, lines);
     if (!draft.partnerNo.isEmpty())

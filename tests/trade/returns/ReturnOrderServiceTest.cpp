@@ -312,8 +312,8 @@ void ReturnStepTest::roundTrips(int settle)
         EXPECT_DOUBLE_EQ(account(), accountBefore + (purchase ? refund : -refund));
         EXPECT_DOUBLE_EQ(returned(), returnedBefore + (movesStock ? 6 : 0));
 
-        const QString stockNo = conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(k.stockLinkColumn, k.headerTable), {no}).toString();
-        const QString payNo = conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(k.payLinkColumn, k.headerTable), {no}).toString();
+        const QString stockNo = conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(k.trade->stockLinkColumn, k.headerTable), {no}).toString();
+        const QString payNo = conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(k.trade->payLinkColumn, k.headerTable), {no}).toString();
         EXPECT_EQ(stockNo.isEmpty(), !movesStock);
         EXPECT_EQ(payNo.isEmpty(), !refunds);
         const QString memo = QStringLiteral("由") + k.returnWord + QStringLiteral("《") + no + QStringLiteral("》的<") + k.settleWord(settle)
@@ -355,7 +355,7 @@ void ReturnStepTest::roundTrips(int settle)
         if (red) {
             const QString copy = undone.orderNo;
             QSqlQuery row = conn().exec(QStringLiteral("SELECT RedFlag, Amount, Memo, %1, %2 FROM %3 WHERE OrderNo=?")
-                                            .arg(k.stockLinkColumn, k.payLinkColumn, k.headerTable),
+                                            .arg(k.trade->stockLinkColumn, k.trade->payLinkColumn, k.headerTable),
                                         {copy});
             ASSERT_TRUE(row.next());
             EXPECT_EQ(row.value(0).toInt(), 1);
@@ -448,13 +448,13 @@ TEST_P(ReturnOrderTest, GeneratedDocumentsFollowTheirReturn)
     const CreatedReturnOrder created = create(k, 1);
     ASSERT_TRUE(created.approval.done);
     const QString stockNo =
-        scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(k.stockLinkColumn, k.headerTable), {created.orderNo}).toString();
+        scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(k.trade->stockLinkColumn, k.headerTable), {created.orderNo}).toString();
 
     documents::DocumentKind stockKind;
     stockKind.headerTable = ledger.stockTable;
     stockKind.lineTable = ledger.stockLineTable;
-    stockKind.counterKey = k.stockCounter;
-    stockKind.generatedBy = {{k.headerTable, k.stockLinkColumn}};
+    stockKind.counterKey = k.trade->stockCounter;
+    stockKind.generatedBy = {{k.headerTable, k.trade->stockLinkColumn}};
     documents::DocumentStep step(conn(), test::ReturnOptions(), QStringLiteral("Checker"), stockKind);
     data::DataSet header;
     data::DataSet lines;
