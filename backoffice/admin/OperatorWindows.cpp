@@ -263,6 +263,10 @@ void TfrmUserEdit::suibtSaveClick()
         ShowInfo(OperatorSaveMessage(outcome));
         suidbPswConfir->setFocus();
         return;
+    case OperatorSave::PasswordOuterBlank:
+        ShowInfo(OperatorSaveMessage(outcome));
+        suidbPassword->setFocus();
+        return;
     case OperatorSave::LastAdministrator:
         ShowError(OperatorSaveMessage(outcome));
         suidbchkStop->setFocus();
@@ -593,6 +597,10 @@ void TfrmChangePasswoed::btnOkClick()
     case PasswordChange::ConfirmationMismatch:
         ShowError(Translate("您输入新密码与新密码确认不一致"));
         edtConfirm->setFocus();
+        return;
+    case PasswordChange::OuterBlank:
+        ShowError(PasswordOuterBlankMessage());
+        edtNewPassword->setFocus();
         return;
     case PasswordChange::Changed:
         break;

@@ -58,7 +58,20 @@ OperatorSave CheckOperatorInput(const OperatorRecord& record, const QString& con
         return OperatorSave::EmptyName;
     if (record.Password != confirmation)
         return OperatorSave::PasswordMismatch;
+    if (PasswordHasOuterBlank(record.Password))
+        return OperatorSave::PasswordOuterBlank;
     return OperatorSave::Saved;
+}
+
+bool PasswordHasOuterBlank(const QString& password)
+{
+    // The login trims as QString::trimmed does.
+    return password != password.trimmed();
+}
+
+QString PasswordOuterBlankMessage()
+{
+    return Translate("密码的首尾不能有空格");
 }
 
 OperatorSave SaveOperator(db::Connection& connection, const TAccountOptions& options, OperatorRecord& record,
@@ -107,6 +120,8 @@ QString OperatorSaveMessage(OperatorSave outcome)
         return bracketed("操作员名称", "不能为空");
     case OperatorSave::PasswordMismatch:
         return Translate("密码不一致");
+    case OperatorSave::PasswordOuterBlank:
+        return PasswordOuterBlankMessage();
     case OperatorSave::LastAdministrator:
         return Translate("不能停用最后一个系统管理员");
     case OperatorSave::AdministratorOnly:
@@ -147,6 +162,8 @@ PasswordChange ChangePassword(db::Connection& connection, const QString& userCod
         return PasswordChange::WrongOldPassword;
     if (newPassword != confirmation)
         return PasswordChange::ConfirmationMismatch;
+    if (PasswordHasOuterBlank(newPassword))
+        return PasswordChange::OuterBlank;
     connection.execute(QStringLiteral("UPDATE JBUser SET Password=? WHERE UserCode=?"), {newPassword, userCode});
     return PasswordChange::Changed;
 }

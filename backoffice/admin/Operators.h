@@ -29,6 +29,8 @@ enum class OperatorSave {
     EmptyCode,
     EmptyName,
     PasswordMismatch,
+    // A blank at either end: the login trims what is typed, so such a password could never log in.
+    PasswordOuterBlank,
     // The last active administrator cannot be stopped: nobody could administer the account set.
     LastAdministrator,
     // Only an administrator edits an administrator's row (its password is the key to every right).
@@ -37,7 +39,8 @@ enum class OperatorSave {
     Refused,
 };
 
-// The dialog's checks in their order: code, name, password against its confirmation.
+// The dialog's checks in their order: code, name, password against its confirmation, blanks at
+// the ends of the password.
 OperatorSave CheckOperatorInput(const OperatorRecord& record, const QString& confirmation);
 // Checks and stores the operator: a new one gets the next key of JBUser and stays an ordinary
 // operator; an edited one keeps its key and administrator flag. On Saved, record.UserNo is set.
@@ -58,8 +61,13 @@ enum class OperatorDelete {
 OperatorDelete DeleteOperator(db::Connection& connection, const QString& userNo, const QString& loggedInUserNo);
 
 // Why a password is not changed; Changed when it was.
-enum class PasswordChange { Changed, WrongOldPassword, ConfirmationMismatch };
-// The logged-in operator's own password, stored exactly as typed (an empty one is allowed).
+enum class PasswordChange { Changed, WrongOldPassword, ConfirmationMismatch, OuterBlank };
+// True when a blank stands at either end of the password (the login would trim it away).
+bool PasswordHasOuterBlank(const QString& password);
+// The message of a password refused for its outer blanks, translated.
+QString PasswordOuterBlankMessage();
+// The logged-in operator's own password, stored exactly as typed (an empty one is allowed; one
+// with a blank at either end is refused).
 PasswordChange ChangePassword(db::Connection& connection, const QString& userCode, const QString& oldPassword,
                               const QString& newPassword, const QString& confirmation);
 

@@ -11,10 +11,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "documents/state/DocumentNames.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ConditionBuilder.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/metadata/TfrmSetColumns.h"
+#include "framework/rights/Rights.h"
 #include "framework/translation/ControlTranslator.h"
 #include "framework/translation/DataSetTranslation.h"
 #include "framework/translation/SessionLanguage.h"
@@ -68,6 +70,21 @@ QAction* MenuAction(const char* caption, const char* name, QWidget* grid)
 bool hasCurrentRow(const data::DataSet& dataSet)
 {
     return dataSet.isActive() && !dataSet.isEmpty() && dataSet.recNo() >= 0;
+}
+
+
+// The pick list of a kind whose costs are masked (its class is "T" + the object name) shows cost
+// prices and amounts to operators with the cost-price right only.
+void maskCosts(const TfrmRootSelectOrder& pickList, data::DataSet& rows)
+{
+    const QString className = QLatin1Char('T') + pickList.objectName();
+    for (const DocumentNames& kind : DeclaredDocuments()) {
+        if (kind.selectClass != className || !kind.traits.costMasked)
+            continue;
+        const forms::FormOperator& user = pickList.context().SessionUser;
+        ApplyCostMask(pickList.connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, rows);
+        return;
+    }
 }
 
 } // namespace
@@ -303,6 +320,7 @@ void TfrmRootSelectOrder::Timer100msDelayOpenDetailTimer()
 
 void TfrmRootSelectOrder::dtsMainAfterOpen()
 {
+    maskCosts(*this, dtsMain);
     if (SessionLanguage() != LanguageEnglish)
         return;
     TranslateDataSetFields(dtsMain, QStringLiteral("CheckStatus,InOutFlagName"));
@@ -313,6 +331,7 @@ void TfrmRootSelectOrder::dtsMainAfterOpen()
 
 void TfrmRootSelectOrder::dtsDetailAfterOpen()
 {
+    maskCosts(*this, dtsDetail);
     if (SessionLanguage() != LanguageEnglish)
         return;
     TranslateDataSetFields(dtsDetail, QStringLiteral("CollateType"));

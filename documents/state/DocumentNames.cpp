@@ -47,6 +47,7 @@ DocumentTraits traitsOf(const QStringList& cells)
         {QStringLiteral("openingStock"), &DocumentTraits::openingStock},
         {QStringLiteral("incomeItems"), &DocumentTraits::incomeItems},
         {QStringLiteral("checksMaxBuyPrice"), &DocumentTraits::checksMaxBuyPrice},
+        {QStringLiteral("costMasked"), &DocumentTraits::costMasked},
     };
     const QString list = cell(cells, Traits);
     for (const QString& name : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {

@@ -28,6 +28,9 @@ struct DocumentTraits {
     bool incomeItems = false;
     // A price above the goods' highest purchase price is pointed out (purchase order).
     bool checksMaxBuyPrice = false;
+    // The cost price and cost amount (CKPrice, CKAmount) of its window, lines and pick list are
+    // shown only to operators holding the cost-price right.
+    bool costMasked = false;
 
     bool purchase() const { return tradeSide == TradeSide::Purchase; }
     bool sales() const { return tradeSide == TradeSide::Sales; }

@@ -223,9 +223,14 @@ void TfrmRoot::FormActivate()
 void TfrmRoot::FormShow()
 {
     CheckFormRights();
-    if (OpNoViewRight)
+    if (!OpNoViewRight)
+        IniForm();
+    // Refused by the rights or by the window's own set-up (administrators only): the window opens
+    // nothing, logs no entry (its close logs no exit) and closes once it has appeared.
+    if (OpNoViewRight) {
         QTimer::singleShot(0, this, [this] { close(); });
-    IniForm();
+        return;
+    }
     for (grid::DataGridView* grid : findChildren<grid::DataGridView*>()) {
         if (owningForm(grid) == this)
             applyRowNumberTitle(grid);

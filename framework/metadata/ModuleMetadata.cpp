@@ -6,6 +6,7 @@
 #include "framework/translation/Translate.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SqlScript.h"
 
 namespace lumora::metadata {
 
@@ -42,7 +43,13 @@ QString OpenModuleSql(db::Connection& connection, const QString& dataNo)
             ShowInfo(noStatementText());
             return {};
         }
-        return query.value(0).toString();
+        const QString statement = query.value(0).toString();
+        // A second statement would run each time a window opens this one.
+        if (!db::IsSingleStatement(statement)) {
+            ShowInfo(Translate(kOneStatementOnly) + QString::fromUtf8("！"));
+            return {};
+        }
+        return statement;
     } catch (const db::DbException&) {
         ShowInfo(Translate("SQL语句存在语法错误") + QString::fromUtf8("！"));
         return {};

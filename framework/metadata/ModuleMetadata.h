@@ -15,8 +15,11 @@ class DataSet;
 namespace lumora::metadata {
 
 // The stored statement of a data number. No row: the information box "该模块没有SQL语句！" and an
-// empty text; a database error: "SQL语句存在语法错误！" and an empty text.
+// empty text; a text holding more than one statement: "SQL语句只能有一条语句！" and an empty text; a
+// database error: "SQL语句存在语法错误！" and an empty text.
 QString OpenModuleSql(db::Connection& connection, const QString& dataNo);
+// The refusal of a statement text holding more than one statement, untranslated.
+inline constexpr const char* kOneStatementOnly = "SQL语句只能有一条语句";
 
 // Opens the column rows of a data number in SerialNo order into the dataset. No rows: the
 // information box "该模块没有SQL语句！"; a database error: the error box "SQL语句存在语法错误" (the

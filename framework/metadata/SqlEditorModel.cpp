@@ -1,7 +1,10 @@
 #include "framework/metadata/SqlEditorModel.h"
 
+#include "framework/metadata/ModuleMetadata.h"
+
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SqlScript.h"
 
 namespace lumora::metadata {
 
@@ -71,9 +74,24 @@ void SqlEditorModel::newLineValues()
 
 bool SqlEditorModel::generateLines(const QString& statement)
 {
+    if (!db::IsSingleStatement(statement) || m_connection.inTransaction())
+        return false;
     data::DataSet test;
+    const bool sqlite = m_connection.backend() == db::Backend::Sqlite;
     try {
-        test.open(m_connection, statement + QStringLiteral(" where 1<>1"));
+        // The test may not change anything, even when its text writes (a comment that swallows the
+        // appended condition): read-only, and rolled back whatever it did.
+        db::Transaction trial(m_connection);
+        m_connection.exec(sqlite ? QStringLiteral("PRAGMA query_only=ON") : QStringLiteral("SET TRANSACTION READ ONLY"));
+        try {
+            test.open(m_connection, statement + QStringLiteral(" where 1<>1"));
+        } catch (const db::DbException&) {
+            if (sqlite)
+                m_connection.exec(QStringLiteral("PRAGMA query_only=OFF"));
+            return false;
+        }
+        if (sqlite)
+            m_connection.exec(QStringLiteral("PRAGMA query_only=OFF"));
     } catch (const db::DbException&) {
         return false;
     }
@@ -185,6 +203,8 @@ void SqlEditorModel::save()
 {
     dtsMaster.checkBrowseMode();
     dtsDetail.checkBrowseMode();
+    if (!db::IsSingleStatement(dtsMaster.value(QStringLiteral("DataSql")).toString()))
+        throw StatementRefused(QString::fromUtf8(kOneStatementOnly));
     const auto masterBackup = dtsMaster.clone();
     const auto detailBackup = dtsDetail.clone();
     const QString dataNo = dtsMaster.value(QStringLiteral("DataNo")).toString();

@@ -12,12 +12,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "framework/messagebox/MessageBox.h"
+#include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/Translate.h"
 #include "platform/core/RuntimePaths.h"
+#include "platform/db/SqlScript.h"
 #include "platform/ini/IniFile.h"
 
 namespace lumora::metadata {
@@ -161,7 +162,6 @@ void TfrmSQLMade::IniForm()
     if (!context().SessionUser.isSystemAdmin) {
         OpNoViewRight = true;
         ShowInfo(Translate("对不起，只有系统管理员有该权限！"));
-        QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
     model.openByType(cmbType->currentData().toString());
@@ -205,6 +205,8 @@ void TfrmSQLMade::btnSaveClick()
 {
     try {
         model.save();
+    } catch (const StatementRefused& refused) {
+        ShowError(Translate(refused.message()) + QString::fromUtf8("！"));
     } catch (const std::exception&) {
         ShowError(Translate("保存数据失败！"));
     }
@@ -258,7 +260,9 @@ void TfrmSQLMade::txtSqlExit()
     blnChange = false;
     if (AskYesNo(Translate("是否自动生成明细？")) == ui::MessageResultNo)
         return;
-    if (!model.generateLines(txtSql->toPlainText()))
+    if (!db::IsSingleStatement(txtSql->toPlainText()))
+        ShowError(Translate(kOneStatementOnly) + QString::fromUtf8("！"));
+    else if (!model.generateLines(txtSql->toPlainText()))
         ShowError(Translate("SQL语句有语法错!"));
 }
 

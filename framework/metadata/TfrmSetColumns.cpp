@@ -77,6 +77,12 @@ TfrmSetColumns::TfrmSetColumns(const forms::FormContext& context, QWidget* paren
 
 void TfrmSetColumns::IniForm()
 {
+    // The columns every operator sees: administrators only, from the main menu as from a window.
+    if (!context().SessionUser.isSystemAdmin) {
+        OpNoViewRight = true;
+        ShowInfo(Translate("对不起，只有系统管理员有该权限！"));
+        return;
+    }
     suiTreeModule->clear();
     auto* root = new QTreeWidgetItem(suiTreeModule, {Translate("系统模块")});
     BuildModuleTree(root, metadata::BuildModuleTree(connection()));

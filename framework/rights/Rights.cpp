@@ -120,6 +120,16 @@ void ApplyCostPriceMask(db::Connection& connection, const TSessionUser& sessionU
             dataSet.field(name).setDisplayFormat(format);
 }
 
+void ApplyCostMask(db::Connection& connection, const TSessionUser& sessionUser, data::DataSet& dataSet)
+{
+    QStringList present;
+    for (const QString& name : {QStringLiteral("CKPrice"), QStringLiteral("CKAmount")})
+        if (dataSet.findField(name))
+            present << name;
+    if (!present.isEmpty())
+        ApplyCostPriceMask(connection, sessionUser, dataSet, present.value(0), present.value(1));
+}
+
 void SetClientOperator(db::Connection& connection, const TSessionUser& sessionUser, const QString& clientNo,
                        const QString& userNo, int mode)
 {

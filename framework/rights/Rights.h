@@ -30,6 +30,9 @@ bool UserHasModuleRight(db::Connection& connection, const TSessionUser& sessionU
 // A name that is not a field of the dataset throws data::DataSetError.
 void ApplyCostPriceMask(db::Connection& connection, const TSessionUser& sessionUser, data::DataSet& dataSet,
                         const QString& field1, const QString& field2 = {}, const QString& field3 = {});
+// The cost price and cost amount of stock documents (CKPrice, CKAmount), those the dataset has,
+// through ApplyCostPriceMask.
+void ApplyCostMask(db::Connection& connection, const TSessionUser& sessionUser, data::DataSet& dataSet);
 
 // Customer visibility: JBClient.OperatorRight holds tokens "P" + UserNo + "P" run together.
 // mode 1 removes the logged-in operator's token from the customer; any other mode adds the given

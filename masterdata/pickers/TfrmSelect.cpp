@@ -23,6 +23,7 @@
 #include "masterdata/bases/RootSet.h"
 #include "masterdata/bases/Templates.h"
 #include "masterdata/categories/CategoryTree.h"
+#include "platform/db/DbError.h"
 
 namespace lumora::masterdata {
 
@@ -34,6 +35,19 @@ QPushButton* Button(const char* caption, const char* name, QWidget* parent)
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
     return button;
+}
+
+// A search text longer than any code or name matches nothing, and SQLite refuses a LIKE pattern of
+// some 50,000 bytes, which a text handed over from a document line can reach: such a text is
+// refused with a message.
+constexpr qsizetype kMaxSearchText = 1000;
+
+bool searchTextFits(const QString& text)
+{
+    if (text.size() <= kMaxSearchText)
+        return true;
+    ShowInfo(Translate("查询内容太长") + QString::fromUtf8("！"));
+    return false;
 }
 
 } // namespace
@@ -161,8 +175,12 @@ void TfrmSelect::IniForm()
     if (strWhereSelect.trimmed().isEmpty())
         strWhereSelect = QStringLiteral(" 1=1");
 
-    const QString code = strCodeFieldValue.trimmed();
-    const QString name = strNameFieldValue.trimmed();
+    QString code = strCodeFieldValue.trimmed();
+    QString name = strNameFieldValue.trimmed();
+    if (!searchTextFits(code) || !searchTextFits(name)) {
+        code.clear();
+        name.clear();
+    }
     QString condition;
     if (!code.isEmpty() && !name.isEmpty()) {
         condition = QLatin1Char('(') + metadata::cond::textLike(strCodeFieldName, metadata::TextMatch::Contains, code) + QStringLiteral(" OR ")
@@ -222,7 +240,13 @@ void TfrmSelect::RefreshDataSet()
 
 void TfrmSelect::openRows(const QString& sql)
 {
-    dtsSelect.open(connection(), sql);
+    try {
+        dtsSelect.open(connection(), sql);
+    } catch (const db::DbException& error) {
+        ShowError(Translate("打开数据") + Translate("失败") + QString::fromUtf8("！") + Translate("出错原因") + QString::fromUtf8("：")
+                  + error.errorText());
+        return;
+    }
     if (!m_declaration.accountNameFields.isEmpty())
         TranslateAccountNames(dtsSelect, m_declaration.accountNameFields);
     if (!m_declaration.subjectNameFields.isEmpty())
@@ -233,6 +257,8 @@ void TfrmSelect::openRows(const QString& sql)
 void TfrmSelect::siobtQueryClick()
 {
     const QString text = suiCodeWhere->text().trimmed();
+    if (!searchTextFits(text))
+        return;
     QString condition;
     switch (suicmbSelectType->currentIndex()) {
     case 0:

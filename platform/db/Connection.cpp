@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "platform/db/DatabaseFileLock.h"
+#include "platform/db/SqlScript.h"
 
 namespace lumora::db {
 
@@ -45,6 +46,17 @@ QVariant bindable(const QVariant& value)
     default:
         return value;
     }
+}
+
+// PostgreSQL runs every statement of a text sent without bound values, and Qt's driver sends even
+// its prepared statements that way: a text holding a second statement is refused before it is
+// sent. SQLite's driver prepares the first statement and refuses a text with more itself.
+void requireSingleStatement(Backend backend, const QString& sql, std::source_location where)
+{
+    if (backend == Backend::Postgres && !IsSingleStatement(sql))
+        throw DbException(DbErrorKind::Other,
+                          QSqlError(QStringLiteral("the statement text holds more than one statement"), {}, QSqlError::StatementError),
+                          sql, where);
 }
 
 // Statements that change the schema: cached statements may describe the tables as they were.
@@ -110,7 +122,11 @@ bool Connection::open(QString* errorText)
         db.setPort(m_params.port);
         db.setUserName(m_params.user);
         db.setPassword(m_params.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, m_params.connectTimeoutSeconds)));
+        // Quotes are the only escape in a literal, whatever the server, database or role was set to
+        // for old applications: the condition builder's literals and the driver's bound values rely
+        // on it. Set at the start of the session, before the driver looks at the setting.
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c standard_conforming_strings=on'")
+                                 .arg(qMax(1, m_params.connectTimeoutSeconds)));
     }
     if (!db.open()) {
         if (errorText)
@@ -129,6 +145,14 @@ bool Connection::open(QString* errorText)
     } else {
         setup.exec(QStringLiteral("SET client_min_messages TO WARNING"));
         setup.exec(QStringLiteral("SET lock_timeout TO %1").arg(kLockWaitMilliseconds));
+        // A server in between that dropped the session option leaves no literal safe.
+        if (!setup.exec(QStringLiteral("SHOW standard_conforming_strings")) || !setup.next()
+            || setup.value(0).toString() != QLatin1String("on")) {
+            if (errorText)
+                *errorText = QStringLiteral("standard_conforming_strings cannot be set on for the session");
+            close();
+            return false;
+        }
     }
     return true;
 }
@@ -194,6 +218,7 @@ void Connection::raise(const QSqlError& error, const QString& statement, std::so
 QSqlQuery Connection::exec(const QString& sql, const QVariantList& values, std::source_location where)
 {
     logStatement(sql, values);
+    requireSingleStatement(m_params.backend, sql, where);
     QSqlQuery query(database());
     query.setForwardOnly(true);
     // PostgreSQL cannot prepare utility statements (CREATE DATABASE, VACUUM…): a statement without
@@ -249,6 +274,7 @@ CachedQuery Connection::cached(const QString& sql, QSql::NumericalPrecisionPolic
         found.value()->lastUse = ++m_statementUses;
         return CachedQuery(*this, found.value());
     }
+    requireSingleStatement(m_params.backend, sql, where);
     auto statement = std::make_shared<CachedStatement>();
     statement->sql = sql;
     statement->query = QSqlQuery(database());
@@ -303,6 +329,7 @@ void Connection::runBound(CachedStatement& statement, const QVariantList& values
 
 QSqlQuery Connection::prepare(const QString& sql, std::source_location where)
 {
+    requireSingleStatement(m_params.backend, sql, where);
     QSqlQuery query(database());
     query.setForwardOnly(true);
     if (!query.prepare(sql))

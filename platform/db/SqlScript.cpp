@@ -186,6 +186,123 @@ QStringList SplitSqlStatements(const QString& batch)
     return statements;
 }
 
+namespace {
+
+// PostgreSQL's letters of names and dollar-quote tags: ASCII letters, "_" and every character
+// beyond ASCII.
+bool isNameStart(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        || c == QLatin1Char('_') || c.unicode() >= 0x80;
+}
+
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// The end (one past the closing quote) of a quoted text or identifier opened at `open`; a doubled
+// quote stays inside, and in an escape string a backslash takes the next character along.
+qsizetype quotedEnd(QStringView text, qsizetype open, bool backslashEscapes)
+{
+    const QChar quote = text.at(open);
+    for (qsizetype i = open + 1; i < text.size(); ++i) {
+        if (backslashEscapes && text.at(i) == QLatin1Char('\\')) {
+            ++i;
+        } else if (text.at(i) == quote) {
+            if (i + 1 < text.size() && text.at(i + 1) == quote)
+                ++i;
+            else
+                return i + 1;
+        }
+    }
+    return text.size();
+}
+
+} // namespace
+
+bool IsSingleStatement(const QString& sql)
+{
+    const QStringView text(sql);
+    if (!text.contains(QLatin1Char(';')))
+        return true;
+    // Read as PostgreSQL reads a text (standard conforming strings on): names take "$" after their
+    // first letter, escape strings, dollar quotes with their tags, parameters, nested comments.
+    bool ended = false;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), i);
+            i = lineEnd < 0 ? text.size() : lineEnd + 1;
+            continue;
+        }
+        if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            int depth = 1;
+            i += 2;
+            while (i < text.size() && depth > 0) {
+                if (text.mid(i).startsWith(QLatin1String("/*"))) {
+                    ++depth;
+                    i += 2;
+                } else if (text.mid(i).startsWith(QLatin1String("*/"))) {
+                    --depth;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
+            continue;
+        }
+        if (c == QLatin1Char(';')) {
+            ended = true;
+            ++i;
+            continue;
+        }
+        // Anything else after a ";" is a second statement.
+        if (ended)
+            return false;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            i = quotedEnd(text, i, false);
+        } else if (isNameStart(c)) {
+            qsizetype j = i + 1;
+            while (j < text.size() && (isNameStart(text.at(j)) || isDigit(text.at(j)) || text.at(j) == QLatin1Char('$')))
+                ++j;
+            // E'…' alone is an escape string; U&'…', B'…', X'…', N'…' quote as plain texts do.
+            if (j < text.size() && text.at(j) == QLatin1Char('\'') && j - i == 1)
+                i = quotedEnd(text, j, c == QLatin1Char('E') || c == QLatin1Char('e'));
+            else
+                i = j;
+        } else if (isDigit(c)) {
+            while (i < text.size() && (isDigit(text.at(i)) || text.at(i) == QLatin1Char('.')))
+                ++i;
+        } else if (c == QLatin1Char('$')) {
+            qsizetype j = i + 1;
+            if (j < text.size() && isDigit(text.at(j))) {
+                while (j < text.size() && isDigit(text.at(j)))
+                    ++j;
+                i = j;
+                continue;
+            }
+            if (j < text.size() && isNameStart(text.at(j))) {
+                ++j;
+                while (j < text.size() && (isNameStart(text.at(j)) || isDigit(text.at(j))))
+                    ++j;
+            }
+            if (j < text.size() && text.at(j) == QLatin1Char('$')) {
+                const QStringView tag = text.mid(i, j - i + 1);
+                const qsizetype close = text.indexOf(tag, j + 1);
+                i = close < 0 ? text.size() : close + tag.size();
+            } else {
+                ++i;
+            }
+        } else {
+            ++i;
+        }
+    }
+    return true;
+}
+
 bool ExecSqlScript(Connection& connection, const QString& script, QString* errorText)
 {
     try {

@@ -16,6 +16,12 @@ QStringList SplitSqlBatches(const QString& script);
 // keep their semicolons. Statements holding only blanks and comments are dropped.
 QStringList SplitSqlStatements(const QString& batch);
 
+// True when the text holds one statement: whatever follows a ";" outside quoted texts, quoted
+// identifiers and comments is blanks, comments and further ";". The text is read as PostgreSQL
+// reads it with standard conforming strings (escape strings, dollar quotes, nested comments);
+// SQLite's driver refuses a second statement by itself.
+bool IsSingleStatement(const QString& sql);
+
 // Runs a script batch by batch and statement by statement on the connection. On the first error
 // returns false with the engine's text in *errorText; statements already run stay run (the caller
 // decides about a transaction).

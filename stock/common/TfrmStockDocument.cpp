@@ -6,6 +6,7 @@
 #include "documents/lines/LineCalc.h"
 #include "documents/state/DocumentState.h"
 #include "framework/messagebox/MessageBox.h"
+#include "framework/rights/Rights.h"
 #include "framework/translation/Translate.h"
 
 namespace lumora::stock {
@@ -23,6 +24,22 @@ TfrmStockDocument::TfrmStockDocument(const forms::FormContext& context, const do
     suidbDepartment = headerFields.addEdit(QStringLiteral("部门"), QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), documents::LookupTag::Department);
     suidbCounterMan = headerFields.addEdit(QStringLiteral("业务员"), QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), documents::LookupTag::Salesman);
     suidbMemo = headerFields.addEdit(QStringLiteral("备注"), QStringLiteral("suidbMemo"), QStringLiteral("Memo"));
+
+    if (type.traits.costMasked) {
+        // The fields are made anew with every opening of the lines: the mask follows each one.
+        const data::DataSet::Event opened = dtsDetail.afterOpen();
+        dtsDetail.setAfterOpen([this, opened](data::DataSet& lines) {
+            if (opened)
+                opened(lines);
+            const forms::FormOperator& user = this->context().SessionUser;
+            ApplyCostMask(connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, lines);
+        });
+    }
+}
+
+TfrmStockDocument::~TfrmStockDocument()
+{
+    dtsDetail.setAfterOpen(nullptr);
 }
 
 QLineEdit* TfrmStockDocument::headerEdit(const QString& objectName) const

@@ -14,11 +14,13 @@ namespace lumora::stock {
 // and red reversal), with its header edits laid out on the header panel (headerFields, where a
 // kind's window adds controls of its own) and its line products kept by the line arithmetic; a
 // kind without red reversal hides it. A kind's window class is this window with its description;
-// it subclasses only for behaviour of its own.
+// it subclasses only for behaviour of its own. A kind with masked costs shows the lines' cost price
+// and cost amount as "******" to operators without the cost-price right, each time its lines open.
 class TfrmStockDocument : public documents::TfrmRootOrderBill {
     Q_OBJECT
 public:
     TfrmStockDocument(const forms::FormContext& context, const documents::DocumentType& type, QWidget* parent = nullptr);
+    ~TfrmStockDocument() override;
 
     const documents::DocumentType& type() const { return m_type; }
     // A header edit of the kind (or of the common ones) by object name; null when there is none.

@@ -3,7 +3,6 @@
 #include "documents/state/DocumentState.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/messagebox/MessageBox.h"
-#include "framework/rights/Rights.h"
 #include "framework/translation/Translate.h"
 
 namespace lumora::stock::counts {
@@ -11,17 +10,6 @@ namespace lumora::stock::counts {
 TfrmCountOrder::TfrmCountOrder(const forms::FormContext& context, const documents::DocumentType& type, QWidget* parent)
     : TfrmStockDocument(context, type, parent)
 {
-    const data::DataSet::Event opened = dtsDetail.afterOpen();
-    dtsDetail.setAfterOpen([this, opened](data::DataSet& lines) {
-        if (opened)
-            opened(lines);
-        linesOpened();
-    });
-}
-
-TfrmCountOrder::~TfrmCountOrder()
-{
-    dtsDetail.setAfterOpen(nullptr);
 }
 
 bool TfrmCountOrder::hasDocument() const
@@ -60,15 +48,6 @@ void TfrmCountOrder::SetCalcEvents()
     TfrmStockDocument::SetCalcEvents();
     if (data::Field* counted = dtsDetail.findField(QStringLiteral("RealQuantity")))
         counted->setOnChange([this](data::Field& f) { DetailCalc(f); });
-}
-
-void TfrmCountOrder::linesOpened()
-{
-    if (!dtsDetail.findField(QStringLiteral("CKPrice")))
-        return;
-    const forms::FormOperator& user = context().SessionUser;
-    ApplyCostPriceMask(connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, dtsDetail, QStringLiteral("CKPrice"),
-                       QStringLiteral("CKAmount"));
 }
 
 } // namespace lumora::stock::counts

@@ -5,14 +5,12 @@
 
 namespace lumora::stock::counts {
 
-// What the three count windows add to the stock document window: the save stamps BeginTime, a
-// counted quantity (RealQuantity) recalculates its line, and the cost price and amount of the lines
-// are shown only to operators with the right to see costs.
+// What the three count windows add to the stock document window: the save stamps BeginTime and a
+// counted quantity (RealQuantity) recalculates its line.
 class TfrmCountOrder : public TfrmStockDocument {
     Q_OBJECT
 public:
     TfrmCountOrder(const forms::FormContext& context, const documents::DocumentType& type, QWidget* parent = nullptr);
-    ~TfrmCountOrder() override;
 
     // BeginTime (where the count has it) the server time, then the common save.
     void SaveOrder(int flag, QString& error) override;
@@ -25,10 +23,6 @@ protected:
     // Whether the shown count may be approved now (ready: its own questions were answered); else
     // the refusal is shown and left in error ("空单不能审核！", "该单已审核，不能再次审核。").
     bool CountApprovable(bool ready, QString& error);
-
-private:
-    // After every open of the lines (after the base's handler).
-    void linesOpened();
 };
 
 } // namespace lumora::stock::counts

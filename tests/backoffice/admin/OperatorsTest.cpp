@@ -30,6 +30,13 @@ TEST_P(OperatorsTest, SaveChecksInputStoresNewAndEditedOperatorsAndReportsDuplic
         {"code of another operator", {{}, QStringLiteral("li"), QStringLiteral("王"), {}, false}, {}, OperatorSave::Refused},
         {"stopping the only administrator", {QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("系统管理员"), {}, true},
          {}, OperatorSave::LastAdministrator},
+        // The login trims what is typed: such a password could never log in.
+        {"password ending in a blank", {{}, QStringLiteral("zhao"), QStringLiteral("赵"), QStringLiteral("abc "), false},
+         QStringLiteral("abc "), OperatorSave::PasswordOuterBlank},
+        {"password beginning with a blank", {QStringLiteral("002"), QStringLiteral("li"), QStringLiteral("李明"), QStringLiteral(" abc"), false},
+         QStringLiteral(" abc"), OperatorSave::PasswordOuterBlank},
+        {"password ending in a full-width blank", {{}, QStringLiteral("zhao"), QStringLiteral("赵"), QStringLiteral("abc\u3000"), false},
+         QStringLiteral("abc\u3000"), OperatorSave::PasswordOuterBlank},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -40,6 +47,8 @@ TEST_P(OperatorsTest, SaveChecksInputStoresNewAndEditedOperatorsAndReportsDuplic
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE COALESCE(StopFlag,0)=1")), 0);
     EXPECT_EQ(OperatorSaveMessage(OperatorSave::EmptyCode), QStringLiteral("【操作员编号】不能为空"));
     EXPECT_EQ(OperatorSaveMessage(OperatorSave::Refused), QStringLiteral("保存失败，已存在相同编号"));
+    EXPECT_EQ(OperatorSaveMessage(OperatorSave::PasswordOuterBlank), QStringLiteral("密码的首尾不能有空格"));
+    EXPECT_TRUE(CheckUserPassword(conn(), QStringLiteral("li"), QStringLiteral("it's"))) << "the refused password was not stored";
 
     // A new operator: key from the organisation code, ordinary operator, password as typed.
     OperatorRecord wang{{}, QStringLiteral("wang"), QStringLiteral("王芳"), QStringLiteral("a'b"), false};
@@ -91,6 +100,14 @@ TEST_P(OperatorsTest, PasswordChangeChecksTheOldOneAndStoresTheNewOneAsTyped)
     EXPECT_TRUE(CheckUserPassword(conn(), QStringLiteral("li"), quoted));
     // The administrator's Null password counts as empty; an empty new one is accepted.
     EXPECT_EQ(ChangePassword(conn(), QStringLiteral("system"), {}, {}, {}), PasswordChange::Changed);
+    // A blank at either end is refused (the login trims it away); one inside is a character like any other.
+    for (const QString& blank : {QStringLiteral(" new"), QStringLiteral("new "), QStringLiteral("new\t")}) {
+        SCOPED_TRACE(blank.toStdString());
+        EXPECT_EQ(ChangePassword(conn(), QStringLiteral("li"), quoted, blank, blank), PasswordChange::OuterBlank);
+        EXPECT_TRUE(CheckUserPassword(conn(), QStringLiteral("li"), quoted));
+    }
+    EXPECT_EQ(ChangePassword(conn(), QStringLiteral("li"), quoted, QStringLiteral("n e w"), QStringLiteral("n e w")), PasswordChange::Changed);
+    EXPECT_TRUE(CheckUserPassword(conn(), QStringLiteral("li"), QStringLiteral("n e w")));
 }
 
 TEST_P(OperatorsTest, GroupTreeModulesAndRightTypes)
@@ -105,7 +122,7 @@ TEST_P(OperatorsTest, GroupTreeModulesAndRightTypes)
 
     data::DataSet modules;
     P_IniModuleName(conn(), QStringLiteral("0001"), modules);
-    EXPECT_EQ(modules.recordCount(), 6);
+    EXPECT_EQ(modules.recordCount(), 7);
     EXPECT_EQ(modules.value(QStringLiteral("SelectFlag")).toInt(), 0);
     // A code holding LIKE's wild cards matches only itself.
     P_IniModuleName(conn(), QStringLiteral("00_"), modules);
@@ -115,6 +132,42 @@ TEST_P(OperatorsTest, GroupTreeModulesAndRightTypes)
     P_GroupRight(conn(), QStringLiteral("00010001"), rightTypes);
     EXPECT_EQ(rightTypes.recordCount(), 6) << "the right types of the top group 0001";
     EXPECT_EQ(rightTypes.value(QStringLiteral("SelectStr")).toString(), QStringLiteral("N"));
+}
+
+// Every visible group offers its modules' right types, the open right first: without them an
+// operator could never be granted a module of the group.
+TEST_P(OperatorsTest, EveryGroupOffersTheRightTypesOfItsModules)
+{
+    struct Case {
+        const char* group;
+        QStringList rights;
+    };
+    const QStringList documentRights = {QStringLiteral("bOpen"),  QStringLiteral("bAdd"),  QStringLiteral("bEdit"),
+                                        QStringLiteral("bDelete"), QStringLiteral("bPrint"), QStringLiteral("bExcel"),
+                                        QStringLiteral("bCheck"), QStringLiteral("bRed"),  QStringLiteral("bUnCheck")};
+    const QStringList settleRights = {QStringLiteral("bGoods"), QStringLiteral("bMoney"), QStringLiteral("bGoodsNMoney"),
+                                      QStringLiteral("bCollate")};
+    const Case cases[] = {
+        {"0001", documentRights.mid(0, 6)},
+        {"0002", {QStringLiteral("bOpen")}},
+        {"0003", documentRights.mid(0, 6)},
+        {"0004", documentRights + settleRights}, // purchasing: the orders' settle types
+        {"0005", documentRights + settleRights}, // sales
+        {"0006", documentRights},                // stock
+        {"0007", documentRights},                // finance
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        data::DataSet rightTypes;
+        P_GroupRight(conn(), QString::fromLatin1(c.group), rightTypes);
+        QStringList names;
+        for (rightTypes.first(); !rightTypes.eof(); rightTypes.next())
+            names << rightTypes.value(QStringLiteral("AsRightName")).toString();
+        EXPECT_EQ(names, c.rights);
+        data::DataSet modules;
+        P_IniModuleName(conn(), QString::fromLatin1(c.group), modules);
+        EXPECT_GT(modules.recordCount(), 0) << "the group holds modules to grant";
+    }
 }
 
 TEST_P(OperatorsTest, TogglingRightsFollowsTheOpenRight)

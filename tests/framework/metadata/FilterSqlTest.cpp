@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <memory>
+
 #include "framework/metadata/FilterSql.h"
 #include "framework/translation/SessionLanguage.h"
 #include "tests/support/ScratchDatabase.h"
@@ -34,11 +36,17 @@ protected:
     QStringList select(const QString& fragment)
     {
         QStringList codes;
-        QSqlQuery q = conn().exec(QStringLiteral("SELECT Code FROM Probe WHERE 1=1 ") + fragment + QStringLiteral(" ORDER BY Code"));
+        QSqlQuery q = session().exec(QStringLiteral("SELECT Code FROM Probe WHERE 1=1 ") + fragment + QStringLiteral(" ORDER BY Code"));
         while (q.next())
             codes << q.value(0).toString();
         return codes;
     }
+
+    // The connection the fragments run on.
+    virtual db::Connection& session() { return conn(); }
+
+    void expectEachKindAndOperatorSelectsTheRightRows();
+    void expectHostileValuesAreRefusedOrMatchLiterally();
 };
 
 FilterCondition row(const char* field, int dataType, const char* op, const QString& v1, const QString& v2 = {},
@@ -57,6 +65,11 @@ FilterCondition row(const char* field, int dataType, const char* op, const QStri
 }
 
 TEST_P(FilterSqlTest, EachKindAndOperatorSelectsTheRightRows)
+{
+    expectEachKindAndOperatorSelectsTheRightRows();
+}
+
+void FilterSqlTest::expectEachKindAndOperatorSelectsTheRightRows()
 {
     struct Case {
         FilterCondition condition;
@@ -122,6 +135,11 @@ TEST_P(FilterSqlTest, ConnectivesJoinRowsAndTheLeadingOneIsStripped)
 // refused with a ConditionError or matches literally; none may reach the engine as broken SQL.
 TEST_P(FilterSqlTest, HostileValuesAreRefusedOrMatchLiterally)
 {
+    expectHostileValuesAreRefusedOrMatchLiterally();
+}
+
+void FilterSqlTest::expectHostileValuesAreRefusedOrMatchLiterally()
+{
     struct Case {
         FilterCondition condition;
         bool refused;
@@ -162,6 +180,59 @@ TEST_P(FilterSqlTest, HostileValuesAreRefusedOrMatchLiterally)
 }
 
 LUMORA_INSTANTIATE_BACKENDS(FilterSqlTest);
+
+// The same rows on a database set, as a server may be for old applications, to read backslashes as
+// escapes in plain texts: the program's session reads quotes as the only escape all the same.
+class FilterSqlOnOldServerTest : public FilterSqlTest {
+protected:
+    void SetUp() override
+    {
+        FilterSqlTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (backend() == db::Backend::Postgres)
+            conn().execute(QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off").arg(scratch().name()));
+        m_session = scratch().connect();
+    }
+    void TearDown() override
+    {
+        m_session.reset();
+        FilterSqlTest::TearDown();
+    }
+    db::Connection& session() override { return *m_session; }
+
+    std::unique_ptr<db::Connection> m_session;
+};
+
+TEST_P(FilterSqlOnOldServerTest, TypedValuesStayInsideTheirQuotes)
+{
+    expectEachKindAndOperatorSelectsTheRightRows();
+    expectHostileValuesAreRefusedOrMatchLiterally();
+    // What the quick query and the pickers write for a typed text, every way of matching.
+    const QString typed[] = {
+        QStringLiteral("\\'); UPDATE Probe SET Name=$$pwned$$; --"),
+        QStringLiteral("\\' or '1'='1"),
+        QStringLiteral("1=1) OR (1=1"),
+        QStringLiteral("x'; DELETE FROM Probe; --"),
+        QStringLiteral("\\"),
+        QStringLiteral("O'Brien 50\\%"),
+    };
+    for (const QString& value : typed) {
+        for (const TextMatch match : {TextMatch::Contains, TextMatch::NotContains, TextMatch::EndsWith, TextMatch::StartsWith}) {
+            SCOPED_TRACE(value.toStdString());
+            const QStringList codes = select(QStringLiteral(" and ") + cond::textLike(QStringLiteral("Name"), match, value));
+            EXPECT_EQ(codes.size(), match == TextMatch::NotContains ? 4 : 0);
+        }
+        EXPECT_TRUE(select(QStringLiteral(" and ") + cond::textCompare(QStringLiteral("Name"), Compare::Equal, value)).isEmpty());
+    }
+    EXPECT_EQ(select(QStringLiteral(" and ") + cond::textLike(QStringLiteral("Name"), TextMatch::Contains, QStringLiteral("brien"))),
+              (QStringList{"A1", "A4"}))
+        << "LIKE searches work";
+    EXPECT_EQ(session().scalar(QStringLiteral("SELECT COUNT(*) FROM Probe WHERE Name IN ('O''Brien 50%', 'plain', '50x off', 'o''brien')")).toInt(), 4)
+        << "no row changed";
+}
+
+LUMORA_INSTANTIATE_BACKENDS(FilterSqlOnOldServerTest);
 
 TEST(FilterSql, ExplanationFollowsTheRowsInTheSessionLanguage)
 {

@@ -190,6 +190,33 @@ TEST_P(MetadataWindowsTest, ColumnDialogFindsAModuleAndRestoresDefaults)
               1);
 }
 
+// The column settings decide what every operator sees: administrators only, from the main menu as
+// from a list. A refused dialog builds no tree and logs no entry.
+TEST_P(MetadataWindowsTest, ColumnDialogIsForAdministrators)
+{
+    forms::FormContext operatorContext = context;
+    operatorContext.SessionUser = {QStringLiteral("002"), QStringLiteral("li"), QString::fromUtf8("李明"), false};
+    conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, SystemFlag) VALUES ('002', 'li', ?, 0)"),
+                   {QString::fromUtf8("李明")});
+    const int logged = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM XTUserLog")).toInt();
+    // Without a right on the module, then with its open right granted.
+    for (const char* refusal : {"对不起，您没有权限使用该功能，请与后台管理员联系", "对不起，只有系统管理员有该权限！"}) {
+        SCOPED_TRACE(refusal);
+        if (QString::fromUtf8(refusal).contains(QString::fromUtf8("管理员有")))
+            conn().execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, RightTypeNo, ModuleId) "
+                                          "SELECT '002', '01', ModuleId FROM XTModule WHERE ModuleNo='frmSetColumns'"));
+        TfrmSetColumns refused(operatorContext);
+        refused.strIniDataNo = QStringLiteral("SQLUser");
+        refused.show();
+        EXPECT_EQ(messages.titles().last(), QString::fromUtf8(refusal));
+        EXPECT_EQ(refused.suiTreeModule->topLevelItemCount(), 0);
+        EXPECT_FALSE(refused.dtsColumns.isActive());
+        QApplication::processEvents();
+        EXPECT_FALSE(refused.isVisible());
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM XTUserLog")).toInt(), logged);
+    }
+}
+
 // In English the default captions are shown translated, also after a save reopens the module, and
 // the rows keep the Chinese the database holds.
 TEST_P(MetadataWindowsTest, ColumnDialogShowsDefaultCaptionsInTheSessionLanguage)

@@ -281,6 +281,76 @@ TEST_P(ModuleMetadataTest, SqlEditorSavesANewStatementAndKeepsEditsAfterAFailedS
     EXPECT_EQ(editor.dtsDetail.recordCount(), 1);
 }
 
+// The editor's syntax test runs what the administrator typed: whatever the text does, nothing
+// changes, and a text with a second statement is neither tested nor stored.
+TEST_P(ModuleMetadataTest, SqlEditorTestAndSaveChangeNothing)
+{
+    const auto users = [this] {
+        QStringList rows;
+        QSqlQuery q = conn().exec(QStringLiteral("SELECT UserNo, UserName FROM JBUser ORDER BY UserNo"));
+        while (q.next())
+            rows << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+        return rows;
+    };
+    const QStringList before = users();
+    ASSERT_FALSE(before.isEmpty());
+    SqlEditorModel editor(conn());
+    editor.search(QStringLiteral("probe"));
+    ASSERT_EQ(editor.dtsDetail.recordCount(), 4);
+    const char* const writing[] = {
+        "SELECT 1 AS x; DELETE FROM JBUser --",
+        "SELECT 1 AS x; UPDATE JBUser SET UserName=$$pwned$$ --",
+        "DELETE FROM JBUser --",
+        "UPDATE JBUser SET UserName='pwned' --",
+        "INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('9', '9', 'pwned') --",
+        "SELECT E'\\''; DELETE FROM JBUser; --'",
+        "SELECT 1 /* a /* b */ ' */; DELETE FROM JBUser; --'",
+    };
+    for (const char* text : writing) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(editor.generateLines(QString::fromUtf8(text)));
+        EXPECT_EQ(users(), before);
+        EXPECT_EQ(editor.dtsDetail.recordCount(), 4) << "the lines stay";
+        EXPECT_FALSE(conn().inTransaction());
+    }
+    ASSERT_TRUE(editor.generateLines(QStringLiteral("SELECT UserNo, UserName FROM JBUser")));
+    EXPECT_EQ(editor.dtsDetail.recordCount(), 2);
+
+    // Stored with a second statement: refused with the message, nothing written.
+    editor.dtsMaster.setValue(QStringLiteral("DataSql"), QStringLiteral("SELECT * FROM JBUser WHERE %s; DELETE FROM JBUser"));
+    try {
+        editor.save();
+        ADD_FAILURE() << "saved";
+    } catch (const StatementRefused& refused) {
+        EXPECT_EQ(refused.message(), QString::fromUtf8("SQL语句只能有一条语句"));
+    }
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLProbe'")).toString(),
+              QStringLiteral("SELECT * FROM JBUser WHERE %s"));
+    EXPECT_EQ(users(), before);
+}
+
+// A stored statement carrying a second one (written there by other means) is not handed to any
+// window: the message, and an empty text.
+TEST_P(ModuleMetadataTest, StoredStatementWithASecondOneIsRefusedWhenOpened)
+{
+    conn().execute(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLProbe'"),
+                   {QStringLiteral("SELECT * FROM JBUser WHERE %s; DELETE FROM JBUser --")});
+    EXPECT_EQ(OpenModuleSql(conn(), QStringLiteral("SQLProbe")), QString());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().title, QString::fromUtf8("SQL语句只能有一条语句！"));
+    EXPECT_GT(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBUser")).toInt(), 0);
+    // Every statement the account set ships passes.
+    QSqlQuery shipped = conn().exec(QStringLiteral("SELECT DataNo FROM XTSqlData WHERE DataNo<>'SQLProbe'"));
+    int checked = 0;
+    while (shipped.next()) {
+        SCOPED_TRACE(shipped.value(0).toString().toStdString());
+        EXPECT_FALSE(OpenModuleSql(conn(), shipped.value(0).toString()).isEmpty());
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_EQ(messages.count(), 1);
+}
+
 LUMORA_INSTANTIATE_BACKENDS(ModuleMetadataTest);
 
 } // namespace

@@ -164,6 +164,37 @@ TEST_P(PickersTest, SearchMatchesCodeOrNameContainingTheTextWithQuotesAsText)
     EXPECT_TRUE(picker->isVisible());
 }
 
+// A search text longer than any code or name (about 17,000 Chinese characters handed over from a
+// document line or typed) is refused with a message: the rows stay as they were, and no engine
+// error comes out of the picker. A text at the limit is searched.
+TEST_P(PickersTest, OverlongSearchTextIsRefusedWithAMessage)
+{
+    const QString overlong = QString(17000, QChar(0x8336)); // 茶
+    FakeGoodsReceiver receiver;
+    TfrmSelectGoods picker(form, &receiver);
+    picker.strCodeFieldValue = overlong;
+    picker.strNameFieldValue = overlong;
+    picker.show();
+    EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8("查询内容太长！")});
+    EXPECT_EQ(keys(picker), (QStringList{"K1", "K2", "K3"})) << "opened without the handed-over text";
+
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        messages.clear();
+        picker.suicmbSelectType->setCurrentIndex(kind);
+        picker.suiCodeWhere->setText(overlong);
+        picker.siobtQuery->click();
+        EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8("查询内容太长！")});
+        EXPECT_EQ(keys(picker), (QStringList{"K1", "K2", "K3"}));
+    }
+    messages.clear();
+    picker.suicmbSelectType->setCurrentIndex(1);
+    picker.suiCodeWhere->setText(QString(1000, QChar(0x8336)));
+    picker.siobtQuery->click();
+    EXPECT_TRUE(messages.titles().isEmpty()) << messages.titles().join(u'|').toStdString();
+    EXPECT_TRUE(keys(picker).isEmpty());
+}
+
 TEST_P(PickersTest, ChoosingReturnsKeyCodeAndNameOfTheCurrentRow)
 {
     std::unique_ptr<TfrmSelect> picker(CreateSelect(QStringLiteral("TfrmSelectGoodsOne"), form));

@@ -74,6 +74,47 @@ TEST_P(ConnectionTest, TypedQuotesAreBoundNotPasted)
     EXPECT_EQ(unitCount(), 2);
 }
 
+// A text holding a second statement runs neither, whichever way it is sent: without values, with
+// values, cached, prepared.
+TEST_P(ConnectionTest, StackedStatementsNeverRun)
+{
+    const QString stacked = QStringLiteral("SELECT UnitName FROM JBUnit WHERE UnitNo=? ; DELETE FROM JBUnit --");
+    const QString unbound = QStringLiteral("SELECT 1 AS x; DELETE FROM JBUnit --");
+    EXPECT_THROW(conn().exec(unbound), DbException);
+    EXPECT_THROW(conn().scalar(unbound), DbException);
+    EXPECT_THROW(conn().exec(stacked, {QStringLiteral("01")}), DbException);
+    EXPECT_THROW(conn().execute(stacked, {QStringLiteral("01")}), DbException);
+    EXPECT_THROW(conn().scalar(stacked, {QStringLiteral("01")}), DbException);
+    EXPECT_THROW(conn().cached(stacked), DbException);
+    EXPECT_THROW(conn().prepare(stacked), DbException);
+    EXPECT_EQ(unitCount(), 1);
+    // One statement with its ";" and a text holding one still runs.
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT UnitName FROM JBUnit WHERE UnitNo=? OR UnitName=';';"), {QStringLiteral("01")}).toString(),
+              QStringLiteral("个"));
+}
+
+// A server, database or role set to read backslashes as escapes in plain texts (for old
+// applications) does not reach the program's sessions: a quote stays the only escape, for texts
+// written into a statement and for bound values alike.
+TEST_P(ConnectionTest, QuotesAreTheOnlyEscapeWhateverTheDatabaseSays)
+{
+    if (backend() == Backend::Postgres) {
+        conn().execute(QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off").arg(scratch().name()));
+        conn().execute(QStringLiteral("ALTER DATABASE %1 SET escape_string_warning = off").arg(scratch().name()));
+    }
+    const std::unique_ptr<Connection> session = scratch().connect();
+    ASSERT_TRUE(session->isOpen());
+    if (backend() == Backend::Postgres)
+        EXPECT_EQ(session->scalar(QStringLiteral("SHOW standard_conforming_strings")).toString(), QStringLiteral("on"));
+    const QString typed = QStringLiteral("\\'); UPDATE JBUnit SET UnitName='x'; --");
+    EXPECT_EQ(session->scalar(QStringLiteral("SELECT '\\''); UPDATE JBUnit SET UnitName=''x''; --'")).toString(), typed);
+    session->execute(QStringLiteral("INSERT INTO JBUnit (UnitNo, UnitName) VALUES (?, ?)"), {QStringLiteral("02"), typed});
+    EXPECT_EQ(session->scalar(QStringLiteral("SELECT UnitName FROM JBUnit WHERE UnitNo='02'")).toString(), typed) << "stored as typed";
+    EXPECT_EQ(session->scalar(QStringLiteral("SELECT COUNT(*) FROM JBUnit WHERE UnitName='x'")).toInt(), 0);
+    EXPECT_EQ(session->scalar(QStringLiteral("SELECT COUNT(*) FROM JBUnit WHERE UnitName LIKE '%\\%%' ESCAPE '\\'")).toInt(), 0)
+        << "LIKE with its escape character reads as written";
+}
+
 TEST_P(ConnectionTest, OwnerCommitsAndFailedInnerStepRollsBackWhole)
 {
     {

@@ -82,6 +82,46 @@ INSTANTIATE_TEST_SUITE_P(
                    "SELECT 6"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct OneStatementCase {
+    const char* name;
+    const char* text;
+    bool single;
+};
+
+void PrintTo(const OneStatementCase& c, std::ostream* os) { *os << c.name; }
+
+class OneStatement : public ::testing::TestWithParam<OneStatementCase> {};
+
+// Whether a text would run a second statement on PostgreSQL: what the engine reads as quoted text,
+// name or comment hides its ";", nothing else does.
+TEST_P(OneStatement, FindsASecondStatementWhereTheEngineWouldRunOne)
+{
+    EXPECT_EQ(IsSingleStatement(QString::fromUtf8(GetParam().text)), GetParam().single);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OneStatement,
+    ::testing::Values(
+        OneStatementCase{"Plain", "SELECT 1 FROM t", true},
+        OneStatementCase{"TrailingSemicolonsBlanksAndComment", "SELECT 1; ;\n -- done; really\n /* and; here */", true},
+        OneStatementCase{"SemicolonInTextNameAndComments", "SELECT 'a;b' AS \"x;y\" FROM t -- c;\n/* d; */ WHERE 1=1", true},
+        OneStatementCase{"SecondStatement", "SELECT 1 AS x; DELETE FROM JBGoods --", false},
+        OneStatementCase{"AfterAComment", "SELECT 1; /* note */ DELETE FROM t", false},
+        OneStatementCase{"DoubledQuoteStaysInside", "SELECT 'it'';s'; ", true},
+        OneStatementCase{"BackslashIsNoEscapeInPlainText", "SELECT 'x\\'; DELETE FROM t; --'", false},
+        OneStatementCase{"EscapeStringKeepsTheQuote", "SELECT E'\\'; x'", true},
+        OneStatementCase{"EscapeStringEnds", "SELECT E'\\''; DELETE FROM t; --'", false},
+        OneStatementCase{"PrefixIsPartOfAName", "SELECT 1 WHERE a LIKE'x\\'; DELETE FROM t; --'", false},
+        OneStatementCase{"DollarQuotedBody", "CREATE FUNCTION f() RETURNS trigger AS $body$ BEGIN x := 1; RETURN NEW; END $body$ LANGUAGE plpgsql", true},
+        OneStatementCase{"DollarQuoteAfterANumber", "SELECT 1$$ ' $$; DELETE FROM t; --'", false},
+        OneStatementCase{"DollarSignsOfAName", "SELECT a$$; DELETE FROM t; --$$", false},
+        OneStatementCase{"ParameterIsNoQuote", "SELECT $1; DELETE FROM t; $1", false},
+        OneStatementCase{"DollarQuotedPayload", "SELECT 1 AS x; UPDATE JBGoods SET GoodsName=$$pwned$$ --", false},
+        OneStatementCase{"NestedCommentEndsLate", "SELECT 1 /* a /* b */ ' */; DELETE FROM t; --'", false},
+        OneStatementCase{"NestedCommentHidesAll", "SELECT 1 /* a /* b */ ; DELETE FROM t; */", true},
+        OneStatementCase{"QuotedIdentifierEnds", "SELECT \"a\"\"b\"; DELETE FROM t", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class ScriptRunner : public BackendTest {
 protected:
     int count(const QString& sql) { return conn().scalar(sql).toInt(); }
