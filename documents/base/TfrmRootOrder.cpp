@@ -393,11 +393,9 @@ void TfrmRootOrder::IniForm()
     imgRed->setPixmap(drawStamp(Translate("红字单据")));
     imgCheck->setPixmap(drawStamp(Translate("已审核")));
     imgHasRed->setPixmap(drawStamp(Translate("已冲红")));
-    if (!OpNoViewRight) {
-        OpenOrder();
-        initDbGrid(dbgDetail, strDDataSQL);
-        BuildPrintMenu();
-    }
+    OpenOrder();
+    initDbGrid(dbgDetail, strDDataSQL);
+    BuildPrintMenu();
 }
 
 void TfrmRootOrder::FormShow()

@@ -130,8 +130,6 @@ void TfrmRootOrderBill::IniForm()
 {
     bindLookupButtons();
     TfrmRootOrder::IniForm();
-    if (OpNoViewRight)
-        return;
     for (int type = 1; type <= 3; ++type)
         if (auto* box = findChild<QCheckBox*>(QLatin1String(kSettleBoxes[type - 1])))
             connect(box, &QCheckBox::clicked, this, [this, type] { SettleTypeClick(type); });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QMdiSubWindow>
@@ -14,6 +15,7 @@
 #include "reports/templates/ReportPrintService.h"
 #include "shell/bridge/LumoraMainWindow.h"
 #include "shell/mainwindow/MainForm.h"
+#include "shell/startup/OperatorLogin.h"
 #include "tests/shell/startup/StartupFixture.h"
 #include "tests/shell/support/RecordingLauncher.h"
 #include "tests/shell/support/ShellTables.h"
@@ -42,7 +44,8 @@ struct Visit {
 class EveryWindowRoad : public test::StartupFixture {
 protected:
     // Logs the administrator in on the demonstration account set (renamed for the English screen:
-    // the names people gave are shown as stored).
+    // the names people gave are shown as stored); with operatorName set, that operator (made an
+    // ordinary operator without any right) takes over the session as a login of his does.
     void login(const QString& accountName)
     {
         startup->setWizardRunner([this, accountName](TStartup& s, int page, bool) {
@@ -50,9 +53,20 @@ protected:
                                   {accountName, config.demoDatabaseName});
             const WizardOutcome outcome = test::LoginAdministrator(s, page, config.demoDatabaseName);
             test::CreateGoodsTable(s.PADOConnetion1());
+            if (!operatorName.isEmpty()) {
+                db::Connection& account = s.PADOConnetion1();
+                account.execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) "
+                                               "VALUES ('999', 'norights', ?, '', 0, 0)"),
+                                {operatorName});
+                TSessionUser found;
+                EXPECT_EQ(CheckOperator(account, operatorName, QString(), &found), LoginCheck::Ok);
+                CompleteLogin(account, s.context(), found);
+            }
             return outcome;
         });
     }
+
+    QString operatorName;
 
     // Opens the window of the menu item, reads what it shows and closes it.
     static Visit visit(TfrmMain& main, const MenuItemDef& item)
@@ -178,6 +192,101 @@ protected:
         EXPECT_EQ(messages.pendingAnswers(), 0);
     }
 };
+
+// What opening a window refused to the operator showed, read before it closes again.
+struct RefusedVisit {
+    QString shownForm;
+    int rowsShown = 0; // rows in the window's grids
+    bool closed = true;
+};
+
+// The rows the grids of a window show.
+int RowsShown(QWidget& window)
+{
+    int rows = 0;
+    for (const QAbstractItemView* view : window.findChildren<QAbstractItemView*>())
+        if (view->model())
+            rows += view->model()->rowCount();
+    return rows;
+}
+
+class EveryWindowRefused : public EveryWindowRoad {
+protected:
+    static RefusedVisit visitRefused(TfrmMain& main, const MenuItemDef& item)
+    {
+        RefusedVisit v;
+        if (item.rule == OpenRule::Modal) {
+            QTimer::singleShot(0, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (!modal)
+                    return;
+                v.shownForm = modal->objectName();
+                v.rowsShown = RowsShown(*modal);
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            });
+            main.clickMenuItem(item.name);
+            QApplication::processEvents();
+            return v;
+        }
+        const QString formName = FormNameOfClass(item.target);
+        const QList<QWidget*> before = openForms(main, formName);
+        main.clickMenuItem(item.name);
+        for (QWidget* form : openForms(main, formName))
+            if (!before.contains(form)) {
+                v.shownForm = form->objectName();
+                v.rowsShown = RowsShown(*form);
+            }
+        // The refused window closes itself once it has appeared.
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        v.closed = openForms(main, formName).size() == before.size();
+        return v;
+    }
+};
+
+// An operator without any right is refused every window of the menu (which the tiles and the
+// navigation pane click too), with the message, before the window opens any rows and without a
+// line in the operation log; only his own password he may always change.
+TEST_P(EveryWindowRefused, ToAnOperatorWithoutRights)
+{
+    ScopedSessionLanguage restore(LanguageChinese);
+    operatorName = QStringLiteral("NoRights");
+    const QStringList refusals = {QString::fromUtf8("对不起，您没有权限使用该功能，请与后台管理员联系"),
+                                  QString::fromUtf8("对不起，只有系统管理员有该权限！")};
+    run(LanguageChinese, QStringLiteral("演示帐套"), [&](TfrmMain& main, LumoraMainWindow& assembly) {
+        db::Connection& account = startup->PADOConnetion1();
+        ASSERT_EQ(startup->context().SessionUser.UserName, operatorName);
+        const auto entries = [&account] {
+            return account.scalar(QStringLiteral("SELECT COUNT(*) FROM XTUserLog WHERE ActionContent LIKE ?"), {QString::fromUtf8("进入%")}).toInt();
+        };
+        const QStringList classes = assembly.registry().classNames();
+        ASSERT_GE(classes.size(), 12);
+        for (const QString& className : classes) {
+            SCOPED_TRACE(className.toStdString());
+            const MenuItemDef* item = assembly.registry().itemOfClass(className);
+            ASSERT_NE(item, nullptr);
+            messages.clear();
+            const int entriesBefore = entries();
+            const RefusedVisit v = visitRefused(main, *item);
+            if (className == QLatin1String("TfrmChangePasswoed")) {
+                EXPECT_EQ(v.shownForm, FormNameOfClass(className)) << "open to everyone";
+                EXPECT_TRUE(messages.titles().isEmpty()) << messages.titles().join(u'|').toStdString();
+                continue;
+            }
+            ASSERT_EQ(messages.titles().size(), 1) << messages.titles().join(u'|').toStdString();
+            EXPECT_TRUE(refusals.contains(messages.titles().first())) << messages.titles().first().toStdString();
+            EXPECT_EQ(v.rowsShown, 0) << "a refused window opens no rows";
+            EXPECT_TRUE(v.closed) << "closed again";
+            EXPECT_EQ(entries(), entriesBefore) << "no entry without an exit";
+        }
+        messages.clear();
+    });
+}
+
+LUMORA_INSTANTIATE_BACKENDS(EveryWindowRefused);
 
 TEST_P(EveryWindowRoad, OnAChineseScreen)
 {

@@ -139,7 +139,8 @@ TEST_P(TfrmRootTest, RightsLogLinesAndClosingFollowTheOperator)
          {QString::fromUtf8("002|ws-01|进入 [探针窗口]"), QString::fromUtf8("002|ws-01|退出 [探针窗口]")}},
         {"some rights", "002", "clerk", false, "frmUserInfo", {"bAdd", "bPrint"}, true,
          {QString::fromUtf8("002|ws-01|进入 [操作员及权限]"), QString::fromUtf8("002|ws-01|退出 [操作员及权限]")}},
-        {"no open right", "003", "guest", false, "frmUserInfo", {}, false, {QString::fromUtf8("003|ws-01|进入 [操作员及权限]")}},
+        // Refused: nothing set up, nothing logged (an entry would stand without its exit).
+        {"no open right", "003", "guest", false, "frmUserInfo", {}, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -155,6 +156,8 @@ TEST_P(TfrmRootTest, RightsLogLinesAndClosingFollowTheOperator)
             EXPECT_EQ(window.action(name)->isEnabled(), granted);
         }
         EXPECT_EQ(window.OpNoViewRight, !c.open);
+        EXPECT_EQ(window.iniForms, c.open ? 1 : 0);
+        EXPECT_EQ(window.rows.isActive(), c.open) << "a refused window opens no rows";
         EXPECT_EQ(messages.count(), c.open ? 0 : 1);
         if (!c.open) {
             EXPECT_EQ(messages.last().title, QString::fromUtf8("对不起，您没有权限使用该功能，请与后台管理员联系"));

@@ -17,7 +17,11 @@
 #include "shell/menu/WindowOpener.h"
 #include "shell/menu/WindowRegistry.h"
 #include "stock/RegisterStockWindows.h"
+#include "documents/picklist/TfrmRootSelectOrder.h"
 #include "documents/service/DocumentService.h"
+#include "framework/export/GridExportSource.h"
+#include "platform/grid/DataGridView.h"
+#include "platform/grid/DataSetModel.h"
 #include "stock/common/TfrmStockDocument.h"
 #include "stock/cost/TfrmCKAdjPrice.h"
 #include "stock/move/CKMove.h"
@@ -427,6 +431,76 @@ TEST_P(StockCostEntryRoadTest, EditedCostPriceValuesTheLine)
 }
 
 LUMORA_INSTANTIATE_BACKENDS(StockCostEntryRoadTest);
+
+class StockCostMaskRoadTest : public StockWindowRoad {};
+
+// An operator without the cost-price right sees "******" for the cost price and cost amount of
+// every stock document window whose lines are valued at cost, in its lines (each time they open),
+// footer, export and pick list; the administrator sees the figures. Assembly, dismantling and cost
+// adjustment show theirs as before.
+TEST_P(StockCostMaskRoadTest, CostsHiddenWithoutTheRight)
+{
+    conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, SystemFlag) VALUES ('002', 'li', ?, 0)"), {QString::fromUtf8("李明")});
+    conn().execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '002', m.ModuleId, s.RightTypeNo "
+                                  "FROM XTModule m CROSS JOIN XTSysRight s WHERE m.ModuleNo<>'CostPriceView'"));
+    const forms::FormOperator clerk{QStringLiteral("002"), QStringLiteral("li"), QString::fromUtf8("李明"), false};
+    const forms::FormOperator administrator = form.SessionUser;
+    struct Case {
+        const char* menuItem;
+        bool masked;
+    };
+    const Case cases[] = {
+        {"NJBInitStore", true}, {"NCKMove", true},  {"NCKOtherInOut", true}, {"NCKLose", true},     {"NCKCheck", true},
+        {"NCKWholeCheck", true}, {"NCKInputCheck", true}, {"NCKCombine", false}, {"NCKDepart", false}, {"NCKAdirice", false},
+    };
+    const QString hidden = QStringLiteral("******");
+    for (const bool withRight : {false, true}) {
+        form.SessionUser = withRight ? administrator : clerk;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.menuItem) + (withRight ? " with the right" : " without the right"));
+            const bool expectHidden = c.masked && !withRight;
+            std::unique_ptr<TfrmStockDocument> window = openFromMenu<TfrmStockDocument>(c.menuItem);
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(window->isVisible()) << messages.titles().join(u'|').toStdString();
+            for (int opening = 0; opening < 2; ++opening) {
+                window->bAdd->trigger(); // the lines open anew
+                data::DataSet& lines = window->dtsDetail;
+                for (const char* name : {"CKPrice", "CKAmount"}) {
+                    const data::Field* field = lines.findField(QLatin1String(name));
+                    if (!field)
+                        continue;
+                    EXPECT_EQ(field->displayFormat() == hidden, expectHidden) << name;
+                }
+                if (!lines.findField(QStringLiteral("CKPrice")))
+                    continue;
+                lines.setRecNo(0);
+                lines.setValue(QStringLiteral("GoodsNo"), QStringLiteral("G1"));
+                lines.setValue(QStringLiteral("CKPrice"), 2.75);
+                const auto* model = qobject_cast<const grid::DataSetModel*>(window->dbgDetail->model());
+                ASSERT_NE(model, nullptr);
+                const gridexport::GridExportSource exported(*model);
+                for (int column = 0; column < exported.columnCount(); ++column) {
+                    const QString field = exported.column(column).fieldName;
+                    if (field.compare(QLatin1String("CKPrice"), Qt::CaseInsensitive) != 0)
+                        continue;
+                    EXPECT_EQ(exported.displayText(0, column) == hidden, expectHidden) << "exported " << field.toStdString();
+                    EXPECT_EQ(window->dbgDetail->model()->index(0, column).data().toString() == hidden, expectHidden) << "shown";
+                }
+            }
+            window->bCancel->trigger();
+            std::unique_ptr<documents::TfrmRootSelectOrder> pickList = documents::CreateSelectOrder(window->type().selectClass, form);
+            ASSERT_NE(pickList, nullptr);
+            pickList->show();
+            for (data::DataSet* rows : {&pickList->dtsMain, &pickList->dtsDetail})
+                for (const char* name : {"CKPrice", "CKAmount"})
+                    if (const data::Field* field = rows->findField(QLatin1String(name)))
+                        EXPECT_EQ(field->displayFormat() == hidden, expectHidden) << "pick list " << name;
+            pickList->close();
+        }
+    }
+}
+
+LUMORA_INSTANTIATE_BACKENDS(StockCostMaskRoadTest);
 
 class TfrmCKAdjPriceRoadTest : public StockWindowRoad {};
 
