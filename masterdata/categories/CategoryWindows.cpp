@@ -236,6 +236,11 @@ TfrmTypeBase::TfrmTypeBase(const forms::FormContext& context, const CategoryTabl
     connect(suitreeBase, &QTreeWidget::itemDoubleClicked, this, [this] { ReturnSelection(); });
 
     frmTypeEdit = new TfrmTypeEdit(context, table, this);
+}
+
+void TfrmTypeBase::IniForm()
+{
+    // Read when shown, after the rights check: a refused window reads no category.
     reloadTree();
 }
 

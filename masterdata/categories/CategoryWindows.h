@@ -112,6 +112,7 @@ public:
 
 protected:
     void CheckFormRights() override;
+    void IniForm() override;
     void FormShow() override;
     bool FormKeyDown(QWidget* focused, QKeyEvent* key) override;
 

@@ -1,16 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QMdiSubWindow>
 #include <QMdiArea>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <functional>
 
 #include "app/LumoraWindows.h"
 #include "framework/translation/SessionLanguage.h"
+#include "platform/grid/DataGridView.h"
 #include "platform/ini/IniFile.h"
 #include "reports/templates/ReportPrintService.h"
 #include "shell/bridge/LumoraMainWindow.h"
@@ -200,13 +201,17 @@ struct RefusedVisit {
     bool closed = true;
 };
 
-// The rows the grids of a window show.
+// The rows of the account set a window shows: in its grids and trees.
 int RowsShown(QWidget& window)
 {
     int rows = 0;
-    for (const QAbstractItemView* view : window.findChildren<QAbstractItemView*>())
+    for (const grid::DataGridView* view : window.findChildren<grid::DataGridView*>())
         if (view->model())
             rows += view->model()->rowCount();
+    // A tree's root is its caption; the rows hang below it.
+    for (const QTreeWidget* tree : window.findChildren<QTreeWidget*>())
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            rows += tree->topLevelItem(i)->childCount();
     return rows;
 }
 
@@ -249,11 +254,15 @@ protected:
 
 // An operator without any right is refused every window of the menu (which the tiles and the
 // navigation pane click too), with the message, before the window opens any rows and without a
-// line in the operation log; only his own password he may always change.
+// line in the operation log. His own password he may always change; the windows that show nothing
+// of the account set (the about box, the screen language, the navigation pane itself) stay open to
+// everyone.
 TEST_P(EveryWindowRefused, ToAnOperatorWithoutRights)
 {
     ScopedSessionLanguage restore(LanguageChinese);
     operatorName = QStringLiteral("NoRights");
+    const QStringList openToAll = {QStringLiteral("TfrmChangePasswoed"), QStringLiteral("TfrmAbout"), QStringLiteral("TfrmSwitchLanguage"),
+                                   QStringLiteral("TfrmGuidForm")};
     const QStringList refusals = {QString::fromUtf8("对不起，您没有权限使用该功能，请与后台管理员联系"),
                                   QString::fromUtf8("对不起，只有系统管理员有该权限！")};
     run(LanguageChinese, QStringLiteral("演示帐套"), [&](TfrmMain& main, LumoraMainWindow& assembly) {
@@ -271,13 +280,14 @@ TEST_P(EveryWindowRefused, ToAnOperatorWithoutRights)
             messages.clear();
             const int entriesBefore = entries();
             const RefusedVisit v = visitRefused(main, *item);
-            if (className == QLatin1String("TfrmChangePasswoed")) {
+            if (openToAll.contains(className)) {
                 EXPECT_EQ(v.shownForm, FormNameOfClass(className)) << "open to everyone";
                 EXPECT_TRUE(messages.titles().isEmpty()) << messages.titles().join(u'|').toStdString();
                 continue;
             }
-            ASSERT_EQ(messages.titles().size(), 1) << messages.titles().join(u'|').toStdString();
-            EXPECT_TRUE(refusals.contains(messages.titles().first())) << messages.titles().first().toStdString();
+            EXPECT_EQ(messages.titles().size(), 1) << messages.titles().join(u'|').toStdString();
+            if (messages.titles().size() == 1)
+                EXPECT_TRUE(refusals.contains(messages.titles().first())) << messages.titles().first().toStdString();
             EXPECT_EQ(v.rowsShown, 0) << "a refused window opens no rows";
             EXPECT_TRUE(v.closed) << "closed again";
             EXPECT_EQ(entries(), entriesBefore) << "no entry without an exit";

@@ -98,7 +98,7 @@ TEST_P(AdminWindowsTest, RightsEditorRefusesOperatorsAndGrantsForAdministrators)
         << "system management, special rights, master data, purchasing, sales, stock, finance";
     EXPECT_EQ(editor.lblUser->text(), QStringLiteral("李明"));
     ASSERT_TRUE(editor.selectGroup(QStringLiteral("0001")));
-    EXPECT_EQ(editor.dtsModule.recordCount(), 6);
+    EXPECT_EQ(editor.dtsModule.recordCount(), 7);
     EXPECT_EQ(editor.dtsRight.recordCount(), 6);
     EXPECT_EQ(editor.viewFlag(), 1);
     EXPECT_FALSE(editor.spbtSave->isVisible());

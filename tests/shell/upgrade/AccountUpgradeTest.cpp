@@ -207,6 +207,32 @@ TEST_P(AccountUpgradeTest, ShippedColumnCaptionsReachAnAccountSetOfThePreviousVe
               QString::fromUtf8("数量单位"));
 }
 
+// The windows registered for rights in this release and the right types of the purchasing, sales
+// and stock groups reach an account set of the previous version, so that its administrator can
+// withhold and grant them.
+TEST_P(AccountUpgradeTest, ShippedModulesAndGroupRightsReachAnAccountSetOfThePreviousVersion)
+{
+    const QString modules = QStringLiteral("SELECT ModuleId, ModuleNo, AutoCode FROM XTModule WHERE ModuleNo IN "
+                                           "('frmImportBaseInfo', 'frmOrgan', 'frmSetColumns') ORDER BY ModuleId");
+    const QString groupRights = QStringLiteral("SELECT GroupNo, COUNT(*) FROM XTGroupRight WHERE GroupNo IN (4, 5, 6) "
+                                               "GROUP BY GroupNo ORDER BY GroupNo");
+    const QStringList shippedModules = test::QueryRows(account(), modules);
+    const QStringList shippedGroupRights = test::QueryRows(account(), groupRights);
+    ASSERT_EQ(shippedModules.size(), 3);
+    ASSERT_EQ(shippedGroupRights.size(), 3);
+    account().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > 6"));
+    account().execute(QStringLiteral("DELETE FROM XTModule WHERE ModuleNo IN ('frmImportBaseInfo', 'frmOrgan', 'frmSetColumns')"));
+    account().execute(QStringLiteral("DELETE FROM XTGroupRight WHERE GroupNo IN (4, 5, 6)"));
+    ASSERT_EQ(db::GetDatabaseVersion(account()), QStringLiteral("1.5"));
+
+    buildPack(accountdb::AccountSource::builtIn());
+    messages.answerYes();
+    ASSERT_EQ(upgrade(), 2) << messages.titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db::GetDatabaseVersion(account()), accountdb::ProgramVersion());
+    EXPECT_EQ(test::QueryRows(account(), modules), shippedModules);
+    EXPECT_EQ(test::QueryRows(account(), groupRights), shippedGroupRights);
+}
+
 // A version that adds a column to a system table: the upgraded account set holds the shipped values
 // of that column too, as a new account set of the release does.
 TEST_P(AccountUpgradeTest, ColumnAddedToASystemTableArrivesWithItsValues)

@@ -484,8 +484,10 @@ TEST_P(StockCostMaskRoadTest, CostsHiddenWithoutTheRight)
                     if (field.compare(QLatin1String("CKPrice"), Qt::CaseInsensitive) != 0)
                         continue;
                     EXPECT_EQ(exported.displayText(0, column) == hidden, expectHidden) << "exported " << field.toStdString();
-                    EXPECT_EQ(window->dbgDetail->model()->index(0, column).data().toString() == hidden, expectHidden) << "shown";
                 }
+                for (int column = 0; column < model->columns().size(); ++column)
+                    if (model->columns().at(column).fieldName.compare(QLatin1String("CKPrice"), Qt::CaseInsensitive) == 0)
+                        EXPECT_EQ(model->index(0, column).data().toString() == hidden, expectHidden) << "shown";
             }
             window->bCancel->trigger();
             std::unique_ptr<documents::TfrmRootSelectOrder> pickList = documents::CreateSelectOrder(window->type().selectClass, form);
