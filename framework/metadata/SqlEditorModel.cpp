@@ -1,7 +1,6 @@
 #include "framework/metadata/SqlEditorModel.h"
 
 #include "framework/metadata/ModuleMetadata.h"
-
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlScript.h"
@@ -78,6 +77,7 @@ bool SqlEditorModel::generateLines(const QString& statement)
         return false;
     data::DataSet test;
     const bool sqlite = m_connection.backend() == db::Backend::Sqlite;
+    bool opened = true;
     try {
         // The test may not change anything, even when its text writes (a comment that swallows the
         // appended condition): read-only, and rolled back whatever it did.
@@ -86,15 +86,15 @@ bool SqlEditorModel::generateLines(const QString& statement)
         try {
             test.open(m_connection, statement + QStringLiteral(" where 1<>1"));
         } catch (const db::DbException&) {
-            if (sqlite)
-                m_connection.exec(QStringLiteral("PRAGMA query_only=OFF"));
-            return false;
+            opened = false;
         }
         if (sqlite)
             m_connection.exec(QStringLiteral("PRAGMA query_only=OFF"));
     } catch (const db::DbException&) {
         return false;
     }
+    if (!opened)
+        return false;
     const QStringList columns = test.fieldNames();
     data::ControlsDisabled quiet(dtsDetail);
     data::DeleteAllRows(dtsDetail);

@@ -190,6 +190,8 @@ void TfrmImportBaseInfo::addButtons(QWidget* page, bool back, bool next)
 void TfrmImportBaseInfo::FormShow()
 {
     TfrmRootDialog::FormShow();
+    if (OpNoViewRight)
+        return;
     TranslateComboBoxKeys(cmAimbable);
     cmAimbable->setCurrentIndex(cmAimbable->findData(u("商品资料")));
     cmAimbableChange();

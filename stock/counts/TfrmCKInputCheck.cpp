@@ -23,7 +23,8 @@ TfrmCKInputCheck::TfrmCKInputCheck(const forms::FormContext& context, QWidget* p
 void TfrmCKInputCheck::FormShow()
 {
     TfrmCountOrder::FormShow();
-    OpenCheckOrders();
+    if (!OpNoViewRight)
+        OpenCheckOrders();
 }
 
 void TfrmCKInputCheck::OpenCheckOrders()
