@@ -72,7 +72,6 @@ bool hasCurrentRow(const data::DataSet& dataSet)
     return dataSet.isActive() && !dataSet.isEmpty() && dataSet.recNo() >= 0;
 }
 
-
 // The pick list of a kind whose costs are masked (its class is "T" + the object name) shows cost
 // prices and amounts to operators with the cost-price right only.
 void maskCosts(const TfrmRootSelectOrder& pickList, data::DataSet& rows)

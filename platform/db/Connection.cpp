@@ -55,8 +55,8 @@ void requireSingleStatement(Backend backend, const QString& sql, std::source_loc
 {
     if (backend == Backend::Postgres && !IsSingleStatement(sql))
         throw DbException(DbErrorKind::Other,
-                          QSqlError(QStringLiteral("the statement text holds more than one statement"), {}, QSqlError::StatementError),
-                          sql, where);
+                          QSqlError(QStringLiteral("the statement text holds more than one statement"), {}, QSqlError::StatementError), sql,
+                          where);
 }
 
 // Statements that change the schema: cached statements may describe the tables as they were.
@@ -125,8 +125,8 @@ bool Connection::open(QString* errorText)
         // Quotes are the only escape in a literal, whatever the server, database or role was set to
         // for old applications: the condition builder's literals and the driver's bound values rely
         // on it. Set at the start of the session, before the driver looks at the setting.
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c standard_conforming_strings=on'")
-                                 .arg(qMax(1, m_params.connectTimeoutSeconds)));
+        db.setConnectOptions(
+            QStringLiteral("connect_timeout=%1;options='-c standard_conforming_strings=on'").arg(qMax(1, m_params.connectTimeoutSeconds)));
     }
     if (!db.open()) {
         if (errorText)

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QMdiSubWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -269,7 +269,8 @@ TEST_P(EveryWindowRefused, ToAnOperatorWithoutRights)
         db::Connection& account = startup->PADOConnetion1();
         ASSERT_EQ(startup->context().SessionUser.UserName, operatorName);
         const auto entries = [&account] {
-            return account.scalar(QStringLiteral("SELECT COUNT(*) FROM XTUserLog WHERE ActionContent LIKE ?"), {QString::fromUtf8("进入%")}).toInt();
+            return account.scalar(QStringLiteral("SELECT COUNT(*) FROM XTUserLog WHERE ActionContent LIKE ?"), {QString::fromUtf8("进入%")})
+                .toInt();
         };
         const QStringList classes = assembly.registry().classNames();
         ASSERT_GE(classes.size(), 12);

@@ -25,18 +25,28 @@ TEST_P(OperatorsTest, SaveChecksInputStoresNewAndEditedOperatorsAndReportsDuplic
     const Case cases[] = {
         {"empty code", {{}, QStringLiteral(" "), QStringLiteral("王"), {}, false}, {}, OperatorSave::EmptyCode},
         {"empty name", {{}, QStringLiteral("wang"), QString(), {}, false}, {}, OperatorSave::EmptyName},
-        {"confirmation not retyped", {QStringLiteral("002"), QStringLiteral("li"), QStringLiteral("李明"), QStringLiteral("it's"), false},
-         {}, OperatorSave::PasswordMismatch},
+        {"confirmation not retyped",
+         {QStringLiteral("002"), QStringLiteral("li"), QStringLiteral("李明"), QStringLiteral("it's"), false},
+         {},
+         OperatorSave::PasswordMismatch},
         {"code of another operator", {{}, QStringLiteral("li"), QStringLiteral("王"), {}, false}, {}, OperatorSave::Refused},
-        {"stopping the only administrator", {QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("系统管理员"), {}, true},
-         {}, OperatorSave::LastAdministrator},
+        {"stopping the only administrator",
+         {QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("系统管理员"), {}, true},
+         {},
+         OperatorSave::LastAdministrator},
         // The login trims what is typed: such a password could never log in.
-        {"password ending in a blank", {{}, QStringLiteral("zhao"), QStringLiteral("赵"), QStringLiteral("abc "), false},
-         QStringLiteral("abc "), OperatorSave::PasswordOuterBlank},
-        {"password beginning with a blank", {QStringLiteral("002"), QStringLiteral("li"), QStringLiteral("李明"), QStringLiteral(" abc"), false},
-         QStringLiteral(" abc"), OperatorSave::PasswordOuterBlank},
-        {"password ending in a full-width blank", {{}, QStringLiteral("zhao"), QStringLiteral("赵"), QStringLiteral("abc\u3000"), false},
-         QStringLiteral("abc\u3000"), OperatorSave::PasswordOuterBlank},
+        {"password ending in a blank",
+         {{}, QStringLiteral("zhao"), QStringLiteral("赵"), QStringLiteral("abc "), false},
+         QStringLiteral("abc "),
+         OperatorSave::PasswordOuterBlank},
+        {"password beginning with a blank",
+         {QStringLiteral("002"), QStringLiteral("li"), QStringLiteral("李明"), QStringLiteral(" abc"), false},
+         QStringLiteral(" abc"),
+         OperatorSave::PasswordOuterBlank},
+        {"password ending in a full-width blank",
+         {{}, QStringLiteral("zhao"), QStringLiteral("赵"), QStringLiteral("abc\u3000"), false},
+         QStringLiteral("abc\u3000"),
+         OperatorSave::PasswordOuterBlank},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +116,8 @@ TEST_P(OperatorsTest, PasswordChangeChecksTheOldOneAndStoresTheNewOneAsTyped)
         EXPECT_EQ(ChangePassword(conn(), QStringLiteral("li"), quoted, blank, blank), PasswordChange::OuterBlank);
         EXPECT_TRUE(CheckUserPassword(conn(), QStringLiteral("li"), quoted));
     }
-    EXPECT_EQ(ChangePassword(conn(), QStringLiteral("li"), quoted, QStringLiteral("n e w"), QStringLiteral("n e w")), PasswordChange::Changed);
+    EXPECT_EQ(ChangePassword(conn(), QStringLiteral("li"), quoted, QStringLiteral("n e w"), QStringLiteral("n e w")),
+              PasswordChange::Changed);
     EXPECT_TRUE(CheckUserPassword(conn(), QStringLiteral("li"), QStringLiteral("n e w")));
 }
 
@@ -142,9 +153,9 @@ TEST_P(OperatorsTest, EveryGroupOffersTheRightTypesOfItsModules)
         const char* group;
         QStringList rights;
     };
-    const QStringList documentRights = {QStringLiteral("bOpen"),  QStringLiteral("bAdd"),  QStringLiteral("bEdit"),
+    const QStringList documentRights = {QStringLiteral("bOpen"),   QStringLiteral("bAdd"),   QStringLiteral("bEdit"),
                                         QStringLiteral("bDelete"), QStringLiteral("bPrint"), QStringLiteral("bExcel"),
-                                        QStringLiteral("bCheck"), QStringLiteral("bRed"),  QStringLiteral("bUnCheck")};
+                                        QStringLiteral("bCheck"),  QStringLiteral("bRed"),   QStringLiteral("bUnCheck")};
     const QStringList settleRights = {QStringLiteral("bGoods"), QStringLiteral("bMoney"), QStringLiteral("bGoodsNMoney"),
                                       QStringLiteral("bCollate")};
     const Case cases[] = {

@@ -228,7 +228,10 @@ TEST_P(FilterSqlOnOldServerTest, TypedValuesStayInsideTheirQuotes)
     EXPECT_EQ(select(QStringLiteral(" and ") + cond::textLike(QStringLiteral("Name"), TextMatch::Contains, QStringLiteral("brien"))),
               (QStringList{"A1", "A4"}))
         << "LIKE searches work";
-    EXPECT_EQ(session().scalar(QStringLiteral("SELECT COUNT(*) FROM Probe WHERE Name IN ('O''Brien 50%', 'plain', '50x off', 'o''brien')")).toInt(), 4)
+    EXPECT_EQ(session()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM Probe WHERE Name IN ('O''Brien 50%', 'plain', '50x off', 'o''brien')"))
+                  .toInt(),
+              4)
         << "no row changed";
 }
 

@@ -89,8 +89,9 @@ TEST_P(ConnectionTest, StackedStatementsNeverRun)
     EXPECT_THROW(conn().prepare(stacked), DbException);
     EXPECT_EQ(unitCount(), 1);
     // One statement with its ";" and a text holding one still runs.
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT UnitName FROM JBUnit WHERE UnitNo=? OR UnitName=';';"), {QStringLiteral("01")}).toString(),
-              QStringLiteral("个"));
+    EXPECT_EQ(
+        conn().scalar(QStringLiteral("SELECT UnitName FROM JBUnit WHERE UnitNo=? OR UnitName=';';"), {QStringLiteral("01")}).toString(),
+        QStringLiteral("个"));
 }
 
 // A server, database or role set to read backslashes as escapes in plain texts (for old

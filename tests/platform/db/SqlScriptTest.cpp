@@ -88,7 +88,10 @@ struct OneStatementCase {
     bool single;
 };
 
-void PrintTo(const OneStatementCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OneStatementCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class OneStatement : public ::testing::TestWithParam<OneStatementCase> {};
 
@@ -112,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         OneStatementCase{"EscapeStringKeepsTheQuote", "SELECT E'\\'; x'", true},
         OneStatementCase{"EscapeStringEnds", "SELECT E'\\''; DELETE FROM t; --'", false},
         OneStatementCase{"PrefixIsPartOfAName", "SELECT 1 WHERE a LIKE'x\\'; DELETE FROM t; --'", false},
-        OneStatementCase{"DollarQuotedBody", "CREATE FUNCTION f() RETURNS trigger AS $body$ BEGIN x := 1; RETURN NEW; END $body$ LANGUAGE plpgsql", true},
+        OneStatementCase{"DollarQuotedBody",
+                         "CREATE FUNCTION f() RETURNS trigger AS $body$ BEGIN x := 1; RETURN NEW; END $body$ LANGUAGE plpgsql", true},
         OneStatementCase{"DollarQuoteAfterANumber", "SELECT 1$$ ' $$; DELETE FROM t; --'", false},
         OneStatementCase{"DollarSignsOfAName", "SELECT a$$; DELETE FROM t; --$$", false},
         OneStatementCase{"ParameterIsNoQuote", "SELECT $1; DELETE FROM t; $1", false},

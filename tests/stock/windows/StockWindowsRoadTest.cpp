@@ -13,15 +13,15 @@
 
 #include <tuple>
 
-#include "shell/menu/MenuTable.h"
-#include "shell/menu/WindowOpener.h"
-#include "shell/menu/WindowRegistry.h"
-#include "stock/RegisterStockWindows.h"
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "documents/service/DocumentService.h"
 #include "framework/export/GridExportSource.h"
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/DataSetModel.h"
+#include "shell/menu/MenuTable.h"
+#include "shell/menu/WindowOpener.h"
+#include "shell/menu/WindowRegistry.h"
+#include "stock/RegisterStockWindows.h"
 #include "stock/common/TfrmStockDocument.h"
 #include "stock/cost/TfrmCKAdjPrice.h"
 #include "stock/move/CKMove.h"
@@ -440,7 +440,8 @@ class StockCostMaskRoadTest : public StockWindowRoad {};
 // adjustment show theirs as before.
 TEST_P(StockCostMaskRoadTest, CostsHiddenWithoutTheRight)
 {
-    conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, SystemFlag) VALUES ('002', 'li', ?, 0)"), {QString::fromUtf8("李明")});
+    conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, SystemFlag) VALUES ('002', 'li', ?, 0)"),
+                   {QString::fromUtf8("李明")});
     conn().execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '002', m.ModuleId, s.RightTypeNo "
                                   "FROM XTModule m CROSS JOIN XTSysRight s WHERE m.ModuleNo<>'CostPriceView'"));
     const forms::FormOperator clerk{QStringLiteral("002"), QStringLiteral("li"), QString::fromUtf8("李明"), false};
@@ -450,8 +451,8 @@ TEST_P(StockCostMaskRoadTest, CostsHiddenWithoutTheRight)
         bool masked;
     };
     const Case cases[] = {
-        {"NJBInitStore", true}, {"NCKMove", true},  {"NCKOtherInOut", true}, {"NCKLose", true},     {"NCKCheck", true},
-        {"NCKWholeCheck", true}, {"NCKInputCheck", true}, {"NCKCombine", false}, {"NCKDepart", false}, {"NCKAdirice", false},
+        {"NJBInitStore", true},  {"NCKMove", true},       {"NCKOtherInOut", true}, {"NCKLose", true},    {"NCKCheck", true},
+        {"NCKWholeCheck", true}, {"NCKInputCheck", true}, {"NCKCombine", false},   {"NCKDepart", false}, {"NCKAdirice", false},
     };
     const QString hidden = QStringLiteral("******");
     for (const bool withRight : {false, true}) {
