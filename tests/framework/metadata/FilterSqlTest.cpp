@@ -78,12 +78,12 @@ void FilterSqlTest::expectEachKindAndOperatorSelectsTheRightRows()
     const Case cases[] = {
         {row("Name", FilterText, "等于", QString::fromUtf8("O'Brien 50%")), {"A1"}},
         {row("Name", FilterText, "不等于", QString::fromUtf8("plain")), {"A1", "A3", "A4"}},
-        {row("Name", FilterText, "包含", QString::fromUtf8("50%")), {"A1"}},            // "%" matches itself only
-        {row("Name", FilterText, "包含", QString::fromUtf8("o'brien")), {"A1", "A4"}},  // without regard to case
+        {row("Name", FilterText, "包含", QString::fromUtf8("50%")), {"A1"}},           // "%" matches itself only
+        {row("Name", FilterText, "包含", QString::fromUtf8("o'brien")), {"A1", "A4"}}, // without regard to case
         {row("Name", FilterText, "不包含", QString::fromUtf8("'")), {"A2", "A3"}},
-        {row("Name", FilterText, "左包含", QString::fromUtf8("off")), {"A3"}},          // ends with
-        {row("Name", FilterText, "右包含", QString::fromUtf8("50_")), {}},              // "_" matches itself only
-        {row("Name", FilterText, "右包含", QString::fromUtf8("50x")), {"A3"}},          // begins with
+        {row("Name", FilterText, "左包含", QString::fromUtf8("off")), {"A3"}}, // ends with
+        {row("Name", FilterText, "右包含", QString::fromUtf8("50_")), {}},     // "_" matches itself only
+        {row("Name", FilterText, "右包含", QString::fromUtf8("50x")), {"A3"}}, // begins with
         {row("Price", FilterNumber, "大于", QString::fromUtf8("5")), {"A2", "A4"}},
         {row("Price", FilterNumber, "小于", QString::fromUtf8("5")), {"A3"}},
         {row("Price", FilterNumber, "大于等于", QString::fromUtf8("5")), {"A1", "A2", "A4"}},

@@ -339,15 +339,16 @@ TEST_P(ModuleMetadataTest, StoredStatementWithASecondOneIsRefusedWhenOpened)
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.last().title, QString::fromUtf8("SQL语句只能有一条语句！"));
     EXPECT_GT(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBUser")).toInt(), 0);
-    // Every statement the account set ships passes.
-    QSqlQuery shipped = conn().exec(QStringLiteral("SELECT DataNo FROM XTSqlData WHERE DataNo<>'SQLProbe'"));
-    int checked = 0;
-    while (shipped.next()) {
-        SCOPED_TRACE(shipped.value(0).toString().toStdString());
-        EXPECT_FALSE(OpenModuleSql(conn(), shipped.value(0).toString()).isEmpty());
-        ++checked;
+    // Every statement the account set ships passes (the rows grouping the module tree hold none).
+    QStringList shipped;
+    QSqlQuery rows = conn().exec(QStringLiteral("SELECT DataNo FROM XTSqlData WHERE DataNo<>'SQLProbe' AND COALESCE(DataSql,'')<>''"));
+    while (rows.next())
+        shipped << rows.value(0).toString();
+    EXPECT_GT(shipped.size(), 100);
+    for (const QString& dataNo : shipped) {
+        SCOPED_TRACE(dataNo.toStdString());
+        EXPECT_FALSE(OpenModuleSql(conn(), dataNo).isEmpty());
     }
-    EXPECT_GT(checked, 100);
     EXPECT_EQ(messages.count(), 1);
 }
 

@@ -211,6 +211,9 @@ TEST_P(RootBaseInfoTest, HiddenClientsAreNeverShown)
     insertClient(QStringLiteral("1234000002"), QStringLiteral("C2"), QStringLiteral("Mine"), QStringLiteral("P002P"));
     insertClient(QStringLiteral("1234000003"), QStringLiteral("C3"), QStringLiteral("Hidden"), QStringLiteral("P003P"));
     insertClient(QStringLiteral("1234000004"), QStringLiteral("C4"), QStringLiteral("Empty right"), QString());
+    // The clerk may open the customer list (a refused list would show nothing at all).
+    conn().execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) "
+                                  "SELECT '002', ModuleId, '01' FROM XTModule WHERE ModuleNo='frmClientInfo'"));
     forms::FormContext clerk = form;
     clerk.SessionUser = {QStringLiteral("002"), QStringLiteral("li"), QString::fromUtf8("李明"), false};
     clerk.strClientRightFilter = ClientRightFilter(conn(), QStringLiteral("002"), QStringLiteral("li"), 0);

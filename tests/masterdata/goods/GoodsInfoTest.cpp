@@ -68,6 +68,9 @@ TEST_P(GoodsInfoTest, CostPriceIsMaskedWithoutTheRight)
 {
     insertGoods(QStringLiteral("1234000001"), QStringLiteral("G1"), QStringLiteral("One"), {}, 12.5);
     test::OperatorBuilder(conn()).insert({{QStringLiteral("UserCode"), QStringLiteral("li")}});
+    // The clerk may open the goods list, but holds no right to see costs.
+    conn().execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) "
+                                  "SELECT '002', ModuleId, '01' FROM XTModule WHERE ModuleNo='frmGoodsInfo'"));
     forms::FormContext clerk = form;
     clerk.SessionUser = {QStringLiteral("002"), QStringLiteral("li"), QString::fromUtf8("李明"), false};
     auto masked = openGoods(clerk);
