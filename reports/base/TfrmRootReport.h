@@ -20,12 +20,12 @@ class TfrmRootReport : public forms::TfrmRootMDI {
 public:
     explicit TfrmRootReport(const forms::FormContext& context, QWidget* parent = nullptr);
 
-    int intViewFormType = 0;   // how many drill-down buttons the window offers (0 to 3)
-    QString strFixQueryStr;    // the window's own condition
-    QString strQuerystr;       // the operator's condition
-    QString strReportSQL;      // the module statement
-    QString strQueryExplain;   // the condition as the operator reads it
-    QStringList slstSumFields; // columns summed in the footer
+    int intViewFormType = 0;       // how many drill-down buttons the window offers (0 to 3)
+    QString strFixQueryStr;        // the window's own condition
+    QString strQuerystr;           // the operator's condition
+    QString strReportSQL;          // the module statement
+    QString strQueryExplain;       // the condition as the operator reads it
+    QStringList slstSumFields;     // columns summed in the footer
 
     data::DataSet dtsReport;
     grid::DataGridView* dbgReport;

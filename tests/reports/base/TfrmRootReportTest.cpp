@@ -42,8 +42,7 @@ protected:
             return;
         accountdb::CreateAccountDatabase(conn());
         conn().execute(QStringLiteral("INSERT INTO XTSqlData (DataNo, Name, DataType, DataSql) VALUES ('SQLQryProbe', ?, ?, ?)"),
-                       {QString::fromUtf8("探针"), QString::fromUtf8("报表"),
-                        QStringLiteral("SELECT UserNo, UserName, SystemFlag FROM JBUser WHERE %s ORDER BY UserNo")});
+                       {QString::fromUtf8("探针"), QString::fromUtf8("报表"), QStringLiteral("SELECT UserNo, UserName, SystemFlag FROM JBUser WHERE %s ORDER BY UserNo")});
         int serial = 0;
         for (const char* field : {"UserNo", "UserName", "SystemFlag"})
             conn().execute(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, CClientName, ClientWidth, "
