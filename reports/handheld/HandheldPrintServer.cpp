@@ -158,6 +158,17 @@ void HandheldPrintServer::refuse(QTcpSocket* socket, PdaRefusal refusal)
 void HandheldPrintServer::handleInTurn(const QString& line)
 {
     m_waiting.push_back(line);
+    if (m_handling || m_drainPending)
+        return;
+    // Handled from an event of the server's own, never inside the signal of the connection, which
+    // an event loop run by the handling may already have deleted.
+    m_drainPending = true;
+    QMetaObject::invokeMethod(this, &HandheldPrintServer::drain, Qt::QueuedConnection);
+}
+
+void HandheldPrintServer::drain()
+{
+    m_drainPending = false;
     if (m_handling)
         return;
     m_handling = true;

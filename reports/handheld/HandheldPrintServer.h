@@ -46,6 +46,7 @@ private:
     void receive(QTcpSocket* socket, QByteArray& received);
     void refuse(QTcpSocket* socket, PdaRefusal refusal);
     void handleInTurn(const QString& line);
+    void drain();
 
     Handler m_handle;
     Refused m_refused;
@@ -53,6 +54,7 @@ private:
     QTcpServer* m_server;
     std::deque<QString> m_waiting;
     bool m_handling = false;
+    bool m_drainPending = false;
 };
 
 } // namespace lumora::reports

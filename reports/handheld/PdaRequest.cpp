@@ -31,7 +31,8 @@ std::optional<QString> DecodeGbk(const QByteArray& bytes)
     if (!decoder.isValid())
         return std::nullopt;
     QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    // GBK has no replacement character: one in the text stands for bytes that were not GBK.
+    if (decoder.hasError() || text.contains(QChar::ReplacementCharacter))
         return std::nullopt;
     return text;
 }

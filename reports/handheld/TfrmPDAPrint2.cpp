@@ -20,7 +20,7 @@
 
 static void initHandheldResource()
 {
-    initHandheldResource();
+    Q_INIT_RESOURCE(handheld);
 }
 
 namespace lumora::reports {
@@ -105,9 +105,10 @@ TfrmPDAPrint2::TfrmPDAPrint2(const forms::FormContext& context, HandheldSetup se
         WidgetReportDesignUi ui(this, m_printing->engine(), [](const QString& text) { return Translate(text); });
         ui.design(bytes, name, data, save);
     });
-    TcpServer1 = new HandheldPrintServer([this](const QString& line) { HandlePdaRequest(line, false); },
-                                         [this](PdaRefusal refusal, const QString& peer) { log(PdaRefusalText(refusal) + QStringLiteral(" (") + peer + QLatin1Char(')')); },
-                                         this);
+    TcpServer1 = new HandheldPrintServer(
+        [this](const QString& line) { HandlePdaRequest(line, false); },
+        [this](PdaRefusal refusal, const QString& peer) { log(PdaRefusalText(refusal) + QStringLiteral(" (") + peer + QLatin1Char(')')); },
+        this);
 
     connect(suiButton1, &QPushButton::clicked, this, &TfrmPDAPrint2::suiButton1Click);
     connect(spbtSave, &QPushButton::clicked, this, &TfrmPDAPrint2::spbtSaveClick);

@@ -213,7 +213,7 @@ TEST_P(TfrmPDAPrint2Test, RequestsThatPrintNothing)
         {"Long", QByteArray(1, '2') + QByteArray(300, '9') + "\r\n", PdaRefusalText(PdaRefusal::TooLong) + peer},
         {"ControlCharacter", QByteArray("2") + transfer.toLatin1() + "\x03\r\n", PdaRefusalText(PdaRefusal::ControlCharacter) + peer},
         {"LineFeedOnly", QByteArray("2") + transfer.toLatin1() + "\n", PdaRefusalText(PdaRefusal::ControlCharacter) + peer},
-        {"NotGbk", QByteArray("2\xfe\x30\r\n"), PdaRefusalText(PdaRefusal::NotGbk) + peer},
+        {"NotGbk", QByteArray("2\x81\x20\r\n"), PdaRefusalText(PdaRefusal::NotGbk) + peer},
     };
     open();
     for (const NothingPrinted& c : cases) {
