@@ -47,8 +47,8 @@ const std::vector<PdaDocumentKind>& PdaDocumentKinds()
     static const std::vector<PdaDocumentKind> kinds{
         {QLatin1Char('1'), QStringLiteral("SQLCKXSCheck"), QStringLiteral("SQLCKXSCheckeDetail"), QStringLiteral("frmCKXSOrder"),
          QStringLiteral("CKXSCheck"), QStringLiteral("销售出库单"), QStringLiteral("CKXSCheck")},
-        {QLatin1Char('2'), QStringLiteral("SQLCKMove"), QStringLiteral("SQLCKMoveDetail"), QStringLiteral("frmCKMove"), QStringLiteral("CKMove"),
-         QStringLiteral("调拨单"), QStringLiteral("CKMove")},
+        {QLatin1Char('2'), QStringLiteral("SQLCKMove"), QStringLiteral("SQLCKMoveDetail"), QStringLiteral("frmCKMove"),
+         QStringLiteral("CKMove"), QStringLiteral("调拨单"), QStringLiteral("CKMove")},
         {QLatin1Char('3'), QStringLiteral("SQLCKCheck"), QStringLiteral("SQLCKCheckeDetail"), QStringLiteral("frmCKCheck"),
          QStringLiteral("CKCheck"), QStringLiteral("盘点单"), QStringLiteral("CKCheck")},
     };

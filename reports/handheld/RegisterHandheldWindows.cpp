@@ -7,8 +7,8 @@ namespace lumora::reports {
 void RegisterHandheldWindows(windows::WindowRegistry& registry, const windows::SessionServices& services)
 {
     registry.registerWindow(QStringLiteral("TfrmPDAPrint2"), [&services](QWidget* owner, const windows::WindowRequest&) {
-        return new TfrmPDAPrint2(services.formContext(), HandheldSetup{services.configIniPath, {services.homeFolder, services.installedDataFolder}},
-                                 owner);
+        return new TfrmPDAPrint2(services.formContext(),
+                                 HandheldSetup{services.configIniPath, {services.homeFolder, services.installedDataFolder}}, owner);
     });
 }
 

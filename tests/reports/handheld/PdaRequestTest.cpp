@@ -34,24 +34,28 @@ TEST_P(ReadPdaLineTest, ReadsOrRefusesTheLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadPdaLineTest,
-    ::testing::Values(
-        LineCase{"Complete", QByteArray("2CK-20261101-0001\r\n"), PdaLineState::Complete, QByteArray("2CK-20261101-0001")},
-        LineCase{"RestAfterTheLineIgnored", QByteArray("1A\r\nmore"), PdaLineState::Complete, QByteArray("1A")},
-        LineCase{"OnlyLineEnd", QByteArray("\r\n"), PdaLineState::Complete, QByteArray()},
-        LineCase{"NothingYet", QByteArray(), PdaLineState::Incomplete, QByteArray()},
-        LineCase{"NoLineEndYet", QByteArray("2CK-2026"), PdaLineState::Incomplete, QByteArray()},
-        LineCase{"CrWithoutLfYet", QByteArray("2CK\r"), PdaLineState::Incomplete, QByteArray()},
-        LineCase{"LongestLine", QByteArray(256, 'x') + "\r\n", PdaLineState::Complete, QByteArray(256, 'x')},
-        LineCase{"LongestLineStillWaiting", QByteArray(256, 'x'), PdaLineState::Incomplete, QByteArray()},
-        LineCase{"OneByteTooLongWaiting", QByteArray(257, 'x'), PdaLineState::TooLong, QByteArray()},
-        LineCase{"OneByteTooLongEnded", QByteArray(257, 'x') + "\r\n", PdaLineState::TooLong, QByteArray()},
-        LineCase{"LoneLf", QByteArray("2CK\n"), PdaLineState::ControlCharacter, QByteArray()},
-        LineCase{"CrFollowedByText", QByteArray("2CK\rX\r\n"), PdaLineState::ControlCharacter, QByteArray()},
-        LineCase{"Tab", QByteArray("2CK\t1\r\n"), PdaLineState::ControlCharacter, QByteArray()},
-        LineCase{"Nul", QByteArray("2CK\0" "1\r\n", 7), PdaLineState::ControlCharacter, QByteArray()},
-        LineCase{"Delete", QByteArray("2CK\x7f\r\n"), PdaLineState::ControlCharacter, QByteArray()},
-        LineCase{"ControlBeforeLineEndWhileWaiting", QByteArray("2\x1b"), PdaLineState::ControlCharacter, QByteArray()},
-        LineCase{"GbkBytesAreText", gbk(QStringLiteral("2调拨甲")) + "\r\n", PdaLineState::Complete, gbk(QStringLiteral("2调拨甲"))}),
+    ::testing::Values(LineCase{"Complete", QByteArray("2CK-20261101-0001\r\n"), PdaLineState::Complete, QByteArray("2CK-20261101-0001")},
+                      LineCase{"RestAfterTheLineIgnored", QByteArray("1A\r\nmore"), PdaLineState::Complete, QByteArray("1A")},
+                      LineCase{"OnlyLineEnd", QByteArray("\r\n"), PdaLineState::Complete, QByteArray()},
+                      LineCase{"NothingYet", QByteArray(), PdaLineState::Incomplete, QByteArray()},
+                      LineCase{"NoLineEndYet", QByteArray("2CK-2026"), PdaLineState::Incomplete, QByteArray()},
+                      LineCase{"CrWithoutLfYet", QByteArray("2CK\r"), PdaLineState::Incomplete, QByteArray()},
+                      LineCase{"LongestLine", QByteArray(256, 'x') + "\r\n", PdaLineState::Complete, QByteArray(256, 'x')},
+                      LineCase{"LongestLineStillWaiting", QByteArray(256, 'x'), PdaLineState::Incomplete, QByteArray()},
+                      LineCase{"OneByteTooLongWaiting", QByteArray(257, 'x'), PdaLineState::TooLong, QByteArray()},
+                      LineCase{"OneByteTooLongEnded", QByteArray(257, 'x') + "\r\n", PdaLineState::TooLong, QByteArray()},
+                      LineCase{"LoneLf", QByteArray("2CK\n"), PdaLineState::ControlCharacter, QByteArray()},
+                      LineCase{"CrFollowedByText", QByteArray("2CK\rX\r\n"), PdaLineState::ControlCharacter, QByteArray()},
+                      LineCase{"Tab", QByteArray("2CK\t1\r\n"), PdaLineState::ControlCharacter, QByteArray()},
+                      LineCase{"Nul",
+                               QByteArray("2CK\0"
+                                          "1\r\n",
+                                          7),
+                               PdaLineState::ControlCharacter, QByteArray()},
+                      LineCase{"Delete", QByteArray("2CK\x7f\r\n"), PdaLineState::ControlCharacter, QByteArray()},
+                      LineCase{"ControlBeforeLineEndWhileWaiting", QByteArray("2\x1b"), PdaLineState::ControlCharacter, QByteArray()},
+                      LineCase{"GbkBytesAreText", gbk(QStringLiteral("2调拨甲")) + "\r\n", PdaLineState::Complete,
+                               gbk(QStringLiteral("2调拨甲"))}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 TEST(DecodeGbkTest, DecodesGbkAndRefusesWhatIsNot)
@@ -76,7 +80,8 @@ TEST(PdaDocumentKindTest, KindsByDigitAndByCaptionInEitherLanguage)
         const char* enFile;
     };
     const Case cases[] = {
-        {QLatin1Char('1'), "销售出库单", "Sales Delivery", "SQLCKXSCheck", "SQLCKXSCheckeDetail", "frmCKXSOrder", "CKXSCheck.frf", "CKXSCheck_en.frf"},
+        {QLatin1Char('1'), "销售出库单", "Sales Delivery", "SQLCKXSCheck", "SQLCKXSCheckeDetail", "frmCKXSOrder", "CKXSCheck.frf",
+         "CKXSCheck_en.frf"},
         {QLatin1Char('2'), "调拨单", "Transfer", "SQLCKMove", "SQLCKMoveDetail", "frmCKMove", "CKMove.frf", "CKMove_en.frf"},
         {QLatin1Char('3'), "盘点单", "Stock Count", "SQLCKCheck", "SQLCKCheckeDetail", "frmCKCheck", "CKCheck.frf", "CKCheck_en.frf"},
     };

@@ -123,7 +123,8 @@ protected:
     {
         QStringList names;
         QSqlQuery rows = demo->exec(
-            QStringLiteral("SELECT g.GoodsName FROM %1Detail d JOIN JBGoods g ON g.GoodsNo=d.GoodsNo WHERE d.OrderNo=?").arg(table), {number});
+            QStringLiteral("SELECT g.GoodsName FROM %1Detail d JOIN JBGoods g ON g.GoodsNo=d.GoodsNo WHERE d.OrderNo=?").arg(table),
+            {number});
         while (rows.next())
             names << rows.value(0).toString();
         return names;
@@ -205,7 +206,8 @@ TEST_P(TfrmPDAPrint2Test, RequestsThatPrintNothing)
     const QString peer = QStringLiteral(" (127.0.0.1)");
     const NothingPrinted cases[] = {
         {"EmptyLine", QByteArray("\r\n"), QString()},
-        {"UnknownKind", QByteArray("9") + transfer.toLatin1() + "\r\n", Translate("未知的单据类型") + Translate("：") + QStringLiteral("9")},
+        {"UnknownKind", QByteArray("9") + transfer.toLatin1() + "\r\n",
+         Translate("未知的单据类型") + Translate("：") + QStringLiteral("9")},
         {"KindOnly", QByteArray("2\r\n"), notFound},
         {"UnknownNumber", QByteArray("2CK-NO-SUCH\r\n"), notFound + QStringLiteral("CK-NO-SUCH")},
         // Pasted into the statement, this number would select every transfer.
@@ -338,7 +340,8 @@ TEST_P(TfrmPDAPrint2Test, MissingSettingsAreAskedFor)
         EXPECT_EQ(messages.titles(), QStringList{c.message});
         EXPECT_FALSE(window->TcpServer1->isListening());
         window.reset();
-        IniFile(iniPath).writeString(kSection, QLatin1String(c.key), c.key == std::string("IP") ? QStringLiteral("127.0.0.1") : QString::number(port));
+        IniFile(iniPath).writeString(kSection, QLatin1String(c.key),
+                                     c.key == std::string("IP") ? QStringLiteral("127.0.0.1") : QString::number(port));
     }
 }
 
@@ -359,16 +362,16 @@ TEST_P(TfrmPDAPrint2Test, DesignedTemplatesAreSavedInTheHomeAndReadFirst)
     open();
     int opened = 0;
     QString designedOrderNo;
-    window->printing().setDesigner([&](const QByteArray& bytes, const QString&, const report::ReportInput& data,
-                                       const std::function<bool(const QByteArray&)>& save) {
-        ++opened;
-        EXPECT_EQ(bytes, shippedBytes);
-        ASSERT_NE(data.header, nullptr);
-        ASSERT_EQ(data.header->rowCount(), 1);
-        designedOrderNo = data.header->value(0, QStringLiteral("OrderNo")).toString();
-        EXPECT_GT(data.lines->rowCount(), 0);
-        EXPECT_TRUE(save(designed->toBytes()));
-    });
+    window->printing().setDesigner(
+        [&](const QByteArray& bytes, const QString&, const report::ReportInput& data, const std::function<bool(const QByteArray&)>& save) {
+            ++opened;
+            EXPECT_EQ(bytes, shippedBytes);
+            ASSERT_NE(data.header, nullptr);
+            ASSERT_EQ(data.header->rowCount(), 1);
+            designedOrderNo = data.header->value(0, QStringLiteral("OrderNo")).toString();
+            EXPECT_GT(data.lines->rowCount(), 0);
+            EXPECT_TRUE(save(designed->toBytes()));
+        });
     window->suiComboBox1->setCurrentIndex(1);
     window->spbtSave->click();
     EXPECT_EQ(opened, 1);
