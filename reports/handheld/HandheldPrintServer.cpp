@@ -95,6 +95,8 @@ void HandheldPrintServer::accept()
         auto received = std::make_shared<QByteArray>();
         auto* deadline = new QTimer(socket);
         deadline->setSingleShot(true);
+        // A coarse timer may fire up to 5% early: a terminal is given its whole five seconds.
+        deadline->setTimerType(Qt::PreciseTimer);
         // The deadline runs from the connection, so a line trickled in slowly is refused as well.
         connect(deadline, &QTimer::timeout, socket, [this, socket] { refuse(socket, PdaRefusal::NoLineEnd); });
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] { receive(socket, *received); });
