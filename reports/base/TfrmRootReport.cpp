@@ -238,6 +238,9 @@ void TfrmRootReport::IniForm()
         SetupFooterSums();
     else
         dbgReport->setFooterVisible(false);
+    // A condition handed over with the request runs once, after the window's own first query.
+    if (!strPendingQuery.isEmpty())
+        suiBtQueryClick();
 }
 
 QString TfrmRootReport::QuerySql() const
