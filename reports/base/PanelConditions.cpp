@@ -27,6 +27,11 @@ void SetPanelCondition(QWidget* control, const QString& hint, const QString& cap
     control->setProperty(kHelpContext, lookupKind);
 }
 
+void SetPanelTag(QWidget* control, int tag)
+{
+    control->setProperty(kTag, tag);
+}
+
 QString PanelHint(const QWidget* control)
 {
     return control->property(kHint).toString();

@@ -49,6 +49,7 @@ enum LookupKind {
 
 // Gives a panel control its condition.
 void SetPanelCondition(QWidget* control, const QString& hint, const QString& caption, int tag, int lookupKind = 0);
+void SetPanelTag(QWidget* control, int tag);
 QString PanelHint(const QWidget* control);
 QString PanelCaption(const QWidget* control);
 int PanelTag(const QWidget* control);

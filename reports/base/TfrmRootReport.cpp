@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -104,6 +103,11 @@ QString unquoted(const QString& expression)
                              || (text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))))
         return text.mid(1, text.size() - 2);
     return text;
+}
+
+QDateTime now(const std::function<QDateTime()>& serverTime, db::Connection& connection)
+{
+    return serverTime ? serverTime() : GetServerTime(connection);
 }
 
 } // namespace
@@ -452,13 +456,6 @@ void TfrmRootReport::datePeriod(const char* periodName, const QDateTime& start, 
     ApplyDateRange(pnlSimpleQuery->isVisibleTo(this) ? 1 : 0, explain, start, end);
 }
 
-namespace {
-QDateTime now(const std::function<QDateTime()>& serverTime, db::Connection& connection)
-{
-    return serverTime ? serverTime() : GetServerTime(connection);
-}
-} // namespace
-
 void TfrmRootReport::N1Click()
 {
     const QDateTime today = now(serverTime, connection());
@@ -727,7 +724,7 @@ bool TfrmRootReport::SetEditTagByHint(const QString& hint, int tag)
     bool matched = false;
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
         if (PanelHint(edit) == hint) {
-            edit->setProperty("Tag", tag);
+            SetPanelTag(edit, tag);
             matched = true;
         }
     }
