@@ -4,6 +4,8 @@
 #include <QWidget>
 
 #include "framework/metadata/ConditionBuilder.h"
+#include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
 
 namespace lumora::reports {
 
@@ -50,6 +52,13 @@ int PanelTag(const QWidget* control)
 int PanelLookupKind(const QWidget* control)
 {
     return control->property(kHelpContext).toInt();
+}
+
+QString PeriodExplanation(const char* periodName)
+{
+    const bool english = SessionLanguage() == LanguageEnglish;
+    return (english ? QStringLiteral("[") : QString::fromUtf8("【")) + Translate("时间段") + QLatin1Char(':')
+        + Translate(QString::fromUtf8(periodName)) + (english ? QStringLiteral("]") : QString::fromUtf8("】"));
 }
 
 QList<metadata::FilterCondition> PanelConditionRows(const QList<PanelValue>& values, const PickedCategories& categories)

@@ -451,9 +451,7 @@ void TfrmRootReport::ApplyDateRange(int mode, const QString& explain, const QDat
 
 void TfrmRootReport::datePeriod(const char* periodName, const QDateTime& start, const QDateTime& end)
 {
-    const QString explain = QString::fromUtf8("【") + Translate("时间段") + QLatin1Char(':') + Translate(QString::fromUtf8(periodName))
-        + QString::fromUtf8("】");
-    ApplyDateRange(pnlSimpleQuery->isVisibleTo(this) ? 1 : 0, explain, start, end);
+    ApplyDateRange(pnlSimpleQuery->isVisibleTo(this) ? 1 : 0, PeriodExplanation(periodName), start, end);
 }
 
 void TfrmRootReport::N1Click()

@@ -43,6 +43,9 @@ QLineEdit* TfrmDeclaredQuery::addEdit(const QString& name, const QString& hint, 
     auto* edit = new QLineEdit(pnlSimpleQuery);
     edit->setObjectName(name);
     SetPanelCondition(edit, hint, caption, tag, lookupKind);
+    // A date is read whole.
+    if (tag == TagDateFrom || tag == TagDateTo)
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 16);
     layout->insertWidget(at, label);
     layout->insertWidget(at + 1, edit);
     if (lookupKind != 0) {
@@ -64,7 +67,7 @@ void TfrmDeclaredQuery::IniForm()
         dtBeginDate->setText(first);
         dtEndDate->setText(last);
         strQuerystr = QStringLiteral(" 1=1  and ") + metadata::cond::dateBetween(m_declaration.dateField, first, last);
-        strQueryExplain = QString::fromUtf8("【") + Translate("时间段") + QLatin1Char(':') + Translate("本月") + QString::fromUtf8("】");
+        strQueryExplain = PeriodExplanation("本月");
     }
     TfrmRootReport::IniForm();
 }

@@ -15,6 +15,8 @@
 #include "platform/ui/ScriptedMessageService.h"
 #include "reports/base/OrderForms.h"
 #include "reports/base/TfrmRootReport.h"
+#include "reports/templates/ReportTemplateStore.h"
+#include "platform/report/ReportTemplate.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/ScratchDatabase.h"
 
@@ -463,6 +465,48 @@ TEST_P(TfrmRootReportTest, SortsByTheMarkedTitlesAndF5Queries)
     window.suiBtQuery->setEnabled(false);
     QTest::keyClick(name, Qt::Key_F5);
     EXPECT_EQ(window.codes(), (QStringList{"A2"}));
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// A template's StortStr orders the rows it prints; the grid keeps its order, and a template whose
+// StortStr is empty prints in the grid's order.
+TEST_P(TfrmRootReportTest, ATemplatesSortOrdersThePrintOnly)
+{
+    reports::ReportTemplateStore store(conn());
+    QStringList printed;
+    services.print.onPrint = [&printed](const report::ReportInput& input) {
+        printed.clear();
+        for (int row = 0; row < input.lines->rowCount(); ++row)
+            printed << input.lines->value(row, QStringLiteral("Code")).toString();
+    };
+    const struct {
+        const char* name;
+        const char* sort;
+        QStringList printed;
+    } cases[] = {
+        {"by quantity", "'Qty DESC'", {"A2", "A4", "A1", "A3"}},
+        {"empty", "''", {}}, // the grid's order
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const reports::StoreResult added = store.add(QStringLiteral("frmQryProbe"), QString::fromLatin1(c.name));
+        ASSERT_TRUE(added.ok());
+        report::ReportTemplate layout;
+        layout.setVariable(QStringLiteral("StortStr"), QString::fromLatin1(c.sort));
+        ASSERT_TRUE(store.saveDesign(added.newReportNo, layout.toBytes()).ok());
+        services.print.rows.push_back({QStringLiteral("frmQryProbe"), {added.newReportNo, QString::fromLatin1(c.name)}, layout.toBytes()});
+
+        QryProbe window(context);
+        window.show();
+        window.dtsReport.setSort(QStringLiteral("Name ASC"));
+        const QStringList shown = window.codes();
+        QAction* item = window.suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm") + added.newReportNo);
+        ASSERT_NE(item, nullptr);
+        window.PrintMenuClick(item);
+        EXPECT_EQ(printed, c.printed.isEmpty() ? shown : c.printed);
+        EXPECT_EQ(window.codes(), shown);
+        EXPECT_EQ(window.dtsReport.sort(), QStringLiteral("Name ASC"));
+    }
     EXPECT_EQ(messages.count(), 0);
 }
 
