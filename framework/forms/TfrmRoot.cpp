@@ -642,7 +642,7 @@ void TfrmRoot::PrintDefault()
         ShowError(Translate("打印失败"), error);
 }
 
-void TfrmRoot::ExportGrid(grid::DataGridView* grid, const QString& title)
+void TfrmRoot::ExportGrid(grid::DataGridView* grid, const QString& title, const std::function<bool(int row)>& exportsRow)
 {
     if (!grid || !m_context.dialogs)
         return;
@@ -651,7 +651,7 @@ void TfrmRoot::ExportGrid(grid::DataGridView* grid, const QString& title)
     std::vector<int> order;
     for (int visual = 0; visual < grid->horizontalHeader()->count(); ++visual)
         order.push_back(grid->horizontalHeader()->logicalIndex(visual));
-    const gridexport::GridExportSource source(*grid->dataSetModel(), order);
+    const gridexport::GridExportSource source(*grid->dataSetModel(), order, exportsRow);
     gridexport::ExportGridAsk(*m_context.dialogs, this, source, title);
 }
 
