@@ -75,6 +75,7 @@ TfrmPrintBarcode::TfrmPrintBarcode(const forms::FormContext& context, QWidget* p
     suiEdtGoods->setObjectName(QStringLiteral("suiEdtGoods"));
     suiEdtGoods->setToolTip(QString::fromUtf8("输入编号或名称按回车"));
     suiEdtGoods->setPlaceholderText(Translate("输入编号或名称按回车"));
+    suiEdtGoods->setMinimumWidth(240);
     bottom->addWidget(suiEdtGoods);
     suiButton4 = button(this, bottom, "suiButton4", "选商品");
     suiButton1 = button(this, bottom, "suiButton1", "导出");
@@ -92,7 +93,7 @@ TfrmPrintBarcode::TfrmPrintBarcode(const forms::FormContext& context, QWidget* p
     connect(suiButton2, &QPushButton::clicked, this, &TfrmPrintBarcode::suiButton2Click);
     connect(suiButton6, &QPushButton::clicked, this, &TfrmPrintBarcode::suiButton6Click);
     connect(suiButton3, &QPushButton::clicked, this, &TfrmPrintBarcode::suiButton3Click);
-    resize(820, 460);
+    resize(1040, 460);
 }
 
 TfrmPrintBarcode::~TfrmPrintBarcode() = default;
