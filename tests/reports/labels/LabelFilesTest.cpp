@@ -63,6 +63,22 @@ struct MakerRecord {
     const char* record; // "N" stands for the goods name
 };
 
+std::string MakerName(ScaleMaker maker)
+{
+    static const char* const names[] = {"Tuoliduo", "Dingjian", "DigiSm80", "Taihang", "Shitian", "Dahua"};
+    return names[int(maker)];
+}
+
+void PrintTo(const MakerRecord& c, std::ostream* os)
+{
+    *os << MakerName(c.maker);
+}
+
+std::string MakerCaseName(const ::testing::TestParamInfo<MakerRecord>& info)
+{
+    return MakerName(info.param.maker);
+}
+
 class ScaleRecordBytes : public ::testing::TestWithParam<MakerRecord> {};
 
 TEST_P(ScaleRecordBytes, OneRecordPerListRowInTheMakersFormat)
@@ -88,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MakerRecord{ScaleMaker::DigiSm80, "0000270001250013900027000120000N@ @"},
                       MakerRecord{ScaleMaker::Taihang, "00027,3900027,N,12.5,0,0,0,0,0,22,0,0,0,0,0,????????"},
                       MakerRecord{ScaleMaker::Shitian, "00027,0,39,1250,0,00027,2,N"}),
-    [](const auto& info) { return std::to_string(info.index); });
+    MakerCaseName);
 
 // Prices as the records carry them: whole cents from the stored decimals, and fixed-width
 // records refusing what their seven digits cannot hold, naming the goods.
