@@ -30,10 +30,10 @@ int numAt(const data::DataSet& list, int row)
 
 QList<data::FieldDef> LabelListFields()
 {
-    return {{QStringLiteral("GoodsCode"), data::FieldType::Text}, {QStringLiteral("GoodsName"), data::FieldType::Text},
-            {QStringLiteral("Model"), data::FieldType::Text},     {QStringLiteral("BaseUnit"), data::FieldType::Text},
+    return {{QStringLiteral("GoodsCode"), data::FieldType::Text},   {QStringLiteral("GoodsName"), data::FieldType::Text},
+            {QStringLiteral("Model"), data::FieldType::Text},       {QStringLiteral("BaseUnit"), data::FieldType::Text},
             {QStringLiteral("BRefPrice"), data::FieldType::Double}, {QStringLiteral("SRefPrice"), data::FieldType::Double},
-            {QStringLiteral("BarCode"), data::FieldType::Text},   {QStringLiteral("Num"), data::FieldType::Integer},
+            {QStringLiteral("BarCode"), data::FieldType::Text},     {QStringLiteral("Num"), data::FieldType::Integer},
             {QStringLiteral("i"), data::FieldType::Integer}};
 }
 
@@ -47,7 +47,8 @@ bool AddGoodsToLabelList(db::Connection& connection, const QString& goodsNo, int
     QStringList columns;
     for (const char* column : kGoodsColumns)
         columns << QString::fromLatin1(column);
-    QSqlQuery goods = connection.exec(QStringLiteral("SELECT %1 FROM JBGoods WHERE GoodsNo=?").arg(columns.join(QLatin1Char(','))), {goodsNo});
+    QSqlQuery goods = connection.exec(QStringLiteral("SELECT %1 FROM JBGoods WHERE GoodsNo=?").arg(columns.join(QLatin1Char(','))),
+                                      {goodsNo});
     if (!goods.next())
         return false;
     list.checkBrowseMode();
@@ -109,10 +110,10 @@ LabelFilesResult WriteLabelPrintFiles(const QString& folder, const data::DataSet
     const int price = list.fieldIndex(QStringLiteral("SRefPrice"));
     for (int row = 0; row < list.recordCount(); ++row) {
         const QVariant priceValue = list.valueAt(row, price);
-        const std::array<QByteArray, 3> lines = {
-            EncodeGbk(textAt(list, row, QStringLiteral("GoodsCode")) + QStringLiteral("\r\n")),
-            EncodeGbk((priceValue.isNull() ? QString() : PlainPriceText(priceValue.toDouble())) + QStringLiteral("\r\n")),
-            EncodeGbk(textAt(list, row, QStringLiteral("BarCode")) + QStringLiteral("\r\n"))};
+        const std::array<QByteArray, 3> lines = {EncodeGbk(textAt(list, row, QStringLiteral("GoodsCode")) + QStringLiteral("\r\n")),
+                                                 EncodeGbk((priceValue.isNull() ? QString() : PlainPriceText(priceValue.toDouble()))
+                                                           + QStringLiteral("\r\n")),
+                                                 EncodeGbk(textAt(list, row, QStringLiteral("BarCode")) + QStringLiteral("\r\n"))};
         for (int copy = numAt(list, row); copy > 0; --copy) {
             for (std::size_t f = 0; f < files.size(); ++f)
                 files[f]->write(lines[f]);

@@ -110,13 +110,13 @@ std::optional<QString> ScaleRecord(ScaleMaker maker, int serial, const ScaleGood
         return c + QLatin1Char(',') + c + QStringLiteral(",0,") + text + QStringLiteral(",0,0,0,0,0,0,0,0,0,") + n + QLatin1Char(',');
     case ScaleMaker::Dingjian:
         return QString::number(serial) + QLatin1Char(',') + n + QStringLiteral(",0,") + c + QStringLiteral(",0,") + p7
-               + QStringLiteral(",4,0,0.000,0,0,0.000,0,0,0,0,0,0,0");
+            + QStringLiteral(",4,0,0.000,0,0,0.000,0,0,0,0,0,0,0");
     case ScaleMaker::DigiSm80:
-        return QLatin1Char('0') + c + p7 + QStringLiteral("01") + QStringLiteral("39") + c + p5 + QStringLiteral("0") + QStringLiteral("000") + n
-               + QStringLiteral("@ @");
+        return QLatin1Char('0') + c + p7 + QStringLiteral("01") + QStringLiteral("39") + c + p5 + QStringLiteral("0")
+            + QStringLiteral("000") + n + QStringLiteral("@ @");
     case ScaleMaker::Taihang:
         return c + QStringLiteral(",39") + c + QLatin1Char(',') + n + QLatin1Char(',') + text
-               + QStringLiteral(",0,0,0,0,0,22,0,0,0,0,0,????????");
+            + QStringLiteral(",0,0,0,0,0,22,0,0,0,0,0,????????");
     case ScaleMaker::Shitian:
         return c + QStringLiteral(",0,39,") + QString::number(cents) + QStringLiteral(",0,") + c + QStringLiteral(",2,") + n;
     case ScaleMaker::Dahua:

@@ -205,8 +205,9 @@ void TfrmPrintBarcode::suiButton6Click()
         ShowWarning(ExportFailed(), NoRecordFormatReason(maker));
         return;
     }
-    const QString fileName =
-        context().dialogs ? context().dialogs->saveFileName(this, Translate("保存导出文件"), format.filter, {}, format.suffix) : QString();
+    const QString fileName = context().dialogs
+        ? context().dialogs->saveFileName(this, Translate("保存导出文件"), format.filter, {}, format.suffix)
+        : QString();
     if (fileName.isEmpty())
         return;
     const ScaleFileResult result = WriteScaleFile(maker, fileName, QryShow);

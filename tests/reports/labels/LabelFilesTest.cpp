@@ -97,14 +97,13 @@ TEST_P(ScaleRecordBytes, OneRecordPerListRowInTheMakersFormat)
     EXPECT_EQ(ReadAll(path), expected + "\r\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Makers, ScaleRecordBytes,
-    ::testing::Values(MakerRecord{ScaleMaker::Tuoliduo, "00027,00027,0,12.5,0,0,0,0,0,0,0,0,0,N,"},
-                      MakerRecord{ScaleMaker::Dingjian, "1,N,0,00027,0,0001250,4,0,0.000,0,0,0.000,0,0,0,0,0,0,0"},
-                      MakerRecord{ScaleMaker::DigiSm80, "0000270001250013900027000120000N@ @"},
-                      MakerRecord{ScaleMaker::Taihang, "00027,3900027,N,12.5,0,0,0,0,0,22,0,0,0,0,0,????????"},
-                      MakerRecord{ScaleMaker::Shitian, "00027,0,39,1250,0,00027,2,N"}),
-    MakerCaseName);
+INSTANTIATE_TEST_SUITE_P(Makers, ScaleRecordBytes,
+                         ::testing::Values(MakerRecord{ScaleMaker::Tuoliduo, "00027,00027,0,12.5,0,0,0,0,0,0,0,0,0,N,"},
+                                           MakerRecord{ScaleMaker::Dingjian, "1,N,0,00027,0,0001250,4,0,0.000,0,0,0.000,0,0,0,0,0,0,0"},
+                                           MakerRecord{ScaleMaker::DigiSm80, "0000270001250013900027000120000N@ @"},
+                                           MakerRecord{ScaleMaker::Taihang, "00027,3900027,N,12.5,0,0,0,0,0,22,0,0,0,0,0,????????"},
+                                           MakerRecord{ScaleMaker::Shitian, "00027,0,39,1250,0,00027,2,N"}),
+                         MakerCaseName);
 
 // Prices as the records carry them: whole cents from the stored decimals, and fixed-width
 // records refusing what their seven digits cannot hold, naming the goods.
@@ -131,7 +130,8 @@ TEST(ScaleRecord, PricesAreWholeCentsAndFixedWidthsRefuseWhatTheyCannotHold)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.price);
         QString error;
-        const std::optional<QString> record = ScaleRecord(c.maker, c.serial, {QStringLiteral("00027"), QStringLiteral("A"), c.price}, &error);
+        const std::optional<QString> record = ScaleRecord(c.maker, c.serial, {QStringLiteral("00027"), QStringLiteral("A"), c.price},
+                                                          &error);
         if (c.record) {
             ASSERT_TRUE(record) << error.toStdString();
             EXPECT_EQ(*record, QString::fromLatin1(c.record));
@@ -219,24 +219,27 @@ TEST(ScaleCodes, TheFirstCodeThatIsNotFiveDigitsStopsTheExport)
 TEST(LabelRows, OneRowPerLabelForPrintAndWorkbook)
 {
     data::DataSet list;
-    FillList(list, {{"00027", kName, 12.5, "2001090000275", 3},
-                    {"00005", QStringLiteral("B"), 3, "  ", 1},
-                    {"00009", QStringLiteral("C"), 9.9, "1000", 0},
-                    {"00027", kName, 12.5, "2001090000275", 1}});
+    FillList(list,
+             {{"00027", kName, 12.5, "2001090000275", 3},
+              {"00005", QStringLiteral("B"), 3, "  ", 1},
+              {"00009", QStringLiteral("C"), 9.9, "1000", 0},
+              {"00027", kName, 12.5, "2001090000275", 1}});
     EXPECT_EQ(LabelCount(list), 5);
 
     data::DataSet print;
     ExpandLabelRows(list, print, LabelRowsFor::Print);
-    EXPECT_EQ(Column(print, "BarCode"), (QStringList{QStringLiteral("00005"), QStringLiteral("2001090000275"), QStringLiteral("2001090000275"),
-                                                     QStringLiteral("2001090000275"), QStringLiteral("2001090000275")}));
+    EXPECT_EQ(Column(print, "BarCode"),
+              (QStringList{QStringLiteral("00005"), QStringLiteral("2001090000275"), QStringLiteral("2001090000275"),
+                           QStringLiteral("2001090000275"), QStringLiteral("2001090000275")}));
     EXPECT_EQ(Column(print, "Num"), QStringList(5, QStringLiteral("1")));
     EXPECT_EQ(Column(print, "GoodsName").count(kName), 4);
     EXPECT_EQ(Column(print, "SRefPrice").first(), QStringLiteral("3"));
 
     data::DataSet workbook;
     ExpandLabelRows(list, workbook, LabelRowsFor::Workbook);
-    EXPECT_EQ(Column(workbook, "GoodsCode"), (QStringList{QStringLiteral("00027"), QStringLiteral("00027"), QStringLiteral("00027"),
-                                                          QStringLiteral("00005"), QStringLiteral("00027")}));
+    EXPECT_EQ(Column(workbook, "GoodsCode"),
+              (QStringList{QStringLiteral("00027"), QStringLiteral("00027"), QStringLiteral("00027"), QStringLiteral("00005"),
+                           QStringLiteral("00027")}));
     EXPECT_EQ(Column(workbook, "BarCode").at(3), QStringLiteral("  "));
 
     OpenLabelList(list);

@@ -163,9 +163,10 @@ TEST_P(PrintBarcodeTest, ThreeLabelsOfAGoodsReachEveryOutput)
     const workbook::ReadResult book = workbook::readWorkbook(path(QStringLiteral("labels.xlsx")));
     ASSERT_TRUE(book.ok()) << book.error.toStdString();
     const workbook::SheetTable sheet = workbook::sheetTable(book.workbook.worksheet(0));
-    EXPECT_EQ(sheet.captions, (QStringList{QString::fromUtf8("条形码"), QString::fromUtf8("商品编号"), QString::fromUtf8("规格"),
-                                           QString::fromUtf8("基本单位"), QString::fromUtf8("商品名称"), QString::fromUtf8("参考进价"),
-                                           QString::fromUtf8("参考销价")}));
+    EXPECT_EQ(sheet.captions,
+              (QStringList{QString::fromUtf8("条形码"), QString::fromUtf8("商品编号"), QString::fromUtf8("规格"),
+                           QString::fromUtf8("基本单位"), QString::fromUtf8("商品名称"), QString::fromUtf8("参考进价"),
+                           QString::fromUtf8("参考销价")}));
     ASSERT_EQ(sheet.rows.size(), 3u);
     for (std::size_t row = 0; row < sheet.rows.size(); ++row) {
         EXPECT_EQ(sheet.value(row, QString::fromUtf8("商品编号")).toString(), QStringLiteral("00027"));
@@ -202,8 +203,9 @@ TEST_P(PrintBarcodeTest, ThreeLabelsOfAGoodsReachEveryOutput)
     EXPECT_TRUE(services.warnings.isEmpty()) << services.warnings.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(messages.count(), 2);
 
-    if (!test::runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), services.pdfPath,
-                                                    path(QStringLiteral("page"))}))
+    if (!test::runTool(QStringLiteral("pdftoppm"),
+                       {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), services.pdfPath,
+                        path(QStringLiteral("page"))}))
         GTEST_SKIP() << "pdftoppm is not installed";
     QStringList pictures;
     for (const QString& name : QDir(folder.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name))
@@ -216,8 +218,9 @@ TEST_P(PrintBarcodeTest, ThreeLabelsOfAGoodsReachEveryOutput)
             GTEST_SKIP() << "zbarimg is not installed";
         decoded << read->trimmed();
     }
-    EXPECT_EQ(decoded, (QStringList{QStringLiteral("CODE-128:00005"), QStringLiteral("CODE-128:2001090000275"),
-                                    QStringLiteral("CODE-128:2001090000275"), QStringLiteral("CODE-128:2001090000275")}));
+    EXPECT_EQ(decoded,
+              (QStringList{QStringLiteral("CODE-128:00005"), QStringLiteral("CODE-128:2001090000275"),
+                           QStringLiteral("CODE-128:2001090000275"), QStringLiteral("CODE-128:2001090000275")}));
 }
 
 // A code a scale cannot take stops the export before the maker is asked; a maker without format
@@ -289,7 +292,8 @@ TEST_P(PrintBarcodeTest, Screenshots)
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         if (language == LanguageEnglish) {
-            EXPECT_TRUE(test::VisibleChineseTexts(window).isEmpty()) << test::VisibleChineseTexts(window).join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(test::VisibleChineseTexts(window).isEmpty())
+                << test::VisibleChineseTexts(window).join(QLatin1Char('|')).toStdString();
         }
         const QPixmap picture = window.grab();
         EXPECT_FALSE(picture.isNull());
