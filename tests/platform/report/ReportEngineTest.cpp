@@ -397,10 +397,13 @@ TEST(TableCells, FiguresAndCaptionsAreNeverCut)
         }
         EXPECT_EQ(whole.count(QLatin1String(c.caption)), 1) << whole.join('|').toStdString();
         EXPECT_EQ(whole.count(QLatin1String(c.printed)), 2) << whole.join('|').toStdString();
-        // A caption is wrapped at its blank, not between letters.
-        for (const PreparedItem& item : r.pages[0].items)
-            if (item.text.contains(QLatin1Char('\n')) && QString(item.text).remove(QLatin1Char('\n')) == QLatin1String(c.caption))
+        // A caption with a blank is wrapped there, not between letters.
+        for (const PreparedItem& item : r.pages[0].items) {
+            const bool caption = QString(item.text).remove(QLatin1Char('\n')) == QLatin1String(c.caption);
+            if (caption && item.text.contains(QLatin1Char('\n')) && item.text.contains(QLatin1Char(' '))) {
                 EXPECT_TRUE(item.text.contains(QStringLiteral(" \n"))) << item.text.toStdString();
+            }
+        }
     }
 }
 
