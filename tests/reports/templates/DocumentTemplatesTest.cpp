@@ -238,8 +238,9 @@ TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
                         const QString value = hidden ? mask : report::formatValue(lines.value(row, c.field), c.sum ? QStringLiteral("0.00") : QString());
                         EXPECT_TRUE(printed.contains(value)) << c.field.toStdString() << " " << value.toStdString() << " in " << all.toStdString();
                     }
-                    if (language == 0 && (c.key || c.field == QLatin1String("Memo")))
+                    if (language == 0 && (c.key || c.field == QLatin1String("Memo"))) {
                         EXPECT_FALSE(printed.contains(c.caption)) << c.field.toStdString() << " is left out";
+                    }
                 }
                 for (const QString& field : headerFieldNames) {
                     const QString value = report::formatValue(header.value(0, field), header.displayFormat(field));
@@ -250,11 +251,14 @@ TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
                     EXPECT_FALSE(all.contains(QStringLiteral("777")) || all.contains(QStringLiteral("2334"))) << all.toStdString();
                     EXPECT_TRUE(printed.contains(mask));
                 }
-                if (!layout.amountField.isEmpty() && !header.displayFormat(layout.amountField).isEmpty())
-                    EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [&](const QString& t) { return t.endsWith(mask) && t.contains(QString::fromUtf8(language ? "words" : "大写")); }))
+                const bool wordsMasked = !layout.amountField.isEmpty() && !header.displayFormat(layout.amountField).isEmpty();
+                if (wordsMasked) {
+                    const QString label = QString::fromUtf8(language ? "words" : "大写");
+                    EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [&](const QString& t) { return t.endsWith(mask) && t.contains(label); }))
                         << all.toStdString();
-                else if (!layout.amountField.isEmpty() && language == 1)
+                } else if (!layout.amountField.isEmpty() && language == 1) {
                     EXPECT_TRUE(all.contains(QStringLiteral("Amount in words: Ten Thousand and Fifteen Yuan and Fifty Fen"))) << all.toStdString();
+                }
             }
         }
     }
