@@ -216,6 +216,7 @@ TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
                 input.header = &header;
                 input.lines = &lines;
                 input.title = DocumentTemplateName(layout, language);
+                input.variables.insert(QString::fromUtf8("操作员"), QStringLiteral("clerk"));
                 const report::PreparedReport r = engine.prepare(*layoutTemplate, input);
                 EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join('|').toStdString();
                 QStringList printed;
