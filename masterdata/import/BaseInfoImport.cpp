@@ -432,8 +432,14 @@ const OpeningBalanceColumns* openingBalanceOf(const QString& table)
     return nullptr;
 }
 
-// The values one statement may bind: SQLite's oldest builds take no more than 999.
-constexpr int kMaxBoundValues = 999;
+// The values a multi-row insert binds at most. PostgreSQL keeps the statement prepared, and each row
+// more in it saves a round trip; SQLite's oldest builds take no more than 999. SQLite prepares
+// every statement anew, and its preparation grows with the square of the values (Qt names each
+// one), so there a statement of a few rows costs least.
+int maxBoundValues(const db::Connection& connection)
+{
+    return connection.backend() == db::Backend::Sqlite ? 100 : 999;
+}
 
 // A destination column of the mapping, the source column its value comes from and the caption its
 // reasons name.
@@ -561,7 +567,7 @@ RowWriter::RowWriter(db::Connection& connection, const TAccountOptions& options,
         m_columns << QStringLiteral("ParentNo") << QStringLiteral("AutoCode");
     m_columns << destination.keyField;
     m_lastKey = (options.OrgDptNo + QString(destination.keyWidth, QLatin1Char('9'))).toLongLong();
-    m_rowsPerStatement = std::max(1, kMaxBoundValues / int(m_columns.size()));
+    m_rowsPerStatement = std::max(1, maxBoundValues(connection) / int(m_columns.size()));
 }
 
 CheckedRow RowWriter::check(const QVariantList& row) const
