@@ -666,12 +666,10 @@ QString RowWriter::writeRow(const QVariantList& row)
 std::optional<std::vector<QString>> RowWriter::writeBatch(std::size_t first, std::size_t last)
 {
     std::vector<QString> reasons(last - first);
-    std::vector<std::size_t> accepted; // rows of the batch that passed their checks
-    std::vector<CheckedRow> rows;
+    std::vector<CheckedRow> rows; // the rows that passed their checks, in order
     for (std::size_t i = first; i < last; ++i) {
         try {
             rows.push_back(check(m_source.rows[i]));
-            accepted.push_back(i - first);
         } catch (const RowRefused& refused) {
             reasons[i - first] = refused.reason;
         }
