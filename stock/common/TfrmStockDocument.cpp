@@ -33,6 +33,13 @@ TfrmStockDocument::TfrmStockDocument(const forms::FormContext& context, const do
                 opened(lines);
             const forms::FormOperator& user = this->context().SessionUser;
             ApplyCostMask(connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, lines);
+            // A header total of a masked cost column is hidden with it, on paper too.
+            for (const documents::HeaderTotal& total : m_type.totals) {
+                const data::Field* line = lines.findField(total.lineField);
+                data::Field* header = dtsMain.findField(total.headerField);
+                if (line && header && line->displayFormat() == QLatin1String("******"))
+                    header->setDisplayFormat(line->displayFormat());
+            }
         });
     }
 }
