@@ -85,6 +85,33 @@ TEST_P(RoundTripTest, ReversalsLeaveEveryFigure)
     }
 }
 
+// An approval and its un-approval make as many statements for 500 lines as for 20 or for one:
+// the postings go by set, not by line.
+TEST_P(RoundTripTest, StatementsDoNotGrowWithLines)
+{
+    std::mt19937 random(500);
+    QList<quint64> approvals;
+    QList<quint64> unApprovals;
+    for (const int lineCount : {1, 20, 500}) {
+        SCOPED_TRACE(lineCount);
+        const QString document = QStringLiteral("N%1").arg(lineCount);
+        QList<test::TestLine> lines = test::RandomLines(random, kGoods, lineCount, true);
+        for (test::TestLine& line : lines)
+            line.payOrderNo = QStringLiteral("K0");
+        test::AddTestPosting(conn(), document, lines, false);
+        quint64 before = conn().executedCount();
+        const StepResult approved = test::ApproveTestPosting(conn(), document);
+        ASSERT_TRUE(approved) << approved.errorText.toStdString();
+        approvals << conn().executedCount() - before;
+        before = conn().executedCount();
+        const StepResult undone = test::UnApproveTestPosting(conn(), document);
+        ASSERT_TRUE(undone) << undone.errorText.toStdString();
+        unApprovals << conn().executedCount() - before;
+    }
+    EXPECT_EQ(approvals, QList<quint64>(3, approvals.first()));
+    EXPECT_EQ(unApprovals, QList<quint64>(3, unApprovals.first()));
+}
+
 // Un-approving a receipt whose goods have left the warehouse meanwhile is refused by the stock
 // posting, and nothing of the un-approval remains: state, generated documents and every figure.
 TEST_P(RoundTripTest, RefusedStockLeavesNothing)
