@@ -95,7 +95,7 @@ struct GoodsCost {
     double stock = 0;
 };
 
-// The cost and stock of each of the goods (the ones found), read in one statement per 200 goods.
+// The cost and stock of each of the goods (the ones found), read in one statement per db::kKeySlice goods.
 // Read them after the goods' rows are locked, so that nothing changes them until the transaction ends.
 QHash<QString, GoodsCost> ReadGoodsCosts(db::Connection& connection, QStringList goods);
 
