@@ -64,14 +64,14 @@ class MasterDataStepTest : public test::BackendTest {};
 
 // An account set of version 1.0 — without the master tables, or with them still empty (made
 // before they were supplied with rows) — reaches the shape and rows of a new account set through
-// the scripts of versions 1.1 to 1.4 (1.5 has none: it changes only rows of the system tables).
+// the scripts of versions 1.1 to 1.4 (the later ones change only rows of the system tables).
 TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
 {
     CreateAccountDatabase(conn());
     QStringList rowTables = kSuppliedTables;
     rowTables << QStringLiteral("V_CheckUsedFlag");
     const test::DatabaseShape fresh = test::ShapeOf(conn(), rowTables);
-    EXPECT_EQ(db::GetDatabaseVersion(conn()), QStringLiteral("1.5"));
+    EXPECT_EQ(db::GetDatabaseVersion(conn()), ProgramVersion());
 
     for (const bool tablesThere : {false, true}) {
         SCOPED_TRACE(tablesThere ? "master tables there, empty" : "no master tables");
@@ -81,7 +81,7 @@ TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
         connection->execute(QStringLiteral("DROP VIEW V_CheckUsedFlag"));
         for (const QString& table : tablesCreatedBy(QStringLiteral("1.4")) + kDocumentTables + kShopTables + kMasterTables)
             connection->execute(tablesThere ? QStringLiteral("DELETE FROM %1").arg(table) : QStringLiteral("DROP TABLE %1").arg(table));
-        connection->execute(QStringLiteral("DELETE FROM XTUpgrade WHERE CurrVersion IN ('1.1', '1.2', '1.3', '1.4', '1.5')"));
+        connection->execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > 1"));
         ASSERT_EQ(db::GetDatabaseVersion(*connection), QStringLiteral("1.0"));
 
         runScripts(*connection, scriptsOf(QStringLiteral("1.1")));

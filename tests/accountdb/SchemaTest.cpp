@@ -100,7 +100,7 @@ TEST_P(AccountSchemaTest, CreatesTheSchemaWithSeedRowsAndConstraints)
               QStringLiteral("system"));
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString(), QStringLiteral("1111"));
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT PreNo FROM JBBill WHERE BillName='JHOrder'")).toString(), QStringLiteral("CG"));
-    EXPECT_EQ(lumora::db::GetDatabaseVersion(conn()), QStringLiteral("1.5"));
+    EXPECT_EQ(lumora::db::GetDatabaseVersion(conn()), lumora::accountdb::ProgramVersion());
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM XTSysRight WHERE SysFlag=1")).toInt(), 1);
     // Every table of the account set is listed for copying and emptying.
     for (const Table& table : Schema::account().tables())

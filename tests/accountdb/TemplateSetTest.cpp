@@ -115,7 +115,7 @@ TEST_P(TemplateSetTest, RestoredTemplateOpensEveryDataNumber)
     EXPECT_GT(opened, 0);
     EXPECT_GT(withRows, 0);
 
-    EXPECT_EQ(GetDatabaseVersion(*db), QStringLiteral("1.5"));
+    EXPECT_EQ(GetDatabaseVersion(*db), accountdb::ProgramVersion());
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT UserName FROM JBUser WHERE UserNo='001' AND SystemFlag=1")).toString(),
               QStringLiteral("系统管理员"));
     // New rows of numbered tables follow the restored ones.

@@ -89,12 +89,12 @@ TEST_P(UpgradePackTest, SecondVersionCarriesItsScripts)
     ASSERT_TRUE(BuildUpgradePack(path, secondVersion(), &error)) << error.toStdString();
     expectPackOfANewAccountSet(path, secondVersion());
 
-    const QString scripts = QStringLiteral(LUMORA_TEST_PACK_DIR "/upgrade/1.6/");
-    QSqlQuery row = conn().exec(QStringLiteral("SELECT TableSQL, ProceViewSQL FROM XTUpgrade WHERE CurrVersion=?"), {QStringLiteral("1.6")});
+    const QString scripts = QStringLiteral(LUMORA_TEST_PACK_DIR "/upgrade/1.7/");
+    QSqlQuery row = conn().exec(QStringLiteral("SELECT TableSQL, ProceViewSQL FROM XTUpgrade WHERE CurrVersion=?"), {QStringLiteral("1.7")});
     ASSERT_TRUE(row.next());
     EXPECT_EQ(row.value(0).toString(), fileText(scripts + QStringLiteral("Table.sql")));
     EXPECT_EQ(row.value(1).toString(), fileText(scripts + QStringLiteral("ProcedureView.sql")));
-    EXPECT_EQ(db::GetDatabaseVersion(conn()), QStringLiteral("1.6"));
+    EXPECT_EQ(db::GetDatabaseVersion(conn()), QStringLiteral("1.7"));
     EXPECT_TRUE(db::DbObjectExists(conn(), {}, QStringLiteral("V_OperatorNote")));
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include "accountdb/AccountDatabase.h"
 #include "accountdb/UpgradePack.h"
 #include "backoffice/admin/UpgradeBuilder.h"
 #include "backoffice/admin/UpgradeWindows.h"
@@ -133,9 +134,13 @@ private:
     }
 };
 
-// The developer's account set (the case's own database): a new account set of version 1.6 whose
+// The version the test folder lays over the shipped account database.
+const QString kTestVersion = QStringLiteral("1.7");
+
+// The developer's account set (the case's own database): a new account set of the test version whose
 // version row is still missing, so that the builder adds it. Beside it, on the server, the default
-// account set of version 1.5 that the packs upgrade.
+// account set of the shipped version that the packs upgrade.
+
 class UpgradeBuilderTest : public test::StartupFixture {
 protected:
     void SetUp() override
@@ -145,7 +150,8 @@ protected:
             return;
         openServerWithDemo();
         accountdb::CreateAccountDatabase(conn(), secondVersion());
-        conn().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE CurrVersion=?"), {QStringLiteral("1.6")});
+        conn().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE CurrVersion=?"), {kTestVersion});
+        shipped = storedVersions();
         conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) "
                                       "VALUES ('002', 'li', ?, '', 0, 0)"),
                        {QString::fromUtf8("李明")});
@@ -175,20 +181,23 @@ protected:
         builder.btnNewClick();
     }
 
-    // Adds version 1.6 with the test version's scripts, as a developer types it.
+    // Adds the test version with its scripts, as a developer types it.
     void addSecondVersion(TfrmCreateUpgrade& builder)
     {
         newVersion(builder, [](TfrmVesionInput& input) {
-            input.edtVersion->setText(QStringLiteral("1.6"));
+            input.edtVersion->setText(kTestVersion);
             input.dteDate->setDate(QDate(2027, 6, 1));
             input.btnOkClick();
         });
         builder.btnEditClick();
-        const QString scripts = QStringLiteral(LUMORA_TEST_PACK_DIR "/upgrade/1.6/");
+        const QString scripts = QStringLiteral(LUMORA_TEST_PACK_DIR "/upgrade/1.7/");
         builder.mmoTableSQL->setPlainText(fileText(scripts + QStringLiteral("Table.sql")));
         builder.mmoProceViewSQL->setPlainText(fileText(scripts + QStringLiteral("ProcedureView.sql")));
         builder.mmoDescription->setPlainText(QStringLiteral("Operator notes"));
     }
+
+    // The shipped versions and the test version after them, as "UpgradeID|CurrVersion".
+    QStringList withTestVersion() const { return QStringList(shipped) << QStringLiteral("%1|%2").arg(shipped.size() + 1).arg(kTestVersion); }
 
     QStringList storedVersions()
     {
@@ -217,6 +226,7 @@ protected:
     FolderDialogs dialogs;
     forms::FormContext form;
     QString release;
+    QStringList shipped; // the versions of the shipped account database
     ScopedSessionLanguage chinese{LanguageChinese};
 };
 
@@ -227,8 +237,8 @@ TEST_P(UpgradeBuilderTest, PackOfTheBuilderUpgradesAsTheShippedPackDoes)
 {
     TfrmCreateUpgrade builder(form);
     builder.show();
-    ASSERT_EQ(builder.dtsUpgrade.recordCount(), 6);
-    EXPECT_EQ(builder.dtsUpgrade.value(QStringLiteral("CurrVersion")).toString(), QStringLiteral("1.5"));
+    ASSERT_EQ(builder.dtsUpgrade.recordCount(), shipped.size());
+    EXPECT_EQ(builder.dtsUpgrade.value(QStringLiteral("CurrVersion")).toString(), accountdb::ProgramVersion());
     EXPECT_TRUE(builder.lblMsg->text().isEmpty());
     EXPECT_FALSE(builder.pgbCreate->isVisible());
     addSecondVersion(builder);
@@ -240,7 +250,7 @@ TEST_P(UpgradeBuilderTest, PackOfTheBuilderUpgradesAsTheShippedPackDoes)
     EXPECT_EQ(builder.lblMsg->text(), done);
     EXPECT_EQ(dialogs.titles, QStringList{QString::fromUtf8("选择升级文件的保存目录")});
     EXPECT_TRUE(builder.isVisible()) << "nothing was stopped: the program goes on";
-    EXPECT_EQ(storedVersions(), (QStringList{QStringLiteral("1|1.0"), QStringLiteral("2|1.1"), QStringLiteral("3|1.2"), QStringLiteral("4|1.3"), QStringLiteral("5|1.4"), QStringLiteral("6|1.5"), QStringLiteral("7|1.6")}));
+    EXPECT_EQ(storedVersions(), withTestVersion());
 
     const QString built = UpgradePackFile(release);
     const QString shipped = QDir(scratch().folder()).filePath(QStringLiteral("Shipped.dat"));
@@ -252,7 +262,7 @@ TEST_P(UpgradeBuilderTest, PackOfTheBuilderUpgradesAsTheShippedPackDoes)
         for (const QString& table : accountdb::UpgradePackTables())
             EXPECT_EQ(test::RowsOf(*builtPack, table), test::RowsOf(*shippedPack, table)) << table.toStdString();
         const auto templateSet = openFile(TemplateSetFile(release));
-        EXPECT_EQ(db::GetDatabaseVersion(*templateSet), QStringLiteral("1.6"));
+        EXPECT_EQ(db::GetDatabaseVersion(*templateSet), kTestVersion);
         EXPECT_EQ(test::RowsOf(*templateSet, QStringLiteral("JBUser")), test::RowsOf(conn(), QStringLiteral("JBUser")));
     }
 
@@ -275,68 +285,70 @@ TEST_P(UpgradeBuilderTest, VersionsAreEditedInABatch)
     auto builder = std::make_unique<TfrmCreateUpgrade>(form);
     builder->show();
     EXPECT_TRUE(builder->mmoTableSQL->isReadOnly());
+    const QString newest = accountdb::ProgramVersion();
+    const QString suggested = QString::number(newest.toDouble() + 0.01, 'f', 2);
     const struct {
-        const char* typed;
+        QString typed;
         const char* refusal;
     } refused[] = {
-        {"", "【版本号】不能为空！"},
-        {"1.x", "【版本号】必须是数字！"},
-        {"1.005", "版本号最多只能用2位小数表示！"},
-        {"1.5", "本次版本号必须大于上一次版本号！"},
-        {"0.9", "本次版本号必须大于上一次版本号！"},
+        {QString(), "【版本号】不能为空！"},
+        {QStringLiteral("1.x"), "【版本号】必须是数字！"},
+        {QStringLiteral("1.005"), "版本号最多只能用2位小数表示！"},
+        {newest, "本次版本号必须大于上一次版本号！"},
+        {QStringLiteral("0.9"), "本次版本号必须大于上一次版本号！"},
     };
     for (const auto& r : refused) {
         messages.clear();
-        newVersion(*builder, [&r](TfrmVesionInput& input) {
-            EXPECT_EQ(input.edtLastVersion->text(), QStringLiteral("1.5"));
-            EXPECT_EQ(input.edtVersion->text(), QStringLiteral("1.51"));
+        newVersion(*builder, [&](TfrmVesionInput& input) {
+            EXPECT_EQ(input.edtLastVersion->text(), newest);
+            EXPECT_EQ(input.edtVersion->text(), suggested);
             EXPECT_EQ(input.dteDate->date(), QDate::currentDate());
-            input.edtVersion->setText(QString::fromUtf8(r.typed));
+            input.edtVersion->setText(r.typed);
             input.btnOkClick();
             EXPECT_FALSE(input.blnSave);
         });
-        EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8(r.refusal)}) << r.typed;
-        EXPECT_EQ(builder->dtsUpgrade.recordCount(), 6) << r.typed;
+        EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8(r.refusal)}) << r.typed.toStdString();
+        EXPECT_EQ(builder->dtsUpgrade.recordCount(), shipped.size()) << r.typed.toStdString();
     }
 
     addSecondVersion(*builder);
     EXPECT_FALSE(builder->mmoTableSQL->isReadOnly());
     newVersion(*builder, [](TfrmVesionInput& input) {
-        EXPECT_EQ(input.edtLastVersion->text(), QStringLiteral("1.6")) << "the unsaved version counts";
-        EXPECT_EQ(input.edtVersion->text(), QStringLiteral("1.61"));
+        EXPECT_EQ(input.edtLastVersion->text(), kTestVersion) << "the unsaved version counts";
+        EXPECT_EQ(input.edtVersion->text(), kTestVersion + QLatin1Char('1'));
         input.btnOkClick();
     });
-    ASSERT_EQ(builder->dtsUpgrade.recordCount(), 8);
-    EXPECT_EQ(builder->dtsUpgrade.value(QStringLiteral("UpgradeID")).toInt(), 8);
+    ASSERT_EQ(builder->dtsUpgrade.recordCount(), shipped.size() + 2);
+    EXPECT_EQ(builder->dtsUpgrade.value(QStringLiteral("UpgradeID")).toInt(), shipped.size() + 2);
     EXPECT_EQ(builder->dtsUpgrade.value(QStringLiteral("UpgradeDate")).toDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
 
     messages.clear();
     messages.answerNo();
     builder->btnDeleteClick();
-    EXPECT_EQ(builder->dtsUpgrade.recordCount(), 8);
+    EXPECT_EQ(builder->dtsUpgrade.recordCount(), shipped.size() + 2);
     messages.answerYes();
     builder->btnDeleteClick();
     EXPECT_EQ(messages.titles(), (QStringList(2, QString::fromUtf8("确认要删除该次升级版本吗？"))));
-    EXPECT_EQ(builder->dtsUpgrade.recordCount(), 7);
-    EXPECT_EQ(storedVersions(), (QStringList{QStringLiteral("1|1.0"), QStringLiteral("2|1.1"), QStringLiteral("3|1.2"), QStringLiteral("4|1.3"), QStringLiteral("5|1.4"), QStringLiteral("6|1.5")})) << "nothing is stored before the save";
+    EXPECT_EQ(builder->dtsUpgrade.recordCount(), shipped.size() + 1);
+    EXPECT_EQ(storedVersions(), shipped) << "nothing is stored before the save";
 
     messages.clear();
     builder->btnSaveClick();
     EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8("保存成功")});
     EXPECT_TRUE(builder->mmoTableSQL->isReadOnly());
-    EXPECT_EQ(storedVersions(), (QStringList{QStringLiteral("1|1.0"), QStringLiteral("2|1.1"), QStringLiteral("3|1.2"), QStringLiteral("4|1.3"), QStringLiteral("5|1.4"), QStringLiteral("6|1.5"), QStringLiteral("7|1.6")}));
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Description FROM XTUpgrade WHERE UpgradeID=7")).toString(), QStringLiteral("Operator notes"));
+    EXPECT_EQ(storedVersions(), withTestVersion());
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Description FROM XTUpgrade WHERE UpgradeID=?"), {shipped.size() + 1}).toString(), QStringLiteral("Operator notes"));
 
     newVersion(*builder, [](TfrmVesionInput& input) { input.btnOkClick(); });
-    EXPECT_EQ(builder->dtsUpgrade.recordCount(), 8);
+    EXPECT_EQ(builder->dtsUpgrade.recordCount(), shipped.size() + 2);
     builder->btnExit->click();
     builder.reset();
-    EXPECT_EQ(storedVersions(), (QStringList{QStringLiteral("1|1.0"), QStringLiteral("2|1.1"), QStringLiteral("3|1.2"), QStringLiteral("4|1.3"), QStringLiteral("5|1.4"), QStringLiteral("6|1.5"), QStringLiteral("7|1.6")})) << "left without saving";
+    EXPECT_EQ(storedVersions(), withTestVersion()) << "left without saving";
 
     // The next window opens on the newest version.
     TfrmCreateUpgrade again(form);
     again.show();
-    EXPECT_EQ(again.dtsUpgrade.value(QStringLiteral("CurrVersion")).toString(), QStringLiteral("1.6"));
+    EXPECT_EQ(again.dtsUpgrade.value(QStringLiteral("CurrVersion")).toString(), kTestVersion);
     EXPECT_EQ(again.mmoDescription->toPlainText(), QStringLiteral("Operator notes"));
 }
 
@@ -372,7 +384,7 @@ TEST_P(UpgradeBuilderTest, BuildStopsAtTheStageThatFails)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        conn().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID>6"));
+        conn().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID>?"), {shipped.size()});
         QDir(release).removeRecursively();
         QDir().mkpath(release);
         dialogs.folder = release;
@@ -392,7 +404,7 @@ TEST_P(UpgradeBuilderTest, BuildStopsAtTheStageThatFails)
         EXPECT_EQ(messages.titles(), c.shown);
         EXPECT_EQ(builder.lblMsg->text(), c.status);
         EXPECT_FALSE(builder.pgbCreate->isVisible());
-        EXPECT_EQ(storedVersions(), (QStringList{QStringLiteral("1|1.0"), QStringLiteral("2|1.1"), QStringLiteral("3|1.2"), QStringLiteral("4|1.3"), QStringLiteral("5|1.4"), QStringLiteral("6|1.5"), QStringLiteral("7|1.6")}));
+        EXPECT_EQ(storedVersions(), withTestVersion());
         EXPECT_EQ(fileText(UpgradePackFile(release)) == QStringLiteral("earlier build"), !c.packWritten);
         EXPECT_FALSE(QFileInfo(TemplateSetFile(release)).isFile());
         EXPECT_EQ(QDir(release).entryList(QDir::Files).size(), 1) << QDir(release).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
@@ -406,7 +418,7 @@ TEST_P(UpgradeBuilderTest, BuildGoesOnWhenTheVersionsCannotBeStored)
     TfrmCreateUpgrade builder(form);
     builder.show();
     builder.dtsUpgrade.append();
-    builder.dtsUpgrade.setValue(QStringLiteral("UpgradeID"), 8);
+    builder.dtsUpgrade.setValue(QStringLiteral("UpgradeID"), shipped.size() + 2);
     builder.dtsUpgrade.setValue(QStringLiteral("CurrVersion"), QStringLiteral("1.3"));
     builder.dtsUpgrade.post();
     messages.answerYes();
@@ -417,7 +429,7 @@ TEST_P(UpgradeBuilderTest, BuildGoesOnWhenTheVersionsCannotBeStored)
     EXPECT_EQ(shown.at(2), QString::fromUtf8("制作升级程序完成"));
     const auto pack = openFile(UpgradePackFile(release));
     EXPECT_EQ(test::RowsOf(*pack, QStringLiteral("XTUpgrade")), test::RowsOf(conn(), QStringLiteral("XTUpgrade")));
-    EXPECT_EQ(db::GetDatabaseVersion(*pack), QStringLiteral("1.5"));
+    EXPECT_EQ(db::GetDatabaseVersion(*pack), accountdb::ProgramVersion());
 }
 
 // The builder is the administrators' tool: anyone else is refused when it opens, from the menu or
@@ -470,8 +482,8 @@ TEST_P(UpgradeBuilderTest, BuilderSpeaksEnglish)
     newVersion(builder, [&walk](TfrmVesionInput& input) {
         input.show();
         walk(input);
-        for (const char* typed : {"", "x", "1.005", "1.5", "1.6"}) {
-            input.edtVersion->setText(QString::fromLatin1(typed));
+        for (const QString& typed : {QString(), QStringLiteral("x"), QStringLiteral("1.005"), accountdb::ProgramVersion(), kTestVersion}) {
+            input.edtVersion->setText(typed);
             input.btnOkClick();
         }
     });

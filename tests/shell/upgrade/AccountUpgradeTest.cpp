@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QLocale>
 
+#include "accountdb/AccountDatabase.h"
 #include "accountdb/UpgradePack.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "shell/startup/AccountCatalogue.h"
@@ -35,8 +36,8 @@ QStringList sharedSystemTables()
 
 const QString kQuestion = QStringLiteral("系统检测到新版本，将升级到新版本。\n 强烈建议您升级前先备份该帐套数据！\n是否需要升级？");
 
-// An account set of version 1.5 in use, the administrator logged in, and an upgrade pack of
-// version 1.6 (the shipped account database with a test version laid over it).
+// An account set of the shipped version in use, the administrator logged in, and an upgrade pack of
+// version 1.7 (the shipped account database with a test version laid over it).
 class AccountUpgradeTest : public test::StartupFixture {
 protected:
     void SetUp() override
@@ -189,7 +190,7 @@ TEST_P(AccountUpgradeTest, ShippedColumnCaptionsReachAnAccountSetOfThePreviousVe
                                             "('SQLCKCheckeDetail', 'SQLCKSaveCheckDetail', 'SQLSelectCKSaveCheckDetail') "
                                             "AND SqFieldName IN ('UnitQuantity', 'MixUnit', 'Quantity') ORDER BY DataNo, SqFieldName");
     const QStringList shipped = test::QueryRows(account(), captions);
-    account().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE CurrVersion='1.5'"));
+    account().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > 5"));
     account().execute(QStringLiteral("UPDATE XTSqlField SET SqCFieldName=?, CClientName=? WHERE DataNo IN "
                                      "('SQLCKCheckeDetail', 'SQLCKSaveCheckDetail', 'SQLSelectCKSaveCheckDetail') "
                                      "AND SqFieldName IN ('UnitQuantity', 'MixUnit', 'Quantity')"),
@@ -199,7 +200,7 @@ TEST_P(AccountUpgradeTest, ShippedColumnCaptionsReachAnAccountSetOfThePreviousVe
     buildPack(accountdb::AccountSource::builtIn());
     messages.answerYes();
     ASSERT_EQ(upgrade(), 2) << messages.titles().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(db::GetDatabaseVersion(account()), QStringLiteral("1.5"));
+    EXPECT_EQ(db::GetDatabaseVersion(account()), accountdb::ProgramVersion());
     EXPECT_EQ(test::QueryRows(account(), captions), shipped);
     EXPECT_EQ(account().scalar(QStringLiteral("SELECT CClientName FROM XTSqlField WHERE DataNo='SQLCKCheckeDetail' AND SqFieldName='MixUnit'"))
                   .toString(),
@@ -210,7 +211,7 @@ TEST_P(AccountUpgradeTest, ShippedColumnCaptionsReachAnAccountSetOfThePreviousVe
 // of that column too, as a new account set of the release does.
 TEST_P(AccountUpgradeTest, ColumnAddedToASystemTableArrivesWithItsValues)
 {
-    addVersion(8, QStringLiteral("1.7"), QStringLiteral("ALTER TABLE XTModule ADD COLUMN HelpTopic VARCHAR(40)"));
+    addVersion(9, QStringLiteral("1.8"), QStringLiteral("ALTER TABLE XTModule ADD COLUMN HelpTopic VARCHAR(40)"));
     {
         db::Connection pack(db::ConnectionParams::sqliteFile(packPath));
         ASSERT_TRUE(pack.open());
@@ -283,11 +284,11 @@ TEST_P(AccountUpgradeTest, FailingScriptRollsBackWholeAndEndsTheProgram)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         buildPack(secondVersion());
-        addVersion(8, QStringLiteral("1.7"), QStringLiteral("CREATE TABLE JBStep15 (Id INTEGER);\nINSERT INTO JBStep15 (Id) VALUES (15)"),
+        addVersion(9, QStringLiteral("1.8"), QStringLiteral("CREATE TABLE JBStep15 (Id INTEGER);\nINSERT INTO JBStep15 (Id) VALUES (15)"),
                    QStringLiteral("CREATE VIEW V_Step15 AS SELECT Id FROM JBStep15"));
-        addVersion(9, QStringLiteral("1.8"), c.tableSql, c.procedureViewSql);
-        addVersion(10, QStringLiteral("1.9"), QStringLiteral("CREATE TABLE JBStep17 (Id INTEGER)"));
-        addVersion(11, QStringLiteral("1.95"), QStringLiteral("CREATE TABLE JBStep18 (Id INTEGER)"));
+        addVersion(10, QStringLiteral("1.9"), c.tableSql, c.procedureViewSql);
+        addVersion(11, QStringLiteral("1.95"), QStringLiteral("CREATE TABLE JBStep17 (Id INTEGER)"));
+        addVersion(12, QStringLiteral("1.97"), QStringLiteral("CREATE TABLE JBStep18 (Id INTEGER)"));
 
         messages.clear();
         messages.answerYes();
@@ -309,7 +310,7 @@ TEST_P(AccountUpgradeTest, FailingScriptRollsBackWholeAndEndsTheProgram)
         test::ExpectSameShape(test::ShapeOf(account(), QStringList(accountdb::UpgradePackTables()) << QStringLiteral("FZOAInfo")
                                                                                                   << QStringLiteral("JBUser")),
                               before);
-        EXPECT_EQ(db::GetDatabaseVersion(account()), QStringLiteral("1.5"));
+        EXPECT_EQ(db::GetDatabaseVersion(account()), accountdb::ProgramVersion());
     }
 }
 
@@ -320,7 +321,7 @@ TEST_P(AccountUpgradeTest, MajorVersionCopiesTheDataIntoANewAccountSet)
 {
     QString error;
     ASSERT_TRUE(accountdb::BuildAccountSet(installed.filePath(QStringLiteral("Vesk.dat")), {}, &error, secondVersion())) << error.toStdString();
-    addVersion(8, QStringLiteral("2.0"), QString());
+    addVersion(9, QStringLiteral("2.0"), QString());
     addUserData();
     // FZOAInfo has a column more in the new release: its rows are compared on the old columns.
     const QStringList copiedTables{QStringLiteral("JBUser"), QStringLiteral("JBOrgan"), QStringLiteral("XTOPRight"),
@@ -374,7 +375,7 @@ TEST_P(AccountUpgradeTest, MajorVersionCopiesTheDataIntoANewAccountSet)
         if (c.breakCopy)
             account().execute(QStringLiteral("DELETE FROM XTTables WHERE TableName='JBOperatorNote'"));
         test::ExpectSameShape(test::ShapeOf(account(), copiedTables), oldBefore);
-        EXPECT_EQ(db::GetDatabaseVersion(account()), QStringLiteral("1.5"));
+        EXPECT_EQ(db::GetDatabaseVersion(account()), accountdb::ProgramVersion());
 
         const bool kept = c.result == 2;
         EXPECT_EQ(db::DatabaseExists(startup->catalogue(), dbName), kept);
@@ -386,7 +387,7 @@ TEST_P(AccountUpgradeTest, MajorVersionCopiesTheDataIntoANewAccountSet)
         for (const QString& table : copiedTables)
             EXPECT_EQ(test::RowsOf(upgraded, table), oldBefore.rows.value(table)) << table.toStdString();
         EXPECT_EQ(test::QueryRows(upgraded, oldMessageColumns), messagesBefore);
-        EXPECT_EQ(db::GetDatabaseVersion(upgraded), QStringLiteral("1.6")) << "the new account set is the release's";
+        EXPECT_EQ(db::GetDatabaseVersion(upgraded), QStringLiteral("1.7")) << "the new account set is the release's";
     }
 }
 

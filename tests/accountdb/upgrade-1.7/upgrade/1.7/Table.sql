@@ -1,5 +1,4 @@
--- Version 1.6: operator notes, and a priority on internal messages.
-
+-- From 1.6: the notes table, then the message priority; unread messages become urgent.
 CREATE TABLE JBOperatorNote (
     NoteNo          {identity},
     UserNo          VARCHAR(20) NOT NULL REFERENCES JBUser (UserNo),
@@ -7,11 +6,8 @@ CREATE TABLE JBOperatorNote (
     Memo            TEXT,
     Amount          {money}
 );
-
 CREATE INDEX IX_JBOperatorNote_User ON JBOperatorNote (UserNo);
-
+GO
 ALTER TABLE FZOAInfo ADD COLUMN Priority INTEGER DEFAULT 0;
-
-CREATE VIEW V_OperatorNote AS
-SELECT n.NoteNo, n.NoteDate, n.Memo, n.Amount, u.UserCode, u.UserName
-FROM JBOperatorNote n JOIN JBUser u ON u.UserNo = n.UserNo;
+UPDATE FZOAInfo SET Priority = 1 WHERE Flag = 0;
+go

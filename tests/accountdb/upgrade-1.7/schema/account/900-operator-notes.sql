@@ -1,4 +1,5 @@
--- From 1.5: the notes table, then the message priority; unread messages become urgent.
+-- Version 1.7: operator notes, and a priority on internal messages.
+
 CREATE TABLE JBOperatorNote (
     NoteNo          {identity},
     UserNo          VARCHAR(20) NOT NULL REFERENCES JBUser (UserNo),
@@ -6,8 +7,11 @@ CREATE TABLE JBOperatorNote (
     Memo            TEXT,
     Amount          {money}
 );
+
 CREATE INDEX IX_JBOperatorNote_User ON JBOperatorNote (UserNo);
-GO
+
 ALTER TABLE FZOAInfo ADD COLUMN Priority INTEGER DEFAULT 0;
-UPDATE FZOAInfo SET Priority = 1 WHERE Flag = 0;
-go
+
+CREATE VIEW V_OperatorNote AS
+SELECT n.NoteNo, n.NoteDate, n.Memo, n.Amount, u.UserCode, u.UserName
+FROM JBOperatorNote n JOIN JBUser u ON u.UserNo = n.UserNo;
