@@ -131,7 +131,7 @@ public:
         const db::Dialect& d = c.dialect();
         const QString in = db::Placeholders(goods);
         const QString arms = QStringList(goods, QStringLiteral("WHEN ? THEN CAST(? AS DOUBLE PRECISION)")).join(QLatin1Char(' '));
-        const QString orderLines = QStringList(goods, QStringLiteral("(OrderNo=? AND SerialNo=?)")).join(QStringLiteral(" OR "));
+        const QString keyRows = db::Placeholders(goods, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))"));
         m_claim = c.prepare(QStringLiteral("UPDATE CKJHCheck SET CheckFlag=1, CheckMan=?, CheckDate=? WHERE OrderNo=? AND "
                                            "COALESCE(CheckFlag,0)<>1"));
         m_lock = c.prepare(QStringLiteral("SELECT GoodsNo FROM JBGoods WHERE GoodsNo IN (%1) ORDER BY GoodsNo").arg(in) + d.forUpdate());
@@ -143,22 +143,27 @@ public:
                                                "g.GoodsNo=CKCurrStore.GoodsNo), Amount=ROUND(CAST(Quantity*(SELECT g.CostPrice FROM "
                                                "JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo) AS NUMERIC),4) WHERE GoodsNo IN (%1)")
                                     .arg(in));
-        m_log = c.prepare(QStringLiteral("INSERT INTO CKCostLog (TableName, OrderNo, SerialNo, GoodsNo, CostBefore, CostAfter) VALUES %1")
-                              .arg(db::Placeholders(lines, QStringLiteral("('CKJHCheck',?,?,?,?,?)"))));
-        m_stock = c.prepare(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES %1 "
+        m_log = c.prepare(QStringLiteral("INSERT INTO CKCostLog (TableName, OrderNo, SerialNo, GoodsNo, CostBefore, CostAfter) "
+                                         "SELECT 'CKJHCheck', ?, v.column1, v.column2, v.column3, v.column4 FROM (VALUES %1) AS v")
+                              .arg(db::Placeholders(lines, QStringLiteral("(CAST(? AS INTEGER),CAST(? AS VARCHAR(20)),"
+                                                                          "CAST(? AS DOUBLE PRECISION),CAST(? AS DOUBLE PRECISION))"))));
+        m_stock = c.prepare(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) SELECT 'W1', v.column1, "
+                                           "v.column2, v.column3, 0 FROM (VALUES %1) AS v WHERE 1=1 "
                                            "ON CONFLICT (StoreNo, GoodsNo) DO UPDATE SET Quantity=ROUND(CAST(CKCurrStore.Quantity+"
                                            "excluded.Quantity AS NUMERIC),6), Amount=ROUND(CAST((CKCurrStore.Quantity+excluded.Quantity)*"
                                            "CKCurrStore.CostPrice AS NUMERIC),4) RETURNING GoodsNo, Quantity")
-                                .arg(db::Placeholders(goods, QStringLiteral("('W1',?,?,?,0)"))));
+                                .arg(db::Placeholders(goods, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION),"
+                                                                            "CAST(? AS DOUBLE PRECISION))"))));
         m_payable = c.prepare(QStringLiteral("UPDATE JBSupplier SET ") + d.addMoney(QStringLiteral("NeedPay"))
                               + QStringLiteral(" WHERE SupplierNo=?"));
-        m_lockLines = c.prepare(QStringLiteral("SELECT OrderNo FROM JHOrderDetail WHERE %1 ORDER BY OrderNo, SerialNo").arg(orderLines)
+        m_lockLines = c.prepare(QStringLiteral("SELECT OrderNo FROM JHOrderDetail d WHERE EXISTS (SELECT 1 FROM (VALUES %1) AS v WHERE "
+                                               "v.column1=d.OrderNo AND v.column2=d.SerialNo) ORDER BY OrderNo, SerialNo")
+                                    .arg(keyRows)
                                 + d.forUpdate());
-        m_progress = c.prepare(QStringLiteral("UPDATE JHOrderDetail SET InStoreQty=ROUND(CAST(COALESCE(InStoreQty,0)+CASE %1 END AS "
-                                              "NUMERIC),6) WHERE %2")
-                                   .arg(QStringList(goods, QStringLiteral("WHEN OrderNo=? AND SerialNo=? THEN CAST(? AS DOUBLE PRECISION)"))
-                                            .join(QLatin1Char(' ')),
-                                        orderLines));
+        m_progress = c.prepare(QStringLiteral("UPDATE JHOrderDetail SET InStoreQty=ROUND(CAST(COALESCE(InStoreQty,0)+v.column3 AS NUMERIC),6) "
+                                              "FROM (VALUES %1) AS v WHERE JHOrderDetail.OrderNo=v.column1 AND JHOrderDetail.SerialNo=v.column2")
+                                   .arg(db::Placeholders(goods, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER),"
+                                                                               "CAST(? AS DOUBLE PRECISION))"))));
         m_finish = c.prepare(QStringLiteral("UPDATE JHOrder SET FinishFlag=CASE WHEN EXISTS (SELECT 1 FROM JHOrderDetail l WHERE "
                                             "l.OrderNo=JHOrder.OrderNo AND ABS(COALESCE(l.InStoreQty,0))<ABS(l.Quantity)) THEN 0 ELSE 1 END "
                                             "WHERE OrderNo=?"));
@@ -197,14 +202,14 @@ public:
             while (m_read.next())
                 moved.insert(m_read.value(0).toString(), {m_read.value(1).toDouble(), m_read.value(2).toDouble()});
             m_read.finish();
-            QVariantList log;
+            QVariantList log{orderNo};
             for (int row = 0; row < m_lines; ++row) {
                 const QVariant goodsNo = l.valueAt(row, goods);
                 const double q = l.valueAt(row, quantity).toDouble();
                 const double p = l.valueAt(row, price).toDouble();
                 Moved& m = moved[goodsNo.toString()];
                 const double newCost = std::round((m.onHand <= 0 ? p : (m.onHand * m.cost + q * p) / (m.onHand + q)) * 1e6) / 1e6;
-                log << orderNo << l.valueAt(row, serial) << goodsNo << m.cost << newCost;
+                log << l.valueAt(row, serial) << goodsNo << m.cost << newCost;
                 m.cost = newCost;
                 m.onHand += q;
                 m.added += q;
@@ -234,7 +239,7 @@ public:
             run(m_payable, {c.dialect().moneyValue(Currency::fromVariant(shown.header->value(QStringLiteral("Amount")))),
                             QStringLiteral("S1")});
             run(m_lockLines, lockLines);
-            run(m_progress, progress + lockLines);
+            run(m_progress, progress);
             run(m_finish, {QStringLiteral("O1")});
             run(m_lastPrice, prices + keys);
         });

@@ -343,20 +343,22 @@ void UndoCostSteps(db::Connection& connection, const UndoCostStepsArgs& args)
 QHash<QString, double> AddStockByGoods(db::Connection& connection, const QString& storeNo, const QList<StockDelta>& deltas)
 {
     connection.requireTransaction();
-    const QString goodsCost = QStringLiteral("(SELECT COALESCE(CostPrice,0) FROM JBGoods WHERE GoodsNo=?)");
-    const QString row = QStringLiteral("(?,?,?,%1,%2)").arg(goodsCost, roundedMoney(QStringLiteral("?*") + goodsCost));
     QHash<QString, double> quantities;
     for (qsizetype from = 0; from < deltas.size(); from += db::kKeySlice) {
         const QList<StockDelta> slice = deltas.mid(from, db::kKeySlice);
-        QVariantList values;
-        for (const StockDelta& move : slice) {
-            const double delta = RoundQuantity(move.delta);
-            values << storeNo << move.goodsNo << delta << move.goodsNo << delta << move.goodsNo;
-        }
+        QVariantList values{storeNo};
+        for (const StockDelta& move : slice)
+            values << move.goodsNo << RoundQuantity(move.delta);
+        // A new row takes the goods' cost. "WHERE 1=1" keeps SQLite from reading ON CONFLICT as
+        // the join's condition.
         db::CachedQuery upsert = connection.cached(
-            QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES %1 "
-                           "ON CONFLICT (StoreNo, GoodsNo) DO UPDATE SET Quantity=%2, Amount=%3 RETURNING GoodsNo, Quantity")
-                .arg(db::Placeholders(slice.size(), row), roundedQuantity(QStringLiteral("CKCurrStore.Quantity+excluded.Quantity")),
+            QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) "
+                           "SELECT ?, g.GoodsNo, v.column2, COALESCE(g.CostPrice,0), %1 FROM (VALUES %2) AS v "
+                           "JOIN JBGoods g ON g.GoodsNo=v.column1 WHERE 1=1 "
+                           "ON CONFLICT (StoreNo, GoodsNo) DO UPDATE SET Quantity=%3, Amount=%4 RETURNING GoodsNo, Quantity")
+                .arg(roundedMoney(QStringLiteral("v.column2*COALESCE(g.CostPrice,0)")),
+                     db::Placeholders(slice.size(), QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))")),
+                     roundedQuantity(QStringLiteral("CKCurrStore.Quantity+excluded.Quantity")),
                      roundedMoney(roundedQuantity(QStringLiteral("CKCurrStore.Quantity+excluded.Quantity"))
                                   + QStringLiteral("*COALESCE(CKCurrStore.CostPrice,0)"))));
         QSqlQuery& query = upsert.run(values);
@@ -395,17 +397,20 @@ void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& c
     }
 }
 
-void LogCostSteps(db::Connection& connection, const QList<CostLogEntry>& steps)
+void LogCostSteps(db::Connection& connection, const QString& tableName, const QString& orderNo, const QList<CostLogEntry>& steps)
 {
     connection.requireTransaction();
     for (qsizetype from = 0; from < steps.size(); from += db::kKeySlice) {
         const QList<CostLogEntry> slice = steps.mid(from, db::kKeySlice);
-        QVariantList values;
+        QVariantList values{tableName, orderNo};
         for (const CostLogEntry& step : slice)
-            values << step.tableName << step.orderNo << serialValue(step.serialNo) << step.goodsNo << step.costBefore << step.costAfter;
-        connection.execute(QStringLiteral("INSERT INTO CKCostLog (TableName, OrderNo, SerialNo, GoodsNo, CostBefore, CostAfter) VALUES %1")
-                               .arg(db::Placeholders(slice.size(), QStringLiteral("(?,?,?,?,?,?)"))),
-                           values);
+            values << serialValue(step.serialNo) << step.goodsNo << step.costBefore << step.costAfter;
+        connection.execute(
+            QStringLiteral("INSERT INTO CKCostLog (TableName, OrderNo, SerialNo, GoodsNo, CostBefore, CostAfter) "
+                           "SELECT ?, ?, v.column1, v.column2, v.column3, v.column4 FROM (VALUES %1) AS v")
+                .arg(db::Placeholders(slice.size(), QStringLiteral("(CAST(? AS INTEGER),CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION),"
+                                                                    "CAST(? AS DOUBLE PRECISION))"))),
+            values);
     }
 }
 

@@ -160,18 +160,17 @@ QHash<QString, double> AddStockByGoods(db::Connection& connection, const QString
 // CostPrice): two statements per db::kKeySlice goods.
 void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& costs);
 
-// A cost step to log in CKCostLog, under the document's header table, number and line.
+// A cost step to log in CKCostLog under a document's line.
 struct CostLogEntry {
-    QString tableName;
-    QString orderNo;
     QVariant serialNo;
     QString goodsNo;
     double costBefore = 0;
     double costAfter = 0;
 };
 
-// Logs the steps in the order given (their LogNo ascending), one statement per db::kKeySlice rows.
-void LogCostSteps(db::Connection& connection, const QList<CostLogEntry>& steps);
+// Logs the steps of the document (its header table and number) in the order given (their LogNo
+// ascending), one statement per db::kKeySlice rows.
+void LogCostSteps(db::Connection& connection, const QString& tableName, const QString& orderNo, const QList<CostLogEntry>& steps);
 
 // The new cost of the rule above (not rounded); returns false when the rule leaves the cost alone.
 // stock is Q, quantity q (signed: negative going out).

@@ -160,28 +160,26 @@ QStringList addToOrderLines(db::Connection& connection, const QString& table, co
     for (qsizetype from = 0; from < keys.size(); from += db::kKeySlice) {
         const QList<LineKey> slice = keys.mid(from, db::kKeySlice);
         const qsizetype width = db::PaddedWidth(slice.size());
-        QVariantList arms;
-        QVariantList where;
+        QVariantList lineValues;
+        QVariantList keyValues;
         for (qsizetype i = 0; i < width; ++i) {
             const LineKey& key = slice[std::min(i, slice.size() - 1)];
             const int serial = key.serialNo.toInt();
-            arms << key.orderNo << serial << (positive ? key.quantity : -key.quantity);
-            where << key.orderNo << serial;
+            lineValues << key.orderNo << serial << (positive ? key.quantity : -key.quantity);
+            keyValues << key.orderNo << serial;
         }
-        const QString lines = QStringList(width, QStringLiteral("(OrderNo=? AND SerialNo=?)")).join(QStringLiteral(" OR "));
-        connection.execute(QStringLiteral("SELECT OrderNo FROM %1 WHERE %2 ORDER BY %3, SerialNo").arg(table, lines,
-                                                                                                   dialect.codePointOrder(QStringLiteral("OrderNo")))
+        const QString keyRows = db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))"));
+        connection.execute(QStringLiteral("SELECT OrderNo FROM %1 WHERE EXISTS (SELECT 1 FROM (VALUES %2) AS v WHERE v.column1=%1.OrderNo "
+                                          "AND v.column2=%1.SerialNo) ORDER BY %3, SerialNo")
+                                   .arg(table, keyRows, dialect.codePointOrder(QStringLiteral("OrderNo")))
                                + dialect.forUpdate(),
-                           where);
-        const QString added = QStringLiteral("CASE %1 END")
-                                  .arg(QStringList(width, QStringLiteral("WHEN OrderNo=? AND SerialNo=? THEN CAST(? AS DOUBLE PRECISION)"))
-                                           .join(QLatin1Char(' ')));
-        db::CachedQuery update = connection.cached(QStringLiteral("UPDATE %1 SET %2=%3 WHERE %4 RETURNING OrderNo")
-                                                       .arg(table, column,
-                                                            QStringLiteral("CAST(ROUND(CAST(COALESCE(%1,0)+%2 AS NUMERIC),6) AS DOUBLE PRECISION)")
-                                                                .arg(column, added),
-                                                            lines));
-        QSqlQuery& query = update.run(arms + where);
+                           keyValues);
+        db::CachedQuery update = connection.cached(
+            QStringLiteral("UPDATE %1 SET %2=CAST(ROUND(CAST(COALESCE(%2,0)+v.column3 AS NUMERIC),6) AS DOUBLE PRECISION) FROM (VALUES %3) "
+                           "AS v WHERE %1.OrderNo=v.column1 AND %1.SerialNo=v.column2 RETURNING OrderNo")
+                .arg(table, column,
+                     db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER),CAST(? AS DOUBLE PRECISION))"))));
+        QSqlQuery& query = update.run(lineValues);
         while (query.next())
             moved << query.value(0).toString();
     }
@@ -248,7 +246,7 @@ void PostStock(const PostingContext& context, const data::DataSet& lines, int in
             if (step.applied) {
                 if (step.costAfter != step.costBefore || changedCosts.contains(line.goodsNo))
                     changedCosts.insert(line.goodsNo, step.costAfter);
-                log << CostLogEntry{args.tableName, args.orderNo, args.serialNo, args.goodsNo, step.costBefore, step.costAfter};
+                log << CostLogEntry{args.serialNo, args.goodsNo, step.costBefore, step.costAfter};
             }
             state->stock = RoundQuantity(state->stock + delta);
         }
@@ -262,7 +260,7 @@ void PostStock(const PostingContext& context, const data::DataSet& lines, int in
         }
     }
     WriteGoodsCosts(connection, changedCosts);
-    LogCostSteps(connection, log);
+    LogCostSteps(connection, context.documentTable, context.orderNo, log);
     const QHash<QString, double> after = AddStockByGoods(connection, context.storeNo, deltas);
     if (context.minusStorage)
         return;
