@@ -28,7 +28,8 @@
 // Approving a purchase receipt on account (stock and moving-average cost of every line, the
 // supplier's payable, the order's progress, the last purchase prices, the state): through the
 // document step and the receipt's own postings (those of its window), against the bare prepared
-// statements the approval implies, in one run; 20 lines on both engines and 500 lines against 20.
+// statements the approval implies, in one run; 1 and 20 lines on both engines and 500 lines
+// against 20.
 // On PostgreSQL also 1-line receipts approved by 8 connections at once, against pgbench's TPC-B on
 // the same server.
 
@@ -130,7 +131,7 @@ public:
     {
         const db::Dialect& d = c.dialect();
         const QString in = db::Placeholders(goods);
-        const QString arms = QStringList(goods, QStringLiteral("WHEN ? THEN CAST(? AS DOUBLE PRECISION)")).join(QLatin1Char(' '));
+        const QString goodsRows = db::Placeholders(goods, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))"));
         const QString keyRows = db::Placeholders(goods, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))"));
         m_claim = c.prepare(QStringLiteral("UPDATE CKJHCheck SET CheckFlag=1, CheckMan=?, CheckDate=? WHERE OrderNo=? AND "
                                            "COALESCE(CheckFlag,0)<>1"));
@@ -138,7 +139,8 @@ public:
         m_read = c.prepare(QStringLiteral("SELECT g.GoodsNo, g.CostPrice, (SELECT COALESCE(SUM(s.Quantity),0) FROM CKCurrStore s WHERE "
                                           "s.GoodsNo=g.GoodsNo) FROM JBGoods g WHERE g.GoodsNo IN (%1)")
                                .arg(in));
-        m_cost = c.prepare(QStringLiteral("UPDATE JBGoods SET CostPrice=CASE GoodsNo %1 END WHERE GoodsNo IN (%2)").arg(arms, in));
+        m_cost = c.prepare(QStringLiteral("UPDATE JBGoods SET CostPrice=v.column2 FROM (VALUES %1) AS v WHERE JBGoods.GoodsNo=v.column1")
+                               .arg(goodsRows));
         m_stockCost = c.prepare(QStringLiteral("UPDATE CKCurrStore SET CostPrice=(SELECT g.CostPrice FROM JBGoods g WHERE "
                                                "g.GoodsNo=CKCurrStore.GoodsNo), Amount=ROUND(CAST(Quantity*(SELECT g.CostPrice FROM "
                                                "JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo) AS NUMERIC),4) WHERE GoodsNo IN (%1)")
@@ -167,8 +169,9 @@ public:
         m_finish = c.prepare(QStringLiteral("UPDATE JHOrder SET FinishFlag=CASE WHEN EXISTS (SELECT 1 FROM JHOrderDetail l WHERE "
                                             "l.OrderNo=JHOrder.OrderNo AND ABS(COALESCE(l.InStoreQty,0))<ABS(l.Quantity)) THEN 0 ELSE 1 END "
                                             "WHERE OrderNo=?"));
-        m_lastPrice = c.prepare(QStringLiteral("UPDATE JBGoods SET LastBuyDate=?, LastBuyPrice=CASE GoodsNo %1 END WHERE GoodsNo IN (%2)")
-                                    .arg(arms, in));
+        m_lastPrice = c.prepare(QStringLiteral("UPDATE JBGoods SET LastBuyDate=?, LastBuyPrice=v.column2 FROM (VALUES %1) AS v "
+                                               "WHERE JBGoods.GoodsNo=v.column1")
+                                    .arg(goodsRows));
     }
 
     void approve(const QString& orderNo, const Shown& shown)
@@ -199,8 +202,11 @@ public:
                 QVariant orderSerial;
             };
             QHash<QString, Moved> moved;
-            while (m_read.next())
-                moved.insert(m_read.value(0).toString(), {m_read.value(1).toDouble(), m_read.value(2).toDouble()});
+            while (m_read.next()) {
+                Moved& m = moved[m_read.value(0).toString()];
+                m.cost = m_read.value(1).toDouble();
+                m.onHand = m_read.value(2).toDouble();
+            }
             m_read.finish();
             QVariantList log{orderNo};
             for (int row = 0; row < m_lines; ++row) {
@@ -229,7 +235,7 @@ public:
                 progress << QStringLiteral("O1") << m.orderSerial << m.added;
                 prices << goodsNo << m.price;
             }
-            run(m_cost, costs + keys);
+            run(m_cost, costs);
             run(m_stockCost, keys);
             run(m_log, log);
             run(m_stock, stock);
@@ -241,7 +247,7 @@ public:
             run(m_lockLines, lockLines);
             run(m_progress, progress);
             run(m_finish, {QStringLiteral("O1")});
-            run(m_lastPrice, prices + keys);
+            run(m_lastPrice, prices);
         });
     }
 
@@ -292,6 +298,8 @@ void BM_ApproveReceipt(benchmark::State& state)
 
 BENCHMARK(BM_ApproveReceipt)
     ->ArgNames({"pg", "lines"})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Args({0, 20})
     ->Args({1, 20})
     ->Args({0, 500})

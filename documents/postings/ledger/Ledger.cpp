@@ -110,16 +110,14 @@ void UpdateLastBuyPrice(db::Connection& connection, const data::DataSet& lines, 
         const QStringList slice = keys.mid(from, db::kKeySlice);
         const qsizetype width = db::PaddedWidth(slice.size());
         QVariantList values{purchaseDate};
-        QVariantList in;
         for (qsizetype i = 0; i < width; ++i) {
             const QString& goodsNo = slice[std::min(i, slice.size() - 1)];
             values << goodsNo << lastPrice.value(goodsNo);
-            in << goodsNo;
         }
-        connection.execute(QStringLiteral("UPDATE JBGoods SET LastBuyDate=?, LastBuyPrice=CASE GoodsNo %1 END WHERE GoodsNo IN (%2)")
-                               .arg(QStringList(width, QStringLiteral("WHEN ? THEN CAST(? AS DOUBLE PRECISION)")).join(QLatin1Char(' ')),
-                                    db::Placeholders(width)),
-                           values + in);
+        connection.execute(QStringLiteral("UPDATE JBGoods SET LastBuyDate=?, LastBuyPrice=v.column2 FROM (VALUES %1) AS v "
+                                          "WHERE JBGoods.GoodsNo=v.column1")
+                               .arg(db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))"))),
+                           values);
     }
 }
 

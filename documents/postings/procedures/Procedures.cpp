@@ -379,17 +379,16 @@ void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& c
     for (qsizetype from = 0; from < goods.size(); from += db::kKeySlice) {
         const QStringList slice = goods.mid(from, db::kKeySlice);
         const qsizetype width = db::PaddedWidth(slice.size());
-        QVariantList arms;
+        QVariantList rows;
         QVariantList keys;
         for (qsizetype i = 0; i < width; ++i) {
             const QString& goodsNo = slice[std::min(i, slice.size() - 1)];
-            arms << goodsNo << costs.value(goodsNo);
+            rows << goodsNo << costs.value(goodsNo);
             keys << goodsNo;
         }
-        connection.execute(QStringLiteral("UPDATE JBGoods SET CostPrice=CASE GoodsNo %1 END WHERE GoodsNo IN (%2)")
-                               .arg(QStringList(width, QStringLiteral("WHEN ? THEN CAST(? AS DOUBLE PRECISION)")).join(QLatin1Char(' ')),
-                                    db::Placeholders(width)),
-                           arms + keys);
+        connection.execute(QStringLiteral("UPDATE JBGoods SET CostPrice=v.column2 FROM (VALUES %1) AS v WHERE JBGoods.GoodsNo=v.column1")
+                               .arg(db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))"))),
+                           rows);
         const QString cost = QStringLiteral("(SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo)");
         connection.execute(QStringLiteral("UPDATE CKCurrStore SET CostPrice=%1, Amount=%2 WHERE GoodsNo IN (%3)")
                                .arg(cost, roundedMoney(QStringLiteral("Quantity*") + cost), db::Placeholders(width)),
