@@ -3,6 +3,7 @@
 #include "backoffice/admin/RegisterAdminWindows.h"
 #include "framework/metadata/RegisterMetadataWindows.h"
 #include "masterdata/RegisterMasterDataWindows.h"
+#include "reports/RegisterReportWindows.h"
 #include "stock/RegisterStockWindows.h"
 #include "trade/RegisterTradeWindows.h"
 
@@ -19,6 +20,7 @@ void AssembleLumora(shell::LumoraMainWindow& shell, forms::PrintService& print)
     masterdata::RegisterMasterDataWindows(registry, services);
     trade::RegisterTradeWindows(registry, services);
     stock::RegisterStockWindows(registry, services);
+    reports::RegisterReportWindows(registry, services);
 }
 
 } // namespace lumora::app

@@ -132,6 +132,18 @@ QString dateBetween(const QString& field, const QString& from, const QString& to
     return dayRange(field, dayOf(from), dayOf(to));
 }
 
+QString dateSpan(const QString& field, const QString& from, const QString& to)
+{
+    const bool open = from.trimmed().isEmpty();
+    const bool openEnd = to.trimmed().isEmpty();
+    if (open == openEnd)
+        return dateBetween(field, from, to);
+    const QString f = column(field);
+    if (open)
+        return QStringLiteral("(%1<%2)").arg(f, quoteText(dayText(dayOf(to).addDays(1))));
+    return QStringLiteral("(%1>=%2)").arg(f, quoteText(dayText(dayOf(from))));
+}
+
 QString dateOn(const QString& field, const QString& date)
 {
     const QDate day = dayOf(date);

@@ -50,6 +50,8 @@ QString textLike(const QString& field, TextMatch match, const QString& value);
 QString numberCompare(const QString& field, Compare op, const QString& value);
 // The day of F lies from `from` to `to`, both days included (dates are "YYYY-MM-DD..." texts).
 QString dateBetween(const QString& field, const QString& from, const QString& to);
+// As dateBetween, with either end left empty for a range open on that side (both empty: refused).
+QString dateSpan(const QString& field, const QString& from, const QString& to);
 // The day of F is the date.
 QString dateOn(const QString& field, const QString& date);
 // F begins with the code (category key chains).

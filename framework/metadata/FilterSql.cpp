@@ -52,7 +52,7 @@ void appendFragment(const FilterCondition& row, QString& sql, QString& explain)
     }
     case FilterDate:
         if (is(op, "属于")) {
-            sql += cond::dateBetween(f, v1, row.CValue2);
+            sql += cond::dateSpan(f, v1, row.CValue2);
             explain += Translate("时间段") + QString::fromUtf8("：") + row.CValue;
         } else if (is(op, "等于")) {
             sql += cond::dateOn(f, v1);

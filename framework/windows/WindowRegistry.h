@@ -21,6 +21,7 @@ struct WindowRequest {
     QString orderNo;         // the document to show
     int side = 0;            // the side of a purchase/sales twin (0: the window's own)
     QString strPendingQuery; // an extra list condition applied when the window is shown
+    QString strPendingExplain; // the explanation of strPendingQuery (query windows show it)
 };
 
 // Creates a window; the owner is the main window (null for dialogs owned by the application).

@@ -14,14 +14,11 @@ namespace lumora::masterdata {
 
 namespace {
 
-constexpr int kContains = 23;
-
-QLineEdit* simpleEdit(QWidget* panel, const char* name, const char* column)
+QLineEdit* simpleEdit(QWidget* panel, const char* name, const char* column, const char* caption)
 {
     auto* edit = new QLineEdit(panel);
     edit->setObjectName(QLatin1String(name));
-    edit->setToolTip(QLatin1String(column));
-    edit->setProperty("Tag", kContains);
+    reports::SetPanelCondition(edit, QLatin1String(column), QString::fromUtf8(caption), reports::TagTextContains);
     return edit;
 }
 
@@ -35,11 +32,11 @@ TfrmSetGoodsPrice::TfrmSetGoodsPrice(const forms::FormContext& context, QWidget*
     strMDataSQL = QStringLiteral("SqlSetGoodsPrice");
     tbC->setText(QString::fromUtf8("保 存"));
     tbC->show();
-    for (QToolButton* hidden : {bbtAA, bbtBB, bbtCC, suitbPrint, suitbExcel})
+    for (QToolButton* hidden : {suitbAdd, bbtAA, bbtBB, bbtCC, suitbPrint, suitbExcel})
         hidden->hide();
     pnlQueryExplain->hide();
-    suiEdtCode = simpleEdit(pnlSimpleQuery, "suiEdtCode", "GoodsCode");
-    suiEdtName = simpleEdit(pnlSimpleQuery, "suiEdtName", "GoodsName");
+    suiEdtCode = simpleEdit(pnlSimpleQuery, "suiEdtCode", "GoodsCode", "商品编号");
+    suiEdtName = simpleEdit(pnlSimpleQuery, "suiEdtName", "GoodsName", "商品名称");
     auto* simple = static_cast<QHBoxLayout*>(pnlSimpleQuery->layout());
     simple->insertWidget(0, new QLabel(QString::fromUtf8("商品编号"), pnlSimpleQuery));
     simple->insertWidget(1, suiEdtCode);

@@ -10,6 +10,12 @@ QWidget* ShellWindowLauncher::openWindow(const QString& className, const windows
     return main ? main->opener().openClass(className, request) : nullptr;
 }
 
+QWidget* ShellWindowLauncher::openOwned(const QString& className, const windows::WindowRequest& request, QWidget* owner)
+{
+    TfrmMain* main = m_mainWindow ? m_mainWindow() : nullptr;
+    return main ? main->opener().openOwned(className, request, owner) : nullptr;
+}
+
 QWidget* ShellWindowLauncher::findOpenWindow(const QString& formName) const
 {
     TfrmMain* main = m_mainWindow ? m_mainWindow() : nullptr;

@@ -14,6 +14,7 @@ class ShellWindowLauncher : public windows::WindowLauncher {
 public:
     explicit ShellWindowLauncher(std::function<TfrmMain*()> mainWindow) : m_mainWindow(std::move(mainWindow)) {}
     QWidget* openWindow(const QString& className, const windows::WindowRequest& request = {}) override;
+    QWidget* openOwned(const QString& className, const windows::WindowRequest& request, QWidget* owner) override;
     QWidget* findOpenWindow(const QString& formName) const override;
 
 private:

@@ -48,6 +48,51 @@ QWidget* WindowOpener::openClass(const QString& className, const WindowRequest& 
     return open(*factory, className, def ? def->rule : OpenRule::Single, def && def->applicationOwner, request);
 }
 
+namespace {
+constexpr char kOwner[] = "lumoraOwner";
+constexpr char kOwnedClass[] = "lumoraOwnedClass";
+
+QWidget* ownedWindow(QMdiArea* workArea, QWidget* mainWindow, QWidget* owner, const QString& className)
+{
+    const auto matches = [&](QWidget* window) {
+        return window && window->property(kOwner).value<QObject*>() == owner && window->property(kOwnedClass).toString() == className;
+    };
+    for (QMdiSubWindow* sub : workArea->subWindowList())
+        if (matches(sub->widget()))
+            return sub->widget();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->parentWidget() == mainWindow && matches(top))
+            return top;
+    return nullptr;
+}
+} // namespace
+
+QWidget* WindowOpener::openOwned(const QString& className, const WindowRequest& request, QWidget* owner)
+{
+    const WindowFactory* factory = m_registry.factory(className);
+    if (!factory || !owner)
+        return nullptr;
+    if (QWidget* earlier = ownedWindow(m_workArea, m_mainWindow, owner, className)) {
+        if (!earlier->close())
+            return nullptr;
+        // Closing hands the frame over for deletion; the drill goes on with a window of its own.
+        earlier->setProperty(kOwner, QVariant());
+    }
+    QWidget* window = (*factory)(m_mainWindow, request);
+    if (!window)
+        return nullptr;
+    if (window->objectName().isEmpty())
+        window->setObjectName(FormNameOfClass(className));
+    window->setProperty(kOwner, QVariant::fromValue<QObject*>(owner));
+    window->setProperty(kOwnedClass, className);
+    QPointer<QWidget> target(window);
+    QObject::connect(owner, &QObject::destroyed, window, [target] {
+        if (target)
+            target->close();
+    });
+    return show(window);
+}
+
 QWidget* WindowOpener::bringForward(QWidget* open)
 {
     QWidget* frame = open->parentWidget() && qobject_cast<QMdiSubWindow*>(open->parentWidget()) ? open->parentWidget() : open;

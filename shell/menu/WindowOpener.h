@@ -20,6 +20,8 @@ public:
     // The window of a class, by the rule of the first menu entry that opens it (one per form
     // name for a class no entry names); the request goes to its factory.
     QWidget* openClass(const QString& className, const WindowRequest& request);
+    // A window of the class opened for the owner (WindowLauncher::openOwned).
+    QWidget* openOwned(const QString& className, const WindowRequest& request, QWidget* owner);
 
     // An open window of that form name: a child of the work area or a free-standing window owned
     // by the main window.

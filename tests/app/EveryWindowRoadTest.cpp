@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHostAddress>
 #include <QMdiSubWindow>
 #include <QMdiArea>
+#include <QTcpServer>
 #include <QTimer>
 
 #include <functional>
@@ -116,8 +118,14 @@ protected:
     // Runs the program; `drive` works on the shown main window, then the program ends.
     void run(int language, const QString& accountName, const std::function<void(TfrmMain&, LumoraMainWindow&)>& drive)
     {
-        IniFile(home.filePath(QStringLiteral("ConfigServer.ini")))
-            .writeString(QStringLiteral("Language"), QStringLiteral("LanguageFlag"), QString::number(language));
+        IniFile ini(home.filePath(QStringLiteral("ConfigServer.ini")));
+        ini.writeString(QStringLiteral("Language"), QStringLiteral("LanguageFlag"), QString::number(language));
+        // The handheld print server listens while its window is open, on a port free at the moment.
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        ini.writeString(QStringLiteral("SysSet"), QStringLiteral("IP"), QStringLiteral("127.0.0.1"));
+        ini.writeString(QStringLiteral("SysSet"), QStringLiteral("Port"), QString::number(probe.serverPort()));
+        probe.close();
         login(accountName);
         test::RecordingLauncher launcher;
         test::ScriptedDialogService dialogs;

@@ -23,6 +23,8 @@ public:
         QByteArray bytes;
     };
     std::vector<Row> rows;
+    // Runs at every print with what the engine receives.
+    std::function<void(const report::ReportInput& input)> onPrint;
     // Runs while the template manager is "open" (to add or remove templates).
     std::function<void(const QString& moduleNo)> onManage;
 
@@ -58,6 +60,8 @@ public:
         printedTitle = input.title;
         printedPreview = preview;
         printedRows = input.lines ? input.lines->rowCount() : -1;
+        if (onPrint)
+            onPrint(input);
         return true;
     }
     void manageTemplates(db::Connection&, const QString& moduleNo, const report::ReportInput&, QWidget*) override

@@ -78,6 +78,9 @@ TEST_P(FilterSqlTest, EachKindAndOperatorSelectsTheRightRows)
         {row("Price", FilterNumber, "等于", QString::fromUtf8("12.5")), {"A2"}},
         {row("Price", FilterNumber, "不等于", QString::fromUtf8("-5")), {"A1", "A2", "A3", "A4"}},
         {row("BillDate", FilterDate, "属于", QString::fromUtf8("2024-01-01"), QString::fromUtf8("2024-01-31")), {"A1", "A2"}},
+        // One end left empty: the range is open on that side, never compared with an empty date.
+        {row("BillDate", FilterDate, "属于", QString::fromUtf8("2024-01-31"), QString()), {"A2", "A3"}},
+        {row("BillDate", FilterDate, "属于", QString(), QString::fromUtf8("2024-01-01")), {"A1", "A4"}},
         {row("BillDate", FilterDate, "等于", QString::fromUtf8("2024-01-31")), {"A2"}},
         {row("TypeCode", FilterCodePrefix, "等于", QString::fromUtf8("0001")), {"A1", "A2", "A4"}},
         {row("Code", FilterTextKey, "等于", QString::fromUtf8("A3")), {"A3"}},

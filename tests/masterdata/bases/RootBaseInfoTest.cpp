@@ -43,6 +43,10 @@ public:
         opened << className + QLatin1Char('/') + request.menuItem;
         return nullptr;
     }
+    QWidget* openOwned(const QString& className, const windows::WindowRequest& request, QWidget*) override
+    {
+        return openWindow(className, request);
+    }
     QWidget* findOpenWindow(const QString&) const override { return nullptr; }
     QStringList opened;
 };

@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
+#include <QCloseEvent>
 
 #include <functional>
 
@@ -42,6 +43,16 @@ public:
     using QWidget::QWidget;
     void ReceiveRequest(const WindowRequest& request) override { received << request.menuItem + QLatin1Char(':') + request.orderNo; }
     QStringList received;
+};
+
+// A window that refuses to close while it holds unsaved input.
+class GuardedWindow : public QWidget {
+public:
+    using QWidget::QWidget;
+    bool unsaved = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->setAccepted(!unsaved); }
 };
 
 class WindowOpenerTest : public ::testing::Test {
@@ -204,6 +215,57 @@ TEST_F(WindowOpenerTest, EntriesWithoutAWindowOpenNothing)
     EXPECT_FALSE(registry->isAvailable("Later"));
     EXPECT_TRUE(registry->isAvailable("One"));
     EXPECT_EQ(created, 0);
+}
+
+// Windows opened for another one (drill-down targets): one per class and owner, the owner's
+// earlier one replaced, a window open from the menu left alone, a refusal to close keeping the
+// earlier one, and every target closed with its owner.
+TEST_F(WindowOpenerTest, OwnedWindowsAreOnePerClassAndOwnerAndGoWithTheOwner)
+{
+    QList<QPointer<GuardedWindow>> made;
+    registry->registerWindow("TfrmGuarded", [&](QWidget* owner, const WindowRequest& request) {
+        ++created;
+        lastRequest = request;
+        auto* window = new GuardedWindow(owner);
+        made << window;
+        return window;
+    });
+    QWidget* fromMenu = opener->openClass("TfrmOne", {});
+    auto* owner = new QWidget;
+    auto* otherOwner = new QWidget;
+    WindowRequest request;
+    request.orderNo = QStringLiteral("DB001");
+
+    QWidget* first = opener->openOwned("TfrmOne", request, owner);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, fromMenu);
+    EXPECT_EQ(lastRequest.orderNo, QStringLiteral("DB001"));
+    request.orderNo = QStringLiteral("DB002");
+    QPointer<QWidget> second = opener->openOwned("TfrmOne", request, owner);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QPointer<QWidget> otherOwners = opener->openOwned("TfrmOne", request, otherOwner);
+    EXPECT_EQ(lastRequest.orderNo, QStringLiteral("DB002"));
+    EXPECT_EQ(opener->findOpenForm("frmOne") != nullptr, true);
+    int open = 0;
+    for (QMdiSubWindow* sub : area->subWindowList())
+        open += sub->widget() && sub->widget()->objectName() == QLatin1String("frmOne") ? 1 : 0;
+    EXPECT_EQ(open, 3); // the menu's, the owner's second and the other owner's
+
+    QPointer<QWidget> guarded = opener->openOwned("TfrmGuarded", request, owner);
+    ASSERT_TRUE(guarded);
+    made.last()->unsaved = true;
+    EXPECT_EQ(opener->openOwned("TfrmGuarded", request, owner), nullptr);
+    EXPECT_TRUE(guarded);
+    EXPECT_EQ(made.size(), 1);
+    made.last()->unsaved = false;
+
+    delete owner;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(second);
+    EXPECT_FALSE(guarded);
+    EXPECT_TRUE(otherOwners);
+    EXPECT_EQ(opener->findOpenForm("frmOne") != nullptr, true);
+    delete otherOwner;
 }
 
 } // namespace

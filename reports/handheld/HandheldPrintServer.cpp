@@ -1,0 +1,186 @@
+#include "reports/handheld/HandheldPrintServer.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <QScopeGuard>
+
+#include <memory>
+
+#include "framework/translation/Translate.h"
+
+namespace lumora::reports {
+
+QString PdaRefusalText(PdaRefusal refusal)
+{
+    switch (refusal) {
+    case PdaRefusal::TooLong:
+        return Translate("拒绝请求：超过256字节");
+    case PdaRefusal::ControlCharacter:
+        return Translate("拒绝请求：含有控制字符");
+    case PdaRefusal::NoLineEnd:
+        return Translate("拒绝请求：5秒内未收到回车换行");
+    case PdaRefusal::NotGbk:
+        return Translate("拒绝请求：不是GBK文本");
+    }
+    return {};
+}
+
+HandheldPrintServer::HandheldPrintServer(Handler handle, Refused refused, QObject* parent, int lineTimeoutMs)
+    : QObject(parent)
+    , m_handle(std::move(handle))
+    , m_refused(std::move(refused))
+    , m_lineTimeoutMs(lineTimeoutMs)
+    , m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &HandheldPrintServer::accept);
+}
+
+HandheldPrintServer::~HandheldPrintServer() = default;
+
+bool HandheldPrintServer::start(const QString& address, const QString& port, QString* error)
+{
+    stop();
+    const QString host = address.trimmed();
+    QHostAddress bound = host == QLatin1String("0.0.0.0") ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(host);
+    if (bound.isNull()) {
+        if (error)
+            *error = Translate("无效的IP地址") + Translate("：") + address;
+        return false;
+    }
+    bool number = false;
+    const uint value = port.trimmed().toUInt(&number);
+    if (!number || value == 0 || value > 65535) {
+        if (error)
+            *error = Translate("无效的端口") + Translate("：") + port;
+        return false;
+    }
+    if (!m_server->listen(bound, quint16(value))) {
+        if (error)
+            *error = m_server->errorString();
+        return false;
+    }
+    return true;
+}
+
+void HandheldPrintServer::stop()
+{
+    if (m_server->isListening())
+        m_server->close();
+}
+
+bool HandheldPrintServer::isListening() const { return m_server->isListening(); }
+
+quint16 HandheldPrintServer::serverPort() const { return m_server->serverPort(); }
+
+namespace {
+
+// A connection is finished once its line was taken or refused; later signals of it do nothing.
+bool finished(const QTcpSocket* socket) { return socket->property("finished").toBool(); }
+
+void finish(QTcpSocket* socket)
+{
+    socket->setProperty("finished", true);
+    socket->deleteLater();
+}
+
+} // namespace
+
+void HandheldPrintServer::accept()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        auto received = std::make_shared<QByteArray>();
+        auto* deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        // A coarse timer may fire up to 5% early: a terminal is given its whole five seconds.
+        deadline->setTimerType(Qt::PreciseTimer);
+        // The deadline runs from the connection, so a line trickled in slowly is refused as well.
+        connect(deadline, &QTimer::timeout, socket, [this, socket] { refuse(socket, PdaRefusal::NoLineEnd); });
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] { receive(socket, *received); });
+        connect(socket, &QTcpSocket::disconnected, socket, [this, socket, received] {
+            if (finished(socket))
+                return;
+            receive(socket, *received);
+            if (finished(socket))
+                return;
+            // A terminal that sent part of a line and went away; a bare probe of the port is no request.
+            if (received->isEmpty())
+                finish(socket);
+            else
+                refuse(socket, PdaRefusal::NoLineEnd);
+        });
+        deadline->start(m_lineTimeoutMs);
+        if (socket->bytesAvailable() > 0)
+            receive(socket, *received);
+    }
+}
+
+void HandheldPrintServer::receive(QTcpSocket* socket, QByteArray& received)
+{
+    if (finished(socket))
+        return;
+    received += socket->readAll();
+    const PdaLine line = ReadPdaLine(received);
+    switch (line.state) {
+    case PdaLineState::Incomplete:
+        return;
+    case PdaLineState::TooLong:
+        refuse(socket, PdaRefusal::TooLong);
+        return;
+    case PdaLineState::ControlCharacter:
+        refuse(socket, PdaRefusal::ControlCharacter);
+        return;
+    case PdaLineState::Complete:
+        break;
+    }
+    const std::optional<QString> text = DecodeGbk(line.line);
+    if (!text) {
+        refuse(socket, PdaRefusal::NotGbk);
+        return;
+    }
+    finish(socket);
+    socket->disconnectFromHost();
+    handleInTurn(*text);
+}
+
+void HandheldPrintServer::refuse(QTcpSocket* socket, PdaRefusal refusal)
+{
+    if (finished(socket))
+        return;
+    finish(socket);
+    const QString peer = socket->peerAddress().toString();
+    socket->abort();
+    if (m_refused)
+        m_refused(refusal, peer);
+}
+
+void HandheldPrintServer::handleInTurn(const QString& line)
+{
+    m_waiting.push_back(line);
+    if (m_handling || m_drainPending)
+        return;
+    // Handled from an event of the server's own, never inside the signal of the connection, which
+    // an event loop run by the handling may already have deleted.
+    m_drainPending = true;
+    QMetaObject::invokeMethod(this, &HandheldPrintServer::drain, Qt::QueuedConnection);
+}
+
+void HandheldPrintServer::drain()
+{
+    m_drainPending = false;
+    if (m_handling)
+        return;
+    m_handling = true;
+    const auto done = qScopeGuard([this] { m_handling = false; });
+    while (!m_waiting.empty()) {
+        const QString next = m_waiting.front();
+        m_waiting.pop_front();
+        if (m_handle)
+            m_handle(next);
+    }
+}
+
+} // namespace lumora::reports

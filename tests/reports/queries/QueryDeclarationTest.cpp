@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "accountdb/AccountDatabase.h"
+#include "framework/messagebox/MessageBox.h"
+#include "framework/metadata/ConditionBuilder.h"
+#include "framework/metadata/ModuleMetadata.h"
+#include "framework/windows/WindowLauncher.h"
+#include "platform/dataset/DataSetHelpers.h"
+#include "platform/ui/ScriptedMessageService.h"
+#include "reports/base/OrderForms.h"
+#include "reports/queries/TfrmDeclaredQuery.h"
+#include "tests/framework/forms/FakeServices.h"
+#include "tests/support/ScratchDatabase.h"
+
+using namespace lumora;
+using reports::QueryDeclaration;
+
+namespace {
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Opens the declared query windows for the window that asks, one per class and owner as the
+// program's launcher does, and records the documents asked for.
+class QueryLauncher : public windows::WindowLauncher {
+public:
+    explicit QueryLauncher(const forms::FormContext& context) : m_context(context) {}
+    QStringList documents;
+    // Owned by the window that asked: freed with it.
+    QList<QPointer<reports::TfrmDeclaredQuery>> queries;
+    QDateTime day;
+
+    QWidget* openWindow(const QString&, const windows::WindowRequest&) override { return nullptr; }
+    QWidget* openOwned(const QString& className, const windows::WindowRequest& request, QWidget* owner) override
+    {
+        const QueryDeclaration* declaration = reports::FindQueryDeclaration(className);
+        if (!declaration) {
+            documents << className + QLatin1Char('/') + request.orderNo + QLatin1Char('/') + owner->objectName();
+            return nullptr;
+        }
+        queries.removeIf([&](const QPointer<reports::TfrmDeclaredQuery>& open) {
+            if (!open || (open->parentWidget() == owner && open->objectName() == declaration->formName)) {
+                delete open.data();
+                return true;
+            }
+            return false;
+        });
+        auto* window = new reports::TfrmDeclaredQuery(m_context, *declaration, owner);
+        window->setWindowFlag(Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->serverTime = [this] { return day; };
+        window->show();
+        queries.append(window);
+        return window;
+    }
+    QWidget* findOpenWindow(const QString&) const override { return nullptr; }
+
+private:
+    const forms::FormContext& m_context;
+};
+
+class QueryDeclarationTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        test::BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        accountdb::CreateAccountDatabase(conn());
+        context.connection = &conn();
+        context.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), u("系统管理员"), true};
+        context.services = &services;
+        context.launcher = &launcher;
+        launcher.day = QDateTime(QDate(2026, 11, 15), QTime(9, 0));
+    }
+
+    // Two transfers in the period and one before it.
+    void addTransfers()
+    {
+        for (const char* store : {"S1", "S2"})
+            conn().execute(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES (?, ?, ?)"),
+                           {QString::fromLatin1(store), QString::fromLatin1(store), u(store[1] == '1' ? "总仓" : "门店'仓")});
+        for (const char* goods : {"G1", "G2"})
+            conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES (?, ?, ?)"),
+                           {QString::fromLatin1(goods), QString::fromLatin1(goods), QString::fromLatin1(goods)});
+        const QVariantList orders[] = {
+            {"DB001", "2026-11-03 00:00:00", "S1", "S2", 30.0, 20.0},
+            {"DB002", "2026-11-20 00:00:00", "S2", "S1", 12.0, 10.0},
+            {"DB003", "2026-10-31 00:00:00", "S1", "S2", 5.0, 4.0},
+        };
+        for (const QVariantList& order : orders)
+            conn().execute(QStringLiteral("INSERT INTO CKMove (OrderNo, OrderDate, OutStoreNo, InStoreNo, Amount, CKAmount) VALUES (?,?,?,?,?,?)"),
+                           order);
+        const QVariantList lines[] = {
+            {"DB001", 1, "G1", 2.0, 10.0, 20.0, 6.0, 12.0}, {"DB001", 2, "G2", 1.0, 10.0, 10.0, 8.0, 8.0},
+            {"DB002", 1, "G1", 3.0, 4.0, 12.0, 3.0, 10.0},  {"DB003", 1, "G2", 1.0, 5.0, 5.0, 4.0, 4.0},
+        };
+        for (const QVariantList& line : lines)
+            conn().execute(QStringLiteral("INSERT INTO CKMoveDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, Amount, CKPrice, CKAmount) "
+                                          "VALUES (?,?,?,?,?,?,?,?)"),
+                           line);
+    }
+
+    int count(const QString& sql, const QVariantList& values)
+    {
+        QSqlQuery query = conn().exec(sql, values);
+        return query.next() ? query.value(0).toInt() : -1;
+    }
+
+    test::FakeServices services;
+    QueryLauncher launcher{context};
+    forms::FormContext context;
+    ui::ScriptedMessageService messages;
+    ScopedMessageService scoped{messages};
+};
+
+QStringList column(data::DataSet& rows, const char* field)
+{
+    QStringList out;
+    const int at = rows.fieldIndex(QString::fromLatin1(field));
+    for (int row = 0; row < rows.recordCount(); ++row)
+        out << rows.valueAt(row, at).toString();
+    return out;
+}
+
+// Every declaration against a new account set: its statement opens, its sums, masks and drill keys
+// are columns of it, its panel columns are names, its module and date field are stored, and its
+// drill target opens.
+TEST_P(QueryDeclarationTest, EveryDeclarationHoldsAgainstANewAccountSet)
+{
+    ASSERT_FALSE(reports::QueryDeclarations().isEmpty());
+    for (const QueryDeclaration& d : reports::QueryDeclarations()) {
+        SCOPED_TRACE(d.className.toStdString());
+        EXPECT_EQ(d.formName, windows::FormNameOfClass(d.className));
+        const QString sql = metadata::OpenModuleSql(conn(), d.dataNo);
+        ASSERT_EQ(sql.count(QStringLiteral("%s")), 1);
+        data::DataSet rows;
+        data::ReopenDataSet(conn(), rows, QString(sql).replace(QStringLiteral("%s"), QStringLiteral(" 1=1 ")));
+        QStringList fields = d.sumFields + d.maskedFields;
+        for (const reports::QueryDrillKey& key : d.drill.keys)
+            fields << key.field;
+        if (d.drill.rule == reports::QueryDrill::Rule::Document)
+            fields << QStringLiteral("OrderNo");
+        for (const QString& field : fields)
+            EXPECT_NE(rows.findField(field), nullptr) << field.toStdString();
+        for (const reports::QueryPanelControl& control : d.panel)
+            EXPECT_NO_THROW(metadata::cond::column(control.hint)) << control.hint.toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XTModule WHERE ModuleNo=?"), {d.formName}), 1);
+        if (!d.dateField.isEmpty())
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XTFCondition WHERE ModuleNo=? AND FieldsName=? AND DataType=3 AND TypeValue=2"),
+                            {d.formName, d.dateField}),
+                      1);
+        if (d.drill.rule == reports::QueryDrill::Rule::Query)
+            EXPECT_NE(reports::FindQueryDeclaration(d.drill.target), nullptr);
+        if (d.drill.rule == reports::QueryDrill::Rule::Document)
+            EXPECT_TRUE(reports::DocumentTypeNames().contains(u("调拨单")) && !d.drill.target.isEmpty());
+    }
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// The transfer summary opens on the server's month, drills to the detail of the row's transfer
+// with the period copied (twice leaves one detail window), and the detail drills to the transfer.
+TEST_P(QueryDeclarationTest, TransferSummaryDrillsToItsDetailAndOnToTheTransfer)
+{
+    addTransfers();
+    reports::TfrmDeclaredQuery total(context, *reports::FindQueryDeclaration(QStringLiteral("TfrmQryCKMoveTotal")));
+    total.setAttribute(Qt::WA_DeleteOnClose, false);
+    total.serverTime = [this] { return launcher.day; };
+    total.show();
+    EXPECT_EQ(total.objectName(), QStringLiteral("frmQryCKMoveTotal"));
+    EXPECT_EQ(total.dtBeginDate->text(), QStringLiteral("2026-11-01"));
+    EXPECT_EQ(total.dtEndDate->text(), QStringLiteral("2026-11-30"));
+    EXPECT_EQ(column(total.dtsReport, "OrderNo"), (QStringList{"DB001", "DB002"}));
+    EXPECT_EQ(column(total.dtsReport, "Quantity"), (QStringList{"3", "3"}));
+    EXPECT_EQ(total.lblExplain->text(), u("【时间段:本月】"));
+    EXPECT_TRUE(total.tbB->isVisibleTo(&total));
+    EXPECT_EQ(total.dbgReportModel->footerText(total.dbgReportModel->columnOfField(QStringLiteral("Amount"))).toDouble(), 42.0);
+
+    // The receiving warehouse's name holds a quote.
+    total.findChild<QLineEdit*>(QStringLiteral("suiEdtInStore"))->setText(u("门店'仓"));
+    total.suiBtQuery->click();
+    EXPECT_EQ(column(total.dtsReport, "OrderNo"), (QStringList{"DB001"}));
+    total.findChild<QLineEdit*>(QStringLiteral("suiEdtInStore"))->clear();
+    total.suiBtQuery->click();
+
+    total.dtsReport.setRecNo(1);
+    total.tbB->click();
+    total.dtsReport.setRecNo(0);
+    total.tbB->click();
+    ASSERT_EQ(launcher.queries.size(), 1);
+    reports::TfrmDeclaredQuery& detail = *launcher.queries.front();
+    EXPECT_EQ(detail.objectName(), QStringLiteral("frmQryCKMoveDetail"));
+    EXPECT_EQ(detail.dtBeginDate->text(), QStringLiteral("2026-11-01"));
+    EXPECT_EQ(column(detail.dtsReport, "OrderNo"), (QStringList{"DB001", "DB001"}));
+    EXPECT_EQ(column(detail.dtsReport, "GoodsCode"), (QStringList{"G1", "G2"}));
+    EXPECT_EQ(detail.lblExplain->text(), total.strQueryExplain);
+    EXPECT_TRUE(detail.strPendingQuery.isEmpty());
+    // Its own next query reads its panel again.
+    detail.suiBtQuery->click();
+    EXPECT_EQ(column(detail.dtsReport, "OrderNo"), (QStringList{"DB001", "DB001", "DB002"}));
+
+    detail.dtsReport.setRecNo(2);
+    detail.tbC->click();
+    EXPECT_EQ(launcher.documents, (QStringList{u("TfrmCKMove/DB002/frmQryCKMoveDetail")}));
+    EXPECT_EQ(messages.count(), 0);
+}
+
+LUMORA_INSTANTIATE_BACKENDS(QueryDeclarationTest);
+
+} // namespace
