@@ -156,7 +156,7 @@ void TfrmPrintBarcode::suiButton1Click()
                                metadata::MakeColumn(QStringLiteral("GoodsName"), Translate("商品名称"), 160),
                                metadata::MakeColumn(QStringLiteral("BRefPrice"), Translate("参考进价"), 90),
                                metadata::MakeColumn(QStringLiteral("SRefPrice"), Translate("参考销价"), 90)});
-    const QString fileName = gridexport::WithExcelEnding(
+    const QString fileName = gridexport::WithExportEnding(
         context().dialogs ? context().dialogs->saveFileName(this, Translate("导出文件"), QStringLiteral("Excel files (*.xlsx)"), {},
                                                             QStringLiteral("xlsx"))
                           : QString());
