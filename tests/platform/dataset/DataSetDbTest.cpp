@@ -429,6 +429,58 @@ TEST_P(DataSetDb, ReopenKeepsFieldsAndRefreshSeesNewRows)
     EXPECT_FALSE(ds.isActive());
 }
 
+// Opening again fills the rows of the last open anew: whatever the new statement's rows and
+// columns, nothing of the rows before, their values, edits, deletions or appended rows, shows
+// through; the rows are those of a dataset opened for the first time.
+TEST_P(DataSetDb, RowsOpenedAgainAreTheRowsOfAFirstOpen)
+{
+    const QString all = QStringLiteral("select * from JBGoods order by GoodsNo");
+    struct Case {
+        const char* name;
+        QString first;
+        QString second;
+    };
+    const Case cases[] = {
+        {"the same statement", all, all},
+        {"fewer rows and columns", all, QStringLiteral("select GoodsNo, GoodsName from JBGoods where GoodsNo<>'g3' order by GoodsNo")},
+        {"more rows and columns", QStringLiteral("select GoodsNo, StopFlag from JBGoods where GoodsNo='g1'"),
+         joinedSelect() + QStringLiteral(" order by a.GoodsNo")},
+        {"no rows", all, QStringLiteral("select GoodsNo, Price from JBGoods where 1=2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataSet ds;
+        ds.open(conn(), c.first);
+        // Pending changes of every kind on the rows of the first open.
+        ds.first();
+        ds.edit();
+        ds.setValue(QStringLiteral("GoodsNo"), QStringLiteral("edited"));
+        ds.post();
+        if (ds.recordCount() > 1) {
+            ds.last();
+            ds.remove();
+        }
+        ds.append();
+        ds.setValue(QStringLiteral("GoodsNo"), QStringLiteral("g9"));
+        ds.post();
+        ASSERT_TRUE(ds.hasPendingChanges());
+
+        ds.open(conn(), c.second);
+        DataSet first;
+        first.open(conn(), c.second);
+        EXPECT_FALSE(ds.hasPendingChanges());
+        ASSERT_EQ(ds.fieldNames(), first.fieldNames());
+        ASSERT_EQ(ds.recordCount(), first.recordCount());
+        for (int row = 0; row < first.recordCount(); ++row) {
+            EXPECT_EQ(ds.rowStatusAt(row), RowStatus::Unchanged) << row;
+            for (int f = 0; f < first.fieldCount(); ++f) {
+                EXPECT_EQ(ds.valueAt(row, f), first.valueAt(row, f)) << row << " " << f;
+                EXPECT_EQ(ds.originalValueAt(row, f), first.valueAt(row, f)) << row << " " << f;
+            }
+        }
+    }
+}
+
 // A bookmark names a row of one generation of rows: after the rows were replaced or renumbered it is
 // stale, and going to it leaves the cursor where it is, rather than on whatever row took its place.
 TEST_P(DataSetDb, BookmarksTakenBeforeTheRowsWereReplacedAreStale)
