@@ -40,6 +40,7 @@ QList<QueryDeclaration> readDeclarations()
     const QString windowsTable = QStringLiteral(":/reports/queries/QueryWindows.tsv");
     const QString panelsTable = QStringLiteral(":/reports/queries/QueryPanels.tsv");
     const QString drillsTable = QStringLiteral(":/reports/queries/QueryDrills.tsv");
+    const QString chartsTable = QStringLiteral(":/reports/queries/QueryCharts.tsv");
     QList<QueryDeclaration> out;
     QHash<QString, qsizetype> byClass;
     for (const QStringList& row : ReadTsvRows(windowsTable, 10)) {
@@ -102,6 +103,15 @@ QList<QueryDeclaration> readDeclarations()
         if (drill.rule == QueryDrill::Rule::Query && drill.keys.isEmpty())
             refuse(drillsTable, row, "a query drill without keys");
         drill.copiedEdits = list(row[4]);
+    }
+    for (const QStringList& row : ReadTsvRows(chartsTable, 3)) {
+        const auto at = byClass.constFind(row[0]);
+        if (at == byClass.constEnd())
+            refuse(chartsTable, row, "no such window");
+        if (cell(row[1]).isEmpty() || cell(row[2]).isEmpty())
+            refuse(chartsTable, row, "a chart names its label and value columns");
+        out[*at].chartX = row[1];
+        out[*at].chartY = row[2];
     }
     return out;
 }

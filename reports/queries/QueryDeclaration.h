@@ -45,6 +45,10 @@ struct QueryDeclaration {
     QStringList maskedFields;
     QList<QueryPanelControl> panel;
     QueryDrill drill;
+    // A chart window's columns (QueryCharts.tsv): the labels and the values of its bars and
+    // slices; both empty for a window without charts.
+    QString chartX;
+    QString chartY;
 };
 
 // Every declared query window, read once from the tables; a table that does not read throws

@@ -17,7 +17,7 @@
 namespace lumora::reports {
 
 TfrmDeclaredQuery::TfrmDeclaredQuery(const forms::FormContext& context, const QueryDeclaration& declaration, QWidget* parent)
-    : TfrmRootReport(context, parent)
+    : TfrmRootQryChart(context, parent)
     , m_declaration(declaration)
 {
     setObjectName(declaration.formName);
@@ -26,6 +26,8 @@ TfrmDeclaredQuery::TfrmDeclaredQuery(const forms::FormContext& context, const Qu
     strFixQueryStr = declaration.fixedCondition;
     slstSumFields = declaration.sumFields;
     intViewFormType = declaration.viewFormType;
+    strXvalue = declaration.chartX;
+    strYvalue = declaration.chartY;
     if (!declaration.dateField.isEmpty()) {
         dtBeginDate = addEdit(QStringLiteral("dtBeginDate"), declaration.dateField, QString::fromUtf8("开始日期"), TagDateFrom, 0);
         dtEndDate = addEdit(QStringLiteral("dtEndDate"), declaration.dateField, QString::fromUtf8("结束日期"), TagDateTo, 0);
@@ -69,7 +71,7 @@ void TfrmDeclaredQuery::IniForm()
         strQuerystr = QStringLiteral(" 1=1  and ") + metadata::cond::dateBetween(m_declaration.dateField, first, last);
         strQueryExplain = PeriodExplanation("本月");
     }
-    TfrmRootReport::IniForm();
+    TfrmRootQryChart::IniForm();
 }
 
 void TfrmDeclaredQuery::dtsReportAfterOpen()

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "reports/base/TfrmRootReport.h"
+#include "reports/base/TfrmRootQryChart.h"
 #include "reports/queries/QueryDeclaration.h"
 
 class QLineEdit;
 
 namespace lumora::reports {
 
-// The query window of a declaration: its caption, statement, panel, period, sums, masks and
-// drill-down come from the declaration; everything else is the query base's.
-class TfrmDeclaredQuery : public TfrmRootReport {
+// The query window of a declaration: its caption, statement, panel, period, sums, masks,
+// drill-down and charts come from the declaration; everything else is the query base's.
+class TfrmDeclaredQuery : public TfrmRootQryChart {
     Q_OBJECT
 public:
     TfrmDeclaredQuery(const forms::FormContext& context, const QueryDeclaration& declaration, QWidget* parent = nullptr);

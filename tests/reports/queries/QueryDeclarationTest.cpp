@@ -148,6 +148,8 @@ TEST_P(QueryDeclarationTest, EveryDeclarationHoldsAgainstANewAccountSet)
             fields << key.field;
         if (d.drill.rule == reports::QueryDrill::Rule::Document)
             fields << QStringLiteral("OrderNo");
+        if (!d.chartX.isEmpty())
+            fields << d.chartX << d.chartY;
         for (const QString& field : fields)
             EXPECT_NE(rows.findField(field), nullptr) << field.toStdString();
         for (const reports::QueryPanelControl& control : d.panel)
