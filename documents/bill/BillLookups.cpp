@@ -1,7 +1,7 @@
 #include "documents/bill/BillLookups.h"
 
 #include "framework/translation/Translate.h"
-#include "masterdata/lookups/Lookups.h"
+#include "framework/lookups/Lookups.h"
 #include "masterdata/pickers/SelectPickers.h"
 
 namespace lumora::documents {
@@ -23,7 +23,7 @@ void copyColumn(const data::DataSet& row, const QString& from, data::DataSet& to
 bool pick(const forms::FormContext& context, LookupTag tag, const QString& field, const QString& value, data::DataSet& row,
           QWidget* owner)
 {
-    using namespace masterdata;
+    using namespace lookups;
     switch (tag) {
     case LookupTag::Supplier:
         return PickSupplier(context, field, value, {}, row, owner);
@@ -112,7 +112,7 @@ bool LineStoreLookup(const forms::FormContext& context, data::DataSet& lines, QW
 {
     data::ChangeEventsDetached detached(lines, {QStringLiteral("StoreName")});
     data::DataSet row;
-    if (!masterdata::PickStore(context, QStringLiteral("StoreName"), QString(), {}, row, owner) || row.isEmpty())
+    if (!lookups::PickStore(context, QStringLiteral("StoreName"), QString(), {}, row, owner) || row.isEmpty())
         return false;
     lines.edit();
     for (const char* field : {"StoreNo", "StoreCode", "StoreName"})
@@ -142,7 +142,7 @@ bool LineExpenseLookup(const forms::FormContext& context, data::DataSet& lines, 
         }
         found = !row.isEmpty();
     } else {
-        found = masterdata::PickExpense(context, QStringLiteral("ExpenseName"), typed, {}, row, owner) && !row.isEmpty();
+        found = lookups::PickExpense(context, QStringLiteral("ExpenseName"), typed, {}, row, owner) && !row.isEmpty();
     }
     if (!found)
         return false;
@@ -168,7 +168,7 @@ QString LineAccountLookup(const forms::FormContext& context, data::DataSet& line
     const QString type = side + QStringLiteral("Type");
     data::ChangeEventsDetached detached(lines, {codeField});
     data::DataSet row;
-    const bool found = masterdata::PickRePay(context, QStringLiteral("AccSubjectName"), QString(), {}, row, owner) && !row.isEmpty();
+    const bool found = lookups::PickRePay(context, QStringLiteral("AccSubjectName"), QString(), {}, row, owner) && !row.isEmpty();
     lines.edit();
     const auto clearSide = [&] {
         if (has(lines, type))

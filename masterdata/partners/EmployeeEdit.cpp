@@ -15,7 +15,7 @@
 #include "framework/forms/NamedWidgets.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
-#include "masterdata/lookups/Lookups.h"
+#include "framework/lookups/Lookups.h"
 #include "platform/grid/FieldBinder.h"
 
 namespace lumora::masterdata {
@@ -188,7 +188,7 @@ void TfrmEmployeeEdit::btDepartmentClick()
 {
     if (intEdit == 3)
         return;
-    if (!PickDepartment(context(), m_picked, this))
+    if (!lookups::PickDepartment(context(), m_picked, this))
         return;
     writeField(QStringLiteral("DepartmentNo"), m_picked.value(QStringLiteral("DepartmentNo")));
     writeField(QStringLiteral("DepartmentName"), m_picked.value(QStringLiteral("DepartmentName")));

@@ -19,7 +19,7 @@
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/Translate.h"
 #include "masterdata/bases/OpeningBalance.h"
-#include "masterdata/lookups/Lookups.h"
+#include "framework/lookups/Lookups.h"
 #include "platform/grid/FieldBinder.h"
 
 namespace lumora::masterdata {
@@ -307,7 +307,7 @@ void TfrmPartnerEdit::btEmployeeClick()
     if (intEdit == 3)
         return;
     // No salesman has an empty name: the picker opens on all sales staff not stopped.
-    if (!PickEmployee(context(), QStringLiteral("EmployeeName"), QString(), QStringLiteral("CountermanFlag=1"), m_picked, this))
+    if (!lookups::PickEmployee(context(), QStringLiteral("EmployeeName"), QString(), QStringLiteral("CountermanFlag=1"), m_picked, this))
         return;
     writeField(QStringLiteral("EmployeeNo"), m_picked.value(QStringLiteral("EmployeeNo")));
     writeField(QStringLiteral("EmployeeName"), m_picked.value(QStringLiteral("EmployeeName")));

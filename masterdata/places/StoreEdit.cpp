@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "framework/keys/Keys.h"
-#include "masterdata/lookups/Lookups.h"
+#include "framework/lookups/Lookups.h"
 #include "platform/grid/FieldBinder.h"
 
 namespace lumora::masterdata {
@@ -61,7 +61,7 @@ void TfrmStoreEdit::btEmpolyeeClick()
     if (intEdit == 3 || !dtsBaseInfo.isActive())
         return;
     data::DataSet employee;
-    if (!PickEmployee(context(), QStringLiteral("EmployeeName"), QString(), QString(), employee, this))
+    if (!lookups::PickEmployee(context(), QStringLiteral("EmployeeName"), QString(), QString(), employee, this))
         return;
     dtsBaseInfo.setValue(QStringLiteral("EmployeeNo"), employee.value(QStringLiteral("EmployeeNo")));
     dtsBaseInfo.setValue(QStringLiteral("EmployeeName"), employee.value(QStringLiteral("EmployeeName")));

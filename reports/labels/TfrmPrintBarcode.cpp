@@ -11,7 +11,7 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/Translate.h"
-#include "masterdata/lookups/Lookups.h"
+#include "framework/lookups/Lookups.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/DataSetModel.h"
@@ -121,7 +121,7 @@ void TfrmPrintBarcode::suiButton4Click()
 {
     commitPendingInput();
     data::DataSet goods;
-    if (!masterdata::PickGoods(context(), QStringLiteral("GoodsCode"), suiEdtGoods->text(), QString(), goods, this))
+    if (!lookups::PickGoods(context(), QStringLiteral("GoodsCode"), suiEdtGoods->text(), QString(), goods, this))
         return;
     strGoodsNo = goods.value(QStringLiteral("GoodsNo")).toString();
     ++m_additions;

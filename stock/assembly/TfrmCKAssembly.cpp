@@ -7,7 +7,7 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/rights/Rights.h"
 #include "framework/translation/Translate.h"
-#include "masterdata/lookups/Lookups.h"
+#include "framework/lookups/Lookups.h"
 #include "platform/core/Currency.h"
 #include "platform/dataset/DataSetHelpers.h"
 
@@ -68,7 +68,7 @@ void TfrmCKAssembly::SelectProduct()
         return;
     }
     data::DataSet found;
-    const bool picked = masterdata::PickGoods(context(), kGoodsName, dtsMain.value(kGoodsName).toString(),
+    const bool picked = lookups::PickGoods(context(), kGoodsName, dtsMain.value(kGoodsName).toString(),
                                               QStringLiteral("COALESCE(CombineFlag,0)=1"), found, this)
                         && found.isActive() && !found.isEmpty();
     {

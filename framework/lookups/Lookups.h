@@ -13,7 +13,7 @@ class QWidget;
 // by its key. The dataset receives complete rows of the table; the result says whether it holds
 // one. `condition` is an extra WHERE fragment of the condition builder (empty for none); `field`
 // a column of the table. The value is bound: a quote in it is a character like any other.
-namespace lumora::masterdata {
+namespace lumora::lookups {
 
 bool PickEmployee(const forms::FormContext& context, const QString& field, const QString& value, const QString& condition,
                   data::DataSet& dataSet, QWidget* owner = nullptr);
@@ -50,4 +50,4 @@ bool PickCashier(const forms::FormContext& context, const QString& field, const 
 // row. Otherwise the dataset is left as it was.
 bool PickDepartment(const forms::FormContext& context, data::DataSet& dataSet, QWidget* owner = nullptr);
 
-} // namespace lumora::masterdata
+} // namespace lumora::lookups

@@ -3,11 +3,12 @@
 #include <QApplication>
 
 #include "framework/rights/Rights.h"
-#include "masterdata/lookups/Lookups.h"
+#include "framework/lookups/Lookups.h"
 #include "masterdata/pickers/SelectPickers.h"
 #include "tests/masterdata/MasterDataTest.h"
 
 using namespace lumora;
+using namespace lumora::lookups;
 using namespace lumora::masterdata;
 using windows::PickerKind;
 

@@ -1,10 +1,10 @@
-#include "masterdata/lookups/Lookups.h"
+#include "framework/lookups/Lookups.h"
 
 #include "framework/metadata/ConditionBuilder.h"
 #include "framework/translation/DataSetTranslation.h"
 #include "framework/windows/Pickers.h"
 
-namespace lumora::masterdata {
+namespace lumora::lookups {
 
 namespace {
 
@@ -157,4 +157,4 @@ bool PickDepartment(const forms::FormContext& context, data::DataSet& dataSet, Q
     return !dataSet.isEmpty();
 }
 
-} // namespace lumora::masterdata
+} // namespace lumora::lookups
