@@ -13,6 +13,7 @@
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "reports/base/OrderForms.h"
+#include "reports/queries/NamedParameters.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/ScratchDatabase.h"
@@ -130,9 +131,9 @@ QStringList column(data::DataSet& rows, const char* field)
     return out;
 }
 
-// Every declaration against a new account set: its statement opens, its sums, masks and drill keys
-// are columns of it, its panel columns are names, its module and date field are stored, and its
-// drill target opens.
+// Every declaration against a new account set: its statement opens (a params-mode one bound with
+// its declared parameters), its sums, masks, steps' columns and drill fields are columns of it, its
+// panel columns are names, its module and date field are stored, and its drill targets open.
 TEST_P(QueryDeclarationTest, EveryDeclarationHoldsAgainstANewAccountSet)
 {
     ASSERT_FALSE(reports::QueryDeclarations().isEmpty());
@@ -140,27 +141,62 @@ TEST_P(QueryDeclarationTest, EveryDeclarationHoldsAgainstANewAccountSet)
         SCOPED_TRACE(d.className.toStdString());
         EXPECT_EQ(d.formName, windows::FormNameOfClass(d.className));
         const QString sql = metadata::OpenModuleSql(conn(), d.dataNo);
-        ASSERT_EQ(sql.count(QStringLiteral("%s")), 1);
+        ASSERT_FALSE(sql.isEmpty());
         data::DataSet rows;
-        data::ReopenDataSet(conn(), rows, QString(sql).replace(QStringLiteral("%s"), QStringLiteral(" 1=1 ")));
+        if (d.mode == reports::QueryMode::Where) {
+            ASSERT_EQ(sql.count(QStringLiteral("%s")), 1);
+            data::ReopenDataSet(conn(), rows, QString(sql).replace(QStringLiteral("%s"), QStringLiteral(" 1=1 ")));
+        } else {
+            QHash<QString, QVariant> values;
+            for (const reports::QueryParameter& parameter : d.parameters)
+                values.insert(parameter.name, QString());
+            const reports::BoundStatement bound = reports::BindNamedParameters(sql, values);
+            data::ReopenDataSet(conn(), rows, bound.sql, bound.values);
+        }
         QStringList fields = d.sumFields + d.maskedFields;
         for (const reports::QueryDrillKey& key : d.drill.keys)
             fields << key.field;
-        if (d.drill.rule == reports::QueryDrill::Rule::Document)
-            fields << QStringLiteral("OrderNo");
+        for (const reports::QueryDrillRowValue& value : d.drill.rowValues)
+            if (!value.field.isEmpty())
+                fields << value.field;
+        if (d.drill.rule != reports::QueryDrill::Rule::Query && d.drill.rule != reports::QueryDrill::Rule::None)
+            fields << d.drill.numberField;
+        if (d.drill.rule == reports::QueryDrill::Rule::Type || d.drill.rule == reports::QueryDrill::Rule::Kind)
+            fields << d.drill.typeField;
+        for (const reports::QueryAfterOpenStep& step : d.afterOpen) {
+            if (step.kind == reports::QueryAfterOpenStep::Kind::Translate)
+                fields << step.columns.split(QLatin1Char(','));
+            if (step.kind == reports::QueryAfterOpenStep::Kind::Balance) {
+                fields << step.columns.split(QLatin1Char(','));
+                for (const auto& term : step.terms)
+                    fields << term.second;
+            }
+        }
         for (const QString& field : fields)
             EXPECT_NE(rows.findField(field), nullptr) << field.toStdString();
         for (const reports::QueryPanelControl& control : d.panel)
-            EXPECT_NO_THROW(metadata::cond::column(control.hint)) << control.hint.toStdString();
+            if (!control.hint.isEmpty())
+                EXPECT_NO_THROW(metadata::cond::column(control.hint)) << control.hint.toStdString();
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XTModule WHERE ModuleNo=?"), {d.formName}), 1);
         if (!d.dateField.isEmpty())
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XTFCondition WHERE ModuleNo=? AND FieldsName=? AND DataType=3 AND TypeValue=2"),
                             {d.formName, d.dateField}),
                       1);
-        if (d.drill.rule == reports::QueryDrill::Rule::Query)
-            EXPECT_NE(reports::FindQueryDeclaration(d.drill.target), nullptr);
-        if (d.drill.rule == reports::QueryDrill::Rule::Document)
-            EXPECT_TRUE(reports::DocumentTypeNames().contains(u("调拨单")) && !d.drill.target.isEmpty());
+        QStringList documentWindows;
+        for (const QString& name : reports::DocumentTypeNames())
+            documentWindows << reports::DocumentWindowOfTypeName(name);
+        QStringList targets;
+        for (const reports::QueryDrillTarget& target : d.drill.targets)
+            targets << target.className;
+        for (const reports::QueryDrillType& type : d.drill.types)
+            for (const reports::QueryDrillTarget& target : type.targets)
+                targets << target.className;
+        for (const QString& target : targets) {
+            if (d.drill.rule == reports::QueryDrill::Rule::Query)
+                EXPECT_NE(reports::FindQueryDeclaration(target), nullptr) << target.toStdString();
+            else
+                EXPECT_TRUE(documentWindows.contains(target)) << target.toStdString();
+        }
     }
     EXPECT_EQ(messages.count(), 0);
 }
