@@ -7,12 +7,14 @@
 #include <exception>
 
 #include "accountdb/AccountDatabase.h"
+#include "framework/translation/Translate.h"
+#include "reports/queries/QueryDeclaration.h"
 #include "reports/templates/DocumentTemplates.h"
 
 using namespace lumora;
 
-// Writes the system default print templates of the document windows, in Chinese and in English,
-// as rows of XTReport (<rows folder>/XTReport/documents.tsv, templates in base64) for the account
+// Writes the system default print templates of the document windows and of the declared query
+// windows, in Chinese and in English, as rows of XTReport (<rows folder>/XTReport/documents.tsv, templates in base64) for the account
 // sets shipped in Data. The line columns come from the grid metadata of this release's seed rows.
 int main(int argc, char** argv)
 {
@@ -44,6 +46,14 @@ int main(int argc, char** argv)
                 const QByteArray bytes = reports::DocumentDefaultTemplate(layout, columns, language).toBytes();
                 rows += reports::DocumentTemplateName(layout, language).toUtf8() + '\t' + layout.moduleNo.toUtf8() + '\t'
                         + bytes.toBase64() + "\t1\n";
+            }
+        }
+        for (const reports::QueryDeclaration& query : reports::QueryDeclarations()) {
+            const auto columns = reports::DocumentLineColumns(connection, query.dataNo, query.sumFields.mid(1));
+            for (int language : {0, 1}) {
+                const QByteArray bytes = reports::QueryDefaultTemplate(columns, language).toBytes();
+                const QString name = TranslatePhrase(query.caption, language);
+                rows += name.toUtf8() + '\t' + query.formName.toUtf8() + '\t' + bytes.toBase64() + "\t1\n";
             }
         }
         QDir().mkpath(QDir(folder).filePath(QStringLiteral("XTReport")));
