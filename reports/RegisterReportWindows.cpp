@@ -1,6 +1,7 @@
 #include "reports/RegisterReportWindows.h"
 
 #include "reports/handheld/RegisterHandheldWindows.h"
+#include "reports/labels/RegisterLabelWindows.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
 
 namespace lumora::reports {
@@ -15,6 +16,7 @@ void RegisterReportWindows(windows::WindowRegistry& registry, const windows::Ses
             return window;
         });
     }
+    RegisterLabelWindows(registry, services);
     RegisterHandheldWindows(registry, services);
 }
 

@@ -5,7 +5,7 @@
 
 namespace lumora::reports {
 
-// The windows of the reports subsystem: every declared query window and the handheld print server.
+// The windows of the reports subsystem: every declared query window, the barcode labels and the handheld print server.
 void RegisterReportWindows(windows::WindowRegistry& registry, const windows::SessionServices& services);
 
 } // namespace lumora::reports

@@ -1062,7 +1062,18 @@ void TfrmRootOrder::bNextOrderExecute()
 
 void TfrmRootOrder::bExcelExecute()
 {
-    ExportGrid(dbgDetail, windowTitle() + QStringLiteral("-") + shownOrderNo() + QStringLiteral(".xlsx"));
+    const QString title = windowTitle() + QStringLiteral("-") + shownOrderNo() + QStringLiteral(".xlsx");
+    const data::Field* lineKey = m_type && dtsDetail.isActive() ? dtsDetail.findField(m_type->lineKeys.value(0)) : nullptr;
+    if (!lineKey) {
+        ExportGrid(dbgDetail, title);
+        return;
+    }
+    // The export holds what print gives: the lines and their total, without the blank rows that
+    // pad the grid for entry. The lines are only read, so an export while entering loses nothing.
+    ExportGrid(dbgDetail, title, [this, column = lineKey->index()](int row) {
+        const QVariant key = dtsDetail.valueAt(row, column);
+        return !key.isNull() && !key.toString().isEmpty();
+    });
 }
 
 void TfrmRootOrder::bQueryExecute()

@@ -4,6 +4,20 @@
 
 namespace lumora::gridexport {
 
+QDateTime DateOfText(const QString& text)
+{
+    const QString s = text.trimmed();
+    // A plain number is no date, though the ISO reader would take "2026" for one.
+    if (s.size() < 10 || s[4] != QLatin1Char('-'))
+        return {};
+    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return dt;
+}
+
 ItemModelExportSource::ItemModelExportSource(const QAbstractItemModel& model, std::vector<ExportColumn> columns,
                                              std::vector<int> modelColumns)
     : m_model(model), m_columns(std::move(columns)), m_modelColumns(std::move(modelColumns))

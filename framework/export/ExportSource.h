@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QColor>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -26,6 +27,10 @@ enum class FieldKind {
     Boolean,  // the display text is written, without number format
     Other
 };
+
+// A date, or a date with a time of day, written as text the way the databases hand it back
+// ("2026-11-02", "2026-11-02 08:30:00", "2026-11-02T08:30:00.000"); invalid for any other text.
+QDateTime DateOfText(const QString& text);
 
 // One grid column as the export sees it.
 struct ExportColumn {

@@ -6,20 +6,21 @@
 
 namespace lumora::gridexport {
 
-QString WithExcelEnding(const QString& fileName)
+QString WithExportEnding(const QString& fileName)
 {
     if (fileName.isEmpty())
         return fileName;
-    const QString lower = fileName.toLower();
-    if (lower.endsWith(QLatin1String(".xls")) || lower.endsWith(QLatin1String(".xlsx")))
-        return fileName;
+    // The endings of the save dialog's filter: the writer chooses the file's kind by them.
+    for (const char* ending : {".xls", ".xlsx", ".html", ".htm", ".rtf"})
+        if (fileName.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return fileName;
     return fileName + QStringLiteral(".xlsx");
 }
 
 QString AskExcelFileName(DialogService& dialogs, QWidget* owner, const QString& proposedName)
 {
-    return WithExcelEnding(dialogs.saveFileName(owner, Translate(QStringLiteral("导出")), kExcelFileFilter,
-                                                WithExcelEnding(proposedName), QStringLiteral("xlsx")));
+    return WithExportEnding(dialogs.saveFileName(owner, Translate(QStringLiteral("导出")), kExcelFileFilter,
+                                                 WithExportEnding(proposedName), QStringLiteral("xlsx")));
 }
 
 QString opgImport(DialogService& dialogs, QWidget* owner)

@@ -15,8 +15,9 @@ using windows::DialogService;
 inline const QString kExcelFileFilter =
     QStringLiteral("Excel files (*.xlsx *.xls);;HTML files (*.html *.htm);;RTF files (*.rtf)");
 
-// ".xlsx" appended unless the name ends (in any case) with ".xls" or ".xlsx"; empty stays empty.
-QString WithExcelEnding(const QString& fileName);
+// ".xlsx" appended unless the name ends (in any case) with an ending the export writes: ".xls",
+// ".xlsx", ".html", ".htm" or ".rtf"; empty stays empty.
+QString WithExportEnding(const QString& fileName);
 
 // Asks for the file to export to, proposing the given name; empty when cancelled.
 QString AskExcelFileName(DialogService& dialogs, QWidget* owner, const QString& proposedName);

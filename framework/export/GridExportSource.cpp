@@ -35,11 +35,31 @@ bool isMasked(const data::Field* field)
     return !format.isEmpty() && !format.contains(QLatin1Char('0')) && !format.contains(QLatin1Char('#'));
 }
 
+// Dates reach some grids as text: SQLite hands back a date computed by an expression, or kept in a
+// text column, as its text. A text column whose every filled value reads as a date holds dates and
+// is written as dates, as the other engine's typed dates are.
+bool holdsDateTexts(const data::DataSet& dataSet, const data::Field& field, const std::vector<int>& rows)
+{
+    bool any = false;
+    for (const int row : rows) {
+        const QString text = dataSet.valueAt(row, field.index()).toString();
+        if (text.trimmed().isEmpty())
+            continue;
+        if (!DateOfText(text).isValid())
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 } // namespace
 
-GridExportSource::GridExportSource(const grid::DataSetModel& model, std::vector<int> displayOrder)
+GridExportSource::GridExportSource(const grid::DataSetModel& model, std::vector<int> displayOrder, const RowFilter& exported)
     : m_model(model)
 {
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (!exported || exported(row))
+            m_rows.push_back(row);
     if (displayOrder.empty())
         for (int c = 0; c < model.columnCount(); ++c)
             displayOrder.push_back(c);
@@ -56,6 +76,8 @@ GridExportSource::GridExportSource(const grid::DataSetModel& model, std::vector<
         const bool masked = isMasked(field);
         const bool shown = masked || (field && field->displayTranslator());
         column.kind = shown ? FieldKind::Text : kindOf(field);
+        if (column.kind == FieldKind::Text && holdsDateTexts(*dataSet, *field, m_rows))
+            column.kind = FieldKind::DateTime;
         if (!shown)
             column.displayFormat = columnSpec.displayFormat.isEmpty() && field ? field->displayFormat() : columnSpec.displayFormat;
         const QVariant alignment = model.index(0, c).isValid() ? model.data(model.index(0, c), Qt::TextAlignmentRole) : QVariant();
@@ -74,18 +96,18 @@ GridExportSource::GridExportSource(const grid::DataSetModel& model, std::vector<
 
 int GridExportSource::rowCount() const
 {
-    return m_model.rowCount();
+    return int(m_rows.size());
 }
 
 QVariant GridExportSource::value(int row, int column) const
 {
-    const QModelIndex index = m_model.index(row, m_modelColumns[std::size_t(column)]);
+    const QModelIndex index = m_model.index(m_rows[std::size_t(row)], m_modelColumns[std::size_t(column)]);
     return m_model.data(index, m_shown[std::size_t(column)] ? Qt::DisplayRole : Qt::EditRole);
 }
 
 QString GridExportSource::displayText(int row, int column) const
 {
-    return m_model.data(m_model.index(row, m_modelColumns[std::size_t(column)]), Qt::DisplayRole).toString();
+    return m_model.data(m_model.index(m_rows[std::size_t(row)], m_modelColumns[std::size_t(column)]), Qt::DisplayRole).toString();
 }
 
 } // namespace lumora::gridexport

@@ -58,20 +58,17 @@ workbook::HAlign horizontal(Qt::Alignment a)
     return workbook::HAlign::Left;
 }
 
-// Text dates as SQLite hands them back become real dates.
+// Text dates as SQLite hands them back become real dates; an empty text is no date at all.
 QVariant asDateValue(const QVariant& v)
 {
     if (v.metaType().id() != QMetaType::QString)
         return v;
     const QString s = v.toString().trimmed();
-    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!dt.isValid())
-        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (s.isEmpty())
+        return {};
+    const QDateTime dt = DateOfText(s);
     if (dt.isValid())
         return dt;
-    const QDate d = QDate::fromString(s, Qt::ISODate);
-    if (d.isValid())
-        return d;
     const QTime t = QTime::fromString(s, Qt::ISODateWithMs);
     return t.isValid() ? QVariant(t) : v;
 }

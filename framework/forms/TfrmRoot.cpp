@@ -557,8 +557,20 @@ void TfrmRoot::BuildPrintMenu()
 {
     suiPrintMenu->clear();
     if (PrintService* print = printService()) {
-        for (const PrintTemplate& row : print->templates(connection(), strModuleNo)) {
-            QAction* item = suiPrintMenu->addAction(Translate(row.reportName));
+        // The templates of the screen's language (names the table leaves as they are) come first;
+        // a name that reads like another's once translated (a window's Chinese and English twins)
+        // says which language it prints in.
+        std::vector<PrintTemplate> rows = print->templates(connection(), strModuleNo);
+        std::stable_partition(rows.begin(), rows.end(), [](const PrintTemplate& row) { return Translate(row.reportName) == row.reportName; });
+        QStringList shown;
+        for (const PrintTemplate& row : rows)
+            shown << Translate(row.reportName);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const PrintTemplate& row = rows[i];
+            QString name = shown.at(qsizetype(i));
+            if (name != row.reportName && shown.count(name) > 1)
+                name += QStringLiteral(" (") + Translate("中文") + QLatin1Char(')');
+            QAction* item = suiPrintMenu->addAction(name);
             item->setObjectName(QStringLiteral("Pm") + row.reportNo);
             item->setData(row.reportName);
             connect(item, &QAction::triggered, this, [this, item] { PrintMenuClick(item); });
@@ -642,7 +654,7 @@ void TfrmRoot::PrintDefault()
         ShowError(Translate("打印失败"), error);
 }
 
-void TfrmRoot::ExportGrid(grid::DataGridView* grid, const QString& title)
+void TfrmRoot::ExportGrid(grid::DataGridView* grid, const QString& title, const std::function<bool(int row)>& exportsRow)
 {
     if (!grid || !m_context.dialogs)
         return;
@@ -651,7 +663,7 @@ void TfrmRoot::ExportGrid(grid::DataGridView* grid, const QString& title)
     std::vector<int> order;
     for (int visual = 0; visual < grid->horizontalHeader()->count(); ++visual)
         order.push_back(grid->horizontalHeader()->logicalIndex(visual));
-    const gridexport::GridExportSource source(*grid->dataSetModel(), order);
+    const gridexport::GridExportSource source(*grid->dataSetModel(), order, exportsRow);
     gridexport::ExportGridAsk(*m_context.dialogs, this, source, title);
 }
 

@@ -111,8 +111,9 @@ public:
     // Prints with the module's first template, or with a default template of printGrid's columns
     // when the module has none.
     void PrintDefault();
-    // The grid to a workbook; the file name proposed is the title.
-    void ExportGrid(grid::DataGridView* grid, const QString& title);
+    // The grid to a workbook; the file name proposed is the title. `exportsRow` (a model row), when
+    // given, leaves out the rows it refuses.
+    void ExportGrid(grid::DataGridView* grid, const QString& title, const std::function<bool(int row)>& exportsRow = {});
 
     void WriteUserLog(const QString& userNo, const QString& text);
     // After a commit: the open windows that follow the table reopen (this one excepted).

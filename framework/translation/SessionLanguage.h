@@ -9,7 +9,8 @@ inline constexpr int LanguageEnglish = 1;
 
 int SessionLanguage();
 // Also loads Qt's Chinese translations for a Chinese interface (and drops them for English), so
-// that Qt's own dialogs and menus speak the interface language.
+// that Qt's own dialogs and menus speak the interface language; for English, the tr() texts of the
+// platform's windows are looked up in the translation table.
 void SetSessionLanguage(int language);
 
 // Sets the language for a scope and puts the previous one back (tests, previews).

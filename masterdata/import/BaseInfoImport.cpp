@@ -208,6 +208,13 @@ Checked checkValue(db::Connection& connection, const ColumnRule& rule, const QSt
     return {text, {}};
 }
 
+// A formula kept in the file without its result has no value to import; taken as empty it would
+// import the row without it.
+bool isUncalculatedFormula(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<workbook::UncalculatedFormula>();
+}
+
 // ---- Rows ---------------------------------------------------------------------------------------
 
 // A row refused before anything of it was written.
@@ -466,6 +473,9 @@ ImportOutcome BaseInfoImport::ImportRows(const SourceRows& source, const std::ve
             QStringList columns;
             QVariantList values;
             // Every value is checked before anything of the row is written.
+            for (const FieldPair& pair : map)
+                if (isUncalculatedFormula(sourceValue(source, row, pair.source)))
+                    throw RowRefused{bracketed(captionOf(pair.destination)) + Translate("是没有计算结果的公式")};
             for (const FieldPair& pair : map) {
                 const ColumnRule* rule = findRule(rules, pair.destination);
                 if (!rule || columns.contains(rule->name, Qt::CaseInsensitive))

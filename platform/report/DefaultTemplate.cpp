@@ -41,7 +41,7 @@ ReportTemplate defaultTemplate(const std::vector<GridColumnInfo>& lineColumns, c
     std::vector<TableColumn> columns;
     double total = 0;
     for (const GridColumnInfo& c : lineColumns) {
-        if (!c.visible)
+        if (!c.visible || c.key)
             continue;
         TableColumn column;
         column.field = c.field;
@@ -82,6 +82,7 @@ ReportTemplate defaultTemplate(const std::vector<GridColumnInfo>& lineColumns, c
         ReportObject o = text(cell, literal(label) + (chinese ? QStringLiteral("：") : QStringLiteral(": ")) + QStringLiteral("[Header.") + c.field
                                         + QLatin1Char(']'));
         o.format = c.displayFormat;
+        o.stretch = true;
         title.objects.push_back(o);
         ++placed;
     }
@@ -92,6 +93,7 @@ ReportTemplate defaultTemplate(const std::vector<GridColumnInfo>& lineColumns, c
         ReportObject table;
         table.kind = ObjectKind::Table;
         table.frame = true;
+        table.hideEmptyColumns = true;
         table.columns = columns;
         table.font.pointSize = 9;
 
@@ -138,6 +140,7 @@ ReportTemplate defaultTemplate(const std::vector<GridColumnInfo>& lineColumns, c
         double lineTop = summary->height + 2;
         for (const QString& line : texts.closingLines) {
             summary->objects.push_back(text(QRectF(0, lineTop, width, 6), line));
+            summary->objects.back().stretch = true;
             lineTop += 6;
         }
         summary->height = lineTop + 1;

@@ -17,6 +17,7 @@ struct GridColumnInfo {
     bool visible = true;
     QString displayFormat;
     bool sum = false; // summed in the grid's footer
+    bool key = false; // an internal key of the row, which means nothing on paper
 };
 
 // The texts a default template prints besides the data, in the window's language.
@@ -33,7 +34,9 @@ struct DefaultTemplateTexts {
 // A template every window can print with before anyone designs one: the title, the header
 // fields as "caption: value" pairs (documents), a table of the visible line columns with their
 // captions, widths and formats, the footer sums, and page numbers. Wide tables turn the page
-// to landscape and are narrowed to fit.
+// to landscape and are narrowed to fit. Internal keys are not printed, nor columns empty on every
+// line; a value too wide for its cell is set smaller, then wrapped, and a header pair wraps and
+// pushes the rows under it down.
 ReportTemplate defaultTemplate(const std::vector<GridColumnInfo>& lineColumns,
                                const std::vector<GridColumnInfo>& headerColumns = {},
                                const DefaultTemplateTexts& texts = {});

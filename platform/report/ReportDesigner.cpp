@@ -35,14 +35,14 @@ constexpr double kBandGap = 14; // pixels for the band's caption
 QString bandCaption(BandKind kind)
 {
     switch (kind) {
-    case BandKind::ReportTitle: return QStringLiteral("报表标题");
-    case BandKind::PageHeader: return QStringLiteral("页眉");
-    case BandKind::ColumnHeader: return QStringLiteral("列头");
-    case BandKind::GroupHeader: return QStringLiteral("分组头");
-    case BandKind::MasterData: return QStringLiteral("主数据");
-    case BandKind::GroupFooter: return QStringLiteral("分组尾");
-    case BandKind::Summary: return QStringLiteral("报表合计");
-    case BandKind::PageFooter: return QStringLiteral("页脚");
+    case BandKind::ReportTitle: return ReportDesigner::tr("报表标题");
+    case BandKind::PageHeader: return ReportDesigner::tr("页眉");
+    case BandKind::ColumnHeader: return ReportDesigner::tr("列头");
+    case BandKind::GroupHeader: return ReportDesigner::tr("分组头");
+    case BandKind::MasterData: return ReportDesigner::tr("主数据");
+    case BandKind::GroupFooter: return ReportDesigner::tr("分组尾");
+    case BandKind::Summary: return ReportDesigner::tr("报表合计");
+    case BandKind::PageFooter: return ReportDesigner::tr("页脚");
     }
     return {};
 }
@@ -50,12 +50,12 @@ QString bandCaption(BandKind kind)
 QString objectCaption(ObjectKind kind)
 {
     switch (kind) {
-    case ObjectKind::Text: return QStringLiteral("文本");
-    case ObjectKind::Line: return QStringLiteral("直线");
-    case ObjectKind::Rect: return QStringLiteral("矩形");
-    case ObjectKind::Picture: return QStringLiteral("图片");
-    case ObjectKind::Barcode: return QStringLiteral("条码");
-    case ObjectKind::Table: return QStringLiteral("表格");
+    case ObjectKind::Text: return ReportDesigner::tr("文本");
+    case ObjectKind::Line: return ReportDesigner::tr("直线");
+    case ObjectKind::Rect: return ReportDesigner::tr("矩形");
+    case ObjectKind::Picture: return ReportDesigner::tr("图片");
+    case ObjectKind::Barcode: return ReportDesigner::tr("条码");
+    case ObjectKind::Table: return ReportDesigner::tr("表格");
     }
     return {};
 }
@@ -653,6 +653,13 @@ void ReportDesigner::showPreview()
     } catch (const ReportError& e) {
         QMessageBox::warning(this, windowTitle(), e.message());
     }
+}
+
+void ReportDesigner::reject()
+{
+    if (isModified() && m_closeQuestion && !m_closeQuestion())
+        return;
+    QDialog::reject();
 }
 
 bool ReportDesigner::save()

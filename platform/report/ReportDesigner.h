@@ -35,6 +35,9 @@ public:
     ReportDesigner(ReportTemplate report, ReportInput data, const ReportEngine& engine, QWidget* parent = nullptr);
 
     void setSaveHandler(SaveHandler handler) { m_save = std::move(handler); }
+    // Asked when the operator closes the designer (Esc, 关闭, the window's close button) while the
+    // template has unsaved changes; false keeps it open. Without a question it closes.
+    void setCloseQuestion(std::function<bool()> question) { m_closeQuestion = std::move(question); }
     const ReportTemplate& reportTemplate() const { return m_model.reportTemplate(); }
     const ReportDesignModel& model() const { return m_model; }
     bool isModified() const { return m_model.isModified(); }
@@ -59,6 +62,7 @@ public:
 public Q_SLOTS:
     bool save();
     void showPreview();
+    void reject() override;
 
 Q_SIGNALS:
     void changed();
@@ -87,6 +91,7 @@ private:
     ReportInput m_data;
     const ReportEngine& m_engine;
     SaveHandler m_save;
+    std::function<bool()> m_closeQuestion;
     bool m_loading = false;
 
     QAction* m_undo = nullptr;

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 
 #include "platform/report/Barcode.h"
@@ -15,6 +16,32 @@ namespace {
 
 // Stands for the number of pages until the layout is complete.
 const QString kTotalPagesMarker = QStringLiteral("\uE000TotalPages\uE000");
+
+// A text too wide for its box is set smaller, down to this size, before it is wrapped.
+constexpr double kSmallestPointSize = 7;
+
+// Lines of a text that each fit the width: broken after the last blank that fits, else between
+// characters. Blanks stay at the ends of their lines, so the text is unchanged but for the breaks.
+QString breakLines(const QFont& font, const QString& text, double widthMm)
+{
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        qsizetype start = 0;
+        do {
+            qsizetype length = 1;
+            while (start + length < paragraph.size() && textWidth(font, paragraph.mid(start, length + 1)) <= widthMm)
+                ++length;
+            if (start + length < paragraph.size()) {
+                const qsizetype blank = paragraph.lastIndexOf(QLatin1Char(' '), start + length);
+                if (blank > start)
+                    length = blank - start + 1;
+            }
+            lines << paragraph.mid(start, length);
+            start += length;
+        } while (start < paragraph.size());
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 class Layout final : public EvaluationScope {
 public:
@@ -48,6 +75,10 @@ private:
     const std::vector<TextSegment>& compiled(const QString& text);
     QVariant evaluateText(const QString& expression, const QVariant& fallback = {});
     QString renderText(const ReportObject& object);
+    const QString& segmentMask(const ExpressionNode& expression);
+    QString columnFormat(const TableColumn& column) const;
+    const std::vector<TableColumn>& shownColumns(const ReportObject& table);
+    void fitText(PreparedItem& item, bool shrink, bool wrap);
     QString fieldFormat(const QString& name) const;
     const QString& segmentFormat(const ExpressionNode& expression);
     QVariant sourceValue(const ReportDataSource* source, int row, const QString& field, bool* found) const;
@@ -86,6 +117,9 @@ private:
     FontCache m_fonts;
     // Display formats of bare-name segments, by where bare names look first (header, lines).
     std::unordered_map<const ExpressionNode*, QString> m_segmentFormats[2];
+    // The mask of a segment that reads a masked field, by where bare names look first.
+    std::unordered_map<const ExpressionNode*, QString> m_segmentMasks[2];
+    std::unordered_map<const ReportObject*, std::vector<TableColumn>> m_shownColumns;
 
     double m_y = 0; // from the top margin
     double m_bodyTop = 0; // where data starts on the current page, below its headers
@@ -205,6 +239,88 @@ const QString& Layout::segmentFormat(const ExpressionNode& expression)
     return it->second;
 }
 
+// A value hidden from the operator stays hidden in whatever the template makes of it: its total,
+// its amount in words.
+const QString& Layout::segmentMask(const ExpressionNode& expression)
+{
+    auto& masks = m_segmentMasks[m_lineFirst ? 1 : 0];
+    auto it = masks.find(&expression);
+    if (it == masks.end()) {
+        QString mask;
+        for (const QString& name : namesIn(expression)) {
+            const QString format = fieldFormat(name);
+            if (isMaskFormat(format)) {
+                mask = format;
+                break;
+            }
+        }
+        it = masks.emplace(&expression, mask).first;
+    }
+    return it->second;
+}
+
+QString Layout::columnFormat(const TableColumn& column) const
+{
+    const QString own = m_input.lines ? m_input.lines->displayFormat(m_input.lines->resolveField(column.field)) : QString();
+    return column.format.isEmpty() || isMaskFormat(own) ? own : column.format;
+}
+
+const std::vector<TableColumn>& Layout::shownColumns(const ReportObject& table)
+{
+    auto it = m_shownColumns.find(&table);
+    if (it != m_shownColumns.end())
+        return it->second;
+    std::vector<TableColumn> columns = table.columns;
+    if (columns.empty() && m_input.lines) {
+        const QStringList fields = m_input.lines->fieldNames();
+        for (const QString& field : fields)
+            columns.push_back({field, field, table.geometry.width() / std::max<qsizetype>(1, fields.size()), {}, 0x0001, false});
+    }
+    if (table.hideEmptyColumns && m_input.lines && !m_order.empty()) {
+        double width = 0;
+        double kept = 0;
+        std::vector<TableColumn> filled;
+        for (const TableColumn& column : columns) {
+            width += column.width;
+            const QString field = m_input.lines->resolveField(column.field);
+            const bool any = !field.isEmpty() && std::any_of(m_order.begin(), m_order.end(), [&](int row) {
+                return !m_input.lines->value(row, field).toString().trimmed().isEmpty();
+            });
+            if (any) {
+                filled.push_back(column);
+                kept += column.width;
+            }
+        }
+        if (!filled.empty()) {
+            for (TableColumn& column : filled)
+                column.width *= width / kept;
+            columns = std::move(filled);
+        }
+    }
+    return m_shownColumns.emplace(&table, std::move(columns)).first->second;
+}
+
+// A text never runs past its box: a value is set smaller when it is too wide, and what still does
+// not fit is wrapped, its box growing to hold the lines.
+void Layout::fitText(PreparedItem& item, bool shrink, bool wrap)
+{
+    const double width = item.rect.width() - (item.frame ? 2 * kFramePaddingMm : 0);
+    if (item.text.isEmpty() || width <= 0 || textWidth(m_fonts.font(item.font), item.text) <= width)
+        return;
+    if (shrink) {
+        const double smallest = std::min(item.font.pointSize, kSmallestPointSize);
+        while (item.font.pointSize - 0.5 >= smallest - 1e-9 && textWidth(m_fonts.font(item.font), item.text) > width)
+            item.font.pointSize -= 0.5;
+    }
+    if (!wrap || textWidth(m_fonts.font(item.font), item.text) <= width)
+        return;
+    item.text = breakLines(m_fonts.font(item.font), item.text, width);
+    item.wordWrap = true;
+    const double needed = textHeight(m_fonts.font(item.font), item.rect.width(), item.text, item.alignment);
+    if (needed > item.rect.height())
+        item.rect.setHeight(needed);
+}
+
 QVariant Layout::evaluateText(const QString& expression, const QVariant& fallback)
 {
     if (expression.trimmed().isEmpty())
@@ -223,6 +339,11 @@ QString Layout::renderText(const ReportObject& object)
     for (const TextSegment& segment : compiled(object.text)) {
         if (!segment.expression) {
             out += segment.literal;
+            continue;
+        }
+        const QString& mask = segmentMask(*segment.expression);
+        if (!mask.isEmpty()) {
+            out += mask;
             continue;
         }
         try {
@@ -252,6 +373,8 @@ void Layout::evaluateObject(const ReportBand& band, const ReportObject& object, 
     case ObjectKind::Text: {
         item.kind = PreparedItem::Kind::Text;
         item.text = renderText(object);
+        // A box that wraps grows with its lines; one that does not sets its text smaller.
+        fitText(item, !item.wordWrap, item.wordWrap);
         if (object.stretch) {
             const double needed = textHeight(m_fonts.font(item.font), item.rect.width(), item.text, item.alignment);
             if (needed > item.rect.height())
@@ -348,12 +471,7 @@ void Layout::evaluateBarcode(const ReportObject& object, Evaluated& out)
 
 void Layout::evaluateTable(const ReportBand& band, const ReportObject& object, Evaluated& out)
 {
-    std::vector<TableColumn> columns = object.columns;
-    if (columns.empty() && m_input.lines) {
-        const QStringList fields = m_input.lines->fieldNames();
-        for (const QString& field : fields)
-            columns.push_back({field, field, object.geometry.width() / std::max<qsizetype>(1, fields.size()), {}, 0x0001, false});
-    }
+    const std::vector<TableColumn>& columns = shownColumns(object);
     enum class Part { Captions, Values, Sums } part = Part::Sums;
     if (band.kind == BandKind::ColumnHeader || band.kind == BandKind::PageHeader || band.kind == BandKind::ReportTitle)
         part = Part::Captions;
@@ -379,9 +497,7 @@ void Layout::evaluateTable(const ReportBand& band, const ReportObject& object, E
             const QVariant v = sourceValue(m_input.lines, m_currentRow, column.field, &found);
             if (!found)
                 warn(QStringLiteral("未知的字段或变量：%1").arg(column.field));
-            const QString format = !column.format.isEmpty() ? column.format
-                                   : (m_input.lines ? m_input.lines->displayFormat(m_input.lines->resolveField(column.field)) : QString());
-            cell.text = formatValue(v, format);
+            cell.text = formatValue(v, columnFormat(column));
         } else if (column.sum) {
             const int saved = m_currentRow;
             double sum = 0;
@@ -390,13 +506,13 @@ void Layout::evaluateTable(const ReportBand& band, const ReportObject& object, E
                 sum += sourceValue(m_input.lines, row, column.field, &found).toDouble();
             }
             m_currentRow = saved;
-            const QString format = !column.format.isEmpty() ? column.format
-                                   : (m_input.lines ? m_input.lines->displayFormat(m_input.lines->resolveField(column.field)) : QString());
-            cell.text = formatValue(sum, format);
+            cell.text = formatValue(sum, columnFormat(column));
         } else if (!labelPlaced) {
             cell.text = renderText(object);
             labelPlaced = true;
         }
+        // Captions wrap; figures are set smaller first, a cut digit would read as another number.
+        fitText(cell, part != Part::Captions, true);
         if (object.stretch) {
             const double needed = textHeight(m_fonts.font(cell.font), cell.rect.width(), cell.text, cell.alignment);
             if (needed > cell.rect.height())
@@ -417,8 +533,40 @@ Layout::Evaluated Layout::evaluateBand(const ReportBand& band)
 {
     Evaluated out;
     out.height = band.height;
-    for (const ReportObject& object : band.objects)
+    // A stretched object that grew pushes down what lies under it, so a wrapped text does not run
+    // over the next row: by the bottom of each grown object, how much it grew.
+    std::map<double, double> growths;
+    std::vector<std::pair<size_t, double>> objectTops; // first item, top of its object
+    for (const ReportObject& object : band.objects) {
+        const size_t first = out.items.size();
         evaluateObject(band, object, out);
+        objectTops.emplace_back(first, object.geometry.top());
+        double grown = 0;
+        for (size_t i = first; i < out.items.size(); ++i) {
+            if (out.items[i].kind == PreparedItem::Kind::Text)
+                grown = std::max(grown, out.items[i].rect.bottom() - object.geometry.bottom());
+        }
+        if (grown > 1e-6)
+            growths[object.geometry.bottom()] = std::max(growths[object.geometry.bottom()], grown);
+    }
+    for (size_t o = 0; o < objectTops.size(); ++o) {
+        double shift = 0;
+        for (const auto& [bottom, grown] : growths) {
+            if (bottom <= objectTops[o].second + 1e-6)
+                shift += grown;
+        }
+        const size_t end = o + 1 < objectTops.size() ? objectTops[o + 1].first : out.items.size();
+        for (size_t i = objectTops[o].first; shift > 0 && i < end; ++i) {
+            PreparedItem& item = out.items[i];
+            const bool inside = item.rect.bottom() <= band.height + 1e-6;
+            item.rect.translate(0, shift);
+            if (inside)
+                out.height = std::max(out.height, item.rect.bottom());
+            item.line.translate(0, shift);
+            for (QRectF& bar : item.bars)
+                bar.translate(0, shift);
+        }
+    }
     for (const PreparedItem& item : out.items) {
         const double bottom = item.kind == PreparedItem::Kind::Line ? std::max(item.line.y1(), item.line.y2()) : item.rect.bottom();
         // Only stretched objects grow a band; others may overhang their band on purpose.

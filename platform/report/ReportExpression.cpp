@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lumora::report {
@@ -584,6 +585,11 @@ QString formatFloat(const QString& format, double value)
     return prefix + (negative ? QStringLiteral("-") : QString()) + result + suffix;
 }
 
+bool isMaskFormat(const QString& format)
+{
+    return !format.isEmpty() && std::all_of(format.begin(), format.end(), [](QChar c) { return c == QLatin1Char('*'); });
+}
+
 QString formatValue(const QVariant& value, const QString& format)
 {
     if (!value.isValid() || value.isNull())
@@ -674,5 +680,15 @@ namespace lumora::report {
 QString bareName(const ExpressionNode& node)
 {
     return node.type == ExpressionNode::Type::Name ? node.name : QString();
+}
+
+QStringList namesIn(const ExpressionNode& node)
+{
+    QStringList names;
+    if (node.type == ExpressionNode::Type::Name)
+        names << node.name;
+    for (const ExpressionPtr& child : node.children)
+        names << namesIn(*child);
+    return names;
 }
 } // namespace lumora::report

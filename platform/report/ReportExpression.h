@@ -81,6 +81,9 @@ std::vector<TextSegment> parseTextTemplate(const QString& text);
 // "yyyy-mm-dd hh:nn:ss" patterns; without a format numbers drop trailing zeros.
 QString formatValue(const QVariant& value, const QString& format = {});
 QString formatFloat(const QString& format, double value);
+// A display format that hides the value ("******", a cost price the operator may not see): it is
+// printed instead of the value, whatever format a template asks for.
+bool isMaskFormat(const QString& format);
 bool isNumeric(const QVariant& value);
 bool toBool(const QVariant& value);
 // Orders two values: numerically when both are numbers, else as texts. Nulls come first.
@@ -91,4 +94,6 @@ int compareValues(const QVariant& a, const QVariant& b);
 namespace lumora::report {
 // The name an expression consists of, when it is nothing but a name ("GoodsName"); else empty.
 QString bareName(const ExpressionNode& node);
+// Every name an expression reads, inside function calls and operators too.
+QStringList namesIn(const ExpressionNode& node);
 } // namespace lumora::report

@@ -81,6 +81,18 @@ double textHeight(const QFont& font, double widthMm, const QString& text, int al
     return bounds.height() / kUnitsPerMm + 0.5;
 }
 
+double textWidth(const QFont& font, const QString& text)
+{
+    const QFontMetricsF metrics(font);
+    double widest = 0;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    return widest / kUnitsPerMm;
+}
+
 void paintPage(QPainter& painter, const PreparedPage& page, double dotsPerMm)
 {
     painter.save();
@@ -119,7 +131,7 @@ void paintPage(QPainter& painter, const PreparedPage& page, double dotsPerMm)
                     linePen.reset();
                 }
                 // A little inner space keeps framed text off the lines.
-                const QRectF inner = item.frame ? r.adjusted(0.5 * kUnitsPerMm, 0, -0.5 * kUnitsPerMm, 0) : r;
+                const QRectF inner = item.frame ? r.adjusted(kFramePaddingMm * kUnitsPerMm, 0, -kFramePaddingMm * kUnitsPerMm, 0) : r;
                 painter.drawText(inner, textFlags(item.alignment, item.wordWrap), item.text);
             }
             if (item.frame) {

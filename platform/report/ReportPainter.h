@@ -34,6 +34,11 @@ private:
 // The height in millimetres that a text needs in a box of the given width.
 double textHeight(const ReportFont& font, double widthMm, const QString& text, int alignment);
 double textHeight(const QFont& font, double widthMm, const QString& text, int alignment);
+// The width in millimetres of a text's widest line, blanks at the ends of lines left out (they
+// are not painted).
+double textWidth(const QFont& font, const QString& text);
+// Space kept between a framed text and its frame on either side.
+constexpr double kFramePaddingMm = 0.5;
 
 // Paints one page with the paper's top-left corner at the painter's origin, at dotsPerMm.
 void paintPage(QPainter& painter, const PreparedPage& page, double dotsPerMm);

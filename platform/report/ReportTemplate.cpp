@@ -96,6 +96,8 @@ QJsonObject objectToJson(const ReportObject& o)
         }
         j["columns"] = columns;
     }
+    if (o.hideEmptyColumns)
+        j["hideEmptyColumns"] = true;
     return j;
 }
 
@@ -123,6 +125,7 @@ bool objectFromJson(const QJsonObject& j, ReportObject* o, QString* error)
     o->picture = QByteArray::fromBase64(j.value("picture").toString().toLatin1());
     o->symbology = j.value("symbology").toString(o->symbology);
     o->showBarcodeText = j.value("showBarcodeText").toBool(true);
+    o->hideEmptyColumns = j.value("hideEmptyColumns").toBool();
     for (const QJsonValue& v : j.value("columns").toArray()) {
         const QJsonObject c = v.toObject();
         TableColumn column;

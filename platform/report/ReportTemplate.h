@@ -65,6 +65,8 @@ struct ReportObject {
     QString symbology = QStringLiteral("Code128");
     bool showBarcodeText = true;
     std::vector<TableColumn> columns;
+    // Table: columns empty on every line are left out, the others share their width.
+    bool hideEmptyColumns = false;
     bool operator==(const ReportObject&) const = default;
 };
 

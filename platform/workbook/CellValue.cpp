@@ -58,10 +58,20 @@ CellValue CellValue::timeOfDay(const QTime& time)
     return time.isValid() ? dateTime(kSerialZero, time) : CellValue();
 }
 
+CellValue CellValue::uncalculatedFormula(const QString& formula)
+{
+    CellValue v;
+    v.m_type = Type::UncalculatedFormula;
+    v.m_text = formula;
+    return v;
+}
+
 CellValue CellValue::fromVariant(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return {};
+    if (value.metaType() == QMetaType::fromType<UncalculatedFormula>())
+        return uncalculatedFormula(value.value<UncalculatedFormula>().formula);
     switch (value.metaType().id()) {
     case QMetaType::QString:
     case QMetaType::QChar:
@@ -107,6 +117,8 @@ QVariant CellValue::toVariant() const
         return m_number != 0.0;
     case Type::DateTime:
         return m_dateTime;
+    case Type::UncalculatedFormula:
+        return QVariant::fromValue(UncalculatedFormula{m_text});
     }
     return {};
 }
@@ -128,6 +140,8 @@ QString CellValue::toString() const
         if (m_dateTime.time() == QTime(0, 0))
             return m_dateTime.date().toString(QStringLiteral("yyyy-MM-dd"));
         return m_dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case Type::UncalculatedFormula:
+        return {};
     }
     return {};
 }
@@ -164,6 +178,7 @@ bool operator==(const CellValue& a, const CellValue& b)
     case CellValue::Type::Empty:
         return true;
     case CellValue::Type::Text:
+    case CellValue::Type::UncalculatedFormula:
         return a.m_text == b.m_text;
     case CellValue::Type::Number:
     case CellValue::Type::Boolean:
@@ -187,6 +202,8 @@ const char* typeName(CellValue::Type type)
         return "boolean";
     case CellValue::Type::DateTime:
         return "date";
+    case CellValue::Type::UncalculatedFormula:
+        return "uncalculated formula";
     }
     return "?";
 }

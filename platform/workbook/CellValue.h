@@ -6,11 +6,19 @@
 
 namespace lumora::workbook {
 
+// A formula that the file holds without its result, as some programs write workbooks: the cell's
+// value is unknown until a spreadsheet calculates it. Carried in a QVariant by toVariant().
+struct UncalculatedFormula {
+    QString formula; // as written, without "="; empty for a cell sharing another cell's formula
+
+    friend bool operator==(const UncalculatedFormula&, const UncalculatedFormula&) = default;
+};
+
 // The typed value of one worksheet cell. Dates carry wall-clock time only (a workbook knows no
 // time zones), so they are kept as UTC date-times whose date and time are the shown ones.
 class CellValue {
 public:
-    enum class Type { Empty, Text, Number, Boolean, DateTime };
+    enum class Type { Empty, Text, Number, Boolean, DateTime, UncalculatedFormula };
 
     CellValue() = default;
     static CellValue text(const QString& value);
@@ -20,6 +28,7 @@ public:
     static CellValue dateTime(const QDate& date, const QTime& time = QTime(0, 0));
     static CellValue dateTime(const QDateTime& value);
     static CellValue timeOfDay(const QTime& time);
+    static CellValue uncalculatedFormula(const QString& formula);
     // Null and invalid values become Empty; numbers of every width become Number.
     static CellValue fromVariant(const QVariant& value);
 
@@ -29,9 +38,11 @@ public:
     double asNumber() const { return m_type == Type::Number ? m_number : 0.0; }
     bool asBoolean() const { return m_type == Type::Boolean && m_number != 0.0; }
     QDateTime asDateTime() const { return m_type == Type::DateTime ? m_dateTime : QDateTime(); }
-    // Null for Empty; QString, double, bool or QDateTime otherwise.
+    QString asFormula() const { return m_type == Type::UncalculatedFormula ? m_text : QString(); }
+    // Null for Empty; QString, double, bool, QDateTime or UncalculatedFormula otherwise.
     QVariant toVariant() const;
-    // The value as a plain text (numbers in their shortest form, dates as yyyy-MM-dd[ HH:mm:ss]).
+    // The value as a plain text (numbers in their shortest form, dates as yyyy-MM-dd[ HH:mm:ss]);
+    // empty for an uncalculated formula, which has no value yet.
     QString toString() const;
 
     // Day number of the spreadsheet calendar (1900 system, with its fictitious 1900-02-29).

@@ -365,6 +365,7 @@ QString render(const CellValue& value, const QString& code)
     const bool general = code.isEmpty() || code.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0;
     switch (value.type()) {
     case CellValue::Type::Empty:
+    case CellValue::Type::UncalculatedFormula:
         return {};
     case CellValue::Type::Text:
         if (sections.size() >= 4)

@@ -8,8 +8,9 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
-
 #include <freexl.h>
+
+#include <optional>
 
 namespace lumora::workbook {
 
@@ -241,18 +242,30 @@ bool readSheet(const QByteArray& bytes, Worksheet& sheet, const SheetContext& ct
         column = c;
         QString raw;
         QString inlineText;
+        std::optional<QString> formula;
+        bool hasResult = false;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isEndElement() && xml.name() == QLatin1String("c"))
                 break;
             if (!xml.isStartElement())
                 continue;
-            if (xml.name() == QLatin1String("v"))
+            if (xml.name() == QLatin1String("v")) {
                 raw = xml.readElementText();
-            else if (xml.name() == QLatin1String("is"))
+                hasResult = true;
+            } else if (xml.name() == QLatin1String("f")) {
+                formula = xml.readElementText();
+            } else if (xml.name() == QLatin1String("is")) {
                 inlineText = richText(xml);
-            else
+            } else {
                 xml.skipCurrentElement();
+            }
+        }
+        // A formula without its result (no value, or an empty one where only a text result may
+        // be empty) has no value to give: it is not an empty cell.
+        if (formula && (!hasResult || (raw.isEmpty() && type != QLatin1String("str")))) {
+            sheet.setValue(r, c, CellValue::uncalculatedFormula(*formula));
+            continue;
         }
         bool bad = false;
         const CellValue value = cellValue(type, raw, inlineText, style, ctx, bad);

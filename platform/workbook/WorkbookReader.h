@@ -10,7 +10,8 @@
 namespace lumora::workbook {
 
 // A workbook read from a file: its sheets in file order with their typed cell values (text,
-// number, boolean, date, empty). Formats are not read. On failure `error` says why and the
+// number, boolean, date, empty). A formula gives its stored result, or an uncalculated formula
+// when the file holds none. Formats are not read. On failure `error` says why and the
 // workbook is empty.
 struct ReadResult {
     Workbook workbook;

@@ -144,6 +144,11 @@ lxw_error writeCell(lxw_worksheet* ws, FormatCache& formats, const Worksheet& sh
     case CellValue::Type::DateTime:
         return worksheet_write_number(ws, r, c, CellValue::toSerial(v.asDateTime()),
                                       formats.get(id, defaultDateFormat(v)));
+    case CellValue::Type::UncalculatedFormula: {
+        // The spreadsheet calculates it when it opens the file.
+        const QByteArray formula = v.asFormula().toUtf8();
+        return worksheet_write_formula(ws, r, c, formula.constData(), formats.get(id, {}));
+    }
     }
     return LXW_NO_ERROR;
 }

@@ -71,7 +71,7 @@ std::vector<DocumentPrintLayout> ParseDocumentPrintLayouts(const QString& text)
 std::vector<report::GridColumnInfo> DocumentLineColumns(db::Connection& connection, const QString& dataNo, const QStringList& sumFields)
 {
     std::vector<report::GridColumnInfo> columns;
-    QSqlQuery rows = connection.exec(QStringLiteral("SELECT SqFieldName, CClientName, ClientWidth, ClientVisibleFlag FROM XTSqlField "
+    QSqlQuery rows = connection.exec(QStringLiteral("SELECT SqFieldName, CClientName, ClientWidth, ClientVisibleFlag, KeyFlag FROM XTSqlField "
                                                     "WHERE DataNo=? ORDER BY SerialNo"),
                                      {dataNo});
     while (rows.next()) {
@@ -80,6 +80,7 @@ std::vector<report::GridColumnInfo> DocumentLineColumns(db::Connection& connecti
         column.caption = rows.value(1).toString();
         column.width = rows.value(2).isNull() ? 80 : rows.value(2).toInt();
         column.visible = rows.value(3).isNull() || rows.value(3).toInt() != 0;
+        column.key = rows.value(4).toInt() != 0;
         column.sum = sumFields.contains(column.field);
         if (column.sum)
             column.displayFormat = QStringLiteral("0.00");
@@ -115,9 +116,9 @@ report::ReportTemplate DocumentDefaultTemplate(const DocumentPrintLayout& layout
     texts.printDate = caption(texts.printDate, language);
     texts.pageText = language == 0 ? texts.pageText : QStringLiteral("Page [Page] of [TotalPages]");
     if (!layout.amountField.isEmpty()) {
-        const QString words = language == 0 ? QStringLiteral("ChangeToCh") : QStringLiteral("ChangeToEn");
-        texts.closingLines << caption(QStringLiteral("金额大写："), language) + QStringLiteral("[") + words + QStringLiteral("(Header.")
-                                  + layout.amountField + QStringLiteral(")]");
+        // English words name the currency's unit and sub-unit; the Chinese capitals carry their own.
+        const QString words = language == 0 ? QStringLiteral("[ChangeToCh(Header.%1)]") : QStringLiteral("[ChangeToEn(Header.%1, 'Yuan', 'Fen')]");
+        texts.closingLines << caption(QStringLiteral("金额大写："), language) + words.arg(layout.amountField);
     }
     texts.closingLines << caption(QStringLiteral("审核人："), language) + QStringLiteral("[Header.CheckMan]");
     return report::defaultTemplate(lines, header, texts);

@@ -30,12 +30,12 @@ struct DocumentPrintLayout {
 std::vector<DocumentPrintLayout> ParseDocumentPrintLayouts(const QString& text);
 
 // The line grid's columns as the account set's metadata gives them (client captions, widths and
-// visibility, in column order), the summed ones marked. Throws when the data number has no columns.
+// visibility, in column order), the summed ones and the row's keys marked. Throws when the data number has no columns.
 std::vector<report::GridColumnInfo> DocumentLineColumns(db::Connection& connection, const QString& dataNo, const QStringList& sumFields);
 
 // The default template of a document in a language (0 Chinese, 1 English): the title, the header
-// pairs, the line table with its sums, the total in words ("ChangeToCh", in English "ChangeToEn")
-// and the approver. Every caption is given in the language; an English template throws when a
+// pairs, the line table with its sums, the total in words ("ChangeToCh", in English "ChangeToEn"
+// with the unit words "Yuan" and "Fen") and the approver. Every caption is given in the language; an English template throws when a
 // caption has no English row, so no Chinese reaches an English printout.
 report::ReportTemplate DocumentDefaultTemplate(const DocumentPrintLayout& layout, const std::vector<report::GridColumnInfo>& lineColumns,
                                                int language);

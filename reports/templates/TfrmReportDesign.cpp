@@ -310,6 +310,7 @@ void WidgetReportDesignUi::design(const QByteArray& templateBytes, const QString
     input.title = name;
     report::ReportDesigner designer(std::move(*loaded), input, m_engine, m_parent);
     designer.setSaveHandler(save);
+    designer.setCloseQuestion([this] { return askYesNo(m_translate(QStringLiteral("数据没有保存，确实要退出吗？"))); });
     designer.exec();
 }
 

@@ -67,8 +67,12 @@ void TfrmCountOrder::linesOpened()
     if (!dtsDetail.findField(QStringLiteral("CKPrice")))
         return;
     const forms::FormOperator& user = context().SessionUser;
-    ApplyCostPriceMask(connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, dtsDetail, QStringLiteral("CKPrice"),
-                       QStringLiteral("CKAmount"));
+    const TSessionUser sessionUser{user.UserNo, user.UserCode, user.UserName};
+    ApplyCostPriceMask(connection(), sessionUser, dtsDetail, QStringLiteral("CKPrice"), QStringLiteral("CKAmount"));
+    // The header's amount is the lines' cost amounts summed: hidden with them, on paper too.
+    data::Field* total = dtsMain.findField(QStringLiteral("Amount"));
+    if (total && !UserHasModuleRight(connection(), sessionUser, QStringLiteral("CostPriceView")))
+        total->setDisplayFormat(dtsDetail.field(QStringLiteral("CKAmount")).displayFormat());
 }
 
 } // namespace lumora::stock::counts

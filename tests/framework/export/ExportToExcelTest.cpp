@@ -11,6 +11,12 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include <ostream>
 
 using namespace lumora::gridexport;
 using namespace lumora::gridexport::testing;
@@ -25,13 +31,14 @@ TableSource goods()
     return g;
 }
 
-TEST(ExportToExcel, FileNamesGetTheWorkbookEndingUnlessTheyHaveOne)
+TEST(ExportToExcel, FileNamesGetTheWorkbookEndingUnlessTheyHaveOneTheExportWrites)
 {
     const std::vector<std::pair<const char*, const char*>> cases = {
-        {"进货单", "进货单.xlsx"}, {"a.xls", "a.xls"}, {"a.XLSX", "a.XLSX"}, {"a.html", "a.html.xlsx"},
-        {"a.xlsx.bak", "a.xlsx.bak.xlsx"}, {"", ""}};
+        {"进货单", "进货单.xlsx"}, {"a.xls", "a.xls"}, {"a.XLSX", "a.XLSX"}, {"a.html", "a.html"}, {"a.HTM", "a.HTM"},
+        {"a.rtf", "a.rtf"}, {"a.xlsx.bak", "a.xlsx.bak.xlsx"}, {"a.html.bak", "a.html.bak.xlsx"}, {"a.xhtml", "a.xhtml.xlsx"},
+        {"", ""}};
     for (const auto& [name, expected] : cases)
-        EXPECT_EQ(WithExcelEnding(QString::fromUtf8(name)).toStdString(), expected) << name;
+        EXPECT_EQ(WithExportEnding(QString::fromUtf8(name)).toStdString(), expected) << name;
 }
 
 TEST(ExportToExcel, AskProposesTheTitleWritesTheGridAndNamesTheSheet)
@@ -54,6 +61,149 @@ TEST(ExportToExcel, AskProposesTheTitleWritesTheGridAndNamesTheSheet)
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
     EXPECT_EQ(read.workbook.worksheetNames(), QStringList{QStringLiteral("进货-退货-明细")});
     EXPECT_EQ(read.workbook.worksheet(0).value(2, 2), lumora::workbook::CellValue::number(2));
+}
+
+// A grid with a caption row, two records of a text and a right-aligned amount, and its total.
+TableSource pricedGoods()
+{
+    TableSource g;
+    g.columns = {col("GoodsName", "商品名称", FieldKind::Text), col("Amount", "金额", FieldKind::Float, "#,##0.00")};
+    g.columns[1].alignment = Qt::AlignRight;
+    g.columns[0].footerValue = QStringLiteral("合计");
+    g.columns[1].footerValue = 1250.5;
+    g.footer = true;
+    g.rows = {{QStringLiteral("螺丝 <M3>"), 1200.0}, {QStringLiteral("Nut {x}\\y"), 50.5}};
+    return g;
+}
+
+struct TableCell {
+    QString text;
+    Qt::Alignment alignment;
+    friend bool operator==(const TableCell&, const TableCell&) = default;
+};
+using CellRows = std::vector<std::vector<TableCell>>;
+
+void PrintTo(const TableCell& c, std::ostream* os)
+{
+    *os << "'" << c.text.toStdString() << "' " << int(c.alignment);
+}
+
+// The first table of an HTML file as a rich-text reader sees it.
+CellRows htmlTable(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(file.readAll()));
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const auto* table = qobject_cast<QTextTable*>(QTextCursor(block).currentTable());
+        if (!table)
+            continue;
+        CellRows rows(std::size_t(table->rows()));
+        for (int r = 0; r < table->rows(); ++r)
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                const QTextCursor first = cell.firstCursorPosition();
+                QTextCursor all = first;
+                all.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                rows[std::size_t(r)].push_back({all.selectedText(), first.blockFormat().alignment() & Qt::AlignHorizontal_Mask});
+            }
+        return rows;
+    }
+    return {};
+}
+
+// The rows of an RTF file's tables: the text of each cell (escapes decoded) and its paragraph
+// alignment, read from the control words that a word processor lays tables out by.
+CellRows rtfTable(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString rtf = QString::fromLatin1(file.readAll());
+    CellRows rows;
+    std::vector<TableCell> row;
+    TableCell cell{{}, Qt::AlignLeft};
+    bool inRow = false;
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        const QChar ch = rtf[i];
+        if (ch == QLatin1Char('{') || ch == QLatin1Char('}') || ch == QLatin1Char('\n'))
+            continue;
+        if (ch != QLatin1Char('\\')) {
+            if (inRow)
+                cell.text += ch;
+            continue;
+        }
+        const QChar next = i + 1 < rtf.size() ? rtf[i + 1] : QChar();
+        if (!next.isLetter()) { // an escaped symbol
+            if (inRow)
+                cell.text += next;
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < rtf.size() && rtf[end].isLetter())
+            ++end;
+        const QString word = rtf.mid(i + 1, end - i - 1);
+        qsizetype numberEnd = end;
+        while (numberEnd < rtf.size() && (rtf[numberEnd].isDigit() || rtf[numberEnd] == QLatin1Char('-')))
+            ++numberEnd;
+        const int number = rtf.mid(end, numberEnd - end).toInt();
+        i = numberEnd < rtf.size() && rtf[numberEnd] == QLatin1Char(' ') ? numberEnd : numberEnd - 1;
+        if (word == QLatin1String("trowd")) {
+            inRow = true;
+            row.clear();
+        } else if (word == QLatin1String("pard")) {
+            cell.alignment = Qt::AlignLeft;
+        } else if (word == QLatin1String("qr")) {
+            cell.alignment = Qt::AlignRight;
+        } else if (word == QLatin1String("qc")) {
+            cell.alignment = Qt::AlignHCenter;
+        } else if (word == QLatin1String("u")) {
+            if (inRow)
+                cell.text += QChar(char16_t(number));
+            ++i; // the one fallback character
+        } else if (word == QLatin1String("cell")) {
+            row.push_back(cell);
+            cell = {{}, Qt::AlignLeft};
+        } else if (word == QLatin1String("row")) {
+            rows.push_back(row);
+            inRow = false;
+        }
+    }
+    return rows;
+}
+
+// A name ending in .html or .htm gives an HTML table, .rtf an RTF table: the captions, each record
+// and the total, with the amounts formatted and aligned right as in the grid.
+TEST(ExportToExcel, HtmlAndRtfNamesWriteTablesOfThatKind)
+{
+    const auto left = Qt::Alignment(Qt::AlignLeft);
+    const auto right = Qt::Alignment(Qt::AlignRight);
+    const CellRows expected = {
+        {{QStringLiteral("商品名称"), left}, {QStringLiteral("金额"), left}},
+        {{QStringLiteral("螺丝 <M3>"), left}, {QStringLiteral("1,200.00"), right}},
+        {{QStringLiteral("Nut {x}\\y"), left}, {QStringLiteral("50.50"), right}},
+        {{QStringLiteral("合计"), left}, {QStringLiteral("1,250.50"), right}}};
+    const struct {
+        const char* name;
+        CellRows (*read)(const QString&);
+    } cases[] = {{"goods.html", htmlTable}, {"goods.HTM", htmlTable}, {"goods.rtf", rtfTable}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        lumora::test::ScriptedDialogService dialogs;
+        lumora::ui::ScriptedMessageService messages;
+        lumora::ScopedMessageService scoped(messages);
+        const QString chosen = dir.filePath(QString::fromLatin1(c.name));
+        dialogs.answerFile(chosen);
+        const TableSource grid = pricedGoods();
+        ExportGridAsk(dialogs, nullptr, grid, QStringLiteral("商品"));
+        EXPECT_EQ(messages.count(), 0);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QString::fromLatin1(c.name)});
+        EXPECT_EQ(c.read(chosen), expected);
+    }
 }
 
 TEST(ExportToExcel, CancelWritesNothingAndFailuresAreShown)

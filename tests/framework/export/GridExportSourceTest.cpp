@@ -6,6 +6,8 @@
 #include "framework/export/GridExportSource.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/workbook/WorkbookReader.h"
+#include "tests/platform/workbook/CellValuePrinter.h"
+#include "tests/support/ScratchDatabase.h"
 
 using namespace lumora;
 using workbook::CellValue;
@@ -97,5 +99,50 @@ TEST(GridExportSource, MaskedColumnsExportWhatTheGridShows)
     EXPECT_EQ(source.displayText(0, 1), QStringLiteral("******"));
     EXPECT_FALSE(source.column(1).footerValue.toString().contains(QStringLiteral("12")));
 }
+
+// Dates are date cells with a date format on both engines, whether the database hands them back
+// typed (a date column), as text (SQLite's expressions) or the way a text column keeps them; a text
+// column that only partly holds dates stays text.
+class GridExportDates : public test::BackendTest {};
+
+TEST_P(GridExportDates, DateColumnsAreDateCellsWithADateFormat)
+{
+    conn().execute(conn().dialect().expandTypeTokens(
+        QStringLiteral("CREATE TABLE Delivery (Code VARCHAR(10), OrderDate {datetime}, DueText VARCHAR(20), Memo VARCHAR(30))")));
+    conn().execute(QStringLiteral("INSERT INTO Delivery VALUES ('A', '2026-11-02 00:00:00', '2026-11-05', 'x'), "
+                                  "('B', '2026-11-03 08:30:00', NULL, '2026-11-03'), ('C', '2026-11-04 00:00:00', '', '')"));
+    data::DataSet ds;
+    ds.open(conn(), QStringLiteral("SELECT Code, OrderDate, COALESCE(OrderDate, OrderDate) AS SourceDate, DueText, Memo "
+                                   "FROM Delivery ORDER BY Code"));
+    grid::DataSetModel model(&ds);
+    QList<grid::ColumnSpec> columns;
+    for (const char* field : {"Code", "OrderDate", "SourceDate", "DueText", "Memo"})
+        columns.append({QString::fromLatin1(field), QString::fromLatin1(field), 80, true, {}, grid::FooterKind::None, false});
+    model.setColumns(columns);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dates.xlsx"));
+    ASSERT_TRUE(gridexport::ExportGridToExcel(gridexport::GridExportSource(model), path, QStringLiteral("Delivery")).ok());
+    const workbook::ReadResult read = workbook::readWorkbook(path);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    const workbook::SheetTable table = workbook::sheetTable(read.workbook.worksheet(0));
+    ASSERT_EQ(table.rows.size(), 3u);
+
+    // The reader gives a date only for a number under a date format.
+    const CellValue nov2 = CellValue::dateTime(QDate(2026, 11, 2));
+    const CellValue nov3 = CellValue::dateTime(QDate(2026, 11, 3), QTime(8, 30));
+    for (const char* column : {"OrderDate", "SourceDate"}) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(table.value(0, QString::fromLatin1(column)), nov2);
+        EXPECT_EQ(table.value(1, QString::fromLatin1(column)), nov3);
+    }
+    EXPECT_EQ(table.value(0, QStringLiteral("DueText")), CellValue::dateTime(QDate(2026, 11, 5)));
+    EXPECT_TRUE(table.value(1, QStringLiteral("DueText")).isEmpty());
+    EXPECT_TRUE(table.value(2, QStringLiteral("DueText")).isEmpty());
+    EXPECT_EQ(table.value(0, QStringLiteral("Memo")), CellValue::text(QStringLiteral("x")));
+    EXPECT_EQ(table.value(1, QStringLiteral("Memo")), CellValue::text(QStringLiteral("2026-11-03")));
+}
+
+LUMORA_INSTANTIATE_BACKENDS(GridExportDates);
 
 } // namespace

@@ -323,6 +323,43 @@ TEST_P(TfrmRootTest, DefaultPrintTakesTheTemplateOfTheSessionsLanguage)
     }
 }
 
+// The print menu of twins: each language's screen lists its own templates first, every name can
+// be told apart, and each item prints the template it names.
+TEST_P(TfrmRootTest, PrintMenuNamesTwinsApartAndPrintsTheOneNamed)
+{
+    test::FakePrintService& print = services.print;
+    print.rows.push_back({QStringLiteral("frmUserInfo"), {QStringLiteral("3"), QString::fromUtf8("采购订单")}, QByteArray("chinese")});
+    print.rows.push_back({QStringLiteral("frmUserInfo"), {QStringLiteral("4"), QStringLiteral("Purchase Order")}, QByteArray("english")});
+    print.rows.push_back({QStringLiteral("frmUserInfo"), {QStringLiteral("5"), QString::fromUtf8("我的订单")}, QByteArray("own")});
+    ProbeWindow window(as("001", "system", QString::fromUtf8("系统管理员"), true), QStringLiteral("frmUserInfo"));
+    window.show();
+    const struct {
+        int language;
+        QStringList names;
+        QByteArrayList bytes;
+    } cases[] = {
+        {0, {QString::fromUtf8("采购订单"), QStringLiteral("Purchase Order"), QString::fromUtf8("我的订单")}, {"chinese", "english", "own"}},
+        {1, {QStringLiteral("Purchase Order"), QString::fromUtf8("我的订单"), QStringLiteral("Purchase Order (Chinese)")}, {"english", "own", "chinese"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ScopedSessionLanguage session(c.language);
+        window.BuildPrintMenu();
+        QStringList names;
+        QList<QAction*> items;
+        for (QAction* a : window.suiPrintMenu->actions())
+            if (a->objectName().startsWith(QLatin1String("Pm"))) {
+                names << a->text();
+                items << a;
+            }
+        EXPECT_EQ(names, c.names);
+        for (qsizetype i = 0; i < items.size() && i < c.bytes.size(); ++i) {
+            items.at(i)->trigger();
+            EXPECT_EQ(print.printedBytes, c.bytes.at(i)) << names.at(i).toStdString();
+        }
+    }
+}
+
 TEST_P(TfrmRootTest, GridExportAsksTheSessionsSaveDialog)
 {
     test::ScriptedDialogService dialogs;

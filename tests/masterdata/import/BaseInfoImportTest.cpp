@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <zip.h>
 
 #include "framework/translation/SessionLanguage.h"
 #include "masterdata/import/BaseInfoImport.h"
@@ -123,6 +127,89 @@ TEST_P(BaseInfoImportTest, RowAndItsNewCategoryAreWrittenWholeOrNotAtAll)
     EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT LENGTH(GoodsNo), SUBSTR(GoodsNo,1,4), DownLogNo FROM JBGoods "
                                                      "WHERE GoodsCode IN ('A1','A2') ORDER BY GoodsCode")),
               (QStringList{QStringLiteral("10|1234|1"), QStringLiteral("10|1234|2")}));
+}
+
+// A workbook of one sheet whose rows are given as the cells' XML, written as some programs write
+// them: texts inline, formulas with or without their results.
+void writeSheet(const QString& path, const QStringList& rows)
+{
+    QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    for (int r = 0; r < rows.size(); ++r)
+        sheet += QStringLiteral("<row r=\"%1\">%2</row>").arg(r + 1).arg(rows[r]).toUtf8();
+    sheet += "</sheetData></worksheet>";
+    const std::pair<const char*, QByteArray> parts[] = {
+        {"[Content_Types].xml",
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+         "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>"},
+        {"_rels/.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
+         "</Relationships>"},
+        {"xl/workbook.xml",
+         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+         "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+         "</Relationships>"},
+        {"xl/worksheets/sheet1.xml", sheet}};
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, bytes] : parts) {
+        ASSERT_EQ(zipOpenNewFileInZip(zip, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION), ZIP_OK);
+        zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+}
+
+QString textCell(const char* text)
+{
+    return QStringLiteral("<c t=\"inlineStr\"><is><t>%1</t></is></c>").arg(u(text));
+}
+
+// A formula kept without its result has no value to import: its row is refused in the import's
+// words, naming the field, and leaves nothing behind (no category made for it). A formula with its
+// result imports that result, a number as a text.
+TEST_P(BaseInfoImportTest, FormulaWithoutItsResultRefusesItsRow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("formulas.xlsx"));
+    const QString header = textCell("GoodsCode") + textCell("GoodsName") + textCell("CostPrice") + textCell("GoodsTypeName");
+    writeSheet(path, {header,
+                      textCell("F1") + textCell("price-result") + u("<c><f>2*3.75</f><v>7.5</v></c>") + textCell("Tools"),
+                      textCell("F2") + u("<c t=\"str\"><f>\"name-\"&amp;\"result\"</f><v>name-result</v></c>") + textCell("") + textCell(""),
+                      textCell("F3") + textCell("price-none") + u("<c><f>2*3.75</f></c>") + textCell("Tools"),
+                      textCell("F4") + textCell("price-empty") + u("<c><f>C2</f><v></v></c>") + textCell("Tools"),
+                      textCell("F5") + textCell("category-none") + u("<c><v>1</v></c><c t=\"str\"><f>\"Spare\"</f></c>")});
+    const std::unique_ptr<ImportSource> source = OpenWorkbookSource(path);
+    const SourceRows rows = source->rows(QStringLiteral("Sheet1"));
+    std::vector<FieldPair> mapping;
+    for (const QString& column : rows.columns)
+        mapping.push_back({column, column});
+    BaseInfoImport run(conn(), form.AccountOptions, *FindImportDestination(u("商品资料")));
+    const ImportOutcome outcome = run.run(rows, mapping, [this](const QString& line) { memo << line; });
+
+    EXPECT_EQ(outcome.imported, 2);
+    EXPECT_EQ(outcome.failed, 3);
+    EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT GoodsCode, GoodsName, CostPrice FROM JBGoods ORDER BY GoodsCode")),
+              (QStringList{u("F1|price-result|7.5"), u("F2|name-result|0")}));
+    for (const char* name : {"price-none", "price-empty"})
+        EXPECT_TRUE(lineOf(u(name)).endsWith(u("失败原因：【成本价】是没有计算结果的公式"))) << lineOf(u(name)).toStdString();
+    EXPECT_TRUE(lineOf(u("category-none")).endsWith(u("失败原因：【商品类别名称】是没有计算结果的公式")))
+        << lineOf(u("category-none")).toStdString();
+    EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT GoodsTypeName FROM JBGoodsType")), QStringList{u("Tools")});
+
+    ScopedSessionLanguage english{LanguageEnglish};
+    memo.clear();
+    BaseInfoImport(conn(), form.AccountOptions, *FindImportDestination(u("商品资料"))).run(rows, mapping, [this](const QString& line) {
+        memo << line;
+    });
+    EXPECT_TRUE(lineOf(u("price-none")).endsWith(u("【Cost Price】is a formula without a calculated result")))
+        << lineOf(u("price-none")).toStdString();
 }
 
 // Brands are looked up by name and never made; an unknown brand leaves the goods without one.

@@ -2,6 +2,7 @@
 
 #include "platform/report/DefaultTemplate.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportPainter.h"
 #include "tests/platform/report/ReportTestSupport.h"
 
 using namespace lumora::report;
@@ -333,6 +334,181 @@ TEST(DefaultTemplate, WideGridsTurnLandscapeAndFitThePaper)
     ReportInput input;
     input.lines = &lines;
     EXPECT_TRUE(ReportEngine().prepare(t, input).pages[0].texts().contains(QStringLiteral("列[0]")));
+}
+
+// Every text of the pages fits its box, measured with the font it is printed in.
+void expectNothingClipped(const PreparedReport& r)
+{
+    for (const PreparedPage& page : r.pages)
+        for (const PreparedItem& item : page.items) {
+            if (item.kind != PreparedItem::Kind::Text || item.text.isEmpty())
+                continue;
+            const double room = item.rect.width() - (item.frame ? 2 * kFramePaddingMm : 0);
+            EXPECT_LE(textWidth(toQFont(item.font), item.text), room + 1e-6) << item.text.toStdString();
+            EXPECT_LE(textHeight(item.font, item.rect.width(), item.text, item.alignment), item.rect.height() + 0.6) << item.text.toStdString();
+        }
+}
+
+// Narrow cells of a table: figures are set smaller (never below 7 pt) and then wrapped, captions
+// wrap; every cell prints its whole text and nothing runs past a cell.
+TEST(TableCells, FiguresAndCaptionsAreNeverCut)
+{
+    const struct {
+        const char* caption;
+        QVariant value;
+        const char* format;
+        double width;
+        const char* printed;
+    } cases[] = {
+        {"Amount", 120.0, "0.00", 8, "120.00"},
+        {"Total", 438.0, "#,##0.00", 7, "438.00"},
+        {"Source No.", QStringLiteral("1111XD000004"), "", 12, "1111XD000004"},
+        {"Date", QStringLiteral("2026-12-13"), "", 10, "2026-12-13"},
+        {"Goods Code", QStringLiteral("A-1"), "", 9, "A-1"},
+        {"Line No.", 1, "", 8, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printed);
+        MemoryDataSource lines({QStringLiteral("F")});
+        lines.appendRow({c.value});
+        lines.appendRow({c.value});
+        ReportObject table;
+        table.kind = ObjectKind::Table;
+        table.frame = true;
+        table.font.pointSize = 9;
+        table.geometry = QRectF(0, 0, c.width, 6);
+        table.columns = {{QStringLiteral("F"), QLatin1String(c.caption), c.width, QLatin1String(c.format), 0x0002, true}};
+        ReportTemplate t;
+        for (BandKind kind : {BandKind::ColumnHeader, BandKind::MasterData, BandKind::Summary}) {
+            ReportBand band;
+            band.kind = kind;
+            band.height = 6;
+            band.objects = {table};
+            t.bands.push_back(band);
+        }
+        ReportInput input;
+        input.lines = &lines;
+        const PreparedReport r = ReportEngine().prepare(t, input);
+        expectNothingClipped(r);
+        QStringList whole;
+        for (const PreparedItem& item : r.pages[0].items) {
+            whole << QString(item.text).remove(QLatin1Char('\n'));
+            EXPECT_GE(item.font.pointSize, 7.0);
+        }
+        EXPECT_EQ(whole.count(QLatin1String(c.caption)), 1) << whole.join('|').toStdString();
+        EXPECT_EQ(whole.count(QLatin1String(c.printed)), 2) << whole.join('|').toStdString();
+        // A caption with a blank is wrapped there, not between letters.
+        for (const PreparedItem& item : r.pages[0].items) {
+            const bool caption = QString(item.text).remove(QLatin1Char('\n')) == QLatin1String(c.caption);
+            if (caption && item.text.contains(QLatin1Char('\n')) && item.text.contains(QLatin1Char(' '))) {
+                EXPECT_TRUE(item.text.contains(QStringLiteral(" \n"))) << item.text.toStdString();
+            }
+        }
+    }
+}
+
+// Columns holding nothing on any line are left out of a table that asks for it; the others share
+// the table's width, on the caption, line and sum rows alike.
+TEST(TableCells, EmptyColumnsLeftOutAndTheirWidthShared)
+{
+    MemoryDataSource lines({QStringLiteral("Code"), QStringLiteral("Spare"), QStringLiteral("Amount")});
+    lines.appendRow({QStringLiteral("G1"), QString(), 5.0});
+    lines.appendRow({QStringLiteral("G2"), QVariant(), 0.0});
+    ReportObject table;
+    table.kind = ObjectKind::Table;
+    table.hideEmptyColumns = true;
+    table.geometry = QRectF(0, 0, 90, 6);
+    table.columns = {{QStringLiteral("Code"), QStringLiteral("Code"), 30, {}, 0x0001, false},
+                     {QStringLiteral("Spare"), QStringLiteral("Spare"), 30, {}, 0x0001, false},
+                     {QStringLiteral("Amount"), QStringLiteral("Amount"), 30, QStringLiteral("0.00"), 0x0002, true}};
+    ReportTemplate t;
+    for (BandKind kind : {BandKind::ColumnHeader, BandKind::MasterData, BandKind::Summary}) {
+        ReportBand band;
+        band.kind = kind;
+        band.objects = {table};
+        t.bands.push_back(band);
+    }
+    ReportInput input;
+    input.lines = &lines;
+    const PreparedReport r = ReportEngine().prepare(t, input);
+    const std::vector<PreparedItem>& items = r.pages[0].items;
+    ASSERT_EQ(items.size(), 8u) << "two columns on four rows";
+    for (const PreparedItem& item : items)
+        EXPECT_DOUBLE_EQ(item.rect.width(), 45);
+    EXPECT_EQ(r.pages[0].texts(), (QStringList{"Code", "Amount", "G1", "5.00", "G2", "0.00", "5.00"}));
+    ReportTemplate kept = t;
+    for (ReportBand& band : kept.bands)
+        band.objects.front().hideEmptyColumns = false;
+    EXPECT_EQ(ReportEngine().prepare(kept, input).pages[0].items.size(), 12u);
+}
+
+// A field whose display format masks it (a cost the operator may not see) prints its mask in a
+// table whatever format the column asks for, in the column's sum, and in any text that reads it,
+// an amount in words included.
+TEST(MaskedFields, StayMaskedOnPaper)
+{
+    MemoryDataSource header({QStringLiteral("OrderNo"), QStringLiteral("Amount")});
+    header.setDisplayFormat(QStringLiteral("Amount"), QStringLiteral("******"));
+    header.appendRow({QStringLiteral("PD0001"), 246.5});
+    MemoryDataSource lines({QStringLiteral("GoodsName"), QStringLiteral("CKPrice"), QStringLiteral("CKAmount")});
+    lines.setDisplayFormat(QStringLiteral("CKPrice"), QStringLiteral("******"));
+    lines.setDisplayFormat(QStringLiteral("CKAmount"), QStringLiteral("******"));
+    lines.appendRow({QStringLiteral("Goods 1"), 12.25, 123.25});
+    lines.appendRow({QStringLiteral("Goods 2"), 12.25, 123.25});
+    ReportObject table;
+    table.kind = ObjectKind::Table;
+    table.geometry = QRectF(0, 0, 90, 6);
+    table.columns = {{QStringLiteral("GoodsName"), QStringLiteral("Goods"), 30, {}, 0x0001, false},
+                     {QStringLiteral("CKPrice"), QStringLiteral("Cost"), 30, QStringLiteral("0.00"), 0x0002, false},
+                     {QStringLiteral("CKAmount"), QStringLiteral("Cost amount"), 30, QStringLiteral("0.00"), 0x0002, true}};
+    ReportTemplate t;
+    ReportBand data;
+    data.kind = BandKind::MasterData;
+    data.objects = {table};
+    ReportBand summary = textBand(BandKind::Summary, 6, QStringLiteral("No. [OrderNo] in words: [Copy(FormatFloat('0.00', Header.Amount), 1, 9)]"));
+    summary.objects.front().format = QStringLiteral("0.00");
+    summary.objects.push_back(summary.objects.front());
+    summary.objects.back().text = QStringLiteral("Lines: [Sum(CKAmount)]");
+    summary.objects.back().geometry.moveTop(6);
+    table.text = QStringLiteral("Sum");
+    summary.objects.push_back(table);
+    summary.objects.back().geometry.moveTop(12);
+    t.bands = {data, summary};
+    ReportInput input;
+    input.header = &header;
+    input.lines = &lines;
+    const QStringList texts = ReportEngine().prepare(t, input).pages[0].texts();
+    EXPECT_EQ(texts, (QStringList{"Goods 1", "******", "******", "Goods 2", "******", "******", "No. PD0001 in words: ******",
+                                  "Lines: ******", "Sum", "******"}));
+}
+
+// A stretched text that wraps pushes the objects under it down, so a long header value does not
+// run over the next row of the band.
+TEST(StretchedText, PushesTheObjectsUnderItDown)
+{
+    MemoryDataSource header({QStringLiteral("Memo"), QStringLiteral("OrderNo")});
+    header.appendRow({QStringLiteral("a memo long enough to need three lines or more in its narrow box"), QStringLiteral("PD0001")});
+    ReportBand title = textBand(BandKind::ReportTitle, 12, QStringLiteral("Memo: [Memo]"), 40);
+    title.objects.front().geometry.setHeight(6);
+    title.objects.front().stretch = true;
+    title.objects.push_back(title.objects.front());
+    title.objects.back().text = QStringLiteral("Beside");
+    title.objects.back().geometry.moveLeft(50);
+    title.objects.push_back(title.objects.front());
+    title.objects.back().text = QStringLiteral("No.: [OrderNo]");
+    title.objects.back().geometry.moveTop(6);
+    ReportTemplate t;
+    t.bands = {title, textBand(BandKind::Summary, 6, QStringLiteral("End"))};
+    ReportInput input;
+    input.header = &header;
+    const PreparedReport r = ReportEngine().prepare(t, input);
+    const std::vector<PreparedItem>& items = r.pages[0].items;
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_GT(items[0].rect.height(), 12);
+    EXPECT_DOUBLE_EQ(items[1].rect.top(), items[0].rect.top()) << "beside it stays";
+    EXPECT_NEAR(items[2].rect.top(), items[0].rect.bottom(), 1e-6);
+    EXPECT_GE(items[3].rect.top(), items[2].rect.bottom() - 1e-6) << "the band grew";
+    expectNothingClipped(r);
 }
 
 } // namespace

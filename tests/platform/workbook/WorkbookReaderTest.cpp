@@ -241,6 +241,39 @@ TEST(WorkbookReader, SheetTableKeepsTheRowNumbersOfItsRecords)
     EXPECT_EQ(table.rowNumbers, (std::vector<int>{3, 6}));
 }
 
+// A formula gives the result the file stores with it; without one (no value, or an empty value
+// where only a text result may be empty) it is an uncalculated formula, not an empty cell, and its
+// row is a record of the sheet's table.
+TEST(WorkbookReader, FormulasGiveTheirStoredResultOrStayUncalculated)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("formulas.xlsx"));
+    writeZip(path, replacedPart("xl/worksheets/sheet1.xml",
+                                "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                                "<row r=\"1\"><c r=\"A1\"><f>1+1</f><v>2</v></c><c r=\"B1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>"
+                                "<c r=\"C1\" t=\"b\"><f>TRUE()</f><v>1</v></c><c r=\"D1\" t=\"str\"><f>\"\"</f><v></v></c></row>"
+                                "<row r=\"2\"><c r=\"A2\"><f>A1*2</f></c><c r=\"B2\"><f>A1*3</f><v></v></c>"
+                                "<c r=\"C2\"><f t=\"shared\" ref=\"C2:C3\" si=\"0\">A2+1</f></c><c r=\"D2\" t=\"str\"><f>B1</f></c></row>"
+                                "<row r=\"3\"><c r=\"C3\"><f t=\"shared\" si=\"0\"/></c></row>"
+                                "</sheetData></worksheet>"));
+    const ReadResult read = readXlsx(path);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    const Worksheet& s = read.workbook.worksheet(0);
+    EXPECT_EQ(s.value(1, 1), N(2));
+    EXPECT_EQ(s.value(1, 2), T("ab"));
+    EXPECT_EQ(s.value(1, 3), CellValue::boolean(true));
+    EXPECT_TRUE(s.value(1, 4).isEmpty()) << "an empty text result";
+    EXPECT_EQ(s.value(2, 1), CellValue::uncalculatedFormula(QStringLiteral("A1*2")));
+    EXPECT_EQ(s.value(2, 2), CellValue::uncalculatedFormula(QStringLiteral("A1*3")));
+    EXPECT_EQ(s.value(2, 3), CellValue::uncalculatedFormula(QStringLiteral("A2+1")));
+    EXPECT_EQ(s.value(2, 4), CellValue::uncalculatedFormula(QStringLiteral("B1")));
+    EXPECT_EQ(s.value(3, 3), CellValue::uncalculatedFormula(QString()));
+    EXPECT_EQ(s.value(2, 1).toVariant().value<UncalculatedFormula>().formula, QStringLiteral("A1*2"));
+    EXPECT_EQ(CellValue::fromVariant(s.value(2, 1).toVariant()), s.value(2, 1));
+    EXPECT_TRUE(s.value(2, 1).toString().isEmpty()) << "no value to show";
+    EXPECT_EQ(sheetTable(s).rowNumbers, (std::vector<int>{2, 3}));
+}
+
 TEST(WorkbookReader, ReadsCellsWithoutReferencesAndDateStylesByNumberFormat)
 {
     // Cells may omit their reference, and dates hide behind custom and built-in number formats.

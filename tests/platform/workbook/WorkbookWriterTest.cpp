@@ -111,6 +111,23 @@ TEST(XlsxWriter, CarriesFormatsWidthsOutlinesAndMerges)
         EXPECT_TRUE(sheet.contains(QString::fromUtf8(part))) << part;
 }
 
+// A formula read without its result is written back as that formula, for the spreadsheet to
+// calculate; the text writers show nothing for it, having no value.
+TEST(WorkbookWriter, WritesAnUncalculatedFormulaAsItsFormula)
+{
+    Workbook book;
+    Worksheet& sheet = book.addWorksheet(QStringLiteral("Sheet1"));
+    sheet.setValue(1, 1, CellValue::number(2));
+    sheet.setValue(1, 2, CellValue::uncalculatedFormula(QStringLiteral("A1*2")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("formula.xlsx"));
+    ASSERT_TRUE(saveXlsx(book, path).ok());
+    EXPECT_TRUE(QString::fromUtf8(zipPart(path, QStringLiteral("xl/worksheets/sheet1.xml"))).contains(QStringLiteral("<f>A1*2</f>")));
+    const QString html = dir.filePath(QStringLiteral("formula.html"));
+    ASSERT_TRUE(saveHtml(book, html).ok());
+    EXPECT_FALSE(fileText(html).contains(QStringLiteral("A1*2")));
+}
+
 TEST(HtmlWriter, ShowsFormattedValuesEscapedWithStyles)
 {
     QTemporaryDir dir;

@@ -8,7 +8,10 @@
 #include <stdexcept>
 
 #include "platform/db/Connection.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportPainter.h"
 #include "reports/templates/DocumentTemplates.h"
+#include "reports/templates/SystemReportFunctions.h"
 
 using namespace lumora;
 using namespace lumora::reports;
@@ -96,7 +99,7 @@ TEST(DocumentTemplates, ChineseTemplateAndItsEnglishTwin)
 
     const QStringList english = textsOf(DocumentDefaultTemplate(layout, orderLines(), 1));
     EXPECT_FALSE(hasChinese(english)) << english.join('|').toStdString();
-    EXPECT_TRUE(english.contains(QStringLiteral("Amount in words: [ChangeToEn(Header.Amount)]"))) << english.join('|').toStdString();
+    EXPECT_TRUE(english.contains(QStringLiteral("Amount in words: [ChangeToEn(Header.Amount, 'Yuan', 'Fen')]"))) << english.join('|').toStdString();
     EXPECT_TRUE(english.contains(QStringLiteral("Approved by: [Header.CheckMan]")));
     EXPECT_EQ(DocumentTemplateName(layout, 1), QStringLiteral("Purchase Order"));
 
@@ -131,6 +134,134 @@ TEST(DocumentTemplates, ShippedInTheAccountSets)
             EXPECT_TRUE(report::ReportTemplate::fromBytes(rows.value(1).toByteArray()).has_value());
         }
         EXPECT_EQ(names, (QStringList{DocumentTemplateName(layout, 0), DocumentTemplateName(layout, 1)}));
+    }
+}
+
+db::Connection shippedSet()
+{
+    // Read as it ships: a writable connection would turn the shipped file into WAL mode.
+    db::ConnectionParams shipped = db::ConnectionParams::sqliteFile(
+        QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("Vesk.dat")));
+    shipped.readOnly = true;
+    return db::Connection(shipped);
+}
+
+bool looksNumeric(const QString& field)
+{
+    static const QRegularExpression money(QStringLiteral("Price|Amount|Quantity|Qty|Rate|DisCount|Collated|Adjust"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return money.match(field).hasMatch();
+}
+
+// Every shipped default template of a document, in both languages, printed over three lines whose
+// codes, dates and amounts are as wide as real ones (and a memo empty on every line): each printed
+// value is its field's whole text, no text runs past its cell in the font it is printed with, and
+// the columns that mean nothing on paper are left out. Cost fields masked for the operator stay
+// masked in their column, its total and the amount in words.
+TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
+{
+    QFile file(QStringLiteral(LUMORA_SOURCE_DIR "/data/print/DocumentTemplates.tsv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::vector<DocumentPrintLayout> layouts = ParseDocumentPrintLayouts(QString::fromUtf8(file.readAll()));
+    db::Connection set = shippedSet();
+    ASSERT_TRUE(set.open());
+    const report::ReportEngine engine(SystemReportFunctions());
+    const QString mask = QStringLiteral("******");
+    for (const DocumentPrintLayout& layout : layouts) {
+        const std::vector<report::GridColumnInfo> columns = DocumentLineColumns(set, layout.lineDataNo, layout.sumFields);
+        QStringList headerFieldNames;
+        for (const auto& [field, caption] : layout.headerFields)
+            headerFieldNames << field;
+        EXPECT_TRUE(headerFieldNames.contains(QStringLiteral("OrderNo")) && headerFieldNames.contains(QStringLiteral("OrderDate")))
+            << layout.moduleNo.toStdString() << " prints its number and date";
+        report::MemoryDataSource header(headerFieldNames + QStringList{QStringLiteral("CheckMan"), layout.amountField});
+        QVariantList headerRow;
+        for (const QString& field : header.fieldNames())
+            headerRow << (field == layout.amountField || looksNumeric(field) ? QVariant(10015.5)
+                          : field.endsWith(QLatin1String("Date")) || field.endsWith(QLatin1String("Time")) ? QVariant(QStringLiteral("2026-12-13"))
+                                                                                                        : QVariant(QStringLiteral("1111SK000002")));
+        header.appendRow(headerRow);
+        QStringList lineFields;
+        for (const report::GridColumnInfo& c : columns)
+            lineFields << c.field;
+        report::MemoryDataSource lines(lineFields);
+        for (int row = 0; row < 3; ++row) {
+            QVariantList values;
+            for (const report::GridColumnInfo& c : columns)
+                values << (c.field == QLatin1String("Memo")        ? QVariant()
+                           : c.field.startsWith(QLatin1String("CK")) ? QVariant(777.25 + row)
+                           : c.sum || looksNumeric(c.field)  ? QVariant(10015.5 + row)
+                           : c.field.contains(QLatin1String("Date")) ? QVariant(QStringLiteral("2026-12-13"))
+                           : c.field.contains(QLatin1String("Name")) ? QVariant(QString::fromUtf8("华东区域一号供应商的商品 Goods With Name"))
+                                                                     : QVariant(QStringLiteral("1111XD00000%1").arg(row)));
+            lines.appendRow(values);
+        }
+        const bool costed = lineFields.contains(QStringLiteral("CKAmount"));
+        for (bool masked : {false, true}) {
+            if (masked && !costed)
+                continue;
+            if (masked) {
+                lines.setDisplayFormat(QStringLiteral("CKPrice"), mask);
+                lines.setDisplayFormat(QStringLiteral("CKAmount"), mask);
+                if (layout.amountField == QLatin1String("Amount") && layout.sumFields.contains(QStringLiteral("CKAmount")))
+                    header.setDisplayFormat(QStringLiteral("Amount"), mask);
+            }
+            for (int language : {0, 1}) {
+                SCOPED_TRACE(layout.moduleNo.toStdString() + (language ? " English" : " Chinese") + (masked ? " masked" : ""));
+                const QVariant bytes = set.scalar(QStringLiteral("SELECT Report FROM XTReport WHERE ModuleNo=? AND ReportName=? AND IsDefault=1"),
+                                                  {layout.moduleNo, DocumentTemplateName(layout, language)});
+                const auto layoutTemplate = report::ReportTemplate::fromBytes(bytes.toByteArray());
+                ASSERT_TRUE(layoutTemplate.has_value());
+                report::ReportInput input;
+                input.header = &header;
+                input.lines = &lines;
+                input.title = DocumentTemplateName(layout, language);
+                input.variables.insert(QString::fromUtf8("操作员"), QStringLiteral("clerk"));
+                const report::PreparedReport r = engine.prepare(*layoutTemplate, input);
+                EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join('|').toStdString();
+                QStringList printed;
+                for (const report::PreparedPage& page : r.pages)
+                    for (const report::PreparedItem& item : page.items) {
+                        if (item.kind != report::PreparedItem::Kind::Text || item.text.isEmpty())
+                            continue;
+                        printed << QString(item.text).remove(QLatin1Char('\n'));
+                        const double room = item.rect.width() - (item.frame ? 2 * report::kFramePaddingMm : 0);
+                        EXPECT_LE(report::textWidth(report::toQFont(item.font), item.text), room + 1e-6) << item.text.toStdString();
+                        EXPECT_LE(report::textHeight(item.font, item.rect.width(), item.text, item.alignment), item.rect.height() + 0.6)
+                            << item.text.toStdString();
+                        EXPECT_GE(item.font.pointSize, 7.0) << item.text.toStdString();
+                    }
+                const QString all = printed.join(QLatin1Char('|'));
+                for (const report::GridColumnInfo& c : columns) {
+                    const bool shown = c.visible && !c.key && c.field != QLatin1String("Memo");
+                    const bool hidden = masked && (c.field == QLatin1String("CKPrice") || c.field == QLatin1String("CKAmount"));
+                    for (int row = 0; row < 3 && shown; ++row) {
+                        const QString value = hidden ? mask : report::formatValue(lines.value(row, c.field), c.sum ? QStringLiteral("0.00") : QString());
+                        EXPECT_TRUE(printed.contains(value)) << c.field.toStdString() << " " << value.toStdString() << " in " << all.toStdString();
+                    }
+                    if (language == 0 && (c.key || c.field == QLatin1String("Memo"))) {
+                        EXPECT_FALSE(printed.contains(c.caption)) << c.field.toStdString() << " is left out";
+                    }
+                }
+                for (const QString& field : headerFieldNames) {
+                    const QString value = report::formatValue(header.value(0, field), header.displayFormat(field));
+                    EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [&](const QString& text) { return text.endsWith(value); }))
+                        << field.toStdString() << " " << value.toStdString() << " in " << all.toStdString();
+                }
+                if (masked) {
+                    EXPECT_FALSE(all.contains(QStringLiteral("777")) || all.contains(QStringLiteral("2334"))) << all.toStdString();
+                    EXPECT_TRUE(printed.contains(mask));
+                }
+                const bool wordsMasked = !layout.amountField.isEmpty() && !header.displayFormat(layout.amountField).isEmpty();
+                if (wordsMasked) {
+                    const QString label = QString::fromUtf8(language ? "words" : "大写");
+                    EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [&](const QString& t) { return t.endsWith(mask) && t.contains(label); }))
+                        << all.toStdString();
+                } else if (!layout.amountField.isEmpty() && language == 1) {
+                    EXPECT_TRUE(all.contains(QStringLiteral("Amount in words: Ten Thousand and Fifteen Yuan and Fifty Fen"))) << all.toStdString();
+                }
+            }
+        }
     }
 }
 

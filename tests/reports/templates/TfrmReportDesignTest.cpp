@@ -6,7 +6,14 @@
 
 #include <deque>
 
+#include <QTest>
+
+#include "framework/translation/SessionLanguage.h"
+#include "platform/report/DefaultTemplate.h"
+#include "platform/report/ReportDesigner.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/report/ReportTemplate.h"
+#include "tests/support/VisibleTexts.h"
 #include "reports/templates/TfrmReportDesign.h"
 #include "tests/reports/templates/XTReportTable.h"
 #include "tests/support/ScratchDatabase.h"
@@ -213,5 +220,76 @@ TEST_P(ManagerWindowTest, ThePrintMenuIsRebuiltAfterTheManagerCloses)
 }
 
 LUMORA_INSTANTIATE_BACKENDS(ManagerWindowTest);
+
+// On an English screen the preview and the designer show no Chinese: tool bars, menus, the page
+// panel and the property panel of a selected object read from the translation table.
+TEST(ReportWindowsInEnglish, PreviewAndDesignerShowNoChinese)
+{
+    ScopedSessionLanguage english(LanguageEnglish);
+    report::MemoryDataSource lines({QStringLiteral("GoodsName")});
+    lines.appendRow({QStringLiteral("Goods 1")});
+    report::ReportInput input;
+    input.lines = &lines;
+    const report::ReportEngine engine;
+    const report::ReportTemplate layout = report::defaultTemplate({{QStringLiteral("GoodsName"), QStringLiteral("Goods"), 80, true, {}, false}});
+
+    report::ReportPreview preview(engine.prepare(layout, input));
+    preview.show();
+    EXPECT_EQ(test::VisibleChineseTexts(preview), QStringList{});
+    EXPECT_TRUE(test::VisibleTexts(preview).join('|').contains(QStringLiteral("Zoom In")));
+
+    report::ReportDesigner designer(layout, input, engine);
+    designer.show();
+    EXPECT_EQ(test::VisibleChineseTexts(designer), QStringList{});
+    designer.select(0, 0);
+    EXPECT_EQ(test::VisibleChineseTexts(designer), QStringList{});
+    EXPECT_TRUE(test::VisibleTexts(designer).join('|').contains(QStringLiteral("Stretch")));
+}
+
+// Closing the designer with unsaved changes (Esc, the close button of its tool bar) asks first; "no"
+// keeps it open with the changes, "yes" closes it. Unchanged or saved, it closes without asking.
+TEST(ReportDesignerClose, AsksWhileTheTemplateIsChanged)
+{
+    const report::ReportEngine engine;
+    const struct {
+        bool change;
+        bool save;
+        bool answer;
+        int asked;
+        bool open;
+    } cases[] = {
+        {false, false, false, 0, false},
+        {true, false, false, 1, true},
+        {true, false, true, 1, false},
+        {true, true, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool escape : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "change " << c.change << " save " << c.save << " answer " << c.answer << " escape " << escape);
+            report::ReportDesigner designer(report::ReportTemplate{}, {}, engine);
+            designer.setSaveHandler([](const QByteArray&) { return true; });
+            int asked = 0;
+            designer.setCloseQuestion([&] {
+                ++asked;
+                return c.answer;
+            });
+            designer.show();
+            if (c.change)
+                designer.addBand(report::BandKind::MasterData);
+            if (c.save)
+                designer.save();
+            if (escape) {
+                QTest::keyClick(&designer, Qt::Key_Escape);
+            } else {
+                for (QAction* action : designer.findChildren<QAction*>())
+                    if (action->text() == QString::fromUtf8("关闭"))
+                        action->trigger();
+            }
+            EXPECT_EQ(asked, c.asked);
+            EXPECT_EQ(designer.isVisible(), c.open);
+            EXPECT_EQ(designer.isModified(), c.change && !c.save);
+        }
+    }
+}
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "accountdb/AccountDatabase.h"
 #include "accountdb/UpgradePack.h"
 #include "framework/dbhelpers/DbHelpers.h"
+#include "platform/report/ReportTemplate.h"
 #include "shell/startup/AccountCatalogue.h"
 #include "shell/startup/OperatorLogin.h"
 #include "shell/upgrade/AccountUpgrade.h"
@@ -163,7 +164,7 @@ TEST_P(AccountUpgradeTest, MinorVersionEndsLikeANewAccountSetAndKeepsTheData)
     EXPECT_EQ(account().scalar(QStringLiteral("SELECT UserName FROM V_OperatorNote")).toString(), QStringLiteral("O'Brien 李"));
 
     QStringList templates;
-    QSqlQuery reports = account().exec(QStringLiteral("SELECT ReportName, Report FROM XTReport ORDER BY ReportName"));
+    QSqlQuery reports = account().exec(QStringLiteral("SELECT ReportName, Report FROM XTReport WHERE ModuleNo='frmUserInfo' ORDER BY ReportName"));
     while (reports.next())
         templates << reports.value(0).toString() + QLatin1Char('=') + QString::fromUtf8(reports.value(1).toByteArray());
     templates.sort();
@@ -205,6 +206,25 @@ TEST_P(AccountUpgradeTest, ShippedColumnCaptionsReachAnAccountSetOfThePreviousVe
     EXPECT_EQ(account().scalar(QStringLiteral("SELECT CClientName FROM XTSqlField WHERE DataNo='SQLCKCheckeDetail' AND SqFieldName='MixUnit'"))
                   .toString(),
               QString::fromUtf8("数量单位"));
+}
+
+// The release's system print templates reach an account set of the previous version: a 1.5
+// account set without the default barcode label takes it from the shipped pack, once.
+TEST_P(AccountUpgradeTest, ShippedLabelTemplateReachesAnAccountSetOfThePreviousVersion)
+{
+    const QString label = QStringLiteral("SELECT COUNT(*) FROM XTReport WHERE ModuleNo='frmPrintBarcode' AND IsDefault=1");
+    account().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > 6"));
+    account().execute(QStringLiteral("DELETE FROM XTReport WHERE ModuleNo='frmPrintBarcode'"));
+    ASSERT_EQ(db::GetDatabaseVersion(account()), QStringLiteral("1.5"));
+
+    buildPack(accountdb::AccountSource::builtIn());
+    messages.answerYes();
+    ASSERT_EQ(upgrade(), 2) << messages.titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db::GetDatabaseVersion(account()), accountdb::ProgramVersion());
+    EXPECT_EQ(account().scalar(label).toInt(), 1);
+    EXPECT_TRUE(report::ReportTemplate::fromBytes(
+                    account().scalar(QStringLiteral("SELECT Report FROM XTReport WHERE ModuleNo='frmPrintBarcode'")).toByteArray()))
+        << "a template the report engine reads";
 }
 
 // A version that adds a column to a system table: the upgraded account set holds the shipped values

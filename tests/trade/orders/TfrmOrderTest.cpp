@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "documents/base/TfrmRootOrder.h"
 #include "framework/windows/SessionServices.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/workbook/WorkbookReader.h"
 #include "shell/menu/MenuTable.h"
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/support/VisibleTexts.h"
@@ -216,6 +218,54 @@ TEST_P(TfrmOrderTest, SaveRefusesAnIncompleteOrder)
     w->bSave->trigger();
     EXPECT_EQ(messages.last().title, QStringLiteral("预付时，请先输入预付金额"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHOrder")), 0);
+}
+
+// The export of an order holds what print gives: the captions, its lines and their total, none of
+// the blank rows that pad the grid for entry; while entering as once stored, and the lines entered
+// stay as they were.
+TEST_P(TfrmOrderTest, ExportHoldsTheLinesAndTheirTotal)
+{
+    TfrmOrder* w = openFromMenu(QStringLiteral("NJHORder"));
+    ASSERT_TRUE(w);
+    w->bAdd->trigger();
+    w->btPartner->click();
+    w->btStoreName->click();
+    setLine(0, "GoodsCode", QStringLiteral("CG1"));
+    setLine(0, "Quantity", 12.0);
+    setLine(0, "Price", 7.5);
+    setLine(1, "GoodsCode", QStringLiteral("CG2"));
+    setLine(1, "Quantity", 2.0);
+    setLine(1, "Price", 10.0);
+    lines().post();
+    const int rows = lines().recordCount();
+    ASSERT_GT(rows, 2) << "the grid is padded for entry";
+
+    QTemporaryDir dir;
+    for (const char* stage : {"entering", "stored"}) {
+        SCOPED_TRACE(stage);
+        if (QLatin1String(stage) == QLatin1String("stored")) {
+            w->bSave->trigger();
+            ASSERT_FALSE(w->hasUnsavedInput()) << messages.titles().join(' ').toStdString();
+        }
+        const bool unsaved = w->hasUnsavedInput();
+        const QString path = dir.filePath(QLatin1String(stage) + QStringLiteral(".xlsx"));
+        dialogs.answerFile(path);
+        w->bExcel->trigger();
+        const workbook::ReadResult read = workbook::readWorkbook(path);
+        ASSERT_TRUE(read.ok()) << read.error.toStdString();
+        const workbook::Worksheet& sheet = read.workbook.worksheet(0);
+        EXPECT_EQ(sheet.usedRange()->lastRow, 4) << "captions, two lines, total";
+        const workbook::SheetTable table = workbook::sheetTable(sheet);
+        ASSERT_EQ(table.rows.size(), 3u);
+        EXPECT_EQ(table.value(0, QStringLiteral("商品编号")).toString(), QStringLiteral("CG1"));
+        EXPECT_EQ(table.value(1, QStringLiteral("商品编号")).toString(), QStringLiteral("CG2"));
+        EXPECT_EQ(table.value(2, QStringLiteral("商品编号")).toString(), QStringLiteral("合计"));
+        EXPECT_EQ(table.value(2, QStringLiteral("基本数量")), workbook::CellValue::number(14));
+        EXPECT_EQ(table.value(2, QStringLiteral("价税合计")), workbook::CellValue::number(110));
+        EXPECT_EQ(lines().recordCount(), rows);
+        EXPECT_EQ(w->hasUnsavedInput(), unsaved);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHOrderDetail")), 2);
 }
 
 // On an English screen neither order window shows Chinese.
