@@ -1,16 +1,19 @@
 #include <benchmark/benchmark.h>
 
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "accountdb/AccountDatabase.h"
@@ -25,7 +28,8 @@
 // Approving a purchase receipt on account (stock and moving-average cost of every line, the
 // supplier's payable, the order's progress, the last purchase prices, the state): through the
 // document step and the receipt's own postings (those of its window), against the bare prepared
-// statements the approval implies, in one run; 20 lines on both engines and 500 lines against 20.
+// statements the approval implies, in one run; 1 and 20 lines on both engines and 500 lines
+// against 20.
 // On PostgreSQL also 1-line receipts approved by 8 connections at once, against pgbench's TPC-B on
 // the same server.
 
@@ -115,37 +119,59 @@ Shown show(db::Connection& c, const QString& orderNo)
     return shown;
 }
 
-// The statements the approval implies, prepared once: claim, goods locks, per line the cost step
-// (stock and cost read, cost written to the goods and its stock rows, logged) and the stock,
-// the payable, per line the order progress, the order's finish flag and the last price.
+// The statements the approval implies, by set as the postings write them, prepared once for
+// receipts of `lines` lines over `goods` goods (the lines of a goods added up): claim, goods locks, the goods' cost and stock
+// read, the new costs written to the goods and their stock rows, the cost log, the stock, the
+// payable, the order lines locked and moved, the order's finish flag and the last prices.
 class BareApproval {
 public:
-    explicit BareApproval(db::Connection& c)
+    BareApproval(db::Connection& c, int lines, int goods)
         : m_c(c)
+        , m_lines(lines)
     {
         const db::Dialect& d = c.dialect();
+        const QString in = db::Placeholders(goods);
+        const QString goodsRows = db::Placeholders(goods, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))"));
+        const QString keyRows = db::Placeholders(goods, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))"));
         m_claim = c.prepare(QStringLiteral("UPDATE CKJHCheck SET CheckFlag=1, CheckMan=?, CheckDate=? WHERE OrderNo=? AND "
                                            "COALESCE(CheckFlag,0)<>1"));
-        m_lock = c.prepare(QStringLiteral("SELECT GoodsNo FROM JBGoods WHERE GoodsNo=?") + d.forUpdate());
-        m_read = c.prepare(QStringLiteral("SELECT g.CostPrice, (SELECT COALESCE(SUM(s.Quantity),0) FROM CKCurrStore s WHERE "
-                                          "s.GoodsNo=g.GoodsNo) FROM JBGoods g WHERE g.GoodsNo=?"));
-        m_cost = c.prepare(QStringLiteral("UPDATE JBGoods SET CostPrice=? WHERE GoodsNo=?"));
-        m_stockCost = c.prepare(QStringLiteral("UPDATE CKCurrStore SET CostPrice=?, Amount=ROUND(CAST(Quantity*? AS NUMERIC),4) "
-                                               "WHERE GoodsNo=?"));
+        m_lock = c.prepare(QStringLiteral("SELECT GoodsNo FROM JBGoods WHERE GoodsNo IN (%1) ORDER BY GoodsNo").arg(in) + d.forUpdate());
+        m_read = c.prepare(QStringLiteral("SELECT g.GoodsNo, g.CostPrice, (SELECT COALESCE(SUM(s.Quantity),0) FROM CKCurrStore s WHERE "
+                                          "s.GoodsNo=g.GoodsNo) FROM JBGoods g WHERE g.GoodsNo IN (%1)")
+                               .arg(in));
+        m_cost = c.prepare(QStringLiteral("UPDATE JBGoods SET CostPrice=v.column2 FROM (VALUES %1) AS v WHERE JBGoods.GoodsNo=v.column1")
+                               .arg(goodsRows));
+        m_stockCost = c.prepare(QStringLiteral("UPDATE CKCurrStore SET CostPrice=(SELECT g.CostPrice FROM JBGoods g WHERE "
+                                               "g.GoodsNo=CKCurrStore.GoodsNo), Amount=ROUND(CAST(Quantity*(SELECT g.CostPrice FROM "
+                                               "JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo) AS NUMERIC),4) WHERE GoodsNo IN (%1)")
+                                    .arg(in));
         m_log = c.prepare(QStringLiteral("INSERT INTO CKCostLog (TableName, OrderNo, SerialNo, GoodsNo, CostBefore, CostAfter) "
-                                         "VALUES ('CKJHCheck', ?, ?, ?, ?, ?)"));
-        m_stock = c.prepare(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES (?, ?, ?, ?, 0) "
+                                         "SELECT 'CKJHCheck', ?, v.column1, v.column2, v.column3, v.column4 FROM (VALUES %1) AS v")
+                              .arg(db::Placeholders(lines, QStringLiteral("(CAST(? AS INTEGER),CAST(? AS VARCHAR(20)),"
+                                                                          "CAST(? AS DOUBLE PRECISION),CAST(? AS DOUBLE PRECISION))"))));
+        m_stock = c.prepare(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) SELECT 'W1', v.column1, "
+                                           "v.column2, v.column3, 0 FROM (VALUES %1) AS v WHERE 1=1 "
                                            "ON CONFLICT (StoreNo, GoodsNo) DO UPDATE SET Quantity=ROUND(CAST(CKCurrStore.Quantity+"
                                            "excluded.Quantity AS NUMERIC),6), Amount=ROUND(CAST((CKCurrStore.Quantity+excluded.Quantity)*"
-                                           "CKCurrStore.CostPrice AS NUMERIC),4) RETURNING Quantity"));
+                                           "CKCurrStore.CostPrice AS NUMERIC),4) RETURNING GoodsNo, Quantity")
+                                .arg(db::Placeholders(goods, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION),"
+                                                                            "CAST(? AS DOUBLE PRECISION))"))));
         m_payable = c.prepare(QStringLiteral("UPDATE JBSupplier SET ") + d.addMoney(QStringLiteral("NeedPay"))
                               + QStringLiteral(" WHERE SupplierNo=?"));
-        m_progress = c.prepare(QStringLiteral("UPDATE JHOrderDetail SET InStoreQty=ROUND(CAST(COALESCE(InStoreQty,0)+? AS NUMERIC),6) "
-                                              "WHERE OrderNo=? AND SerialNo=?"));
+        m_lockLines = c.prepare(QStringLiteral("SELECT OrderNo FROM JHOrderDetail d WHERE EXISTS (SELECT 1 FROM (VALUES %1) AS v WHERE "
+                                               "v.column1=d.OrderNo AND v.column2=d.SerialNo) ORDER BY OrderNo, SerialNo")
+                                    .arg(keyRows)
+                                + d.forUpdate());
+        m_progress = c.prepare(QStringLiteral("UPDATE JHOrderDetail SET InStoreQty=ROUND(CAST(COALESCE(InStoreQty,0)+v.column3 AS NUMERIC),6) "
+                                              "FROM (VALUES %1) AS v WHERE JHOrderDetail.OrderNo=v.column1 AND JHOrderDetail.SerialNo=v.column2")
+                                   .arg(db::Placeholders(goods, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER),"
+                                                                               "CAST(? AS DOUBLE PRECISION))"))));
         m_finish = c.prepare(QStringLiteral("UPDATE JHOrder SET FinishFlag=CASE WHEN EXISTS (SELECT 1 FROM JHOrderDetail l WHERE "
                                             "l.OrderNo=JHOrder.OrderNo AND ABS(COALESCE(l.InStoreQty,0))<ABS(l.Quantity)) THEN 0 ELSE 1 END "
                                             "WHERE OrderNo=?"));
-        m_lastPrice = c.prepare(QStringLiteral("UPDATE JBGoods SET LastBuyDate=?, LastBuyPrice=? WHERE GoodsNo=?"));
+        m_lastPrice = c.prepare(QStringLiteral("UPDATE JBGoods SET LastBuyDate=?, LastBuyPrice=v.column2 FROM (VALUES %1) AS v "
+                                               "WHERE JBGoods.GoodsNo=v.column1")
+                                    .arg(goodsRows));
     }
 
     void approve(const QString& orderNo, const Shown& shown)
@@ -155,39 +181,73 @@ public:
         const int quantity = l.fieldIndex(QStringLiteral("Quantity"));
         const int price = l.fieldIndex(QStringLiteral("Price"));
         const int serial = l.fieldIndex(QStringLiteral("SerialNo"));
-        QStringList keys;
-        for (int row = 0; row < l.recordCount(); ++row)
-            keys << l.valueAt(row, goods).toString();
-        keys.sort();
-        keys.removeDuplicates();
+        const int orderSerial = l.fieldIndex(QStringLiteral("OrderSerialNo"));
+        QStringList order;
+        for (int row = 0; row < m_lines; ++row)
+            if (!order.contains(l.valueAt(row, goods).toString()))
+                order << l.valueAt(row, goods).toString();
+        QVariantList keys;
+        for (const QString& goodsNo : order)
+            keys << goodsNo;
         db::RunTransactionStep(m_c, [&](db::Connection& c) {
             run(m_claim, {QStringLiteral("bench"), QStringLiteral("2026-12-13"), orderNo});
-            for (const QString& key : keys)
-                run(m_lock, {key});
-            for (int row = 0; row < l.recordCount(); ++row) {
+            run(m_lock, keys);
+            run(m_read, keys);
+            // Per goods: cost, stock in all warehouses, stock added here, last price, order line.
+            struct Moved {
+                double cost = 0;
+                double onHand = 0;
+                double added = 0;
+                double price = 0;
+                QVariant orderSerial;
+            };
+            QHash<QString, Moved> moved;
+            while (m_read.next()) {
+                Moved& m = moved[m_read.value(0).toString()];
+                m.cost = m_read.value(1).toDouble();
+                m.onHand = m_read.value(2).toDouble();
+            }
+            m_read.finish();
+            QVariantList log{orderNo};
+            for (int row = 0; row < m_lines; ++row) {
                 const QVariant goodsNo = l.valueAt(row, goods);
                 const double q = l.valueAt(row, quantity).toDouble();
                 const double p = l.valueAt(row, price).toDouble();
-                run(m_read, {goodsNo});
-                m_read.next();
-                const double cost = m_read.value(0).toDouble();
-                const double stock = m_read.value(1).toDouble();
-                m_read.finish();
-                const double newCost = std::round((stock <= 0 ? p : (stock * cost + q * p) / (stock + q)) * 1e6) / 1e6;
-                run(m_cost, {newCost, goodsNo});
-                run(m_stockCost, {newCost, newCost, goodsNo});
-                run(m_log, {orderNo, l.valueAt(row, serial), goodsNo, cost, newCost});
-                run(m_stock, {QStringLiteral("W1"), goodsNo, q, newCost});
-                m_stock.next();
-                m_stock.finish();
+                Moved& m = moved[goodsNo.toString()];
+                const double newCost = std::round((m.onHand <= 0 ? p : (m.onHand * m.cost + q * p) / (m.onHand + q)) * 1e6) / 1e6;
+                log << l.valueAt(row, serial) << goodsNo << m.cost << newCost;
+                m.cost = newCost;
+                m.onHand += q;
+                m.added += q;
+                m.price = p;
+                m.orderSerial = l.valueAt(row, orderSerial);
             }
+            QVariantList costs;
+            QVariantList stock;
+            QVariantList lockLines;
+            QVariantList progress;
+            QVariantList prices{QStringLiteral("2026-12-13 10:00:00")};
+            for (const QString& goodsNo : order) {
+                const Moved& m = moved[goodsNo];
+                costs << goodsNo << m.cost;
+                stock << goodsNo << m.added << m.cost;
+                lockLines << QStringLiteral("O1") << m.orderSerial;
+                progress << QStringLiteral("O1") << m.orderSerial << m.added;
+                prices << goodsNo << m.price;
+            }
+            run(m_cost, costs);
+            run(m_stockCost, keys);
+            run(m_log, log);
+            run(m_stock, stock);
+            while (m_stock.next()) {
+            }
+            m_stock.finish();
             run(m_payable, {c.dialect().moneyValue(Currency::fromVariant(shown.header->value(QStringLiteral("Amount")))),
                             QStringLiteral("S1")});
-            for (int row = 0; row < l.recordCount(); ++row)
-                run(m_progress, {l.valueAt(row, quantity), QStringLiteral("O1"), l.valueAt(row, l.fieldIndex(QStringLiteral("OrderSerialNo")))});
+            run(m_lockLines, lockLines);
+            run(m_progress, progress);
             run(m_finish, {QStringLiteral("O1")});
-            for (int row = 0; row < l.recordCount(); ++row)
-                run(m_lastPrice, {QStringLiteral("2026-12-13 10:00:00"), l.valueAt(row, price), l.valueAt(row, goods)});
+            run(m_lastPrice, prices);
         });
     }
 
@@ -200,7 +260,8 @@ private:
     }
 
     db::Connection& m_c;
-    QSqlQuery m_claim, m_lock, m_read, m_cost, m_stockCost, m_log, m_stock, m_payable, m_progress, m_finish, m_lastPrice;
+    int m_lines;
+    QSqlQuery m_claim, m_lock, m_read, m_cost, m_stockCost, m_log, m_stock, m_payable, m_lockLines, m_progress, m_finish, m_lastPrice;
 };
 
 // The approval and the bare statements in turn in every iteration, each on a receipt of its own,
@@ -212,7 +273,7 @@ void BM_ApproveReceipt(benchmark::State& state)
     if (!c)
         return;
     const int lines = static_cast<int>(state.range(1));
-    BareApproval bare(*c);
+    BareApproval bare(*c, lines, std::min(lines, kGoods));
     DocumentStep step(*c, TAccountOptions{}, QStringLiteral("bench"), receiptKind());
     bench::SideBySide timing;
     int first = 1;
@@ -237,6 +298,8 @@ void BM_ApproveReceipt(benchmark::State& state)
 
 BENCHMARK(BM_ApproveReceipt)
     ->ArgNames({"pg", "lines"})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Args({0, 20})
     ->Args({1, 20})
     ->Args({0, 500})

@@ -1,11 +1,13 @@
 // The base-data import of 10 000 goods rows naming 50 categories: the import (values checked,
-// each row with its category in a transaction of its own, keys from the key counter, one memo
-// line per row) against the bare work of the same rows — one prepared INSERT per row in its own
-// transaction, keys and categories known beforehand — on SQLite and (when LUMORA_TEST_PG names a
-// server) on PostgreSQL.
+// categories found or made, keys and counters taken per batch, the rows of a batch written in one
+// transaction, one memo line per row) against the bare work of the same rows in transactions of
+// the same size — one prepared INSERT per row, keys and categories known beforehand — on SQLite
+// and (when LUMORA_TEST_PG names a server) on PostgreSQL.
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include "accountdb/AccountDatabase.h"
 #include "bench/support/BenchMain.h"
@@ -43,8 +45,8 @@ void clear(db::Connection& c)
     c.execute(QStringLiteral("DELETE FROM XTKeySerial"));
 }
 
-// The same end state written bare: the categories first, then one INSERT per row in its own
-// transaction.
+// The same end state written bare: the categories first, then one INSERT per row, the rows of a
+// batch in one transaction.
 void bareImport(db::Connection& c, const SourceRows& source)
 {
     for (int k = 0; k < kCategories; ++k) {
@@ -55,15 +57,17 @@ void bareImport(db::Connection& c, const SourceRows& source)
     }
     QSqlQuery insert = c.prepare(QStringLiteral("INSERT INTO JBGoods (GoodsCode, GoodsName, Model, BaseUnit, BRefPrice, GoodsTypeNo, "
                                                 "DownLogNo, GoodsNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (int i = 0; i < kRows; ++i) {
-        const QVariantList& row = source.rows[i];
+    for (int first = 0; first < kRows; first += BaseInfoImport::kBatchRows) {
         db::Transaction tx(c);
-        const QVariantList values{row[0], row[1], row[3], row[4], row[5],
-                                  QStringLiteral("1111%1").arg(i % kCategories + 1, 4, 10, QLatin1Char('0')), i + 1,
-                                  QStringLiteral("1111%1").arg(i + 1, 6, 10, QLatin1Char('0'))};
-        for (int v = 0; v < values.size(); ++v)
-            insert.bindValue(v, values[v]);
-        c.execPrepared(insert);
+        for (int i = first; i < std::min(kRows, first + BaseInfoImport::kBatchRows); ++i) {
+            const QVariantList& row = source.rows[i];
+            const QVariantList values{row[0], row[1], row[3], row[4], row[5],
+                                      QStringLiteral("1111%1").arg(i % kCategories + 1, 4, 10, QLatin1Char('0')), i + 1,
+                                      QStringLiteral("1111%1").arg(i + 1, 6, 10, QLatin1Char('0'))};
+            for (int v = 0; v < values.size(); ++v)
+                insert.bindValue(v, values[v]);
+            c.execPrepared(insert);
+        }
         tx.commit();
     }
 }

@@ -54,7 +54,7 @@ QDate storedDate(const QVariant& value)
 } // namespace
 
 QString NextTableSerial(db::Connection& connection, const TAccountOptions& options, const QString& table,
-                        const QString& field, int width)
+                        const QString& field, int width, int count)
 {
     if (width >= 7) {
         ShowError(QStringLiteral("【") + Translate(QStringLiteral("表序号")) + QStringLiteral("】")
@@ -74,31 +74,34 @@ QString NextTableSerial(db::Connection& connection, const TAccountOptions& optio
     const qint64 candidate = max.isNull() ? firstKey.toLongLong() : max.toLongLong() + 1;
     // The counter remembers the last key given out, so a key taken by another workstation but not
     // yet saved is not given twice; a remembered key of another code or length does not count.
-    const qint64 key =
+    // Several keys taken at once follow the first one; the counter keeps the last.
+    const qint64 last =
         connection
             .scalar(QStringLiteral("INSERT INTO XTKeySerial (TableName, FieldName, LastKey) VALUES (?, ?, ?) "
                                    "ON CONFLICT (TableName, FieldName) DO UPDATE SET LastKey = CASE WHEN "
-                                   "XTKeySerial.LastKey >= excluded.LastKey AND XTKeySerial.LastKey < ? "
-                                   "THEN XTKeySerial.LastKey + 1 ELSE excluded.LastKey END RETURNING LastKey"),
-                    {table.toUpper(), field.toUpper(), candidate, lastKey.toLongLong()})
+                                   "XTKeySerial.LastKey >= ? AND XTKeySerial.LastKey < ? "
+                                   "THEN XTKeySerial.LastKey + ? ELSE excluded.LastKey END RETURNING LastKey"),
+                    {table.toUpper(), field.toUpper(), candidate + count - 1, candidate, lastKey.toLongLong(), count})
             .toLongLong();
-    return QString::number(key);
+    return QString::number(last - count + 1);
 }
 
-qint64 NextCounterValue(db::Connection& connection, const QString& table, const QString& field)
+qint64 NextCounterValue(db::Connection& connection, const QString& table, const QString& field, int count)
 {
     db::Dialect::requireSafeIdentifier(table);
     db::Dialect::requireSafeIdentifier(field);
     const qint64 candidate =
         connection.scalar(QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 FROM %2").arg(field, table)).toLongLong();
     // A counter behind the table (rows written by other paths) catches up with it.
-    return connection
-        .scalar(QStringLiteral("INSERT INTO XTKeySerial (TableName, FieldName, LastKey) VALUES (?, ?, ?) "
-                               "ON CONFLICT (TableName, FieldName) DO UPDATE SET LastKey = CASE WHEN "
-                               "XTKeySerial.LastKey >= excluded.LastKey THEN XTKeySerial.LastKey + 1 "
-                               "ELSE excluded.LastKey END RETURNING LastKey"),
-                {table.toUpper(), field.toUpper(), candidate})
-        .toLongLong();
+    const qint64 last =
+        connection
+            .scalar(QStringLiteral("INSERT INTO XTKeySerial (TableName, FieldName, LastKey) VALUES (?, ?, ?) "
+                                   "ON CONFLICT (TableName, FieldName) DO UPDATE SET LastKey = CASE WHEN "
+                                   "XTKeySerial.LastKey >= ? THEN XTKeySerial.LastKey + ? "
+                                   "ELSE excluded.LastKey END RETURNING LastKey"),
+                    {table.toUpper(), field.toUpper(), candidate + count - 1, candidate, count})
+            .toLongLong();
+    return last - count + 1;
 }
 
 QString NextNumericCode(db::Connection& connection, const QString& table, const QString& field, int width)

@@ -13,14 +13,19 @@ namespace lumora {
 // (at most 6): one above the largest key of the table that begins with the current code and has
 // that length (keys of another organisation code do not count). The key is taken at once through
 // the key counter XTKeySerial in one atomic statement, so two workstations never receive the same
-// key. A width of 7 or more shows an error and yields an empty text.
+// key. A width of 7 or more shows an error and yields an empty text. With a count above 1 the same
+// statement takes that many keys in a row and the first is returned: the keys, and the counter after
+// them, are those that as many calls one after the other would give while each key taken is stored,
+// as long as the last of them stays within the width (the caller checks it).
 QString NextTableSerial(db::Connection& connection, const TAccountOptions& options, const QString& table,
-                        const QString& field, int width);
+                        const QString& field, int width, int count = 1);
 
 // The next value of a plain integer column (a change counter, a key numbered 1, 2, 3, ...): one
 // above the table's highest, taken through the counter of XTKeySerial in one atomic statement, so
-// two workstations saving into the same table never receive the same value.
-qint64 NextCounterValue(db::Connection& connection, const QString& table, const QString& field);
+// two workstations saving into the same table never receive the same value. With a count above 1
+// the same statement takes that many values in a row and the first is returned, as that many calls
+// would give them while each value taken is stored.
+qint64 NextCounterValue(db::Connection& connection, const QString& table, const QString& field, int count = 1);
 
 // The next user code of exactly `width` digits: the largest all-digit code of that length plus
 // one ("0…01" when there is none); a value grown past the width is returned unpadded.

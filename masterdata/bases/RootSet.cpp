@@ -20,9 +20,9 @@
 
 namespace lumora::masterdata {
 
-qint64 NextDownLogNo(db::Connection& connection, const QString& table)
+qint64 NextDownLogNo(db::Connection& connection, const QString& table, int count)
 {
-    return NextCounterValue(connection, table, QStringLiteral("DownLogNo"));
+    return NextCounterValue(connection, table, QStringLiteral("DownLogNo"), count);
 }
 
 SaveFailure DescribeSaveFailure(const std::exception& error)

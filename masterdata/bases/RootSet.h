@@ -22,8 +22,9 @@ constexpr int WM_BASEINFO_REFRESH = 2258;
 
 // The next change counter (DownLogNo) of a table: one above the table's highest, taken through the
 // counter of XTKeySerial in one atomic statement like the keys, so that two workstations saving
-// into the same table never receive the same value.
-qint64 NextDownLogNo(db::Connection& connection, const QString& table);
+// into the same table never receive the same value. A count above 1 takes that many in a row and
+// gives the first.
+qint64 NextDownLogNo(db::Connection& connection, const QString& table, int count = 1);
 
 // The message of a failed save: "保存失败，已存在相同编号" for a duplicate code or key, else
 // "保存失败" (both translated), with the engine's reason as detail for the other failures.

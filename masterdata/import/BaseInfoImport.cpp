@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -222,17 +223,6 @@ struct RowRefused {
     QString reason;
 };
 
-int columnIndex(const SourceRows& source, const QString& column)
-{
-    return int(source.columns.indexOf(column));
-}
-
-QVariant sourceValue(const SourceRows& source, const QVariantList& row, const QString& column)
-{
-    const int i = columnIndex(source, column);
-    return i >= 0 && i < row.size() ? row[i] : QVariant();
-}
-
 // The source column mapped to a destination name; empty when none is.
 QString mappedSource(const std::vector<FieldPair>& map, const QString& destination)
 {
@@ -387,7 +377,7 @@ std::optional<QString> CheckRequiredFields(const ImportDestination& destination,
     return CheckFieldPair(map, destination.requiredNameField, destination.requiredNameCaption);
 }
 
-QString BuildInsertSql(const QString& table, const QStringList& columns)
+QString BuildInsertSql(const QString& table, const QStringList& columns, int rows)
 {
     db::Dialect::requireSafeIdentifier(table);
     QStringList marks;
@@ -395,13 +385,19 @@ QString BuildInsertSql(const QString& table, const QStringList& columns)
         db::Dialect::requireSafeIdentifier(column);
         marks << QStringLiteral("?");
     }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString row = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    QStringList values;
+    for (int i = 0; i < rows; ++i)
+        values << row;
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
 }
 
-BaseInfoImport::BaseInfoImport(db::Connection& connection, const TAccountOptions& options, const ImportDestination& destination)
+BaseInfoImport::BaseInfoImport(db::Connection& connection, const TAccountOptions& options, const ImportDestination& destination,
+                               int batchRows)
     : m_connection(connection)
     , m_options(options)
     , m_destination(destination)
+    , m_batchRows(batchRows)
 {
 }
 
@@ -443,121 +439,199 @@ const OpeningBalanceColumns* openingBalanceOf(const QString& table)
     return nullptr;
 }
 
-} // namespace
-
-ImportOutcome BaseInfoImport::ImportRows(const SourceRows& source, const std::vector<FieldPair>& map,
-                                         const std::function<void(const QString&)>& memo)
+// The values a multi-row insert binds at most. PostgreSQL keeps the statement prepared, and each row
+// more in it saves a round trip; SQLite's oldest builds take no more than 999. SQLite prepares
+// every statement anew, and its preparation grows with the square of the values (Qt names each
+// one), so there a statement of a few rows costs least.
+int maxBoundValues(const db::Connection& connection)
 {
-    ImportOutcome outcome;
-    const std::vector<ColumnRule> rules = columnRules(m_connection, m_destination.table);
-    QHash<QString, QString> captions;
-    for (const DestinationField& field : DestinationFields(m_connection, m_destination.dataNo))
-        captions.insert(field.field.toLower(), Translate(field.caption));
-    const auto captionOf = [&captions](const QString& field) { return captions.value(field.toLower(), field); };
-
-    const QString nameSource = mappedSource(map, m_destination.nameField);
-    const QString brandSource = m_destination.brand ? mappedSource(map, QStringLiteral("BrandName")) : QString();
-    const QString categorySource = m_destination.category ? mappedSource(map, m_destination.categoryNameField) : QString();
-    // The category's name column, read from the database once rather than for every row.
-    const ColumnRule categoryNameRule =
-        categorySource.isEmpty()
-        ? ColumnRule{}
-        : ColumnRule{m_destination.category->nameField, accountdb::ColumnType::Text,
-                     textLengths(m_connection, m_destination.category->table).value(m_destination.category->nameField.toLower()), true};
-
-    memo(QStringLiteral("--------------") + Translate("系统开始导入数据") + QStringLiteral("------------"));
-    for (const QVariantList& row : source.rows) {
-        const QString name = asText(sourceValue(source, row, nameSource));
-        QString reason;
-        try {
-            QStringList columns;
-            QVariantList values;
-            // Every value is checked before anything of the row is written.
-            for (const FieldPair& pair : map)
-                if (isUncalculatedFormula(sourceValue(source, row, pair.source)))
-                    throw RowRefused{bracketed(captionOf(pair.destination)) + Translate("是没有计算结果的公式")};
-            for (const FieldPair& pair : map) {
-                const ColumnRule* rule = findRule(rules, pair.destination);
-                if (!rule || columns.contains(rule->name, Qt::CaseInsensitive))
-                    continue;
-                const Checked checked = checkValue(m_connection, *rule, captionOf(pair.destination), sourceValue(source, row, pair.source));
-                if (!checked.reason.isEmpty())
-                    throw RowRefused{checked.reason};
-                columns << rule->name;
-                values << checked.value;
-            }
-            QString categoryName;
-            if (!categorySource.isEmpty()) {
-                categoryName = asText(sourceValue(source, row, categorySource));
-                if (!categoryName.isEmpty()) {
-                    const Checked checked = checkValue(m_connection, categoryNameRule, captionOf(m_destination.categoryNameField), categoryName);
-                    if (!checked.reason.isEmpty())
-                        throw RowRefused{checked.reason};
-                }
-            }
-
-            db::Transaction transaction(m_connection);
-            if (!brandSource.isEmpty()) {
-                const QString brand = asText(sourceValue(source, row, brandSource));
-                const QVariant brandNo = brand.isEmpty()
-                    ? QVariant()
-                    : m_connection.scalar(QStringLiteral("SELECT BrandNo FROM JBBrand WHERE BrandName=? ORDER BY BrandNo LIMIT 1"), {brand});
-                columns << QStringLiteral("BrandNo");
-                values << (brandNo.isValid() && !brandNo.isNull() ? brandNo : QVariant(QMetaType::fromType<QString>()));
-            }
-            if (!categorySource.isEmpty()) {
-                // An empty category cell leaves the row without a category.
-                QVariant categoryNo(QMetaType::fromType<QString>());
-                if (!categoryName.isEmpty())
-                    categoryNo = InsertCategory(categoryName);
-                columns << m_destination.categoryKeyColumn;
-                values << categoryNo;
-            }
-            if (m_destination.downLogNo) {
-                columns << QStringLiteral("DownLogNo");
-                values << NextDownLogNo(m_connection, m_destination.table);
-            }
-            const QString key = NextTableSerial(m_connection, m_options, m_destination.table, m_destination.keyField, m_destination.keyWidth);
-            if (m_destination.isCategory) {
-                columns << QStringLiteral("ParentNo") << QStringLiteral("AutoCode");
-                values << QStringLiteral("0") << key;
-            }
-            columns << m_destination.keyField;
-            values << key;
-            // An opening amount imported without a current balance starts the balance, as it does
-            // for a partner entered by hand; a balance imported as well stays as it came.
-            std::optional<OpeningBalanceRule> opening;
-            if (const OpeningBalanceColumns* balance = openingBalanceOf(m_destination.table);
-                balance && columns.contains(balance->opening, Qt::CaseInsensitive)
-                && !columns.contains(balance->balance, Qt::CaseInsensitive)) {
-                opening.emplace(*balance);
-                opening->before(m_connection, key);
-            }
-            m_connection.execute(BuildInsertSql(m_destination.table, columns), values);
-            if (opening)
-                opening->after(m_connection, key);
-            transaction.commit();
-        } catch (const RowRefused& refused) {
-            reason = refused.reason;
-        } catch (const db::DbException& e) {
-            reason = e.kind() == db::DbErrorKind::UniqueViolation ? Translate("保存失败，已存在相同编号") : e.errorText();
-        }
-        if (reason.isEmpty()) {
-            ++outcome.imported;
-            memo(bracketed(name) + Translate("导入") + QLatin1Char(' ') + Translate("成功") + u("！"));
-        } else {
-            ++outcome.failed;
-            memo(bracketed(name) + Translate("导入") + QLatin1Char(' ') + Translate("失败") + u("！") + QStringLiteral("\n      ")
-                 + Translate("失败原因") + u("：") + reason);
-        }
-    }
-    if (m_destination.cards)
-        FixCardDefaults(m_connection);
-    memo(QStringLiteral("--------------") + Translate("导入数据完毕") + u("！------------"));
-    return outcome;
+    return connection.backend() == db::Backend::Sqlite ? 100 : 999;
 }
 
-QString BaseInfoImport::InsertCategory(const QString& name)
+// A destination column of the mapping, the source column its value comes from and the caption its
+// reasons name.
+struct MappedColumn {
+    const ColumnRule* rule;
+    int source; // -1: the source lacks the column
+    QString caption;
+};
+
+// A row whose values passed every check: the values of the mapped columns in their order, and the
+// names of its brand and category.
+struct CheckedRow {
+    QVariantList values;
+    QString brandName;
+    QString categoryName;
+};
+
+// The database refused a step of a batch; the batch is written again row by row.
+struct BatchRefused {};
+
+// The writing of one import's rows into the destination: the checks of a row's values, its brand
+// and category, its keys and counters, and the inserts, one row at a time or a batch of rows at once.
+class RowWriter {
+public:
+    RowWriter(db::Connection& connection, const TAccountOptions& options, const ImportDestination& destination,
+              const SourceRows& source, const std::vector<FieldPair>& map);
+
+    // The name in the row's result line.
+    QString nameOf(const QVariantList& row) const { return asText(valueAt(row, m_nameSource)); }
+    // Whether rows may be written in batches: not when each row moves its balance by its opening
+    // amount after it is written.
+    bool batches() const { return !m_opening; }
+    // Rows [first, last) in one transaction, as many to an insert as a statement binds: the reason
+    // of each refused row (empty: stored). Rows refused by their checks are left out and take no
+    // key. Nothing when the database refused a step: then nothing of the batch stays.
+    std::optional<std::vector<QString>> writeBatch(std::size_t first, std::size_t last);
+    // One row in a transaction of its own: the reason it was refused, empty when it was stored.
+    QString writeRow(const QVariantList& row);
+
+private:
+    static QVariant valueAt(const QVariantList& row, int column) { return column >= 0 && column < row.size() ? row[column] : QVariant(); }
+    // The row's values checked; throws RowRefused with the reason of the first that cannot be stored.
+    CheckedRow check(const QVariantList& row) const;
+    // The values of a row's insert: the mapped ones, then brand, category, change counter, place in
+    // the tree and key, as the destination has them.
+    QVariantList insertValues(const CheckedRow& row, const QVariant& brandNo, const QVariant& categoryNo, qint64 downLogNo,
+                              const QString& key) const;
+    QVariant findBrand(const QString& name);
+    // The key of the category of that name, made at the top of its tree when there is none.
+    QString insertCategory(const QString& name);
+
+    db::Connection& m_connection;
+    const TAccountOptions& m_options;
+    const ImportDestination& m_destination;
+    const SourceRows& m_source;
+    std::vector<ColumnRule> m_rules;
+    std::vector<MappedColumn> m_mapped;
+    // Every mapped source column with the caption of its destination, brand and category included.
+    std::vector<std::pair<int, QString>> m_sources;
+    QStringList m_columns; // the columns of the insert
+    int m_nameSource;
+    // The source columns of the brand and category names; none when they are not mapped.
+    std::optional<int> m_brandSource;
+    std::optional<int> m_categorySource;
+    ColumnRule m_categoryNameRule;
+    QString m_categoryCaption;
+    std::optional<OpeningBalanceColumns> m_opening;
+    qint64 m_lastKey; // the largest key of the organisation code and the key's width
+    int m_rowsPerStatement;
+    // What earlier batches found: brands by name, categories by name. Forgotten when the database
+    // refuses a batch, since another workstation may have changed them.
+    QHash<QString, QVariant> m_brands;
+    QHash<QString, QString> m_categories;
+};
+
+RowWriter::RowWriter(db::Connection& connection, const TAccountOptions& options, const ImportDestination& destination,
+                     const SourceRows& source, const std::vector<FieldPair>& map)
+    : m_connection(connection)
+    , m_options(options)
+    , m_destination(destination)
+    , m_source(source)
+    , m_rules(columnRules(connection, destination.table))
+{
+    QHash<QString, QString> captions;
+    for (const DestinationField& field : DestinationFields(connection, destination.dataNo))
+        captions.insert(field.field.toLower(), Translate(field.caption));
+    const auto captionOf = [&captions](const QString& field) { return captions.value(field.toLower(), field); };
+    const auto sourceOf = [&](const QString& destinationField) -> std::optional<int> {
+        const QString column = mappedSource(map, destinationField);
+        if (column.isEmpty())
+            return std::nullopt;
+        return int(source.columns.indexOf(column));
+    };
+
+    for (const FieldPair& pair : map)
+        m_sources.emplace_back(int(source.columns.indexOf(pair.source)), captionOf(pair.destination));
+    // A destination named twice takes the first source mapped to it.
+    for (const FieldPair& pair : map) {
+        const ColumnRule* rule = findRule(m_rules, pair.destination);
+        if (!rule || m_columns.contains(rule->name, Qt::CaseInsensitive))
+            continue;
+        m_mapped.push_back({rule, int(source.columns.indexOf(pair.source)), captionOf(pair.destination)});
+        m_columns << rule->name;
+    }
+    m_nameSource = sourceOf(destination.nameField).value_or(-1);
+    if (destination.brand)
+        m_brandSource = sourceOf(QStringLiteral("BrandName"));
+    if (destination.category)
+        m_categorySource = sourceOf(destination.categoryNameField);
+    if (m_categorySource) {
+        // The category's name column, read from the database once rather than for every row.
+        m_categoryNameRule = {destination.category->nameField, accountdb::ColumnType::Text,
+                              textLengths(connection, destination.category->table).value(destination.category->nameField.toLower()), true};
+        m_categoryCaption = captionOf(destination.categoryNameField);
+    }
+    // An opening amount imported without a current balance starts the balance, as it does for a
+    // partner entered by hand; a balance imported as well stays as it came.
+    if (const OpeningBalanceColumns* balance = openingBalanceOf(destination.table);
+        balance && m_columns.contains(balance->opening, Qt::CaseInsensitive) && !m_columns.contains(balance->balance, Qt::CaseInsensitive))
+        m_opening = *balance;
+
+    if (m_brandSource)
+        m_columns << QStringLiteral("BrandNo");
+    if (m_categorySource)
+        m_columns << destination.categoryKeyColumn;
+    if (destination.downLogNo)
+        m_columns << QStringLiteral("DownLogNo");
+    if (destination.isCategory)
+        m_columns << QStringLiteral("ParentNo") << QStringLiteral("AutoCode");
+    m_columns << destination.keyField;
+    m_lastKey = (options.OrgDptNo + QString(destination.keyWidth, QLatin1Char('9'))).toLongLong();
+    m_rowsPerStatement = std::max(1, maxBoundValues(connection) / int(m_columns.size()));
+}
+
+CheckedRow RowWriter::check(const QVariantList& row) const
+{
+    CheckedRow checked;
+    // Every value is checked before anything of the row is written.
+    for (const auto& [source, caption] : m_sources)
+        if (isUncalculatedFormula(valueAt(row, source)))
+            throw RowRefused{bracketed(caption) + Translate("是没有计算结果的公式")};
+    for (const MappedColumn& column : m_mapped) {
+        Checked value = checkValue(m_connection, *column.rule, column.caption, valueAt(row, column.source));
+        if (!value.reason.isEmpty())
+            throw RowRefused{value.reason};
+        checked.values << value.value;
+    }
+    if (m_categorySource) {
+        checked.categoryName = asText(valueAt(row, *m_categorySource));
+        if (!checked.categoryName.isEmpty()) {
+            const Checked name = checkValue(m_connection, m_categoryNameRule, m_categoryCaption, checked.categoryName);
+            if (!name.reason.isEmpty())
+                throw RowRefused{name.reason};
+        }
+    }
+    if (m_brandSource)
+        checked.brandName = asText(valueAt(row, *m_brandSource));
+    return checked;
+}
+
+QVariantList RowWriter::insertValues(const CheckedRow& row, const QVariant& brandNo, const QVariant& categoryNo, qint64 downLogNo,
+                                     const QString& key) const
+{
+    QVariantList values = row.values;
+    if (m_brandSource)
+        values << brandNo;
+    if (m_categorySource)
+        values << categoryNo;
+    if (m_destination.downLogNo)
+        values << downLogNo;
+    if (m_destination.isCategory)
+        values << QStringLiteral("0") << key;
+    values << key;
+    return values;
+}
+
+QVariant RowWriter::findBrand(const QString& name)
+{
+    const QVariant brandNo =
+        name.isEmpty() ? QVariant()
+                       : m_connection.scalar(QStringLiteral("SELECT BrandNo FROM JBBrand WHERE BrandName=? ORDER BY BrandNo LIMIT 1"), {name});
+    return brandNo.isValid() && !brandNo.isNull() ? brandNo : QVariant(QMetaType::fromType<QString>());
+}
+
+QString RowWriter::insertCategory(const QString& name)
 {
     const CategoryTable& table = *m_destination.category;
     const QVariant found = m_connection.scalar(
@@ -573,6 +647,146 @@ QString BaseInfoImport::InsertCategory(const QString& name)
                              .arg(table.table, table.keyField, table.parentField, table.codeField, table.nameField),
                          {key, QStringLiteral("0"), key, name, key});
     return key;
+}
+
+QString RowWriter::writeRow(const QVariantList& row)
+{
+    try {
+        const CheckedRow checked = check(row);
+        db::Transaction transaction(m_connection);
+        const QVariant brandNo = m_brandSource ? findBrand(checked.brandName) : QVariant();
+        // An empty category cell leaves the row without a category.
+        const QVariant categoryNo =
+            checked.categoryName.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(insertCategory(checked.categoryName));
+        const qint64 downLogNo = m_destination.downLogNo ? NextDownLogNo(m_connection, m_destination.table) : 0;
+        const QString key = NextTableSerial(m_connection, m_options, m_destination.table, m_destination.keyField, m_destination.keyWidth);
+        std::optional<OpeningBalanceRule> opening;
+        if (m_opening) {
+            opening.emplace(*m_opening);
+            opening->before(m_connection, key);
+        }
+        m_connection.execute(BuildInsertSql(m_destination.table, m_columns), insertValues(checked, brandNo, categoryNo, downLogNo, key));
+        if (opening)
+            opening->after(m_connection, key);
+        transaction.commit();
+    } catch (const RowRefused& refused) {
+        return refused.reason;
+    } catch (const db::DbException& e) {
+        return e.kind() == db::DbErrorKind::UniqueViolation ? Translate("保存失败，已存在相同编号") : e.errorText();
+    }
+    return {};
+}
+
+std::optional<std::vector<QString>> RowWriter::writeBatch(std::size_t first, std::size_t last)
+{
+    std::vector<QString> reasons(last - first);
+    std::vector<CheckedRow> rows; // the rows that passed their checks, in order
+    for (std::size_t i = first; i < last; ++i) {
+        try {
+            rows.push_back(check(m_source.rows[i]));
+        } catch (const RowRefused& refused) {
+            reasons[i - first] = refused.reason;
+        }
+    }
+    if (rows.empty())
+        return reasons;
+    QHash<QString, QString> madeCategories;
+    try {
+        db::Transaction transaction(m_connection);
+        QVariantList brandNos;
+        QVariantList categoryNos;
+        for (const CheckedRow& row : rows) {
+            if (m_brandSource) {
+                auto brand = m_brands.constFind(row.brandName);
+                if (brand == m_brands.constEnd())
+                    brand = m_brands.insert(row.brandName, findBrand(row.brandName));
+                brandNos << *brand;
+            } else {
+                brandNos << QVariant();
+            }
+            QVariant categoryNo(QMetaType::fromType<QString>());
+            if (!row.categoryName.isEmpty()) {
+                QString key = m_categories.value(row.categoryName, madeCategories.value(row.categoryName));
+                if (key.isEmpty()) {
+                    key = insertCategory(row.categoryName);
+                    madeCategories.insert(row.categoryName, key);
+                }
+                categoryNo = key;
+            }
+            categoryNos << categoryNo;
+        }
+        // The keys and change counters of all rows at once, as the rows one by one would take them.
+        const int count = int(rows.size());
+        const qint64 downLogNo = m_destination.downLogNo ? NextDownLogNo(m_connection, m_destination.table, count) : 0;
+        const qint64 firstKey =
+            NextTableSerial(m_connection, m_options, m_destination.table, m_destination.keyField, m_destination.keyWidth, count).toLongLong();
+        // Keys running past the organisation's last one: the rows one by one give what they give there.
+        if (firstKey + count - 1 > m_lastKey)
+            throw BatchRefused{};
+        QVariantList values;
+        int statementRows = 0;
+        for (int k = 0; k < count; ++k) {
+            values << insertValues(rows[k], brandNos[k], categoryNos[k], downLogNo + k, QString::number(firstKey + k));
+            if (++statementRows == m_rowsPerStatement || k == count - 1) {
+                m_connection.execute(BuildInsertSql(m_destination.table, m_columns, statementRows), values);
+                values.clear();
+                statementRows = 0;
+            }
+        }
+        transaction.commit();
+    } catch (const RowRefused&) {
+        return std::nullopt;
+    } catch (const BatchRefused&) {
+        return std::nullopt;
+    } catch (const db::DbException&) {
+        m_brands.clear();
+        m_categories.clear();
+        return std::nullopt;
+    }
+    m_categories.insert(madeCategories);
+    return reasons;
+}
+
+} // namespace
+
+ImportOutcome BaseInfoImport::ImportRows(const SourceRows& source, const std::vector<FieldPair>& map,
+                                         const std::function<void(const QString&)>& memo)
+{
+    ImportOutcome outcome;
+    RowWriter writer(m_connection, m_options, m_destination, source, map);
+    const QString succeeded = Translate("导入") + QLatin1Char(' ') + Translate("成功") + u("！");
+    const QString failed = Translate("导入") + QLatin1Char(' ') + Translate("失败") + u("！") + QStringLiteral("\n      ")
+        + Translate("失败原因") + u("：");
+
+    memo(QStringLiteral("--------------") + Translate("系统开始导入数据") + QStringLiteral("------------"));
+    const std::size_t batchRows = std::size_t(std::max(1, m_batchRows));
+    for (std::size_t first = 0; first < source.rows.size(); first += batchRows) {
+        const std::size_t last = std::min(source.rows.size(), first + batchRows);
+        std::optional<std::vector<QString>> reasons;
+        if (writer.batches())
+            reasons = writer.writeBatch(first, last);
+        if (!reasons) {
+            // Each row in a transaction of its own: a row the database refuses is refused alone.
+            reasons.emplace();
+            for (std::size_t i = first; i < last; ++i)
+                reasons->push_back(writer.writeRow(source.rows[i]));
+        }
+        for (std::size_t i = first; i < last; ++i) {
+            const QString& reason = (*reasons)[i - first];
+            const QString name = bracketed(writer.nameOf(source.rows[i]));
+            if (reason.isEmpty()) {
+                ++outcome.imported;
+                memo(name + succeeded);
+            } else {
+                ++outcome.failed;
+                memo(name + failed + reason);
+            }
+        }
+    }
+    if (m_destination.cards)
+        FixCardDefaults(m_connection);
+    memo(QStringLiteral("--------------") + Translate("导入数据完毕") + u("！------------"));
+    return outcome;
 }
 
 void BaseInfoImport::FixCardDefaults(db::Connection& connection)

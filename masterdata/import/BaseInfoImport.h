@@ -75,8 +75,8 @@ std::optional<QString> CheckFieldPair(const std::vector<FieldPair>& map, const Q
 // mapped.
 std::optional<QString> CheckRequiredFields(const ImportDestination& destination, const std::vector<FieldPair>& map);
 
-// The insert of one row: the columns by name, one bound value each.
-QString BuildInsertSql(const QString& table, const QStringList& columns);
+// The insert of `rows` rows: the columns by name, one bound value each in every row.
+QString BuildInsertSql(const QString& table, const QStringList& columns, int rows = 1);
 
 // What one import did.
 struct ImportOutcome {
@@ -85,14 +85,23 @@ struct ImportOutcome {
     int failed = 0;
 };
 
-// Imports the rows of a source table into the destination. Each row, with the categories it
-// creates, is written in one transaction: whole or not at all. Every value is checked against its
+// Imports the rows of a source table into the destination. Every value is checked against its
 // destination column's type and length before anything is written, so that both engines refuse
 // the same rows; the reason of each refused row goes to the result lines. `memo` receives every
-// line of the result as it is written (translated).
+// line of the result, translated, once the batch of its row is written.
+//
+// The rows are written in batches of `batchRows`: each batch in one transaction, its keys and
+// change counters taken at once, its rows inserted a statement for many. A batch the database
+// refuses (a code already there, a category that cannot be made) is undone and written again one
+// row at a time, each row with the categories it creates in a transaction of its own: a refused
+// row is refused alone, and the stored rows, keys and counters are those of an import row by row.
+// Partners whose opening amount starts their balance are written row by row.
 class BaseInfoImport {
 public:
-    BaseInfoImport(db::Connection& connection, const TAccountOptions& options, const ImportDestination& destination);
+    static constexpr int kBatchRows = 500;
+
+    BaseInfoImport(db::Connection& connection, const TAccountOptions& options, const ImportDestination& destination,
+                   int batchRows = kBatchRows);
 
     // The message of a missing required field (also given to the memo); empty when the import can
     // start.
@@ -105,15 +114,14 @@ public:
     static void FixCardDefaults(db::Connection& connection);
 
 private:
-    // The rows, each in its own transaction, with their result lines.
+    // The rows, batch by batch, with their result lines.
     ImportOutcome ImportRows(const SourceRows& source, const std::vector<FieldPair>& map,
                              const std::function<void(const QString&)>& memo);
-    // The key of the category of that name, made at the top of its tree when there is none.
-    QString InsertCategory(const QString& name);
 
     db::Connection& m_connection;
     TAccountOptions m_options;
     const ImportDestination& m_destination;
+    int m_batchRows;
 };
 
 } // namespace lumora::masterdata

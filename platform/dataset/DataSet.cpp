@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/dataset/RowFilter.h"
 #include "platform/db/DbAdmin.h"
@@ -270,6 +271,8 @@ void DataSet::resetFields(const QList<FieldDef>& defs, const QStringList& canoni
 void DataSet::open(db::Connection& connection, const QString& sql, const QVariantList& values)
 {
     Mutation mutation(*this);
+    // The rows of the last open lend their storage to the new rows (see the fetch below).
+    std::vector<Row> recycled = std::exchange(m_rows, {});
     close();
     QSqlQuery query = connection.exec(sql, values);
     m_connection = &connection;
@@ -325,7 +328,7 @@ void DataSet::open(db::Connection& connection, const QString& sql, const QVarian
             expected[static_cast<size_t>(i)] = QMetaType::UnknownType;
     }
 
-    m_rows.clear();
+    m_rows = std::move(recycled);
     // Engines that report the row count up front get the rows placed without moving them.
     if (const int size = query.size(); size > 0)
         m_rows.reserve(static_cast<size_t>(size));
@@ -333,9 +336,19 @@ void DataSet::open(db::Connection& connection, const QString& sql, const QVarian
     constexpr qsizetype kDateCacheSize = 4096;
     QHash<QString, QVariant> dateCache;
     const auto columnCount = static_cast<size_t>(columns);
+    size_t rowCount = 0;
     while (query.next()) {
-        // Each value is built in its place in the row: no copies of rows or values.
-        std::vector<QVariant>& values = m_rows.emplace_back().values;
+        // Each value is built in its place in the row: no copies of rows or values. A row of the
+        // last open is filled again in its place, so the memory its old values give back is taken
+        // at once by the new ones, rather than all of it given back first and asked for anew.
+        if (rowCount == m_rows.size())
+            m_rows.emplace_back();
+        Row& row = m_rows[rowCount++];
+        row.original.clear();
+        row.status = RowStatus::Unchanged;
+        row.dropped = false;
+        std::vector<QVariant>& values = row.values;
+        values.clear();
         values.reserve(columnCount);
         for (size_t i = 0; i < columnCount; ++i) {
             QVariant& v = values.emplace_back(query.value(static_cast<int>(i)));
@@ -376,6 +389,7 @@ void DataSet::open(db::Connection& connection, const QString& sql, const QVarian
             }
         }
     }
+    m_rows.resize(rowCount);
     if (query.lastError().type() != QSqlError::NoError)
         connection.raise(query.lastError(), sql);
 

@@ -4,6 +4,10 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
 
 namespace lumora::data {
 
@@ -49,11 +53,13 @@ QString positionalPlaceholders(const QString& sql, QStringList* names)
 
 } // namespace
 
-QString MakeInsertSql(db::Connection& connection, const QString& table, const DataSet& dataSet)
+namespace {
+
+// The table's columns (in its order and spelling) that the dataset also has, but those the engine
+// numbers itself.
+QStringList insertColumns(db::Connection& connection, const QString& table, const DataSet& dataSet)
 {
     QStringList columns;
-    QStringList values;
-    // Columns the engine numbers itself are left to it.
     const QStringList identity = db::IdentityColumns(connection, table);
     for (const QString& column : tableColumns(connection, table)) {
         if (!dataSet.findField(column) || identity.contains(column, Qt::CaseInsensitive))
@@ -61,11 +67,50 @@ QString MakeInsertSql(db::Connection& connection, const QString& table, const Da
         if (!db::Dialect::isSafeIdentifier(column))
             throw DataSetError(QStringLiteral("not a valid identifier: %1").arg(column));
         columns << column;
-        values << QLatin1Char(':') + column;
     }
+    return columns;
+}
+
+} // namespace
+
+QString MakeInsertSql(db::Connection& connection, const QString& table, const DataSet& dataSet)
+{
+    const QStringList columns = insertColumns(connection, table, dataSet);
     if (columns.isEmpty())
         return {};
+    QStringList values;
+    for (const QString& column : columns)
+        values << QLatin1Char(':') + column;
     return QStringLiteral("insert into %1(%2) values(%3)").arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+}
+
+void InsertRowsBySet(db::Connection& connection, const QString& table, DataSet& dataSet)
+{
+    dataSet.checkBrowseMode();
+    const int rows = dataSet.recordCount();
+    if (rows == 0)
+        return;
+    const QStringList columns = insertColumns(connection, table, dataSet);
+    if (columns.isEmpty())
+        throw DataSetError(QStringLiteral("there is no INSERT statement to run"));
+    std::vector<const Field*> fields;
+    for (const QString& column : columns)
+        fields.push_back(&dataSet.field(column));
+    // Below the engines' limits on bound values (SQLite's 32766, PostgreSQL's 65535): a few
+    // hundred lines of a wide line table to a statement.
+    constexpr int kValuesPerStatement = 30000;
+    const int perStatement = std::max(1, kValuesPerStatement / static_cast<int>(columns.size()));
+    const QString row = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    for (int from = 0; from < rows; from += perStatement) {
+        const int count = std::min(perStatement, rows - from);
+        QVariantList values;
+        for (int r = from; r < from + count; ++r)
+            for (const Field* f : fields)
+                values << f->bindValue(dataSet.valueAt(r, f->index()));
+        connection.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                               .arg(table, columns.join(QLatin1Char(',')), QStringList(count, row).join(QLatin1Char(','))),
+                           values);
+    }
 }
 
 void ExecInsertRows(db::Connection& connection, const QString& insertSql, DataSet& dataSet)

@@ -16,6 +16,11 @@ QString MakeInsertSql(db::Connection& connection, const QString& table, const Da
 // Runs an INSERT text of MakeInsertSql once per visible row (prepared once; each ":Name" bound from
 // the field of that name, money rounded). Runs in the caller's transaction; errors propagate.
 void ExecInsertRows(db::Connection& connection, const QString& insertSql, DataSet& dataSet);
+// Inserts the visible rows into the table's columns that the dataset also has (as MakeInsertSql
+// chooses them), many rows to a statement: a number of statements that does not grow with the
+// rows for documents of every usual size. Money rounded as ExecInsertRows does; runs in the
+// caller's transaction; errors propagate. Nothing happens without rows.
+void InsertRowsBySet(db::Connection& connection, const QString& table, DataSet& dataSet);
 
 // Opens the dataset on a SELECT with bound values (closing it first).
 void ReopenDataSet(db::Connection& connection, DataSet& dataSet, const QString& sql, const QVariantList& values = {});

@@ -1,5 +1,7 @@
 #include "platform/db/Connection.h"
 
+#include <QSqlRecord>
+
 #include <QAtomicInt>
 #include <QDebug>
 #include <QSqlDriver>
@@ -121,6 +123,7 @@ bool Connection::open(QString* errorText)
     leaveTransaction();
     m_rollbackOnly = false;
     m_preparedCount = 0;
+    m_executedCount = 0;
     QSqlQuery setup(db);
     if (m_params.backend == Backend::Sqlite) {
         setup.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
@@ -194,6 +197,7 @@ void Connection::raise(const QSqlError& error, const QString& statement, std::so
 QSqlQuery Connection::exec(const QString& sql, const QVariantList& values, std::source_location where)
 {
     logStatement(sql, values);
+    ++m_executedCount;
     QSqlQuery query(database());
     query.setForwardOnly(true);
     // PostgreSQL cannot prepare utility statements (CREATE DATABASE, VACUUM…): a statement without
@@ -227,6 +231,20 @@ void Connection::executeOne(const QString& sql, const QVariantList& values, std:
     const int changed = execute(sql, values, where);
     if (changed != 1)
         throw ConcurrentChange(sql, changed, where);
+}
+
+QVariantList Connection::claimOne(const QString& sql, const QVariantList& values, std::source_location where)
+{
+    CachedQuery statement = cached(sql, QSql::LowPrecisionDouble, where);
+    QSqlQuery& query = statement.run(values, where);
+    if (!query.next())
+        throw ConcurrentChange(sql, 0, where);
+    QVariantList row;
+    for (int i = 0; i < query.record().count(); ++i)
+        row << query.value(i);
+    if (query.next())
+        throw ConcurrentChange(sql, 2, where);
+    return row;
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& values, std::source_location where)
@@ -291,6 +309,7 @@ void Connection::dropFailedStatements()
 void Connection::runBound(CachedStatement& statement, const QVariantList& values, std::source_location where)
 {
     logStatement(statement.sql, values);
+    ++m_executedCount;
     QSqlQuery& query = statement.query;
     query.finish();
     for (qsizetype i = 0; i < values.size(); ++i)
@@ -318,6 +337,7 @@ void Connection::execPrepared(QSqlQuery& query, std::source_location where)
             query.bindValue(i, bindable(bound[i]));
     if (sqlLogEnabled())
         logStatement(query.lastQuery(), query.boundValues());
+    ++m_executedCount;
     if (!query.exec())
         raise(query.lastError(), query.lastQuery(), where);
 }

@@ -74,6 +74,11 @@ public:
     // changed none or several, that is when another workstation changed the row first.
     void executeOne(const QString& sql, const QVariantList& values = {},
                     std::source_location where = std::source_location::current());
+    // The same claim for an UPDATE … RETURNING: gives the values the changed row returned (what
+    // the step needs of the row and the server's date, read in the same round trip); throws
+    // ConcurrentChange when it changed no row or several.
+    QVariantList claimOne(const QString& sql, const QVariantList& values = {},
+                      std::source_location where = std::source_location::current());
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& values = {},
                     std::source_location where = std::source_location::current());
@@ -85,6 +90,9 @@ public:
                        std::source_location where = std::source_location::current());
     // The statements prepared on this connection since it was opened: a measure for tests.
     quint64 preparedCount() const { return m_preparedCount; }
+    // The statements run on this connection since it was opened (each a round trip on PostgreSQL):
+    // a measure for tests.
+    quint64 executedCount() const { return m_executedCount; }
     int cachedStatementCount() const { return static_cast<int>(m_statements.size()); }
     // Drops every cached statement (deallocated on the server).
     void clearStatementCache();
@@ -148,6 +156,7 @@ private:
     std::unique_ptr<DatabaseFileLock> m_useLock;
     quint64 m_statementUses = 0;
     quint64 m_preparedCount = 0;
+    quint64 m_executedCount = 0;
 };
 
 // A statement of a connection's cache while one caller holds it: run it, read its rows, run it

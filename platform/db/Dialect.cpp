@@ -37,6 +37,8 @@ public:
                               "GROUP BY id HAVING COUNT(*)=1");
     }
     QString forUpdate() const override { return {}; }
+    // The default BINARY collation compares UTF-8 bytes: code point order.
+    QString codePointOrder(const QString& column) const override { return column; }
     QString moneyParameter() const override { return QStringLiteral("?"); }
     QVariant moneyValue(Currency amount) const override { return amount.toDouble(); }
     // ROUND gives the double nearest the 4-decimal sum, so ten additions of 0.1 read exactly 1.
@@ -79,6 +81,7 @@ public:
                               "AND t.relnamespace=to_regnamespace(current_schema()) AND lower(t.relname)=lower(?)");
     }
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
+    QString codePointOrder(const QString& column) const override { return column + QStringLiteral(" COLLATE \"C\""); }
     QString moneyParameter() const override { return QStringLiteral("CAST(? AS NUMERIC(18,4))"); }
     QVariant moneyValue(Currency amount) const override { return amount.toString(4); }
     // numeric(18,4) adds exactly.

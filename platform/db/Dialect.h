@@ -46,6 +46,9 @@ public:
     // Appended to a SELECT to lock the rows it reads until the transaction ends: " FOR UPDATE" on
     // PostgreSQL; nothing on SQLite, whose writers are serialised whole by BEGIN IMMEDIATE.
     virtual QString forUpdate() const = 0;
+    // A text column as an ORDER BY term sorting by code point, as the program sorts keys (QString's
+    // order), whatever the database's collation: the global lock order of the postings.
+    virtual QString codePointOrder(const QString& column) const = 0;
 
     // Money is added, never read and written back, so that two workstations keep each other's
     // amounts, and the sum is exact to 4 decimals, so that a posting and its reversal cancel.

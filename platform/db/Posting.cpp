@@ -82,6 +82,19 @@ void RunTransactionStep(Connection& connection, const std::function<void(Connect
     }
 }
 
+qsizetype PaddedWidth(qsizetype n)
+{
+    qsizetype width = 1;
+    while (width < n)
+        width *= 2;
+    return width;
+}
+
+QString Placeholders(qsizetype count, const QString& placeholder)
+{
+    return QStringList(count, placeholder).join(QLatin1Char(','));
+}
+
 int LockRowsInOrder(Connection& connection, const QString& table, const QString& keyColumn, QStringList keys,
                     std::source_location where)
 {
@@ -90,12 +103,24 @@ int LockRowsInOrder(Connection& connection, const QString& table, const QString&
     Dialect::requireSafeIdentifier(keyColumn);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    CachedQuery select =
-        connection.cached(QStringLiteral("SELECT %1 FROM %2 WHERE %1=?").arg(keyColumn, table) + connection.dialect().forUpdate(),
-                          QSql::LowPrecisionDouble, where);
+    const Dialect& dialect = connection.dialect();
     int found = 0;
-    for (const QString& key : keys) {
-        if (select.run({key}, where).next())
+    // The slices go in ascending order and PostgreSQL locks the rows of each as its sort hands them
+    // on: the rows are taken in ascending key order, as one statement per key would take them.
+    for (qsizetype from = 0; from < keys.size(); from += kKeySlice) {
+        const QStringList slice = keys.mid(from, kKeySlice);
+        const qsizetype width = PaddedWidth(slice.size());
+        QVariantList values;
+        for (const QString& key : slice)
+            values << key;
+        while (values.size() < width)
+            values << slice.last();
+        CachedQuery select = connection.cached(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3) ORDER BY %4")
+                                                       .arg(keyColumn, table, Placeholders(width), dialect.codePointOrder(keyColumn))
+                                                   + dialect.forUpdate(),
+                                               QSql::LowPrecisionDouble, where);
+        QSqlQuery& query = select.run(values, where);
+        while (query.next())
             ++found;
     }
     return found;

@@ -40,8 +40,22 @@ inline constexpr int kStepAttempts = 3;
 void RunTransactionStep(Connection& connection, const std::function<void(Connection&)>& step,
                         std::source_location where = std::source_location::current());
 
+// Statements over a set of keys bind a few values per key (IN lists, CASE arms, rows of VALUES).
+// They take the keys in slices of at most kKeySlice, far below the engines' limits on bound values
+// (SQLite's 32766) with several values per key, so that a document of any size needs one
+// statement per slice.
+inline constexpr qsizetype kKeySlice = 512;
+
+// The width a slice of n keys is padded to (repeating its last key, which an IN list or a CASE
+// finds once): the next power of two, so that a handful of statement texts serve every number of
+// keys from the connection's cache. Rows that are inserted cannot be padded.
+qsizetype PaddedWidth(qsizetype n);
+// count copies of one placeholder ("?" unless given), joined by commas.
+QString Placeholders(qsizetype count, const QString& placeholder = QStringLiteral("?"));
+
 // Locks the rows of table whose keyColumn is one of keys, in ascending key order (keys compared as
-// text, each key once) with SELECT … FOR UPDATE, until the transaction ends. Every posting locks
+// text by code point, each key once) with one SELECT … ORDER BY … FOR UPDATE per kKeySlice keys,
+// until the transaction ends. Every posting locks
 // the rows it shares with others in this one order (goods by ascending GoodsNo), so that two
 // postings over the same goods queue instead of deadlocking. On SQLite the statements lock
 // nothing (its writers are serialised whole) but run all the same. Requires an open transaction;

@@ -2,9 +2,12 @@
 
 #include <QSqlQuery>
 
+#include <QHash>
+
 #include <algorithm>
-#include <optional>
+#include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "documents/state/DocumentState.h"
@@ -94,14 +97,27 @@ void UpdateLastBuyPrice(db::Connection& connection, const data::DataSet& lines, 
     connection.requireTransaction();
     const int goods = lines.field(QStringLiteral("GoodsNo")).index();
     const int price = lines.field(QStringLiteral("Price")).index();
-    std::optional<db::CachedQuery> update;
+    // A goods on several lines keeps the last line's price.
+    QHash<QString, double> lastPrice;
     for (int row = 0; row < lines.recordCount(); ++row) {
         const QString goodsNo = lines.valueAt(row, goods).toString();
-        if (goodsNo.isEmpty())
-            continue;
-        if (!update)
-            update.emplace(connection.cached(QStringLiteral("UPDATE JBGoods SET LastBuyDate=?, LastBuyPrice=? WHERE GoodsNo=?")));
-        update->run({purchaseDate, lines.valueAt(row, price).toDouble(), goodsNo});
+        if (!goodsNo.isEmpty())
+            lastPrice.insert(goodsNo, lines.valueAt(row, price).toDouble());
+    }
+    QStringList keys = lastPrice.keys();
+    std::sort(keys.begin(), keys.end());
+    for (qsizetype from = 0; from < keys.size(); from += db::kKeySlice) {
+        const QStringList slice = keys.mid(from, db::kKeySlice);
+        const qsizetype width = db::PaddedWidth(slice.size());
+        QVariantList values{purchaseDate};
+        for (qsizetype i = 0; i < width; ++i) {
+            const QString& goodsNo = slice[std::min(i, slice.size() - 1)];
+            values << goodsNo << lastPrice.value(goodsNo);
+        }
+        connection.execute(QStringLiteral("UPDATE JBGoods SET LastBuyDate=?, LastBuyPrice=v.column2 FROM (VALUES %1) AS v "
+                                          "WHERE JBGoods.GoodsNo=v.column1")
+                               .arg(db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))"))),
+                           values);
     }
 }
 
@@ -145,12 +161,41 @@ void ApplyPaymentLines(const LedgerSide& side, db::Connection& connection, const
                              signedAmount(positive, db::moneyFromDatabase(lines.valueAt(row, collated))),
                              signedAmount(positive, db::moneyFromDatabase(lines.valueAt(row, adjust))));
     }
-    std::stable_sort(updates.begin(), updates.end(), [](const auto& a, const auto& b) {
-        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
-    });
+    // Per table, the lines of one document added up (one statement may not touch a row twice), the
+    // documents locked in ascending order and updated by one statement.
+    std::map<QString, std::map<QString, std::pair<Currency, Currency>>> byTable;
+    for (const auto& [table, orderNo, payment, adjustment] : updates) {
+        auto& sums = byTable[table][orderNo];
+        sums.first += payment;
+        sums.second += adjustment;
+    }
     const db::Dialect& dialect = connection.dialect();
-    for (const auto& [table, orderNo, payment, adjustment] : updates)
-        connection.execute(paymentSql(connection, table), {dialect.moneyValue(payment), dialect.moneyValue(adjustment), orderNo});
+    for (const auto& [table, documents] : byTable) {
+        QStringList numbers;
+        for (const auto& entry : documents)
+            numbers << entry.first;
+        db::LockRowsInOrder(connection, table, QStringLiteral("OrderNo"), numbers);
+        for (qsizetype from = 0; from < numbers.size(); from += db::kKeySlice) {
+            const QStringList slice = numbers.mid(from, db::kKeySlice);
+            const qsizetype width = db::PaddedWidth(slice.size());
+            QVariantList paid;
+            QVariantList adjusted;
+            QVariantList in;
+            for (qsizetype i = 0; i < width; ++i) {
+                const QString& orderNo = slice[std::min(i, slice.size() - 1)];
+                const auto& [payment, adjustment] = documents.at(orderNo);
+                paid << orderNo << dialect.moneyValue(payment);
+                adjusted << orderNo << dialect.moneyValue(adjustment);
+                in << orderNo;
+            }
+            const QString arms = QStringLiteral("CASE OrderNo %1 END")
+                                     .arg(QStringList(width, QStringLiteral("WHEN ? THEN ") + dialect.moneyParameter()).join(QLatin1Char(' ')));
+            connection.execute(QStringLiteral("UPDATE %1 SET PayAmount=%2, AdjustAmount=%3 WHERE OrderNo IN (%4)")
+                                   .arg(table, dialect.moneySum(QStringLiteral("PayAmount"), arms),
+                                        dialect.moneySum(QStringLiteral("AdjustAmount"), arms), db::Placeholders(width)),
+                               paid + adjusted + in);
+        }
+    }
 }
 
 void ApplyJHPayLines(db::Connection& connection, const data::DataSet& lines, bool positive)

@@ -29,9 +29,9 @@ void UpdatePartnerAmount(const LedgerSide& side, db::Connection& connection, con
 // Adds to the balance of the settlement account (JBAccountDetail.Amount by AccSubjectNo).
 void UpdateAccountAmount(db::Connection& connection, const QString& accSubjectNo, bool positive, Currency amount);
 
-// Writes LastBuyDate and LastBuyPrice (the line's Price) of every line's goods, line by line (a
-// goods on several lines keeps the last line's price); lines without GoodsNo are passed over.
-// One statement prepared once for all lines.
+// Writes LastBuyDate and LastBuyPrice (the line's Price) of every line's goods (a goods on
+// several lines keeps the last line's price); lines without GoodsNo are passed over. One statement
+// per db::kKeySlice goods.
 void UpdateLastBuyPrice(db::Connection& connection, const data::DataSet& lines, const QString& purchaseDate);
 
 // Adds the payment and the adjustment to PayAmount and AdjustAmount of a receipt (CKJHCheck) or a
@@ -43,8 +43,9 @@ void AddStockDocumentPayment(const LedgerSide& side, db::Connection& connection,
 
 // Adds each settlement line's NowCollated and Adjust to PayAmount and AdjustAmount of the
 // document it settles (PayOrderNo): TableType 1 a stock document, 2 an expense. Any other type
-// throws DocumentRefused before anything is written. The documents are updated in ascending
-// order of table and number, so two payments settling the same documents never deadlock.
+// throws DocumentRefused before anything is written. The documents are locked in ascending order
+// of table and number, so two payments settling the same documents never deadlock; each table's
+// documents are then updated by one statement, the lines of one document added up.
 void ApplyJHPayLines(db::Connection& connection, const data::DataSet& lines, bool positive);
 void ApplyXSReceiveLines(db::Connection& connection, const data::DataSet& lines, bool positive);
 void ApplyPaymentLines(const LedgerSide& side, db::Connection& connection, const data::DataSet& lines, bool positive);

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <stdexcept>
@@ -189,9 +190,8 @@ CostStep UpdateCostPriceProcedure::run(const UpdateCostPriceArgs& args)
     return run(args, state);
 }
 
-CostStep UpdateCostPriceProcedure::run(const UpdateCostPriceArgs& args, GoodsCost& state)
+CostStep PlanCostStep(const UpdateCostPriceArgs& args, GoodsCost& state)
 {
-    m_connection.requireTransaction();
     CostStep step{false, state.cost, state.cost};
     const double quantity = RoundQuantity(args.buyQty);
     const double inQuantity = args.inOutFlag == 0 ? quantity : -quantity;
@@ -200,9 +200,18 @@ CostStep UpdateCostPriceProcedure::run(const UpdateCostPriceArgs& args, GoodsCos
         return step;
     step.applied = true;
     step.costAfter = RoundCost(cost);
+    state.cost = step.costAfter;
+    return step;
+}
+
+CostStep UpdateCostPriceProcedure::run(const UpdateCostPriceArgs& args, GoodsCost& state)
+{
+    m_connection.requireTransaction();
+    const CostStep step = PlanCostStep(args, state);
+    if (!step.applied)
+        return step;
     if (step.costAfter != step.costBefore)
         m_statements->write(args.goodsNo, step.costAfter);
-    state.cost = step.costAfter;
     if (!args.tableName.isEmpty())
         m_log.run({args.tableName, args.orderNo, serialValue(args.serialNo), args.goodsNo, step.costBefore, step.costAfter});
     return step;
@@ -210,17 +219,12 @@ CostStep UpdateCostPriceProcedure::run(const UpdateCostPriceArgs& args, GoodsCos
 
 QHash<QString, GoodsCost> ReadGoodsCosts(db::Connection& connection, QStringList goods)
 {
+    // In slices, each padded (see db::PaddedWidth).
     goods.removeDuplicates();
     QHash<QString, GoodsCost> costs;
-    // In slices, to stay far below the engines' limits on bound values. A slice's list of values is
-    // padded to a power of two with its last key (a key named twice is found once), so that a
-    // handful of statements serve every number of goods from the connection's cache.
-    constexpr qsizetype kSlice = 256;
-    for (qsizetype from = 0; from < goods.size(); from += kSlice) {
-        const QStringList slice = goods.mid(from, kSlice);
-        qsizetype width = 1;
-        while (width < slice.size())
-            width *= 2;
+    for (qsizetype from = 0; from < goods.size(); from += db::kKeySlice) {
+        const QStringList slice = goods.mid(from, db::kKeySlice);
+        const qsizetype width = db::PaddedWidth(slice.size());
         QVariantList values;
         for (const QString& goodsNo : slice)
             values << goodsNo;
@@ -230,7 +234,7 @@ QHash<QString, GoodsCost> ReadGoodsCosts(db::Connection& connection, QStringList
             QStringLiteral("SELECT g.GoodsNo, g.CostPrice, "
                            "(SELECT COALESCE(SUM(s.Quantity),0) FROM CKCurrStore s WHERE s.GoodsNo=g.GoodsNo) "
                            "FROM JBGoods g WHERE g.GoodsNo IN (%1)")
-                .arg(QStringList(width, QStringLiteral("?")).join(QLatin1Char(','))));
+                .arg(db::Placeholders(width)));
         QSqlQuery& query = read.run(values);
         while (query.next())
             costs.insert(query.value(0).toString(), GoodsCost{query.value(1).toDouble(), RoundQuantity(query.value(2).toDouble())});
@@ -294,7 +298,7 @@ void UndoCostSteps(db::Connection& connection, const UndoCostStepsArgs& args)
     }
 
     QHash<QString, GoodsCost> costs = ReadGoodsCosts(connection, goods);
-    CostStatements statements(connection);
+    QHash<QString, double> restoredCosts;
     for (qsizetype i = steps.size() - 1; i >= 0; --i) {
         const CostLogRow& step = steps[i];
         const auto state = costs.find(step.goodsNo);
@@ -323,11 +327,90 @@ void UndoCostSteps(db::Connection& connection, const UndoCostStepsArgs& args)
             }
         }
         if (restored != cost) {
-            statements.write(step.goodsNo, restored);
+            restoredCosts.insert(step.goodsNo, restored);
             state->cost = restored;
         }
     }
+    // The goods whose cost any step changed get the cost the last step left.
+    for (auto it = restoredCosts.begin(); it != restoredCosts.end(); ++it)
+        it.value() = costs.value(it.key()).cost;
+    WriteGoodsCosts(connection, restoredCosts);
     connection.execute(QStringLiteral("DELETE FROM CKCostLog WHERE TableName=? AND OrderNo=?"), {args.tableName, args.orderNo});
+}
+
+// ---- Postings by set ----------------------------------------------------------------------------
+
+QHash<QString, double> AddStockByGoods(db::Connection& connection, const QString& storeNo, const QList<StockDelta>& deltas)
+{
+    connection.requireTransaction();
+    QHash<QString, double> quantities;
+    for (qsizetype from = 0; from < deltas.size(); from += db::kKeySlice) {
+        const QList<StockDelta> slice = deltas.mid(from, db::kKeySlice);
+        QVariantList values{storeNo};
+        for (const StockDelta& move : slice)
+            values << move.goodsNo << RoundQuantity(move.delta);
+        // A new row takes the goods' cost. "WHERE 1=1" keeps SQLite from reading ON CONFLICT as
+        // the join's condition.
+        db::CachedQuery upsert = connection.cached(
+            QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) "
+                           "SELECT ?, g.GoodsNo, v.column2, COALESCE(g.CostPrice,0), %1 FROM (VALUES %2) AS v "
+                           "JOIN JBGoods g ON g.GoodsNo=v.column1 WHERE 1=1 "
+                           "ON CONFLICT (StoreNo, GoodsNo) DO UPDATE SET Quantity=%3, Amount=%4 RETURNING GoodsNo, Quantity")
+                .arg(roundedMoney(QStringLiteral("v.column2*COALESCE(g.CostPrice,0)")),
+                     db::Placeholders(slice.size(), QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))")),
+                     roundedQuantity(QStringLiteral("CKCurrStore.Quantity+excluded.Quantity")),
+                     roundedMoney(roundedQuantity(QStringLiteral("CKCurrStore.Quantity+excluded.Quantity"))
+                                  + QStringLiteral("*COALESCE(CKCurrStore.CostPrice,0)"))));
+        QSqlQuery& query = upsert.run(values);
+        while (query.next())
+            quantities.insert(query.value(0).toString(), query.value(1).toDouble());
+    }
+    if (quantities.size() != deltas.size())
+        throw std::runtime_error("the stock rows were not written");
+    return quantities;
+}
+
+void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& costs)
+{
+    connection.requireTransaction();
+    QStringList goods = costs.keys();
+    // Ascending, as the goods are locked: the slices' statements then touch them in that order too.
+    std::sort(goods.begin(), goods.end());
+    for (qsizetype from = 0; from < goods.size(); from += db::kKeySlice) {
+        const QStringList slice = goods.mid(from, db::kKeySlice);
+        const qsizetype width = db::PaddedWidth(slice.size());
+        QVariantList rows;
+        QVariantList keys;
+        for (qsizetype i = 0; i < width; ++i) {
+            const QString& goodsNo = slice[std::min(i, slice.size() - 1)];
+            rows << goodsNo << costs.value(goodsNo);
+            keys << goodsNo;
+        }
+        connection.execute(QStringLiteral("UPDATE JBGoods SET CostPrice=v.column2 FROM (VALUES %1) AS v WHERE JBGoods.GoodsNo=v.column1")
+                               .arg(db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))"))),
+                           rows);
+        const QString cost = QStringLiteral("(SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo)");
+        connection.execute(QStringLiteral("UPDATE CKCurrStore SET CostPrice=%1, Amount=%2 WHERE GoodsNo IN (%3)")
+                               .arg(cost, roundedMoney(QStringLiteral("Quantity*") + cost), db::Placeholders(width)),
+                           keys);
+    }
+}
+
+void LogCostSteps(db::Connection& connection, const QString& tableName, const QString& orderNo, const QList<CostLogEntry>& steps)
+{
+    connection.requireTransaction();
+    for (qsizetype from = 0; from < steps.size(); from += db::kKeySlice) {
+        const QList<CostLogEntry> slice = steps.mid(from, db::kKeySlice);
+        QVariantList values{tableName, orderNo};
+        for (const CostLogEntry& step : slice)
+            values << serialValue(step.serialNo) << step.goodsNo << step.costBefore << step.costAfter;
+        connection.execute(
+            QStringLiteral("INSERT INTO CKCostLog (TableName, OrderNo, SerialNo, GoodsNo, CostBefore, CostAfter) "
+                           "SELECT ?, ?, v.column1, v.column2, v.column3, v.column4 FROM (VALUES %1) AS v")
+                .arg(db::Placeholders(slice.size(), QStringLiteral("(CAST(? AS INTEGER),CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION),"
+                                                                    "CAST(? AS DOUBLE PRECISION))"))),
+            values);
+    }
 }
 
 // ---- P_UpdateJXOrderFinishi ---------------------------------------------------------------------
@@ -347,6 +430,16 @@ constexpr OrderKind kOrderKinds[] = {
     {"XSReOrder", "XSReOrderDetail", "OutStoreQty"},
 };
 
+// The finish flag of the orders the condition left in %1 names: a line counts as done when its
+// progress reaches its quantity to the 6th decimal.
+QString finishSql(const QString& header, const QString& lines, const QString& progress)
+{
+    return QStringLiteral("UPDATE %1 SET FinishFlag=CASE WHEN EXISTS (SELECT 1 FROM %2 d WHERE d.OrderNo=%1.OrderNo "
+                          "AND ABS(COALESCE(d.Quantity,0))-ABS(COALESCE(d.%3,0))>0.0000005) THEN 0 ELSE 1 END WHERE ")
+               .arg(header, lines, progress)
+        + QStringLiteral("%1");
+}
+
 } // namespace
 
 UpdateJXOrderFinishiProcedure::UpdateJXOrderFinishiProcedure(db::Connection& connection)
@@ -357,13 +450,16 @@ UpdateJXOrderFinishiProcedure::UpdateJXOrderFinishiProcedure(db::Connection& con
         const QString lines = QLatin1String(kind.lines);
         const QString progress = QLatin1String(kind.progress);
         m_progress.emplace_back(connection, QStringLiteral("UPDATE %1 SET %2 WHERE OrderNo=? AND SerialNo=?").arg(lines, AddQuantitySql(progress)));
-        // A line counts as done when its progress reaches its quantity to the 6th decimal.
-        m_finish.emplace_back(connection,
-                              QStringLiteral("UPDATE %1 SET FinishFlag=CASE WHEN EXISTS (SELECT 1 FROM %2 d WHERE d.OrderNo=%1.OrderNo "
-                                             "AND ABS(COALESCE(d.Quantity,0))-ABS(COALESCE(d.%3,0))>0.0000005) THEN 0 ELSE 1 END "
-                                             "WHERE OrderNo=?")
-                                  .arg(header, lines, progress));
+        m_finish.emplace_back(connection, finishSql(header, lines, progress).arg(QStringLiteral("OrderNo=?")));
     }
+}
+
+OrderKindTables OrderKindOf(int jxFlag)
+{
+    if (jxFlag < 0 || jxFlag >= static_cast<int>(std::size(kOrderKinds)))
+        throw std::invalid_argument("unknown order kind " + std::to_string(jxFlag));
+    const OrderKind& kind = kOrderKinds[jxFlag];
+    return {QLatin1String(kind.header), QLatin1String(kind.lines), QLatin1String(kind.progress)};
 }
 
 std::size_t UpdateJXOrderFinishiProcedure::kindIndex(int jxFlag) const
@@ -387,6 +483,23 @@ void UpdateJXOrderFinishiProcedure::updateFinishFlag(const QString& orderNo, int
 {
     m_connection.requireTransaction();
     m_finish[kindIndex(jxFlag)].run({orderNo});
+}
+
+void UpdateJXOrderFinishiProcedure::updateFinishFlags(const QStringList& orderNos, int jxFlag)
+{
+    m_connection.requireTransaction();
+    const OrderKind& kind = kOrderKinds[kindIndex(jxFlag)];
+    const QString header = QLatin1String(kind.header);
+    for (qsizetype from = 0; from < orderNos.size(); from += db::kKeySlice) {
+        const QStringList slice = orderNos.mid(from, db::kKeySlice);
+        const qsizetype width = db::PaddedWidth(slice.size());
+        QVariantList values;
+        for (qsizetype i = 0; i < width; ++i)
+            values << slice[std::min(i, slice.size() - 1)];
+        m_connection.execute(finishSql(header, QLatin1String(kind.lines), QLatin1String(kind.progress))
+                                 .arg(QStringLiteral("OrderNo IN (%1)").arg(db::Placeholders(width))),
+                             values);
+    }
 }
 
 void UpdateJXOrderFinishiProcedure::run(const UpdateJXOrderFinishiArgs& args)

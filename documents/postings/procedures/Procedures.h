@@ -95,7 +95,7 @@ struct GoodsCost {
     double stock = 0;
 };
 
-// The cost and stock of each of the goods (the ones found), read in one statement per 200 goods.
+// The cost and stock of each of the goods (the ones found), read in one statement per db::kKeySlice goods.
 // Read them after the goods' rows are locked, so that nothing changes them until the transaction ends.
 QHash<QString, GoodsCost> ReadGoodsCosts(db::Connection& connection, QStringList goods);
 
@@ -107,6 +107,10 @@ struct CostStep {
 };
 
 class CostStatements;
+
+// The cost step of one line on the goods' cost and stock, in memory: what run() below does but
+// its writes. state.cost becomes the cost after the step; the stock is the caller's to move.
+CostStep PlanCostStep(const UpdateCostPriceArgs& args, GoodsCost& state);
 
 // Moving average (method 0), Q being the goods' stock in all warehouses before the posting, C its
 // cost, q the quantity coming in (negative going out) at price p:
@@ -134,6 +138,39 @@ private:
 };
 
 CostStep P_UpdateCostPrice(db::Connection& connection, const UpdateCostPriceArgs& args);
+
+// ---- Postings by set ----------------------------------------------------------------------------
+// A document's stock and cost postings written as a few statements whatever its number of lines.
+// The caller holds the goods' row locks and has added up the lines of one goods first: one
+// statement may not touch a row twice.
+
+// What one goods' lines move in one warehouse: added (negative: taken out).
+struct StockDelta {
+    QString goodsNo;
+    double delta = 0;
+};
+
+// Adds each delta to the CKCurrStore row of the warehouse and goods, creating missing rows at the
+// goods' cost, one statement per db::kKeySlice goods: P_InOutCurrStock for many goods, without
+// its refusal (the caller decides from the quantities returned). Amount follows as Quantity ×
+// CostPrice. Returns the new quantity of each goods.
+QHash<QString, double> AddStockByGoods(db::Connection& connection, const QString& storeNo, const QList<StockDelta>& deltas);
+
+// Writes each goods' new cost into JBGoods.CostPrice and its CKCurrStore rows (Amount = Quantity ×
+// CostPrice): two statements per db::kKeySlice goods.
+void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& costs);
+
+// A cost step to log in CKCostLog under a document's line.
+struct CostLogEntry {
+    QVariant serialNo;
+    QString goodsNo;
+    double costBefore = 0;
+    double costAfter = 0;
+};
+
+// Logs the steps of the document (its header table and number) in the order given (their LogNo
+// ascending), one statement per db::kKeySlice rows.
+void LogCostSteps(db::Connection& connection, const QString& tableName, const QString& orderNo, const QList<CostLogEntry>& steps);
 
 // The new cost of the rule above (not rounded); returns false when the rule leaves the cost alone.
 // stock is Q, quantity q (signed: negative going out).
@@ -186,6 +223,15 @@ struct UpdateJXOrderFinishiArgs {
     int jxFlag = 0;
 };
 
+// The tables of an order kind: header, lines and the lines' progress column. An unknown kind
+// raises std::invalid_argument.
+struct OrderKindTables {
+    QString header;
+    QString lines;
+    QString progress;
+};
+OrderKindTables OrderKindOf(int jxFlag);
+
 // Adds the quantity to the received (InStoreQty, kinds 0 and 1) or delivered (OutStoreQty, kinds
 // 2 and 3) quantity of the order line and keeps the order's FinishFlag in step: 1 exactly when
 // every line's |progress| >= |Quantity|, else 0. A key that matches no order line changes nothing.
@@ -200,6 +246,9 @@ public:
     // lines, so that the order's header is locked after its lines in every posting.
     bool addProgress(const UpdateJXOrderFinishiArgs& args);
     void updateFinishFlag(const QString& orderNo, int jxFlag);
+    // The finish flags of many orders of one kind, one statement per db::kKeySlice orders; the
+    // caller holds their rows' locks or names one order.
+    void updateFinishFlags(const QStringList& orderNos, int jxFlag);
 
 private:
     std::size_t kindIndex(int jxFlag) const;

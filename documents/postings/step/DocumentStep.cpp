@@ -4,7 +4,6 @@
 
 #include "documents/state/DocumentState.h"
 #include "documents/state/SaveError.h"
-#include "framework/dbhelpers/DbHelpers.h"
 #include "framework/translation/Translate.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Posting.h"
@@ -61,10 +60,10 @@ StepResult DocumentStep::run(Claim claim, data::DataSet& header, data::DataSet& 
     const QString orderNo = currentText(header, QStringLiteral("OrderNo"));
     try {
         db::RunTransactionStep(m_connection, [&](db::Connection& connection) {
-            const QString serverDate = GetServerTime(connection).date().toString(QStringLiteral("yyyy-MM-dd"));
-            claimState(claim, orderNo, serverDate);
+            const Claimed claimed = claimState(claim, orderNo);
+            const QString& serverDate = claimed.serverDate;
             if (claim != Claim::Approve)
-                refuseGenerated(orderNo);
+                refuseGenerated(orderNo, claimed.billOrderNo);
             PostingContext context{connection,
                                    m_kind.traits,
                                    claim == Claim::Approve ? PostingKind::Approve
@@ -104,29 +103,36 @@ StepResult DocumentStep::run(Claim claim, data::DataSet& header, data::DataSet& 
     return result;
 }
 
-void DocumentStep::claimState(Claim claim, const QString& orderNo, const QString& serverDate)
+DocumentStep::Claimed DocumentStep::claimState(Claim claim, const QString& orderNo)
 {
     const QString& table = m_kind.headerTable;
+    // The claim returns the server's date (the approval's CheckDate, the red copy's RedDate) and,
+    // where the kind may be generated, the number of the document that generated it.
+    const QString today = QStringLiteral("SUBSTR(%1,1,10)").arg(m_connection.dialect().nowExpression());
+    const QString returning = QStringLiteral(" RETURNING %1%2")
+                                  .arg(claim == Claim::Approve ? QStringLiteral("CheckDate") : today,
+                                       m_kind.generatedBy.isEmpty() ? QString() : QStringLiteral(", BillOrderNo"));
+    QString sql;
+    QVariantList values{orderNo};
+    switch (claim) {
+    case Claim::Approve:
+        sql = QStringLiteral("UPDATE %1 SET CheckFlag=1, CheckMan=?, CheckDate=%2 WHERE OrderNo=? AND COALESCE(CheckFlag,0)<>1")
+                  .arg(table, today);
+        values.prepend(m_userName);
+        break;
+    case Claim::UnApprove:
+        sql = QStringLiteral("UPDATE %1 SET CheckFlag=0, CheckMan='', CheckDate=NULL WHERE OrderNo=? AND CheckFlag=1 "
+                             "AND COALESCE(RedFlag,0)<>1 AND COALESCE(HasRed,0)<>1")
+                  .arg(table);
+        break;
+    case Claim::Red:
+        sql = QStringLiteral("UPDATE %1 SET HasRed=1 WHERE OrderNo=? AND CheckFlag=1 AND COALESCE(RedFlag,0)<>1 AND COALESCE(HasRed,0)<>1")
+                  .arg(table);
+        break;
+    }
     try {
-        switch (claim) {
-        case Claim::Approve:
-            m_connection.executeOne(
-                QStringLiteral("UPDATE %1 SET CheckFlag=1, CheckMan=?, CheckDate=? WHERE OrderNo=? AND COALESCE(CheckFlag,0)<>1").arg(table),
-                {m_userName, serverDate, orderNo});
-            return;
-        case Claim::UnApprove:
-            m_connection.executeOne(QStringLiteral("UPDATE %1 SET CheckFlag=0, CheckMan='', CheckDate=NULL WHERE OrderNo=? AND CheckFlag=1 "
-                                                   "AND COALESCE(RedFlag,0)<>1 AND COALESCE(HasRed,0)<>1")
-                                        .arg(table),
-                                    {orderNo});
-            return;
-        case Claim::Red:
-            m_connection.executeOne(QStringLiteral("UPDATE %1 SET HasRed=1 WHERE OrderNo=? AND CheckFlag=1 AND COALESCE(RedFlag,0)<>1 "
-                                                   "AND COALESCE(HasRed,0)<>1")
-                                        .arg(table),
-                                    {orderNo});
-            return;
-        }
+        const QVariantList row = m_connection.claimOne(sql + returning, values);
+        return Claimed{row.value(0).toString(), row.value(1).toString()};
     } catch (const db::ConcurrentChange&) {
         // The row as it now stands (after the other workstation's commit) says why.
         QSqlQuery state = m_connection.exec(QStringLiteral("SELECT CheckFlag, RedFlag, HasRed FROM %1 WHERE OrderNo=?").arg(table), {orderNo});
@@ -145,13 +151,9 @@ void DocumentStep::claimState(Claim claim, const QString& orderNo, const QString
     }
 }
 
-void DocumentStep::refuseGenerated(const QString& orderNo)
+void DocumentStep::refuseGenerated(const QString& orderNo, const QString& billOrderNo)
 {
-    if (m_kind.generatedBy.isEmpty())
-        return;
-    const QString billOrderNo =
-        m_connection.scalar(QStringLiteral("SELECT BillOrderNo FROM %1 WHERE OrderNo=?").arg(m_kind.headerTable), {orderNo}).toString();
-    if (billOrderNo.isEmpty())
+    if (m_kind.generatedBy.isEmpty() || billOrderNo.isEmpty())
         return;
     for (const GeneratorLink& link : m_kind.generatedBy) {
         const QVariant linked = m_connection.scalar(

@@ -79,9 +79,14 @@ public:
 
 private:
     enum class Claim { Approve, UnApprove, Red };
+    // What the state claim returns: the server's date ("YYYY-MM-DD") and the generating document.
+    struct Claimed {
+        QString serverDate;
+        QString billOrderNo;
+    };
     StepResult run(Claim claim, data::DataSet& header, data::DataSet& lines, const Postings& postings);
-    void claimState(Claim claim, const QString& orderNo, const QString& serverDate);
-    void refuseGenerated(const QString& orderNo);
+    Claimed claimState(Claim claim, const QString& orderNo);
+    void refuseGenerated(const QString& orderNo, const QString& billOrderNo);
 
     db::Connection& m_connection;
     TAccountOptions m_options;

@@ -86,9 +86,8 @@ RedCopy MakeRedCopy(db::Connection& connection, const TAccountOptions& options, 
     l.checkBrowseMode();
     l.first();
 
-    data::ExecInsertRows(connection, data::MakeInsertSql(connection, request.headerTable, h), h);
-    if (!l.isEmpty())
-        data::ExecInsertRows(connection, data::MakeInsertSql(connection, request.lineTable, l), l);
+    data::InsertRowsBySet(connection, request.headerTable, h);
+    data::InsertRowsBySet(connection, request.lineTable, l);
     return copy;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <stdexcept>
@@ -131,6 +133,61 @@ QList<LineKey> lineKeys(const data::DataSet& lines, const QString& orderColumn, 
     return keys;
 }
 
+// The keys with one entry per order line, their quantities added up (one statement may not touch
+// a row twice), in the order of lineKeys.
+QList<LineKey> mergedKeys(const QList<LineKey>& keys)
+{
+    QList<LineKey> merged;
+    for (const LineKey& key : keys) {
+        if (!merged.isEmpty() && merged.last().orderNo == key.orderNo && merged.last().serialNo.toInt() == key.serialNo.toInt())
+            merged.last().quantity = RoundQuantity(merged.last().quantity + key.quantity);
+        else
+            merged << key;
+    }
+    return merged;
+}
+
+// Adds each key's quantity (negated when not positive) to the quantity column of the order lines
+// of table (OrderNo, SerialNo), the lines locked first in ascending order so that two postings
+// over the same lines queue instead of deadlocking: two statements per db::kKeySlice lines.
+// Returns the numbers of the orders whose lines were found, ascending. keys come from mergedKeys.
+QStringList addToOrderLines(db::Connection& connection, const QString& table, const QString& column, const QList<LineKey>& keys,
+                            bool positive)
+{
+    db::Dialect::requireSafeIdentifier(table);
+    const db::Dialect& dialect = connection.dialect();
+    QStringList moved;
+    for (qsizetype from = 0; from < keys.size(); from += db::kKeySlice) {
+        const QList<LineKey> slice = keys.mid(from, db::kKeySlice);
+        const qsizetype width = db::PaddedWidth(slice.size());
+        QVariantList lineValues;
+        QVariantList keyValues;
+        for (qsizetype i = 0; i < width; ++i) {
+            const LineKey& key = slice[std::min(i, slice.size() - 1)];
+            const int serial = key.serialNo.toInt();
+            lineValues << key.orderNo << serial << (positive ? key.quantity : -key.quantity);
+            keyValues << key.orderNo << serial;
+        }
+        const QString keyRows = db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))"));
+        connection.execute(QStringLiteral("SELECT OrderNo FROM %1 WHERE EXISTS (SELECT 1 FROM (VALUES %2) AS v WHERE v.column1=%1.OrderNo "
+                                          "AND v.column2=%1.SerialNo) ORDER BY %3, SerialNo")
+                                   .arg(table, keyRows, dialect.codePointOrder(QStringLiteral("OrderNo")))
+                               + dialect.forUpdate(),
+                           keyValues);
+        db::CachedQuery update = connection.cached(
+            QStringLiteral("UPDATE %1 SET %2=CAST(ROUND(CAST(COALESCE(%2,0)+v.column3 AS NUMERIC),6) AS DOUBLE PRECISION) FROM (VALUES %3) "
+                           "AS v WHERE %1.OrderNo=v.column1 AND %1.SerialNo=v.column2 RETURNING OrderNo")
+                .arg(table, column,
+                     db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER),CAST(? AS DOUBLE PRECISION))"))));
+        QSqlQuery& query = update.run(lineValues);
+        while (query.next())
+            moved << query.value(0).toString();
+    }
+    std::sort(moved.begin(), moved.end());
+    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+    return moved;
+}
+
 } // namespace
 
 NegativeStockRefused::NegativeStockRefused(QString goodsNo, const QString& goodsName, double stockBefore)
@@ -167,26 +224,59 @@ void PostStock(const PostingContext& context, const data::DataSet& lines, int in
         UndoCostSteps(connection, undo);
     }
 
-    // The cost steps of an approval start from the goods' cost and stock read once, under the
-    // locks, and kept in step with the lines as they are posted.
+    // The lines are walked in their order as one posting per line would post them: the cost steps
+    // of an approval start from the goods' cost and stock read once, under the locks, and follow
+    // the stock line by line; the stock of each goods is added up. Then the new costs, the cost
+    // log and the stock are written, each by one statement.
     const bool costsLines = updateCost && !takesBack;
     QHash<QString, GoodsCost> costs;
     if (costsLines)
         costs = ReadGoodsCosts(connection, goods);
-    UpdateCostPriceProcedure cost(connection);
-    InOutCurrStockProcedure stock(connection);
-    const int negInFlag = context.minusStorage ? 0 : 1;
+    QHash<QString, double> changedCosts;
+    QList<CostLogEntry> log;
+    QList<StockDelta> deltas;
+    QHash<QString, qsizetype> deltaOf;
     for (const StockLine& line : posted) {
+        const double delta = inOutFlag == 0 ? line.quantity : -line.quantity;
         const auto state = costsLines ? costs.find(line.goodsNo) : costs.end();
-        if (state != costs.end())
-            cost.run({line.goodsNo, line.quantity, line.price, inOutFlag, context.storageCountType, context.documentTable,
-                      context.orderNo, line.serialNo},
-                     *state);
-        const InOutCurrStockResult result = stock.run({line.goodsNo, context.storeNo, line.quantity, negInFlag, inOutFlag});
-        if (result.returnMsg == 1)
-            throw NegativeStockRefused(line.goodsNo, goodsName(connection, line.goodsNo), result.returnQty);
-        if (state != costs.end())
-            state->stock = RoundQuantity(state->stock + (inOutFlag == 0 ? line.quantity : -line.quantity));
+        if (state != costs.end()) {
+            const UpdateCostPriceArgs args{line.goodsNo, line.quantity, line.price, inOutFlag, context.storageCountType,
+                                           context.documentTable, context.orderNo, line.serialNo};
+            const CostStep step = PlanCostStep(args, *state);
+            if (step.applied) {
+                if (step.costAfter != step.costBefore || changedCosts.contains(line.goodsNo))
+                    changedCosts.insert(line.goodsNo, step.costAfter);
+                log << CostLogEntry{args.serialNo, args.goodsNo, step.costBefore, step.costAfter};
+            }
+            state->stock = RoundQuantity(state->stock + delta);
+        }
+        const auto found = deltaOf.constFind(line.goodsNo);
+        if (found == deltaOf.cend()) {
+            deltaOf.insert(line.goodsNo, deltas.size());
+            deltas << StockDelta{line.goodsNo, delta};
+        } else {
+            StockDelta& sum = deltas[*found];
+            sum.delta = RoundQuantity(sum.delta + delta);
+        }
+    }
+    WriteGoodsCosts(connection, changedCosts);
+    LogCostSteps(connection, context.documentTable, context.orderNo, log);
+    const QHash<QString, double> after = AddStockByGoods(connection, context.storeNo, deltas);
+    if (context.minusStorage)
+        return;
+
+    // The first line in line order whose decrease ends below zero is refused, naming the stock
+    // before it.
+    QHash<QString, double> running;
+    for (const StockDelta& sum : deltas)
+        running.insert(sum.goodsNo, RoundQuantity(after.value(sum.goodsNo) - sum.delta));
+    for (const StockLine& line : posted) {
+        const double delta = inOutFlag == 0 ? line.quantity : -line.quantity;
+        double& stock = running[line.goodsNo];
+        const double before = stock;
+        stock = RoundQuantity(stock + delta);
+        if (delta < 0 && stock < 0)
+            throw NegativeStockRefused(line.goodsNo, goodsName(connection, line.goodsNo), before);
     }
 }
 
@@ -220,23 +310,21 @@ void UpdateOrderFinish(const PostingContext& context, const data::DataSet& lines
     } else {
         throw std::invalid_argument("unknown key mode " + std::to_string(keyMode));
     }
-    UpdateJXOrderFinishiProcedure procedure(context.connection);
-    QStringList moved;
-    for (const LineKey& key : keys)
-        // The keys are sorted, so each order's lines come together and the orders in ascending order.
-        if (procedure.addProgress({key.orderNo, key.serialNo, key.quantity, addFlag, jxFlag})
-            && (moved.isEmpty() || moved.last() != key.orderNo))
-            moved << key.orderNo;
-    for (const QString& orderNo : moved)
-        procedure.updateFinishFlag(orderNo, jxFlag);
+    const OrderKindTables kind = OrderKindOf(jxFlag);
+    const QStringList moved = addToOrderLines(context.connection, kind.lines, kind.progress, mergedKeys(keys), addFlag == 0);
+    if (moved.isEmpty())
+        return;
+    // The orders' headers after their lines, in ascending order.
+    if (moved.size() > 1)
+        db::LockRowsInOrder(context.connection, kind.header, QStringLiteral("OrderNo"), moved);
+    UpdateJXOrderFinishiProcedure(context.connection).updateFinishFlags(moved, jxFlag);
 }
 
 void UpdateManuFinish(const PostingContext& context, const data::DataSet& lines, bool add)
 {
     context.connection.requireTransaction();
-    UpdateManuFinishiProcedure procedure(context.connection);
-    for (const LineKey& key : lineKeys(lines, QStringLiteral("RelatedOrderNo"), QStringLiteral("OrderSerialNo")))
-        procedure.run({key.orderNo, key.serialNo, key.quantity, add ? 0 : 1});
+    addToOrderLines(context.connection, QStringLiteral("SCManuOrderDetail"), QStringLiteral("TakeQuantity"),
+                    mergedKeys(lineKeys(lines, QStringLiteral("RelatedOrderNo"), QStringLiteral("OrderSerialNo"))), add);
 }
 
 void AddOrderReturnQty(const PostingContext& context, int kind, const data::DataSet& returnLines, bool positive)
@@ -246,10 +334,8 @@ void AddOrderReturnQty(const PostingContext& context, int kind, const data::Data
     if (kind != kPurchaseReturn && kind != kSalesReturn)
         throw std::invalid_argument("unknown return kind " + std::to_string(kind));
     const QString table = kind == kPurchaseReturn ? QStringLiteral("JHOrderDetail") : QStringLiteral("XSOrderDetail");
-    PreparedStatement update(connection, QStringLiteral("UPDATE %1 SET %2 WHERE OrderNo=? AND SerialNo=?")
-                                             .arg(table, AddQuantitySql(QStringLiteral("ReturnQty"))));
-    for (const LineKey& key : lineKeys(returnLines, QStringLiteral("RelateOrderNo"), QStringLiteral("OrderSerialNo")))
-        update.run({positive ? key.quantity : -key.quantity, key.orderNo, key.serialNo.toInt()});
+    addToOrderLines(connection, table, QStringLiteral("ReturnQty"),
+                    mergedKeys(lineKeys(returnLines, QStringLiteral("RelateOrderNo"), QStringLiteral("OrderSerialNo"))), positive);
 }
 
 void AddReturnQtyViaReturnOrder(const PostingContext& context, int kind, const data::DataSet& lines, bool positive)
@@ -260,14 +346,35 @@ void AddReturnQtyViaReturnOrder(const PostingContext& context, int kind, const d
         return;
     const QString returnLines = kind == kPurchaseReturn ? QStringLiteral("JHReOrderDetail") : QStringLiteral("XSReOrderDetail");
     const QString orderLines = kind == kPurchaseReturn ? QStringLiteral("JHOrderDetail") : QStringLiteral("XSOrderDetail");
-    PreparedStatement update(connection,
-                             QStringLiteral("UPDATE %1 SET %2 WHERE OrderNo=(SELECT RelateOrderNo FROM %3 WHERE OrderNo=? AND SerialNo=?) "
-                                            "AND SerialNo=(SELECT OrderSerialNo FROM %3 WHERE OrderNo=? AND SerialNo=?)")
-                                 .arg(orderLines, AddQuantitySql(QStringLiteral("ReturnQty")), returnLines));
-    for (const LineKey& key : lineKeys(lines, QStringLiteral("RelatedOrderNo"), QStringLiteral("OrderSerialNo"))) {
-        const int serial = key.serialNo.toInt();
-        update.run({positive ? key.quantity : -key.quantity, key.orderNo, serial, key.orderNo, serial});
+    // The order line each return-order line returns, read in one statement per slice.
+    const QList<LineKey> returned = lineKeys(lines, QStringLiteral("RelatedOrderNo"), QStringLiteral("OrderSerialNo"));
+    QHash<QPair<QString, int>, QPair<QString, QVariant>> orderLineOf;
+    for (qsizetype from = 0; from < returned.size(); from += db::kKeySlice) {
+        const QList<LineKey> slice = returned.mid(from, db::kKeySlice);
+        const qsizetype width = db::PaddedWidth(slice.size());
+        QVariantList values;
+        for (qsizetype i = 0; i < width; ++i) {
+            const LineKey& key = slice[std::min(i, slice.size() - 1)];
+            values << key.orderNo << key.serialNo.toInt();
+        }
+        db::CachedQuery read = connection.cached(
+            QStringLiteral("SELECT OrderNo, SerialNo, RelateOrderNo, OrderSerialNo FROM %1 WHERE %2")
+                .arg(returnLines, QStringList(width, QStringLiteral("(OrderNo=? AND SerialNo=?)")).join(QStringLiteral(" OR "))));
+        QSqlQuery& query = read.run(values);
+        while (query.next())
+            orderLineOf.insert({query.value(0).toString(), query.value(1).toInt()}, {query.value(2).toString(), query.value(3)});
     }
+    QList<LineKey> keys;
+    for (const LineKey& key : returned) {
+        const auto found = orderLineOf.constFind({key.orderNo, key.serialNo.toInt()});
+        if (found == orderLineOf.cend() || found->first.isEmpty() || found->second.isNull())
+            continue;
+        keys << LineKey{found->first, found->second, key.quantity};
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const LineKey& a, const LineKey& b) {
+        return std::pair(a.orderNo, a.serialNo.toInt()) < std::pair(b.orderNo, b.serialNo.toInt());
+    });
+    addToOrderLines(connection, orderLines, QStringLiteral("ReturnQty"), mergedKeys(keys), positive);
 }
 
 } // namespace lumora::documents

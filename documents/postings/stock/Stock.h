@@ -14,7 +14,9 @@ class DataSet;
 // open transaction (and raise without one), never begin or end one, and let every failure
 // propagate so that the caller rolls the whole step back. Lines are a dataset walked over its
 // visible rows from the first to the last without moving its cursor; rows without GoodsNo
-// (padding rows) post nothing.
+// (padding rows) post nothing. Each posting makes a number of statements that does not grow with
+// the lines (one per slice of db::kKeySlice keys): it ends as the same postings made line by line
+// in line order would end.
 namespace lumora::documents {
 
 // The refusal of a decrease that would take a goods' stock in a warehouse below zero while the
@@ -31,7 +33,8 @@ private:
 };
 
 // Posts every line's Quantity to the stock of context.storeNo, into the warehouse (inOutFlag 0) or
-// out of it (1). The document's goods rows are locked first, once each, by ascending GoodsNo.
+// out of it (1), the lines of one goods added up. The document's goods rows are locked first,
+// once each, by ascending GoodsNo.
 // With updateCost, an approval runs the cost step of each line before its stock (price: the line's
 // Price, or its CKPrice for opening stock) and logs it under context.documentTable and
 // context.orderNo; an un-approval undoes the document's logged cost steps, and a red copy those of
@@ -54,13 +57,14 @@ void UpdateCostPrice(const PostingContext& context, const QString& goodsNo, int 
 inline constexpr int kKeyByRelatedOrder = 1; // RelatedOrderNo and OrderSerialNo (a stock document made from an order)
 inline constexpr int kKeyByOwnLine = 2;      // the line's own OrderNo and SerialNo (the order's own lines)
 
-// Runs P_UpdateJXOrderFinishi for every line: AddFlag 0 on approval and on a red copy (whose
+// P_UpdateJXOrderFinishi for every line, the lines locked in ascending order and moved by one
+// statement, then the finish flags of the orders moved: AddFlag 0 on approval and on a red copy (whose
 // negated quantities take the progress back), 1 on un-approval. By its own lines, a red copy of
 // an order moves the progress of the order it reverses (context.reversedOrderNo). Lines that
 // point at no order line change nothing.
 void UpdateOrderFinish(const PostingContext& context, const data::DataSet& lines, int addFlag, int jxFlag, int keyMode);
 
-// Runs P_UpdateManuFinishi for every line with a RelatedOrderNo (manufacture order, OrderSerialNo):
+// P_UpdateManuFinishi for every line with a RelatedOrderNo (manufacture order, OrderSerialNo):
 // add true adds the issued quantity, false subtracts it.
 void UpdateManuFinish(const PostingContext& context, const data::DataSet& lines, bool add);
 

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QSet>
+#include <QSqlQuery>
 
 #include <thread>
 
@@ -265,6 +266,73 @@ TEST_P(KeysTest, TableSerialsCountOnlyKeysOfTheCurrentOrganisationCode)
     EXPECT_EQ(NextTableSerial(conn(), options, QStringLiteral("JBBrand"), QStringLiteral("BrandNo"), 6), QStringLiteral("1234000001"));
     EXPECT_EQ(NextTableSerial(conn(), options, QStringLiteral("JBBrand"), QStringLiteral("BrandNo"), 6), QStringLiteral("1234000002"));
     EXPECT_EQ(messages.count(), 0);
+}
+
+// Keys and change counters taken several at once are the ones the same number of calls would give
+// one after the other, each key stored before the next is taken, and the counter ends on the last.
+TEST_P(KeysTest, KeysTakenTogetherAreTheKeysTakenOneByOne)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> serials; // keys of the table, as serials under the code, and their change counters
+        qint64 keyCounter;        // 0: none yet
+        qint64 changeCounter;     // 0: none yet
+    };
+    const Case cases[] = {
+        {"empty table, no counters", {}, 0, 0},
+        {"counters behind the table", {3, 7}, 1001000002, 1},
+        {"counters ahead of the table", {3}, 1001000040, 25},
+        {"counters just ahead of the table", {3}, 1001000005, 5},
+        {"counter of another code", {3}, 1999000050, 0},
+        {"counter near the last key", {}, 1001999990, 0},
+    };
+    constexpr int kTaken = 4;
+    const QString table = QStringLiteral("JBSupplier");
+    const auto reset = [&](const Case& c) {
+        conn().execute(QStringLiteral("DELETE FROM JBSupplier"));
+        conn().execute(QStringLiteral("DELETE FROM XTKeySerial"));
+        for (const int serial : c.serials)
+            conn().execute(QStringLiteral("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName, DownLogNo) VALUES (?, ?, ?, ?)"),
+                           {QString::number(1001000000 + serial), QStringLiteral("s%1").arg(serial), QStringLiteral("s"), serial});
+        if (c.keyCounter)
+            conn().execute(QStringLiteral("INSERT INTO XTKeySerial (TableName, FieldName, LastKey) VALUES ('JBSUPPLIER', 'SUPPLIERNO', ?)"),
+                           {c.keyCounter});
+        if (c.changeCounter)
+            conn().execute(QStringLiteral("INSERT INTO XTKeySerial (TableName, FieldName, LastKey) VALUES ('JBSUPPLIER', 'DOWNLOGNO', ?)"),
+                           {c.changeCounter});
+    };
+    const auto counters = [this] {
+        QStringList rows;
+        QSqlQuery query = conn().exec(QStringLiteral("SELECT FieldName, LastKey FROM XTKeySerial ORDER BY FieldName"));
+        while (query.next())
+            rows << query.value(0).toString() + QLatin1Char('=') + query.value(1).toString();
+        return rows;
+    };
+    const auto store = [this](const QString& key, qint64 change) {
+        conn().execute(QStringLiteral("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName, DownLogNo) VALUES (?, ?, 'new', ?)"),
+                       {key, QStringLiteral("new") + key, change});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset(c);
+        QStringList oneByOne;
+        for (int i = 0; i < kTaken; ++i) {
+            const QString key = NextTableSerial(conn(), options, table, QStringLiteral("SupplierNo"), 6);
+            const qint64 change = NextCounterValue(conn(), table, QStringLiteral("DownLogNo"));
+            oneByOne << QStringLiteral("%1/%2").arg(key).arg(change);
+            store(key, change);
+        }
+        const QStringList countersOneByOne = counters();
+
+        reset(c);
+        const qint64 firstKey = NextTableSerial(conn(), options, table, QStringLiteral("SupplierNo"), 6, kTaken).toLongLong();
+        const qint64 firstChange = NextCounterValue(conn(), table, QStringLiteral("DownLogNo"), kTaken);
+        QStringList together;
+        for (int i = 0; i < kTaken; ++i)
+            together << QStringLiteral("%1/%2").arg(firstKey + i).arg(firstChange + i);
+        EXPECT_EQ(together, oneByOne);
+        EXPECT_EQ(counters(), countersOneByOne);
+    }
 }
 
 TEST_P(KeysTest, NumericCodesSkipOtherLengthsAndLetters)

@@ -22,8 +22,7 @@
 #include "masterdata/goods/GoodsInfo.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "tests/framework/forms/FakeServices.h"
-#include "tests/support/RestoredDatabase.h"
-#include "tests/support/ScratchDatabase.h"
+#include "tests/support/DemoSetTest.h"
 #include "tests/support/ScriptedDialogService.h"
 
 using namespace lumora;
@@ -31,40 +30,22 @@ using namespace lumora::masterdata;
 
 namespace {
 
-// The demonstration account set as it ships (Data/yszt.dat), restored onto the engine, with the
-// administrator logged in under the set's organisation code.
-class DemoSetTest : public test::BackendTest {
+// The demonstration account set with the master-data windows' services.
+class DemoSetTest : public test::DemoSetTest {
 protected:
     void SetUp() override
     {
-        test::BackendTest::SetUp();
+        test::DemoSetTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        restored = std::make_unique<test::RestoredDatabase>(
-            conn(), QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("yszt.dat")), QStringLiteral("Demo"));
-        ASSERT_FALSE(HasFailure());
-        demo = &restored->connection();
-        form.connection = demo;
-        form.computerName = QStringLiteral("ws-01");
         form.services = &formServices;
         form.dialogs = &dialogs;
         form.refresh = &refresh;
         form.pickers = &pickers;
-        form.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QString::fromUtf8("系统管理员"), true};
-        form.AccountOptions.OrgDptNo = demo->scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString();
-        form.strClientRightFilter = QStringLiteral(" 1=1 ");
-    }
-    void TearDown() override
-    {
-        restored.reset();
-        test::BackendTest::TearDown();
     }
 
     int count(const QString& sql, const QVariantList& values = {}) { return demo->scalar(sql, values).toInt(); }
 
-    std::unique_ptr<test::RestoredDatabase> restored;
-    db::Connection* demo = nullptr;
-    forms::FormContext form;
     test::FakeServices formServices;
     test::ScriptedDialogService dialogs;
     windows::RefreshHub refresh;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -24,7 +25,8 @@ QString u(const char* text)
 class BaseInfoImportTest : public test::MasterDataTest {
 protected:
     // Imports the rows into the destination, mapping each column to the field of its name.
-    ImportOutcome import(const char* item, const QStringList& columns, const std::vector<QVariantList>& rows)
+    ImportOutcome import(const char* item, const QStringList& columns, const std::vector<QVariantList>& rows,
+                         int batchRows = BaseInfoImport::kBatchRows)
     {
         const ImportDestination* destination = FindImportDestination(u(item));
         EXPECT_NE(destination, nullptr) << item;
@@ -32,8 +34,17 @@ protected:
         for (const QString& column : columns)
             mapping.push_back({column, column});
         memo.clear();
-        BaseInfoImport run(conn(), form.AccountOptions, *destination);
+        BaseInfoImport run(conn(), form.AccountOptions, *destination, batchRows);
         return run.run(SourceRows{columns, rows}, mapping, [this](const QString& line) { memo << line; });
+    }
+
+    // The last value the key counter gave out for the table and field.
+    qint64 counter(const char* table, const char* field)
+    {
+        return conn()
+            .scalar(QStringLiteral("SELECT LastKey FROM XTKeySerial WHERE TableName=? AND FieldName=?"),
+                    {QString::fromLatin1(table), QString::fromLatin1(field)})
+            .toLongLong();
     }
 
     // The result line of the row named so.
@@ -210,6 +221,143 @@ TEST_P(BaseInfoImportTest, FormulaWithoutItsResultRefusesItsRow)
     });
     EXPECT_TRUE(lineOf(u("price-none")).endsWith(u("【Cost Price】is a formula without a calculated result")))
         << lineOf(u("price-none")).toStdString();
+}
+
+// Rows are written in batches, yet every row stands or falls alone: a row refused inside a batch,
+// by its values or by the database, leaves the others of its batch stored, and keys, change
+// counters and categories follow the stored rows only, as an import row by row leaves them.
+TEST_P(BaseInfoImportTest, RowsRefusedInsideABatchAreRefusedAlone)
+{
+    struct Case {
+        const char* name;
+        int batchRows;
+        // Code, then category: "!" as a code gives a price that is no number.
+        std::vector<std::pair<const char*, const char*>> rows;
+        const char* refused;     // the codes refused, in order
+        const char* categories;  // the categories made, in key order
+    };
+    const Case cases[] = {
+        {"bad value inside a batch", 3, {{"A1", "Tools"}, {"!", "Bad"}, {"A3", "Tools"}, {"A4", "Parts"}, {"A5", ""}}, "!", "Tools,Parts"},
+        {"existing code inside a batch", 3, {{"A1", "Tools"}, {"TAKEN", "Orphan"}, {"A3", "Parts"}, {"A4", "Parts"}}, "TAKEN", "Tools,Parts"},
+        {"duplicates inside one batch", 4, {{"A1", ""}, {"D", "First"}, {"D", "Second"}, {"A4", "Tools"}}, "D", "First,Tools"},
+        {"batch boundary between duplicates", 2, {{"A1", ""}, {"D", "First"}, {"D", "Second"}, {"A4", "Tools"}}, "D", "First,Tools"},
+        {"duplicate at the start of the next batch", 2, {{"D", "First"}, {"A2", ""}, {"D", "Second"}, {"A4", "Tools"}, {"A5", "Tools"}},
+         "D", "First,Tools"},
+        {"a batch wholly refused", 2, {{"!", "Bad"}, {"TAKEN", "Orphan"}, {"A3", "Tools"}}, "!,TAKEN", "Tools"},
+        {"every batch one row", 1, {{"A1", "Tools"}, {"TAKEN", "Orphan"}, {"A3", "Parts"}}, "TAKEN", "Tools,Parts"},
+        {"one batch for all", 500, {{"A1", "Tools"}, {"D", ""}, {"TAKEN", "Orphan"}, {"D", "Second"}, {"A5", "Parts"}}, "TAKEN,D",
+         "Tools,Parts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"JBGoods", "JBGoodsType", "XTKeySerial"})
+            conn().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        goods(QStringLiteral("123400000001"), QStringLiteral("TAKEN"), QStringLiteral("existing"));
+        std::vector<QVariantList> rows;
+        QStringList names;
+        for (const auto& [code, category] : c.rows) {
+            const bool bad = QLatin1String(code) == QLatin1String("!");
+            names << QStringLiteral("row %1").arg(rows.size() + 1);
+            rows.push_back({bad ? QStringLiteral("BAD") : u(code), names.last(), u(category), bad ? QVariant(u("abc")) : QVariant(1.5)});
+        }
+        const ImportOutcome outcome = import("商品资料", {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QStringLiteral("GoodsTypeName"),
+                                                      QStringLiteral("CostPrice")},
+                                             rows, c.batchRows);
+
+        const QStringList refused = QString::fromLatin1(c.refused).split(QLatin1Char(','));
+        const int stored = int(rows.size()) - int(refused.size());
+        EXPECT_EQ(outcome.imported, stored);
+        EXPECT_EQ(outcome.failed, refused.size());
+        // One line per row, in the order of the rows, each with its own outcome.
+        ASSERT_EQ(memo.size(), int(rows.size()) + 4);
+        QStringList refusedSeen;
+        QStringList storedCodes;
+        QSet<QString> codes{QStringLiteral("TAKEN")};
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const QString line = memo[int(i) + 3];
+            EXPECT_TRUE(line.startsWith(QStringLiteral("【") + names[int(i)] + QStringLiteral("】"))) << line.toStdString();
+            const QString code = QString::fromLatin1(c.rows[i].first);
+            const bool duplicate = codes.contains(rows[i][0].toString());
+            if (code == QLatin1String("!")) {
+                EXPECT_TRUE(line.contains(u("【成本价】不是数字"))) << line.toStdString();
+                refusedSeen << code;
+            } else if (duplicate) {
+                EXPECT_TRUE(line.contains(u("保存失败，已存在相同编号"))) << line.toStdString();
+                refusedSeen << code;
+            } else {
+                EXPECT_TRUE(line.endsWith(u("导入 成功！"))) << line.toStdString();
+                storedCodes << code;
+                codes.insert(code);
+            }
+        }
+        EXPECT_EQ(refusedSeen, refused);
+
+        // The stored rows take the keys and change counters one after the other, in row order.
+        QStringList expected;
+        for (int k = 0; k < storedCodes.size(); ++k)
+            expected << QStringLiteral("%1|%2|%3").arg(storedCodes[k]).arg(1234000001 + k).arg(k + 1);
+        EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT GoodsCode, GoodsNo, DownLogNo FROM JBGoods WHERE GoodsCode<>'TAKEN' "
+                                                         "ORDER BY GoodsNo")),
+                  expected);
+        EXPECT_EQ(counter("JBGOODS", "GOODSNO"), 1234000000 + stored);
+        EXPECT_EQ(counter("JBGOODS", "DOWNLOGNO"), stored);
+        // No category of a refused row; the others numbered without a gap.
+        const QStringList categories = QString::fromLatin1(c.categories).split(QLatin1Char(','));
+        expected.clear();
+        for (int k = 0; k < categories.size(); ++k)
+            expected << QStringLiteral("%1|%2").arg(categories[k]).arg(12340001 + k);
+        EXPECT_EQ(test::QueryRows(conn(), QStringLiteral("SELECT GoodsTypeName, GoodsTypeNo FROM JBGoodsType ORDER BY GoodsTypeNo")), expected);
+        EXPECT_EQ(counter("JBGOODSTYPE", "GOODSTYPENO"), 12340000 + categories.size());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBGoods g LEFT JOIN JBGoodsType t ON t.GoodsTypeNo=g.GoodsTypeNo "
+                                       "WHERE g.GoodsTypeNo IS NOT NULL AND t.GoodsTypeName IS NULL")),
+                  0);
+    }
+}
+
+// Where the keys run past the organisation's last one, or a category can no longer be made, a
+// batch ends exactly as the rows one by one end: the same rows, keys, counters and result lines.
+TEST_P(BaseInfoImportTest, BatchesEndWhereRowsOneByOneEnd)
+{
+    struct Case {
+        const char* name;
+        qint64 goodsCounter;    // the key counter of the goods before the import
+        qint64 categoryCounter; // of the categories; 0: none
+    };
+    const Case cases[] = {
+        {"keys running past the last", 1234999998, 0},
+        {"keys ending on the last", 1234999996, 0},
+        {"categories used up", 0, 12349998},
+    };
+    const auto state = [this] {
+        return test::QueryRows(conn(), QStringLiteral("SELECT GoodsCode, GoodsNo, DownLogNo, COALESCE(GoodsTypeNo,'-') FROM JBGoods "
+                                                      "ORDER BY GoodsCode"))
+            + test::QueryRows(conn(), QStringLiteral("SELECT GoodsTypeNo, GoodsTypeName FROM JBGoodsType ORDER BY GoodsTypeNo"))
+            + test::QueryRows(conn(), QStringLiteral("SELECT TableName, FieldName, LastKey FROM XTKeySerial ORDER BY TableName, FieldName"));
+    };
+    std::vector<QVariantList> rows;
+    for (int i = 1; i <= 5; ++i)
+        rows.push_back({QStringLiteral("E%1").arg(i), QStringLiteral("edge %1").arg(i), QStringLiteral("Type %1").arg(i % 3)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList ends[2];
+        QStringList lines[2];
+        for (const int batchRows : {1, 4}) {
+            for (const char* table : {"JBGoods", "JBGoodsType", "XTKeySerial"})
+                conn().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+            if (c.goodsCounter)
+                conn().execute(QStringLiteral("INSERT INTO XTKeySerial (TableName, FieldName, LastKey) VALUES ('JBGOODS', 'GOODSNO', ?)"),
+                               {c.goodsCounter});
+            if (c.categoryCounter)
+                conn().execute(QStringLiteral("INSERT INTO XTKeySerial (TableName, FieldName, LastKey) VALUES ('JBGOODSTYPE', 'GOODSTYPENO', ?)"),
+                               {c.categoryCounter});
+            import("商品资料", {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QStringLiteral("GoodsTypeName")}, rows, batchRows);
+            ends[batchRows == 1 ? 0 : 1] = state();
+            lines[batchRows == 1 ? 0 : 1] = memo;
+        }
+        EXPECT_EQ(ends[1], ends[0]);
+        EXPECT_EQ(lines[1], lines[0]);
+        EXPECT_GT(lines[0].filter(u("导入 成功！")).size(), 0);
+    }
 }
 
 // Brands are looked up by name and never made; an unknown brand leaves the goods without one.

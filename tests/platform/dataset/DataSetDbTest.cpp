@@ -429,6 +429,58 @@ TEST_P(DataSetDb, ReopenKeepsFieldsAndRefreshSeesNewRows)
     EXPECT_FALSE(ds.isActive());
 }
 
+// Opening again fills the rows of the last open anew: whatever the new statement's rows and
+// columns, nothing of the rows before, their values, edits, deletions or appended rows, shows
+// through; the rows are those of a dataset opened for the first time.
+TEST_P(DataSetDb, RowsOpenedAgainAreTheRowsOfAFirstOpen)
+{
+    const QString all = QStringLiteral("select * from JBGoods order by GoodsNo");
+    struct Case {
+        const char* name;
+        QString first;
+        QString second;
+    };
+    const Case cases[] = {
+        {"the same statement", all, all},
+        {"fewer rows and columns", all, QStringLiteral("select GoodsNo, GoodsName from JBGoods where GoodsNo<>'g3' order by GoodsNo")},
+        {"more rows and columns", QStringLiteral("select GoodsNo, StopFlag from JBGoods where GoodsNo='g1'"),
+         joinedSelect() + QStringLiteral(" order by a.GoodsNo")},
+        {"no rows", all, QStringLiteral("select GoodsNo, Price from JBGoods where 1=2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataSet ds;
+        ds.open(conn(), c.first);
+        // Pending changes of every kind on the rows of the first open.
+        ds.first();
+        ds.edit();
+        ds.setValue(QStringLiteral("GoodsNo"), QStringLiteral("edited"));
+        ds.post();
+        if (ds.recordCount() > 1) {
+            ds.last();
+            ds.remove();
+        }
+        ds.append();
+        ds.setValue(QStringLiteral("GoodsNo"), QStringLiteral("g9"));
+        ds.post();
+        ASSERT_TRUE(ds.hasPendingChanges());
+
+        ds.open(conn(), c.second);
+        DataSet first;
+        first.open(conn(), c.second);
+        EXPECT_FALSE(ds.hasPendingChanges());
+        ASSERT_EQ(ds.fieldNames(), first.fieldNames());
+        ASSERT_EQ(ds.recordCount(), first.recordCount());
+        for (int row = 0; row < first.recordCount(); ++row) {
+            EXPECT_EQ(ds.rowStatusAt(row), RowStatus::Unchanged) << row;
+            for (int f = 0; f < first.fieldCount(); ++f) {
+                EXPECT_EQ(ds.valueAt(row, f), first.valueAt(row, f)) << row << " " << f;
+                EXPECT_EQ(ds.originalValueAt(row, f), first.valueAt(row, f)) << row << " " << f;
+            }
+        }
+    }
+}
+
 // A bookmark names a row of one generation of rows: after the rows were replaced or renumbered it is
 // stale, and going to it leaves the cursor where it is, rather than on whatever row took its place.
 TEST_P(DataSetDb, BookmarksTakenBeforeTheRowsWereReplacedAreStale)
@@ -549,6 +601,68 @@ TEST_P(DataSetDb, InsertRowsOfAFilteredDatasetWithBoundValues)
     EXPECT_FALSE(stored(QStringLiteral("GoodsNo"), QStringLiteral("n0")).isValid());
     EXPECT_THROW(ExecInsertRows(conn(), QString(), lines), DataSetError);
     EXPECT_TRUE(MakeInsertSql(conn(), QStringLiteral("JBUnit"), lines).isEmpty());
+}
+
+// Many rows to a statement, in several statements when the rows' values exceed one: every visible
+// row is stored as the one-row insert stores it (quotes, money rounded, dates, blobs), hidden rows
+// are not, and a failing row leaves none.
+TEST_P(DataSetDb, InsertRowsBySetStoresEveryVisibleRow)
+{
+    DataSet lines;
+    lines.openLocal({{QStringLiteral("goodsno"), FieldType::Text},
+                     {QStringLiteral("GOODSNAME"), FieldType::Text},
+                     {QStringLiteral("Amount"), FieldType::Double},
+                     {QStringLiteral("BuildDate"), FieldType::DateTime},
+                     {QStringLiteral("Picture"), FieldType::Blob},
+                     {QStringLiteral("LookedUpName"), FieldType::Text}});
+    lines.setMoneyFields({QStringLiteral("amount")});
+    {
+        db::Transaction tx(conn());
+        InsertRowsBySet(conn(), QStringLiteral("JBGoods"), lines); // empty: nothing
+        tx.commit();
+    }
+    // Five columns of JBGoods: 6000 rows fill one statement.
+    constexpr int kRows = 6002;
+    for (int i = 0; i < kRows; ++i) {
+        lines.append();
+        lines.setValue(QStringLiteral("GoodsNo"), i == 1 ? QVariant() : QVariant(QStringLiteral("s%1").arg(i)));
+        lines.setValue(QStringLiteral("GoodsName"), i % 2 == 0 ? kQuoted : QStringLiteral("name %1").arg(i));
+        lines.setValue(QStringLiteral("Amount"), i + 0.00005);
+        lines.setValue(QStringLiteral("BuildDate"), QStringLiteral("2024-02-29"));
+        lines.setValue(QStringLiteral("Picture"), QByteArray("'\0'", 3));
+        lines.setValue(QStringLiteral("LookedUpName"), QStringLiteral("not a column"));
+    }
+    lines.post();
+    SetDataSetFilter(lines, QStringLiteral("GoodsNo<>Null"));
+    {
+        db::Transaction tx(conn());
+        InsertRowsBySet(conn(), QStringLiteral("JBGoods"), lines);
+        tx.commit();
+    }
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 3 + kRows - 1);
+    EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("s0")).toString(), kQuoted);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("Amount"), QStringLiteral("s0")).toDouble(), 0.0001);
+    EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("s6001")).toString(), QStringLiteral("name 6001"));
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("Amount"), QStringLiteral("s6001")).toDouble(), 6001.0001);
+    EXPECT_EQ(stored(QStringLiteral("Picture"), QStringLiteral("s6001")).toByteArray(), QByteArray("'\0'", 3));
+    DataSet back;
+    back.open(conn(), QStringLiteral("select BuildDate from JBGoods where GoodsNo=?"), {QStringLiteral("s6000")});
+    EXPECT_EQ(back.value(QStringLiteral("BuildDate")), QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))));
+
+    // The last row, in the second statement, names a stored key: the caller's rollback keeps none.
+    conn().execute(QStringLiteral("DELETE FROM JBGoods WHERE GoodsNo LIKE 's%'"));
+    lines.last();
+    lines.setValue(QStringLiteral("GoodsNo"), QStringLiteral("g1"));
+    lines.post();
+    EXPECT_THROW(
+        {
+            db::Transaction tx(conn());
+            InsertRowsBySet(conn(), QStringLiteral("JBGoods"), lines);
+            tx.commit();
+        },
+        db::DbException);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 3);
+    EXPECT_THROW(InsertRowsBySet(conn(), QStringLiteral("JBUnit"), lines), DataSetError);
 }
 
 } // namespace

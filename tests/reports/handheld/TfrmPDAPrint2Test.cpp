@@ -20,7 +20,7 @@
 #include "reports/handheld/TfrmPDAPrint2.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/reports/handheld/TerminalClient.h"
-#include "tests/support/RestoredDatabase.h"
+#include "tests/support/DemoSetTest.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/ScriptedDialogService.h"
 #include "tests/support/VisibleTexts.h"
@@ -48,24 +48,15 @@ QByteArray fileBytes(const QString& path)
 // configured to listen on 127.0.0.1, printing into PDF files. A print runs an event loop of its
 // own, as spooling to a printer may, so requests arriving meanwhile would be served inside it if
 // the window let them.
-class TfrmPDAPrint2Test : public test::BackendTest {
+class TfrmPDAPrint2Test : public test::DemoSetTest {
 protected:
     void SetUp() override
     {
-        test::BackendTest::SetUp();
+        test::DemoSetTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        restored = std::make_unique<test::RestoredDatabase>(
-            conn(), QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("yszt.dat")), QStringLiteral("Pda"));
-        ASSERT_FALSE(HasFailure());
-        demo = &restored->connection();
-        form.connection = demo;
-        form.computerName = QStringLiteral("ws-01");
         form.services = &formServices;
         form.dialogs = &dialogs;
-        form.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QString::fromUtf8("系统管理员"), true};
-        form.AccountOptions.OrgDptNo = demo->scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString();
-        form.strClientRightFilter = QStringLiteral(" 1=1 ");
         iniPath = QDir(home.path()).filePath(QStringLiteral("ConfigServer.ini"));
         port = test::FreePort();
         IniFile ini(iniPath);
@@ -75,8 +66,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        restored.reset();
-        test::BackendTest::TearDown();
+        test::DemoSetTest::TearDown();
     }
 
     TfrmPDAPrint2& open()
@@ -132,9 +122,6 @@ protected:
 
     static QString printedLine(const QString& number) { return Translate("已打印") + Translate("：") + number; }
 
-    std::unique_ptr<test::RestoredDatabase> restored;
-    db::Connection* demo = nullptr;
-    forms::FormContext form;
     test::FakeServices formServices;
     test::ScriptedDialogService dialogs;
     ui::ScriptedMessageService messages;
@@ -349,7 +336,7 @@ TEST_P(TfrmPDAPrint2Test, MissingSettingsAreAskedFor)
 // operator saves goes to the home's PDAPrint and prints from then on. The shipped file stays.
 TEST_P(TfrmPDAPrint2Test, DesignedTemplatesAreSavedInTheHomeAndReadFirst)
 {
-    const QString shipped = QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("PDAPrint/CKMove.frf"));
+    const QString shipped = test::BuiltDataFile(QStringLiteral("PDAPrint/CKMove.frf"));
     const QByteArray shippedBytes = fileBytes(shipped);
     ASSERT_FALSE(shippedBytes.isEmpty());
     auto designed = report::ReportTemplate::fromBytes(shippedBytes);

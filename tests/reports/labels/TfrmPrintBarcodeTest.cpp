@@ -24,7 +24,7 @@
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/OnModal.h"
-#include "tests/support/RestoredDatabase.h"
+#include "tests/support/DemoSetTest.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/ScriptedDialogService.h"
 #include "tests/support/VisibleTexts.h"
@@ -59,34 +59,19 @@ public:
 
 // The barcode dialog on the demonstration account set, restored onto the engine, with the
 // administrator logged in.
-class PrintBarcodeTest : public test::BackendTest {
+class PrintBarcodeTest : public test::DemoSetTest {
 protected:
     void SetUp() override
     {
-        test::BackendTest::SetUp();
+        test::DemoSetTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        restored = std::make_unique<test::RestoredDatabase>(
-            conn(), QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("yszt.dat")), QStringLiteral("Labels"));
-        ASSERT_FALSE(HasFailure());
-        demo = &restored->connection();
-        form.connection = demo;
-        form.computerName = QStringLiteral("ws-01");
         form.services = &services;
         form.dialogs = &dialogs;
         form.pickers = &pickers;
-        form.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QString::fromUtf8("系统管理员"), true};
-        form.AccountOptions.OrgDptNo = demo->scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString();
-        form.strClientRightFilter = QStringLiteral(" 1=1 ");
         ASSERT_TRUE(folder.isValid());
         services.pdfPath = folder.filePath(QStringLiteral("labels.pdf"));
     }
-    void TearDown() override
-    {
-        restored.reset();
-        test::BackendTest::TearDown();
-    }
-
     QString path(const QString& name) const { return folder.filePath(name); }
 
     // Types the code into the goods edit and presses Enter, as the operator does.
@@ -123,9 +108,6 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    std::unique_ptr<test::RestoredDatabase> restored;
-    db::Connection* demo = nullptr;
-    forms::FormContext form;
     PdfPrintServices services;
     test::ScriptedDialogService dialogs;
     windows::PickerRegistry pickers;

@@ -85,6 +85,40 @@ TEST_P(RoundTripTest, ReversalsLeaveEveryFigure)
     }
 }
 
+// An approval, its un-approval and a red reversal make as many statements for 500 lines as for 20
+// or for one: the postings go by set, not by line.
+TEST_P(RoundTripTest, StatementsDoNotGrowWithLines)
+{
+    std::mt19937 random(500);
+    QList<quint64> approvals;
+    QList<quint64> unApprovals;
+    QList<quint64> reversals;
+    for (const int lineCount : {1, 20, 500}) {
+        SCOPED_TRACE(lineCount);
+        const QString document = QStringLiteral("N%1").arg(lineCount);
+        QList<test::TestLine> lines = test::RandomLines(random, kGoods, lineCount, true);
+        for (test::TestLine& line : lines)
+            line.payOrderNo = QStringLiteral("K0");
+        test::AddTestPosting(conn(), document, lines, false);
+        quint64 before = conn().executedCount();
+        const StepResult approved = test::ApproveTestPosting(conn(), document);
+        ASSERT_TRUE(approved) << approved.errorText.toStdString();
+        approvals << conn().executedCount() - before;
+        before = conn().executedCount();
+        const StepResult undone = test::UnApproveTestPosting(conn(), document);
+        ASSERT_TRUE(undone) << undone.errorText.toStdString();
+        unApprovals << conn().executedCount() - before;
+        ASSERT_TRUE(test::ApproveTestPosting(conn(), document));
+        before = conn().executedCount();
+        const StepResult red = test::RedTestPosting(conn(), document);
+        ASSERT_TRUE(red) << red.errorText.toStdString();
+        reversals << conn().executedCount() - before;
+    }
+    EXPECT_EQ(approvals, QList<quint64>(3, approvals.first()));
+    EXPECT_EQ(unApprovals, QList<quint64>(3, unApprovals.first()));
+    EXPECT_EQ(reversals, QList<quint64>(3, reversals.first()));
+}
+
 // Un-approving a receipt whose goods have left the warehouse meanwhile is refused by the stock
 // posting, and nothing of the un-approval remains: state, generated documents and every figure.
 TEST_P(RoundTripTest, RefusedStockLeavesNothing)
