@@ -231,6 +231,17 @@ void readDrills(const QueryTables& tables, QList<QueryDeclaration>& out, const Q
     }
 }
 
+void readCharts(const QString& table, QList<QueryDeclaration>& out, const QHash<QString, qsizetype>& byClass)
+{
+    for (const QStringList& row : ReadTsvRows(table, 3)) {
+        QueryDeclaration& d = owner(out, byClass, table, row);
+        if (cell(row[1]).isEmpty() || cell(row[2]).isEmpty())
+            refuse(table, row, "a chart names its label and value columns");
+        d.chartX = row[1];
+        d.chartY = row[2];
+    }
+}
+
 QString targetOf(const QList<QueryDrillTarget>& targets, const QString& number, bool prefix)
 {
     for (const QueryDrillTarget& target : targets) {
@@ -271,6 +282,7 @@ QList<QueryDeclaration> ReadQueryDeclarations(const QueryTables& tables)
     readParameters(tables.parameters, out, byClass);
     readSteps(tables.steps, out, byClass);
     readDrills(tables, out, byClass);
+    readCharts(tables.charts, out, byClass);
     return out;
 }
 

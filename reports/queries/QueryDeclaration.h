@@ -127,6 +127,10 @@ struct QueryDeclaration {
     QList<QueryParameter> parameters;
     QList<QueryAfterOpenStep> afterOpen;
     QueryDrill drill;
+    // A chart window's columns (QueryCharts.tsv): the labels and the values of its bars and
+    // slices; both empty for a window without charts.
+    QString chartX;
+    QString chartY;
 };
 
 // The tables a set of declarations is read from.
@@ -137,6 +141,7 @@ struct QueryTables {
     QString steps = QStringLiteral(":/reports/queries/QuerySteps.tsv");
     QString drills = QStringLiteral(":/reports/queries/QueryDrills.tsv");
     QString drillTypes = QStringLiteral(":/reports/queries/QueryDrillTypes.tsv");
+    QString charts = QStringLiteral(":/reports/queries/QueryCharts.tsv");
 };
 
 // The declarations of a set of tables; a table that does not read throws std::runtime_error

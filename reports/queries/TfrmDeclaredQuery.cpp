@@ -33,7 +33,7 @@ QDate dayOf(const QLineEdit* edit)
 } // namespace
 
 TfrmDeclaredQuery::TfrmDeclaredQuery(const forms::FormContext& context, const QueryDeclaration& declaration, QWidget* parent)
-    : TfrmRootReport(context, parent)
+    : TfrmRootQryChart(context, parent)
     , m_declaration(declaration)
 {
     setObjectName(declaration.formName);
@@ -42,6 +42,8 @@ TfrmDeclaredQuery::TfrmDeclaredQuery(const forms::FormContext& context, const Qu
     strFixQueryStr = declaration.fixedCondition;
     slstSumFields = declaration.sumFields;
     intViewFormType = declaration.viewFormType;
+    strXvalue = declaration.chartX;
+    strYvalue = declaration.chartY;
     if (!declaration.dateField.isEmpty()) {
         const QString hint = declaration.dateField;
         dtBeginDate = static_cast<QLineEdit*>(
@@ -104,7 +106,7 @@ void TfrmDeclaredQuery::IniForm()
             strQueryExplain = PeriodExplanation("本月");
         }
     }
-    TfrmRootReport::IniForm();
+    TfrmRootQryChart::IniForm();
 }
 
 QHash<QString, QVariant> TfrmDeclaredQuery::ParameterValues() const
@@ -173,7 +175,7 @@ QHash<QString, QVariant> TfrmDeclaredQuery::ParameterValues() const
 bool TfrmDeclaredQuery::QueryData()
 {
     if (m_declaration.mode == QueryMode::Where)
-        return TfrmRootReport::QueryData();
+        return TfrmRootQryChart::QueryData();
     if (strReportSQL.isEmpty())
         return false;
     try {
@@ -212,7 +214,7 @@ bool TfrmDeclaredQuery::datesReadable()
 void TfrmDeclaredQuery::suiBtQueryClick()
 {
     if (m_declaration.mode == QueryMode::Where) {
-        TfrmRootReport::suiBtQueryClick();
+        TfrmRootQryChart::suiBtQueryClick();
         return;
     }
     if (!datesReadable() || strReportSQL.isEmpty())
@@ -234,7 +236,7 @@ void TfrmDeclaredQuery::suiBtQueryClick()
 
 void TfrmDeclaredQuery::dtsReportAfterOpen()
 {
-    TfrmRootReport::dtsReportAfterOpen();
+    TfrmRootQryChart::dtsReportAfterOpen();
     const QStringList& masked = m_declaration.maskedFields;
     if (!masked.isEmpty()) {
         const forms::FormOperator& user = context().SessionUser;

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QVariant>
 
-#include "reports/base/TfrmRootReport.h"
+#include "reports/base/TfrmRootQryChart.h"
 #include "reports/queries/QueryDeclaration.h"
 
 class QLineEdit;
@@ -11,9 +11,9 @@ class QLineEdit;
 namespace lumora::reports {
 
 // The query window of a declaration: its caption, statement, query mode, panel, period, sums,
-// masks, after-open steps and drill-down come from the declaration; everything else is the query
-// base's.
-class TfrmDeclaredQuery : public TfrmRootReport {
+// masks, after-open steps, drill-down and charts come from the declaration; everything else is
+// the query base's.
+class TfrmDeclaredQuery : public TfrmRootQryChart {
     Q_OBJECT
 public:
     TfrmDeclaredQuery(const forms::FormContext& context, const QueryDeclaration& declaration, QWidget* parent = nullptr);

@@ -12,7 +12,10 @@
 
 #include "app/LumoraWindows.h"
 #include "framework/translation/SessionLanguage.h"
+#include "masterdata/bases/ListDeclarations.h"
+#include "masterdata/bases/RootBaseInfo.h"
 #include "platform/ini/IniFile.h"
+#include "reports/queries/TfrmDeclaredQuery.h"
 #include "reports/templates/ReportPrintService.h"
 #include "shell/bridge/LumoraMainWindow.h"
 #include "shell/mainwindow/MainForm.h"
@@ -195,6 +198,54 @@ TEST_P(EveryWindowRoad, OnAChineseScreen)
 TEST_P(EveryWindowRoad, OnAnEnglishScreen)
 {
     openEveryWindow(true);
+}
+
+// The report items of every master-data list open their query where it is registered and stay
+// disabled where it is not. The warehouse list's in-and-out summary is registered here as a declared
+// query (the transfer summary's declaration under its name), so that one item opens for real.
+TEST_P(EveryWindowRoad, ListReportItemsOpenTheRegisteredQueries)
+{
+    ScopedSessionLanguage restore(LanguageChinese);
+    run(LanguageChinese, QString::fromUtf8("演示帐套"), [&](TfrmMain& main, LumoraMainWindow& assembly) {
+        auto& registry = assembly.registry();
+        static reports::QueryDeclaration standIn = *reports::FindQueryDeclaration(QStringLiteral("TfrmQryCKMoveTotal"));
+        standIn.className = QStringLiteral("TfrmQryCKTotal");
+        standIn.formName = QStringLiteral("frmQryCKTotal");
+        ASSERT_FALSE(registry.hasFactory(standIn.className));
+        const windows::SessionServices& services = assembly.services();
+        registry.registerWindow(standIn.className, [&services](QWidget* owner, const windows::WindowRequest&) {
+            return new reports::TfrmDeclaredQuery(services.formContext(), standIn, owner);
+        });
+        int opened = 0;
+        for (const masterdata::ListDeclaration& list : masterdata::MasterDataLists()) {
+            if (list.reportItems.isEmpty())
+                continue;
+            SCOPED_TRACE(list.className.toStdString());
+            const MenuItemDef* item = registry.itemOfClass(list.className);
+            ASSERT_NE(item, nullptr);
+            main.clickMenuItem(item->name);
+            const QList<QWidget*> forms = openForms(main, FormNameOfClass(list.className));
+            ASSERT_EQ(forms.size(), 1);
+            auto* window = qobject_cast<masterdata::TfrmRootBaseInfo*>(forms.first());
+            ASSERT_NE(window, nullptr);
+            for (QAction* action : window->suipopReport->actions()) {
+                if (action->isSeparator())
+                    continue;
+                const auto declared = std::find_if(list.reportItems.begin(), list.reportItems.end(),
+                                                   [&](const masterdata::ReportItem& r) { return r.menuItem == action->objectName(); });
+                ASSERT_NE(declared, list.reportItems.end());
+                EXPECT_EQ(action->isEnabled(), registry.hasFactory(declared->windowClass)) << declared->windowClass.toStdString();
+                if (!action->isEnabled())
+                    continue;
+                action->trigger();
+                QApplication::processEvents();
+                EXPECT_EQ(openForms(main, FormNameOfClass(declared->windowClass)).size(), 1) << declared->windowClass.toStdString();
+                ++opened;
+            }
+        }
+        EXPECT_EQ(opened, 1);
+        EXPECT_TRUE(messages.requests().empty());
+    });
 }
 
 LUMORA_INSTANTIATE_BACKENDS(EveryWindowRoad);

@@ -177,6 +177,8 @@ TEST_P(QueryDeclarationTest, EveryDeclarationHoldsAgainstANewAccountSet)
                     fields << term.second;
             }
         }
+        if (!d.chartX.isEmpty())
+            fields << d.chartX << d.chartY;
         for (const QString& field : fields)
             EXPECT_NE(rows.findField(field), nullptr) << field.toStdString();
         for (const reports::QueryPanelControl& control : d.panel)

@@ -107,6 +107,7 @@ protected:
                "TfrmQryLedger\ttype\t-\tnumber=OrderNO\t-\t-\n"
                "TfrmQryLedgerTotal\tquery\tTfrmQryLedger\tGoodsCode=GoodsCode\tdtBeginDate,dtEndDate\tsuiEdtGoodsCode=GoodsCode,suiEdtEmployeeName=\n"
                "TfrmQryDebts\tprefix\tXJ:TfrmCKXSOrder,XS:TfrmXSExpense\t-\t-\t-\n")},
+            {QStringLiteral("charts"), u("Class\tLabels\tValues\nTfrmQryLedgerTotal\tGoodsCode\tQuantity\n")},
             {QStringLiteral("drillTypes"),
              u("Class\tTarget\tNames\n"
                "TfrmQryLedger\tTfrmCKMove\t调拨入库,调拨出库\n"
@@ -119,7 +120,8 @@ protected:
     {
         return {dir.filePath(QStringLiteral("windows")),    dir.filePath(QStringLiteral("panels")),
                 dir.filePath(QStringLiteral("parameters")), dir.filePath(QStringLiteral("steps")),
-                dir.filePath(QStringLiteral("drills")),     dir.filePath(QStringLiteral("drillTypes"))};
+                dir.filePath(QStringLiteral("drills")),     dir.filePath(QStringLiteral("drillTypes")),
+                dir.filePath(QStringLiteral("charts"))};
     }
     QTemporaryDir dir;
 };
@@ -160,6 +162,9 @@ TEST_F(QueryTables, ReadsEveryPartOfADeclaration)
     EXPECT_EQ(ledger.drill.numberField, QStringLiteral("OrderNO"));
     EXPECT_EQ(ledger.drill.types.size(), 2);
 
+    EXPECT_EQ(read[1].chartX, QStringLiteral("GoodsCode"));
+    EXPECT_EQ(read[1].chartY, QStringLiteral("Quantity"));
+    EXPECT_TRUE(read[0].chartX.isEmpty());
     const QueryDrill& total = read[1].drill;
     EXPECT_EQ(total.rule, QueryDrill::Rule::Query);
     EXPECT_EQ(total.targetOfNumber(QStringLiteral("anything")), QStringLiteral("TfrmQryLedger"));
@@ -242,6 +247,7 @@ TEST_F(QueryTables, ARowThatDoesNotReadIsRefused)
          "a document drill's keys are number= and type="},
         {"drills", "Class\tRule\tTarget\tKeys\tCopied\tRow\nTfrmQryNone\tdocument\tTfrmCKMove\t-\t-\t-\n", "no such window"},
         {"drillTypes", "Class\tTarget\tNames\nTfrmQryDebts\tTfrmCKMove\tA\n", "types of a window that does not drill by type"},
+        {"charts", "Class\tLabels\tValues\nTfrmQryDebts\t-\tQuantity\n", "a chart names its label and value columns"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);

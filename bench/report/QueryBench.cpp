@@ -1,0 +1,265 @@
+// The declared transfer summary and transfer detail opened over 1 000 000 transfer lines against
+// their statements run bare (a forward-only QSqlQuery reading every value), on SQLite and (when
+// LUMORA_TEST_PG names a server) on PostgreSQL. BM_BareSql_<case> runs first and keeps its time;
+// BM_Declaration_<case> opens the window as the menu does (statement, grid, footer sums) and reports
+// "ratio", its time over the bare run's. Before timing, the declaration benchmark opens the window
+// once more to measure it: "peak_MB" is the peak resident growth while it opens, "held_MB" what it
+// holds once open, "raw_MB" the raw values it shows (8 bytes a number, a text's UTF-8 bytes),
+// "memory_ratio" held over raw, "first_rows_s" the time until the grid shows its first rows; the
+// footer's sums are checked against SUM() of the statement.
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QSqlQuery>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "accountdb/AccountDatabase.h"
+#include "bench/support/BenchMain.h"
+#include "bench/support/RawWork.h"
+#include "reports/queries/TfrmDeclaredQuery.h"
+
+using namespace lumora;
+
+namespace {
+
+const int kLines = bench::Sized(1000000, 2000);
+constexpr int kLinesPerTransfer = 10;
+constexpr int kGoods = 1000;
+const int kIterations = bench::Sized(3, 1);
+
+void fillTransfers(db::Connection& c)
+{
+    accountdb::CreateAccountDatabase(c);
+    db::Transaction tx(c);
+    for (const char* store : {"S1", "S2"})
+        c.execute(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES (?, ?, ?)"),
+                  {QString::fromLatin1(store), QString::fromLatin1(store), QString::fromUtf8(store[1] == '1' ? "总仓" : "门店仓")});
+    const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < %1) ");
+    c.execute(numbers.arg(kGoods)
+                  + QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, Model, BaseUnit) "
+                                   "SELECT 'G' || CAST(i AS VARCHAR(10)), 'C' || CAST(i AS VARCHAR(10)), ? || CAST(i AS VARCHAR(10)), "
+                                   "'M-' || CAST(i % 30 AS VARCHAR(10)), ? FROM n"),
+              {QString::fromUtf8("调拨商品 "), QString::fromUtf8("个")});
+    c.execute(
+        numbers.arg(kLines / kLinesPerTransfer)
+            + QStringLiteral(
+                "INSERT INTO CKMove (OrderNo, OrderDate, Operator, OutStoreNo, InStoreNo, Amount, CKAmount, CheckFlag, CheckMan, Memo) "
+                "SELECT 'DB' || CAST(i AS VARCHAR(10)), "
+                "'2026-11-' || CASE WHEN i % 28 < 9 THEN '0' ELSE '' END || CAST(i % 28 + 1 AS VARCHAR(2)) || ' 00:00:00', "
+                "?, 'S1', 'S2', 125.5, 80.25, i % 2, ?, 'transfer ' || CAST(i AS VARCHAR(10)) FROM n"),
+        {QString::fromUtf8("系统管理员"), QString::fromUtf8("系统管理员")});
+    c.execute(numbers.arg(kLines)
+                  + QStringLiteral(
+                        "INSERT INTO CKMoveDetail (OrderNo, SerialNo, GoodsNo, Quantity, Unit, Price, Amount, CKPrice, CKAmount, Memo) "
+                        "SELECT 'DB' || CAST((i - 1) / %1 + 1 AS VARCHAR(10)), (i - 1) % %1 + 1, 'G' || CAST(i % %2 + 1 AS VARCHAR(10)), "
+                        "i % 7 + 1, ?, 2.5, (i % 7 + 1) * 2.5, 1.75, (i % 7 + 1) * 1.75, NULL FROM n")
+                        .arg(kLinesPerTransfer)
+                        .arg(kGoods),
+              {QString::fromUtf8("个")});
+    tx.commit();
+}
+
+forms::FormContext contextFor(db::Connection& c)
+{
+    forms::FormContext context;
+    context.connection = &c;
+    context.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QString::fromUtf8("系统管理员"), true};
+    context.strClientRightFilter = QStringLiteral(" 1=1 ");
+    return context;
+}
+
+const char* windowOfCase(int queryCase)
+{
+    return queryCase == 0 ? "TfrmQryCKMoveTotal" : "TfrmQryCKMoveDetail";
+}
+
+// The window of a case, opened as the menu opens it, on a day of the transfers' month.
+std::unique_ptr<reports::TfrmDeclaredQuery> openWindow(const forms::FormContext& context, int queryCase)
+{
+    const reports::QueryDeclaration* declaration = reports::FindQueryDeclaration(QString::fromLatin1(windowOfCase(queryCase)));
+    auto window = std::make_unique<reports::TfrmDeclaredQuery>(context, *declaration);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->serverTime = [] { return QDateTime(QDate(2026, 11, 15), QTime(9, 0)); };
+    window->show();
+    return window;
+}
+
+// The statement a case's window runs on opening, as it ran it.
+QString statementOf(db::Connection& c, int queryCase)
+{
+    static std::map<std::pair<db::Connection*, int>, QString> statements;
+    QString& sql = statements[{&c, queryCase}];
+    if (sql.isEmpty())
+        sql = openWindow(contextFor(c), queryCase)->dtsReport.sql();
+    return sql;
+}
+
+std::map<std::pair<int, int>, double>& bareSeconds()
+{
+    static std::map<std::pair<int, int>, double> seconds;
+    return seconds;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A line of /proc/self/status in megabytes.
+double statusMegabytes(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+double rawMegabytes(data::DataSet& rows)
+{
+    double bytes = 0;
+    const int fields = rows.fieldCount();
+    for (int row = 0; row < rows.recordCount(); ++row) {
+        for (int field = 0; field < fields; ++field) {
+            const QVariant value = rows.valueAt(row, field);
+            if (value.isNull())
+                continue;
+            bytes += value.typeId() == QMetaType::QString ? value.toString().toUtf8().size() : 8;
+        }
+    }
+    return bytes / 1024 / 1024;
+}
+
+void BM_BareSql(benchmark::State& state, int queryCase)
+{
+    db::Connection* c = bench::EngineConnection(state);
+    if (!c)
+        return;
+    const QString sql = statementOf(*c, queryCase);
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(bench::ReadEveryValue(*c, sql));
+        const double seconds = secondsSince(start);
+        total += seconds;
+        state.SetIterationTime(seconds);
+    }
+    bareSeconds()[{queryCase, static_cast<int>(state.range(0))}] = total / static_cast<double>(state.iterations());
+}
+
+void BM_Declaration(benchmark::State& state, int queryCase)
+{
+    db::Connection* c = bench::EngineConnection(state);
+    if (!c)
+        return;
+    const forms::FormContext context = contextFor(*c);
+    {
+        malloc_trim(0);
+        const double before = statusMegabytes("VmRSS:");
+        resetPeak();
+        const auto start = std::chrono::steady_clock::now();
+        const std::unique_ptr<reports::TfrmDeclaredQuery> window = openWindow(context, queryCase);
+        state.counters["first_rows_s"] = secondsSince(start);
+        state.counters["peak_MB"] = statusMegabytes("VmHWM:") - before;
+        const double held = statusMegabytes("VmRSS:") - before;
+        const double raw = rawMegabytes(window->dtsReport);
+        state.counters["held_MB"] = held;
+        state.counters["raw_MB"] = raw;
+        state.counters["memory_ratio"] = raw > 0 ? held / raw : 0;
+        if (window->dbgReportModel->rowCount() == 0) {
+            state.SkipWithError("the window shows no rows");
+            return;
+        }
+        for (const QString& field : window->slstSumFields.mid(1)) {
+            QSqlQuery sum = c->exec(QStringLiteral("SELECT SUM(") + field + QStringLiteral(") FROM (") + statementOf(*c, queryCase)
+                                    + QStringLiteral(") t"));
+            sum.next();
+            const double footer = window->dbgReportModel->footerText(window->dbgReportModel->columnOfField(field)).toDouble();
+            if (std::abs(footer - sum.value(0).toDouble()) > 1e-6) {
+                state.SkipWithError("a footer sum is not the statement's");
+                return;
+            }
+        }
+    }
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<reports::TfrmDeclaredQuery> window = openWindow(context, queryCase);
+        benchmark::DoNotOptimize(window->dtsReport.recordCount());
+        const double seconds = secondsSince(start);
+        total += seconds;
+        state.SetIterationTime(seconds);
+    }
+    const double bare = bareSeconds()[{queryCase, static_cast<int>(state.range(0))}];
+    state.counters["ratio"] = bare > 0 ? total / static_cast<double>(state.iterations()) / bare : 0;
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+void BM_BareSql_TransferSummary(benchmark::State& state)
+{
+    BM_BareSql(state, 0);
+}
+void BM_Declaration_TransferSummary(benchmark::State& state)
+{
+    BM_Declaration(state, 0);
+}
+void BM_BareSql_TransferDetail(benchmark::State& state)
+{
+    BM_BareSql(state, 1);
+}
+void BM_Declaration_TransferDetail(benchmark::State& state)
+{
+    BM_Declaration(state, 1);
+}
+
+// Each bare run before its declaration: the ratio reads the bare time of the same run.
+BENCHMARK(BM_BareSql_TransferSummary)
+    ->ArgName("pg")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kIterations)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_Declaration_TransferSummary)
+    ->ArgName("pg")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kIterations)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_BareSql_TransferDetail)
+    ->ArgName("pg")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kIterations)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_Declaration_TransferDetail)
+    ->ArgName("pg")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kIterations)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::RunOnBenchDatabases(argc, argv, fillTransfers, bench::BenchApp::Widgets);
+}
