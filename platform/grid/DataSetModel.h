@@ -58,6 +58,7 @@ public:
     void clickSortColumn(int column, bool add);
     void clearSort();
     void setSortEnabled(bool enabled) { m_sortEnabled = enabled; }
+    bool isSortEnabled() const { return m_sortEnabled; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

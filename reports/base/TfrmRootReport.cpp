@@ -260,15 +260,19 @@ bool TfrmRootReport::QueryData()
 {
     if (strReportSQL.isEmpty())
         return false;
-    const QString sql = QuerySql();
+    return OpenStatement(QuerySql(), {});
+}
+
+bool TfrmRootReport::OpenStatement(const QString& sql, const QVariantList& values)
+{
     try {
-        reopen(sql);
+        reopen(sql, values);
     } catch (const db::DbException& error) {
         ShowError(Translate("SQL语句存在语法错误"), QString::fromUtf8(error.what()));
         // The rows and the condition of the last query that ran stay.
         if (!m_lastSql.isEmpty()) {
             try {
-                reopen(m_lastSql);
+                reopen(m_lastSql, m_lastValues);
             } catch (const db::DbException&) {
                 dtsReport.close();
             }
@@ -276,14 +280,15 @@ bool TfrmRootReport::QueryData()
         return false;
     }
     m_lastSql = sql;
+    m_lastValues = values;
     return true;
 }
 
-void TfrmRootReport::reopen(const QString& sql)
+void TfrmRootReport::reopen(const QString& sql, const QVariantList& values)
 {
     // The order of the titles marked stays over a new query.
     const QString sort = dtsReport.sort();
-    data::ReopenDataSet(connection(), dtsReport, sql);
+    data::ReopenDataSet(connection(), dtsReport, sql, values);
     if (!sort.isEmpty())
         dtsReport.setSort(sort);
     dtsReportAfterOpen();
@@ -536,7 +541,7 @@ void TfrmRootReport::bOtherBExecute()
     if (m_lastSql.isEmpty())
         return;
     try {
-        reopen(m_lastSql);
+        reopen(m_lastSql, m_lastValues);
     } catch (const db::DbException& error) {
         ShowError(Translate("SQL语句存在语法错误"), QString::fromUtf8(error.what()));
     }

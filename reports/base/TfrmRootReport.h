@@ -81,7 +81,7 @@ public:
     QString QuerySql() const;
     // Runs the statement with the current conditions. A statement the database refuses is shown
     // and the rows of the last query that ran stay; false then.
-    bool QueryData();
+    virtual bool QueryData();
 
     // The condition rows of the panel, into the dataset (of XTFilterTemp's shape).
     void BuildFilterFromPanel(data::DataSet& rows);
@@ -129,7 +129,7 @@ public:
     void PrintMenuClick(QAction* item) override;
 
 public Q_SLOTS:
-    void suiBtQueryClick();
+    virtual void suiBtQueryClick();
     // Double click on the grid, 明细 and 单据.
     virtual void dbgReportDblClick();
     void N1Click();
@@ -155,12 +155,16 @@ protected:
     virtual void dtsReportAfterOpen();
     // Sorts the rows printed by the template's StortStr variable, when it has one.
     void ApplyTemplateSort(const QString& reportNo);
+    // Opens the result on a statement and its values, as QueryData does; refresh reopens the last
+    // one that ran.
+    bool OpenStatement(const QString& sql, const QVariantList& values);
 
 private:
-    void reopen(const QString& sql);
+    void reopen(const QString& sql, const QVariantList& values);
     void datePeriod(const char* periodName, const QDateTime& start, const QDateTime& end);
     void connectLookups();
-    QString m_lastSql; // the statement of the rows shown
+    QString m_lastSql; // the statement of the rows shown and its values
+    QVariantList m_lastValues;
     bool m_lookupsConnected = false;
 };
 

@@ -1,8 +1,10 @@
 #include "reports/queries/TfrmDeclaredQuery.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -13,8 +15,22 @@
 #include "framework/settings/Settings.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/WindowLauncher.h"
+#include "reports/base/OrderForms.h"
+#include "reports/queries/NamedParameters.h"
+#include "reports/queries/QueryAfterOpen.h"
 
 namespace lumora::reports {
+
+namespace {
+
+const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
+
+QDate dayOf(const QLineEdit* edit)
+{
+    return edit ? QDate::fromString(edit->text().trimmed(), kDayFormat) : QDate();
+}
+
+} // namespace
 
 TfrmDeclaredQuery::TfrmDeclaredQuery(const forms::FormContext& context, const QueryDeclaration& declaration, QWidget* parent)
     : TfrmRootQryChart(context, parent)
@@ -29,32 +45,49 @@ TfrmDeclaredQuery::TfrmDeclaredQuery(const forms::FormContext& context, const Qu
     strXvalue = declaration.chartX;
     strYvalue = declaration.chartY;
     if (!declaration.dateField.isEmpty()) {
-        dtBeginDate = addEdit(QStringLiteral("dtBeginDate"), declaration.dateField, QString::fromUtf8("开始日期"), TagDateFrom, 0);
-        dtEndDate = addEdit(QStringLiteral("dtEndDate"), declaration.dateField, QString::fromUtf8("结束日期"), TagDateTo, 0);
+        const QString hint = declaration.dateField;
+        dtBeginDate = static_cast<QLineEdit*>(
+            addControl({QStringLiteral("dtBeginDate"), QueryPanelControl::Kind::Edit, hint, QString::fromUtf8("开始日期"), TagDateFrom, 0}));
+        dtEndDate = static_cast<QLineEdit*>(
+            addControl({QStringLiteral("dtEndDate"), QueryPanelControl::Kind::Edit, hint, QString::fromUtf8("结束日期"), TagDateTo, 0}));
     }
     for (const QueryPanelControl& control : declaration.panel)
-        addEdit(control.name, control.hint, control.caption, control.tag, control.lookupKind);
+        addControl(control);
+    for (const QString& name : declaration.hiddenButtons)
+        if (auto* button = findChild<QToolButton*>(name))
+            button->hide();
+    dbgReportModel->setSortEnabled(declaration.sortByTitles);
 }
 
-QLineEdit* TfrmDeclaredQuery::addEdit(const QString& name, const QString& hint, const QString& caption, int tag, int lookupKind)
+QWidget* TfrmDeclaredQuery::addControl(const QueryPanelControl& control)
 {
     auto* layout = static_cast<QBoxLayout*>(pnlSimpleQuery->layout());
     // Before the stretch and the query button.
     const int at = layout->count() - 2;
-    auto* label = new QLabel(caption, pnlSimpleQuery);
+    if (control.kind == QueryPanelControl::Kind::Check) {
+        auto* box = new QCheckBox(control.caption, pnlSimpleQuery);
+        box->setObjectName(control.name);
+        layout->insertWidget(at, box);
+        return box;
+    }
     auto* edit = new QLineEdit(pnlSimpleQuery);
-    edit->setObjectName(name);
-    SetPanelCondition(edit, hint, caption, tag, lookupKind);
+    edit->setObjectName(control.name);
+    SetPanelCondition(edit, control.hint, control.caption, control.tag, control.lookupKind);
+    if (control.kind == QueryPanelControl::Kind::Hidden) {
+        edit->hide();
+        layout->insertWidget(at, edit);
+        return edit;
+    }
     // A date is read whole.
-    if (tag == TagDateFrom || tag == TagDateTo)
+    if (control.tag == TagDateFrom || control.tag == TagDateTo)
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 16);
-    layout->insertWidget(at, label);
+    layout->insertWidget(at, new QLabel(control.caption, pnlSimpleQuery));
     layout->insertWidget(at + 1, edit);
-    if (lookupKind != 0) {
+    if (control.lookupKind != 0) {
         auto* button = new QToolButton(pnlSimpleQuery);
-        button->setObjectName(name + QStringLiteral("Button"));
+        button->setObjectName(control.name + QStringLiteral("Button"));
         button->setText(QStringLiteral("..."));
-        SetPanelCondition(button, QString(), QString(), 0, lookupKind);
+        SetPanelCondition(button, QString(), QString(), 0, control.lookupKind);
         layout->insertWidget(at + 2, button);
     }
     return edit;
@@ -62,36 +95,175 @@ QLineEdit* TfrmDeclaredQuery::addEdit(const QString& name, const QString& hint, 
 
 void TfrmDeclaredQuery::IniForm()
 {
-    if (m_declaration.period == QueryPeriod::ThisMonth) {
+    if (m_declaration.period != QueryPeriod::None) {
         const QDateTime today = serverTime ? serverTime() : GetServerTime(connection());
-        const QString first = MonthStart(0, today).toString(QStringLiteral("yyyy-MM-dd"));
-        const QString last = MonthEnd(0, today).toString(QStringLiteral("yyyy-MM-dd"));
+        const QString first = MonthStart(0, today).toString(kDayFormat);
+        const QString last = MonthEnd(0, today).toString(kDayFormat);
         dtBeginDate->setText(first);
         dtEndDate->setText(last);
-        strQuerystr = QStringLiteral(" 1=1  and ") + metadata::cond::dateBetween(m_declaration.dateField, first, last);
-        strQueryExplain = PeriodExplanation("本月");
+        if (m_declaration.period == QueryPeriod::ThisMonth) {
+            strQuerystr = QStringLiteral(" 1=1  and ") + metadata::cond::dateBetween(m_declaration.dateField, first, last);
+            strQueryExplain = PeriodExplanation("本月");
+        }
     }
     TfrmRootQryChart::IniForm();
 }
 
+QHash<QString, QVariant> TfrmDeclaredQuery::ParameterValues() const
+{
+    using Source = QueryParameter::Source;
+    QHash<QString, QVariant> values;
+    QList<metadata::FilterCondition> conditions;
+    bool conditionsRead = false;
+    for (const QueryParameter& parameter : m_declaration.parameters) {
+        const auto* edit = findChild<QLineEdit*>(parameter.control);
+        const QString text = edit ? edit->text() : QString();
+        QVariant value;
+        switch (parameter.source) {
+        case Source::Date: {
+            const QDate day = dayOf(edit);
+            value = day.isValid() ? QVariant(day.toString(kDayFormat)) : QVariant(QMetaType::fromType<QString>());
+            break;
+        }
+        case Source::Text:
+            value = text;
+            break;
+        case Source::Trimmed:
+            value = text.trimmed();
+            break;
+        case Source::Empty:
+            value = QString();
+            break;
+        case Source::Checked: {
+            const auto* box = findChild<QCheckBox*>(parameter.control);
+            value = QString::fromLatin1(box && box->isChecked() ? "1" : "0");
+            break;
+        }
+        case Source::Number: {
+            const QString typed = text.trimmed();
+            if (typed.isEmpty()) {
+                value = QVariant(QMetaType::fromType<double>());
+                break;
+            }
+            bool ok = false;
+            const double number = QLocale::c().toDouble(typed, &ok);
+            if (!ok)
+                throw metadata::ConditionError(QStringLiteral("您输入的不是数字"));
+            value = number;
+            break;
+        }
+        case Source::Condition: {
+            if (!conditionsRead) {
+                conditions = PanelConditionRows(PanelValues(), {strSupplierTypeNo, strClientTypeNo, strGoodsTypeNo});
+                conditionsRead = true;
+            }
+            value = QString();
+            for (const metadata::FilterCondition& row : conditions) {
+                if (row.FieldsName == parameter.control) {
+                    value = row.CValue1;
+                    break;
+                }
+            }
+            break;
+        }
+        }
+        values.insert(parameter.name, value);
+    }
+    return values;
+}
+
+bool TfrmDeclaredQuery::QueryData()
+{
+    if (m_declaration.mode == QueryMode::Where)
+        return TfrmRootQryChart::QueryData();
+    if (strReportSQL.isEmpty())
+        return false;
+    try {
+        const BoundStatement bound = BindNamedParameters(strReportSQL, ParameterValues());
+        return OpenStatement(bound.sql, bound.values);
+    } catch (const metadata::ConditionError& error) {
+        ShowError(Translate(error.message()));
+    } catch (const MissingParameterError& error) {
+        ShowError(Translate("SQL语句存在语法错误"), QString::fromUtf8(error.what()));
+    }
+    return false;
+}
+
+bool TfrmDeclaredQuery::datesReadable()
+{
+    switch (m_declaration.dateMessage) {
+    case QueryDateMessage::None:
+        return true;
+    case QueryDateMessage::BothEnds:
+        if (dayOf(dtBeginDate).isValid() && dayOf(dtEndDate).isValid())
+            return true;
+        ShowInfo(Translate("请选择开始日期和结束日期！"));
+        return false;
+    case QueryDateMessage::EachEnd:
+        for (const auto& [edit, caption] : {std::pair{dtBeginDate, "开始日期"}, std::pair{dtEndDate, "结束日期"}}) {
+            if (!dayOf(edit).isValid()) {
+                ShowInfo(Translate("请选择") + QString::fromUtf8("【") + Translate(caption) + QString::fromUtf8("】"));
+                return false;
+            }
+        }
+        return true;
+    }
+    return true;
+}
+
+void TfrmDeclaredQuery::suiBtQueryClick()
+{
+    if (m_declaration.mode == QueryMode::Where) {
+        TfrmRootQryChart::suiBtQueryClick();
+        return;
+    }
+    if (!datesReadable() || strReportSQL.isEmpty())
+        return;
+    // The panel's condition only explains the parameters; a handed-over condition is never used.
+    try {
+        BuildFilterFromPanel(dtsQuery);
+        const metadata::FilterSql built = metadata::BuildFilterSql(metadata::ReadFilterConditions(dtsQuery));
+        strQueryExplain = built.sql.isEmpty() ? QString() : built.explain;
+    } catch (const metadata::ConditionError& error) {
+        ShowError(Translate(error.message()));
+        return;
+    }
+    lblExplain->setText(strQueryExplain);
+    QueryData();
+    strPendingQuery.clear();
+    strPendingExplain.clear();
+}
+
 void TfrmDeclaredQuery::dtsReportAfterOpen()
 {
-    TfrmRootReport::dtsReportAfterOpen();
+    TfrmRootQryChart::dtsReportAfterOpen();
     const QStringList& masked = m_declaration.maskedFields;
-    if (masked.isEmpty())
-        return;
-    const forms::FormOperator& user = context().SessionUser;
-    ApplyCostPriceMask(connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, dtsReport, masked.value(0), masked.value(1),
-                       masked.value(2));
+    if (!masked.isEmpty()) {
+        const forms::FormOperator& user = context().SessionUser;
+        ApplyCostPriceMask(connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, dtsReport, masked.value(0),
+                           masked.value(1), masked.value(2));
+    }
+    RunAfterOpenSteps(dtsReport, m_declaration.afterOpen);
 }
 
 void TfrmDeclaredQuery::ViewDetail(int)
 {
     if (!dtsReport.isActive() || dtsReport.recordCount() == 0 || !context().launcher)
         return;
-    switch (m_declaration.drill.rule) {
+    const QueryDrill& drill = m_declaration.drill;
+    const QString number = dtsReport.findField(drill.numberField) ? dtsReport.value(drill.numberField).toString() : QString();
+    const QString type = dtsReport.findField(drill.typeField) ? dtsReport.value(drill.typeField).toString() : QString();
+    switch (drill.rule) {
     case QueryDrill::Rule::Document:
-        drillToDocument();
+    case QueryDrill::Rule::Prefix:
+        drillToDocument(drill.targetOfNumber(number), number);
+        break;
+    case QueryDrill::Rule::Type:
+        drillToDocument(drill.targetOfType(type, number), number);
+        break;
+    case QueryDrill::Rule::Kind:
+        if (!number.isEmpty())
+            OpenOrderForm(type.trimmed(), number);
         break;
     case QueryDrill::Rule::Query:
         drillToQuery();
@@ -101,37 +273,39 @@ void TfrmDeclaredQuery::ViewDetail(int)
     }
 }
 
-void TfrmDeclaredQuery::drillToDocument()
+void TfrmDeclaredQuery::drillToDocument(const QString& className, const QString& number)
 {
-    const QString orderNo = dtsReport.value(QStringLiteral("OrderNo")).toString();
-    if (orderNo.isEmpty())
+    if (number.isEmpty() || className.isEmpty())
         return;
     windows::WindowRequest request;
-    request.orderNo = orderNo;
+    request.orderNo = number;
     request.mode = windows::OpenMode::View;
-    context().launcher->openOwned(m_declaration.drill.target, request, this);
+    context().launcher->openOwned(className, request, this);
 }
 
 void TfrmDeclaredQuery::drillToQuery()
 {
+    const QueryDrill& drill = m_declaration.drill;
     QString pending = strQuerystr;
     try {
-        for (const QueryDrillKey& key : m_declaration.drill.keys)
-            pending += QStringLiteral(" And ")
-                + metadata::cond::textCompare(key.column, metadata::Compare::Equal, dtsReport.value(key.field).toString());
+        for (const QueryDrillKey& key : drill.keys)
+            pending += QStringLiteral(" And ") + metadata::cond::textCompare(key.column, metadata::Compare::Equal, dtsReport.value(key.field).toString());
     } catch (const metadata::ConditionError& error) {
         ShowError(Translate(error.message()));
         return;
     }
-    auto* target = qobject_cast<TfrmRootReport*>(context().launcher->openOwned(m_declaration.drill.target, {}, this));
+    auto* target = qobject_cast<TfrmRootReport*>(context().launcher->openOwned(drill.targets.front().className, {}, this));
     if (!target)
         return;
-    for (const QString& name : m_declaration.drill.copiedEdits) {
+    for (const QString& name : drill.copiedEdits) {
         auto* from = findChild<QLineEdit*>(name);
         auto* to = target->findChild<QLineEdit*>(name);
         if (from && to)
             to->setText(from->text());
     }
+    for (const QueryDrillRowValue& row : drill.rowValues)
+        if (auto* to = target->findChild<QLineEdit*>(row.edit))
+            to->setText(row.field.isEmpty() ? QString() : dtsReport.value(row.field).toString());
     target->strPendingQuery = pending;
     target->strPendingExplain = strQueryExplain;
     target->suiBtQuery->click();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QVariant>
+
 #include "reports/base/TfrmRootQryChart.h"
 #include "reports/queries/QueryDeclaration.h"
 
@@ -7,8 +10,9 @@ class QLineEdit;
 
 namespace lumora::reports {
 
-// The query window of a declaration: its caption, statement, panel, period, sums, masks,
-// drill-down and charts come from the declaration; everything else is the query base's.
+// The query window of a declaration: its caption, statement, query mode, panel, period, sums,
+// masks, after-open steps, drill-down and charts come from the declaration; everything else is
+// the query base's.
 class TfrmDeclaredQuery : public TfrmRootQryChart {
     Q_OBJECT
 public:
@@ -18,16 +22,23 @@ public:
     QLineEdit* dtBeginDate = nullptr;
     QLineEdit* dtEndDate = nullptr;
 
+    // Params mode: the statement runs unchanged, its named parameters bound from the panel.
+    bool QueryData() override;
+    void suiBtQueryClick() override;
     void ViewDetail(int viewFormType) override;
+    // The values of the declared parameters as the panel holds them now; a number parameter whose
+    // edit holds no number throws metadata::ConditionError.
+    QHash<QString, QVariant> ParameterValues() const;
 
 protected:
     void IniForm() override;
     void dtsReportAfterOpen() override;
 
 private:
-    void drillToDocument();
+    bool datesReadable();
+    void drillToDocument(const QString& className, const QString& number);
     void drillToQuery();
-    QLineEdit* addEdit(const QString& name, const QString& hint, const QString& caption, int tag, int lookupKind);
+    QWidget* addControl(const QueryPanelControl& control);
 
     const QueryDeclaration m_declaration;
 };

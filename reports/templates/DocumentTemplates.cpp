@@ -124,4 +124,24 @@ report::ReportTemplate DocumentDefaultTemplate(const DocumentPrintLayout& layout
     return report::defaultTemplate(lines, header, texts);
 }
 
+report::ReportTemplate QueryDefaultTemplate(const std::vector<report::GridColumnInfo>& columns, int language)
+{
+    std::vector<report::GridColumnInfo> shown = columns;
+    for (report::GridColumnInfo& column : shown)
+        if (column.visible)
+            column.caption = caption(column.caption.isEmpty() ? column.field : column.caption, language);
+    report::DefaultTemplateTexts texts;
+    texts.totalLabel = caption(texts.totalLabel, language);
+    texts.printedBy = caption(QStringLiteral("打印员："), language);
+    texts.printDate = caption(texts.printDate, language);
+    texts.pageText = language == 0 ? texts.pageText : QStringLiteral("Page [Page] of [TotalPages]");
+    texts.closingLines << caption(QStringLiteral("查询条件: "), language) + QStringLiteral("[查询条件]");
+    report::ReportTemplate layout = report::defaultTemplate(shown, {}, texts);
+    // The footer names the operator who printed: the query windows set 打印员.
+    for (report::ReportBand& band : layout.bands)
+        for (report::ReportObject& object : band.objects)
+            object.text.replace(QStringLiteral("[操作员]"), QStringLiteral("[打印员]"));
+    return layout;
+}
+
 } // namespace lumora::reports

@@ -43,4 +43,9 @@ report::ReportTemplate DocumentDefaultTemplate(const DocumentPrintLayout& layout
 // The template's name in a language: the caption, or its English row.
 QString DocumentTemplateName(const DocumentPrintLayout& layout, int language);
 
+// The default template of a query window in a language: the title, the result's columns with
+// their footer sums, the query's condition (variable 查询条件) under the table and the operator
+// who printed it (打印员). Captions as DocumentDefaultTemplate gives them.
+report::ReportTemplate QueryDefaultTemplate(const std::vector<report::GridColumnInfo>& columns, int language);
+
 } // namespace lumora::reports

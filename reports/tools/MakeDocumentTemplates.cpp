@@ -5,13 +5,15 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "framework/translation/Translate.h"
+#include "reports/queries/QueryDeclaration.h"
 #include "reports/tools/ShippedDocumentTemplates.h"
 
 using namespace lumora;
 
-// Writes the system default print templates of the document windows, in Chinese and in English,
-// as rows of XTReport (<rows folder>/XTReport/documents.tsv, templates in base64) for the account
-// sets shipped in Data.
+// Writes the system default print templates of the document windows and of the declared query
+// windows, in Chinese and in English, as rows of XTReport (<rows folder>/XTReport/documents.tsv,
+// templates in base64) for the account sets shipped in Data.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -28,6 +30,12 @@ int main(int argc, char** argv)
             for (int language : {0, 1})
                 rows += reports::DocumentTemplateName(layout, language).toUtf8() + '\t' + layout.moduleNo.toUtf8() + '\t'
                         + templates.templateBytes(layout, language).toBase64() + "\t1\n";
+        for (const reports::QueryDeclaration& query : reports::QueryDeclarations()) {
+            const auto columns = reports::DocumentLineColumns(templates.metadata(), query.dataNo, query.sumFields.mid(1));
+            for (int language : {0, 1})
+                rows += TranslatePhrase(query.caption, language).toUtf8() + '\t' + query.formName.toUtf8() + '\t'
+                        + reports::QueryDefaultTemplate(columns, language).toBytes().toBase64() + "\t1\n";
+        }
         QDir().mkpath(QDir(folder).filePath(QStringLiteral("XTReport")));
         QFile out(QDir(folder).filePath(QStringLiteral("XTReport/documents.tsv")));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(rows) != rows.size())

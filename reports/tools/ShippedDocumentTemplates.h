@@ -24,6 +24,8 @@ public:
     const DocumentPrintLayout& layoutOf(const QString& moduleNo) const;
     // The template of a layout in a language (0 Chinese, 1 English), as stored.
     QByteArray templateBytes(const DocumentPrintLayout& layout, int language);
+    // The scratch account database with this release's metadata.
+    db::Connection& metadata() { return m_metadata; }
 
 private:
     std::vector<DocumentPrintLayout> m_layouts;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -9,11 +11,15 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ConditionBuilder.h"
 #include "framework/metadata/ModuleMetadata.h"
+#include "framework/translation/Translate.h"
 #include "framework/windows/WindowLauncher.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "reports/base/OrderForms.h"
+#include "platform/report/ReportEngine.h"
+#include "reports/queries/NamedParameters.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
+#include "reports/templates/DocumentTemplates.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/ScratchDatabase.h"
 
@@ -130,9 +136,9 @@ QStringList column(data::DataSet& rows, const char* field)
     return out;
 }
 
-// Every declaration against a new account set: its statement opens, its sums, masks and drill keys
-// are columns of it, its panel columns are names, its module and date field are stored, and its
-// drill target opens.
+// Every declaration against a new account set: its statement opens (a params-mode one bound with
+// its declared parameters), its sums, masks, steps' columns and drill fields are columns of it, its
+// panel columns are names, its module and date field are stored, and its drill targets open.
 TEST_P(QueryDeclarationTest, EveryDeclarationHoldsAgainstANewAccountSet)
 {
     ASSERT_FALSE(reports::QueryDeclarations().isEmpty());
@@ -140,29 +146,64 @@ TEST_P(QueryDeclarationTest, EveryDeclarationHoldsAgainstANewAccountSet)
         SCOPED_TRACE(d.className.toStdString());
         EXPECT_EQ(d.formName, windows::FormNameOfClass(d.className));
         const QString sql = metadata::OpenModuleSql(conn(), d.dataNo);
-        ASSERT_EQ(sql.count(QStringLiteral("%s")), 1);
+        ASSERT_FALSE(sql.isEmpty());
         data::DataSet rows;
-        data::ReopenDataSet(conn(), rows, QString(sql).replace(QStringLiteral("%s"), QStringLiteral(" 1=1 ")));
+        if (d.mode == reports::QueryMode::Where) {
+            ASSERT_EQ(sql.count(QStringLiteral("%s")), 1);
+            data::ReopenDataSet(conn(), rows, QString(sql).replace(QStringLiteral("%s"), QStringLiteral(" 1=1 ")));
+        } else {
+            QHash<QString, QVariant> values;
+            for (const reports::QueryParameter& parameter : d.parameters)
+                values.insert(parameter.name, QString());
+            const reports::BoundStatement bound = reports::BindNamedParameters(sql, values);
+            data::ReopenDataSet(conn(), rows, bound.sql, bound.values);
+        }
         QStringList fields = d.sumFields + d.maskedFields;
         for (const reports::QueryDrillKey& key : d.drill.keys)
             fields << key.field;
-        if (d.drill.rule == reports::QueryDrill::Rule::Document)
-            fields << QStringLiteral("OrderNo");
+        for (const reports::QueryDrillRowValue& value : d.drill.rowValues)
+            if (!value.field.isEmpty())
+                fields << value.field;
+        if (d.drill.rule != reports::QueryDrill::Rule::Query && d.drill.rule != reports::QueryDrill::Rule::None)
+            fields << d.drill.numberField;
+        if (d.drill.rule == reports::QueryDrill::Rule::Type || d.drill.rule == reports::QueryDrill::Rule::Kind)
+            fields << d.drill.typeField;
+        for (const reports::QueryAfterOpenStep& step : d.afterOpen) {
+            if (step.kind == reports::QueryAfterOpenStep::Kind::Translate)
+                fields << step.columns.split(QLatin1Char(','));
+            if (step.kind == reports::QueryAfterOpenStep::Kind::Balance) {
+                fields << step.columns.split(QLatin1Char(','));
+                for (const auto& term : step.terms)
+                    fields << term.second;
+            }
+        }
         if (!d.chartX.isEmpty())
             fields << d.chartX << d.chartY;
         for (const QString& field : fields)
             EXPECT_NE(rows.findField(field), nullptr) << field.toStdString();
         for (const reports::QueryPanelControl& control : d.panel)
-            EXPECT_NO_THROW(metadata::cond::column(control.hint)) << control.hint.toStdString();
+            if (!control.hint.isEmpty())
+                EXPECT_NO_THROW(metadata::cond::column(control.hint)) << control.hint.toStdString();
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XTModule WHERE ModuleNo=?"), {d.formName}), 1);
         if (!d.dateField.isEmpty())
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XTFCondition WHERE ModuleNo=? AND FieldsName=? AND DataType=3 AND TypeValue=2"),
                             {d.formName, d.dateField}),
                       1);
-        if (d.drill.rule == reports::QueryDrill::Rule::Query)
-            EXPECT_NE(reports::FindQueryDeclaration(d.drill.target), nullptr);
-        if (d.drill.rule == reports::QueryDrill::Rule::Document)
-            EXPECT_TRUE(reports::DocumentTypeNames().contains(u("调拨单")) && !d.drill.target.isEmpty());
+        QStringList documentWindows;
+        for (const QString& name : reports::DocumentTypeNames())
+            documentWindows << reports::DocumentWindowOfTypeName(name);
+        QStringList targets;
+        for (const reports::QueryDrillTarget& target : d.drill.targets)
+            targets << target.className;
+        for (const reports::QueryDrillType& type : d.drill.types)
+            for (const reports::QueryDrillTarget& target : type.targets)
+                targets << target.className;
+        for (const QString& target : targets) {
+            if (d.drill.rule == reports::QueryDrill::Rule::Query)
+                EXPECT_NE(reports::FindQueryDeclaration(target), nullptr) << target.toStdString();
+            else
+                EXPECT_TRUE(documentWindows.contains(target)) << target.toStdString();
+        }
     }
     EXPECT_EQ(messages.count(), 0);
 }
@@ -212,6 +253,74 @@ TEST_P(QueryDeclarationTest, TransferSummaryDrillsToItsDetailAndOnToTheTransfer)
     detail.tbC->click();
     EXPECT_EQ(launcher.documents, (QStringList{u("TfrmCKMove/DB002/frmQryCKMoveDetail")}));
     EXPECT_EQ(messages.count(), 0);
+}
+
+// The default template of a query window prints its columns with the sums, the condition and the
+// operator who printed; cost columns masked for an operator without the cost right print masked,
+// and the grid the export reads shows them masked.
+TEST_P(QueryDeclarationTest, TheDefaultTemplatePrintsTheConditionAndKeepsMasks)
+{
+    addTransfers();
+    // Allowed the window, not the cost prices.
+    context.SessionUser = {QStringLiteral("002"), QStringLiteral("clerk"), u("店员"), true};
+    const QueryDeclaration& d = *reports::FindQueryDeclaration(QStringLiteral("TfrmQryCKMoveTotal"));
+    const report::ReportTemplate layout =
+        reports::QueryDefaultTemplate(reports::DocumentLineColumns(conn(), d.dataNo, d.sumFields.mid(1)), 0);
+    services.print.rows.push_back({d.formName, {QStringLiteral("900"), d.caption}, layout.toBytes()});
+    QStringList printed;
+    services.print.onPrint = [&](const report::ReportInput& input) {
+        for (const report::PreparedPage& page : report::ReportEngine().prepare(layout, input).pages)
+            printed << page.texts();
+    };
+    reports::TfrmDeclaredQuery total(context, d);
+    total.setAttribute(Qt::WA_DeleteOnClose, false);
+    total.serverTime = [this] { return launcher.day; };
+    total.show();
+    QAction* item = total.suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm900"));
+    ASSERT_NE(item, nullptr);
+    total.PrintMenuClick(item);
+
+    EXPECT_TRUE(printed.contains(u("查询条件: 【时间段:本月】"))) << printed.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(printed.filter(u("打印员：店员")).size() == 1) << printed.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("42")) || printed.contains(QStringLiteral("42.00"))) << printed.join(QLatin1Char('|')).toStdString();
+    // Two rows and their sum masked; no cost figure printed.
+    EXPECT_EQ(printed.count(QStringLiteral("******")), 3) << printed.join(QLatin1Char('|')).toStdString();
+    for (const char* cost : {"20", "10", "20.00", "10.00"})
+        EXPECT_FALSE(printed.contains(QString::fromLatin1(cost))) << cost;
+    const int costColumn = total.dbgReportModel->columnOfField(QStringLiteral("CKAmount"));
+    EXPECT_EQ(total.dbgReportModel->data(total.dbgReportModel->index(0, costColumn), Qt::DisplayRole).toString(), QStringLiteral("******"));
+
+    // The English twin has no Chinese left.
+    const report::ReportTemplate english =
+        reports::QueryDefaultTemplate(reports::DocumentLineColumns(conn(), d.dataNo, d.sumFields.mid(1)), 1);
+    for (const report::ReportBand& band : english.bands) {
+        for (const report::ReportObject& object : band.objects) {
+            // Variable names in brackets are not printed.
+            const QString shown = QString(object.text).remove(QRegularExpression(QStringLiteral("\\[[^\\]]*\\]")));
+            EXPECT_FALSE(shown.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]")))) << object.text.toStdString();
+        }
+    }
+}
+
+// Every declared window has its Chinese and English default templates in the empty account set.
+TEST(QueryTemplates, ShippedInTheAccountSets)
+{
+    db::ConnectionParams shipped = db::ConnectionParams::sqliteFile(
+        QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("Vesk.dat")));
+    shipped.readOnly = true;
+    db::Connection set(shipped);
+    ASSERT_TRUE(set.open());
+    for (const QueryDeclaration& d : reports::QueryDeclarations()) {
+        SCOPED_TRACE(d.className.toStdString());
+        QSqlQuery rows = set.exec(QStringLiteral("SELECT ReportName, Report FROM XTReport WHERE ModuleNo=? AND IsDefault=1 ORDER BY ReportNo"),
+                                  {d.formName});
+        QStringList names;
+        while (rows.next()) {
+            names << rows.value(0).toString();
+            EXPECT_TRUE(report::ReportTemplate::fromBytes(rows.value(1).toByteArray()).has_value());
+        }
+        EXPECT_EQ(names, (QStringList{d.caption, TranslatePhrase(d.caption, 1)}));
+    }
 }
 
 LUMORA_INSTANTIATE_BACKENDS(QueryDeclarationTest);
