@@ -227,35 +227,17 @@ void BM_Declaration_TransferDetail(benchmark::State& state)
     BM_Declaration(state, 1);
 }
 
+// Both engines, a fixed number of iterations, timed by the benchmark itself.
+void bothEngines(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("pg")->Arg(0)->Arg(1)->Iterations(kIterations)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
 // Each bare run before its declaration: the ratio reads the bare time of the same run.
-BENCHMARK(BM_BareSql_TransferSummary)
-    ->ArgName("pg")
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(kIterations)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
-BENCHMARK(BM_Declaration_TransferSummary)
-    ->ArgName("pg")
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(kIterations)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
-BENCHMARK(BM_BareSql_TransferDetail)
-    ->ArgName("pg")
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(kIterations)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
-BENCHMARK(BM_Declaration_TransferDetail)
-    ->ArgName("pg")
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(kIterations)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+BENCHMARK(BM_BareSql_TransferSummary)->Apply(bothEngines);
+BENCHMARK(BM_Declaration_TransferSummary)->Apply(bothEngines);
+BENCHMARK(BM_BareSql_TransferDetail)->Apply(bothEngines);
+BENCHMARK(BM_Declaration_TransferDetail)->Apply(bothEngines);
 
 } // namespace
 
