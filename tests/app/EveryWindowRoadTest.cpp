@@ -74,6 +74,24 @@ protected:
 
     QString operatorName;
 
+    // Clicks the menu item of a modal window, lets `look` read the window once it shows, and
+    // closes it.
+    static void clickModal(TfrmMain& main, const MenuItemDef& item, const std::function<void(QWidget&)>& look)
+    {
+        QTimer::singleShot(0, [&look] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            look(*modal);
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        main.clickMenuItem(item.name);
+        QApplication::processEvents();
+    }
+
     // Opens the window of the menu item, reads what it shows and closes it.
     static Visit visit(TfrmMain& main, const MenuItemDef& item)
     {
@@ -85,18 +103,7 @@ protected:
             v.cut = test::CutTexts(window, {QStringLiteral("suidbOperator"), QStringLiteral("suidbCheckMan")});
         };
         if (item.rule == OpenRule::Modal) {
-            QTimer::singleShot(0, [&] {
-                QWidget* modal = QApplication::activeModalWidget();
-                if (!modal)
-                    return;
-                look(*modal);
-                if (auto* dialog = qobject_cast<QDialog*>(modal))
-                    dialog->reject();
-                else
-                    modal->close();
-            });
-            main.clickMenuItem(item.name);
-            QApplication::processEvents();
+            clickModal(main, item, look);
             return v;
         }
         // The navigation pane is open from the start and opens anew on every click: the window
@@ -232,19 +239,10 @@ protected:
     {
         RefusedVisit v;
         if (item.rule == OpenRule::Modal) {
-            QTimer::singleShot(0, [&] {
-                QWidget* modal = QApplication::activeModalWidget();
-                if (!modal)
-                    return;
-                v.shownForm = modal->objectName();
-                v.rowsShown = RowsShown(*modal);
-                if (auto* dialog = qobject_cast<QDialog*>(modal))
-                    dialog->reject();
-                else
-                    modal->close();
+            clickModal(main, item, [&v](QWidget& modal) {
+                v.shownForm = modal.objectName();
+                v.rowsShown = RowsShown(modal);
             });
-            main.clickMenuItem(item.name);
-            QApplication::processEvents();
             return v;
         }
         const QString formName = FormNameOfClass(item.target);
