@@ -298,7 +298,7 @@ TfrmSCSOmrpBala::~TfrmSCSOmrpBala()
 void TfrmSCSOmrpBala::FormShow()
 {
     TfrmRootDialog::FormShow();
-    OpenSalesLinesToPlan(dtsAutoPlan, connection(), QDate(1899, 1, 1), QDate::currentDate().addDays(3650));
+    OpenSalesLinesToPlan(dtsAutoPlan, connection(), QDate(1899, 1, 1), GetServerTime(connection()).date().addDays(3650));
     suiChkIsSave->setChecked(false);
     PageCntrol1->setCurrentWidget(tbSelectOrder);
 }
