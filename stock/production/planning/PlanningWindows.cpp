@@ -503,7 +503,9 @@ TfrmQrySCRequery::TfrmQrySCRequery(const forms::FormContext& context, QWidget* p
     suiEdtGoodsCode = makeEdit(this, bar, "suiEdtGoodsCode", "商品编号");
     suiComboBox1 = new QComboBox(this);
     suiComboBox1->setObjectName(QStringLiteral("suiComboBox1"));
-    suiComboBox1->addItems({QStringLiteral("日"), QStringLiteral("周"), QStringLiteral("月")});
+    // The period is read by its index; the items are shown in the operator's language.
+    for (const char* period : {"日", "周", "月"})
+        suiComboBox1->addItem(Translate(QString::fromUtf8(period)));
     bar->addWidget(suiComboBox1);
     suiBtQuery = makeButton(this, bar, "suiBtQuery", "查 询");
     layout->addLayout(bar);
