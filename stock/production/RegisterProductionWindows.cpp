@@ -1,16 +1,28 @@
 #include "stock/production/RegisterProductionWindows.h"
 
+#include <utility>
+
 #include "documents/base/DocumentWindowFactory.h"
 #include "stock/production/orders/TfrmSCMPlan.h"
 #include "stock/production/orders/TfrmSCManuOrder.h"
+#include "stock/production/planning/PlanningWindows.h"
 
 namespace lumora::stock::production {
 
+using documents::MakerOf;
+
 void RegisterProductionWindows(windows::WindowRegistry& registry, const windows::SessionServices& services)
 {
-    // Each production window adds its registration here.
-    documents::RegisterDocumentWindow(registry, services, QStringLiteral("TfrmSCMPlan"), documents::MakerOf<TfrmSCMPlan>());
-    documents::RegisterDocumentWindow(registry, services, QStringLiteral("TfrmSCManuOrder"), documents::MakerOf<TfrmSCManuOrder>());
+    const std::pair<QString, documents::WindowMaker> windows[] = {
+        {QStringLiteral("TfrmSCMPlan"), MakerOf<TfrmSCMPlan>()},
+        {QStringLiteral("TfrmSCManuOrder"), MakerOf<TfrmSCManuOrder>()},
+        {QStringLiteral("TfrmAutoCreatePlan"), MakerOf<planning::TfrmAutoCreatePlan>()},
+        {QStringLiteral("TfrmSCSOmrpBala"), MakerOf<planning::TfrmSCSOmrpBala>()},
+        {QStringLiteral("TfrmMRPCalculate"), MakerOf<planning::TfrmMRPCalculate>()},
+        {QStringLiteral("TfrmQrySCRequery"), MakerOf<planning::TfrmQrySCRequery>()},
+    };
+    for (const auto& [className, make] : windows)
+        documents::RegisterDocumentWindow(registry, services, className, make);
 }
 
 } // namespace lumora::stock::production
