@@ -34,6 +34,11 @@ QLineEdit* conditionEdit(QWidget* panel, const char* name, const char* caption, 
     return edit;
 }
 
+TSessionUser sessionUser(const forms::FormOperator& user)
+{
+    return {user.UserNo, user.UserCode, user.UserName};
+}
+
 QString quantityText(double quantity)
 {
     return QString::number(quantity, 'g', 12);
@@ -94,7 +99,7 @@ TfrmSCBom::TfrmSCBom(const forms::FormContext& context, QWidget* parent)
 void TfrmSCBom::IniForm()
 {
     TfrmRootReport::IniForm();
-    blnCPriceRight = UserHasModuleRight(connection(), context().SessionUser, QStringLiteral("CostPriceView"));
+    blnCPriceRight = UserHasModuleRight(connection(), sessionUser(context().SessionUser), QStringLiteral("CostPriceView"));
     suiBtQueryClick();
 }
 
@@ -237,7 +242,7 @@ bool TfrmSCBom::OpenBomPrint()
         dtsPrintBom.setValue(QStringLiteral("CostPrice"), row.goods.costPrice);
         dtsPrintBom.post();
     }
-    ApplyCostPriceMask(connection(), context().SessionUser, dtsPrintBom, QStringLiteral("CostPrice"));
+    ApplyCostPriceMask(connection(), sessionUser(context().SessionUser), dtsPrintBom, QStringLiteral("CostPrice"));
     if (!dtsPrintBom.isEmpty())
         dtsPrintBom.first();
     return true;

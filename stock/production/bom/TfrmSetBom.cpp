@@ -180,7 +180,7 @@ void TfrmSetBom::dbgGoodsCombineDblClick(int column)
 
 bool TfrmSetBom::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == dbgGoodsCombine->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (dbgGoodsCombine && watched == dbgGoodsCombine->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const QModelIndex index = dbgGoodsCombine->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         const int column = index.isValid() ? index.column() : -1;
         if (column < 0 || column == m_model->columnOfField(QStringLiteral("GoodsCode"))) {

@@ -33,7 +33,7 @@ public:
     QLabel* lblSName;
     QLabel* lblSModel;
     data::DataSet dtsGoodsCombine;
-    grid::DataGridView* dbgGoodsCombine;
+    grid::DataGridView* dbgGoodsCombine = nullptr;
     QAction* N1; // "删除行"
     QPushButton* suiButton1;
     QPushButton* suiButton2;

@@ -155,10 +155,13 @@ TEST_P(BomWindowsTest, MaintainingOneLevel)
             EXPECT_EQ(editor.strGoodsNo, QStringLiteral("A"));
             EXPECT_EQ(editor.lblSCode->text(), QStringLiteral("A1"));
             EXPECT_EQ(editor.dtsGoodsCombine.recordCount(), 1);
+            editor.dtsGoodsCombine.append();
             editor.AddBomComponent(QStringLiteral("C"));
+            ASSERT_EQ(messages.count(), 1);
             EXPECT_EQ(messages.last().title, QString::fromUtf8("【Goods C】已存在！"));
             editor.dtsGoodsCombine.append();
             editor.AddBomComponent(QStringLiteral("P"));
+            ASSERT_EQ(messages.count(), 2);
             EXPECT_EQ(messages.last().title, masterdata::BomCycleMessage());
             EXPECT_EQ(editor.dtsGoodsCombine.recordCount(), 1) << "both refused lines deleted";
             editor.dtsGoodsCombine.append();
