@@ -213,6 +213,13 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
     return f;
 }
 
+QString DataSetModel::columnTitle(int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return {};
+    return m_columns[column].caption.isEmpty() ? m_columns[column].fieldName : m_columns[column].caption;
+}
+
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Vertical) {
@@ -223,7 +230,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     if (section < 0 || section >= m_columns.size())
         return {};
     if (role == Qt::DisplayRole) {
-        QString caption = m_columns[section].caption.isEmpty() ? m_columns[section].fieldName : m_columns[section].caption;
+        QString caption = columnTitle(section);
         for (int i = 0; i < m_sortMarkers.size(); ++i) {
             if (m_sortMarkers[i].column != section)
                 continue;

@@ -39,6 +39,9 @@ public:
     void setColumns(const QList<ColumnSpec>& columns);
     const QList<ColumnSpec>& columns() const { return m_columns; }
     int columnOfField(const QString& fieldName) const;
+    // The column's title as declared (its caption, else its field name), without the sort marker the
+    // header shows; a title of several levels keeps them ("期初|数量").
+    QString columnTitle(int column) const;
     // The whole grid read-only (a browsing window) or writable.
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
