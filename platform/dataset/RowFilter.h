@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/dataset/ColumnStore.h"
 #include "platform/dataset/Field.h"
 
 namespace lumora::data {
@@ -24,7 +25,7 @@ public:
                                             const std::function<const Field*(const QString&)>& findField);
     ~RowFilter();
 
-    bool matches(const std::vector<QVariant>& values) const;
+    bool matches(const ColumnStore& rows, size_t row) const;
 
     struct Node;
 

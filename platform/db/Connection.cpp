@@ -162,6 +162,7 @@ bool Connection::open(QString* errorText)
 
 void Connection::close()
 {
+    finishOpenReadersQuietly();
     // Deallocated while the connection stands.
     clearStatementCache();
     QSqlDatabase db = database();
@@ -218,8 +219,43 @@ void Connection::raise(const QSqlError& error, const QString& statement, std::so
     throw DbException(classifyError(m_params.backend, error), error, statement, where);
 }
 
+void Connection::addOpenReader(const void* reader, std::function<void()> finish)
+{
+    removeOpenReader(reader);
+    m_openReaders.emplace_back(reader, std::move(finish));
+}
+
+void Connection::removeOpenReader(const void* reader)
+{
+    std::erase_if(m_openReaders, [reader](const auto& entry) { return entry.first == reader; });
+}
+
+void Connection::finishOpenReaders()
+{
+    // A reader that finishes removes itself, and may be the one that runs a statement next.
+    while (!m_openReaders.empty()) {
+        const auto finish = m_openReaders.front().second;
+        const void* reader = m_openReaders.front().first;
+        finish();
+        removeOpenReader(reader);
+    }
+}
+
+void Connection::finishOpenReadersQuietly()
+{
+    // Rolling back and closing run while an error unwinds: a reader that fails has given up its
+    // statement, and the error it met is only told.
+    try {
+        finishOpenReaders();
+    } catch (const std::exception& error) {
+        qWarning() << "finishing the rows being read failed:" << error.what();
+        m_openReaders.clear();
+    }
+}
+
 QSqlQuery Connection::exec(const QString& sql, const QVariantList& values, std::source_location where)
 {
+    finishOpenReaders();
     logStatement(sql, values);
     requireSingleStatement(m_params.backend, sql, where);
     ++m_executedCount;
@@ -292,6 +328,7 @@ CachedQuery Connection::cached(const QString& sql, QSql::NumericalPrecisionPolic
         found.value()->lastUse = ++m_statementUses;
         return CachedQuery(*this, found.value());
     }
+    finishOpenReaders();
     requireSingleStatement(m_params.backend, sql, where);
     auto statement = std::make_shared<CachedStatement>();
     statement->sql = sql;
@@ -334,6 +371,7 @@ void Connection::dropFailedStatements()
 
 void Connection::runBound(CachedStatement& statement, const QVariantList& values, std::source_location where)
 {
+    finishOpenReaders();
     logStatement(statement.sql, values);
     ++m_executedCount;
     QSqlQuery& query = statement.query;
@@ -348,6 +386,7 @@ void Connection::runBound(CachedStatement& statement, const QVariantList& values
 
 QSqlQuery Connection::prepare(const QString& sql, std::source_location where)
 {
+    finishOpenReaders();
     requireSingleStatement(m_params.backend, sql, where);
     QSqlQuery query(database());
     query.setForwardOnly(true);
@@ -358,6 +397,7 @@ QSqlQuery Connection::prepare(const QString& sql, std::source_location where)
 
 void Connection::execPrepared(QSqlQuery& query, std::source_location where)
 {
+    finishOpenReaders();
     const QVariantList bound = query.boundValues();
     for (int i = 0; i < bound.size(); ++i)
         if (bound[i].typeId() == QMetaType::QDateTime || bound[i].typeId() == QMetaType::QDate)
@@ -411,6 +451,7 @@ void Connection::runHooks(const std::vector<std::function<void()>>& hooks)
 
 void Connection::begin()
 {
+    finishOpenReaders();
     QSqlDatabase db = database();
     if (m_params.backend == Backend::Sqlite && !m_params.readOnly) {
         // The write lock is taken at once: a deferred transaction that has read cannot write once
@@ -431,6 +472,7 @@ void Connection::begin()
 
 void Connection::commit()
 {
+    finishOpenReaders();
     QSqlDatabase db = database();
     leaveTransaction();
     if (m_rollbackOnly) {
@@ -453,6 +495,7 @@ void Connection::commit()
 
 void Connection::rollback()
 {
+    finishOpenReadersQuietly();
     leaveTransaction();
     m_rollbackOnly = false;
     QSqlDatabase db = database();

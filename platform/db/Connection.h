@@ -101,6 +101,13 @@ public:
     QSqlQuery prepare(const QString& sql, std::source_location where = std::source_location::current());
     void execPrepared(QSqlQuery& query, std::source_location where = std::source_location::current());
 
+    // A statement whose rows are read over several turns of the event loop (a dataset reading in
+    // pages) registers how to finish reading them: every other statement, transaction step or
+    // close of the connection finishes them first, as PostgreSQL drops the unread rows of a
+    // statement once the next one is sent.
+    void addOpenReader(const void* reader, std::function<void()> finish);
+    void removeOpenReader(const void* reader);
+
     bool inTransaction() const { return m_transactionDepth > 0; }
     // Transactions open on all connections of the process. No modal message may wait for the
     // operator while one is open (its locks would wait with it): see ui::MessageCollector.
@@ -141,6 +148,8 @@ private:
     // Drops the cached statements that failed: called where the connection can deallocate them
     // (PostgreSQL refuses even DEALLOCATE in a transaction that a failure has aborted).
     void dropFailedStatements();
+    void finishOpenReaders();
+    void finishOpenReadersQuietly();
 
     ConnectionParams m_params;
     QString m_name;
@@ -152,6 +161,7 @@ private:
     bool m_retryingStep = false;
     std::vector<std::function<void()>> m_afterCommit;
     std::vector<std::function<void()>> m_afterRollback;
+    std::vector<std::pair<const void*, std::function<void()>>> m_openReaders;
     QHash<QString, std::shared_ptr<CachedStatement>> m_statements;
     std::unique_ptr<DatabaseFileLock> m_useLock;
     quint64 m_statementUses = 0;
