@@ -328,7 +328,7 @@ void DataSet::open(db::Connection& connection, const QString& sql, const QVarian
     }
     fetch->query = std::move(query);
     m_fetch = std::move(fetch);
-    fetchRows(m_pageRows > 0 ? m_pageRows : -1, 0);
+    fetchRows(m_pageRows > 0 ? m_pageRows - 1 : -1, 0);
 
     // Expressions SQLite typed only by their values take the type of the values read at open.
     for (int i = 0; i < columns; ++i) {
