@@ -81,13 +81,15 @@ const char* windowOfCase(int queryCase)
     return queryCase == 0 ? "TfrmQryCKMoveTotal" : "TfrmQryCKMoveDetail";
 }
 
-// The window of a case, opened as the menu opens it, on a day of the transfers' month.
-std::unique_ptr<reports::TfrmDeclaredQuery> openWindow(const forms::FormContext& context, int queryCase)
+// The window of a case, opened as the menu opens it, on a day of the transfers' month (or of a month
+// without transfers).
+std::unique_ptr<reports::TfrmDeclaredQuery> openWindow(const forms::FormContext& context, int queryCase, bool transfersMonth = true)
 {
     const reports::QueryDeclaration* declaration = reports::FindQueryDeclaration(QString::fromLatin1(windowOfCase(queryCase)));
     auto window = std::make_unique<reports::TfrmDeclaredQuery>(context, *declaration);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->serverTime = [] { return QDateTime(QDate(2026, 11, 15), QTime(9, 0)); };
+    const QDate day = transfersMonth ? QDate(2026, 11, 15) : QDate(2025, 1, 15);
+    window->serverTime = [day] { return QDateTime(day, QTime(9, 0)); };
     window->show();
     return window;
 }
@@ -170,6 +172,8 @@ void BM_Declaration(benchmark::State& state, int queryCase)
     if (!c)
         return;
     const forms::FormContext context = contextFor(*c);
+    // What the process loads once for its first window (styles, fonts, tables) is not the window's.
+    openWindow(context, queryCase, false)->grab();
     {
         malloc_trim(0);
         const double before = statusMegabytes("VmRSS:");

@@ -271,7 +271,8 @@ void DataSet::open(db::Connection& connection, const QString& sql, const QVarian
 {
     Mutation mutation(*this);
     close();
-    QSqlQuery query = connection.exec(sql, values);
+    // Rows read in pages come from a statement left open, read between other statements.
+    QSqlQuery query = m_pageRows > 0 ? connection.execOpenRead(this, [this] { fetchAll(); }, sql, values) : connection.exec(sql, values);
     m_connection = &connection;
     m_sql = sql;
     m_sqlValues = values;
@@ -349,11 +350,8 @@ void DataSet::open(db::Connection& connection, const QString& sql, const QVarian
     for (int i = 0; i < declared.size() && i < static_cast<int>(m_fields.size()); ++i)
         if (declared[i].trimmed().compare(QLatin1String("REAL"), Qt::CaseInsensitive) == 0)
             m_fields[static_cast<size_t>(i)]->setMoney(true);
-    if (m_fetch) {
-        // The rest is read in the event loop; any other statement on the connection reads it first.
-        connection.addOpenReader(this, [this] { fetchAll(); });
-        scheduleFetch();
-    }
+    // The rest is read in the event loop.
+    scheduleFetch();
     finishOpen();
 }
 

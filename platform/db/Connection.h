@@ -101,11 +101,15 @@ public:
     QSqlQuery prepare(const QString& sql, std::source_location where = std::source_location::current());
     void execPrepared(QSqlQuery& query, std::source_location where = std::source_location::current());
 
-    // A statement whose rows are read over several turns of the event loop (a dataset reading in
-    // pages) registers how to finish reading them: every other statement, transaction step or
-    // close of the connection finishes them first, as PostgreSQL drops the unread rows of a
-    // statement once the next one is sent.
-    void addOpenReader(const void* reader, std::function<void()> finish);
+    // Runs a SELECT whose rows the caller (`reader`) reads over several turns of the event loop (a
+    // dataset reading in pages); `finish` reads the rest. Other reads may run between its rows;
+    // whatever may write (a statement other than a SELECT, a transaction step) and closing the
+    // connection read the rest first, so the rows are those of the moment it ran. On PostgreSQL,
+    // where a session reads one statement at a time, it runs on a second session of the same
+    // database kept for such reads, unless a transaction is open here: then it runs here, and any
+    // statement reads the rest first. A reader that stops reading calls removeOpenReader.
+    QSqlQuery execOpenRead(const void* reader, std::function<void()> finish, const QString& sql, const QVariantList& values = {},
+                           std::source_location where = std::source_location::current());
     void removeOpenReader(const void* reader);
 
     bool inTransaction() const { return m_transactionDepth > 0; }
@@ -148,8 +152,10 @@ private:
     // Drops the cached statements that failed: called where the connection can deallocate them
     // (PostgreSQL refuses even DEALLOCATE in a transaction that a failure has aborted).
     void dropFailedStatements();
-    void finishOpenReaders();
+    // Reads the rest of the open reads that a statement about to run would disturb.
+    void finishOpenReaders(bool writing);
     void finishOpenReadersQuietly();
+    void closeReadingSession();
 
     ConnectionParams m_params;
     QString m_name;
@@ -161,7 +167,12 @@ private:
     bool m_retryingStep = false;
     std::vector<std::function<void()>> m_afterCommit;
     std::vector<std::function<void()>> m_afterRollback;
-    std::vector<std::pair<const void*, std::function<void()>>> m_openReaders;
+    struct OpenReader {
+        const void* reader;
+        std::function<void()> finish;
+        bool onReadingSession;
+    };
+    std::vector<OpenReader> m_openReaders;
     QHash<QString, std::shared_ptr<CachedStatement>> m_statements;
     std::unique_ptr<DatabaseFileLock> m_useLock;
     quint64 m_statementUses = 0;

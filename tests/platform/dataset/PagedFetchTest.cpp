@@ -127,28 +127,35 @@ TEST_P(PagedFetch, WhatNeedsEveryRowReadsTheRestFirst)
     }
 }
 
-TEST_P(PagedFetch, AnotherStatementOnTheConnectionReadsThePendingRowsFirst)
+// Reads run while rows are still to be read, two at a time, in and out of a transaction; a change
+// of the rows does not reach rows still to be read: they are those of the moment the query ran.
+TEST_P(PagedFetch, OtherStatementsRunWhileRowsAreReadAndChangesDoNotReachThem)
 {
     DataSet first;
     DataSet second;
     openPaged(first);
-    // Opening the second is a statement of the same connection: the first is read to its end.
     openPaged(second, QStringLiteral("n > 40"));
-    EXPECT_FALSE(first.isFetching());
-    EXPECT_EQ(first.fetchedCount(), kRows);
-    EXPECT_EQ(first.valueAt(kRows - 1, 0), QVariant(qlonglong(kRows)));
-    EXPECT_TRUE(second.isFetching());
-
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Numbers")).toInt(), kRows);
     {
         db::Transaction tx(conn());
-        conn().execute(QStringLiteral("UPDATE Numbers SET label=? WHERE n=50"), {QStringLiteral("changed")});
+        conn().execute(QStringLiteral("UPDATE Numbers SET label=? WHERE n=1 OR n=50"), {QStringLiteral("changed")});
         tx.commit();
     }
-    EXPECT_FALSE(second.isFetching());
-    ASSERT_EQ(second.fetchedCount(), 10);
-    // The rows were read before the change.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first.isFetching() && !second.isFetching(); }, 10000));
+    ASSERT_EQ(first.recordCount(), kRows);
+    ASSERT_EQ(second.recordCount(), 10);
+    EXPECT_EQ(first.valueAt(0, 1), QVariant(QStringLiteral("第1行")));
+    EXPECT_EQ(first.valueAt(kRows - 1, 1), QVariant(QStringLiteral("第50行")));
     EXPECT_EQ(second.valueAt(9, 1), QVariant(QStringLiteral("第50行")));
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Numbers")).toInt(), kRows);
+
+    db::Transaction tx(conn());
+    DataSet inTransaction;
+    openPaged(inTransaction);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT label FROM Numbers WHERE n=1")).toString(), QStringLiteral("changed"));
+    conn().execute(QStringLiteral("DELETE FROM Numbers WHERE n > 10"));
+    EXPECT_FALSE(inTransaction.isFetching());
+    EXPECT_EQ(inTransaction.recordCount(), kRows);
+    EXPECT_EQ(inTransaction.valueAt(kRows - 1, 0), QVariant(qlonglong(kRows)));
 }
 
 TEST_P(PagedFetch, OpeningAgainOrClosingDropsTheRowsStillToRead)
