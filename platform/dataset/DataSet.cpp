@@ -645,7 +645,7 @@ void DataSet::notifyRow(void (DataSet::*signal)(int), int position)
         notify(Notice::Removed, position);
     } else if (signal == &DataSet::currentChanged) {
         notify(Notice::Current, position);
-    } else if (position >= 0 && position < recordCount()) {
+    } else if (position >= 0 && position < fetchedCount()) {
         notify(Notice::Changed, m_view[static_cast<size_t>(position)]);
     }
 }
