@@ -5,8 +5,8 @@
 // every row, and reports "ratio", its time over the bare run's. Before timing, the declaration
 // benchmark opens the window once more as an operator does and measures it: "first_rows_s" is the
 // time until the grid has painted its first rows, "all_rows_s" until the event loop has read the
-// last, "peak_MB" the peak resident growth meanwhile, "held_MB" what the window holds then,
-// "raw_MB" the raw values it shows (8 bytes a number, a text's UTF-8 bytes), "memory_ratio" held
+// last, "peak_MB" the peak resident growth meanwhile, "held_MB" what the window holds then (the
+// allocator's free pages given back, as before it opened), "raw_MB" the raw values it shows (8 bytes a number, a text's UTF-8 bytes), "memory_ratio" held
 // over raw; the footer's sums are checked against SUM() of the statement.
 #include <benchmark/benchmark.h>
 
@@ -186,6 +186,7 @@ void BM_Declaration(benchmark::State& state, int queryCase)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         state.counters["all_rows_s"] = secondsSince(start);
         state.counters["peak_MB"] = statusMegabytes("VmHWM:") - before;
+        malloc_trim(0);
         const double held = statusMegabytes("VmRSS:") - before;
         const double raw = rawMegabytes(window->dtsReport);
         state.counters["held_MB"] = held;

@@ -232,7 +232,8 @@ QSqlQuery Connection::execOpenRead(const void* reader, std::function<void()> fin
                                    std::source_location where)
 {
     removeOpenReader(reader);
-    const bool onReadingSession = m_params.backend == Backend::Postgres && !inTransaction();
+    // A second session sees neither this one's open transaction nor a database in memory.
+    const bool onReadingSession = !inTransaction() && !m_params.databaseName.contains(QLatin1String(":memory:"));
     QSqlQuery query;
     if (onReadingSession) {
         // The session reads one statement at a time: an earlier open read there is read first.

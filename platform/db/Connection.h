@@ -102,12 +102,12 @@ public:
     void execPrepared(QSqlQuery& query, std::source_location where = std::source_location::current());
 
     // Runs a SELECT whose rows the caller (`reader`) reads over several turns of the event loop (a
-    // dataset reading in pages); `finish` reads the rest. Other reads may run between its rows;
-    // whatever may write (a statement other than a SELECT, a transaction step) and closing the
-    // connection read the rest first, so the rows are those of the moment it ran. On PostgreSQL,
-    // where a session reads one statement at a time, it runs on a second session of the same
-    // database kept for such reads, unless a transaction is open here: then it runs here, and any
-    // statement reads the rest first. A reader that stops reading calls removeOpenReader.
+    // dataset reading in pages); `finish` reads the rest. It runs on a second session of the same
+    // database kept for such reads, one at a time (a second reads the rest of the first), so its rows
+    // are those of the moment it ran whatever this connection writes meanwhile. In a transaction or
+    // on a database in memory it runs here: then whatever may write (SQLite; any statement on
+    // PostgreSQL, whose session reads one statement at a time) reads the rest first. Closing reads
+    // the rest of every open read. A reader that stops reading calls removeOpenReader.
     QSqlQuery execOpenRead(const void* reader, std::function<void()> finish, const QString& sql, const QVariantList& values = {},
                            std::source_location where = std::source_location::current());
     void removeOpenReader(const void* reader);
