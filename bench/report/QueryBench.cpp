@@ -6,8 +6,9 @@
 // benchmark opens the window once more as an operator does and measures it: "first_rows_s" is the
 // time until the grid has painted its first rows, "all_rows_s" until the event loop has read the
 // last, "peak_MB" the peak resident growth meanwhile, "held_MB" what the window holds then (the
-// allocator's free pages given back, as before it opened), "raw_MB" the raw values it shows (8 bytes a number, a text's UTF-8 bytes), "memory_ratio" held
-// over raw; the footer's sums are checked against SUM() of the statement.
+// allocator's free pages given back, as before it opened), "raw_MB" the raw values it shows (8
+// bytes a number, a text's UTF-8 bytes), "memory_ratio" held over raw; the footer's sums are
+// checked against SUM() of the statement.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
