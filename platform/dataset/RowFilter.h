@@ -26,6 +26,8 @@ public:
     ~RowFilter();
 
     bool matches(const ColumnStore& rows, size_t row) const;
+    // The values of a row by field index.
+    bool matches(const std::vector<QVariant>& values) const;
 
     struct Node;
 
