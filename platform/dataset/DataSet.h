@@ -73,8 +73,8 @@ public:
     // From the next open on, reads only the first `firstRows` rows at open and the rest in the event
     // loop (0, the default: every row at open). Until the last row is read, the record count, the
     // last row, moving past the rows read, reading a row not read yet, locate, sums, filter, sort,
-    // appending, batches and copies read the rest first; so does any other statement on the
-    // connection, which cannot run while one is being read.
+    // appending, batches and copies read the rest first; so does whatever the connection runs that
+    // the statement being read must not see or disturb (see Connection::execOpenRead).
     void setFetchInPages(int firstRows) { m_pageRows = firstRows; }
     int fetchInPages() const { return m_pageRows; }
     bool isFetching() const { return m_fetch != nullptr; }
@@ -273,9 +273,9 @@ private:
     // index of the tracked row, -1 when it is gone.
     qint64 keepRows(const std::vector<bool>& keep, qint64 trackedRow);
     void setCurrent(int position);
-    // Index in m_rows of the current row, -1 when there is none.
+    // Index among all rows of the current row, -1 when there is none.
     qint64 currentRowIndex() const;
-    // Index in m_rows of a bookmark of the current generation, -1 for a stale or foreign one.
+    // Index among all rows of a bookmark of the current generation, -1 for a stale or foreign one.
     qint64 rowOfBookmark(Bookmark bookmark) const;
     void writeField(Field& field, const QVariant& value);
     void dropCurrentInsert();
