@@ -260,6 +260,7 @@ QSqlQuery Connection::execOpenRead(const void* reader, std::function<void()> fin
         if (!ran)
             raise(query.lastError(), sql, where);
         if (!values.isEmpty()) {
+            ++m_preparedCount;
             for (const QVariant& v : values)
                 query.addBindValue(bindable(v));
             if (!query.exec())
