@@ -29,7 +29,8 @@ struct ColumnSpec {
 // horizontal header, and a footer of labels, sums and counts over the visible rows.
 //
 // A row inserted or removed in the dataset is inserted or removed in the model (views keep their
-// editor, current cell and scroll position); the model resets only when the dataset reloads.
+// editor, current cell and scroll position); the model resets only when the dataset reloads. Rows
+// a dataset reads in pages are added as they come; counts and sums show once the last has come.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -47,6 +48,7 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     // The text of the footer's label column (the caller passes it translated).
     void setFooterLabel(const QString& text);
+    // Empty for a count or sum while the dataset is still reading rows.
     QString footerText(int column) const;
     bool hasFooter() const;
 
