@@ -32,7 +32,7 @@ const int kLevelSize[] = {bench::Sized(1000, 10), bench::Sized(1500, 15), bench:
                           bench::Sized(3000, 30)};
 constexpr int kLevels = 5;
 constexpr int kComponents = 3; // from the next level down, on every goods above the raw materials
-const int kPlans = bench::Sized(480, 16); // every eighth unapproved, stopped or fully ordered: 300 offered
+const int kPlans = bench::Sized(480, 16); // three in eight unapproved, stopped or fully ordered: 300 offered
 
 QString goodsKey(int level, int n)
 {
@@ -177,12 +177,13 @@ void BM_RequirementsRun(benchmark::State& state)
         if (!checked) {
             const Requirements run = readRequirements(
                 *c, QStringLiteral("SELECT BillOrderNo, GoodsNo, Quantity FROM SCMrpDetail WHERE OrderNo=? AND InOutFlag=1"), {runNo});
-            const QString difference = compare(run, readRequirements(*c, kBareRequirements));
+            lines = c->scalar(QStringLiteral("SELECT COUNT(*) FROM SCMrpDetail WHERE OrderNo=? AND InOutFlag=1"), {runNo}).toLongLong();
+            const QString difference = lines != run.size() ? QStringLiteral("a plan's component on several lines of the run")
+                                                           : compare(run, readRequirements(*c, kBareRequirements));
             if (!difference.isEmpty()) {
                 state.SkipWithError(difference.toStdString().c_str());
                 break;
             }
-            lines = run.size();
             checked = true;
         }
         forgetRun(*c, runNo);
