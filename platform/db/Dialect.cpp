@@ -39,6 +39,10 @@ public:
     QString forUpdate() const override { return {}; }
     // The default BINARY collation compares UTF-8 bytes: code point order.
     QString codePointOrder(const QString& column) const override { return column; }
+    QString daysBetween(const QString& from, const QString& to) const override
+    {
+        return QStringLiteral("CAST(julianday(SUBSTR(%2,1,10))-julianday(SUBSTR(%1,1,10)) AS INTEGER)").arg(from, to);
+    }
     QString moneyParameter() const override { return QStringLiteral("?"); }
     QVariant moneyValue(Currency amount) const override { return amount.toDouble(); }
     // ROUND gives the double nearest the 4-decimal sum, so ten additions of 0.1 read exactly 1.
@@ -82,6 +86,10 @@ public:
     }
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
     QString codePointOrder(const QString& column) const override { return column + QStringLiteral(" COLLATE \"C\""); }
+    QString daysBetween(const QString& from, const QString& to) const override
+    {
+        return QStringLiteral("(CAST(SUBSTR(%2,1,10) AS DATE)-CAST(SUBSTR(%1,1,10) AS DATE))").arg(from, to);
+    }
     QString moneyParameter() const override { return QStringLiteral("CAST(? AS NUMERIC(18,4))"); }
     QVariant moneyValue(Currency amount) const override { return amount.toString(4); }
     // numeric(18,4) adds exactly.

@@ -49,6 +49,9 @@ public:
     // A text column as an ORDER BY term sorting by code point, as the program sorts keys (QString's
     // order), whatever the database's collation: the global lock order of the postings.
     virtual QString codePointOrder(const QString& column) const = 0;
+    // The whole days from the day of one date text to the day of another (both "YYYY-MM-DD…"
+    // expressions), as an integer: negative when the second lies before the first.
+    virtual QString daysBetween(const QString& from, const QString& to) const = 0;
 
     // Money is added, never read and written back, so that two workstations keep each other's
     // amounts, and the sum is exact to 4 decimals, so that a posting and its reversal cancel.

@@ -1,5 +1,9 @@
 #include "reports/queries/NamedParameters.h"
 
+#include <QRegularExpression>
+
+#include "platform/db/Dialect.h"
+
 namespace lumora::reports {
 
 MissingParameterError::MissingParameterError(const QString& name)
@@ -63,6 +67,21 @@ BoundStatement BindNamedParameters(const QString& sql, const QHash<QString, QVar
         ++i;
     }
     return out;
+}
+
+bool ExpandDaysOpen(QString& sql, const db::Dialect& dialect)
+{
+    static const QRegularExpression token(QStringLiteral("\\{DaysOpen:([^}]*)\\}"), QRegularExpression::CaseInsensitiveOption);
+    bool found = false;
+    for (QRegularExpressionMatch match = token.match(sql); match.hasMatch(); match = token.match(sql, match.capturedStart())) {
+        const QString column = match.captured(1).trimmed();
+        for (const QString& part : column.split(QLatin1Char('.')))
+            db::Dialect::requireSafeIdentifier(part);
+        sql.replace(match.capturedStart(), match.capturedLength(),
+                    dialect.daysBetween(column, QStringLiteral("CAST(:%1 AS VARCHAR(19))").arg(kDaysOpenToday)));
+        found = true;
+    }
+    return found;
 }
 
 } // namespace lumora::reports

@@ -174,12 +174,19 @@ QHash<QString, QVariant> TfrmDeclaredQuery::ParameterValues() const
 
 bool TfrmDeclaredQuery::QueryData()
 {
-    if (m_declaration.mode == QueryMode::Where)
-        return TfrmRootQryChart::QueryData();
     if (strReportSQL.isEmpty())
         return false;
+    const bool params = m_declaration.mode == QueryMode::Params;
+    QString sql = params ? strReportSQL : QuerySql();
     try {
-        const BoundStatement bound = BindNamedParameters(strReportSQL, ParameterValues());
+        QHash<QString, QVariant> values = params ? ParameterValues() : QHash<QString, QVariant>();
+        if (ExpandDaysOpen(sql, connection().dialect())) {
+            const QDateTime today = serverTime ? serverTime() : GetServerTime(connection());
+            values.insert(kDaysOpenToday, today.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        }
+        if (values.isEmpty())
+            return OpenStatement(sql, {});
+        const BoundStatement bound = BindNamedParameters(sql, values);
         return OpenStatement(bound.sql, bound.values);
     } catch (const metadata::ConditionError& error) {
         ShowError(Translate(error.message()));

@@ -28,6 +28,7 @@
 #include "framework/forms/Validation.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/FieldBinder.h"
@@ -874,44 +875,49 @@ TEST(TfrmRootActivation, MainWindowTakesTheProductCaptionWheneverAWindowActivate
     }
 }
 
+// The opening row is known by its type as stored and, on an English screen, also once translated.
 TEST(ClientStatement, RunningBalanceRestartsPerCustomerAndAtTheOpeningRow)
 {
-    data::DataSet rows;
-    rows.openLocal({{QStringLiteral("ClientNo")}, {QStringLiteral("Type")},
-                    {QStringLiteral("HKAmount"), data::FieldType::Double}, {QStringLiteral("FYAmount"), data::FieldType::Double},
-                    {QStringLiteral("SKAmount"), data::FieldType::Double}, {QStringLiteral("YSAmount"), data::FieldType::Double},
-                    {QStringLiteral("AdjustAmount"), data::FieldType::Double}, {QStringLiteral("EndAmount"), data::FieldType::Double}});
-    struct Row {
-        const char* client;
-        const char* type;
-        double hk, fy, sk, ys, adjust, stored, expected;
-    };
-    const Row table[] = {
-        {"C1", "期初应收", 0, 0, 0, 0, 0, 100, 100},
-        {"C1", "销售", 50.12345, 0, 0, 0, 0, 0, 150.1235},
-        {"C1", "收款", 0, 10, 30, 5, 0.5, 0, 124.6235},
-        {"C2", "销售", 20, 0, 0, 0, 0, 7, 7},    // another customer starts from its stored balance
-        {"C2", "收款", 0, 0, 10, 0, 0, 0, -3},
-        {"C2", "期初应收", 0, 0, 0, 0, 0, 40, 40},
-        {"C2", "销售", 1, 0, 0, 0, 0, 0, 41},
-    };
-    for (const Row& r : table) {
-        rows.append();
-        rows.setValue(QStringLiteral("ClientNo"), QString::fromLatin1(r.client));
-        rows.setValue(QStringLiteral("Type"), QString::fromUtf8(r.type));
-        rows.setValue(QStringLiteral("HKAmount"), r.hk);
-        rows.setValue(QStringLiteral("FYAmount"), r.fy);
-        rows.setValue(QStringLiteral("SKAmount"), r.sk);
-        rows.setValue(QStringLiteral("YSAmount"), r.ys);
-        rows.setValue(QStringLiteral("AdjustAmount"), r.adjust);
-        rows.setValue(QStringLiteral("EndAmount"), r.stored);
-        rows.post();
-    }
-    CalcClientEndAmount(rows);
-    EXPECT_EQ(rows.recNo(), 0);
-    for (int i = 0; i < int(std::size(table)); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(rows.valueAt(i, rows.fieldIndex(QStringLiteral("EndAmount"))).toDouble(), table[i].expected, 1e-9);
+    for (const auto& [language, translated] : {std::pair{LanguageChinese, false}, std::pair{LanguageEnglish, false}, std::pair{LanguageEnglish, true}}) {
+        SCOPED_TRACE(std::string(language == LanguageEnglish ? "English" : "Chinese") + (translated ? ", types translated" : ", types stored"));
+        ScopedSessionLanguage session(language);
+        data::DataSet rows;
+        rows.openLocal({{QStringLiteral("ClientNo")}, {QStringLiteral("Type")},
+                        {QStringLiteral("HKAmount"), data::FieldType::Double}, {QStringLiteral("FYAmount"), data::FieldType::Double},
+                        {QStringLiteral("SKAmount"), data::FieldType::Double}, {QStringLiteral("YSAmount"), data::FieldType::Double},
+                        {QStringLiteral("AdjustAmount"), data::FieldType::Double}, {QStringLiteral("EndAmount"), data::FieldType::Double}});
+        struct Row {
+            const char* client;
+            const char* type;
+            double hk, fy, sk, ys, adjust, stored, expected;
+        };
+        const Row table[] = {
+            {"C1", "期初应收", 0, 0, 0, 0, 0, 100, 100},
+            {"C1", "销售", 50.12345, 0, 0, 0, 0, 0, 150.1235},
+            {"C1", "收款", 0, 10, 30, 5, 0.5, 0, 124.6235},
+            {"C2", "销售", 20, 0, 0, 0, 0, 7, 7},    // another customer starts from its stored balance
+            {"C2", "收款", 0, 0, 10, 0, 0, 0, -3},
+            {"C2", "期初应收", 0, 0, 0, 0, 0, 40, 40},
+            {"C2", "销售", 1, 0, 0, 0, 0, 0, 41},
+        };
+        for (const Row& r : table) {
+            rows.append();
+            rows.setValue(QStringLiteral("ClientNo"), QString::fromLatin1(r.client));
+            rows.setValue(QStringLiteral("Type"), translated ? Translate(QString::fromUtf8(r.type)) : QString::fromUtf8(r.type));
+            rows.setValue(QStringLiteral("HKAmount"), r.hk);
+            rows.setValue(QStringLiteral("FYAmount"), r.fy);
+            rows.setValue(QStringLiteral("SKAmount"), r.sk);
+            rows.setValue(QStringLiteral("YSAmount"), r.ys);
+            rows.setValue(QStringLiteral("AdjustAmount"), r.adjust);
+            rows.setValue(QStringLiteral("EndAmount"), r.stored);
+            rows.post();
+        }
+        CalcClientEndAmount(rows);
+        EXPECT_EQ(rows.recNo(), 0);
+        for (int i = 0; i < int(std::size(table)); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(rows.valueAt(i, rows.fieldIndex(QStringLiteral("EndAmount"))).toDouble(), table[i].expected, 1e-9);
+        }
     }
 }
 

@@ -237,6 +237,28 @@ TEST_P(ConnectionTest, DialectDifferencesBehaveAlike)
     EXPECT_EQ(returned.toString(), QStringLiteral("台!"));
 }
 
+// Whole days between two date texts, the times of day ignored, across months, a leap day and a
+// year's end; the later day bound as a value.
+TEST_P(ConnectionTest, DaysBetweenDateTextsCountWholeDays)
+{
+    const struct {
+        const char* from;
+        const char* to;
+        int days;
+    } cases[] = {
+        {"2026-11-15 23:59:59", "2026-11-15 00:00:00", 0}, {"2026-11-01 10:00:00", "2026-11-30", 29},
+        {"2028-02-28", "2028-03-01 08:00:00", 2},          {"2026-12-31 18:00:00", "2027-01-01", 1},
+        {"2026-11-20", "2026-11-15", -5},
+    };
+    const QString sql = QStringLiteral("SELECT ")
+        + conn().dialect().daysBetween(QStringLiteral("CAST(? AS VARCHAR(19))"), QStringLiteral("CAST(? AS VARCHAR(19))"));
+    for (const auto& c : cases) {
+        const QVariant days = conn().scalar(sql, {QString::fromLatin1(c.from), QString::fromLatin1(c.to)});
+        EXPECT_EQ(days.toInt(), c.days) << c.from << " → " << c.to;
+        EXPECT_EQ(days.toString(), QString::number(c.days)) << "an integer, not a fraction";
+    }
+}
+
 TEST_P(ConnectionTest, ForeignKeysAreReadFromTheCatalogue)
 {
     conn().execute(QStringLiteral("CREATE TABLE JBPack (UnitNo VARCHAR(10), Size INTEGER, PRIMARY KEY (UnitNo, Size))"));

@@ -148,14 +148,21 @@ TEST_P(QueryDeclarationTest, EveryDeclarationHoldsAgainstANewAccountSet)
         const QString sql = metadata::OpenModuleSql(conn(), d.dataNo);
         ASSERT_FALSE(sql.isEmpty());
         data::DataSet rows;
+        QString statement = sql;
+        QHash<QString, QVariant> values;
         if (d.mode == reports::QueryMode::Where) {
             ASSERT_EQ(sql.count(QStringLiteral("%s")), 1);
-            data::ReopenDataSet(conn(), rows, QString(sql).replace(QStringLiteral("%s"), QStringLiteral(" 1=1 ")));
+            statement.replace(QStringLiteral("%s"), QStringLiteral(" 1=1 "));
         } else {
-            QHash<QString, QVariant> values;
             for (const reports::QueryParameter& parameter : d.parameters)
                 values.insert(parameter.name, QString());
-            const reports::BoundStatement bound = reports::BindNamedParameters(sql, values);
+        }
+        if (reports::ExpandDaysOpen(statement, conn().dialect()))
+            values.insert(reports::kDaysOpenToday, QStringLiteral("2026-11-15 09:00:00"));
+        if (values.isEmpty()) {
+            data::ReopenDataSet(conn(), rows, statement);
+        } else {
+            const reports::BoundStatement bound = reports::BindNamedParameters(statement, values);
             data::ReopenDataSet(conn(), rows, bound.sql, bound.values);
         }
         QStringList fields = d.sumFields + d.maskedFields;

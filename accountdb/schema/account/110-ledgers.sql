@@ -1,0 +1,70 @@
+-- The movements of the payables, the receivables and the settlement accounts, one row per approved
+-- document (red copies included, so that a reversal cancels), each as the postings moved the
+-- balance. A partner's balance is its payable or receivable less its advance:
+--   payables      + HKAmount (goods) + FYAmount (expenses) - YFAmount (advance) - FKAmount (paid) - AdjustAmount
+--   receivables   + HKAmount + FYAmount - YSAmount (advance) - SKAmount (received) - AdjustAmount
+-- so that the opening amount plus every movement up to a day is NeedPay (NeedRecive) less
+-- AdvanceAmount on that day. An offset of the advance against the balance (pay type 3) and its
+-- opposite (4) move both columns and leave the balance as it was.
+CREATE VIEW V_PayLedger AS
+SELECT a.SupplierNo, a.OrderNo, a.OrderDate, CAST(CASE WHEN a.InOutTypeNo=2 THEN '进货退回' ELSE '进货收货' END AS VARCHAR(20)) AS Type,
+       CAST(CASE WHEN a.InOutTypeNo=2 THEN -COALESCE(a.Amount,0) ELSE COALESCE(a.Amount,0) END AS NUMERIC(18,4)) AS HKAmount,
+       CAST(0 AS NUMERIC(18,4)) AS FYAmount, CAST(0 AS NUMERIC(18,4)) AS YFAmount, CAST(0 AS NUMERIC(18,4)) AS FKAmount,
+       CAST(0 AS NUMERIC(18,4)) AS AdjustAmount, a.EmployeeNo, a.Memo
+FROM CKJHCheck a WHERE a.CheckFlag=1
+UNION ALL
+SELECT a.SupplierNo, a.OrderNo, a.OrderDate, CAST(TRIM(a.ExpenseType) AS VARCHAR(20)), 0,
+       CASE TRIM(a.ExpenseType) WHEN '对方垫付' THEN COALESCE(a.Amount,0) ELSE -COALESCE(a.Amount,0) END, 0, 0, 0, a.EmployeeNo, a.Memo
+FROM JHExpense a WHERE a.CheckFlag=1 AND TRIM(a.ExpenseType) IN ('对方垫付','我方垫付')
+UNION ALL
+SELECT p.SupplierNo, p.OrderNo, p.OrderDate,
+       CAST(CASE p.PayType WHEN 1 THEN '应付款' WHEN 2 THEN '预付款' WHEN 3 THEN '预付冲应付' WHEN 4 THEN '应付转预付' ELSE '直接付款' END AS VARCHAR(20)), 0, 0,
+       CASE p.PayType WHEN 2 THEN COALESCE(p.Amount,0) WHEN 3 THEN -COALESCE(p.Amount,0) WHEN 4 THEN COALESCE(p.Amount,0) ELSE 0 END,
+       CASE p.PayType WHEN 1 THEN COALESCE(p.Amount,0)-COALESCE(p.TAdjustAmount,0) WHEN 3 THEN COALESCE(p.Amount,0)
+                      WHEN 4 THEN -COALESCE(p.Amount,0) WHEN 5 THEN COALESCE(p.Amount,0) ELSE 0 END,
+       CASE p.PayType WHEN 1 THEN COALESCE(p.TAdjustAmount,0) ELSE 0 END, p.EmployeeNo, p.Memo
+FROM JHPay p WHERE p.CheckFlag=1 AND p.PayType BETWEEN 1 AND 5;
+
+CREATE VIEW V_RecLedger AS
+SELECT a.ClientNo, a.OrderNo, a.OrderDate, CAST(CASE WHEN a.InOutTypeNo=2 THEN '销售退回' ELSE '销售出货' END AS VARCHAR(20)) AS Type,
+       CAST(CASE WHEN a.InOutTypeNo=2 THEN -COALESCE(a.Amount,0) ELSE COALESCE(a.Amount,0) END AS NUMERIC(18,4)) AS HKAmount,
+       CAST(0 AS NUMERIC(18,4)) AS FYAmount, CAST(0 AS NUMERIC(18,4)) AS YSAmount, CAST(0 AS NUMERIC(18,4)) AS SKAmount,
+       CAST(0 AS NUMERIC(18,4)) AS AdjustAmount, a.EmployeeNo, a.Memo
+FROM CKXSCheck a WHERE a.CheckFlag=1
+UNION ALL
+SELECT a.ClientNo, a.OrderNo, a.OrderDate, CAST(TRIM(a.ExpenseType) AS VARCHAR(20)), 0,
+       CASE TRIM(a.ExpenseType) WHEN '我方垫付' THEN COALESCE(a.Amount,0) ELSE -COALESCE(a.Amount,0) END, 0, 0, 0, a.EmployeeNo, a.Memo
+FROM XSExpense a WHERE a.CheckFlag=1 AND TRIM(a.ExpenseType) IN ('对方垫付','我方垫付')
+UNION ALL
+SELECT r.ClientNo, r.OrderNo, r.OrderDate,
+       CAST(CASE r.PayType WHEN 1 THEN '应收款' WHEN 2 THEN '预收款' WHEN 3 THEN '预收冲应收' WHEN 4 THEN '应收转预收' ELSE '直接收款' END AS VARCHAR(20)), 0, 0,
+       CASE r.PayType WHEN 2 THEN COALESCE(r.Amount,0) WHEN 3 THEN -COALESCE(r.Amount,0) WHEN 4 THEN COALESCE(r.Amount,0) ELSE 0 END,
+       CASE r.PayType WHEN 1 THEN COALESCE(r.Amount,0)-COALESCE(r.TAdjustAmount,0) WHEN 3 THEN COALESCE(r.Amount,0)
+                      WHEN 4 THEN -COALESCE(r.Amount,0) WHEN 5 THEN COALESCE(r.Amount,0) ELSE 0 END,
+       CASE r.PayType WHEN 1 THEN COALESCE(r.TAdjustAmount,0) ELSE 0 END, r.EmployeeNo, r.Memo
+FROM XSReceive r WHERE r.CheckFlag=1 AND r.PayType BETWEEN 1 AND 5;
+
+-- The money into and out of each settlement account: payments and receipts (a settlement less its
+-- written-off amount), other expenses and income, and both sides of a transfer. The opening
+-- amount (BeginAmount) plus every movement is the account's Amount.
+CREATE VIEW V_AccountLedger AS
+SELECT p.RePayType AS AccSubjectNo, p.OrderNo, p.OrderDate, CAST('采购付款' AS VARCHAR(20)) AS Type, CAST(0 AS NUMERIC(18,4)) AS NowInAmount,
+       CAST(CASE WHEN p.PayType=1 THEN COALESCE(p.Amount,0)-COALESCE(p.TAdjustAmount,0) ELSE COALESCE(p.Amount,0) END AS NUMERIC(18,4)) AS NowOutAmount,
+       p.EmployeeNo, p.Memo
+FROM JHPay p WHERE p.CheckFlag=1 AND p.PayType IN (1,2,5) AND p.RePayType IS NOT NULL
+UNION ALL
+SELECT r.RePayType, r.OrderNo, r.OrderDate, '销售收款',
+       CASE WHEN r.PayType=1 THEN COALESCE(r.Amount,0)-COALESCE(r.TAdjustAmount,0) ELSE COALESCE(r.Amount,0) END, 0, r.EmployeeNo, r.Memo
+FROM XSReceive r WHERE r.CheckFlag=1 AND r.PayType IN (1,2,5) AND r.RePayType IS NOT NULL
+UNION ALL
+SELECT a.RePayType, a.OrderNo, a.OrderDate, '其他费用', 0, COALESCE(a.Amount,0), a.EmployeeNo, a.Memo
+FROM CWExpense a WHERE a.CheckFlag=1 AND a.RePayType IS NOT NULL
+UNION ALL
+SELECT a.RePayType, a.OrderNo, a.OrderDate, '其他收入', COALESCE(a.Amount,0), 0, a.EmployeeNo, a.Memo
+FROM CWInCome a WHERE a.CheckFlag=1 AND a.RePayType IS NOT NULL
+UNION ALL
+SELECT d.OutRePayType, a.OrderNo, a.OrderDate, '转帐支出', 0, COALESCE(d.Amount,0), a.EmployeeNo, COALESCE(d.Memo,a.Memo)
+FROM CWBank a JOIN CWBankDetail d ON d.OrderNo=a.OrderNo WHERE a.CheckFlag=1 AND d.OutRePayType IS NOT NULL AND d.InRePayType IS NOT NULL
+UNION ALL
+SELECT d.InRePayType, a.OrderNo, a.OrderDate, '转帐收入', COALESCE(d.Amount,0), 0, a.EmployeeNo, COALESCE(d.Memo,a.Memo)
+FROM CWBank a JOIN CWBankDetail d ON d.OrderNo=a.OrderNo WHERE a.CheckFlag=1 AND d.OutRePayType IS NOT NULL AND d.InRePayType IS NOT NULL;
