@@ -37,6 +37,7 @@
 #include "tests/support/DemoSetTest.h"
 #include "tests/support/ScriptedDialogService.h"
 #include "tests/support/VisibleTexts.h"
+#include "trade/checks/TfrmCheckBill.h"
 
 using namespace lumora;
 using namespace lumora::shell;
@@ -297,6 +298,44 @@ TEST_P(TransferQueryRoad, FromTheMenuToTheTransfer)
     });
     EXPECT_EQ(messages.pendingAnswers(), 0);
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
+}
+
+// From the payables menu item to a receipt: N206 shows each supplier's payables over November; a
+// double click opens the detail of the row's supplier, its rows alone with their running balance,
+// and a double click on a receipt there the receipt itself.
+TEST_P(TransferQueryRoad, PayablesFromTheMenuToTheReceipt)
+{
+    ScopedSessionLanguage restore(LanguageChinese);
+    run(LanguageChinese, [&](TfrmMain& main, LumoraMainWindow&) {
+        main.clickMenuItem(QStringLiteral("N206"));
+        const QList<reports::TfrmDeclaredQuery*> summaries = queryWindows(main, QStringLiteral("TfrmQryPayTotal"));
+        ASSERT_EQ(summaries.size(), 1);
+        reports::TfrmDeclaredQuery* summary = summaries.first();
+        summary->dtBeginDate->setText(QStringLiteral("2026-11-01"));
+        summary->dtEndDate->setText(QStringLiteral("2026-11-30"));
+        summary->suiBtQuery->click();
+        const int supplierRow = static_cast<int>(column(summary->dtsReport, QStringLiteral("SupplierCode")).indexOf(QStringLiteral("0001")));
+        ASSERT_GE(supplierRow, 0);
+
+        doubleClickRow(*summary->dbgReport, supplierRow);
+        const QList<reports::TfrmDeclaredQuery*> details = queryWindows(main, QStringLiteral("TfrmQryPayDetail"));
+        ASSERT_EQ(details.size(), 1);
+        data::DataSet& rows = details.first()->dtsReport;
+        ASSERT_GT(rows.recordCount(), 1);
+        EXPECT_EQ(column(rows, QStringLiteral("SupplierCode")), QStringList(rows.recordCount(), QStringLiteral("0001")));
+        EXPECT_NEAR(rows.valueAt(rows.recordCount() - 1, rows.fieldIndex(QStringLiteral("EnAmount"))).toDouble(),
+                    summary->dtsReport.valueAt(supplierRow, summary->dtsReport.fieldIndex(QStringLiteral("EnAmount"))).toDouble(), 1e-9);
+
+        const int receiptRow = static_cast<int>(column(rows, QStringLiteral("Type")).indexOf(QString::fromUtf8("进货收货")));
+        ASSERT_GE(receiptRow, 0);
+        const QString receipt = rows.valueAt(receiptRow, rows.fieldIndex(QStringLiteral("OrderNo"))).toString();
+        doubleClickRow(*details.first()->dbgReport, receiptRow);
+        const QList<trade::TfrmCKJHOrder*> receipts = openWindows<trade::TfrmCKJHOrder>(main);
+        ASSERT_EQ(receipts.size(), 1);
+        EXPECT_EQ(receipts.first()->dtsMain.value(QStringLiteral("OrderNo")).toString(), receipt);
+        EXPECT_EQ(messages.titles(), QStringList());
+    });
+    EXPECT_EQ(messages.pendingAnswers(), 0);
 }
 
 // Pictures of the transfer summary over November 2026, Chinese and English.
