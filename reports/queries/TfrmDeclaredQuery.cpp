@@ -15,6 +15,7 @@
 #include "framework/settings/Settings.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/WindowLauncher.h"
+#include "platform/db/DbError.h"
 #include "reports/base/OrderForms.h"
 #include "reports/queries/NamedParameters.h"
 #include "reports/queries/QueryAfterOpen.h"
@@ -191,6 +192,9 @@ bool TfrmDeclaredQuery::QueryData()
     } catch (const metadata::ConditionError& error) {
         ShowError(Translate(error.message()));
     } catch (const MissingParameterError& error) {
+        ShowError(Translate("SQL语句存在语法错误"), QString::fromUtf8(error.what()));
+    } catch (const db::DbException& error) {
+        // A days-open column that is no plain name, or the server's time unread.
         ShowError(Translate("SQL语句存在语法错误"), QString::fromUtf8(error.what()));
     }
     return false;

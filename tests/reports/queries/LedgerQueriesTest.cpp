@@ -45,10 +45,18 @@ const QString kLastDay = QStringLiteral("2026-11-30");
 // "To today": an end after the last document and its red copies.
 const QString kLater = QStringLiteral("2099-12-31");
 
+const QRegularExpression kHan(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+
 bool holdsChinese(const QString& text)
 {
-    static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
-    return text.contains(han);
+    return text.contains(kHan);
+}
+
+// The visible texts holding a Chinese word (the condition strip keeps its full-width brackets in
+// either language).
+QStringList chineseWords(QWidget& window)
+{
+    return test::VisibleChineseTexts(window).filter(kHan);
 }
 
 // The payables, receivables, account, open-item, expense and income queries, and why a window may
@@ -561,9 +569,11 @@ TEST_P(LedgerQueriesTest, EnglishScreenKeepsTheBalancesAndTheDrills)
         auto window = openOver(QString::fromLatin1(c.className), kFirstDay, kLastDay);
         data::DataSet& rows = window->dtsReport;
         EXPECT_EQ(column(rows, QString::fromLatin1(c.balance)), chinese);
-        for (const QString& type : column(rows, QStringLiteral("Type")))
-            EXPECT_FALSE(holdsChinese(type)) << type.toStdString();
-        EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
+        for (int row = 0; row < rows.recordCount(); ++row) {
+            const QString shown = rows.displayTextAt(row, rows.fieldIndex(QStringLiteral("Type")));
+            EXPECT_FALSE(holdsChinese(shown)) << shown.toStdString();
+        }
+        EXPECT_EQ(chineseWords(*window), QStringList());
     }
 
     ScopedSessionLanguage screen(LanguageEnglish);
@@ -576,7 +586,8 @@ TEST_P(LedgerQueriesTest, EnglishScreenKeepsTheBalancesAndTheDrills)
                   {"采购付款", "TfrmJHPay"},  {"销售收款", "TfrmXSPay"},  {"期初结存", nullptr}};
     for (const auto& d : drills) {
         SCOPED_TRACE(d.type);
-        ASSERT_TRUE(rows.locate(QStringLiteral("Type"), Translate(u(d.type))));
+        ASSERT_TRUE(rows.locate(QStringLiteral("Type"), u(d.type)));
+        EXPECT_EQ(rows.displayTextAt(rows.recNo(), rows.fieldIndex(QStringLiteral("Type"))), Translate(u(d.type)));
         launcher.documents.clear();
         accounts->ViewDetail(2);
         const QString number = rows.value(QStringLiteral("OrderNo")).toString();
@@ -667,10 +678,10 @@ TEST_P(LedgerQueriesTest, Screenshots)
     for (const auto& [language, file] : {std::pair{LanguageChinese, "receivables-detail-zh.png"}, std::pair{LanguageEnglish, "receivables-detail-en.png"}}) {
         ScopedSessionLanguage screen(language);
         auto window = openOver(QStringLiteral("TfrmQryRecDetail"), kFirstDay, kLastDay);
-        window->resize(1200, 560);
+        window->resize(1500, 560);
         QCoreApplication::processEvents();
         if (language == LanguageEnglish)
-            EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
+            EXPECT_EQ(chineseWords(*window), QStringList());
         const QPixmap picture = window->grab();
         EXPECT_FALSE(picture.isNull());
         const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");

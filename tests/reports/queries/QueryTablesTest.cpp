@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/db/DbError.h"
+#include "platform/db/Dialect.h"
 #include "reports/queries/NamedParameters.h"
 #include "reports/queries/QueryDeclaration.h"
 
@@ -67,6 +69,29 @@ TEST(NamedParameters, AMissingParameterIsNamed)
         EXPECT_EQ(error.name(), QStringLiteral("StoreName"));
         EXPECT_NE(std::string(error.what()).find(":StoreName"), std::string::npos);
     }
+}
+
+// "{DaysOpen:column}" becomes each engine's count of days to the bound today, for every token and
+// whatever the case of its name; a statement without one is left alone, and a column that is no
+// plain name is refused.
+TEST(NamedParameters, DaysOpenBecomesTheEnginesDayCount)
+{
+    const QString sql = QStringLiteral("SELECT {DaysOpen:q.OrderDate} AS D, {daysopen: OrderDate } AS E FROM q");
+    for (const db::Backend backend : {db::Backend::Sqlite, db::Backend::Postgres}) {
+        const db::Dialect& dialect = db::Dialect::forBackend(backend);
+        QString expanded = sql;
+        ASSERT_TRUE(reports::ExpandDaysOpen(expanded, dialect));
+        const QString today = QStringLiteral("CAST(:DaysOpenToday AS VARCHAR(19))");
+        EXPECT_EQ(expanded, QStringLiteral("SELECT %1 AS D, %2 AS E FROM q")
+                                .arg(dialect.daysBetween(QStringLiteral("q.OrderDate"), today), dialect.daysBetween(QStringLiteral("OrderDate"), today)));
+        const reports::BoundStatement bound = BindNamedParameters(expanded, {{reports::kDaysOpenToday, QStringLiteral("2026-11-15 09:00:00")}});
+        EXPECT_EQ(bound.values.size(), 2);
+    }
+    QString plain = QStringLiteral("SELECT '{DaysOpen}' FROM q");
+    EXPECT_FALSE(reports::ExpandDaysOpen(plain, db::Dialect::forBackend(db::Backend::Sqlite)));
+    EXPECT_EQ(plain, QStringLiteral("SELECT '{DaysOpen}' FROM q"));
+    QString unsafe = QStringLiteral("SELECT {DaysOpen:OrderDate) OR (1=1} FROM q");
+    EXPECT_THROW(reports::ExpandDaysOpen(unsafe, db::Dialect::forBackend(db::Backend::Sqlite)), db::DbException);
 }
 
 // A set of tables written by the test.
