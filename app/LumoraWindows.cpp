@@ -5,6 +5,7 @@
 #include "masterdata/RegisterMasterDataWindows.h"
 #include "reports/RegisterReportWindows.h"
 #include "stock/RegisterStockWindows.h"
+#include "stock/production/RegisterProductionWindows.h"
 #include "trade/RegisterTradeWindows.h"
 
 namespace lumora::app {
@@ -20,6 +21,7 @@ void AssembleLumora(shell::LumoraMainWindow& shell, forms::PrintService& print)
     masterdata::RegisterMasterDataWindows(registry, services);
     trade::RegisterTradeWindows(registry, services);
     stock::RegisterStockWindows(registry, services);
+    stock::production::RegisterProductionWindows(registry, services);
     reports::RegisterReportWindows(registry, services);
 }
 

@@ -341,6 +341,7 @@ CREATE TABLE XSOrderDetail (
     CKAmount            {money} DEFAULT 0,
     OutStoreQty         DOUBLE PRECISION DEFAULT 0,
     ReturnQty           DOUBLE PRECISION DEFAULT 0,
+    PlanFlag            INTEGER DEFAULT 0,
     Memo                VARCHAR(200),
     PRIMARY KEY (OrderNo, SerialNo)
 );

@@ -38,7 +38,7 @@ QStringList sharedSystemTables()
 const QString kQuestion = QStringLiteral("系统检测到新版本，将升级到新版本。\n 强烈建议您升级前先备份该帐套数据！\n是否需要升级？");
 
 // An account set of the shipped version in use, the administrator logged in, and an upgrade pack of
-// version 1.7 (the shipped account database with a test version laid over it).
+// version 1.8 (the shipped account database with a test version laid over it).
 class AccountUpgradeTest : public test::StartupFixture {
 protected:
     void SetUp() override
@@ -69,6 +69,19 @@ protected:
         pack.execute(QStringLiteral("INSERT INTO XTUpgrade (UpgradeID, CurrVersion, UpgradeDate, Description, TableSQL, ProceViewSQL) "
                                     "VALUES (?, ?, ?, ?, ?, ?)"),
                      {id, version, QStringLiteral("2024-09-01 00:00:00"), version, tableSql, procedureViewSql});
+    }
+
+    // Makes the account set one of an older version: its version rows after `upgradeId` go, and so
+    // does what the production version (1.7) added to the schema, so that its script meets the
+    // schema of a real older set.
+    void rollBackTo(int upgradeId)
+    {
+        account().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > ?"), {upgradeId});
+        for (const char* table : {"SCMrpDetail", "SCMrp", "SCMrpPlanBala", "SCMrpOrder_Temp", "SCInStoreOrderDetail", "SCInStoreOrder",
+                                  "SCReturnMaterialDetail", "SCReturnMaterial", "SCTakeMaterialDetail", "SCTakeMaterial",
+                                  "SCManuOrderDetail", "SCManuOrder", "SCMPlan"})
+            account().execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+        account().execute(QStringLiteral("ALTER TABLE XSOrderDetail DROP COLUMN PlanFlag"));
     }
 
     void login(const QString& userName)
@@ -191,7 +204,7 @@ TEST_P(AccountUpgradeTest, ShippedColumnCaptionsReachAnAccountSetOfThePreviousVe
                                             "('SQLCKCheckeDetail', 'SQLCKSaveCheckDetail', 'SQLSelectCKSaveCheckDetail') "
                                             "AND SqFieldName IN ('UnitQuantity', 'MixUnit', 'Quantity') ORDER BY DataNo, SqFieldName");
     const QStringList shipped = test::QueryRows(account(), captions);
-    account().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > 5"));
+    rollBackTo(5);
     account().execute(QStringLiteral("UPDATE XTSqlField SET SqCFieldName=?, CClientName=? WHERE DataNo IN "
                                      "('SQLCKCheckeDetail', 'SQLCKSaveCheckDetail', 'SQLSelectCKSaveCheckDetail') "
                                      "AND SqFieldName IN ('UnitQuantity', 'MixUnit', 'Quantity')"),
@@ -213,7 +226,7 @@ TEST_P(AccountUpgradeTest, ShippedColumnCaptionsReachAnAccountSetOfThePreviousVe
 TEST_P(AccountUpgradeTest, ShippedLabelTemplateReachesAnAccountSetOfThePreviousVersion)
 {
     const QString label = QStringLiteral("SELECT COUNT(*) FROM XTReport WHERE ModuleNo='frmPrintBarcode' AND IsDefault=1");
-    account().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > 6"));
+    rollBackTo(6);
     account().execute(QStringLiteral("DELETE FROM XTReport WHERE ModuleNo='frmPrintBarcode'"));
     ASSERT_EQ(db::GetDatabaseVersion(account()), QStringLiteral("1.5"));
 
@@ -240,7 +253,7 @@ TEST_P(AccountUpgradeTest, ShippedModulesAndGroupRightsReachAnAccountSetOfThePre
     const QStringList shippedGroupRights = test::QueryRows(account(), groupRights);
     ASSERT_EQ(shippedModules.size(), 3);
     ASSERT_EQ(shippedGroupRights.size(), 3);
-    account().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > 6"));
+    rollBackTo(6);
     account().execute(QStringLiteral("DELETE FROM XTModule WHERE ModuleNo IN ('frmImportBaseInfo', 'frmOrgan', 'frmSetColumns')"));
     account().execute(QStringLiteral("DELETE FROM XTGroupRight WHERE GroupNo IN (4, 5, 6)"));
     ASSERT_EQ(db::GetDatabaseVersion(account()), QStringLiteral("1.5"));
@@ -257,7 +270,7 @@ TEST_P(AccountUpgradeTest, ShippedModulesAndGroupRightsReachAnAccountSetOfThePre
 // of that column too, as a new account set of the release does.
 TEST_P(AccountUpgradeTest, ColumnAddedToASystemTableArrivesWithItsValues)
 {
-    addVersion(9, QStringLiteral("1.8"), QStringLiteral("ALTER TABLE XTModule ADD COLUMN HelpTopic VARCHAR(40)"));
+    addVersion(10, QStringLiteral("1.9"), QStringLiteral("ALTER TABLE XTModule ADD COLUMN HelpTopic VARCHAR(40)"));
     {
         db::Connection pack(db::ConnectionParams::sqliteFile(packPath));
         ASSERT_TRUE(pack.open());
@@ -330,11 +343,11 @@ TEST_P(AccountUpgradeTest, FailingScriptRollsBackWholeAndEndsTheProgram)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         buildPack(secondVersion());
-        addVersion(9, QStringLiteral("1.8"), QStringLiteral("CREATE TABLE JBStep15 (Id INTEGER);\nINSERT INTO JBStep15 (Id) VALUES (15)"),
+        addVersion(10, QStringLiteral("1.9"), QStringLiteral("CREATE TABLE JBStep15 (Id INTEGER);\nINSERT INTO JBStep15 (Id) VALUES (15)"),
                    QStringLiteral("CREATE VIEW V_Step15 AS SELECT Id FROM JBStep15"));
-        addVersion(10, QStringLiteral("1.9"), c.tableSql, c.procedureViewSql);
-        addVersion(11, QStringLiteral("1.95"), QStringLiteral("CREATE TABLE JBStep17 (Id INTEGER)"));
-        addVersion(12, QStringLiteral("1.97"), QStringLiteral("CREATE TABLE JBStep18 (Id INTEGER)"));
+        addVersion(11, QStringLiteral("1.91"), c.tableSql, c.procedureViewSql);
+        addVersion(12, QStringLiteral("1.95"), QStringLiteral("CREATE TABLE JBStep17 (Id INTEGER)"));
+        addVersion(13, QStringLiteral("1.97"), QStringLiteral("CREATE TABLE JBStep18 (Id INTEGER)"));
 
         messages.clear();
         messages.answerYes();
@@ -367,7 +380,7 @@ TEST_P(AccountUpgradeTest, MajorVersionCopiesTheDataIntoANewAccountSet)
 {
     QString error;
     ASSERT_TRUE(accountdb::BuildAccountSet(installed.filePath(QStringLiteral("Vesk.dat")), {}, &error, secondVersion())) << error.toStdString();
-    addVersion(9, QStringLiteral("2.0"), QString());
+    addVersion(10, QStringLiteral("2.0"), QString());
     addUserData();
     // FZOAInfo has a column more in the new release: its rows are compared on the old columns.
     const QStringList copiedTables{QStringLiteral("JBUser"), QStringLiteral("JBOrgan"), QStringLiteral("XTOPRight"),
@@ -433,7 +446,7 @@ TEST_P(AccountUpgradeTest, MajorVersionCopiesTheDataIntoANewAccountSet)
         for (const QString& table : copiedTables)
             EXPECT_EQ(test::RowsOf(upgraded, table), oldBefore.rows.value(table)) << table.toStdString();
         EXPECT_EQ(test::QueryRows(upgraded, oldMessageColumns), messagesBefore);
-        EXPECT_EQ(db::GetDatabaseVersion(upgraded), QStringLiteral("1.7")) << "the new account set is the release's";
+        EXPECT_EQ(db::GetDatabaseVersion(upgraded), QStringLiteral("1.8")) << "the new account set is the release's";
     }
 }
 

@@ -353,12 +353,10 @@ TEST_P(ProceduresTest, FinishFlagOfNegatedLinesAndReturnedQuantity)
     EXPECT_EQ(count(QStringLiteral("SELECT FinishFlag FROM JHOrder WHERE OrderNo='R1'")), 0);
 }
 
-// The manufacture-order line (a table of the production documents, made here as they have it)
-// takes the issued quantity and gives it back.
+// The manufacture-order line takes the issued quantity and gives it back; other lines stay.
 TEST_P(ProceduresTest, ManufactureProgress)
 {
-    conn().execute(QStringLiteral("CREATE TABLE SCManuOrderDetail (OrderNo VARCHAR(30) NOT NULL, SerialNo INTEGER NOT NULL, "
-                                  "Quantity DOUBLE PRECISION, TakeQuantity DOUBLE PRECISION, PRIMARY KEY (OrderNo, SerialNo))"));
+    conn().execute(QStringLiteral("INSERT INTO SCManuOrder (OrderNo, CheckFlag) VALUES ('M1', 1)"));
     conn().execute(QStringLiteral("INSERT INTO SCManuOrderDetail (OrderNo, SerialNo, Quantity) VALUES ('M1', 1, 10), ('M1', 2, 10)"));
     db::Transaction tx(conn());
     UpdateManuFinishiProcedure procedure(conn());

@@ -356,8 +356,7 @@ TEST_P(OrderProgressTest, ReturnedQuantities)
 // Issues against a manufacture order move its lines; lines without a manufacture order are skipped.
 TEST_P(OrderProgressTest, ManufactureIssues)
 {
-    conn().execute(QStringLiteral("CREATE TABLE SCManuOrderDetail (OrderNo VARCHAR(30) NOT NULL, SerialNo INTEGER NOT NULL, "
-                                  "Quantity DOUBLE PRECISION, TakeQuantity DOUBLE PRECISION, PRIMARY KEY (OrderNo, SerialNo))"));
+    conn().execute(QStringLiteral("INSERT INTO SCManuOrder (OrderNo, CheckFlag) VALUES ('M1', 1)"));
     conn().execute(QStringLiteral("INSERT INTO SCManuOrderDetail (OrderNo, SerialNo, Quantity, TakeQuantity) VALUES ('M1', 2, 10, 1)"));
     const auto lines = makeLines({{1, QStringLiteral("G1"), 3.5, 0, 0, QStringLiteral("M1"), 2}, {2, QStringLiteral("G2"), 8}});
     db::Transaction tx(conn());

@@ -1,0 +1,24 @@
+#include "stock/production/RegisterProductionWindows.h"
+
+#include <utility>
+
+#include "documents/base/DocumentWindowFactory.h"
+#include "stock/production/planning/PlanningWindows.h"
+
+namespace lumora::stock::production {
+
+using documents::MakerOf;
+
+void RegisterProductionWindows(windows::WindowRegistry& registry, const windows::SessionServices& services)
+{
+    const std::pair<QString, documents::WindowMaker> windows[] = {
+        {QStringLiteral("TfrmAutoCreatePlan"), MakerOf<planning::TfrmAutoCreatePlan>()},
+        {QStringLiteral("TfrmSCSOmrpBala"), MakerOf<planning::TfrmSCSOmrpBala>()},
+        {QStringLiteral("TfrmMRPCalculate"), MakerOf<planning::TfrmMRPCalculate>()},
+        {QStringLiteral("TfrmQrySCRequery"), MakerOf<planning::TfrmQrySCRequery>()},
+    };
+    for (const auto& [className, make] : windows)
+        documents::RegisterDocumentWindow(registry, services, className, make);
+}
+
+} // namespace lumora::stock::production
