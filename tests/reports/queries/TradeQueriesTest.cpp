@@ -290,7 +290,8 @@ TEST_P(TradeQueriesTest, TheCustomerIsHandedToTheDetailsCustomerEdit)
 // Without the cost-price right the cost columns of the sales deliveries show "******" in every row.
 TEST_P(TradeQueriesTest, CostColumnsAreMaskedWithoutTheCostRight)
 {
-    form.SessionUser = {QStringLiteral("999"), QStringLiteral("clerk"), u("店员"), false};
+    // Allowed the window, not the cost prices.
+    form.SessionUser = {QStringLiteral("998"), QStringLiteral("nobody"), u("店员"), true};
     for (const char* className : {"TfrmQryCKXSCheckDetail", "TfrmQryCKXSCheckTotal"}) {
         SCOPED_TRACE(className);
         auto window = open(className);
@@ -348,7 +349,7 @@ TEST_P(TradeQueriesTest, AllDocumentsCompareTheStoredKindAndOpenByKind)
         EXPECT_FALSE(holdsChinese(list->itemText(i))) << list->itemText(i).toStdString();
     }
     data::DataSet& rows = window->dtsReport;
-    for (qsizetype i = 0; i < std::size(cases); ++i) {
+    for (int i = 0; i < int(std::size(cases)); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.kind);
         // The desktop's hand-over: the kind as shown, then the query button.
