@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "documents/base/DocumentWindowFactory.h"
+#include "stock/production/orders/TfrmSCMPlan.h"
+#include "stock/production/orders/TfrmSCManuOrder.h"
 #include "stock/production/planning/PlanningWindows.h"
 
 namespace lumora::stock::production {
@@ -12,6 +14,8 @@ using documents::MakerOf;
 void RegisterProductionWindows(windows::WindowRegistry& registry, const windows::SessionServices& services)
 {
     const std::pair<QString, documents::WindowMaker> windows[] = {
+        {QStringLiteral("TfrmSCMPlan"), MakerOf<TfrmSCMPlan>()},
+        {QStringLiteral("TfrmSCManuOrder"), MakerOf<TfrmSCManuOrder>()},
         {QStringLiteral("TfrmAutoCreatePlan"), MakerOf<planning::TfrmAutoCreatePlan>()},
         {QStringLiteral("TfrmSCSOmrpBala"), MakerOf<planning::TfrmSCSOmrpBala>()},
         {QStringLiteral("TfrmMRPCalculate"), MakerOf<planning::TfrmMRPCalculate>()},
