@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "documents/base/DocumentWindowFactory.h"
+#include "stock/production/bom/TfrmSCBom.h"
 #include "stock/production/orders/TfrmSCMPlan.h"
 #include "stock/production/orders/TfrmSCManuOrder.h"
 #include "stock/production/planning/PlanningWindows.h"
@@ -20,6 +21,7 @@ void RegisterProductionWindows(windows::WindowRegistry& registry, const windows:
         {QStringLiteral("TfrmSCSOmrpBala"), MakerOf<planning::TfrmSCSOmrpBala>()},
         {QStringLiteral("TfrmMRPCalculate"), MakerOf<planning::TfrmMRPCalculate>()},
         {QStringLiteral("TfrmQrySCRequery"), MakerOf<planning::TfrmQrySCRequery>()},
+        {QStringLiteral("TfrmSCBom"), MakerOf<TfrmSCBom>()},
     };
     for (const auto& [className, make] : windows)
         documents::RegisterDocumentWindow(registry, services, className, make);
