@@ -7,6 +7,8 @@
 
 #include "accountdb/AccountDatabase.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/db/Dialect.h"
+#include "reports/queries/NamedParameters.h"
 #include "tests/support/RestoredDatabase.h"
 #include "tests/support/ScratchDatabase.h"
 
@@ -20,13 +22,30 @@ QString templatePath(const QString& fileName = QStringLiteral("Vesk.dat"))
     return QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(fileName);
 }
 
-// The SELECT text of a data number with a condition: lists and queries hold "%s" for it, documents
-// and pick lists take a WHERE clause appended.
-QString withCondition(const QString& dataSql, const QString& condition)
+// The SELECT text of a data number with a condition, as its window runs it: lists and queries hold
+// "%s" for it, documents and pick lists take a WHERE clause appended; a query of named parameters
+// takes none and runs with its parameters Null, as its window opens (the empty set has no rows for
+// it). The days a document is open are counted to a fixed day.
+reports::BoundStatement withCondition(const QString& dataSql, const QString& condition, const db::Dialect& dialect)
 {
-    if (dataSql.contains(QLatin1String("%s")))
-        return QString(dataSql).replace(QLatin1String("%s"), condition);
-    return dataSql + QStringLiteral(" where ") + condition;
+    QString sql = dataSql;
+    QHash<QString, QVariant> values;
+    if (reports::ExpandDaysOpen(sql, dialect))
+        values.insert(reports::kDaysOpenToday, QStringLiteral("2026-11-15 09:00:00"));
+    const bool listed = sql.contains(QLatin1String("%s"));
+    for (;;) {
+        try {
+            reports::BoundStatement bound = reports::BindNamedParameters(sql, values);
+            const bool named = values.size() > (values.contains(reports::kDaysOpenToday) ? 1 : 0);
+            if (listed)
+                bound.sql.replace(QLatin1String("%s"), condition);
+            else if (!named)
+                bound.sql += QStringLiteral(" where ") + condition;
+            return bound;
+        } catch (const reports::MissingParameterError& missing) {
+            values.insert(missing.name(), QVariant(QMetaType::fromType<QString>()));
+        }
+    }
 }
 
 // "name:type, …" of the fields of an open dataset; names in lower case, as PostgreSQL folds those
@@ -84,14 +103,15 @@ TEST_P(TemplateSetTest, RestoredTemplateOpensEveryDataNumber)
         // The group rows of the column-settings tree carry no statement.
         if (dataSql.trimmed().isEmpty())
             continue;
-        const QString sql = withCondition(dataSql, QStringLiteral("1=2"));
+        const reports::BoundStatement none = withCondition(dataSql, QStringLiteral("1=2"), db->dialect());
         try {
             // A new document opens its statement "where 1=2": typed fields, the same on both engines.
             data::DataSet empty;
-            empty.open(*db, sql);
+            empty.open(*db, none.sql, none.values);
             EXPECT_TRUE(empty.isEmpty());
             data::DataSet onSqlite;
-            onSqlite.open(shipped, sql);
+            const reports::BoundStatement onTemplate = withCondition(dataSql, QStringLiteral("1=2"), shipped.dialect());
+            onSqlite.open(shipped, onTemplate.sql, onTemplate.values);
             EXPECT_EQ(fieldTypes(empty), fieldTypes(onSqlite));
             // Every grid column of the data number is a column of its result.
             QStringList columns;
@@ -102,7 +122,8 @@ TEST_P(TemplateSetTest, RestoredTemplateOpensEveryDataNumber)
                 EXPECT_NE(empty.findField(column), nullptr) << column.toStdString();
             // Where the set has rows for it, they come in the same types.
             data::DataSet full;
-            full.open(*db, withCondition(dataSql, QStringLiteral("1=1")));
+            const reports::BoundStatement all = withCondition(dataSql, QStringLiteral("1=1"), db->dialect());
+            full.open(*db, all.sql, all.values);
             if (!full.isEmpty()) {
                 EXPECT_EQ(fieldTypes(full), fieldTypes(empty));
                 ++withRows;

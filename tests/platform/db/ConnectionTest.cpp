@@ -238,7 +238,7 @@ TEST_P(ConnectionTest, DialectDifferencesBehaveAlike)
 }
 
 // Whole days between two date texts, the times of day ignored, across months, a leap day and a
-// year's end; the later day bound as a value.
+// year's end.
 TEST_P(ConnectionTest, DaysBetweenDateTextsCountWholeDays)
 {
     const struct {
@@ -250,8 +250,8 @@ TEST_P(ConnectionTest, DaysBetweenDateTextsCountWholeDays)
         {"2028-02-28", "2028-03-01 08:00:00", 2},          {"2026-12-31 18:00:00", "2027-01-01", 1},
         {"2026-11-20", "2026-11-15", -5},
     };
-    const QString sql = QStringLiteral("SELECT ")
-        + conn().dialect().daysBetween(QStringLiteral("CAST(? AS VARCHAR(19))"), QStringLiteral("CAST(? AS VARCHAR(19))"));
+    const QString sql = QStringLiteral("SELECT %1 FROM (SELECT CAST(? AS VARCHAR(19)) AS F, CAST(? AS VARCHAR(19)) AS T) d")
+                            .arg(conn().dialect().daysBetween(QStringLiteral("d.F"), QStringLiteral("d.T")));
     for (const auto& c : cases) {
         const QVariant days = conn().scalar(sql, {QString::fromLatin1(c.from), QString::fromLatin1(c.to)});
         EXPECT_EQ(days.toInt(), c.days) << c.from << " → " << c.to;

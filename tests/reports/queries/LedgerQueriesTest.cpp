@@ -23,6 +23,7 @@
 #include "stock/cash/CashDocuments.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/DemoSetTest.h"
+#include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
 #include "trade/payments/PaymentKind.h"
 #include "trade/payments/PaymentService.h"
@@ -31,13 +32,9 @@ using namespace lumora;
 using reports::QueryDeclaration;
 using reports::QueryDrill;
 using reports::TfrmDeclaredQuery;
+using test::u;
 
 namespace {
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QDateTime kNovember(QDate(2026, 11, 15), QTime(9, 0));
 const QString kFirstDay = QStringLiteral("2026-11-01");
