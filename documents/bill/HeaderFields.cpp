@@ -1,5 +1,7 @@
 #include "documents/bill/HeaderFields.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +82,32 @@ QLineEdit* HeaderFields::addEdit(const QString& caption, const QString& objectNa
     QLineEdit* edit = lineEdit(objectName, field, tag, readOnly);
     add(caption, edit, tag != LookupTag::None ? button(objectName + QStringLiteral("Button"), tag) : nullptr, position);
     return edit;
+}
+
+QDateEdit* HeaderFields::addDateEdit(const QString& caption, const QString& objectName, const QString& field, bool readOnly,
+                                     int position)
+{
+    auto* edit = new QDateEdit(m_panel);
+    edit->setObjectName(objectName);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edit->setCalendarPopup(true);
+    m_binder->bind(edit, field);
+    if (readOnly)
+        m_binder->setControlReadOnly(edit, true);
+    add(caption, edit, nullptr, position);
+    return edit;
+}
+
+QCheckBox* HeaderFields::addCheckBox(const QString& caption, const QString& objectName, const QString& field, const QVariant& checked,
+                                     const QVariant& unchecked, bool readOnly, int position)
+{
+    auto* box = new QCheckBox(caption, m_panel);
+    box->setObjectName(objectName);
+    m_binder->bind(box, field, checked, unchecked);
+    if (readOnly)
+        m_binder->setControlReadOnly(box, true);
+    add(QString(), box, nullptr, position);
+    return box;
 }
 
 void HeaderFields::setSpan(const QWidget* control, int cells)

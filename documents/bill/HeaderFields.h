@@ -2,10 +2,13 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include "documents/kind/LookupTag.h"
 
 class QAbstractButton;
+class QCheckBox;
+class QDateEdit;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -40,6 +43,13 @@ public:
     QLineEdit* addEdit(const QString& caption, const QString& objectName, const QString& field, LookupTag tag = LookupTag::None,
                        bool readOnly = false,
                        int position = -1);
+    // A captioned date edit bound to field (the date without time; a field without a date shows blank).
+    QDateEdit* addDateEdit(const QString& caption, const QString& objectName, const QString& field, bool readOnly = false,
+                           int position = -1);
+    // A check box bound to field, storing `checked` when ticked and `unchecked` when not; its caption
+    // is its own text, the caption cell beside it stays empty.
+    QCheckBox* addCheckBox(const QString& caption, const QString& objectName, const QString& field, const QVariant& checked,
+                           const QVariant& unchecked, bool readOnly = false, int position = -1);
     // Widens a placed control over `cells` cells of its row (1 to a whole row), e.g. a memo across
     // the row; its button keeps the last button column. A control wider than what is left of its
     // row starts the next row, and the controls after it move on.

@@ -209,7 +209,7 @@ DocumentValidation ValidateDocument(const DocumentType& type, const data::DataSe
         if (failed.failed())
             return failed;
     }
-    if (!type.headerOnly)
+    if (!type.headerOnly && !type.lineTable.isEmpty())
         return LinesRequired(type.lineKeys)(header, lines);
     return {};
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <functional>
@@ -53,15 +54,31 @@ struct LineProduct {
     QString factor; // CKPrice, Price
 };
 
-// An edit of the header: a caption and an edit bound to nameField; with a lookup Tag also a "..."
+// The control a header edit is shown in: a line of text, a date (without time), or a check box.
+enum class HeaderControl { Text, Date, Check };
+
+// An edit of the header: a caption and a control bound to nameField; with a lookup Tag also a "..."
 // button ("<objectName>Button"), both answered by the window's lookups. A read-only edit shows a
-// value the document sets itself (times of a count, a total).
+// value the document sets itself (times of a count, a total). A check box stores checkedValue when
+// ticked and uncheckedValue when not.
 struct HeaderEdit {
     QString objectName; // suidbStoreName
     QString caption;    // 仓   库
     QString nameField;  // StoreName
     LookupTag tag = LookupTag::None;
     bool readOnly = false;
+    HeaderControl control = HeaderControl::Text;
+    QVariant checkedValue = 1;
+    QVariant uncheckedValue = 0;
+};
+
+// The edits every kind's header has after its own (department, employee, memo), as the kind
+// captions them: the employee edit looks up salesmen unless the kind names other staff (Tag 60,
+// the production workers).
+struct CommonEdits {
+    QString departmentCaption = QStringLiteral("部门");
+    QString employeeCaption = QStringLiteral("业务员");
+    LookupTag employeeTag = LookupTag::Salesman;
 };
 
 // The postings of a kind, run inside the step's transaction (see Postings): on approval, on
@@ -88,6 +105,7 @@ struct DocumentType : DocumentNames {
     QList<HeaderTotal> totals;
     QList<LineProduct> lineProducts;
     QList<HeaderEdit> headerEdits;
+    CommonEdits commonEdits;
     // The checks after the date; the lines are checked last unless headerOnly.
     QList<DocumentCheck> checks;
     // What the red copy negates.
@@ -98,7 +116,8 @@ struct DocumentType : DocumentNames {
     bool redOffered = true;
     // What a red reversal of a kind without one answers.
     QString redRefusal = QStringLiteral("该单不能冲红。");
-    // The header alone makes a document: the lines check is skipped, so a save may store none.
+    // The header alone makes a document: the lines check is skipped, so a save may store none. A
+    // kind without a line table (lineTable empty) is a header alone as well.
     bool headerOnly = false;
     // The base's line arithmetic is bound to the lines (quantities, prices and amounts follow
     // each other); false where every figure of a line is typed (money lines).
@@ -149,7 +168,7 @@ DocumentValidation CheckFigures(const DocumentType& type, const data::DataSet& h
 
 // The checks of a document in their order: OrderDate ("开单日期不能为空！", focus dbOrderDate), the
 // figures (CheckFigures), the kind's checks, then the lines ("单据明细不能为空！": no counting line
-// among the visible lines).
+// among the visible lines) of a kind that has lines and asks for them.
 DocumentValidation ValidateDocument(const DocumentType& type, const data::DataSet& header, const data::DataSet& lines,
                                     const ColumnCaptions& captions = {});
 

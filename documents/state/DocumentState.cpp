@@ -18,7 +18,8 @@ void DeleteOrderRows(db::Connection& connection, const QString& headerTable, con
 {
     connection.requireTransaction();
     db::Dialect::requireSafeIdentifier(headerTable);
-    db::Dialect::requireSafeIdentifier(lineTable);
+    if (!lineTable.isEmpty())
+        db::Dialect::requireSafeIdentifier(lineTable);
     db::Dialect::requireSafeIdentifier(keyColumn);
     if (lumora::ColumnExists(connection, headerTable, QStringLiteral("CheckFlag"))) {
         // Read with the row locked, so that an approval at another workstation cannot slip in
@@ -28,7 +29,8 @@ void DeleteOrderRows(db::Connection& connection, const QString& headerTable, con
         if (flag.isValid() && !flag.isNull() && flag.toInt() == 1)
             throw DocumentRefused(QStringLiteral("该单已审核，不能修改或者删除。"));
     }
-    connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(lineTable, keyColumn), {orderNo});
+    if (!lineTable.isEmpty())
+        connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(lineTable, keyColumn), {orderNo});
     connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(headerTable, keyColumn), {orderNo});
 }
 

@@ -28,7 +28,7 @@ private:
 // column names come from the document's window (checked against the safe-name pattern), every
 // value is bound.
 
-// Deletes a document's lines and then its header. An approved document is refused with
+// Deletes a document's lines (none for a kind without a line table) and then its header. An approved document is refused with
 // DocumentRefused("该单已审核，不能修改或者删除。") where the header has a CheckFlag column.
 void DeleteOrderRows(db::Connection& connection, const QString& headerTable, const QString& lineTable, const QString& orderNo,
                      const QString& keyColumn = QStringLiteral("OrderNo"));

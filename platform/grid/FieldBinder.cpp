@@ -63,7 +63,12 @@ Field* FieldBinder::field(const QString& fieldName) const
 
 void FieldBinder::add(QWidget* widget, const QString& fieldName, Kind kind)
 {
-    m_bindings.append({widget, fieldName, kind});
+    add(Binding{widget, fieldName, kind});
+}
+
+void FieldBinder::add(Binding binding)
+{
+    m_bindings.append(std::move(binding));
     show(m_bindings.back());
 }
 
@@ -171,6 +176,12 @@ void FieldBinder::bind(QCheckBox* box, const QString& fieldName)
 {
     connect(box, &QCheckBox::toggled, this, [this, fieldName](bool on) { write(fieldName, qlonglong(on ? 1 : 0)); });
     add(box, fieldName, Kind::Check);
+}
+
+void FieldBinder::bind(QCheckBox* box, const QString& fieldName, const QVariant& checked, const QVariant& unchecked)
+{
+    connect(box, &QCheckBox::toggled, this, [this, fieldName, checked, unchecked](bool on) { write(fieldName, on ? checked : unchecked); });
+    add(Binding{box, fieldName, Kind::Check, false, checked, unchecked});
 }
 
 void FieldBinder::bind(QPlainTextEdit* edit, const QString& fieldName)
@@ -306,9 +317,12 @@ void FieldBinder::show(const Binding& b)
         edit->setDateTime(dateTime.isValid() ? dateTime : edit->minimumDateTime());
         break;
     }
-    case Kind::Check:
-        static_cast<QCheckBox*>(b.widget.data())->setChecked(!value.isNull() && value.toLongLong() != 0);
+    case Kind::Check: {
+        const bool ticked = b.checkedValue.isValid() ? !value.isNull() && value.toString() == b.checkedValue.toString()
+                                                     : !value.isNull() && value.toLongLong() != 0;
+        static_cast<QCheckBox*>(b.widget.data())->setChecked(ticked);
         break;
+    }
     case Kind::PlainText: {
         auto* edit = static_cast<QPlainTextEdit*>(b.widget.data());
         const QString text = value.toString();

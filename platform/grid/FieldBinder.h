@@ -36,6 +36,9 @@ public:
     void bind(QDateEdit* edit, const QString& fieldName);
     void bind(QDateTimeEdit* edit, const QString& fieldName);
     void bind(QCheckBox* box, const QString& fieldName);
+    // A check box storing `checked` when ticked and `unchecked` when not; it shows ticked for a
+    // value equal to `checked` (compared as text: "1" and 1 are one value).
+    void bind(QCheckBox* box, const QString& fieldName, const QVariant& checked, const QVariant& unchecked);
     void bind(QPlainTextEdit* edit, const QString& fieldName);
 
     // True when the control shows a field of this binder.
@@ -59,9 +62,13 @@ private:
         QString fieldName;
         Kind kind;
         bool keepReadOnly = false;
+        // A check box's stored values; invalid: 1 and 0, shown ticked for any value but 0.
+        QVariant checkedValue;
+        QVariant uncheckedValue;
     };
 
     void add(QWidget* widget, const QString& fieldName, Kind kind);
+    void add(Binding binding);
     // Shows the current row; keepTyped leaves line edits with typed text alone (the row itself is
     // the same, only another field of it was written).
     void showRow(bool keepTyped);

@@ -28,27 +28,6 @@ QString plainQuantity(double value)
 
 } // namespace
 
-QList<ComponentRow> ReadComponents(db::Connection& connection, const QString& productNo)
-{
-    QList<ComponentRow> rows;
-    QSqlQuery query = connection.exec(
-        QStringLiteral("SELECT c.CGoodsNo, g.GoodsCode, g.GoodsName, g.BarCode, g.Model, g.BaseUnit, c.Quantity, "
-                       "COALESCE(g.CostPrice,0) FROM JBGoodsCombine c JOIN JBGoods g ON g.GoodsNo=c.CGoodsNo "
-                       "WHERE c.GoodsNo=? ORDER BY g.GoodsCode, c.CGoodsNo"),
-        {productNo});
-    while (query.next())
-        rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(), query.value(3).toString(),
-                     query.value(4).toString(), query.value(5).toString(), query.value(6).toDouble(), query.value(7).toDouble()});
-    return rows;
-}
-
-double RescaledQuantity(double lineQuantity, double perUnit, double oldQuantity, double newQuantity)
-{
-    if (oldQuantity == 0)
-        return perUnit * newQuantity;
-    return newQuantity * (lineQuantity / oldQuantity);
-}
-
 ProductStockRefused::ProductStockRefused(const QString& goodsName, double currentStock)
     : documents::DocumentRefused(Translate("系统在检查库存时发生错误！某些商品可能产生负库存") + QStringLiteral("\n\n【") + goodsName
                                  + QStringLiteral("】 ") + Translate("当前库存") + QStringLiteral(":") + plainQuantity(currentStock)

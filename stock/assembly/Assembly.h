@@ -7,6 +7,7 @@
 #include "documents/state/PostingContext.h"
 #include "framework/session/LoginContext.h"
 #include "stock/assembly/AssemblySide.h"
+#include "stock/common/Components.h"
 #include "documents/service/DocumentService.h"
 
 namespace lumora::db {
@@ -16,31 +17,9 @@ namespace lumora::data {
 class DataSet;
 }
 
-// Assemblies and dismantlings as plain functions over a connection: the product's bill of
-// materials, the arithmetic of the lines, the postings and a document stored from its product
-// without a window.
+// Assemblies and dismantlings as plain functions over a connection: the postings and a document
+// stored from its product (its components read as stock/common reads them) without a window.
 namespace lumora::stock {
-
-// One component of a product (a JBGoodsCombine row with its goods): quantity per product unit and
-// the component's current cost.
-struct ComponentRow {
-    QString goodsNo;
-    QString goodsCode;
-    QString goodsName;
-    QString barCode;
-    QString model;
-    QString baseUnit;
-    double quantity = 0;
-    double costPrice = 0;
-};
-
-// The components of a product, one level deep, in the order of their codes.
-QList<ComponentRow> ReadComponents(db::Connection& connection, const QString& productNo);
-
-// A line's quantity after the header quantity changed from oldQuantity to newQuantity. A document
-// whose quantity was 0 has lost the proportion: its lines are taken again from the bill of
-// materials, perUnit × newQuantity.
-double RescaledQuantity(double lineQuantity, double perUnit, double oldQuantity, double newQuantity);
 
 // The step's postings. Approval and the red copy post the product in the side's direction and the
 // components the other way; un-approval takes both back. The product posting comes first and

@@ -8,6 +8,7 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/rights/Rights.h"
 #include "framework/translation/Translate.h"
+#include "platform/grid/DataGridView.h"
 
 namespace lumora::stock {
 
@@ -19,11 +20,32 @@ TfrmStockDocument::TfrmStockDocument(const forms::FormContext& context, const do
     suitbRed->setVisible(type.redOffered);
     suitbCopyOrder->setVisible(type.copyOffered);
 
-    for (const documents::HeaderEdit& edit : type.headerEdits)
-        headerFields.addEdit(edit.caption, edit.objectName, edit.nameField, edit.tag, edit.readOnly);
-    suidbDepartment = headerFields.addEdit(QStringLiteral("部门"), QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), documents::LookupTag::Department);
-    suidbCounterMan = headerFields.addEdit(QStringLiteral("业务员"), QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), documents::LookupTag::Salesman);
+    for (const documents::HeaderEdit& edit : type.headerEdits) {
+        switch (edit.control) {
+        case documents::HeaderControl::Text:
+            headerFields.addEdit(edit.caption, edit.objectName, edit.nameField, edit.tag, edit.readOnly);
+            break;
+        case documents::HeaderControl::Date:
+            headerFields.addDateEdit(edit.caption, edit.objectName, edit.nameField, edit.readOnly);
+            break;
+        case documents::HeaderControl::Check:
+            headerFields.addCheckBox(edit.caption, edit.objectName, edit.nameField, edit.checkedValue, edit.uncheckedValue, edit.readOnly);
+            break;
+        }
+    }
+    const documents::CommonEdits& common = type.commonEdits;
+    suidbDepartment = headerFields.addEdit(common.departmentCaption, QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"),
+                                           documents::LookupTag::Department);
+    suidbCounterMan = headerFields.addEdit(common.employeeCaption, QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"),
+                                           common.employeeTag);
     suidbMemo = headerFields.addEdit(QStringLiteral("备注"), QStringLiteral("suidbMemo"), QStringLiteral("Memo"));
+
+    // A document of its header alone has no lines to show, enter, delete or export.
+    if (type.lineTable.isEmpty()) {
+        const QList<QWidget*> lineControls{dbgDetail, pnlBarcodeInput, suitbDeleteLine, suitbExcel};
+        for (QWidget* control : lineControls)
+            control->hide();
+    }
 
     if (type.traits.costMasked) {
         // The fields are made anew with every opening of the lines: the mask follows each one.
@@ -52,6 +74,11 @@ TfrmStockDocument::~TfrmStockDocument()
 QLineEdit* TfrmStockDocument::headerEdit(const QString& objectName) const
 {
     return pnlHeaderFields->findChild<QLineEdit*>(objectName);
+}
+
+QWidget* TfrmStockDocument::headerControl(const QString& objectName) const
+{
+    return pnlHeaderFields->findChild<QWidget*>(objectName);
 }
 
 void TfrmStockDocument::SetCalcEvents()

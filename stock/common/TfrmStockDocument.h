@@ -14,7 +14,8 @@ namespace lumora::stock {
 // and red reversal), with its header edits laid out on the header panel (headerFields, where a
 // kind's window adds controls of its own) and its line products kept by the line arithmetic; a
 // kind without red reversal hides it. A kind's window class is this window with its description;
-// it subclasses only for behaviour of its own. A kind with masked costs shows the lines' cost price
+// it subclasses only for behaviour of its own. A kind without a line table shows its header alone.
+// A kind with masked costs shows the lines' cost price
 // and cost amount as "******" to operators without the cost-price right, each time its lines open.
 class TfrmStockDocument : public documents::TfrmRootOrderBill {
     Q_OBJECT
@@ -25,9 +26,11 @@ public:
     const documents::DocumentType& type() const { return m_type; }
     // A header edit of the kind (or of the common ones) by object name; null when there is none.
     QLineEdit* headerEdit(const QString& objectName) const;
+    // A header control of the kind (an edit, date edit or check box) by object name; null when there is none.
+    QWidget* headerControl(const QString& objectName) const;
 
-    // The header edits every kind has, after the kind's own: department (Tag 5), salesman (Tag 6)
-    // and memo.
+    // The header edits every kind has, after the kind's own: department (Tag 5), employee (the
+    // kind's Tag: salesman 6 unless it names other staff) and memo, captioned as the kind says.
     QLineEdit* suidbDepartment;
     QLineEdit* suidbCounterMan;
     QLineEdit* suidbMemo;

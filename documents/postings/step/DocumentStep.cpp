@@ -32,7 +32,8 @@ DocumentStep::DocumentStep(db::Connection& connection, const TAccountOptions& op
     , m_kind(std::move(kind))
 {
     db::Dialect::requireSafeIdentifier(m_kind.headerTable);
-    db::Dialect::requireSafeIdentifier(m_kind.lineTable);
+    if (!m_kind.lineTable.isEmpty())
+        db::Dialect::requireSafeIdentifier(m_kind.lineTable);
     for (const GeneratorLink& link : m_kind.generatedBy) {
         db::Dialect::requireSafeIdentifier(link.table);
         db::Dialect::requireSafeIdentifier(link.linkColumn);

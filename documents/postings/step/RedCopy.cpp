@@ -73,6 +73,12 @@ RedCopy MakeRedCopy(db::Connection& connection, const TAccountOptions& options, 
     if (negatedLines.contains(QStringLiteral("Quantity"), Qt::CaseInsensitive)
         && !negatedLines.contains(QStringLiteral("UnitQuantity"), Qt::CaseInsensitive))
         negatedLines << QStringLiteral("UnitQuantity");
+    // A document without a line table is copied by its header alone.
+    if (request.lineTable.isEmpty()) {
+        copy.lines = std::make_unique<data::DataSet>();
+        data::InsertRowsBySet(connection, request.headerTable, h);
+        return copy;
+    }
     copy.lines = lines.clone();
     data::DataSet& l = *copy.lines;
     if (!request.columns.goodsColumn.isEmpty())

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include <memory>
 
 #include "documents/kind/DocumentType.h"
 #include "documents/postings/stock/Stock.h"
 #include "documents/service/DocumentService.h"
+#include "platform/grid/DataGridView.h"
 #include "stock/common/TfrmStockDocument.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/masterdata/MasterDataTest.h"
@@ -241,6 +245,136 @@ TEST_P(DeclaredKindTest, ShownAndUnapprovedInTheCommonWindow)
     EXPECT_EQ(w.dtsMain.value(QStringLiteral("CheckFlag")).toInt(), 0);
 }
 
+// A kind of its header alone, declared by this test: a repair job is due on a date, may be urgent
+// (stored "Y" or "N") and names its workshop and repairman, who is looked up among all staff.
+const QString kRepairRow = QStringLiteral("TfrmCKRepair\tfrmCKRepair\t维修任务单\tCKRepair\t-\tCKRepair\tSQLCKRepair\t-\t-\t-\t-");
+
+const documents::DocumentType& RepairType()
+{
+    static const documents::DocumentType type = [] {
+        documents::DocumentType repair(documents::ParseDocumentRow(kRepairRow));
+        repair.headerEdits = {{QStringLiteral("dtDueDate"), QStringLiteral("完成日期"), QStringLiteral("DueDate"), documents::LookupTag::None,
+                               false, documents::HeaderControl::Date},
+                              {QStringLiteral("chkUrgent"), QStringLiteral("加急"), QStringLiteral("UrgentFlag"), documents::LookupTag::None,
+                               false, documents::HeaderControl::Check, QStringLiteral("Y"), QStringLiteral("N")}};
+        repair.commonEdits = {QStringLiteral("部门车间"), QStringLiteral("维修工"), documents::LookupTag::Employee};
+        repair.checks = {documents::RequiredField(QStringLiteral("DueDate"), QStringLiteral("完成日期"), QStringLiteral("dtDueDate"))};
+        return repair;
+    }();
+    return type;
+}
+
+// The account set with the repair job's table, counter "WX" and statement.
+class HeaderOnlyKindTest : public test::MasterDataTest {
+protected:
+    void SetUp() override
+    {
+        MasterDataTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        conn().execute(conn().dialect().expandTypeTokens(QStringLiteral(
+            "CREATE TABLE CKRepair (OrderNo VARCHAR(30) NOT NULL PRIMARY KEY, OrderDate {datetime}, Operator VARCHAR(50), "
+            "DueDate {datetime}, UrgentFlag VARCHAR(1), DepartmentNo VARCHAR(20), EmployeeNo VARCHAR(20), Memo VARCHAR(200), "
+            "CheckFlag INTEGER DEFAULT 0, CheckMan VARCHAR(50), CheckDate {datetime}, RedFlag INTEGER DEFAULT 0, RedMan VARCHAR(50), "
+            "RedDate {datetime}, HasRed INTEGER DEFAULT 0)")));
+        conn().execute(QStringLiteral("INSERT INTO JBBill (BillName, PreNo, OrderNo) VALUES (?, 'WX', 0)"), {RepairType().counterKey});
+        declareStatement(conn(), RepairType().headerDataNo,
+                         QStringLiteral("SELECT a.*,dp.DepartmentName,e.EmployeeName FROM CKRepair a "
+                                        "LEFT JOIN JBDepartMent dp ON a.DepartmentNo=dp.DepartmentNo "
+                                        "LEFT JOIN JBEmployee e ON a.EmployeeNo=e.EmployeeNo"),
+                         {{"OrderNo", "单据编号", true}, {"DueDate", "完成日期"}});
+    }
+    void TearDown() override
+    {
+        window.reset();
+        MasterDataTest::TearDown();
+    }
+
+    documents::DocumentService repairs() { return documents::DocumentService(conn(), form.AccountOptions, QStringLiteral("clerk"), RepairType()); }
+    stock::TfrmStockDocument& open(const QString& orderNo)
+    {
+        windows::WindowRequest request;
+        request.orderNo = orderNo;
+        window = std::make_unique<stock::TfrmStockDocument>(form, RepairType());
+        window->ReceiveRequest(request);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        return *window;
+    }
+
+    std::unique_ptr<stock::TfrmStockDocument> window;
+};
+
+// Without a line table a document is its header: saved without lines (its own checks still hold),
+// approved, un-approved, reversed by a red copy of the header and deleted through the one service.
+TEST_P(HeaderOnlyKindTest, LivesWithoutLines)
+{
+    const documents::SaveResult undated = repairs().Save({}, {});
+    EXPECT_EQ(undated.error, QStringLiteral("【完成日期】不能为空！"));
+    EXPECT_EQ(undated.control, QStringLiteral("dtDueDate"));
+
+    documents::DocumentService service = repairs();
+    const documents::SaveResult saved = service.Save({{QStringLiteral("DueDate"), QStringLiteral("2026-11-20 00:00:00")}}, {});
+    ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
+    EXPECT_TRUE(saved.orderNo.startsWith(QStringLiteral("WX"))) << saved.orderNo.toStdString();
+    ASSERT_TRUE(service.Approve(saved.orderNo));
+    ASSERT_TRUE(service.UnApprove(saved.orderNo));
+    ASSERT_TRUE(service.Approve(saved.orderNo));
+    const documents::StepResult red = service.Red(saved.orderNo);
+    ASSERT_TRUE(red) << red.errorText.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKRepair WHERE OrderNo=? AND RedFlag=1 AND CheckFlag=1 AND Memo=?"),
+                    {red.orderNo, QStringLiteral("冲红单据[") + saved.orderNo + QStringLiteral("]")}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKRepair WHERE OrderNo=? AND HasRed=1"), {saved.orderNo}), 1);
+
+    const documents::SaveResult another = service.Save({{QStringLiteral("DueDate"), QStringLiteral("2026-11-21 00:00:00")}}, {});
+    ASSERT_TRUE(another.saved()) << another.error.toStdString();
+    EXPECT_EQ(service.Delete(another.orderNo), QString());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKRepair WHERE OrderNo=?"), {another.orderNo}), 0);
+}
+
+// The common window shows such a kind's header alone, with its date edit and its check box bound
+// to the stored values, and the common edits as the kind captions them: the repairman is looked up
+// among all staff (Tag 60). What is edited there is stored as the kind's values.
+TEST_P(HeaderOnlyKindTest, ShownAndEditedInTheCommonWindow)
+{
+    const documents::SaveResult saved = repairs().Save(
+        {{QStringLiteral("DueDate"), QStringLiteral("2026-11-20 00:00:00")}, {QStringLiteral("UrgentFlag"), QStringLiteral("Y")}}, {});
+    ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
+
+    stock::TfrmStockDocument& w = open(saved.orderNo);
+    EXPECT_FALSE(w.dbgDetail->isVisible());
+    EXPECT_FALSE(w.suitbExcel->isVisible());
+    EXPECT_FALSE(w.suitbDeleteLine->isVisible());
+    auto* due = qobject_cast<QDateEdit*>(w.headerControl(QStringLiteral("dtDueDate")));
+    auto* urgent = qobject_cast<QCheckBox*>(w.headerControl(QStringLiteral("chkUrgent")));
+    ASSERT_TRUE(due && urgent);
+    EXPECT_EQ(due->date(), QDate(2026, 11, 20));
+    EXPECT_TRUE(urgent->isChecked());
+    EXPECT_EQ(urgent->text(), QStringLiteral("加急"));
+    EXPECT_EQ(w.headerFields.labelOf(w.suidbDepartment)->text(), QStringLiteral("部门车间"));
+    EXPECT_EQ(w.headerFields.labelOf(w.suidbCounterMan)->text(), QStringLiteral("维修工"));
+    EXPECT_EQ(w.suidbCounterMan->property("Tag").toInt(), 60);
+    auto* employeeButton = w.findChild<QToolButton*>(QStringLiteral("suidbCounterManButton"));
+    ASSERT_TRUE(employeeButton);
+    EXPECT_EQ(employeeButton->property("Tag").toInt(), 60);
+
+    w.bEdit->trigger();
+    urgent->click();
+    due->setDate(QDate(2026, 11, 25));
+    w.bSave->trigger();
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT UrgentFlag FROM CKRepair WHERE OrderNo=?"), {saved.orderNo}).toString(),
+              QStringLiteral("N"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT DueDate FROM CKRepair WHERE OrderNo=?"), {saved.orderNo}).toString().left(10),
+              QStringLiteral("2026-11-25"));
+
+    w.bAdd->trigger();
+    due->setDate(QDate(2026, 11, 30));
+    w.bSave->trigger();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKRepair WHERE DueDate LIKE '2026-11-30%' AND UrgentFlag IS NULL")), 1);
+}
+
 } // namespace
 
 LUMORA_INSTANTIATE_BACKENDS(DeclaredKindTest);
+LUMORA_INSTANTIATE_BACKENDS(HeaderOnlyKindTest);
