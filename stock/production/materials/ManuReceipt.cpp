@@ -33,6 +33,7 @@ documents::DocumentType makeType()
     type.totals = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
     type.lineProducts = {{QStringLiteral("CKAmount"), QStringLiteral("CKPrice")}};
     type.headerEdits = {{QStringLiteral("suidbStoreName"), QStringLiteral("验收仓库"), QStringLiteral("StoreName"), documents::LookupTag::Store}};
+    type.commonEdits = {QStringLiteral("部门车间"), QStringLiteral("生产工人"), documents::LookupTag::Employee};
     type.checks = {positiveQuantity(),
                    documents::RequiredField(QStringLiteral("StoreNo"), QStringLiteral("仓库"), QStringLiteral("suidbStoreName")),
                    documents::RequiredField(QStringLiteral("GoodsNo"), QStringLiteral("商品"), QStringLiteral("suidbGoodsName"))};

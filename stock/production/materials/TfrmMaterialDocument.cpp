@@ -1,7 +1,6 @@
 #include "stock/production/materials/TfrmMaterialDocument.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -10,7 +9,6 @@
 #include "framework/translation/Translate.h"
 #include "platform/core/Currency.h"
 #include "platform/dataset/DataSetHelpers.h"
-#include "stock/production/materials/ProductionCaptions.h"
 
 namespace lumora::stock::production {
 
@@ -19,7 +17,6 @@ TfrmMaterialDocument::TfrmMaterialDocument(const forms::FormContext& context, co
     , m_side(side)
 {
     suidbStoreName = headerEdit(QStringLiteral("suidbStoreName"));
-    RecaptionProductionEdits(*this, side.employeeCaption);
     btBB->setText(QStringLiteral("选生产单"));
     btBB->setVisible(true);
     connect(btBB, &QToolButton::clicked, this, &TfrmMaterialDocument::btBBClick);

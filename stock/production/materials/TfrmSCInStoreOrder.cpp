@@ -1,17 +1,18 @@
 #include "stock/production/materials/TfrmSCInStoreOrder.h"
 
-#include <QHash>
 #include <QLineEdit>
 #include <QToolButton>
+
+#include <tuple>
 
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
 #include "platform/core/Currency.h"
 #include "platform/dataset/DataSetHelpers.h"
+#include "platform/grid/FieldBinder.h"
 #include "stock/production/materials/ManuOrderLines.h"
 #include "stock/production/materials/ManuReceipt.h"
-#include "stock/production/materials/ProductionCaptions.h"
 
 namespace lumora::stock::production {
 
@@ -22,35 +23,26 @@ const QString kQuantity = QStringLiteral("Quantity");
 } // namespace
 
 TfrmSCInStoreOrder::TfrmSCInStoreOrder(const forms::FormContext& context, QWidget* parent)
-    : TfrmStockDocument(context, ManuReceiptType(), parent)
+    : TfrmProductDocument(context, ManuReceiptType(),
+                          {2, QStringLiteral("入库数量"),
+                           {QStringLiteral("【"), QStringLiteral("成品数量"), QStringLiteral("】"), QStringLiteral("不能为0"), QStringLiteral("！")}},
+                          parent)
 {
     suidbStoreName = headerEdit(QStringLiteral("suidbStoreName"));
-    RecaptionProductionEdits(*this, QStringLiteral("生产工人"));
-    // The order and its product follow the warehouse.
-    int position = 1;
-    const auto shown = [&](const char* caption, const char* name, const char* field, bool readOnly) {
-        return headerFields.addEdit(QString::fromUtf8(caption), QLatin1String(name), QLatin1String(field), documents::LookupTag::None, readOnly,
-                                    position++);
-    };
-    suidbManuOrder = shown("生产单号", "suidbManuOrder", "ManuOrderNo", true);
-    suidbGoodsName = shown("商品名称", "suidbGoodsName", "GoodsName", true);
-    suidbModel = shown("规  格", "suidbModel", "Model", true);
-    suidbUnit = shown("单  位", "suidbUnit", "BaseUnit", true);
-    suidbQuantity = shown("入库数量", "suidbQuantity", "Quantity", false);
-    suiDBManuQty = shown("生产数量", "suiDBManuQty", "ManuQuantity", true);
-    suidbPrice = shown("单  价", "suidbPrice", "CKPrice", true);
-    suidbAmount = shown("金  额", "suidbAmount", "CKAmount", true);
+    suitbGoodsName->setVisible(false);
+    dsMain->setControlReadOnly(suidbGoodsName, true);
+    // The order before its product, the order's quantity and the costs after it.
+    suidbManuOrder = headerFields.addEdit(QStringLiteral("生产单号"), QStringLiteral("suidbManuOrder"), QStringLiteral("ManuOrderNo"),
+                                          documents::LookupTag::None, true, 1);
+    int position = 6;
+    for (auto [edit, caption, name, field] : {std::tuple{&suiDBManuQty, "生产数量", "suiDBManuQty", "ManuQuantity"},
+                                              std::tuple{&suidbPrice, "单  价", "suidbPrice", "CKPrice"},
+                                              std::tuple{&suidbAmount, "金  额", "suidbAmount", "CKAmount"}})
+        *edit = headerFields.addEdit(QString::fromUtf8(caption), QLatin1String(name), QLatin1String(field), documents::LookupTag::None, true,
+                                     position++);
     btBB->setText(QStringLiteral("选生产单"));
     btBB->setVisible(true);
     connect(btBB, &QToolButton::clicked, this, &TfrmSCInStoreOrder::btBBClick);
-}
-
-void TfrmSCInStoreOrder::dtsMainAfterOpen()
-{
-    TfrmStockDocument::dtsMainAfterOpen();
-    if (data::Field* quantity = dtsMain.findField(kQuantity))
-        quantity->setOnChange([this](data::Field&) { RescaleComponents(); });
-    dblMasterOldQty = dtsMain.isActive() && !dtsMain.isEmpty() ? dtsMain.value(kQuantity).toDouble() : 0;
 }
 
 void TfrmSCInStoreOrder::btBBClick()
@@ -80,7 +72,7 @@ void TfrmSCInStoreOrder::btBBClick()
     if (dtsMain.state() == data::DataSetState::Browse)
         dtsMain.edit();
     {
-        const data::ChangeEventsDetached held(dtsMain, {kQuantity});
+        const data::ChangeEventsDetached held(dtsMain, {QStringLiteral("GoodsName"), kQuantity});
         dtsMain.setValue(QStringLiteral("GoodsNo"), order->goodsNo);
         dtsMain.setValue(QStringLiteral("GoodsCode"), order->goodsCode);
         dtsMain.setValue(QStringLiteral("GoodsName"), order->goodsName);
@@ -126,41 +118,20 @@ void TfrmSCInStoreOrder::LoadManuOrderLines(const QString& orderNo, const QList<
 
 void TfrmSCInStoreOrder::RescaleComponents()
 {
-    if (!dtsMain.isActive() || dtsMain.isEmpty())
-        return;
-    const double quantity = dtsMain.value(kQuantity).toDouble();
-    if (quantity == 0) {
-        ShowInfo(QStringLiteral("【") + Translate("成品数量") + QStringLiteral("】") + Translate("不能为0") + QStringLiteral("！"));
-        suidbQuantity->setFocus();
-    }
-    // From 0 the proportion is lost: the lines are taken again from what the order left to receive.
-    QHash<int, double> perUnit;
-    const QString orderNo = dtsMain.value(QStringLiteral("ManuOrderNo")).toString();
-    if (dblMasterOldQty == 0 && !orderNo.isEmpty()) {
-        const std::optional<ManuOrderHead> order = ReadManuOrderHead(connection(), orderNo);
-        if (order && order->toReceive != 0)
-            for (const ManuOrderLine& line : ReadManuOrderLines(connection(), orderNo, ManuOffer::ToReceive))
-                perUnit.insert(line.serialNo, line.offered / order->toReceive);
-    }
-    {
-        const data::ControlsDisabled quiet(dtsDetail);
-        const data::ChangeEventsDetached held(dtsDetail, {kQuantity});
-        for (dtsDetail.first(); !dtsDetail.eof(); dtsDetail.next()) {
-            const int serial = dtsDetail.value(QStringLiteral("OrderSerialNo")).toInt();
-            if (dtsDetail.value(QStringLiteral("GoodsCode")).toString().isEmpty() || (dblMasterOldQty == 0 && !perUnit.contains(serial)))
-                continue;
-            const double line = dblMasterOldQty == 0 ? perUnit.value(serial) * quantity
-                                                     : dtsDetail.value(kQuantity).toDouble() / dblMasterOldQty * quantity;
-            dtsDetail.edit();
-            dtsDetail.setValue(kQuantity, line);
-            dtsDetail.setValue(QStringLiteral("CKAmount"),
-                               Currency::fromDouble(line * dtsDetail.value(QStringLiteral("CKPrice")).toDouble()).toDouble());
-            dtsDetail.post();
-        }
-        dtsDetail.first();
-    }
-    dblMasterOldQty = quantity;
+    TfrmProductDocument::RescaleComponents();
     dbSumListSumListChanged();
+}
+
+QHash<QString, double> TfrmSCInStoreOrder::ComponentsPerUnit()
+{
+    QHash<QString, double> perUnit;
+    const QString orderNo = dtsMain.value(QStringLiteral("ManuOrderNo")).toString();
+    const std::optional<ManuOrderHead> order = ReadManuOrderHead(connection(), orderNo);
+    if (!order || order->toReceive == 0)
+        return perUnit;
+    for (const ManuOrderLine& line : ReadManuOrderLines(connection(), orderNo, ManuOffer::ToReceive))
+        perUnit.insert(line.goodsNo, line.offered / order->toReceive);
+    return perUnit;
 }
 
 void TfrmSCInStoreOrder::dbSumListSumListChanged()
@@ -176,13 +147,13 @@ void TfrmSCInStoreOrder::dbSumListSumListChanged()
 
 void TfrmSCInStoreOrder::DetailCalc(data::Field& changed)
 {
-    TfrmStockDocument::DetailCalc(changed);
+    TfrmProductDocument::DetailCalc(changed);
     dbSumListSumListChanged();
 }
 
 void TfrmSCInStoreOrder::bDeleteLineExecute()
 {
-    TfrmStockDocument::bDeleteLineExecute();
+    TfrmProductDocument::bDeleteLineExecute();
     dbSumListSumListChanged();
 }
 
@@ -190,7 +161,7 @@ void TfrmSCInStoreOrder::SaveOrder(int flag, QString& error)
 {
     // The unit cost is taken only from a quantity above zero; the checks refuse any other first.
     dbSumListSumListChanged();
-    TfrmStockDocument::SaveOrder(flag, error);
+    TfrmProductDocument::SaveOrder(flag, error);
 }
 
 } // namespace lumora::stock::production
