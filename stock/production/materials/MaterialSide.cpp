@@ -12,7 +12,7 @@ documents::DocumentType makeType(MaterialKind kind)
     type.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
     type.totals = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
     type.lineProducts = {{QStringLiteral("CKAmount"), QStringLiteral("CKPrice")}};
-    type.headerEdits = {{QStringLiteral("suidbStoreName"), QStringLiteral("仓  库"), QStringLiteral("StoreName"), documents::LookupTag::Store}};
+    type.headerEdits = {{QStringLiteral("suidbStoreName"), QStringLiteral("仓   库"), QStringLiteral("StoreName"), documents::LookupTag::Store}};
     type.commonEdits = {QStringLiteral("部门车间"), MaterialSideOf(kind).employeeCaption, documents::LookupTag::Employee};
     type.checks = {documents::RequiredField(QStringLiteral("StoreNo"), QStringLiteral("仓库"), QStringLiteral("suidbStoreName")),
                    documents::RequiredField(QStringLiteral("DepartmentNo"), QStringLiteral("部门车间"), QStringLiteral("suidbDepartment"))};

@@ -37,7 +37,7 @@ TfrmSCInStoreOrder::TfrmSCInStoreOrder(const forms::FormContext& context, QWidge
     int position = 6;
     for (auto [edit, caption, name, field] : {std::tuple{&suiDBManuQty, "生产数量", "suiDBManuQty", "ManuQuantity"},
                                               std::tuple{&suidbPrice, "单  价", "suidbPrice", "CKPrice"},
-                                              std::tuple{&suidbAmount, "金  额", "suidbAmount", "CKAmount"}})
+                                              std::tuple{&suidbAmount, "金 额", "suidbAmount", "CKAmount"}})
         *edit = headerFields.addEdit(QString::fromUtf8(caption), QLatin1String(name), QLatin1String(field), documents::LookupTag::None, true,
                                      position++);
     btBB->setText(QStringLiteral("选生产单"));
