@@ -16,6 +16,7 @@
 #include "stock/production/RegisterProductionWindows.h"
 #include "stock/production/materials/TfrmMaterialDocument.h"
 #include "stock/production/materials/TfrmSCInStoreOrder.h"
+#include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/stock/assembly/StockFigures.h"
 #include "tests/support/OnModal.h"
