@@ -46,7 +46,8 @@ const QStringList kCopyClearedHeader = {
     QStringLiteral("PayAmount"),   QStringLiteral("AdjustAmount")};
 const QStringList kCopyClearedLines = {QStringLiteral("RelatedOrderNo"), QStringLiteral("RelateOrderNo"),
                                        QStringLiteral("OrderSerialNo"),  QStringLiteral("InStoreQty"),
-                                       QStringLiteral("OutStoreQty"),    QStringLiteral("ReturnQty")};
+                                       QStringLiteral("OutStoreQty"),    QStringLiteral("ReturnQty"),
+                                       QStringLiteral("PlanFlag")};
 
 // The value a cleared column takes: 0 for flags, quantities and amounts, Null for names, dates,
 // links and the source line's number.

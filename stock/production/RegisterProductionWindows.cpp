@@ -1,19 +1,33 @@
 #include "stock/production/RegisterProductionWindows.h"
 
+#include <utility>
+
 #include "documents/base/DocumentWindowFactory.h"
 #include "stock/production/materials/TfrmMaterialDocument.h"
 #include "stock/production/materials/TfrmSCInStoreOrder.h"
+#include "stock/production/orders/TfrmSCMPlan.h"
+#include "stock/production/orders/TfrmSCManuOrder.h"
+#include "stock/production/planning/PlanningWindows.h"
 
 namespace lumora::stock::production {
 
+using documents::MakerOf;
+
 void RegisterProductionWindows(windows::WindowRegistry& registry, const windows::SessionServices& services)
 {
-    // Each production window adds its registration here.
-    using documents::MakerOf;
-    using documents::RegisterDocumentWindow;
-    RegisterDocumentWindow(registry, services, QStringLiteral("TfrmSCTakeMaterial"), MakerOf<TfrmMaterialDocument>(&MaterialSideOf(MaterialKind::Issue)));
-    RegisterDocumentWindow(registry, services, QStringLiteral("TfrmReturnMaterial"), MakerOf<TfrmMaterialDocument>(&MaterialSideOf(MaterialKind::Return)));
-    RegisterDocumentWindow(registry, services, QStringLiteral("TfrmSCInStoreOrder"), MakerOf<TfrmSCInStoreOrder>());
+    const std::pair<QString, documents::WindowMaker> windows[] = {
+        {QStringLiteral("TfrmSCMPlan"), MakerOf<TfrmSCMPlan>()},
+        {QStringLiteral("TfrmSCManuOrder"), MakerOf<TfrmSCManuOrder>()},
+        {QStringLiteral("TfrmAutoCreatePlan"), MakerOf<planning::TfrmAutoCreatePlan>()},
+        {QStringLiteral("TfrmSCSOmrpBala"), MakerOf<planning::TfrmSCSOmrpBala>()},
+        {QStringLiteral("TfrmMRPCalculate"), MakerOf<planning::TfrmMRPCalculate>()},
+        {QStringLiteral("TfrmQrySCRequery"), MakerOf<planning::TfrmQrySCRequery>()},
+        {QStringLiteral("TfrmSCTakeMaterial"), MakerOf<TfrmMaterialDocument>(&MaterialSideOf(MaterialKind::Issue))},
+        {QStringLiteral("TfrmReturnMaterial"), MakerOf<TfrmMaterialDocument>(&MaterialSideOf(MaterialKind::Return))},
+        {QStringLiteral("TfrmSCInStoreOrder"), MakerOf<TfrmSCInStoreOrder>()},
+    };
+    for (const auto& [className, make] : windows)
+        documents::RegisterDocumentWindow(registry, services, className, make);
 }
 
 } // namespace lumora::stock::production

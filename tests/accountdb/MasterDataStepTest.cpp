@@ -79,8 +79,11 @@ TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
         const auto connection = old.connect();
         CreateAccountDatabase(*connection);
         connection->execute(QStringLiteral("DROP VIEW V_CheckUsedFlag"));
-        for (const QString& table : tablesCreatedBy(QStringLiteral("1.4")) + kDocumentTables + kShopTables + kMasterTables)
+        for (const QString& table :
+             tablesCreatedBy(QStringLiteral("1.7")) + tablesCreatedBy(QStringLiteral("1.4")) + kDocumentTables + kShopTables + kMasterTables)
             connection->execute(tablesThere ? QStringLiteral("DELETE FROM %1").arg(table) : QStringLiteral("DROP TABLE %1").arg(table));
+        if (tablesThere)
+            connection->execute(QStringLiteral("ALTER TABLE XSOrderDetail DROP COLUMN PlanFlag"));
         connection->execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > 1"));
         ASSERT_EQ(db::GetDatabaseVersion(*connection), QStringLiteral("1.0"));
 
@@ -88,6 +91,7 @@ TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
         runScripts(*connection, scriptsOf(QStringLiteral("1.2")));
         runScripts(*connection, scriptsOf(QStringLiteral("1.3")));
         runScripts(*connection, scriptsOf(QStringLiteral("1.4")));
+        runScripts(*connection, scriptsOf(QStringLiteral("1.7")));
         test::ExpectSameShape(test::ShapeOf(*connection, rowTables), fresh);
     }
 }

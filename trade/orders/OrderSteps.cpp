@@ -251,6 +251,7 @@ QString CreateOrder(db::Connection& connection, const TAccountOptions& options, 
     header.append();
     header.setValue(QStringLiteral("OrderDate"),
                     (draft.orderDate.isValid() ? draft.orderDate : GetServerTime(connection).date()).startOfDay());
+    header.setValue(QStringLiteral("DeliveryDate"), draft.deliveryDate.isValid() ? QVariant(draft.deliveryDate.startOfDay()) : QVariant());
     header.setValue(QStringLiteral("Operator"), userName);
     header.setValue(side.partnerColumn, draft.partnerNo.isEmpty() ? QVariant() : QVariant(draft.partnerNo));
     const auto key = [](const QString& value) { return value.isEmpty() ? QVariant() : QVariant(value); };

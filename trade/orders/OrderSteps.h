@@ -65,6 +65,7 @@ struct OrderDraft {
     QString partnerNo;
     QString storeNo;
     QDate orderDate;
+    QDate deliveryDate; // none when invalid
     int settleType = kSettleNone;
     double preAmount = 0;
     QString rePayType;

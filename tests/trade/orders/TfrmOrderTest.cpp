@@ -191,6 +191,28 @@ TEST_P(TfrmOrderTest, SalesOrderShowsTheClientsCredit)
     EXPECT_EQ(w->lblNeedRecive->text(), QStringLiteral("243.45")) << messages.titles().join(' ').toStdString();
 }
 
+// A copied sales order is a new order still to plan: its lines leave the source's PlanFlag behind,
+// on screen and once saved.
+TEST_P(TfrmOrderTest, CopiedSalesOrderIsNotPlanned)
+{
+    const QString orderNo =
+        CreateOrder(conn(), test::OrderOptions(), QStringLiteral("clerk"), SalesOrderKind(), test::OrderOfAThousand(SalesOrderKind(), 0));
+    conn().execute(QStringLiteral("UPDATE XSOrderDetail SET PlanFlag=1 WHERE OrderNo=?"), {orderNo});
+    TfrmOrder* w = openFromMenu(QStringLiteral("NXSOrder"), orderNo);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(lines().value(QStringLiteral("PlanFlag")).toInt(), 1);
+    w->bCopy->trigger();
+    for (lines().first(); !lines().eof(); lines().next()) {
+        if (!lines().value(QStringLiteral("GoodsNo")).toString().isEmpty())
+            EXPECT_EQ(lines().value(QStringLiteral("PlanFlag")).toInt(), 0);
+    }
+    w->bSave->trigger();
+    const QString copyNo = w->dtsMain.value(QStringLiteral("OrderNo")).toString();
+    ASSERT_NE(copyNo, orderNo) << messages.titles().join(' ').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XSOrderDetail WHERE OrderNo=? AND COALESCE(PlanFlag,0)=0"), {copyNo}), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XSOrderDetail WHERE OrderNo=? AND PlanFlag=1"), {orderNo}), 2);
+}
+
 // Figures of a million and more are shown in full, not cut to six digits or written with an
 // exponent.
 TEST_P(TfrmOrderTest, SalesOrderShowsLargeCreditFiguresInFull)

@@ -1,0 +1,291 @@
+#include "stock/production/planning/Planning.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+#include "documents/postings/procedures/Procedures.h"
+#include "documents/state/DocumentState.h"
+#include "framework/keys/Keys.h"
+#include "masterdata/goods/BillOfMaterials.h"
+#include "platform/db/Connection.h"
+#include "stock/production/BomExplosion.h"
+#include "stock/production/planning/PlanningProcedures.h"
+
+namespace lumora::stock::production::planning {
+
+namespace {
+
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString stamp(const QDateTime& moment)
+{
+    return moment.toString(kDateTimeFormat);
+}
+
+// The day before a stored date, its time kept; a date that cannot be read stays as it is.
+QString dayBefore(const QString& workDate)
+{
+    QDateTime moment = QDateTime::fromString(workDate, kDateTimeFormat);
+    if (!moment.isValid())
+        moment = QDateTime(QDate::fromString(workDate.left(10), Qt::ISODate), QTime(0, 0));
+    return moment.isValid() ? stamp(moment.addDays(-1)) : workDate;
+}
+
+QString insertPlan(db::Connection& connection, const TAccountOptions& options, const QString& operatorName, const QString& goodsNo,
+                   double quantity, const QString& finishDate, const QString& memo, const QVariant& salesOrder, const QVariant& orderedQuantity,
+                   const QDateTime& now)
+{
+    const QString planNo = NewOrderNo(connection, options, QStringLiteral("SCMPlan"), 1);
+    if (planNo.isEmpty())
+        throw documents::DocumentRefused(QStringLiteral("单据编号不能为空！"));
+    connection.execute(QStringLiteral("INSERT INTO SCMPlan (OrderNo, OrderDate, Operator, GoodsNo, Quantity, FinishDate, Memo, SaleORder, SOQuantity) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {planNo, stamp(now), operatorName, goodsNo, quantity, finishDate, memo, salesOrder, orderedQuantity});
+    return planNo;
+}
+
+QString reasonOf(const std::exception& error)
+{
+    if (const auto* refused = dynamic_cast<const documents::DocumentRefused*>(&error))
+        return refused->text();
+    if (const auto* failure = dynamic_cast<const db::DbException*>(&error))
+        return failure->errorText();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+QString CreatePlanFromSalesLine(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
+                                const SalesLinePlan& line, const QDateTime& now)
+{
+    db::Transaction transaction(connection);
+    const QString planNo = insertPlan(connection, options, operatorName, line.goodsNo, line.planQuantity, line.finishDate,
+                                      QStringLiteral("由销售订单转主生产计划单生成"), line.orderNo, line.orderedQuantity, now);
+    try {
+        connection.executeOne(QStringLiteral("UPDATE XSOrderDetail SET PlanFlag=1 WHERE OrderNo=? AND SerialNo=? AND COALESCE(PlanFlag,0)<>1"),
+                              {line.orderNo, line.serialNo});
+    } catch (const db::ConcurrentChange&) {
+        throw documents::DocumentRefused(QStringLiteral("该订单明细已经转成主生产计划！"));
+    }
+    transaction.commit();
+    return planNo;
+}
+
+ConversionOutcome ConvertSalesLines(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
+                                    const QList<SalesLinePlan>& lines, const QDateTime& now)
+{
+    ConversionOutcome outcome;
+    for (const SalesLinePlan& line : lines) {
+        try {
+            CreatePlanFromSalesLine(connection, options, operatorName, line, now);
+            ++outcome.converted;
+        } catch (const std::exception& error) {
+            if (outcome.failed++ == 0)
+                outcome.firstReason = reasonOf(error);
+        }
+    }
+    return outcome;
+}
+
+Consolidation::Consolidation(db::Connection& connection, QString runKey)
+    : m_connection(connection)
+    , m_runKey(std::move(runKey))
+{
+}
+
+void Consolidation::PrepareMrpTemp()
+{
+    m_goods.clear();
+    m_excluded.clear();
+    m_connection.execute(QStringLiteral("DELETE FROM SCMrpOrder_Temp WHERE RunKey=?"), {m_runKey});
+}
+
+void Consolidation::ExcludeSalesOrder(const QString& orderNo)
+{
+    if (m_excluded.contains(orderNo))
+        return;
+    m_connection.execute(QStringLiteral("INSERT INTO SCMrpOrder_Temp (RunKey, OrderNo) VALUES (?, ?)"), {m_runKey, orderNo});
+    m_excluded.insert(orderNo);
+}
+
+void Consolidation::AddMrpGoods(const QString& goodsNo)
+{
+    if (!m_goods.contains(goodsNo))
+        m_goods.append(goodsNo);
+}
+
+void Consolidation::BalanceGoodsRequirement(const QString& goodsNo, bool considerSafety, const QDateTime& now)
+{
+    m_connection.requireTransaction();
+    const QList<PlannedMovement> movements = PlannedMovements(m_connection, goodsNo, m_runKey);
+    const double stock = GetMrpStock(m_connection, goodsNo);
+    const double safety = considerSafety ? GetSafetyStock(m_connection, goodsNo) : 0;
+    const int isSafe = considerSafety ? 1 : 0;
+    m_connection.execute(QStringLiteral("DELETE FROM SCMrpPlanBala WHERE GoodsNo=? AND COALESCE(IsZhenghe,0)=0 AND (RunKey=? OR RunKey IS NULL)"),
+                         {goodsNo, m_runKey});
+    const QString insert = QStringLiteral("INSERT INTO SCMrpPlanBala (RunKey, GoodsNo, WorkDate, OrderName, OrderNo, IsZhenghe, InOutFlag, Quantity, IsSafe) "
+                                          "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)");
+    m_connection.execute(insert, {m_runKey, goodsNo, stamp(now), QString::fromUtf8(kOpeningRow), QStringLiteral(""), 0, stock, isSafe});
+    double balance = stock - safety;
+    for (const PlannedMovement& movement : movements) {
+        balance += movement.inOutFlag == 0 ? movement.quantity : -movement.quantity;
+        if (balance < 0) {
+            m_connection.execute(insert, {m_runKey, goodsNo, dayBefore(movement.workDate), QString::fromUtf8(kProposalRow), QStringLiteral(""), 0, -balance,
+                                          isSafe});
+            balance = 0;
+        }
+        m_connection.execute(insert, {m_runKey, goodsNo, movement.workDate, movement.orderName, movement.orderNo, movement.inOutFlag,
+                                      movement.quantity, isSafe});
+    }
+}
+
+QList<Suggestion> Consolidation::OpenSuggestions() const
+{
+    QList<Suggestion> suggestions;
+    QSqlQuery query = m_connection.exec(QStringLiteral("SELECT GoodsNo, WorkDate, Quantity FROM SCMrpPlanBala "
+                                                       "WHERE RunKey=? AND OrderName=? AND COALESCE(IsZhenghe,0)=0 ORDER BY BalaNo"),
+                                        {m_runKey, QString::fromUtf8(kProposalRow)});
+    while (query.next()) {
+        const QString goodsNo = query.value(0).toString();
+        if (m_goods.contains(goodsNo))
+            suggestions.append({goodsNo, query.value(1).toString(), query.value(2).toDouble()});
+    }
+    return suggestions;
+}
+
+void Consolidation::MarkSalesLinesPlanned(const QString& orderNo, const QString& goodsNo)
+{
+    m_connection.execute(QStringLiteral("UPDATE XSOrderDetail SET PlanFlag=1 WHERE OrderNo=? AND GoodsNo=?"), {orderNo, goodsNo});
+}
+
+void Consolidation::MarkBalanceConsolidated()
+{
+    for (const QString& goodsNo : m_goods)
+        m_connection.execute(QStringLiteral("DELETE FROM SCMrpPlanBala WHERE GoodsNo=? AND IsZhenghe=1"), {goodsNo});
+    m_connection.execute(QStringLiteral("UPDATE SCMrpPlanBala SET IsZhenghe=1 WHERE RunKey=? AND COALESCE(IsZhenghe,0)=0"), {m_runKey});
+}
+
+void Consolidation::Discard()
+{
+    db::Transaction transaction(m_connection);
+    m_connection.execute(QStringLiteral("DELETE FROM SCMrpOrder_Temp WHERE RunKey=?"), {m_runKey});
+    m_connection.execute(QStringLiteral("DELETE FROM SCMrpPlanBala WHERE RunKey=? AND COALESCE(IsZhenghe,0)=0"), {m_runKey});
+    transaction.commit();
+    m_goods.clear();
+    m_excluded.clear();
+}
+
+double GetMrpStock(db::Connection& connection, const QString& goodsNo)
+{
+    return connection
+        .scalar(QStringLiteral("SELECT COALESCE(SUM(c.Quantity),0) FROM CKCurrStore c JOIN JBStore s ON s.StoreNo=c.StoreNo "
+                               "WHERE c.GoodsNo=? AND COALESCE(s.MrpFlag,1)<>0"),
+                {goodsNo})
+        .toDouble();
+}
+
+double GetSafetyStock(db::Connection& connection, const QString& goodsNo)
+{
+    return connection.scalar(QStringLiteral("SELECT COALESCE(MinStorage,0) FROM JBGoods WHERE GoodsNo=?"), {goodsNo}).toDouble();
+}
+
+QString CreatePlanFromSuggestion(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
+                                 const Suggestion& suggestion, const QDateTime& now)
+{
+    return insertPlan(connection, options, operatorName, suggestion.goodsNo, suggestion.quantity, suggestion.workDate,
+                      QStringLiteral("由销售订单需求整合生成"), QVariant(), QVariant(), now);
+}
+
+QList<Suggestion> RunConsolidation(Consolidation& run, const QList<ChosenLine>& lines, bool considerSafety, const QDateTime& now)
+{
+    db::Transaction transaction(run.connection());
+    run.PrepareMrpTemp();
+    for (const ChosenLine& line : lines) {
+        if (line.chosen)
+            run.AddMrpGoods(line.goodsNo);
+        else
+            run.ExcludeSalesOrder(line.orderNo);
+    }
+    for (const QString& goodsNo : run.goods())
+        run.BalanceGoodsRequirement(goodsNo, considerSafety, now);
+    QList<Suggestion> suggestions = run.OpenSuggestions();
+    transaction.commit();
+    return suggestions;
+}
+
+QStringList ConfirmConsolidation(Consolidation& run, const TAccountOptions& options, const QString& operatorName,
+                                 const QList<Suggestion>& suggestions, const QList<ChosenLine>& lines, const QDateTime& now)
+{
+    db::Connection& connection = run.connection();
+    db::Transaction transaction(connection);
+    QStringList plans;
+    for (const Suggestion& suggestion : suggestions)
+        plans << CreatePlanFromSuggestion(connection, options, operatorName, suggestion, now);
+    for (const ChosenLine& line : lines) {
+        if (line.chosen)
+            run.MarkSalesLinesPlanned(line.orderNo, line.goodsNo);
+    }
+    run.MarkBalanceConsolidated();
+    connection.execute(QStringLiteral("DELETE FROM SCMrpOrder_Temp WHERE RunKey=?"), {run.runKey()});
+    transaction.commit();
+    return plans;
+}
+
+QString CreateMrpRun(db::Connection& connection, const TAccountOptions& options, const QString& operatorName, const QDateTime& now,
+                     const MrpRunOptions& runOptions)
+{
+    const QString runNo = NewOrderNo(connection, options, QStringLiteral("MrpCal"), 1);
+    if (runNo.isEmpty())
+        throw documents::DocumentRefused(QStringLiteral("单据编号不能为空！"));
+    connection.execute(QStringLiteral("INSERT INTO SCMrp (OrderNo, OrderDate, Operator, IsSafe, IsLoss) VALUES (?, ?, ?, ?, ?)"),
+                       {runNo, stamp(now), operatorName, runOptions.considerSafety ? 1 : 0, runOptions.considerLoss ? 1 : 0});
+    return runNo;
+}
+
+void AddMrpDemand(db::Connection& connection, const QString& runNo, const QString& billOrderNo, int inOutFlag, const QString& workDate,
+                  double quantity, const QString& goodsNo, const QString& orderName)
+{
+    connection.execute(QStringLiteral("INSERT INTO SCMrpDetail (OrderNo, SerialNo, GoodsNo, Quantity, OrderName, BillOrderNo, WorkDate, InOutFlag) "
+                                      "SELECT ?, COALESCE(MAX(SerialNo),0)+1, ?, ?, ?, ?, ?, ? FROM SCMrpDetail WHERE OrderNo=?"),
+                       {runNo, goodsNo, quantity, orderName, billOrderNo, workDate, inOutFlag, runNo});
+}
+
+void CalcMrpRequirements(db::Connection& connection, const QString& runNo, const QList<PlanDemand>& demands, bool considerLoss)
+{
+    connection.requireTransaction();
+    const masterdata::BillOfMaterials bill = masterdata::BillOfMaterials::Read(connection);
+    ExplodeOptions explode;
+    explode.applyLoss = considerLoss;
+    const QString requirement = QStringLiteral("物料需求");
+    for (const PlanDemand& demand : demands) {
+        // A component on several levels of one product is one requirement of the plan.
+        QStringList order;
+        QHash<QString, double> perRoot;
+        for (const BomRow& row : ExplodeBom(bill, demand.goodsNo, explode)) {
+            if (row.level == 0)
+                continue;
+            if (!perRoot.contains(row.goodsNo))
+                order << row.goodsNo;
+            perRoot[row.goodsNo] += row.perRoot;
+        }
+        for (const QString& component : order)
+            AddMrpDemand(connection, runNo, demand.planNo, 1, demand.finishDate, documents::RoundQuantity(perRoot.value(component) * demand.quantity),
+                         component, requirement);
+    }
+}
+
+QString RunMrp(db::Connection& connection, const TAccountOptions& options, const QString& operatorName, const QDateTime& now,
+               const QList<PlanDemand>& demands, const MrpRunOptions& runOptions)
+{
+    if (demands.isEmpty())
+        throw documents::DocumentRefused(QStringLiteral("请选择【主生产计划】"));
+    db::Transaction transaction(connection);
+    const QString runNo = CreateMrpRun(connection, options, operatorName, now, runOptions);
+    for (const PlanDemand& demand : demands)
+        AddMrpDemand(connection, runNo, demand.planNo, 0, demand.finishDate, demand.quantity, demand.goodsNo, QStringLiteral("计划生产需求"));
+    CalcMrpRequirements(connection, runNo, demands, runOptions.considerLoss);
+    transaction.commit();
+    return runNo;
+}
+
+} // namespace lumora::stock::production::planning

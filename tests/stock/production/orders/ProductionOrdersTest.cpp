@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include "documents/picklist/TfrmRootSelectOrder.h"
+#include "documents/service/DocumentService.h"
+#include "stock/production/orders/ProductionOrders.h"
+#include "stock/production/orders/TfrmSCManuOrder.h"
+#include "tests/documents/postings/support/PostingFixture.h"
+#include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/LedgerSnapshot.h"
+#include "tests/support/OnModal.h"
+
+using namespace lumora;
+using namespace lumora::stock::production;
+
+namespace {
+
+// A product "Lamp" (P) made of 2 shades (A) and 1 base (B) per unit, the workshop D1.
+class ProductionOrdersTest : public test::MasterDataTest {
+protected:
+    void SetUp() override
+    {
+        MasterDataTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        goods(QStringLiteral("P"), QStringLiteral("L1"), QStringLiteral("Lamp"), {{QStringLiteral("CombineFlag"), 1}});
+        goods(QStringLiteral("A"), QStringLiteral("S1"), QStringLiteral("Shade"), {{QStringLiteral("CostPrice"), 1.5}});
+        goods(QStringLiteral("B"), QStringLiteral("B1"), QStringLiteral("Base"), {{QStringLiteral("CostPrice"), 4}});
+        conn().execute(QStringLiteral("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('P', 'A', 2), ('P', 'B', 1)"));
+        insert(QStringLiteral("JBDepartMent"), QStringLiteral("DepartmentNo"), QStringLiteral("D1"),
+               {{QStringLiteral("DepartmentCode"), QStringLiteral("01")}, {QStringLiteral("DepartmentName"), QStringLiteral("Workshop")}});
+    }
+    void TearDown() override
+    {
+        window.reset();
+        MasterDataTest::TearDown();
+    }
+
+    documents::DocumentService plans() { return documents::DocumentService(conn(), form.AccountOptions, QStringLiteral("clerk"), SCMPlanType()); }
+    documents::DocumentService orders()
+    {
+        return documents::DocumentService(conn(), form.AccountOptions, QStringLiteral("clerk"), SCManuOrderType());
+    }
+    QString approvedPlan(double quantity)
+    {
+        const documents::SaveResult plan = plans().CreateAndApprove({{QStringLiteral("GoodsNo"), QStringLiteral("P")},
+                                                                     {QStringLiteral("Quantity"), quantity},
+                                                                     {QStringLiteral("FinishDate"), QStringLiteral("2026-11-30 00:00:00")}},
+                                                                    {});
+        EXPECT_TRUE(plan.saved()) << plan.error.toStdString();
+        return plan.orderNo;
+    }
+    QVariantMap orderHeader(double quantity, const QString& planNo = {})
+    {
+        return {{QStringLiteral("DepartmentNo"), QStringLiteral("D1")},   {QStringLiteral("GoodsNo"), QStringLiteral("P")},
+                {QStringLiteral("Quantity"), quantity},                     {QStringLiteral("MPlanOrderNo"), planNo},
+                {QStringLiteral("BeginDate"), QStringLiteral("2026-11-10 00:00:00")},
+                {QStringLiteral("EndDate"), QStringLiteral("2026-11-20 00:00:00")}};
+    }
+    QList<QVariantMap> materials(double quantity)
+    {
+        return {{{QStringLiteral("GoodsNo"), QStringLiteral("A")}, {QStringLiteral("Quantity"), 2 * quantity}, {QStringLiteral("CKPrice"), 1.5}},
+                {{QStringLiteral("GoodsNo"), QStringLiteral("B")}, {QStringLiteral("Quantity"), quantity}, {QStringLiteral("CKPrice"), 4}}};
+    }
+    double manuQuantity(const QString& planNo)
+    {
+        return conn().scalar(QStringLiteral("SELECT COALESCE(ManuQuantity,0) FROM SCMPlan WHERE OrderNo=?"), {planNo}).toDouble();
+    }
+
+    std::unique_ptr<TfrmSCManuOrder> window;
+};
+
+// An approved order books its quantity against its plan, which then cannot be un-approved; the
+// order's un-approval takes the booking back, after which the plan can. Approve → un-approve
+// leaves every figure as it was. The order stores its materials' cost as its amount.
+TEST_P(ProductionOrdersTest, OrdersBookTheirQuantityAgainstThePlan)
+{
+    const QString planNo = approvedPlan(100);
+    const documents::SaveResult order = orders().Save(orderHeader(40, planNo), materials(40));
+    ASSERT_TRUE(order.saved()) << order.error.toStdString();
+    EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT CKAmount FROM SCManuOrder WHERE OrderNo=?"), {order.orderNo}),
+              QStringLiteral("280.0000"));
+
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+    ASSERT_TRUE(orders().Approve(order.orderNo));
+    EXPECT_DOUBLE_EQ(manuQuantity(planNo), 40);
+    EXPECT_EQ(plans().UnApprove(planNo).refusal, QStringLiteral("该单已加工，不能反审核！"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCMPlan WHERE OrderNo=? AND CheckFlag=1"), {planNo}), 1);
+
+    ASSERT_TRUE(orders().UnApprove(order.orderNo));
+    EXPECT_DOUBLE_EQ(manuQuantity(planNo), 0);
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+    EXPECT_TRUE(plans().UnApprove(planNo));
+}
+
+// "完工" changes only an approved order that is not complete, by its stored row; un-approval makes
+// it open again, and an order with received goods is not un-approved. Neither kind is red-reversed.
+TEST_P(ProductionOrdersTest, CompletionAndItsRefusals)
+{
+    const documents::SaveResult order = orders().Save(orderHeader(10), materials(10));
+    ASSERT_TRUE(order.saved()) << order.error.toStdString();
+    EXPECT_EQ(SetManuFinished(conn(), order.orderNo), QStringLiteral("该单未审核"));
+    ASSERT_TRUE(orders().Approve(order.orderNo));
+    EXPECT_EQ(SetManuFinished(conn(), order.orderNo), QString());
+    EXPECT_EQ(count(QStringLiteral("SELECT InAllFlag FROM SCManuOrder WHERE OrderNo=?"), {order.orderNo}), 1);
+    EXPECT_EQ(SetManuFinished(conn(), order.orderNo), QStringLiteral("该单已完工，不需再完工"));
+    EXPECT_FALSE(orders().Red(order.orderNo));
+    EXPECT_FALSE(plans().Red(approvedPlan(5)));
+
+    ASSERT_TRUE(orders().UnApprove(order.orderNo));
+    EXPECT_EQ(count(QStringLiteral("SELECT InAllFlag FROM SCManuOrder WHERE OrderNo=?"), {order.orderNo}), 0);
+    ASSERT_TRUE(orders().Approve(order.orderNo));
+    conn().execute(QStringLiteral("UPDATE SCManuOrder SET InStoreQty=3 WHERE OrderNo=?"), {order.orderNo});
+    EXPECT_EQ(orders().UnApprove(order.orderNo).refusal, QStringLiteral("该单已入库，不能反审核！"));
+}
+
+// The order's checks in their order, each with its control; a plan's quantity of 0 passes.
+TEST_P(ProductionOrdersTest, OrderChecks)
+{
+    const struct {
+        const char* field;
+        QVariant value;
+        const char* message;
+        const char* control;
+    } cases[] = {
+        {"DepartmentNo", QVariant(), "【部门车间】不能为空！", "suidbDepartment"},
+        {"GoodsNo", QVariant(), "【商品】不能为空！", "suidbGoodsName"},
+        {"BeginDate", QVariant(), "【开工日期】不能为空！", "dbBeginDate"},
+        {"EndDate", QVariant(), "【完工日期】不能为空！", "dbEndDate"},
+        {"BeginDate", QStringLiteral("2026-11-21 00:00:00"), "开工日期不能大于完工日期！", "dbEndDate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        QVariantMap header = orderHeader(10);
+        header.insert(QLatin1String(c.field), c.value);
+        const documents::SaveResult refused = orders().Save(header, {});
+        EXPECT_EQ(refused.error, QString::fromUtf8(c.message));
+        EXPECT_EQ(refused.control, QLatin1String(c.control));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCManuOrder")), 0);
+    EXPECT_TRUE(orders().Save(orderHeader(10), {}).saved());
+    EXPECT_TRUE(plans().Save({{QStringLiteral("GoodsNo"), QStringLiteral("P")}, {QStringLiteral("Quantity"), 0},
+                              {QStringLiteral("FinishDate"), QStringLiteral("2026-11-30 00:00:00")}},
+                             {})
+                    .saved());
+}
+
+// "主生产计划" takes the plan's 100 left: one line of 200 shades and 100 bases; the quantity then
+// rescales them, 0 is pointed out and zeroes them, and a quantity after 0 takes them from the bill.
+TEST_P(ProductionOrdersTest, TakenFromAPlanAndRescaled)
+{
+    const QString planNo = approvedPlan(100);
+    window = std::make_unique<TfrmSCManuOrder>(form);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    window->bAdd->trigger();
+    test::onModal<documents::TfrmRootSelectOrder>(
+        [&planNo](documents::TfrmRootSelectOrder& pick) {
+            if (pick.dtsMain.locate(QStringLiteral("OrderNo"), planNo)) {
+                pick.btSelectClick();
+            } else {
+                ADD_FAILURE() << "the plan is not offered";
+                pick.suiButton6Click();
+            }
+        },
+        [this] { window->btBB->click(); });
+    const auto line = [this](const char* goodsNo) {
+        for (int row = 0; row < window->dtsDetail.recordCount(); ++row) {
+            if (window->dtsDetail.valueAt(row, window->dtsDetail.fieldIndex(QStringLiteral("GoodsNo"))).toString() == QLatin1String(goodsNo))
+                return window->dtsDetail.valueAt(row, window->dtsDetail.fieldIndex(QStringLiteral("Quantity"))).toDouble();
+        }
+        return -1.0;
+    };
+    EXPECT_EQ(window->dtsMain.value(QStringLiteral("MPlanOrderNo")).toString(), planNo);
+    EXPECT_DOUBLE_EQ(window->dtsMain.value(QStringLiteral("Quantity")).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(line("A"), 200);
+    EXPECT_DOUBLE_EQ(line("B"), 100);
+    typeInto(window->suidbQuantity, QStringLiteral("50"));
+    EXPECT_DOUBLE_EQ(line("A"), 100);
+    typeInto(window->suidbQuantity, QStringLiteral("0"));
+    EXPECT_TRUE(messages.titles().contains(QStringLiteral("【成品数量】不能为0！"))) << messages.titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(line("A"), 0);
+    typeInto(window->suidbQuantity, QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(line("A"), 6);
+    EXPECT_DOUBLE_EQ(line("B"), 3);
+}
+
+} // namespace
+
+LUMORA_INSTANTIATE_BACKENDS(ProductionOrdersTest);
