@@ -121,11 +121,10 @@ QString NextNumericCode(db::Connection& connection, const QString& table, const 
 
 QString NewOrderNoSequential(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take)
 {
-    QSqlQuery query = take == 1
-        ? connection.exec(QStringLiteral("UPDATE JBBill SET OrderNo=COALESCE(OrderNo,0)+1 WHERE BillName=? "
-                                         "RETURNING OrderNo, PreNo"),
-                          {kind})
-        : connection.exec(QStringLiteral("SELECT COALESCE(OrderNo,0)+1, PreNo FROM JBBill WHERE BillName=?"), {kind});
+    db::CachedQuery statement =
+        connection.cached(take == 1 ? QStringLiteral("UPDATE JBBill SET OrderNo=COALESCE(OrderNo,0)+1 WHERE BillName=? RETURNING OrderNo, PreNo")
+                                    : QStringLiteral("SELECT COALESCE(OrderNo,0)+1, PreNo FROM JBBill WHERE BillName=?"));
+    QSqlQuery& query = statement.run({kind});
     if (!query.next()) {
         unknownKind();
         return {};
@@ -135,21 +134,17 @@ QString NewOrderNoSequential(db::Connection& connection, const TAccountOptions& 
 
 QString NewOrderNoDated(db::Connection& connection, const QString& kind, int take)
 {
-    const QDate today = GetServerTime(connection).date();
-    const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
-    const QString todayText = day + QStringLiteral(" 00:00:00");
+    // Today is the server's date, read by the statement that draws the number.
+    const QString today = QStringLiteral("SUBSTR(%1,1,10)").arg(connection.dialect().nowExpression());
     // A stored date on or after today keeps counting on that date; an older one starts a new day.
-    const QString sameDay = QStringLiteral("BillDate IS NOT NULL AND SUBSTR(BillDate,1,10) >= ?");
-    QSqlQuery query = take == 1
-        ? connection.exec(QStringLiteral("UPDATE JBBill SET BillLine = CASE WHEN %1 THEN COALESCE(BillLine,0)+1 ELSE 1 END, "
-                                         "BillDate = CASE WHEN %1 THEN BillDate ELSE ? END WHERE BillName=? "
-                                         "RETURNING BillLine, BillDate, PreNo")
-                              .arg(sameDay),
-                          {day, day, todayText, kind})
-        : connection.exec(QStringLiteral("SELECT CASE WHEN %1 THEN COALESCE(BillLine,0)+1 ELSE 1 END, "
-                                         "CASE WHEN %1 THEN BillDate ELSE ? END, PreNo FROM JBBill WHERE BillName=?")
-                              .arg(sameDay),
-                          {day, day, todayText, kind});
+    const QString sameDay = QStringLiteral("BillDate IS NOT NULL AND SUBSTR(BillDate,1,10) >= ") + today;
+    const QString line = QStringLiteral("CASE WHEN %1 THEN COALESCE(BillLine,0)+1 ELSE 1 END").arg(sameDay);
+    const QString date = QStringLiteral("CASE WHEN %1 THEN BillDate ELSE %2 || ' 00:00:00' END").arg(sameDay, today);
+    db::CachedQuery statement = connection.cached(
+        take == 1 ? QStringLiteral("UPDATE JBBill SET BillLine = %1, BillDate = %2 WHERE BillName=? RETURNING BillLine, BillDate, PreNo")
+                        .arg(line, date)
+                  : QStringLiteral("SELECT %1, %2, PreNo FROM JBBill WHERE BillName=?").arg(line, date));
+    QSqlQuery& query = statement.run({kind});
     if (!query.next()) {
         unknownKind();
         return {};

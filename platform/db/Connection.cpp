@@ -236,6 +236,7 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& values, std::
     }
     if (!query.prepare(sql))
         raise(query.lastError(), sql, where);
+    ++m_preparedCount;
     for (const QVariant& v : values)
         query.addBindValue(bindable(v));
     if (!query.exec())
@@ -353,6 +354,7 @@ QSqlQuery Connection::prepare(const QString& sql, std::source_location where)
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         raise(query.lastError(), sql, where);
+    ++m_preparedCount;
     return query;
 }
 

@@ -88,7 +88,9 @@ public:
     // numerical precision policy (QSql::HighPrecision reads PostgreSQL's numeric as exact text).
     CachedQuery cached(const QString& sql, QSql::NumericalPrecisionPolicy precision = QSql::LowPrecisionDouble,
                        std::source_location where = std::source_location::current());
-    // The statements prepared on this connection since it was opened: a measure for tests.
+    // The statements prepared on this connection since it was opened, those exec() prepares for one
+    // run included (on PostgreSQL each costs a prepare and a deallocation besides its run): a
+    // measure for tests.
     quint64 preparedCount() const { return m_preparedCount; }
     // The statements run on this connection since it was opened (each a round trip on PostgreSQL):
     // a measure for tests.

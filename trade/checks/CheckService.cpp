@@ -64,9 +64,16 @@ void refuseClosedSource(db::Connection& connection, const CheckSide& side, int t
     if (sourceNo.isEmpty())
         return;
     const QString& table = type == kCheckForward ? side.orderTable : side.returnTable;
-    if (LookupFieldValue(connection, table, kOrderNo, QStringLiteral("FinishFlag"), sourceNo) == QStringLiteral("1"))
+    db::Dialect::requireSafeIdentifier(table);
+    // Both flags in one read.
+    db::CachedQuery read = connection.cached(QStringLiteral("SELECT FinishFlag, StopFlag FROM %1 WHERE OrderNo=?").arg(table));
+    QSqlQuery& flags = read.run({sourceNo});
+    if (!flags.next())
+        return;
+    const auto set = [&](int column) { return flags.value(column).toString() == QStringLiteral("1"); };
+    if (set(0))
         throw DocumentRefused(side.finishedMessage);
-    if (LookupFieldValue(connection, table, kOrderNo, QStringLiteral("StopFlag"), sourceNo) == QStringLiteral("1"))
+    if (set(1))
         throw DocumentRefused(side.stoppedMessage);
 }
 
@@ -223,6 +230,10 @@ void PostCheck(const CheckSide& side, const PostingContext& context, data::DataS
 
     const int inOutFlag = side.purchase() == forward ? 0 : 1;
     documents::PostStock(context, lines, undo ? 1 - inOutFlag : inOutFlag, trade.stockUpdatesCost);
+    // The goods' rows are locked by now: their last prices are written before the partner's and
+    // the order's rows are taken, which other postings wait for.
+    if (trade.updatesLastBuyPrice && forward && !undo)
+        documents::UpdateLastBuyPrice(c, lines, text(header, QStringLiteral("OrderDate")));
 
     if (!settleNow) {
         documents::UpdatePartnerAmount(ledger, c, partnerNo, false, forward != undo, amount);
@@ -258,8 +269,6 @@ void PostCheck(const CheckSide& side, const PostingContext& context, data::DataS
         documents::UpdateOrderFinish(context, lines, addFlag, trade.returnJXFlag, documents::kKeyByRelatedOrder);
         documents::AddReturnQtyViaReturnOrder(context, side.returnKind, lines, !undo);
     }
-    if (trade.updatesLastBuyPrice && forward && !undo)
-        documents::UpdateLastBuyPrice(c, lines, text(header, QStringLiteral("OrderDate")));
 }
 
 documents::StepResult ApproveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,

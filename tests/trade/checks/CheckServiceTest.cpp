@@ -469,6 +469,39 @@ TEST_P(CheckServiceTest, CreateAndApprove)
     EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT OutStoreQty FROM XSOrderDetail WHERE OrderNo='SO1' AND SerialNo=1")).toDouble(), 10);
 }
 
+// A one-line receipt made from an order is approved in a few statements, on account as settled at
+// once (on PostgreSQL each is a round trip), and once the connection has approved one receipt no
+// statement is prepared again (a prepared statement costs PostgreSQL two more round trips).
+TEST_P(CheckServiceTest, OneLineApprovalStatements)
+{
+    const CheckSide& side = ReceiptSide();
+    documents::DocumentStep step(conn(), options, QStringLiteral("checker"), side.kind());
+    struct Case {
+        bool settleNow;
+        quint64 most;
+    };
+    for (const Case& c : {Case{false, 13}, Case{true, 18}}) {
+        SCOPED_TRACE(c.settleNow ? "settled at once" : "on account");
+        for (int round = 0; round < 2; ++round) {
+            const QString orderNo = save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 8)}, c.settleNow));
+            conn().execute(QStringLiteral("UPDATE CKJHCheck SET BillOrderNo='O1' WHERE OrderNo=?"), {orderNo});
+            conn().execute(QStringLiteral("UPDATE CKJHCheckDetail SET RelatedOrderNo='O1', OrderSerialNo=1 WHERE OrderNo=?"), {orderNo});
+            data::DataSet header;
+            data::DataSet lines;
+            header.open(conn(), QStringLiteral("SELECT * FROM CKJHCheck WHERE OrderNo=?"), {orderNo});
+            lines.open(conn(), QStringLiteral("SELECT * FROM CKJHCheckDetail WHERE OrderNo=? ORDER BY SerialNo"), {orderNo});
+            const quint64 executed = conn().executedCount();
+            const quint64 prepared = conn().preparedCount();
+            const documents::StepResult approved = step.Approve(header, lines, side.postings.approve);
+            ASSERT_TRUE(approved) << approved.errorText.toStdString();
+            EXPECT_LE(conn().executedCount() - executed, c.most);
+            if (round > 0 && backend() == db::Backend::Postgres)
+                EXPECT_EQ(conn().preparedCount(), prepared);
+        }
+    }
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT InStoreQty FROM JHOrderDetail WHERE OrderNo='O1' AND SerialNo=1")).toDouble(), 4);
+}
+
 LUMORA_INSTANTIATE_BACKENDS(CheckServiceTest);
 
 } // namespace
