@@ -22,7 +22,7 @@ namespace {
 
 // Department D1 makes P in warehouse S1: its approved manufacture order MO1 of 100 P needs 200 M1
 // and 100 M2 (lines 1 and 2). Stock: M1 500 at 2, M2 300 at 3, P 10 at 5.
-class MaterialsTest : public test::AccountDatabaseTest {
+class ProductionMaterialsTest : public test::AccountDatabaseTest {
 protected:
     void SetUp() override
     {
@@ -115,7 +115,7 @@ protected:
 // The production cycle of one order: everything still to issue is issued, 10 M2 come back, the
 // order is completed and its 100 P are received as 60 and then 40, each consuming its share of
 // what was issued and not yet consumed, at that material's cost.
-TEST_P(MaterialsTest, IssueReturnAndTwoReceiptsKeepTheOrderStockAndCost)
+TEST_P(ProductionMaterialsTest, IssueReturnAndTwoReceiptsKeepTheOrderStockAndCost)
 {
     const MaterialSide& issue = MaterialSideOf(MaterialKind::Issue);
     const MaterialSide& giveBack = MaterialSideOf(MaterialKind::Return);
@@ -183,7 +183,7 @@ TEST_P(MaterialsTest, IssueReturnAndTwoReceiptsKeepTheOrderStockAndCost)
 
 // The refusals: a receipt of no quantity (before its unit cost is computed), documents without
 // warehouse or department, an issue beyond the stock, a second reversal.
-TEST_P(MaterialsTest, RefusalsLeaveNothingBehind)
+TEST_P(ProductionMaterialsTest, RefusalsLeaveNothingBehind)
 {
     complete();
     struct Case {
@@ -243,7 +243,7 @@ TEST_P(MaterialsTest, RefusalsLeaveNothingBehind)
 
 // Approval followed by un-approval or red reversal leaves every figure as it was: stock, costs,
 // the cost log and the order's issued, consumed and received quantities.
-TEST_P(MaterialsTest, RoundTripsLeaveEveryFigureAsItWas)
+TEST_P(ProductionMaterialsTest, RoundTripsLeaveEveryFigureAsItWas)
 {
     approve(MaterialSideOf(MaterialKind::Issue).type(), saveFromOrder(MaterialKind::Issue, {{1, 150}, {2, 80}}));
     complete();
@@ -283,7 +283,7 @@ TEST_P(MaterialsTest, RoundTripsLeaveEveryFigureAsItWas)
 
 // Receipts taken back in the order they were approved (not the reverse) still give the product's
 // cost and every other figure back; taking the product out again is checked against its stock.
-TEST_P(MaterialsTest, ReceiptsTakenBackInAnyOrderAndOnlyFromStock)
+TEST_P(ProductionMaterialsTest, ReceiptsTakenBackInAnyOrderAndOnlyFromStock)
 {
     approve(MaterialSideOf(MaterialKind::Issue).type(), saveFromOrder(MaterialKind::Issue));
     complete();
@@ -317,7 +317,7 @@ TEST_P(MaterialsTest, ReceiptsTakenBackInAnyOrderAndOnlyFromStock)
 }
 
 // Two workstations issuing against the same order line at once: both issues count.
-TEST_P(MaterialsTest, IssuesAtOnceAddUpOnTheOrderLine)
+TEST_P(ProductionMaterialsTest, IssuesAtOnceAddUpOnTheOrderLine)
 {
     const documents::DocumentType& issue = MaterialSideOf(MaterialKind::Issue).type();
     const QString orders[] = {saveFromOrder(MaterialKind::Issue, {{1, 30}, {2, -1}}), saveFromOrder(MaterialKind::Issue, {{1, 45}, {2, -1}})};
@@ -335,6 +335,6 @@ TEST_P(MaterialsTest, IssuesAtOnceAddUpOnTheOrderLine)
     EXPECT_DOUBLE_EQ(stock("M1"), 425);
 }
 
-LUMORA_INSTANTIATE_BACKENDS(MaterialsTest);
+LUMORA_INSTANTIATE_BACKENDS(ProductionMaterialsTest);
 
 } // namespace
