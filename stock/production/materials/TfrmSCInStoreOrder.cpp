@@ -34,7 +34,7 @@ TfrmSCInStoreOrder::TfrmSCInStoreOrder(const forms::FormContext& context, QWidge
     // The order before its product, the order's quantity and the costs after it.
     suidbManuOrder = headerFields.addEdit(QStringLiteral("生产单号"), QStringLiteral("suidbManuOrder"), QStringLiteral("ManuOrderNo"),
                                           documents::LookupTag::None, true, 1);
-    int position = 6;
+    int position = 7;
     for (auto [edit, caption, name, field] : {std::tuple{&suiDBManuQty, "生产数量", "suiDBManuQty", "ManuQuantity"},
                                               std::tuple{&suidbPrice, "单  价", "suidbPrice", "CKPrice"},
                                               std::tuple{&suidbAmount, "金 额", "suidbAmount", "CKAmount"}})

@@ -67,12 +67,20 @@ protected:
         return window;
     }
 
+    // The workshop as its picker writes it into the header.
+    static void chooseWorkshop(stock::TfrmStockDocument& window, const QString& name = QStringLiteral("Workshop 1"))
+    {
+        const data::ChangeEventsDetached held(window.dtsMain, {QStringLiteral("DepartmentName")});
+        window.dtsMain.setValue(QStringLiteral("DepartmentNo"), QStringLiteral("D1"));
+        window.dtsMain.setValue(QStringLiteral("DepartmentName"), name);
+    }
+
     // A new document of warehouse 001 and workshop 1.
     static void enterHeader(stock::TfrmStockDocument& window)
     {
         window.bAdd->trigger();
         typeInto(window.headerEdit(QStringLiteral("suidbStoreName")), QStringLiteral("001"));
-        typeInto(window.suidbDepartment, QStringLiteral("Workshop 1"));
+        chooseWorkshop(window);
     }
 
     // "选生产单" with MO1 picked among the orders of November 2026.
@@ -127,7 +135,7 @@ TEST_P(MaterialWindowsTest, IssueByChoosingTheManufactureOrder)
     window->btBBClick();
     EXPECT_TRUE(messages.titles().contains(QStringLiteral("请选择【部门车间】"))) << shown().toStdString();
 
-    typeInto(window->suidbDepartment, QStringLiteral("Workshop 1"));
+    chooseWorkshop(*window);
     ASSERT_EQ(window->dtsMain.value(QStringLiteral("DepartmentNo")).toString(), QStringLiteral("D1"));
     pickOrder([&] { window->btBBClick(); });
     EXPECT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("M1")), 200);
@@ -234,8 +242,9 @@ TEST_P(MaterialWindowsTest, Screenshots)
         ASSERT_TRUE(window);
         window->resize(1100, 600);
         window->bAdd->trigger();
+        window->dtsMain.setValue(QStringLiteral("OrderDate"), QStringLiteral("2026-11-27 16:00:00"));
         typeInto(window->suidbStoreName, QStringLiteral("001"));
-        typeInto(window->suidbDepartment, names.workshop);
+        chooseWorkshop(*window, names.workshop);
         pickOrder([&] { window->btBBClick(); });
         typeInto(window->suidbQuantity, QStringLiteral("60"));
         ASSERT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("M1")), 120);
