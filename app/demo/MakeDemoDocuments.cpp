@@ -7,6 +7,7 @@
 #include "framework/session/LoginContext.h"
 #include "platform/db/Connection.h"
 #include "stock/demo/StockDemo.h"
+#include "stock/production/orders/OrdersDemo.h"
 #include "stock/production/planning/PlanningDemo.h"
 #include "trade/demo/TradeDemo.h"
 
@@ -15,7 +16,8 @@ using namespace lumora;
 // Stores the documents of the demonstration account set (Data/yszt.dat) through the documents'
 // own services, so that its stock, costs and balances are those the postings give: first the
 // opening stock and the warehouse and finance documents, then purchasing and sales, then production
-// planning. A failure removes the file, so that no half-filled set is shipped.
+// planning and the manufacture order of its plan. A failure removes the file, so that no
+// half-filled set is shipped.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -43,6 +45,7 @@ int main(int argc, char** argv)
         stock::AddDemoStockDocuments(connection, options, userName);
         trade::AddDemoTradeDocuments(connection, options, userName);
         stock::production::planning::AddDemoPlanning(connection, options, userName);
+        stock::production::AddDemoManufactureOrder(connection, options, userName);
         // Shipped like the empty set: one self-contained file that a read-only folder can serve.
         connection.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
     } catch (const std::exception& e) {

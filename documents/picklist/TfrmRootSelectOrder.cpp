@@ -447,6 +447,8 @@ std::unique_ptr<TfrmRootSelectOrder> CreateSelectOrder(const QString& className,
         dialog->setWindowTitle(kind.caption);
         dialog->strMDataSQL = kind.headerDataNo;
         dialog->strDDataSQL = kind.lineDataNo;
+        // A kind without lines (the plan) shows its headers alone.
+        dialog->dbgDetail->setVisible(!kind.lineDataNo.isEmpty());
         return dialog;
     }
     return nullptr;

@@ -314,9 +314,10 @@ void UpdateOrderFinish(const PostingContext& context, const data::DataSet& lines
     const QStringList moved = addToOrderLines(context.connection, kind.lines, kind.progress, mergedKeys(keys), addFlag == 0);
     if (moved.isEmpty())
         return;
-    // The orders' headers after their lines, in ascending order.
-    if (moved.size() > 1)
-        db::LockRowsInOrder(context.connection, kind.header, QStringLiteral("OrderNo"), moved);
+    // The orders' headers after their lines, in ascending order, even for one order: a workstation
+    // receiving another line of it at once then waits here, and its finish flag is computed by a
+    // later statement that sees this one's lines.
+    db::LockRowsInOrder(context.connection, kind.header, QStringLiteral("OrderNo"), moved);
     UpdateJXOrderFinishiProcedure(context.connection).updateFinishFlags(moved, jxFlag);
 }
 

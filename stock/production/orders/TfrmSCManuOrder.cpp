@@ -30,6 +30,8 @@ TfrmSCManuOrder::TfrmSCManuOrder(const forms::FormContext& context, QWidget* par
     btBB->setText(QStringLiteral("主生产计划"));
     for (QToolButton* button : {btAA, btBB})
         button->setVisible(true);
+    // The first button completes the order here; the import it runs on other documents is not offered.
+    disconnect(btAA, &QToolButton::clicked, this, nullptr);
     connect(btAA, &QToolButton::clicked, this, [this] { btAAClick(); });
     connect(btBB, &QToolButton::clicked, this, [this] { btBBClick(); });
 }

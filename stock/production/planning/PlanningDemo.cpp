@@ -6,9 +6,11 @@
 
 #include <stdexcept>
 
+#include "documents/service/DocumentService.h"
 #include "documents/state/DocumentState.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Connection.h"
+#include "stock/production/orders/ProductionOrders.h"
 #include "stock/production/planning/Planning.h"
 #include "stock/production/planning/PlanningProcedures.h"
 #include "trade/orders/OrderKind.h"
@@ -69,6 +71,13 @@ void AddDemoPlanning(db::Connection& connection, const TAccountOptions& options,
         if (suggestions.isEmpty())
             throw std::runtime_error("the consolidation proposed no production");
         const QStringList plans = ConfirmConsolidation(run, options, userName, suggestions, lines, consolidated);
+        // The run offers approved plans only: the planner approves them first.
+        documents::DocumentService approval(connection, options, userName, SCMPlanType());
+        for (const QString& plan : plans) {
+            const documents::StepResult approved = approval.Approve(plan);
+            if (!approved)
+                throw std::runtime_error((approved.errorText.isEmpty() ? approved.refusal : approved.errorText).toStdString());
+        }
 
         // The run takes the consolidation's plans with their whole quantity, the loss rates counted.
         QList<PlanDemand> demands;

@@ -327,9 +327,13 @@ TEST_P(SelectOrderTest, TheTableOfPickLists)
     }
     EXPECT_EQ(withoutLines, 1);
     EXPECT_EQ(CreateSelectOrder(QStringLiteral("TfrmSelectSCMPlan"), form)->strDDataSQL, QString());
+    EXPECT_TRUE(CreateSelectOrder(QStringLiteral("TfrmSelectSCMPlan"), form)->dbgDetail->isHidden()) << "headers alone";
+    EXPECT_FALSE(CreateSelectOrder(QStringLiteral("TfrmSelectSCManu"), form)->dbgDetail->isHidden());
     EXPECT_EQ(CreateSelectOrder(QStringLiteral("TfrmSelectNothing"), form), nullptr);
 
-    // A list whose statement is not in the account set yet: its message, an empty list, no choice.
+    // A list whose statement is not in the account set: its message, an empty list, no choice.
+    conn().execute(QStringLiteral("DELETE FROM XTSqlField WHERE DataNo='SQLSelectSCMPlan'"));
+    conn().execute(QStringLiteral("DELETE FROM XTSqlData WHERE DataNo='SQLSelectSCMPlan'"));
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<TfrmRootSelectOrder*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);

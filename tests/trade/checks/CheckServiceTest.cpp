@@ -480,7 +480,8 @@ TEST_P(CheckServiceTest, OneLineApprovalStatements)
         bool settleNow;
         quint64 most;
     };
-    for (const Case& c : {Case{false, 13}, Case{true, 18}}) {
+    // The order's header is locked before its finish flag is computed (one statement).
+    for (const Case& c : {Case{false, 14}, Case{true, 19}}) {
         SCOPED_TRACE(c.settleNow ? "settled at once" : "on account");
         for (int round = 0; round < 2; ++round) {
             const QString orderNo = save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 8)}, c.settleNow));

@@ -47,6 +47,28 @@ TEST_P(StockConcurrencyTest, FirstStockFromTwoConnectionsEndsInOneRow)
     EXPECT_EQ(stock(QStringLiteral("G1")), 6.75);
 }
 
+// The last two open lines of one order received by two workstations at once: the one that
+// finishes second sees the other's line, so the order ends finished.
+TEST_P(StockConcurrencyTest, LastLinesOfOneOrderReceivedAtOnceFinishIt)
+{
+    conn().execute(QStringLiteral("INSERT INTO JHOrder (OrderNo, CheckFlag, FinishFlag) VALUES ('P1', 1, 0)"));
+    conn().execute(QStringLiteral("INSERT INTO JHOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES "
+                                  "('P1', 1, 'G1', 4), ('P1', 2, 'G2', 2.5)"));
+    runWorkstations([&](int w, db::Connection& c) {
+        const auto lines = makeLines({w == 0 ? test::TestLine{1, QStringLiteral("G1"), 4, 0, 0, QStringLiteral("P1"), 1}
+                                             : test::TestLine{1, QStringLiteral("G2"), 2.5, 0, 0, QStringLiteral("P1"), 2}});
+        bool first = true;
+        db::RunTransactionStep(c, [&](db::Connection& step) {
+            if (std::exchange(first, false))
+                meet();
+            UpdateOrderFinish(context(PostingKind::Approve, QStringLiteral("R%1").arg(w), &step), *lines, 0, 0, kKeyByRelatedOrder);
+            // Hold the received line uncommitted while the other workstation finishes the order.
+            QThread::msleep(100);
+        });
+    });
+    EXPECT_EQ(count(QStringLiteral("SELECT FinishFlag FROM JHOrder WHERE OrderNo='P1'")), 1);
+}
+
 // Without negative stock, two issues of 3 from a stock of 5 at once: one goes through, the other
 // is refused naming the 2 left, and the stock never goes below zero.
 TEST_P(StockConcurrencyTest, TwoIssuesThatTogetherExceedTheStockEndWithOneRefusal)

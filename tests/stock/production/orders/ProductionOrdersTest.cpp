@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
+#include <QPixmap>
 
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "documents/service/DocumentService.h"
+#include "framework/translation/SessionLanguage.h"
+#include "platform/dataset/DataSetHelpers.h"
 #include "stock/production/orders/ProductionOrders.h"
 #include "stock/production/orders/TfrmSCManuOrder.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/support/LedgerSnapshot.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 using namespace lumora::stock::production;
@@ -66,6 +72,37 @@ protected:
     double manuQuantity(const QString& planNo)
     {
         return conn().scalar(QStringLiteral("SELECT COALESCE(ManuQuantity,0) FROM SCMPlan WHERE OrderNo=?"), {planNo}).toDouble();
+    }
+
+    TfrmSCManuOrder& openWindow()
+    {
+        window = std::make_unique<TfrmSCManuOrder>(form);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        return *window;
+    }
+    // "主生产计划" on a new order, the plan chosen in its pick list.
+    void takeFromPlan(const QString& planNo)
+    {
+        window->bAdd->trigger();
+        test::onModal<documents::TfrmRootSelectOrder>(
+            [&planNo](documents::TfrmRootSelectOrder& pick) {
+                if (pick.dtsMain.locate(QStringLiteral("OrderNo"), planNo)) {
+                    pick.btSelectClick();
+                } else {
+                    ADD_FAILURE() << "the plan is not offered";
+                    pick.suiButton6Click();
+                }
+            },
+            [this] { window->btBB->click(); });
+    }
+    double line(const char* goodsNo)
+    {
+        for (int row = 0; row < window->dtsDetail.recordCount(); ++row) {
+            if (window->dtsDetail.valueAt(row, window->dtsDetail.fieldIndex(QStringLiteral("GoodsNo"))).toString() == QLatin1String(goodsNo))
+                return window->dtsDetail.valueAt(row, window->dtsDetail.fieldIndex(QStringLiteral("Quantity"))).toDouble();
+        }
+        return -1.0;
     }
 
     std::unique_ptr<TfrmSCManuOrder> window;
@@ -151,27 +188,8 @@ TEST_P(ProductionOrdersTest, OrderChecks)
 TEST_P(ProductionOrdersTest, TakenFromAPlanAndRescaled)
 {
     const QString planNo = approvedPlan(100);
-    window = std::make_unique<TfrmSCManuOrder>(form);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->show();
-    window->bAdd->trigger();
-    test::onModal<documents::TfrmRootSelectOrder>(
-        [&planNo](documents::TfrmRootSelectOrder& pick) {
-            if (pick.dtsMain.locate(QStringLiteral("OrderNo"), planNo)) {
-                pick.btSelectClick();
-            } else {
-                ADD_FAILURE() << "the plan is not offered";
-                pick.suiButton6Click();
-            }
-        },
-        [this] { window->btBB->click(); });
-    const auto line = [this](const char* goodsNo) {
-        for (int row = 0; row < window->dtsDetail.recordCount(); ++row) {
-            if (window->dtsDetail.valueAt(row, window->dtsDetail.fieldIndex(QStringLiteral("GoodsNo"))).toString() == QLatin1String(goodsNo))
-                return window->dtsDetail.valueAt(row, window->dtsDetail.fieldIndex(QStringLiteral("Quantity"))).toDouble();
-        }
-        return -1.0;
-    };
+    openWindow();
+    takeFromPlan(planNo);
     EXPECT_EQ(window->dtsMain.value(QStringLiteral("MPlanOrderNo")).toString(), planNo);
     EXPECT_DOUBLE_EQ(window->dtsMain.value(QStringLiteral("Quantity")).toDouble(), 100);
     EXPECT_DOUBLE_EQ(line("A"), 200);
@@ -184,6 +202,70 @@ TEST_P(ProductionOrdersTest, TakenFromAPlanAndRescaled)
     typeInto(window->suidbQuantity, QStringLiteral("3"));
     EXPECT_DOUBLE_EQ(line("A"), 6);
     EXPECT_DOUBLE_EQ(line("B"), 3);
+}
+
+// Pictures of an approved order taken from a plan, in each screen's language (the goods and the
+// workshop named as people of that language would have named them). On the English screen "完工"
+// asks and then refuses a second time in English.
+TEST_P(ProductionOrdersTest, Screenshots)
+{
+    if (backend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "one engine is enough for pictures";
+    struct Names {
+        int language;
+        const char* file;
+        QString lamp, shade, base, workshop, unit, clerk;
+    };
+    const Names pictures[] = {
+        {LanguageChinese, "production-order-zh.png", QString::fromUtf8("台灯"), QString::fromUtf8("灯罩"), QString::fromUtf8("灯座"),
+         QString::fromUtf8("装配车间"), QString::fromUtf8("个"), QString::fromUtf8("系统管理员")},
+        {LanguageEnglish, "production-order-en.png", QStringLiteral("Desk lamp"), QStringLiteral("Lamp shade"), QStringLiteral("Lamp base"),
+         QStringLiteral("Assembly shop"), QStringLiteral("pc"), QStringLiteral("Administrator")},
+    };
+    for (const Names& names : pictures) {
+        SCOPED_TRACE(names.file);
+        for (const auto& [goodsNo, name] : {std::pair{"P", names.lamp}, {"A", names.shade}, {"B", names.base}})
+            conn().execute(QStringLiteral("UPDATE JBGoods SET GoodsName=?, BaseUnit=? WHERE GoodsNo=?"), {name, names.unit, QLatin1String(goodsNo)});
+        conn().execute(QStringLiteral("UPDATE JBDepartMent SET DepartmentName=? WHERE DepartmentNo='D1'"), {names.workshop});
+        const QString planNo = approvedPlan(100);
+        form.SessionUser.UserName = names.clerk;
+        const ScopedSessionLanguage session(names.language);
+        openWindow().resize(1000, 560);
+        takeFromPlan(planNo);
+        {
+            // As the department lookup and the date edit leave the header.
+            const data::ChangeEventsDetached held(window->dtsMain, {QStringLiteral("DepartmentName")});
+            window->dtsMain.setValue(QStringLiteral("DepartmentNo"), QStringLiteral("D1"));
+            window->dtsMain.setValue(QStringLiteral("DepartmentName"), names.workshop);
+            window->dtsMain.setValue(QStringLiteral("BeginDate"), QStringLiteral("2026-11-10 00:00:00"));
+            window->dtsMain.setValue(QStringLiteral("OrderDate"), QStringLiteral("2026-11-09 09:00:00"));
+        }
+        window->bSave->trigger();
+        window->bCheck->trigger();
+        // Approved on the demonstration set's days, not the machine's.
+        conn().execute(QStringLiteral("UPDATE SCManuOrder SET CheckDate='2026-11-09 10:00:00' WHERE MPlanOrderNo=?"), {planNo});
+        window->RefreshOrder();
+        ASSERT_EQ(count(QStringLiteral("SELECT CheckFlag FROM SCManuOrder WHERE MPlanOrderNo=?"), {planNo}), 1)
+            << messages.titles().join(QLatin1Char('|')).toStdString();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        if (names.language == LanguageEnglish) {
+            EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
+            messages.clear();
+            messages.answerYes();
+            window->btAA->click();
+            window->btAA->click();
+            EXPECT_EQ(messages.titles().size(), 2) << messages.titles().join(QLatin1Char('|')).toStdString();
+            for (const QString& title : messages.titles())
+                EXPECT_FALSE(test::HasChinese(title)) << title.toStdString();
+        }
+        const QPixmap picture = window->grab();
+        EXPECT_FALSE(picture.isNull());
+        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(names.file))));
+        }
+    }
 }
 
 } // namespace

@@ -47,7 +47,7 @@ protected:
 
 // The office sets ordered for 10 December are netted against the stock of the warehouses that count
 // for planning (the returns warehouse does not) and the safety stock of 40: the plan covers the
-// rest, the order's line is planned, the balance confirmed; the run of that plan needs each
+// rest and is approved, the order's line is planned, the balance confirmed; the run of that plan needs each
 // component of the set's bill for the whole plan.
 TEST_P(PlanningDemoTest, ConsolidatesTheOfficeSetOrderAndRunsItsPlan)
 {
@@ -65,8 +65,8 @@ TEST_P(PlanningDemoTest, ConsolidatesTheOfficeSetOrderAndRunsItsPlan)
     ASSERT_NO_THROW(stock::production::planning::AddDemoPlanning(*demo, options, QStringLiteral("system")));
 
     const double planned = 600 - planningStock + 40;
-    EXPECT_EQ(rowsOf(*demo, QStringLiteral("SELECT GoodsNo, Quantity, SUBSTR(FinishDate,1,10), Memo FROM SCMPlan")),
-              QStringList(QStringLiteral("%1|%2|2026-12-09|由销售订单需求整合生成").arg(officeSet).arg(planned)));
+    EXPECT_EQ(rowsOf(*demo, QStringLiteral("SELECT GoodsNo, Quantity, SUBSTR(FinishDate,1,10), Memo, CheckFlag FROM SCMPlan")),
+              QStringList(QStringLiteral("%1|%2|2026-12-09|由销售订单需求整合生成|1").arg(officeSet).arg(planned)));
     EXPECT_EQ(rowsOf(*demo, QStringLiteral("SELECT b.PlanFlag FROM XSOrderDetail b JOIN XSOrder a ON a.OrderNo=b.OrderNo "
                                            "WHERE b.GoodsNo=? AND SUBSTR(a.DeliveryDate,1,10)='2026-12-10'"),
                      {officeSet}),
