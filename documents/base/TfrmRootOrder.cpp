@@ -395,7 +395,9 @@ void TfrmRootOrder::IniForm()
     imgCheck->setPixmap(drawStamp(Translate("已审核")));
     imgHasRed->setPixmap(drawStamp(Translate("已冲红")));
     OpenOrder();
-    initDbGrid(dbgDetail, strDDataSQL);
+    // A document of its header alone has no line grid to lay out.
+    if (!strDDataSQL.isEmpty())
+        initDbGrid(dbgDetail, strDDataSQL);
     BuildPrintMenu();
 }
 
