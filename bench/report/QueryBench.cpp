@@ -1,14 +1,17 @@
 // The declared transfer summary and transfer detail opened over 1 000 000 transfer lines against
 // their statements run bare (a forward-only QSqlQuery reading every value), on SQLite and (when
 // LUMORA_TEST_PG names a server) on PostgreSQL. BM_BareSql_<case> runs first and keeps its time;
-// BM_Declaration_<case> opens the window as the menu does (statement, grid, footer sums) and reports
-// "ratio", its time over the bare run's. Before timing, the declaration benchmark opens the window
-// once more to measure it: "peak_MB" is the peak resident growth while it opens, "held_MB" what it
-// holds once open, "raw_MB" the raw values it shows (8 bytes a number, a text's UTF-8 bytes),
-// "memory_ratio" held over raw, "first_rows_s" the time until the grid shows its first rows; the
-// footer's sums are checked against SUM() of the statement.
+// BM_Declaration_<case> opens the window as the menu does (statement, grid, footer sums) and reads
+// every row, and reports "ratio", its time over the bare run's. Before timing, the declaration
+// benchmark opens the window once more as an operator does and measures it: "first_rows_s" is the
+// time until the grid has painted its first rows, "all_rows_s" until the event loop has read the
+// last, "peak_MB" the peak resident growth meanwhile, "held_MB" what the window holds then (the
+// allocator's free pages given back, as before it opened), "raw_MB" the raw values it shows (8
+// bytes a number, a text's UTF-8 bytes), "memory_ratio" held over raw; the footer's sums are
+// checked against SUM() of the statement.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSqlQuery>
 
@@ -79,13 +82,15 @@ const char* windowOfCase(int queryCase)
     return queryCase == 0 ? "TfrmQryCKMoveTotal" : "TfrmQryCKMoveDetail";
 }
 
-// The window of a case, opened as the menu opens it, on a day of the transfers' month.
-std::unique_ptr<reports::TfrmDeclaredQuery> openWindow(const forms::FormContext& context, int queryCase)
+// The window of a case, opened as the menu opens it, on a day of the transfers' month (or of a month
+// without transfers).
+std::unique_ptr<reports::TfrmDeclaredQuery> openWindow(const forms::FormContext& context, int queryCase, bool transfersMonth = true)
 {
     const reports::QueryDeclaration* declaration = reports::FindQueryDeclaration(QString::fromLatin1(windowOfCase(queryCase)));
     auto window = std::make_unique<reports::TfrmDeclaredQuery>(context, *declaration);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->serverTime = [] { return QDateTime(QDate(2026, 11, 15), QTime(9, 0)); };
+    const QDate day = transfersMonth ? QDate(2026, 11, 15) : QDate(2025, 1, 15);
+    window->serverTime = [day] { return QDateTime(day, QTime(9, 0)); };
     window->show();
     return window;
 }
@@ -168,21 +173,28 @@ void BM_Declaration(benchmark::State& state, int queryCase)
     if (!c)
         return;
     const forms::FormContext context = contextFor(*c);
+    // What the process loads once for its first window (styles, fonts, tables) is not the window's.
+    openWindow(context, queryCase, false)->grab();
     {
         malloc_trim(0);
         const double before = statusMegabytes("VmRSS:");
         resetPeak();
         const auto start = std::chrono::steady_clock::now();
         const std::unique_ptr<reports::TfrmDeclaredQuery> window = openWindow(context, queryCase);
+        window->grab();
         state.counters["first_rows_s"] = secondsSince(start);
+        while (window->dtsReport.isFetching())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        state.counters["all_rows_s"] = secondsSince(start);
         state.counters["peak_MB"] = statusMegabytes("VmHWM:") - before;
+        malloc_trim(0);
         const double held = statusMegabytes("VmRSS:") - before;
         const double raw = rawMegabytes(window->dtsReport);
         state.counters["held_MB"] = held;
         state.counters["raw_MB"] = raw;
         state.counters["memory_ratio"] = raw > 0 ? held / raw : 0;
-        if (window->dbgReportModel->rowCount() == 0) {
-            state.SkipWithError("the window shows no rows");
+        if (window->dbgReportModel->rowCount() == 0 || window->dbgReportModel->rowCount() != window->dtsReport.recordCount()) {
+            state.SkipWithError("the window does not show every row");
             return;
         }
         for (const QString& field : window->slstSumFields.mid(1)) {

@@ -395,7 +395,7 @@ void TfrmRootOrder::IniForm()
     imgCheck->setPixmap(drawStamp(Translate("已审核")));
     imgHasRed->setPixmap(drawStamp(Translate("已冲红")));
     OpenOrder();
-    // A document of its header alone has no line grid to lay out.
+    // A document without lines has no line statement to lay its grid out from.
     if (!strDDataSQL.isEmpty())
         initDbGrid(dbgDetail, strDDataSQL);
     BuildPrintMenu();

@@ -71,7 +71,9 @@ GridExportSource::GridExportSource(const grid::DataSetModel& model, std::vector<
         const data::Field* field = dataSet ? dataSet->findField(columnSpec.fieldName) : nullptr;
         ExportColumn column;
         column.fieldName = columnSpec.fieldName;
-        column.caption = model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        // A workbook is read by its one title row: the title without the grid's sort marker, every
+        // level of it kept, so that the titles stay apart ("期初|数量", "期末|数量").
+        column.caption = model.columnTitle(c);
         column.width = columnSpec.width;
         const bool masked = isMasked(field);
         const bool shown = masked || (field && field->displayTranslator());

@@ -15,6 +15,11 @@ int DataSetTranslation::recordCount() const
     return m_dataSet.recordCount();
 }
 
+bool DataSetTranslation::isEmpty() const
+{
+    return m_dataSet.isEmpty();
+}
+
 bool DataSetTranslation::hasField(const QString& name) const
 {
     return m_dataSet.findField(name) != nullptr;

@@ -16,6 +16,7 @@ public:
 
     bool isOpen() const override;
     int recordCount() const override;
+    bool isEmpty() const override;
     bool hasField(const QString& name) const override;
     int fieldSize(const QString& name) const override;
     QString text(int row, const QString& field) const override;

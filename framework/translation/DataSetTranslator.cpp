@@ -13,7 +13,7 @@ namespace {
 
 bool active(const TranslatableDataSet& dataSet)
 {
-    return SessionLanguage() == LanguageEnglish && dataSet.isOpen() && dataSet.recordCount() > 0;
+    return SessionLanguage() == LanguageEnglish && dataSet.isOpen() && !dataSet.isEmpty();
 }
 
 QStringList presentFields(const TranslatableDataSet& dataSet, const QString& fieldNames)

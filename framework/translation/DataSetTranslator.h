@@ -11,6 +11,8 @@ public:
     virtual ~TranslatableDataSet() = default;
     virtual bool isOpen() const = 0;
     virtual int recordCount() const = 0;
+    // Without counting the rows (a dataset reading in pages would first read them all).
+    virtual bool isEmpty() const { return recordCount() == 0; }
     virtual bool hasField(const QString& name) const = 0;
     // The size of a text field in bytes of the Chinese code page (2 per Chinese character); 0 when
     // the field has no limit.

@@ -27,6 +27,7 @@
 #include "framework/windows/DialogService.h"
 #include "masterdata/categories/RegisterCategoryWindows.h"
 #include "masterdata/goods/BarcodeLibrary.h"
+#include "masterdata/goods/BillOfMaterials.h"
 #include "masterdata/pickers/TfrmSelectGoods.h"
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/DataSetModel.h"
@@ -417,6 +418,10 @@ int TfrmGoodsEdit::AddCombineGoods(const QString& goodsNo)
         ShowInfo(bracketed(name) + Translate("不能作为自身的组成商品"));
         return 0;
     }
+    if (intEdit != 1 && BillOfMaterials::Read(connection()).closesCycle(strKeyValue, {goodsNo})) {
+        ShowInfo(Translate(BomCycleMessage()));
+        return 0;
+    }
     if (dtsGoodsCombine.isActive()) {
         const int column = dtsGoodsCombine.fieldIndex(QStringLiteral("CGoodsNo"));
         for (int row = 0; row < dtsGoodsCombine.recordCount(); ++row) {
@@ -674,6 +679,15 @@ bool TfrmGoodsEdit::CheckInput()
                 suipage1->setCurrentWidget(suiTabSheet6);
                 return false;
             }
+        }
+        // Another workstation may have made one of the components out of this goods meanwhile.
+        QStringList components;
+        for (int row = 0; row < dtsGoodsCombine.recordCount(); ++row)
+            components << dtsGoodsCombine.valueAt(row, component).toString();
+        if (BillOfMaterials::Read(connection()).closesCycle(strKeyValue, components)) {
+            ShowInfo(Translate(BomCycleMessage()));
+            suipage1->setCurrentWidget(suiTabSheet6);
+            return false;
         }
     }
     return true;

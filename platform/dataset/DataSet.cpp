@@ -1,10 +1,13 @@
 #include "platform/dataset/DataSet.h"
 
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -87,14 +90,13 @@ QStringList sqliteDeclaredTypes(const QSqlQuery& query, int columns)
 }
 
 // The type of an expression column from the values SQLite returned for it.
-FieldType typeFromValues(const std::vector<std::vector<QVariant>*>& rows, int column)
+FieldType typeFromValues(const ColumnStore& rows, int column)
 {
     bool anyInt = false, anyDouble = false, anyBlob = false, anyText = false;
-    for (const auto* row : rows) {
-        const QVariant& v = (*row)[static_cast<size_t>(column)];
-        if (v.isNull())
+    for (size_t row = 0; row < rows.rowCount(); ++row) {
+        if (rows.isNull(row, column))
             continue;
-        switch (v.typeId()) {
+        switch (rows.value(row, column).typeId()) {
         case QMetaType::LongLong:
         case QMetaType::Int: anyInt = true; break;
         case QMetaType::Double: anyDouble = true; break;
@@ -136,33 +138,16 @@ bool sameValue(const QVariant& a, const QVariant& b)
     return a == b;
 }
 
-int compareValues(FieldType type, const QVariant& a, const QVariant& b)
+int metaTypeOf(FieldType type)
 {
-    const bool an = a.isNull() || !a.isValid();
-    const bool bn = b.isNull() || !b.isValid();
-    if (an || bn)
-        return an == bn ? 0 : (an ? -1 : 1);
     switch (type) {
-    case FieldType::Integer: {
-        const qlonglong x = a.toLongLong(), y = b.toLongLong();
-        return x < y ? -1 : (x > y ? 1 : 0);
+    case FieldType::Text: return QMetaType::QString;
+    case FieldType::Integer: return QMetaType::LongLong;
+    case FieldType::Double: return QMetaType::Double;
+    case FieldType::DateTime: return QMetaType::QDateTime;
+    case FieldType::Blob: return QMetaType::QByteArray;
     }
-    case FieldType::Double: {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case FieldType::DateTime: {
-        const QDateTime x = a.toDateTime(), y = b.toDateTime();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case FieldType::Blob: {
-        const QByteArray x = a.toByteArray(), y = b.toByteArray();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case FieldType::Text:
-        break;
-    }
-    return QString::compare(a.toString(), b.toString());
+    return QMetaType::UnknownType;
 }
 
 // A bookmark packs the generation of the rows above the row index.
@@ -190,12 +175,26 @@ QStringList tableColumns(db::Connection& connection, const QString& table)
     return columns;
 }
 
+// The statement of an open whose rows are still being read, with what reading them needs.
+struct DataSet::PendingFetch {
+    QSqlQuery query;
+    std::vector<FieldType> types;
+    QStringList names;
+    // The value type of each column (UnknownType: any); a value of another type is converted.
+    std::vector<int> expected;
+    QHash<QString, QVariant> dateCache;
+    bool scheduled = false;
+};
+
 DataSet::DataSet(QObject* parent)
     : QObject(parent)
 {
 }
 
-DataSet::~DataSet() = default;
+DataSet::~DataSet()
+{
+    dropFetch();
+}
 
 DataSet::Mutation::Mutation(DataSet& dataSet)
     : m_dataSet(dataSet)
@@ -271,10 +270,9 @@ void DataSet::resetFields(const QList<FieldDef>& defs, const QStringList& canoni
 void DataSet::open(db::Connection& connection, const QString& sql, const QVariantList& values)
 {
     Mutation mutation(*this);
-    // The rows of the last open lend their storage to the new rows (see the fetch below).
-    std::vector<Row> recycled = std::exchange(m_rows, {});
     close();
-    QSqlQuery query = connection.exec(sql, values);
+    // Rows read in pages come from a statement left open, read between other statements.
+    QSqlQuery query = m_pageRows > 0 ? connection.execOpenRead(this, [this] { fetchAll(); }, sql, values) : connection.exec(sql, values);
     m_connection = &connection;
     m_sql = sql;
     m_sqlValues = values;
@@ -312,104 +310,37 @@ void DataSet::open(db::Connection& connection, const QString& sql, const QVarian
         defs << def;
     }
 
-    // The expected value type of each column; a value of another type is converted.
-    std::vector<int> expected(static_cast<size_t>(columns));
-    std::vector<FieldType> types(static_cast<size_t>(columns));
+    auto fetch = std::make_unique<PendingFetch>();
+    std::vector<std::optional<FieldType>> storeTypes;
     for (int i = 0; i < columns; ++i) {
-        types[static_cast<size_t>(i)] = defs[i].type;
-        switch (defs[i].type) {
-        case FieldType::Text: expected[static_cast<size_t>(i)] = QMetaType::QString; break;
-        case FieldType::Integer: expected[static_cast<size_t>(i)] = QMetaType::LongLong; break;
-        case FieldType::Double: expected[static_cast<size_t>(i)] = QMetaType::Double; break;
-        case FieldType::DateTime: expected[static_cast<size_t>(i)] = QMetaType::QDateTime; break;
-        case FieldType::Blob: expected[static_cast<size_t>(i)] = QMetaType::QByteArray; break;
-        }
-        if (kinds[static_cast<size_t>(i)] == ColumnKind::Undetermined)
-            expected[static_cast<size_t>(i)] = QMetaType::UnknownType;
+        const bool undetermined = kinds[static_cast<size_t>(i)] == ColumnKind::Undetermined;
+        fetch->types.push_back(defs[i].type);
+        fetch->names << defs[i].name;
+        fetch->expected.push_back(undetermined ? QMetaType::UnknownType : metaTypeOf(defs[i].type));
+        storeTypes.push_back(undetermined ? std::nullopt : std::optional<FieldType>(defs[i].type));
     }
-
-    m_rows = std::move(recycled);
+    m_store.reset(storeTypes);
+    m_rowStates.clear();
+    m_originals.clear();
     // Engines that report the row count up front get the rows placed without moving them.
-    if (const int size = query.size(); size > 0)
-        m_rows.reserve(static_cast<size_t>(size));
-    bool anyUndetermined = false;
-    constexpr qsizetype kDateCacheSize = 4096;
-    QHash<QString, QVariant> dateCache;
-    const auto columnCount = static_cast<size_t>(columns);
-    size_t rowCount = 0;
-    while (query.next()) {
-        // Each value is built in its place in the row: no copies of rows or values. A row of the
-        // last open is filled again in its place, so the memory its old values give back is taken
-        // at once by the new ones, rather than all of it given back first and asked for anew.
-        if (rowCount == m_rows.size())
-            m_rows.emplace_back();
-        Row& row = m_rows[rowCount++];
-        row.original.clear();
-        row.status = RowStatus::Unchanged;
-        row.dropped = false;
-        std::vector<QVariant>& values = row.values;
-        values.clear();
-        values.reserve(columnCount);
-        for (size_t i = 0; i < columnCount; ++i) {
-            QVariant& v = values.emplace_back(query.value(static_cast<int>(i)));
-            if (v.isNull()) {
-                v = QVariant();
-                continue;
-            }
-            const int have = v.typeId();
-            const int want = expected[i];
-            if (have == want)
-                continue;
-            if (want == QMetaType::UnknownType) {
-                anyUndetermined = true;
-            } else if (want == QMetaType::QDateTime && have == QMetaType::QString) {
-                // Building a local QDateTime is the dearest step of a fetch; business dates repeat.
-                const QString text = v.toString();
-                const auto hit = dateCache.constFind(text);
-                if (hit != dateCache.constEnd()) {
-                    v = *hit;
-                } else {
-                    const QDateTime dt = parseDateTimeText(text);
-                    // A stored text that is not a date stays as it was rather than being lost.
-                    if (dt.isValid()) {
-                        v = dt;
-                        if (dateCache.size() < kDateCacheSize)
-                            dateCache.insert(text, v);
-                    }
-                }
-            } else if (want == QMetaType::LongLong && have == QMetaType::Int) {
-                // PostgreSQL's integer columns, without a general conversion per value.
-                v = QVariant(qlonglong(v.value<int>()));
-            } else {
-                try {
-                    v = coerceValue(types[i], v, defs[static_cast<qsizetype>(i)].name);
-                } catch (const DataSetError&) {
-                    // kept as stored rather than lost
-                }
-            }
-        }
+    if (const int size = query.size(); size > 0) {
+        m_store.reserve(static_cast<size_t>(size));
+        m_rowStates.reserve(static_cast<size_t>(size));
     }
-    m_rows.resize(rowCount);
-    if (query.lastError().type() != QSqlError::NoError)
-        connection.raise(query.lastError(), sql);
+    fetch->query = std::move(query);
+    m_fetch = std::move(fetch);
+    fetchRows(m_pageRows > 0 ? m_pageRows - 1 : -1, 0);
 
-    if (anyUndetermined || m_rows.empty()) {
-        std::vector<std::vector<QVariant>*> rows;
-        for (int i = 0; i < columns; ++i) {
-            if (kinds[static_cast<size_t>(i)] != ColumnKind::Undetermined)
-                continue;
-            if (rows.empty()) {
-                rows.reserve(m_rows.size());
-                for (auto& r : m_rows)
-                    rows.push_back(&r.values);
-            }
-            FieldType t = m_rows.empty() ? typeFromMetaType(record.field(i).metaType().id()) : typeFromValues(rows, i);
-            defs[i].type = t;
-            for (auto* r : rows) {
-                QVariant& v = (*r)[static_cast<size_t>(i)];
-                if (!v.isNull())
-                    v = coerceValue(t, v, defs[i].name);
-            }
+    // Expressions SQLite typed only by their values take the type of the values read at open.
+    for (int i = 0; i < columns; ++i) {
+        if (kinds[static_cast<size_t>(i)] != ColumnKind::Undetermined)
+            continue;
+        const FieldType type = m_store.rowCount() == 0 ? typeFromMetaType(record.field(i).metaType().id()) : typeFromValues(m_store, i);
+        defs[i].type = type;
+        m_store.setColumnType(i, type);
+        if (m_fetch) {
+            m_fetch->types[static_cast<size_t>(i)] = type;
+            m_fetch->expected[static_cast<size_t>(i)] = metaTypeOf(type);
         }
     }
 
@@ -419,7 +350,162 @@ void DataSet::open(db::Connection& connection, const QString& sql, const QVarian
     for (int i = 0; i < declared.size() && i < static_cast<int>(m_fields.size()); ++i)
         if (declared[i].trimmed().compare(QLatin1String("REAL"), Qt::CaseInsensitive) == 0)
             m_fields[static_cast<size_t>(i)]->setMoney(true);
+    // The rest is read in the event loop.
+    scheduleFetch();
     finishOpen();
+}
+
+void DataSet::fetchRows(qint64 untilPosition, int sliceMilliseconds)
+{
+    if (!m_fetch)
+        return;
+    PendingFetch& fetch = *m_fetch;
+    QSqlQuery& query = fetch.query;
+    const size_t columnCount = fetch.types.size();
+    const size_t firstNew = m_store.rowCount();
+    const size_t firstVisible = m_view.size();
+    const qint64 untilRow = untilPosition < 0 ? -1 : static_cast<qint64>(firstNew) + (untilPosition - static_cast<qint64>(firstVisible));
+    QElapsedTimer clock;
+    if (sliceMilliseconds > 0)
+        clock.start();
+    constexpr qsizetype kDateCacheSize = 4096;
+    bool more = true;
+    while (true) {
+        const size_t read = m_store.rowCount() - firstNew;
+        if (untilRow >= 0 && static_cast<qint64>(m_store.rowCount()) > untilRow)
+            break;
+        if (sliceMilliseconds > 0 && read > 0 && read % 256 == 0 && clock.elapsed() >= sliceMilliseconds)
+            break;
+        if (!query.next()) {
+            more = false;
+            break;
+        }
+        const size_t row = m_store.appendRow();
+        m_rowStates.emplace_back();
+        for (size_t i = 0; i < columnCount; ++i) {
+            QVariant v = query.value(static_cast<int>(i));
+            if (v.isNull())
+                continue;
+            const int have = v.typeId();
+            const int want = fetch.expected[i];
+            if (have != want && want != QMetaType::UnknownType) {
+                if (want == QMetaType::QDateTime && have == QMetaType::QString) {
+                    // Building a local QDateTime is the dearest step of a fetch; business dates repeat.
+                    const QString text = v.toString();
+                    const auto hit = fetch.dateCache.constFind(text);
+                    if (hit != fetch.dateCache.constEnd()) {
+                        v = *hit;
+                    } else {
+                        const QDateTime dt = parseDateTimeText(text);
+                        // A stored text that is not a date stays as it was rather than being lost.
+                        if (dt.isValid()) {
+                            v = dt;
+                            if (fetch.dateCache.size() < kDateCacheSize)
+                                fetch.dateCache.insert(text, v);
+                        }
+                    }
+                } else if (want == QMetaType::LongLong && have == QMetaType::Int) {
+                    // PostgreSQL's integer columns, without a general conversion per value.
+                    v = QVariant(qlonglong(v.value<int>()));
+                } else {
+                    try {
+                        v = coerceValue(fetch.types[i], v, fetch.names[static_cast<qsizetype>(i)]);
+                    } catch (const DataSetError&) {
+                        // kept as stored rather than lost
+                    }
+                }
+            }
+            m_store.setValue(row, static_cast<int>(i), v);
+        }
+    }
+    if (!more && query.lastError().type() != QSqlError::NoError) {
+        const QSqlError error = query.lastError();
+        dropFetch();
+        m_connection->raise(error, m_sql);
+    }
+    if (!more) {
+        dropFetch();
+        m_store.squeeze();
+    }
+    const size_t added = m_store.rowCount() - firstNew;
+    if (!isActive())
+        return;
+    if (added > 0) {
+        for (size_t row = firstNew; row < m_store.rowCount(); ++row)
+            m_view.push_back(static_cast<qint64>(row));
+        if (m_pos < 0) {
+            m_pos = 0;
+            m_bof = true;
+            m_eof = false;
+        }
+        notify(Notice::Fetched, (static_cast<qint64>(firstVisible) << 32) | static_cast<qint64>(m_view.size() - 1));
+    }
+    if (!more)
+        notify(Notice::Finished, 0);
+}
+
+void DataSet::fetchAll()
+{
+    if (!m_fetch)
+        return;
+    Mutation mutation(*this);
+    fetchRows(-1, 0);
+}
+
+void DataSet::fetchUntil(int position) const
+{
+    if (!m_fetch || position < static_cast<int>(m_view.size()))
+        return;
+    // Reading what is not read yet changes no row a caller has seen: it is done for const readers too.
+    auto* self = const_cast<DataSet*>(this);
+    Mutation mutation(*self);
+    constexpr int kReadAhead = 1024;
+    self->fetchRows(static_cast<qint64>(position) + kReadAhead, 0);
+}
+
+void DataSet::scheduleFetch()
+{
+    if (!m_fetch || m_fetch->scheduled)
+        return;
+    m_fetch->scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_fetch)
+            return;
+        m_fetch->scheduled = false;
+        // A slice short enough for the window to answer between two of them.
+        constexpr int kSliceMilliseconds = 20;
+        try {
+            Mutation mutation(*this);
+            fetchRows(-1, kSliceMilliseconds);
+        } catch (const db::DbException& error) {
+            // Nobody waits on this read to tell: the rows read so far stay, the rest is lost.
+            qWarning() << "reading the rows of a dataset failed:" << error.what();
+            notify(Notice::Finished, 0);
+        }
+        scheduleFetch();
+    });
+}
+
+void DataSet::dropFetch()
+{
+    if (!m_fetch)
+        return;
+    if (m_connection)
+        m_connection->removeOpenReader(this);
+    m_fetch.reset();
+}
+
+int DataSet::recordCount() const
+{
+    if (m_fetch)
+        const_cast<DataSet*>(this)->fetchAll();
+    return static_cast<int>(m_view.size());
+}
+
+bool DataSet::isEmpty() const
+{
+    fetchUntil(0);
+    return m_view.empty();
 }
 
 void DataSet::openLocal(const QList<FieldDef>& fields)
@@ -432,8 +518,18 @@ void DataSet::openLocal(const QList<FieldDef>& fields)
     m_sql.clear();
     m_sqlValues.clear();
     resetFields(fields, {});
-    m_rows.clear();
+    resetStore();
     finishOpen();
+}
+
+void DataSet::resetStore()
+{
+    std::vector<std::optional<FieldType>> types;
+    for (const auto& f : m_fields)
+        types.emplace_back(f->type());
+    m_store.reset(types);
+    m_rowStates.clear();
+    m_originals.clear();
 }
 
 void DataSet::finishOpen()
@@ -445,10 +541,10 @@ void DataSet::finishOpen()
     m_sortText.clear();
     m_sortKeys.clear();
     m_view.clear();
-    m_view.reserve(m_rows.size());
-    for (qint64 i = 0; i < static_cast<qint64>(m_rows.size()); ++i) {
-        if (rowVisible(m_rows[static_cast<size_t>(i)]))
-            m_view.push_back(i);
+    m_view.reserve(m_rowStates.size());
+    for (size_t i = 0; i < m_rowStates.size(); ++i) {
+        if (rowVisible(i))
+            m_view.push_back(static_cast<qint64>(i));
     }
     m_pos = m_view.empty() ? -1 : 0;
     m_bof = true;
@@ -476,9 +572,12 @@ void DataSet::close()
     Mutation mutation(*this);
     const bool wasActive = isActive();
     newGeneration();
+    dropFetch();
     m_state = DataSetState::Inactive;
     m_awaitingCommit.reset();
-    m_rows.clear();
+    m_store.reset({});
+    m_rowStates.clear();
+    m_originals.clear();
     m_view.clear();
     m_pos = -1;
     m_eof = m_bof = true;
@@ -519,19 +618,7 @@ QStringList DataSet::fieldNames() const
     return names;
 }
 
-DataSet::Row* DataSet::currentRow()
-{
-    if (m_pos < 0 || m_pos >= static_cast<int>(m_view.size()))
-        return nullptr;
-    return &m_rows[static_cast<size_t>(m_view[static_cast<size_t>(m_pos)])];
-}
 
-const DataSet::Row* DataSet::currentRow() const
-{
-    if (m_pos < 0 || m_pos >= static_cast<int>(m_view.size()))
-        return nullptr;
-    return &m_rows[static_cast<size_t>(m_view[static_cast<size_t>(m_pos)])];
-}
 
 qint64 DataSet::currentRowIndex() const
 {
@@ -558,7 +645,7 @@ void DataSet::notifyRow(void (DataSet::*signal)(int), int position)
         notify(Notice::Removed, position);
     } else if (signal == &DataSet::currentChanged) {
         notify(Notice::Current, position);
-    } else if (position >= 0 && position < recordCount()) {
+    } else if (position >= 0 && position < fetchedCount()) {
         notify(Notice::Changed, m_view[static_cast<size_t>(position)]);
     }
 }
@@ -588,10 +675,12 @@ void DataSet::sendNotices()
         std::vector<std::pair<Notice, qint64>> notices;
         notices.swap(m_notices);
         bool current = false;
+        bool finished = false;
         if (std::any_of(notices.begin(), notices.end(), [](const auto& n) { return n.first == Notice::Reset; })) {
             // The views read everything again, the inserts and removals included.
             Q_EMIT layoutReset();
             current = true;
+            finished = std::any_of(notices.begin(), notices.end(), [](const auto& n) { return n.first == Notice::Finished; });
         } else {
             std::vector<qint64> changed;
             for (const auto& [notice, value] : notices) {
@@ -603,6 +692,8 @@ void DataSet::sendNotices()
                         changed.push_back(value);
                     break;
                 case Notice::Current: current = true; break;
+                case Notice::Fetched: Q_EMIT rowsFetched(static_cast<int>(value >> 32), static_cast<int>(value & 0xFFFFFFFF)); break;
+                case Notice::Finished: finished = true; break;
                 case Notice::Reset: break;
                 }
             }
@@ -616,6 +707,8 @@ void DataSet::sendNotices()
             m_sentPos = m_pos;
             Q_EMIT currentChanged(m_pos);
         }
+        if (finished)
+            Q_EMIT fetchFinished();
     }
 }
 
@@ -682,7 +775,8 @@ bool DataSet::setRecNo(int position)
         return false;
     Mutation mutation(*this);
     checkBrowseMode();
-    if (position < 0 || position >= recordCount())
+    fetchUntil(position);
+    if (position < 0 || position >= fetchedCount())
         return false;
     m_bof = m_eof = false;
     setCurrent(position);
@@ -706,9 +800,10 @@ void DataSet::last()
         return;
     Mutation mutation(*this);
     checkBrowseMode();
+    fetchAll();
     m_eof = true;
     m_bof = m_view.empty();
-    setCurrent(m_view.empty() ? -1 : recordCount() - 1);
+    setCurrent(m_view.empty() ? -1 : fetchedCount() - 1);
 }
 
 void DataSet::next()
@@ -717,8 +812,9 @@ void DataSet::next()
         return;
     Mutation mutation(*this);
     checkBrowseMode();
+    fetchUntil(m_pos + 1);
     m_bof = false;
-    if (m_pos + 1 < recordCount()) {
+    if (m_pos + 1 < fetchedCount()) {
         setCurrent(m_pos + 1);
         m_eof = false;
     } else {
@@ -748,7 +844,8 @@ DataSet::Bookmark DataSet::bookmark() const
 
 DataSet::Bookmark DataSet::bookmarkAt(int position) const
 {
-    if (position < 0 || position >= recordCount())
+    fetchUntil(position);
+    if (position < 0 || position >= fetchedCount())
         return kNoBookmark;
     return ((m_generation & kGenerationMask) << kRowBits) | m_view[static_cast<size_t>(position)];
 }
@@ -758,12 +855,12 @@ qint64 DataSet::rowOfBookmark(Bookmark bookmark) const
     if (bookmark < 0 || (bookmark >> kRowBits) != (m_generation & kGenerationMask))
         return -1;
     const qint64 row = bookmark & kRowMask;
-    return row < static_cast<qint64>(m_rows.size()) ? row : -1;
+    return row < static_cast<qint64>(m_rowStates.size()) ? row : -1;
 }
 
 int DataSet::viewIndexOfRow(qint64 row) const
 {
-    if (m_pos >= 0 && m_pos < recordCount() && m_view[static_cast<size_t>(m_pos)] == row)
+    if (m_pos >= 0 && m_pos < fetchedCount() && m_view[static_cast<size_t>(m_pos)] == row)
         return m_pos;
     const auto it = std::find(m_view.begin(), m_view.end(), row);
     return it == m_view.end() ? -1 : static_cast<int>(it - m_view.begin());
@@ -810,11 +907,12 @@ bool DataSet::locate(const QStringList& fields, const QVariantList& values, bool
     }
     Mutation mutation(*this);
     checkBrowseMode();
-    for (int pos = 0; pos < recordCount(); ++pos) {
-        const Row& row = m_rows[static_cast<size_t>(m_view[static_cast<size_t>(pos)])];
+    fetchAll();
+    for (int pos = 0; pos < fetchedCount(); ++pos) {
+        const auto row = static_cast<size_t>(m_view[static_cast<size_t>(pos)]);
         bool all = true;
         for (size_t i = 0; i < fs.size() && all; ++i) {
-            const QVariant& have = row.values[static_cast<size_t>(fs[i]->index())];
+            const QVariant have = m_store.value(row, fs[i]->index());
             if (caseInsensitive && fs[i]->type() == FieldType::Text && !have.isNull() && !wanted[int(i)].isNull())
                 all = have.toString().compare(wanted[int(i)].toString(), Qt::CaseInsensitive) == 0;
             else
@@ -831,9 +929,10 @@ bool DataSet::locate(const QStringList& fields, const QVariantList& values, bool
 
 QVariant DataSet::valueAt(int position, int fieldIndex) const
 {
-    if (position < 0 || position >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
+    fetchUntil(position);
+    if (position < 0 || position >= fetchedCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
         return {};
-    return m_rows[static_cast<size_t>(m_view[static_cast<size_t>(position)])].values[static_cast<size_t>(fieldIndex)];
+    return m_store.value(static_cast<size_t>(m_view[static_cast<size_t>(position)]), fieldIndex);
 }
 
 RowStatus DataSet::rowStatus() const
@@ -843,34 +942,38 @@ RowStatus DataSet::rowStatus() const
 
 RowStatus DataSet::rowStatusAt(int position) const
 {
-    if (position < 0 || position >= recordCount())
+    fetchUntil(position);
+    if (position < 0 || position >= fetchedCount())
         return RowStatus::Unchanged;
-    return m_rows[static_cast<size_t>(m_view[static_cast<size_t>(position)])].status;
+    return m_rowStates[static_cast<size_t>(m_view[static_cast<size_t>(position)])].status;
 }
 
 QVariant DataSet::originalValueAt(int position, int fieldIndex) const
 {
-    if (position < 0 || position >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
+    fetchUntil(position);
+    if (position < 0 || position >= fetchedCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
         return {};
-    const Row& row = m_rows[static_cast<size_t>(m_view[static_cast<size_t>(position)])];
-    if (row.status == RowStatus::Inserted)
+    const auto row = static_cast<size_t>(m_view[static_cast<size_t>(position)]);
+    if (m_rowStates[row].status == RowStatus::Inserted)
         return {};
+    const auto original = m_originals.find(row);
+    if (original != m_originals.end())
+        return original->second[static_cast<size_t>(fieldIndex)];
     // During an edit the values before it are the original ones of an unchanged row.
-    if (row.original.empty() && m_state == DataSetState::Edit && position == m_pos && !m_editBackup.empty())
+    if (m_state == DataSetState::Edit && position == m_pos && !m_editBackup.empty())
         return m_editBackup[static_cast<size_t>(fieldIndex)];
-    const auto& source = row.original.empty() ? row.values : row.original;
-    return source[static_cast<size_t>(fieldIndex)];
+    return m_store.value(row, fieldIndex);
 }
 
 QString DataSet::displayTextAt(int position, int fieldIndex, const QString& displayFormat) const
 {
-    if (position < 0 || position >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
+    fetchUntil(position);
+    if (position < 0 || position >= fetchedCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
         return {};
-    const Row& row = m_rows[static_cast<size_t>(m_view[static_cast<size_t>(position)])];
+    const auto row = static_cast<size_t>(m_view[static_cast<size_t>(position)]);
     const Field& f = *m_fields[static_cast<size_t>(fieldIndex)];
-    const QString text = formatValue(f.type(), row.values[static_cast<size_t>(fieldIndex)],
-                                     displayFormat.isEmpty() ? f.displayFormat() : displayFormat);
-    return f.shownText(text, row.values);
+    const QString text = formatValue(f.type(), m_store.value(row, fieldIndex), displayFormat.isEmpty() ? f.displayFormat() : displayFormat);
+    return f.shownText(text, row);
 }
 
 void DataSet::append()
@@ -879,15 +982,16 @@ void DataSet::append()
         throw DataSetError(QStringLiteral("the dataset is not open"));
     Mutation mutation(*this);
     checkBrowseMode();
-    Row row;
-    row.values.resize(m_fields.size());
-    row.status = RowStatus::Inserted;
-    m_rows.push_back(std::move(row));
-    m_view.push_back(static_cast<qint64>(m_rows.size()) - 1);
+    // An appended row comes after every fetched one.
+    fetchAll();
+    const size_t row = m_store.appendRow();
+    RowState& state = m_rowStates.emplace_back();
+    state.status = RowStatus::Inserted;
+    m_view.push_back(static_cast<qint64>(row));
     m_state = DataSetState::Insert;
     m_modified = false;
     m_bof = m_eof = false;
-    const int position = recordCount() - 1;
+    const int position = fetchedCount() - 1;
     notifyRow(&DataSet::rowInserted, position);
     setCurrent(position);
     if (m_afterInsert)
@@ -901,14 +1005,14 @@ void DataSet::edit()
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
         return;
     Mutation mutation(*this);
-    if (m_view.empty()) {
+    if (isEmpty()) {
         append();
         return;
     }
-    const Row* row = currentRow();
-    if (!row)
+    const qint64 row = currentRowIndex();
+    if (row < 0)
         throw DataSetError(QStringLiteral("there is no current row to edit"));
-    m_editBackup = row->values;
+    m_editBackup = m_store.rowValues(static_cast<size_t>(row));
     m_state = DataSetState::Edit;
     m_modified = false;
 }
@@ -921,10 +1025,10 @@ void DataSet::post()
         return;
     if (m_beforePost)
         m_beforePost(*this);
-    Row* row = currentRow();
-    if (m_state == DataSetState::Edit && row && m_modified && row->status == RowStatus::Unchanged) {
-        row->original = std::move(m_editBackup);
-        row->status = RowStatus::Modified;
+    const qint64 row = currentRowIndex();
+    if (m_state == DataSetState::Edit && row >= 0 && m_modified && m_rowStates[static_cast<size_t>(row)].status == RowStatus::Unchanged) {
+        m_originals[static_cast<size_t>(row)] = std::move(m_editBackup);
+        m_rowStates[static_cast<size_t>(row)].status = RowStatus::Modified;
     }
     m_editBackup.clear();
     m_state = DataSetState::Browse;
@@ -935,19 +1039,19 @@ void DataSet::post()
 
 void DataSet::dropCurrentInsert()
 {
-    Row* row = currentRow();
+    const qint64 row = currentRowIndex();
     const int position = m_pos;
     m_state = DataSetState::Browse;
     m_modified = false;
-    if (!row)
+    if (row < 0)
         return;
     // The row keeps its index (as a dropped row), so no later row takes over its bookmarks.
-    row->dropped = true;
-    row->values.clear();
+    m_rowStates[static_cast<size_t>(row)].dropped = true;
+    m_store.setRowValues(static_cast<size_t>(row), std::vector<QVariant>(m_fields.size()));
     m_view.erase(m_view.begin() + position);
     notifyRow(&DataSet::rowRemoved, position);
     m_pos = -2; // force a current-row notification
-    setCurrent(std::min(position, recordCount() - 1));
+    setCurrent(std::min(position, fetchedCount() - 1));
     if (m_view.empty())
         m_eof = m_bof = true;
 }
@@ -958,9 +1062,9 @@ void DataSet::cancel()
     if (m_state == DataSetState::Insert) {
         dropCurrentInsert();
     } else if (m_state == DataSetState::Edit) {
-        Row* row = currentRow();
-        if (row && !m_editBackup.empty())
-            row->values = std::move(m_editBackup);
+        const qint64 row = currentRowIndex();
+        if (row >= 0 && !m_editBackup.empty())
+            m_store.setRowValues(static_cast<size_t>(row), m_editBackup);
         m_editBackup.clear();
         m_state = DataSetState::Browse;
         m_modified = false;
@@ -977,22 +1081,24 @@ void DataSet::remove()
     }
     if (m_state == DataSetState::Edit)
         cancel();
-    Row* row = currentRow();
-    if (!row)
+    const qint64 index = currentRowIndex();
+    if (index < 0)
         throw DataSetError(QStringLiteral("no row to delete"));
+    const auto row = static_cast<size_t>(index);
     const int position = m_pos;
-    if (row->status == RowStatus::Inserted) {
-        row->dropped = true;
-        row->values.clear();
+    RowState& state = m_rowStates[row];
+    if (state.status == RowStatus::Inserted) {
+        state.dropped = true;
+        m_store.setRowValues(row, std::vector<QVariant>(m_fields.size()));
     } else {
-        if (row->status == RowStatus::Unchanged)
-            row->original = row->values;
-        row->status = RowStatus::Deleted;
+        if (state.status == RowStatus::Unchanged)
+            m_originals[row] = m_store.rowValues(row);
+        state.status = RowStatus::Deleted;
     }
     m_view.erase(m_view.begin() + position);
     notifyRow(&DataSet::rowRemoved, position);
     m_pos = -2;
-    setCurrent(std::min(position, recordCount() - 1));
+    setCurrent(std::min(position, fetchedCount() - 1));
     if (m_view.empty())
         m_eof = m_bof = true;
     else
@@ -1009,10 +1115,10 @@ void DataSet::writeField(Field& field, const QVariant& value)
     Mutation mutation(*this);
     if (m_state == DataSetState::Browse)
         edit();
-    Row* row = currentRow();
-    if (!row)
+    const qint64 row = currentRowIndex();
+    if (row < 0)
         throw DataSetError(QStringLiteral("no current row"));
-    row->values[static_cast<size_t>(field.index())] = converted;
+    m_store.setValue(static_cast<size_t>(row), field.index(), converted);
     m_modified = true;
     notifyRow(&DataSet::rowChanged, m_pos);
     if (field.m_onChange) {
@@ -1037,11 +1143,12 @@ void DataSet::enableControls()
     }
 }
 
-bool DataSet::rowVisible(const Row& row) const
+bool DataSet::rowVisible(size_t row) const
 {
-    if (row.dropped || row.status == RowStatus::Deleted)
+    const RowState& state = m_rowStates[row];
+    if (state.dropped || state.status == RowStatus::Deleted)
         return false;
-    return !m_filter || m_filter->matches(row.values);
+    return !m_filter || m_filter->matches(m_store, row);
 }
 
 void DataSet::rebuildView(qint64 keepRow)
@@ -1052,18 +1159,19 @@ void DataSet::rebuildView(qint64 keepRow)
 
 void DataSet::arrangeView(qint64 keepRow)
 {
+    fetchAll();
     m_view.clear();
-    for (qint64 i = 0; i < static_cast<qint64>(m_rows.size()); ++i) {
-        if (rowVisible(m_rows[static_cast<size_t>(i)]))
-            m_view.push_back(i);
+    for (size_t i = 0; i < m_rowStates.size(); ++i) {
+        if (rowVisible(i))
+            m_view.push_back(static_cast<qint64>(i));
     }
     if (!m_sortKeys.empty()) {
-        std::stable_sort(m_view.begin(), m_view.end(), [this](qint64 a, qint64 b) {
-            const Row& ra = m_rows[static_cast<size_t>(a)];
-            const Row& rb = m_rows[static_cast<size_t>(b)];
-            for (const auto& [index, descending] : m_sortKeys) {
-                const int c = compareValues(m_fields[static_cast<size_t>(index)]->type(),
-                                            ra.values[static_cast<size_t>(index)], rb.values[static_cast<size_t>(index)]);
+        std::vector<std::pair<ColumnStore::Order, bool>> keys;
+        for (const auto& [index, descending] : m_sortKeys)
+            keys.emplace_back(ColumnStore::Order(m_store, index, m_fields[static_cast<size_t>(index)]->type()), descending);
+        std::stable_sort(m_view.begin(), m_view.end(), [&keys](qint64 a, qint64 b) {
+            for (const auto& [order, descending] : keys) {
+                const int c = order.compare(static_cast<size_t>(a), static_cast<size_t>(b));
                 if (c != 0)
                     return descending ? c > 0 : c < 0;
             }
@@ -1116,12 +1224,11 @@ void DataSet::setSort(const QString& sortText)
 double DataSet::sum(const QString& fieldName) const
 {
     const int index = field(fieldName).index();
+    if (m_fetch)
+        const_cast<DataSet*>(this)->fetchAll();
     double total = 0;
-    for (const qint64 r : m_view) {
-        const QVariant& v = m_rows[static_cast<size_t>(r)].values[static_cast<size_t>(index)];
-        if (!v.isNull())
-            total += v.toDouble();
-    }
+    for (const qint64 r : m_view)
+        total += m_store.number(static_cast<size_t>(r), index);
     return total;
 }
 
@@ -1129,8 +1236,8 @@ bool DataSet::hasPendingChanges() const
 {
     if (m_state == DataSetState::Edit && m_modified)
         return true;
-    for (const Row& row : m_rows) {
-        if (!row.dropped && row.status != RowStatus::Unchanged)
+    for (const RowState& state : m_rowStates) {
+        if (!state.dropped && state.status != RowStatus::Unchanged)
             return true;
     }
     return false;
@@ -1139,6 +1246,7 @@ bool DataSet::hasPendingChanges() const
 void DataSet::applyBatch(db::Connection& connection, const QString& table, const QStringList& keyFields)
 {
     checkBrowseMode();
+    fetchAll();
     requireIdentifier(table);
     if (keyFields.isEmpty())
         throw DataSetError(QStringLiteral("a batch needs the key columns of %1").arg(table));
@@ -1175,41 +1283,44 @@ void DataSet::applyBatch(db::Connection& connection, const QString& table, const
 
     auto batch = std::make_unique<WrittenBatch>();
     db::Transaction transaction(connection);
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        const Row& row = m_rows[r];
-        if (row.dropped || row.status != RowStatus::Deleted)
+    for (size_t r = 0; r < m_rowStates.size(); ++r) {
+        const RowState& state = m_rowStates[r];
+        if (state.dropped || state.status != RowStatus::Deleted)
             continue;
+        const std::vector<QVariant> original = originalValues(r);
         QVariantList values;
         for (const auto& [name, index] : keys)
-            values << bind(index, row.original[static_cast<size_t>(index)]);
+            values << bind(index, original[static_cast<size_t>(index)]);
         if (connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where), values) != 1)
             throw DataSetError(QStringLiteral("a deleted row of %1 could not be located").arg(table));
         batch->deleted.push_back(r);
     }
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        const Row& row = m_rows[r];
-        if (row.dropped || row.status != RowStatus::Modified)
+    for (size_t r = 0; r < m_rowStates.size(); ++r) {
+        const RowState& state = m_rowStates[r];
+        if (state.dropped || state.status != RowStatus::Modified)
             continue;
-        batch->written.push_back({r, row.values});
+        const std::vector<QVariant> current = m_store.rowValues(r);
+        const std::vector<QVariant> original = originalValues(r);
+        batch->written.push_back({r, current});
         QStringList sets;
         QVariantList values;
         for (const auto& [name, index] : columns) {
             const auto i = static_cast<size_t>(index);
-            if (sameValue(row.values[i], row.original[i]))
+            if (sameValue(current[i], original[i]))
                 continue;
             sets << name + QStringLiteral("=?");
-            values << bind(index, row.values[i]);
+            values << bind(index, current[i]);
         }
         if (sets.isEmpty())
             continue;
         for (const auto& [name, index] : keys)
-            values << bind(index, row.original[static_cast<size_t>(index)]);
+            values << bind(index, original[static_cast<size_t>(index)]);
         if (connection.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QLatin1Char(',')), where), values) != 1)
             throw DataSetError(QStringLiteral("a changed row of %1 could not be located").arg(table));
     }
     bool anyInsert = false;
-    for (const Row& row : m_rows)
-        anyInsert = anyInsert || (!row.dropped && row.status == RowStatus::Inserted);
+    for (const RowState& state : m_rowStates)
+        anyInsert = anyInsert || (!state.dropped && state.status == RowStatus::Inserted);
     if (anyInsert && !columns.empty()) {
         // New rows take their numbers from the engine.
         const QStringList identity = db::IdentityColumns(connection, table);
@@ -1237,16 +1348,17 @@ void DataSet::applyBatch(db::Connection& connection, const QString& table, const
         QSqlQuery insert(connection.database());
         if (!insert.prepare(insertSql))
             connection.raise(insert.lastError(), insertSql);
-        for (size_t r = 0; r < m_rows.size(); ++r) {
-            const Row& row = m_rows[r];
-            if (row.dropped || row.status != RowStatus::Inserted)
+        for (size_t r = 0; r < m_rowStates.size(); ++r) {
+            const RowState& state = m_rowStates[r];
+            if (state.dropped || state.status != RowStatus::Inserted)
                 continue;
+            const std::vector<QVariant> current = m_store.rowValues(r);
             for (int c = 0; c < static_cast<int>(inserted.size()); ++c) {
                 const int index = inserted[static_cast<size_t>(c)].second;
-                insert.bindValue(c, bind(index, row.values[static_cast<size_t>(index)]));
+                insert.bindValue(c, bind(index, current[static_cast<size_t>(index)]));
             }
             connection.execPrepared(insert);
-            WrittenBatch::Written written{r, row.values};
+            WrittenBatch::Written written{r, current};
             if (batch->numberIndex >= 0 && insert.next())
                 written.values[static_cast<size_t>(batch->numberIndex)] =
                     coerceValue(m_fields[static_cast<size_t>(batch->numberIndex)]->type(), insert.value(0));
@@ -1254,9 +1366,9 @@ void DataSet::applyBatch(db::Connection& connection, const QString& table, const
             batch->written.push_back(std::move(written));
         }
     } else {
-        for (size_t r = 0; r < m_rows.size(); ++r)
-            if (!m_rows[r].dropped && m_rows[r].status == RowStatus::Inserted)
-                batch->written.push_back({r, m_rows[r].values});
+        for (size_t r = 0; r < m_rowStates.size(); ++r)
+            if (!m_rowStates[r].dropped && m_rowStates[r].status == RowStatus::Inserted)
+                batch->written.push_back({r, m_store.rowValues(r)});
     }
 
     if (transaction.owner()) {
@@ -1289,56 +1401,74 @@ void DataSet::acceptBatch(const WrittenBatch& batch)
     // against what was written.
     const auto number = static_cast<size_t>(batch.numberIndex);
     for (const WrittenBatch::Written& written : batch.written) {
-        if (written.row >= m_rows.size())
+        if (written.row >= m_rowStates.size())
             continue;
-        Row& row = m_rows[written.row];
-        if (row.dropped) {
+        RowState& state = m_rowStates[written.row];
+        if (state.dropped) {
             // An appended row written, then deleted: now a stored row to delete.
-            row.dropped = false;
-            row.values = written.values;
-            row.original = written.values;
-            row.status = RowStatus::Deleted;
+            state.dropped = false;
+            m_store.setRowValues(written.row, written.values);
+            m_originals[written.row] = written.values;
+            state.status = RowStatus::Deleted;
             continue;
         }
-        if (batch.numberIndex >= 0 && row.status == RowStatus::Inserted) {
-            row.values[number] = written.values[number];
+        if (batch.numberIndex >= 0 && state.status == RowStatus::Inserted) {
+            m_store.setValue(written.row, batch.numberIndex, written.values[number]);
             // Cancelling an edit of the row must not take its number away again.
             if (m_state == DataSetState::Edit && currentRowIndex() == static_cast<qint64>(written.row) && !m_editBackup.empty())
                 m_editBackup[number] = written.values[number];
         }
-        if (row.status == RowStatus::Deleted) {
-            row.original = written.values;
+        if (state.status == RowStatus::Deleted) {
+            m_originals[written.row] = written.values;
             continue;
         }
+        const std::vector<QVariant> current = m_store.rowValues(written.row);
         bool same = true;
-        for (size_t i = 0; i < row.values.size() && same; ++i)
-            same = sameValue(row.values[i], written.values[i]);
+        for (size_t i = 0; i < current.size() && same; ++i)
+            same = sameValue(current[i], written.values[i]);
         if (same) {
-            row.status = RowStatus::Unchanged;
-            row.original.clear();
+            state.status = RowStatus::Unchanged;
+            m_originals.erase(written.row);
         } else {
-            row.status = RowStatus::Modified;
-            row.original = written.values;
+            state.status = RowStatus::Modified;
+            m_originals[written.row] = written.values;
         }
     }
-    std::vector<bool> purged(m_rows.size(), false);
+    std::vector<bool> keep(m_rowStates.size(), true);
     for (const size_t r : batch.deleted)
-        if (r < m_rows.size() && m_rows[r].status == RowStatus::Deleted)
-            purged[r] = true;
-    const qint64 current = currentRowIndex();
-    std::vector<Row> kept;
-    kept.reserve(m_rows.size());
-    qint64 newCurrent = -1;
-    for (qint64 i = 0; i < static_cast<qint64>(m_rows.size()); ++i) {
-        Row& row = m_rows[static_cast<size_t>(i)];
-        if (row.dropped || purged[static_cast<size_t>(i)])
+        if (r < m_rowStates.size() && m_rowStates[r].status == RowStatus::Deleted)
+            keep[r] = false;
+    for (size_t r = 0; r < m_rowStates.size(); ++r)
+        if (m_rowStates[r].dropped)
+            keep[r] = false;
+    rebuildView(keepRows(keep, currentRowIndex()));
+}
+
+qint64 DataSet::keepRows(const std::vector<bool>& keep, qint64 trackedRow)
+{
+    std::vector<qint64> newIndex(m_rowStates.size(), -1);
+    std::vector<RowState> states;
+    states.reserve(m_rowStates.size());
+    for (size_t r = 0; r < m_rowStates.size(); ++r) {
+        if (!keep[r])
             continue;
-        if (i == current)
-            newCurrent = static_cast<qint64>(kept.size());
-        kept.push_back(std::move(row));
+        newIndex[r] = static_cast<qint64>(states.size());
+        states.push_back(m_rowStates[r]);
     }
-    m_rows = std::move(kept);
-    rebuildView(newCurrent);
+    std::unordered_map<size_t, std::vector<QVariant>> originals;
+    for (auto& [row, values] : m_originals)
+        if (keep[row])
+            originals.emplace(static_cast<size_t>(newIndex[row]), std::move(values));
+    m_store.keepRows(keep);
+    m_rowStates = std::move(states);
+    m_originals = std::move(originals);
+    return trackedRow >= 0 ? newIndex[static_cast<size_t>(trackedRow)] : -1;
+}
+
+std::vector<QVariant> DataSet::originalValues(size_t row) const
+{
+    const auto original = m_originals.find(row);
+    return original != m_originals.end() ? original->second : m_store.rowValues(row);
 }
 
 void DataSet::cancelBatch()
@@ -1347,18 +1477,21 @@ void DataSet::cancelBatch()
         cancel();
     // A batch awaiting its commit no longer matches the rows.
     m_awaitingCommit.reset();
-    std::vector<Row> kept;
-    kept.reserve(m_rows.size());
-    for (Row& row : m_rows) {
-        if (row.dropped || row.status == RowStatus::Inserted)
+    std::vector<bool> keep(m_rowStates.size(), true);
+    for (size_t r = 0; r < m_rowStates.size(); ++r) {
+        RowState& state = m_rowStates[r];
+        if (state.dropped || state.status == RowStatus::Inserted) {
+            keep[r] = false;
             continue;
-        if (!row.original.empty())
-            row.values = std::move(row.original);
-        row.original.clear();
-        row.status = RowStatus::Unchanged;
-        kept.push_back(std::move(row));
+        }
+        const auto original = m_originals.find(r);
+        if (original != m_originals.end()) {
+            m_store.setRowValues(r, original->second);
+            m_originals.erase(original);
+        }
+        state.status = RowStatus::Unchanged;
     }
-    m_rows = std::move(kept);
+    keepRows(keep, -1);
     rebuildView(-1);
 }
 
@@ -1377,22 +1510,47 @@ void DataSet::loadFrom(const DataSet& source)
     QList<FieldDef> defs;
     for (const auto& f : source.m_fields)
         defs << FieldDef{f->name(), f->type()};
-    std::vector<Row> rows;
-    rows.reserve(source.m_view.size());
-    for (int pos = 0; pos < source.recordCount(); ++pos) {
-        Row row = source.m_rows[static_cast<size_t>(source.m_view[static_cast<size_t>(pos)])];
+    // The rows to copy (each with its status and original values): the visible rows, then the
+    // deleted ones, shown nowhere but still pending changes of the batch.
+    struct Copied {
+        size_t row;
+        RowStatus status;
+        std::vector<QVariant> original;
+    };
+    std::vector<Copied> rows;
+    const int visible = source.recordCount();
+    rows.reserve(static_cast<size_t>(visible));
+    for (int pos = 0; pos < visible; ++pos) {
+        const auto row = static_cast<size_t>(source.m_view[static_cast<size_t>(pos)]);
+        Copied copied{row, source.m_rowStates[row].status, {}};
         // A row being edited in the source is copied as it stands, as a change of the batch.
-        if (pos == source.m_pos && source.m_state == DataSetState::Edit && source.m_modified
-            && row.status == RowStatus::Unchanged) {
-            row.original = source.m_editBackup;
-            row.status = RowStatus::Modified;
+        if (pos == source.m_pos && source.m_state == DataSetState::Edit && source.m_modified && copied.status == RowStatus::Unchanged) {
+            copied.original = source.m_editBackup;
+            copied.status = RowStatus::Modified;
+        } else if (const auto original = source.m_originals.find(row); original != source.m_originals.end()) {
+            copied.original = original->second;
         }
-        rows.push_back(std::move(row));
+        rows.push_back(std::move(copied));
     }
-    // Deleted rows are shown nowhere but are still pending changes of the batch.
-    for (const Row& row : source.m_rows) {
-        if (!row.dropped && row.status == RowStatus::Deleted)
-            rows.push_back(row);
+    for (size_t row = 0; row < source.m_rowStates.size(); ++row) {
+        const RowState& state = source.m_rowStates[row];
+        if (!state.dropped && state.status == RowStatus::Deleted)
+            rows.push_back({row, state.status, source.originalValues(row)});
+    }
+    ColumnStore store;
+    std::vector<std::optional<FieldType>> types;
+    for (const FieldDef& def : defs)
+        types.emplace_back(def.type);
+    store.reset(types);
+    store.reserve(rows.size());
+    std::vector<RowState> states;
+    std::unordered_map<size_t, std::vector<QVariant>> originals;
+    for (Copied& copied : rows) {
+        const size_t row = store.appendRow();
+        store.setRowValues(row, source.m_store.rowValues(copied.row));
+        states.push_back({copied.status, false});
+        if (!copied.original.empty())
+            originals.emplace(row, std::move(copied.original));
     }
     close();
     m_local = true;
@@ -1411,7 +1569,9 @@ void DataSet::loadFrom(const DataSet& source)
         to.m_rowConditions = from.m_rowConditions;
         to.resolveRowConditions();
     }
-    m_rows = std::move(rows);
+    m_store = std::move(store);
+    m_rowStates = std::move(states);
+    m_originals = std::move(originals);
     finishOpen();
 }
 

@@ -10,8 +10,10 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/dataset/ColumnStore.h"
 #include "platform/dataset/Field.h"
 #include "platform/db/Connection.h"
 
@@ -30,7 +32,12 @@ struct FieldDef {
 
 // A client-side rowset with the semantics of a batch-optimistic recordset: every row is fetched at
 // open, changes stay in memory with their original values until a batch is applied to one base
-// table, and a filter and a sort order act on the rows locally.
+// table, and a filter and a sort order act on the rows locally. The values are kept by column in
+// their field's type (see ColumnStore).
+//
+// A dataset may read its rows in pages (setFetchInPages): open returns with the first page and the
+// rest is read in the event loop, a slice each turn, while views show the rows read so far. Whatever
+// needs every row reads the rest first, so callers see the rows as if all had come at open.
 //
 // The cursor moves over the visible rows (not deleted, passing the filter, in sort order). Writing a
 // field in browse state starts an edit of the current row (on an empty dataset it appends one);
@@ -63,6 +70,20 @@ public:
     const QString& sql() const { return m_sql; }
     const QVariantList& sqlValues() const { return m_sqlValues; }
 
+    // From the next open on, reads only the first `firstRows` rows at open and the rest in the event
+    // loop (0, the default: every row at open). Until the last row is read, the record count, the
+    // last row, moving past the rows read, reading a row not read yet, locate, sums, filter, sort,
+    // appending, batches and copies read the rest first; so does whatever the connection runs that
+    // the statement being read must not see or disturb (see Connection::execOpenRead).
+    void setFetchInPages(int firstRows) { m_pageRows = firstRows; }
+    int fetchInPages() const { return m_pageRows; }
+    bool isFetching() const { return m_fetch != nullptr; }
+    // Reads every row not read yet.
+    void fetchAll();
+    // The visible rows read so far: what views show while the rest is read (the record count once
+    // every row is read).
+    int fetchedCount() const { return static_cast<int>(m_view.size()); }
+
     // Declarations kept across opens: the type a column is read as (for example a date kept as text
     // in SQLite), and the money columns rounded to 4 decimals before they are written.
     void setFieldType(const QString& name, FieldType type);
@@ -81,8 +102,8 @@ public:
     void setValue(const QString& fieldName, const QVariant& value) { field(fieldName).setValue(value); }
 
     // Cursor over the visible rows.
-    int recordCount() const { return static_cast<int>(m_view.size()); }
-    bool isEmpty() const { return m_view.empty(); }
+    int recordCount() const;
+    bool isEmpty() const;
     // Position of the current row among the visible rows, -1 when there is none.
     int recNo() const { return m_pos; }
     bool setRecNo(int position);
@@ -202,15 +223,18 @@ Q_SIGNALS:
     void rowInserted(int position);
     void rowRemoved(int position);
     void currentChanged(int position);
+    // Rows read in pages were added at the end of the visible rows, at these positions.
+    void rowsFetched(int first, int last);
+    // The last row of a statement read in pages has been read.
+    void fetchFinished();
 
 private:
     friend class Field;
-    struct Row {
-        std::vector<QVariant> values;
-        std::vector<QVariant> original; // set when an unchanged row is first modified
+    struct RowState {
         RowStatus status = RowStatus::Unchanged;
-        bool dropped = false;           // an appended row deleted or cancelled before any batch
+        bool dropped = false; // an appended row deleted or cancelled before any batch
     };
+    struct PendingFetch;
     // What a batch wrote, by row index: the rows take it once its transaction has committed.
     struct WrittenBatch {
         struct Written {
@@ -234,7 +258,7 @@ private:
     private:
         DataSet& m_dataSet;
     };
-    enum class Notice { Inserted, Removed, Changed, Current, Reset };
+    enum class Notice { Inserted, Removed, Changed, Current, Reset, Fetched, Finished };
 
     void resetFields(const QList<FieldDef>& defs, const QStringList& canonicalNames);
     void applyDeclarations(Field& field) const;
@@ -242,17 +266,28 @@ private:
     void rebuildView(qint64 keepRow);
     // Filters and sorts the rows again, keeping the row of that index current when it is shown.
     void arrangeView(qint64 keepRow);
-    bool rowVisible(const Row& row) const;
+    bool rowVisible(size_t row) const;
+    // Empties the rows, with columns of the fields' types.
+    void resetStore();
+    // Keeps the rows whose flag is set (statuses and original values with them); returns the new
+    // index of the tracked row, -1 when it is gone.
+    qint64 keepRows(const std::vector<bool>& keep, qint64 trackedRow);
     void setCurrent(int position);
-    Row* currentRow();
-    const Row* currentRow() const;
-    // Index in m_rows of the current row, -1 when there is none.
+    // Index among all rows of the current row, -1 when there is none.
     qint64 currentRowIndex() const;
-    // Index in m_rows of a bookmark of the current generation, -1 for a stale or foreign one.
+    // Index among all rows of a bookmark of the current generation, -1 for a stale or foreign one.
     qint64 rowOfBookmark(Bookmark bookmark) const;
     void writeField(Field& field, const QVariant& value);
     void dropCurrentInsert();
     void finishOpen();
+    // Reads rows of the pending statement: all of them, or up to the visible position, or for a
+    // slice of time; the pending statement ends with its last row.
+    void fetchRows(qint64 untilPosition, int sliceMilliseconds);
+    void fetchUntil(int position) const;
+    void scheduleFetch();
+    void dropFetch();
+    // The values a row had when fetched (or at the last applied batch); its values when unchanged.
+    std::vector<QVariant> originalValues(size_t row) const;
     void acceptBatch(const WrittenBatch& batch);
     void notifyReset();
     void notifyRow(void (DataSet::*signal)(int), int position);
@@ -273,8 +308,13 @@ private:
     QHash<QString, FieldType> m_declaredTypes;
     QStringList m_moneyFields;
 
-    std::vector<Row> m_rows;
+    ColumnStore m_store;
+    std::vector<RowState> m_rowStates;
+    // The values of a row when it was first modified or deleted, by row index.
+    std::unordered_map<size_t, std::vector<QVariant>> m_originals;
     std::vector<qint64> m_view; // row indexes of the visible rows, in order
+    int m_pageRows = 0;
+    std::unique_ptr<PendingFetch> m_fetch;
     int m_pos = -1;
     bool m_eof = true;
     bool m_bof = true;

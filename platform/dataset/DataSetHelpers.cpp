@@ -230,6 +230,16 @@ qlonglong MaxIntInDataSet(const DataSet& dataSet, const QString& fieldName)
     return best;
 }
 
+bool HasDuplicateValue(const DataSet& dataSet, const QString& fieldName, const QString& value)
+{
+    const int column = dataSet.fieldIndex(fieldName);
+    int matches = 0;
+    for (int row = 0; row < dataSet.recordCount(); ++row)
+        if (dataSet.valueAt(row, column).toString() == value && ++matches > 1)
+            return true;
+    return false;
+}
+
 bool LocateRow(const DataSet& dataSet, const QString& fieldName, const QVariant& value)
 {
     const Field& field = dataSet.field(fieldName);

@@ -46,6 +46,9 @@ void CopyCurrentRow(const DataSet& source, DataSet& destination);
 qlonglong MaxIntInDataSet(const DataSet& dataSet, const QString& fieldName);
 // True when the value occurs in more than one visible row of the field (a duplicate test).
 bool LocateRow(const DataSet& dataSet, const QString& fieldName, const QVariant& value);
+// True when at least two visible rows of the field hold the value, compared as text (a component
+// chosen twice for one product).
+bool HasDuplicateValue(const DataSet& dataSet, const QString& fieldName, const QString& value);
 // The first word after the first whole word "from" of a SELECT text, in lower case.
 QString ExtractTableName(const QString& sql);
 

@@ -257,8 +257,8 @@ Field::Field(DataSet& dataSet, QString name, FieldType type, int index)
 
 QVariant Field::value() const
 {
-    const auto* row = m_dataSet.currentRow();
-    return row ? row->values[static_cast<size_t>(m_index)] : QVariant();
+    const qint64 row = m_dataSet.currentRowIndex();
+    return row < 0 ? QVariant() : m_dataSet.m_store.value(static_cast<size_t>(row), m_index);
 }
 
 void Field::setValue(const QVariant& value)
@@ -331,12 +331,13 @@ void Field::resolveRowConditions()
     }
 }
 
-QString Field::shownText(const QString& text, const std::vector<QVariant>& row) const
+QString Field::shownText(const QString& text, size_t row) const
 {
     if (!m_translator || text.isEmpty())
         return text;
     if (!m_rowConditions.isEmpty()
-        && std::none_of(m_rowFilters.begin(), m_rowFilters.end(), [&row](const auto& filter) { return filter && filter->matches(row); }))
+        && std::none_of(m_rowFilters.begin(), m_rowFilters.end(),
+                        [this, row](const auto& filter) { return filter && filter->matches(m_dataSet.m_store, row); }))
         return text;
     return m_translator(text);
 }

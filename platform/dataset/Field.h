@@ -101,8 +101,8 @@ private:
     friend class DataSet;
     // Parses the row conditions against the dataset's fields as they now are.
     void resolveRowConditions();
-    // The text shown for a formatted text of a row, given by its stored values (by field index).
-    QString shownText(const QString& text, const std::vector<QVariant>& row) const;
+    // The text shown for a formatted text of a row of the dataset (by its index among all rows).
+    QString shownText(const QString& text, size_t row) const;
 
     DataSet& m_dataSet;
     QString m_name;

@@ -14,14 +14,14 @@ struct RowFilter::Node {
     CompareOp op = CompareOp::Eq;
     QVariant literal; // invalid for Null
 
-    bool eval(const std::vector<QVariant>& values) const
+    bool eval(const std::function<QVariant(int field)>& valueOf) const
     {
         switch (kind) {
-        case Kind::And: return left->eval(values) && right->eval(values);
-        case Kind::Or: return left->eval(values) || right->eval(values);
+        case Kind::And: return left->eval(valueOf) && right->eval(valueOf);
+        case Kind::Or: return left->eval(valueOf) || right->eval(valueOf);
         case Kind::Compare: break;
         }
-        const QVariant& v = values[static_cast<size_t>(field)];
+        const QVariant v = valueOf(field);
         const bool isNull = v.isNull() || !v.isValid();
         if (!literal.isValid()) {
             if (op == CompareOp::Eq)
@@ -254,9 +254,14 @@ std::unique_ptr<RowFilter> RowFilter::parse(const QString& text, const std::func
     return std::unique_ptr<RowFilter>(new RowFilter(parser.parseAll()));
 }
 
+bool RowFilter::matches(const ColumnStore& rows, size_t row) const
+{
+    return m_root->eval([&rows, row](int field) { return rows.value(row, field); });
+}
+
 bool RowFilter::matches(const std::vector<QVariant>& values) const
 {
-    return m_root->eval(values);
+    return m_root->eval([&values](int field) { return values[static_cast<size_t>(field)]; });
 }
 
 } // namespace lumora::data

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/dataset/ColumnStore.h"
 #include "platform/dataset/Field.h"
 
 namespace lumora::data {
@@ -24,6 +25,8 @@ public:
                                             const std::function<const Field*(const QString&)>& findField);
     ~RowFilter();
 
+    bool matches(const ColumnStore& rows, size_t row) const;
+    // The values of a row by field index.
     bool matches(const std::vector<QVariant>& values) const;
 
     struct Node;

@@ -30,6 +30,12 @@ bool sqlLogEnabled()
     return enabled;
 }
 
+// A statement that only reads: open reads of SQLite may go on beside it.
+bool isReadStatement(const QString& sql)
+{
+    return QStringView(sql).trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+}
+
 QString newConnectionName()
 {
     static QAtomicInt counter;
@@ -86,6 +92,8 @@ Connection::Connection(ConnectionParams params, QString connectionName)
 
 Connection::~Connection()
 {
+    finishOpenReadersQuietly();
+    closeReadingSession();
     leaveTransaction();
     clearStatementCache();
     {
@@ -162,6 +170,8 @@ bool Connection::open(QString* errorText)
 
 void Connection::close()
 {
+    finishOpenReadersQuietly();
+    closeReadingSession();
     // Deallocated while the connection stands.
     clearStatementCache();
     QSqlDatabase db = database();
@@ -218,8 +228,108 @@ void Connection::raise(const QSqlError& error, const QString& statement, std::so
     throw DbException(classifyError(m_params.backend, error), error, statement, where);
 }
 
+QSqlQuery Connection::execOpenRead(const void* reader, std::function<void()> finish, const QString& sql, const QVariantList& values,
+                                   std::source_location where)
+{
+    removeOpenReader(reader);
+    // A second session sees neither this one's open transaction nor a database in memory.
+    const bool onReadingSession = !inTransaction() && !m_params.databaseName.contains(QLatin1String(":memory:"));
+    QSqlQuery query;
+    if (onReadingSession) {
+        // The session reads one statement at a time: an earlier open read there is read first.
+        std::vector<OpenReader> earlier;
+        for (const OpenReader& open : m_openReaders)
+            if (open.onReadingSession)
+                earlier.push_back(open);
+        for (const OpenReader& open : earlier) {
+            open.finish();
+            removeOpenReader(open.reader);
+        }
+        const QString name = m_name + QStringLiteral("-reading");
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isValid())
+            db = QSqlDatabase::cloneDatabase(m_name, name);
+        if (!db.isOpen() && !db.open())
+            raise(db.lastError(), sql, where);
+        logStatement(sql, values);
+        requireSingleStatement(m_params.backend, sql, where);
+        ++m_executedCount;
+        query = QSqlQuery(db);
+        query.setForwardOnly(true);
+        const bool ran = values.isEmpty() ? query.exec(sql) : query.prepare(sql);
+        if (!ran)
+            raise(query.lastError(), sql, where);
+        if (!values.isEmpty()) {
+            ++m_preparedCount;
+            for (const QVariant& v : values)
+                query.addBindValue(bindable(v));
+            if (!query.exec())
+                raise(query.lastError(), sql, where);
+        }
+    } else {
+        query = exec(sql, values, where);
+    }
+    m_openReaders.push_back({reader, std::move(finish), onReadingSession});
+    return query;
+}
+
+void Connection::removeOpenReader(const void* reader)
+{
+    std::erase_if(m_openReaders, [reader](const OpenReader& open) { return open.reader == reader; });
+}
+
+void Connection::finishOpenReaders(bool writing)
+{
+    // A reader that finishes removes itself, and may be the one that runs a statement next.
+    const bool sqlite = m_params.backend == Backend::Sqlite;
+    for (;;) {
+        const auto disturbed = std::find_if(m_openReaders.begin(), m_openReaders.end(), [&](const OpenReader& open) {
+            // SQLite reads several statements at once; a PostgreSQL session one.
+            return !open.onReadingSession && (writing || !sqlite);
+        });
+        if (disturbed == m_openReaders.end())
+            return;
+        const void* reader = disturbed->reader;
+        const std::function<void()> finish = disturbed->finish;
+        finish();
+        removeOpenReader(reader);
+    }
+}
+
+void Connection::closeReadingSession()
+{
+    const QString name = m_name + QStringLiteral("-reading");
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void Connection::finishOpenReadersQuietly()
+{
+    // Rolling back and closing run while an error unwinds: a reader that fails has given up its
+    // statement, and the error it met is only told.
+    try {
+        for (;;) {
+            if (m_openReaders.empty())
+                break;
+            const OpenReader open = m_openReaders.front();
+            open.finish();
+            removeOpenReader(open.reader);
+        }
+    } catch (const std::exception& error) {
+        qWarning() << "finishing the rows being read failed:" << error.what();
+        m_openReaders.clear();
+    }
+}
+
 QSqlQuery Connection::exec(const QString& sql, const QVariantList& values, std::source_location where)
 {
+    finishOpenReaders(!isReadStatement(sql));
     logStatement(sql, values);
     requireSingleStatement(m_params.backend, sql, where);
     ++m_executedCount;
@@ -293,6 +403,7 @@ CachedQuery Connection::cached(const QString& sql, QSql::NumericalPrecisionPolic
         found.value()->lastUse = ++m_statementUses;
         return CachedQuery(*this, found.value());
     }
+    finishOpenReaders(!isReadStatement(sql));
     requireSingleStatement(m_params.backend, sql, where);
     auto statement = std::make_shared<CachedStatement>();
     statement->sql = sql;
@@ -335,6 +446,7 @@ void Connection::dropFailedStatements()
 
 void Connection::runBound(CachedStatement& statement, const QVariantList& values, std::source_location where)
 {
+    finishOpenReaders(!isReadStatement(statement.sql));
     logStatement(statement.sql, values);
     ++m_executedCount;
     QSqlQuery& query = statement.query;
@@ -349,6 +461,7 @@ void Connection::runBound(CachedStatement& statement, const QVariantList& values
 
 QSqlQuery Connection::prepare(const QString& sql, std::source_location where)
 {
+    finishOpenReaders(!isReadStatement(sql));
     requireSingleStatement(m_params.backend, sql, where);
     QSqlQuery query(database());
     query.setForwardOnly(true);
@@ -360,6 +473,7 @@ QSqlQuery Connection::prepare(const QString& sql, std::source_location where)
 
 void Connection::execPrepared(QSqlQuery& query, std::source_location where)
 {
+    finishOpenReaders(!isReadStatement(query.lastQuery()));
     const QVariantList bound = query.boundValues();
     for (int i = 0; i < bound.size(); ++i)
         if (bound[i].typeId() == QMetaType::QDateTime || bound[i].typeId() == QMetaType::QDate)
@@ -413,6 +527,7 @@ void Connection::runHooks(const std::vector<std::function<void()>>& hooks)
 
 void Connection::begin()
 {
+    finishOpenReaders(true);
     QSqlDatabase db = database();
     if (m_params.backend == Backend::Sqlite && !m_params.readOnly) {
         // The write lock is taken at once: a deferred transaction that has read cannot write once
@@ -433,6 +548,7 @@ void Connection::begin()
 
 void Connection::commit()
 {
+    finishOpenReaders(true);
     QSqlDatabase db = database();
     leaveTransaction();
     if (m_rollbackOnly) {
@@ -455,6 +571,7 @@ void Connection::commit()
 
 void Connection::rollback()
 {
+    finishOpenReadersQuietly();
     leaveTransaction();
     m_rollbackOnly = false;
     QSqlDatabase db = database();

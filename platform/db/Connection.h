@@ -103,6 +103,17 @@ public:
     QSqlQuery prepare(const QString& sql, std::source_location where = std::source_location::current());
     void execPrepared(QSqlQuery& query, std::source_location where = std::source_location::current());
 
+    // Runs a SELECT whose rows the caller (`reader`) reads over several turns of the event loop (a
+    // dataset reading in pages); `finish` reads the rest. It runs on a second session of the same
+    // database kept for such reads, one at a time (a second reads the rest of the first), so its rows
+    // are those of the moment it ran whatever this connection writes meanwhile. In a transaction or
+    // on a database in memory it runs here: then whatever may write (SQLite; any statement on
+    // PostgreSQL, whose session reads one statement at a time) reads the rest first. Closing reads
+    // the rest of every open read. A reader that stops reading calls removeOpenReader.
+    QSqlQuery execOpenRead(const void* reader, std::function<void()> finish, const QString& sql, const QVariantList& values = {},
+                           std::source_location where = std::source_location::current());
+    void removeOpenReader(const void* reader);
+
     bool inTransaction() const { return m_transactionDepth > 0; }
     // Transactions open on all connections of the process. No modal message may wait for the
     // operator while one is open (its locks would wait with it): see ui::MessageCollector.
@@ -143,6 +154,10 @@ private:
     // Drops the cached statements that failed: called where the connection can deallocate them
     // (PostgreSQL refuses even DEALLOCATE in a transaction that a failure has aborted).
     void dropFailedStatements();
+    // Reads the rest of the open reads that a statement about to run would disturb.
+    void finishOpenReaders(bool writing);
+    void finishOpenReadersQuietly();
+    void closeReadingSession();
 
     ConnectionParams m_params;
     QString m_name;
@@ -154,6 +169,12 @@ private:
     bool m_retryingStep = false;
     std::vector<std::function<void()>> m_afterCommit;
     std::vector<std::function<void()>> m_afterRollback;
+    struct OpenReader {
+        const void* reader;
+        std::function<void()> finish;
+        bool onReadingSession;
+    };
+    std::vector<OpenReader> m_openReaders;
     QHash<QString, std::shared_ptr<CachedStatement>> m_statements;
     std::unique_ptr<DatabaseFileLock> m_useLock;
     quint64 m_statementUses = 0;

@@ -1,5 +1,7 @@
 #include "platform/grid/DataGridView.h"
 
+#include "platform/grid/BandedHeader.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
@@ -94,16 +96,15 @@ DataGridView::DataGridView(QWidget* parent)
     , m_frozen(new QTableView(this))
     , m_footer(new FooterBar(this))
 {
+    auto* titles = new BandedHeader(this);
+    titles->setHighlightSections(true);
+    setHorizontalHeader(titles);
     setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSectionsMovable(true);
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        if (m_model)
-            m_model->clickSortColumn(column, QApplication::keyboardModifiers() & Qt::ControlModifier);
-    });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (column < m_frozenCount) {
             m_frozen->setColumnWidth(column, size);
@@ -117,6 +118,9 @@ DataGridView::DataGridView(QWidget* parent)
     if (m_corner)
         m_corner->installEventFilter(this);
 
+    auto* frozenTitles = new BandedHeader(m_frozen);
+    frozenTitles->setLevelSource(titles);
+    m_frozen->setHorizontalHeader(frozenTitles);
     m_frozen->setFocusPolicy(Qt::NoFocus);
     m_frozen->verticalHeader()->hide();
     m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -132,6 +136,12 @@ DataGridView::DataGridView(QWidget* parent)
         edit(index, DoubleClicked, nullptr);
     });
     m_frozen->hide();
+    // The frozen columns' titles lie over the grid's own: a click on either sorts.
+    for (QHeaderView* header : {horizontalHeader(), m_frozen->horizontalHeader()})
+        connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+            if (m_model)
+                m_model->clickSortColumn(column, QApplication::keyboardModifiers() & Qt::ControlModifier);
+        });
     connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(), &QAbstractSlider::setValue);
 }
@@ -207,6 +217,9 @@ void DataGridView::applyColumnLayout()
 void DataGridView::setFrozenColumns(int count)
 {
     m_frozenCount = m_model ? qBound(0, count, m_model->columnCount()) : qMax(0, count);
+    // A band over titles of several levels never reaches from the frozen columns into the others.
+    for (QTableView* view : {static_cast<QTableView*>(this), m_frozen})
+        static_cast<BandedHeader*>(view->horizontalHeader())->setBandBreak(m_frozenCount);
     if (!m_model || m_frozenCount == 0) {
         m_frozen->hide();
         return;
@@ -218,7 +231,6 @@ void DataGridView::setFrozenColumns(int count)
         if (i < m_frozenCount)
             m_frozen->setColumnWidth(i, columnWidth(i));
     }
-    m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
     m_frozen->show();
     m_frozen->raise();
     updateFrozenGeometry();
@@ -228,6 +240,7 @@ void DataGridView::updateFrozenGeometry()
 {
     if (m_frozenCount == 0)
         return;
+    m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
     int width = 0;
     for (int i = 0; i < m_frozenCount; ++i) {
         if (!isColumnHidden(i))

@@ -11,7 +11,7 @@ using data::FieldType;
 DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
     : QAbstractTableModel(parent)
     , m_dataSet(dataSet)
-    , m_rowCount(dataSet->recordCount())
+    , m_rowCount(dataSet->fetchedCount())
 {
     connect(dataSet, &DataSet::layoutReset, this, &DataSetModel::resetRows);
     connect(dataSet, &DataSet::rowChanged, this, [this](int row) {
@@ -29,6 +29,16 @@ DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
         endInsertRows();
         Q_EMIT footerChanged();
     });
+    connect(dataSet, &DataSet::rowsFetched, this, [this](int first, int last) {
+        if (first != m_rowCount || last < first) {
+            resetRows();
+            return;
+        }
+        beginInsertRows({}, first, last);
+        m_rowCount = last + 1;
+        endInsertRows();
+    });
+    connect(dataSet, &DataSet::fetchFinished, this, &DataSetModel::footerChanged);
     connect(dataSet, &DataSet::rowRemoved, this, [this](int row) {
         if (row < 0 || row >= m_rowCount) {
             resetRows();
@@ -44,7 +54,7 @@ DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
 void DataSetModel::resetRows()
 {
     beginResetModel();
-    m_rowCount = m_dataSet ? m_dataSet->recordCount() : 0;
+    m_rowCount = m_dataSet ? m_dataSet->fetchedCount() : 0;
     mapFields();
     endResetModel();
     Q_EMIT footerChanged();
@@ -62,7 +72,7 @@ void DataSetModel::setColumns(const QList<ColumnSpec>& columns)
     beginResetModel();
     m_columns = columns;
     m_sortMarkers.clear();
-    m_rowCount = m_dataSet ? m_dataSet->recordCount() : 0;
+    m_rowCount = m_dataSet ? m_dataSet->fetchedCount() : 0;
     mapFields();
     endResetModel();
     Q_EMIT footerChanged();
@@ -111,8 +121,14 @@ QString DataSetModel::footerText(int column) const
     switch (columnSpec.footer) {
     case FooterKind::None: return {};
     case FooterKind::Label: return m_footerLabel;
-    case FooterKind::Count: return QString::number(m_dataSet->recordCount());
-    case FooterKind::Sum: break;
+    case FooterKind::Count:
+    case FooterKind::Sum:
+        // Counts and sums are of every row: they show once the last row is read.
+        if (m_dataSet->isFetching())
+            return {};
+        if (columnSpec.footer == FooterKind::Count)
+            return QString::number(m_dataSet->recordCount());
+        break;
     }
     const Field* field = fieldOf(column);
     if (!field)
@@ -213,6 +229,13 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
     return f;
 }
 
+QString DataSetModel::columnTitle(int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return {};
+    return m_columns[column].caption.isEmpty() ? m_columns[column].fieldName : m_columns[column].caption;
+}
+
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Vertical) {
@@ -223,7 +246,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     if (section < 0 || section >= m_columns.size())
         return {};
     if (role == Qt::DisplayRole) {
-        QString caption = m_columns[section].caption.isEmpty() ? m_columns[section].fieldName : m_columns[section].caption;
+        QString caption = columnTitle(section);
         for (int i = 0; i < m_sortMarkers.size(); ++i) {
             if (m_sortMarkers[i].column != section)
                 continue;

@@ -29,7 +29,8 @@ struct ColumnSpec {
 // horizontal header, and a footer of labels, sums and counts over the visible rows.
 //
 // A row inserted or removed in the dataset is inserted or removed in the model (views keep their
-// editor, current cell and scroll position); the model resets only when the dataset reloads.
+// editor, current cell and scroll position); the model resets only when the dataset reloads. Rows
+// a dataset reads in pages are added as they come; counts and sums show once the last has come.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -39,11 +40,15 @@ public:
     void setColumns(const QList<ColumnSpec>& columns);
     const QList<ColumnSpec>& columns() const { return m_columns; }
     int columnOfField(const QString& fieldName) const;
+    // The column's title as declared (its caption, else its field name), without the sort marker the
+    // header shows; a title of several levels keeps them ("期初|数量").
+    QString columnTitle(int column) const;
     // The whole grid read-only (a browsing window) or writable.
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
     // The text of the footer's label column (the caller passes it translated).
     void setFooterLabel(const QString& text);
+    // Empty for a count or sum while the dataset is still reading rows.
     QString footerText(int column) const;
     bool hasFooter() const;
 

@@ -189,6 +189,10 @@ TfrmRootReport::TfrmRootReport(const forms::FormContext& context, QWidget* paren
 
     frDBDataSet1 = &dtsReport;
     printGrid = dbgReport;
+    // A query may return a million rows: the first are shown at once, the rest are read while the
+    // window is in use.
+    constexpr int kFirstRows = 1000;
+    dtsReport.setFetchInPages(kFirstRows);
     connect(suiBtQuery, &QPushButton::clicked, this, &TfrmRootReport::suiBtQueryClick);
     connect(dbgReport, &QAbstractItemView::doubleClicked, this, &TfrmRootReport::dbgReportDblClick);
     connect(tbB, &QToolButton::clicked, this, &TfrmRootReport::dbgReportDblClick);

@@ -127,9 +127,12 @@ report::ReportTemplate DocumentDefaultTemplate(const DocumentPrintLayout& layout
 report::ReportTemplate QueryDefaultTemplate(const std::vector<report::GridColumnInfo>& columns, int language)
 {
     std::vector<report::GridColumnInfo> shown = columns;
-    for (report::GridColumnInfo& column : shown)
+    for (report::GridColumnInfo& column : shown) {
+        // A query's key column is the document number the grid shows, read on paper as on screen.
+        column.key = false;
         if (column.visible)
             column.caption = caption(column.caption.isEmpty() ? column.field : column.caption, language);
+    }
     report::DefaultTemplateTexts texts;
     texts.totalLabel = caption(texts.totalLabel, language);
     texts.printedBy = caption(QStringLiteral("打印员："), language);

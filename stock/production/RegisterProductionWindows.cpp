@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "documents/base/DocumentWindowFactory.h"
+#include "stock/production/bom/TfrmSCBom.h"
 #include "stock/production/materials/TfrmMaterialDocument.h"
 #include "stock/production/materials/TfrmSCInStoreOrder.h"
 #include "stock/production/orders/TfrmSCMPlan.h"
@@ -25,6 +26,7 @@ void RegisterProductionWindows(windows::WindowRegistry& registry, const windows:
         {QStringLiteral("TfrmSCTakeMaterial"), MakerOf<TfrmMaterialDocument>(&MaterialSideOf(MaterialKind::Issue))},
         {QStringLiteral("TfrmReturnMaterial"), MakerOf<TfrmMaterialDocument>(&MaterialSideOf(MaterialKind::Return))},
         {QStringLiteral("TfrmSCInStoreOrder"), MakerOf<TfrmSCInStoreOrder>()},
+        {QStringLiteral("TfrmSCBom"), MakerOf<TfrmSCBom>()},
     };
     for (const auto& [className, make] : windows)
         documents::RegisterDocumentWindow(registry, services, className, make);

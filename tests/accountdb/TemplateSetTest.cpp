@@ -281,7 +281,7 @@ TEST_P(TemplateSetTest, DemonstrationBalancesEqualTheirOpeningAmounts)
 }
 
 // Goods: units in pairs with their quantities, prices that agree with each other per unit,
-// barcodes with valid check digits that the barcode check accepts, one kit of other goods, and
+// barcodes with valid check digits that the barcode check accepts, kits of other goods, and
 // pictures that decode as JPEG.
 TEST_P(TemplateSetTest, DemonstrationGoodsAreConsistent)
 {
@@ -310,7 +310,8 @@ TEST_P(TemplateSetTest, DemonstrationGoodsAreConsistent)
         {"components of a goods item that is no kit",
          "SELECT COUNT(*) FROM JBGoodsCombine c JOIN JBGoods g ON g.GoodsNo = c.GoodsNo WHERE g.CombineFlag <> 1"},
         {"component", "SELECT COUNT(*) FROM JBGoodsCombine c JOIN JBGoods g ON g.GoodsNo = c.CGoodsNo "
-                      "WHERE c.CGoodsNo = c.GoodsNo OR c.Quantity <= 0 OR g.CombineFlag <> 0"},
+                      "WHERE c.CGoodsNo = c.GoodsNo OR c.Quantity <= 0 OR (g.CombineFlag <> 0 AND NOT EXISTS "
+                      "(SELECT 1 FROM JBGoodsCombine h WHERE h.GoodsNo = c.CGoodsNo))"},
     };
     for (const auto& misfit : misfits)
         EXPECT_EQ(db->scalar(QString::fromUtf8(misfit.sql)).toInt(), 0) << misfit.what;
@@ -327,8 +328,9 @@ TEST_P(TemplateSetTest, DemonstrationGoodsAreConsistent)
     for (const QString& barcode : barcodes)
         EXPECT_TRUE(validGs1(barcode)) << barcode.toStdString();
 
-    // One kit, of several components.
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE CombineFlag = 1")).toInt(), 1);
+    // Two kits, of several components: the gift box holds the stationery set, a bill of three levels.
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE CombineFlag = 1")).toInt(), 2);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoodsCombine c JOIN JBGoodsCombine h ON h.GoodsNo = c.CGoodsNo")).toInt(), 5);
     EXPECT_GE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoodsCombine c JOIN JBGoods g ON g.GoodsNo = c.GoodsNo "
                                         "WHERE g.CombineFlag = 1"))
                   .toInt(),

@@ -200,12 +200,13 @@ protected:
                     }
                     EXPECT_TRUE(v.cut.isEmpty()) << "every title, date and name is read whole: " << v.cut.join(QLatin1Char('|')).toStdString();
                     EXPECT_TRUE(v.closed) << "closed again";
-                }
-                for (const ui::MessageRequest& m : messages.requests()) {
-                    ADD_FAILURE() << "a message came up: " << m.title.toStdString();
-                    if (english) {
-                        EXPECT_FALSE(test::HasChinese(m.title)) << m.title.toStdString();
+                    for (const ui::MessageRequest& m : messages.requests()) {
+                        ADD_FAILURE() << "a message came up: " << m.title.toStdString();
+                        if (english) {
+                            EXPECT_FALSE(test::HasChinese(m.title)) << m.title.toStdString();
+                        }
                     }
+                    messages.clear();
                 }
             });
         EXPECT_EQ(messages.pendingAnswers(), 0);

@@ -178,7 +178,7 @@ TEST_P(MainWindowRoadTest, LoginMainWindowMenuChangeOfOperatorAndExit)
         // Windows that are built open from their menu entries; the others stay disabled.
         for (const char* item : {"NXTSetColumns", "SQL1", "N298", "NXTAccountOptions", "NHelpAbount", "NSwitchLanguage"})
             EXPECT_TRUE(main.menuAction(QString::fromLatin1(item))->isEnabled()) << item;
-        EXPECT_FALSE(main.menuAction(QStringLiteral("NKHManage"))->isEnabled());
+        EXPECT_FALSE(main.menuAction(QStringLiteral("NQTDayCollate"))->isEnabled());
         EXPECT_TRUE(main.menuAction(QStringLiteral("NJHORder"))->isEnabled());
         EXPECT_EQ(closeModal([&] { main.clickMenuItem(QStringLiteral("NXTSetColumns")); }), QStringLiteral("frmSetColumns"));
         EXPECT_EQ(logLines(account, QStringLiteral("001"), QStringLiteral("进入 [%")), 1) << "entry line of the base form";

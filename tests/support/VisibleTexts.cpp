@@ -152,7 +152,9 @@ QStringList CutTexts(QWidget& window, const QStringList& fieldNames)
             for (int column = 0; column < table->model()->columnCount(); ++column) {
                 if (header->isSectionHidden(column))
                     continue;
-                const QString title = table->model()->headerData(column, Qt::Horizontal).toString();
+                // A title of several levels ("期初|数量") has its column's room for its last level; the
+                // band above spans the columns of its group.
+                const QString title = table->model()->headerData(column, Qt::Horizontal).toString().section(QLatin1Char('|'), -1);
                 measure(*table, title, metrics.horizontalAdvance(title), header->sectionSize(column) - 2 * margin);
             }
         } else if (auto* dates = qobject_cast<QDateTimeEdit*>(widget)) {

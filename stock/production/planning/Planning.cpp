@@ -3,11 +3,14 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 #include "documents/postings/procedures/Procedures.h"
 #include "documents/state/DocumentState.h"
 #include "framework/keys/Keys.h"
 #include "masterdata/goods/BillOfMaterials.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Posting.h"
 #include "stock/production/BomExplosion.h"
 #include "stock/production/planning/PlanningProcedures.h"
 
@@ -242,12 +245,41 @@ QString CreateMrpRun(db::Connection& connection, const TAccountOptions& options,
     return runNo;
 }
 
-void AddMrpDemand(db::Connection& connection, const QString& runNo, const QString& billOrderNo, int inOutFlag, const QString& workDate,
-                  double quantity, const QString& goodsNo, const QString& orderName)
+void AddMrpLines(db::Connection& connection, const QString& runNo, const QString& orderName, int inOutFlag, const QList<MrpLine>& lines)
 {
-    connection.execute(QStringLiteral("INSERT INTO SCMrpDetail (OrderNo, SerialNo, GoodsNo, Quantity, OrderName, BillOrderNo, WorkDate, InOutFlag) "
-                                      "SELECT ?, COALESCE(MAX(SerialNo),0)+1, ?, ?, ?, ?, ?, ? FROM SCMrpDetail WHERE OrderNo=?"),
-                       {runNo, goodsNo, quantity, orderName, billOrderNo, workDate, inOutFlag, runNo});
+    connection.requireTransaction();
+    int serialNo = connection.scalar(QStringLiteral("SELECT COALESCE(MAX(SerialNo),0) FROM SCMrpDetail WHERE OrderNo=?"), {runNo}).toInt();
+    // A statement of many lines, prepared once for the whole run: a run writes tens of thousands.
+    // Qt names each placeholder for SQLite, whose lookups by name grow with their number, so a
+    // statement binds a few hundred values rather than thousands; what all lines share is bound once.
+    constexpr qsizetype kLinesPerStatement = 64;
+    const auto prepareFor = [&](qsizetype count) {
+        return connection.prepare(
+            QStringLiteral("INSERT INTO SCMrpDetail (OrderNo, OrderName, InOutFlag, SerialNo, GoodsNo, Quantity, BillOrderNo, WorkDate) "
+                           "SELECT CAST(? AS VARCHAR(30)), CAST(? AS VARCHAR(40)), CAST(? AS INTEGER), v.column1, v.column2, v.column3, "
+                           "v.column4, v.column5 FROM (VALUES %1) AS v")
+                .arg(db::Placeholders(count, QStringLiteral("(CAST(? AS INTEGER),CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION),"
+                                                            "CAST(? AS VARCHAR(30)),CAST(? AS VARCHAR(19)))"))));
+    };
+    QSqlQuery insert;
+    for (qsizetype from = 0; from < lines.size(); from += kLinesPerStatement) {
+        const qsizetype count = std::min(kLinesPerStatement, lines.size() - from);
+        if (from == 0 || count < kLinesPerStatement)
+            insert = prepareFor(count);
+        insert.bindValue(0, runNo);
+        insert.bindValue(1, orderName);
+        insert.bindValue(2, inOutFlag);
+        int p = 3;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const MrpLine& line = lines[i];
+            insert.bindValue(p++, ++serialNo);
+            insert.bindValue(p++, line.goodsNo);
+            insert.bindValue(p++, line.quantity);
+            insert.bindValue(p++, line.billOrderNo);
+            insert.bindValue(p++, line.workDate);
+        }
+        connection.execPrepared(insert);
+    }
 }
 
 void CalcMrpRequirements(db::Connection& connection, const QString& runNo, const QList<PlanDemand>& demands, bool considerLoss)
@@ -256,22 +288,32 @@ void CalcMrpRequirements(db::Connection& connection, const QString& runNo, const
     const masterdata::BillOfMaterials bill = masterdata::BillOfMaterials::Read(connection);
     ExplodeOptions explode;
     explode.applyLoss = considerLoss;
-    const QString requirement = QStringLiteral("物料需求");
-    for (const PlanDemand& demand : demands) {
-        // A component on several levels of one product is one requirement of the plan.
+    // Per unit of a goods, each component once in the order it first appears; a component on
+    // several levels of one product adds up to one requirement. Plans of the same goods share it.
+    struct PerUnit {
         QStringList order;
-        QHash<QString, double> perRoot;
-        for (const BomRow& row : ExplodeBom(bill, demand.goodsNo, explode)) {
-            if (row.level == 0)
-                continue;
-            if (!perRoot.contains(row.goodsNo))
-                order << row.goodsNo;
-            perRoot[row.goodsNo] += row.perRoot;
+        QHash<QString, double> quantity;
+    };
+    QHash<QString, PerUnit> perUnitOf;
+    QList<MrpLine> lines;
+    for (const PlanDemand& demand : demands) {
+        auto found = perUnitOf.constFind(demand.goodsNo);
+        if (found == perUnitOf.cend()) {
+            PerUnit perUnit;
+            for (const BomRow& row : ExplodeBom(bill, demand.goodsNo, explode)) {
+                if (row.level == 0)
+                    continue;
+                if (!perUnit.quantity.contains(row.goodsNo))
+                    perUnit.order << row.goodsNo;
+                perUnit.quantity[row.goodsNo] += row.perRoot;
+            }
+            found = perUnitOf.insert(demand.goodsNo, perUnit);
         }
-        for (const QString& component : order)
-            AddMrpDemand(connection, runNo, demand.planNo, 1, demand.finishDate, documents::RoundQuantity(perRoot.value(component) * demand.quantity),
-                         component, requirement);
+        for (const QString& component : found->order)
+            lines.append({demand.planNo, demand.finishDate, documents::RoundQuantity(found->quantity.value(component) * demand.quantity),
+                          component});
     }
+    AddMrpLines(connection, runNo, QStringLiteral("物料需求"), 1, lines);
 }
 
 QString RunMrp(db::Connection& connection, const TAccountOptions& options, const QString& operatorName, const QDateTime& now,
@@ -281,8 +323,10 @@ QString RunMrp(db::Connection& connection, const TAccountOptions& options, const
         throw documents::DocumentRefused(QStringLiteral("请选择【主生产计划】"));
     db::Transaction transaction(connection);
     const QString runNo = CreateMrpRun(connection, options, operatorName, now, runOptions);
+    QList<MrpLine> planned;
     for (const PlanDemand& demand : demands)
-        AddMrpDemand(connection, runNo, demand.planNo, 0, demand.finishDate, demand.quantity, demand.goodsNo, QStringLiteral("计划生产需求"));
+        planned.append({demand.planNo, demand.finishDate, demand.quantity, demand.goodsNo});
+    AddMrpLines(connection, runNo, QStringLiteral("计划生产需求"), 0, planned);
     CalcMrpRequirements(connection, runNo, demands, runOptions.considerLoss);
     transaction.commit();
     return runNo;

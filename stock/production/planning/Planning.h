@@ -139,9 +139,17 @@ struct MrpRunOptions {
 // The run's header (number from NewOrderNo "MrpCal"); returns the number.
 QString CreateMrpRun(db::Connection& connection, const TAccountOptions& options, const QString& operatorName, const QDateTime& now,
                      const MrpRunOptions& runOptions);
-// One line of the run (SerialNo the next of the run).
-void AddMrpDemand(db::Connection& connection, const QString& runNo, const QString& billOrderNo, int inOutFlag, const QString& workDate,
-                  double quantity, const QString& goodsNo, const QString& orderName);
+// A line of a run: quantity of goodsNo by workDate, from the document billOrderNo.
+struct MrpLine {
+    QString billOrderNo;
+    QString workDate;
+    double quantity = 0;
+    QString goodsNo;
+};
+
+// Appends lines of one kind, demand (inOutFlag 1) or supply (0), to the run in their order,
+// SerialNo going on from the run's last, many lines to a statement. Runs in the caller's transaction.
+void AddMrpLines(db::Connection& connection, const QString& runNo, const QString& orderName, int inOutFlag, const QList<MrpLine>& lines);
 // Explodes each plan through every level of its bills and adds, per plan and component, one line
 // "物料需求" of the whole requirement, in the order the components first appear. A bill containing
 // its own product refuses the run (BomCycleMessage).

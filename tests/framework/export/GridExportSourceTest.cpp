@@ -100,6 +100,42 @@ TEST(GridExportSource, MaskedColumnsExportWhatTheGridShows)
     EXPECT_FALSE(source.column(1).footerValue.toString().contains(QStringLiteral("12")));
 }
 
+// The workbook's one title row holds each column's title as declared: every level of a title of
+// several levels (two 数量 columns stay apart), and no sort marker of the grid's titles.
+TEST(GridExportSource, TitlesKeepTheirLevelsAndLeaveTheSortMarker)
+{
+    data::DataSet ds;
+    ds.openLocal({{QStringLiteral("GoodsName"), data::FieldType::Text},
+                  {QStringLiteral("BeginQty"), data::FieldType::Double},
+                  {QStringLiteral("EndQty"), data::FieldType::Double}});
+    for (const double qty : {2.0, 1.0}) {
+        ds.append();
+        ds.setValue(QStringLiteral("GoodsName"), QStringLiteral("螺丝"));
+        ds.setValue(QStringLiteral("BeginQty"), qty);
+        ds.setValue(QStringLiteral("EndQty"), qty + 1);
+        ds.post();
+    }
+    grid::DataSetModel model(&ds);
+    model.setColumns({{QStringLiteral("GoodsName"), QString(), 80, true},
+                      {QStringLiteral("BeginQty"), QStringLiteral("期初|数量"), 80, true},
+                      {QStringLiteral("EndQty"), QStringLiteral("期末|数量"), 80, true}});
+    model.clickSortColumn(1, false);
+    model.clickSortColumn(0, true);
+    ASSERT_NE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("期初|数量"));
+
+    const gridexport::GridExportSource source(model);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("levels.xlsx"));
+    ASSERT_TRUE(gridexport::ExportGridToExcel(source, path, QString()).ok());
+    const workbook::ReadResult read = workbook::readWorkbook(path);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    const workbook::SheetTable table = workbook::sheetTable(read.workbook.worksheet(0));
+    EXPECT_EQ(table.captions, (QStringList{QStringLiteral("GoodsName"), QStringLiteral("期初|数量"), QStringLiteral("期末|数量")}));
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(table.value(0, QStringLiteral("期初|数量")).asNumber(), 1.0);
+    EXPECT_DOUBLE_EQ(table.value(0, QStringLiteral("期末|数量")).asNumber(), 2.0);
+}
+
 // Dates are date cells with a date format on both engines, whether the database hands them back
 // typed (a date column), as text (SQLite's expressions) or the way a text column keeps them; a text
 // column that only partly holds dates stays text.

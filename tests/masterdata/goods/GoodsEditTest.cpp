@@ -277,6 +277,24 @@ TEST_P(GoodsEditTest, FailingKitOrPictureWriteRollsBackTheWholeSave)
     }
 }
 
+// A component that is made, at any depth, of the goods being edited is refused when chosen; a
+// cycle stored meanwhile stops the save.
+TEST_P(GoodsEditTest, ComponentClosingACycleIsRefused)
+{
+    kitGoods();
+    conn().execute(QStringLiteral("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('1234000002', '1234000003', 1)"));
+    auto dialog = open(2, QStringLiteral("1234000003"));
+    EXPECT_EQ(dialog->AddCombineGoods(QStringLiteral("1234000001")), 0);
+    EXPECT_EQ(messages.last().title, QString::fromUtf8("物料清单存在循环引用！"));
+    EXPECT_EQ(dialog->dtsGoodsCombine.recordCount(), 0);
+
+    conn().execute(QStringLiteral("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('1234000003', '1234000001', 1)"));
+    dialog = open(2, QStringLiteral("1234000001"));
+    EXPECT_EQ(save(*dialog), QString::fromUtf8("物料清单存在循环引用！"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->suipage1->currentWidget(), dialog->suiTabSheet6);
+}
+
 // Only a unique violation is reported as a duplicate number.
 TEST_P(GoodsEditTest, DuplicateCodeIsReportedAsSuch)
 {

@@ -75,6 +75,11 @@ TEST_F(LineRows, FlagsCountsAndDuplicatesOverVisibleRows)
     EXPECT_TRUE(LocateRow(lines, QStringLiteral("GoodsNo"), QStringLiteral("g1")));
     EXPECT_FALSE(LocateRow(lines, QStringLiteral("GoodsNo"), QStringLiteral("g2")));
     EXPECT_FALSE(LocateRow(lines, QStringLiteral("GoodsNo"), QStringLiteral("g3")));
+    // Compared as text: the number 1 is the text "1", held once; the one Null cell is one empty text.
+    EXPECT_TRUE(HasDuplicateValue(lines, QStringLiteral("GoodsNo"), QStringLiteral("g1")));
+    EXPECT_FALSE(HasDuplicateValue(lines, QStringLiteral("GoodsNo"), QStringLiteral("g2")));
+    EXPECT_FALSE(HasDuplicateValue(lines, QStringLiteral("SerialNo"), QStringLiteral("1")));
+    EXPECT_FALSE(HasDuplicateValue(lines, QStringLiteral("GoodsNo"), QString()));
     lines.setRecNo(2);
     EXPECT_TRUE(LocateRow(lines, QStringLiteral("SerialNo"), QStringLiteral("x")) == false);
     EXPECT_EQ(lines.recNo(), 2); // the current row stays

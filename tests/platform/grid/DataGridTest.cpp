@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "platform/dataset/DataSetHelpers.h"
+#include "platform/grid/BandedHeader.h"
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/DataSetModel.h"
 #include "platform/grid/FieldBinder.h"
@@ -201,6 +202,84 @@ TEST_F(GridFixture, ColumnsAreAsWideAsTheirTitlesUnlessTheOperatorSavedAWidth)
         EXPECT_EQ(view.columnWidth(0) >= titleWidth, c.fitsTitle) << view.columnWidth(0) << " for " << titleWidth;
         EXPECT_EQ(view.columnWidth(0) == c.width, c.keepsWidth) << view.columnWidth(0);
     }
+}
+
+// Titles of two levels: "本期" is one band over the adjacent columns titled "本期|…" (a hidden one
+// between them passed over), "期末" another; a plain title takes both rows. Moving a column out of
+// its band, or freezing part of it, splits the band; sorting marks the column under it.
+TEST_F(GridFixture, TitlesOfSeveralLevelsShareABandOverTheirColumns)
+{
+    model->setColumns({{QStringLiteral("GoodsName"), QStringLiteral("商品"), 120, true, {}, FooterKind::Label},
+                       {QStringLiteral("Quantity"), QStringLiteral("本期|数量"), 70, true, {}, FooterKind::Sum},
+                       {QStringLiteral("GoodsNo"), QStringLiteral("本期|编号"), 60, false},
+                       {QStringLiteral("Amount"), QStringLiteral("本期|金额"), 80, true, QStringLiteral("#,##0.00"), FooterKind::Sum},
+                       {QStringLiteral("Memo"), QStringLiteral("期末|备注"), 100, true}});
+    DataGridView view;
+    view.resize(600, 300);
+    view.setDataSetModel(model.get());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto* header = qobject_cast<BandedHeader*>(view.horizontalHeader());
+    ASSERT_NE(header, nullptr);
+
+    DataSet plainLines;
+    plainLines.openLocal({{QStringLiteral("GoodsName"), FieldType::Text}});
+    DataSetModel plainModel(&plainLines);
+    plainModel.setColumns({{QStringLiteral("GoodsName"), QStringLiteral("商品"), 120}});
+    DataGridView plain;
+    plain.setDataSetModel(&plainModel);
+    plain.show();
+    EXPECT_EQ(qobject_cast<BandedHeader*>(plain.horizontalHeader())->levelCount(), 1);
+    EXPECT_EQ(header->levelCount(), 2);
+    EXPECT_EQ(header->height(), 2 * plain.horizontalHeader()->height());
+
+    const auto band = [&](int column) { return header->titleRect(column, 0); };
+    const auto spanOf = [&](int first, int last) {
+        const int x = header->sectionViewportPosition(first);
+        return QRect(x, 0, header->sectionViewportPosition(last) + header->sectionSize(last) - x, header->height() / 2);
+    };
+    EXPECT_EQ(band(1), spanOf(1, 3));
+    EXPECT_EQ(band(3), band(1));
+    EXPECT_EQ(band(4), spanOf(4, 4));
+    EXPECT_EQ(band(0), QRect(0, 0, view.columnWidth(0), header->height())) << "a plain title takes both rows";
+    EXPECT_TRUE(header->titleRect(0, 1).isEmpty());
+    EXPECT_EQ(header->titleRect(3, 1), QRect(header->sectionViewportPosition(3), header->height() / 2, view.columnWidth(3),
+                                             header->height() - header->height() / 2));
+
+    // A title click sorts by the column under the band; the marker goes with its own title.
+    header->sectionClicked(3);
+    EXPECT_EQ(lines.sort(), QStringLiteral("Amount ASC"));
+    EXPECT_EQ(BandedHeader::TitleLevels(model->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString()),
+              (QStringList{QStringLiteral("本期"), QStringLiteral("金额 \u25B2")}));
+    EXPECT_EQ(band(3), band(1));
+    EXPECT_EQ(model->footerText(1), QStringLiteral("11"));
+
+    // Moved between them, the 期末 column splits the 本期 band in two.
+    header->moveSection(header->visualIndex(4), header->visualIndex(3));
+    EXPECT_EQ(band(1), spanOf(1, 1));
+    EXPECT_EQ(band(3), spanOf(3, 3));
+    header->moveSection(header->visualIndex(4), 4);
+
+    // Frozen up to the first 本期 column: the band stops at the frozen edge, in both headers, whose
+    // rows line up; a click on the frozen titles sorts too.
+    view.setFrozenColumns(2);
+    QCoreApplication::processEvents();
+    auto* frozenHeader = qobject_cast<BandedHeader*>(view.frozenView()->horizontalHeader());
+    ASSERT_NE(frozenHeader, nullptr);
+    EXPECT_EQ(band(1), spanOf(1, 1));
+    EXPECT_EQ(band(3), spanOf(3, 3));
+    EXPECT_EQ(frozenHeader->height(), header->height());
+    EXPECT_EQ(frozenHeader->levelCount(), 2);
+    EXPECT_EQ(frozenHeader->titleRect(1, 0).width(), view.columnWidth(1));
+    frozenHeader->sectionClicked(0);
+    EXPECT_EQ(lines.sort(), QStringLiteral("GoodsName ASC"));
+    EXPECT_FALSE(view.grab().isNull());
+
+    // A column is as wide as its own title, not as its band's.
+    model->setColumns({{QStringLiteral("Quantity"), QStringLiteral("本期发生的数量与金额合计|数"), 10, true}});
+    const int bandWidth = header->fontMetrics().horizontalAdvance(QStringLiteral("本期发生的数量与金额合计"));
+    EXPECT_LT(view.columnWidth(0), bandWidth);
+    EXPECT_GE(view.columnWidth(0), header->fontMetrics().horizontalAdvance(QStringLiteral("数")));
 }
 
 TEST_F(GridFixture, BinderShowsTheCurrentRowAndWritesChanges)

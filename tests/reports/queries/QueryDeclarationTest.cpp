@@ -283,6 +283,8 @@ TEST_P(QueryDeclarationTest, TheDefaultTemplatePrintsTheConditionAndKeepsMasks)
     EXPECT_TRUE(printed.contains(u("查询条件: 【时间段:本月】"))) << printed.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(printed.filter(u("打印员：店员")).size() == 1) << printed.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("42")) || printed.contains(QStringLiteral("42.00"))) << printed.join(QLatin1Char('|')).toStdString();
+    for (const char* number : {"DB001", "DB002"})
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(number))) << "the document numbers the grid shows: " << number;
     // Two rows and their sum masked; no cost figure printed.
     EXPECT_EQ(printed.count(QStringLiteral("******")), 3) << printed.join(QLatin1Char('|')).toStdString();
     for (const char* cost : {"20", "10", "20.00", "10.00"})

@@ -8,13 +8,17 @@
 #include "accountdb/AccountDatabase.h"
 #include "accountdb/UpgradePack.h"
 #include "framework/dbhelpers/DbHelpers.h"
+#include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
 #include "platform/report/ReportTemplate.h"
+#include "reports/queries/QueryDeclaration.h"
 #include "shell/startup/AccountCatalogue.h"
 #include "shell/startup/OperatorLogin.h"
 #include "shell/upgrade/AccountUpgrade.h"
 #include "shell/wizard/CreateAccount.h"
 #include "tests/accountdb/DatabaseShape.h"
 #include "tests/shell/startup/StartupFixture.h"
+#include "tests/support/DemoSetTest.h"
 
 using namespace lumora;
 using namespace lumora::shell;
@@ -264,6 +268,86 @@ TEST_P(AccountUpgradeTest, ShippedModulesAndGroupRightsReachAnAccountSetOfThePre
     EXPECT_EQ(db::GetDatabaseVersion(account()), accountdb::ProgramVersion());
     EXPECT_EQ(test::QueryRows(account(), modules), shippedModules);
     EXPECT_EQ(test::QueryRows(account(), groupRights), shippedGroupRights);
+}
+
+// The query windows of the release reach an account set of 1.5, made before them, from the shipped
+// upgrade pack: their modules, statements, grid columns and filter fields as a new account set has
+// them, and their default print templates in Chinese and English; a template the operator made for
+// one of them stays beside those.
+TEST_P(AccountUpgradeTest, ShippedQueryWindowsReachAnAccountSetOfAnEarlierVersion)
+{
+    QStringList forms;
+    QStringList statements;
+    for (const reports::QueryDeclaration& query : reports::QueryDeclarations()) {
+        forms << query.formName;
+        statements << query.dataNo;
+    }
+    ASSERT_FALSE(forms.isEmpty());
+    const QString formMarks = QStringList(forms.size(), QStringLiteral("?")).join(QLatin1Char(','));
+    const QString dataMarks = QStringList(statements.size(), QStringLiteral("?")).join(QLatin1Char(','));
+    const QVariantList formValues(forms.begin(), forms.end());
+    const QVariantList dataValues(statements.begin(), statements.end());
+    const struct {
+        const char* table;
+        QString rows;
+        const QVariantList& values;
+    } metadata[] = {
+        {"XTModule", QStringLiteral("SELECT ModuleId, ModuleNo, ModuleName, AutoCode FROM XTModule WHERE ModuleNo IN (%1) ORDER BY ModuleNo")
+                         .arg(formMarks),
+         formValues},
+        {"XTSqlData", QStringLiteral("SELECT DataNo, DataSql FROM XTSqlData WHERE DataNo IN (%1) ORDER BY DataNo").arg(dataMarks), dataValues},
+        {"XTSqlField",
+         QStringLiteral("SELECT DataNo, SerialNo, SqFieldName, CClientName FROM XTSqlField WHERE DataNo IN (%1) ORDER BY DataNo, SerialNo")
+             .arg(dataMarks),
+         dataValues},
+        {"XTFCondition", QStringLiteral("SELECT * FROM XTFCondition WHERE ModuleNo IN (%1)").arg(formMarks), formValues},
+    };
+    QList<QStringList> shipped;
+    for (const auto& m : metadata) {
+        shipped << test::QueryRows(account(), m.rows, m.values);
+        shipped.last().sort();
+        EXPECT_FALSE(shipped.last().isEmpty()) << m.table;
+    }
+
+    rollBackTo(6);
+    account().execute(QStringLiteral("DELETE FROM XTModule WHERE ModuleNo IN (%1)").arg(formMarks), formValues);
+    account().execute(QStringLiteral("DELETE FROM XTFCondition WHERE ModuleNo IN (%1)").arg(formMarks), formValues);
+    account().execute(QStringLiteral("DELETE FROM XTSqlField WHERE DataNo IN (%1)").arg(dataMarks), dataValues);
+    account().execute(QStringLiteral("DELETE FROM XTSqlData WHERE DataNo IN (%1)").arg(dataMarks), dataValues);
+    account().execute(QStringLiteral("DELETE FROM XTReport WHERE ModuleNo IN (%1)").arg(formMarks), formValues);
+    account().execute(QStringLiteral("INSERT INTO XTReport (ReportName, ModuleNo, Report, IsDefault) VALUES (?, ?, ?, 0)"),
+                      {QString::fromUtf8("我的汇总"), forms.first(), QByteArray("operator's own")});
+    ASSERT_EQ(db::GetDatabaseVersion(account()), QStringLiteral("1.5"));
+
+    ASSERT_TRUE(QFile::copy(test::BuiltDataFile(QStringLiteral("Upgrade.dat")), packPath + QStringLiteral(".shipped")));
+    QFile::remove(packPath);
+    ASSERT_TRUE(QFile::rename(packPath + QStringLiteral(".shipped"), packPath));
+    messages.answerYes();
+    ASSERT_EQ(upgrade(), 2) << messages.titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db::GetDatabaseVersion(account()), accountdb::ProgramVersion());
+    for (std::size_t i = 0; i < std::size(metadata); ++i) {
+        QStringList arrived = test::QueryRows(account(), metadata[i].rows, metadata[i].values);
+        arrived.sort();
+        EXPECT_EQ(arrived, shipped[i]) << metadata[i].table;
+    }
+
+    for (const reports::QueryDeclaration& query : reports::QueryDeclarations()) {
+        SCOPED_TRACE(query.className.toStdString());
+        QStringList names;
+        QSqlQuery templates = account().exec(QStringLiteral("SELECT ReportName, Report FROM XTReport WHERE ModuleNo=? AND IsDefault=1"),
+                                             {query.formName});
+        while (templates.next()) {
+            names << templates.value(0).toString();
+            EXPECT_TRUE(report::ReportTemplate::fromBytes(templates.value(1).toByteArray())) << "a template the report engine reads";
+        }
+        names.sort();
+        QStringList expected{TranslatePhrase(query.caption, LanguageChinese), TranslatePhrase(query.caption, LanguageEnglish)};
+        expected.sort();
+        EXPECT_EQ(names, expected) << "one default template in each language";
+    }
+    EXPECT_EQ(test::QueryRows(account(), QStringLiteral("SELECT ReportName, IsDefault FROM XTReport WHERE ModuleNo=? AND Report=?"),
+                              {forms.first(), QByteArray("operator's own")}),
+              QStringList{QString::fromUtf8("我的汇总|0")});
 }
 
 // A version that adds a column to a system table: the upgraded account set holds the shipped values

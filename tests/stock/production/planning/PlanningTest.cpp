@@ -350,6 +350,41 @@ TEST_P(PlanningTest, MrpRunRefusals)
     }
 }
 
+// A bill wider than one statement of lines: every line written once, in the components' order,
+// numbered without a gap across statements, for two plans of the same product; lines added to the
+// run afterwards go on from its last number.
+TEST_P(PlanningTest, MrpRunWritesWideBillsAcrossStatements)
+{
+    constexpr int kWidth = 150;
+    db::Transaction setup(conn());
+    for (int n = 0; n < kWidth; ++n) {
+        const QString component = QStringLiteral("W%1").arg(n, 3, 10, QLatin1Char('0'));
+        test::addGoods(conn(), component);
+        addComponent(conn(), QStringLiteral("P"), component, (n + 1) / 4.0);
+    }
+    setup.commit();
+    const QList<PlanDemand> demands{{QStringLiteral("PL1"), QStringLiteral("P"), 2, QStringLiteral("2026-11-20 00:00:00")},
+                                    {QStringLiteral("PL2"), QStringLiteral("P"), 3, QStringLiteral("2026-11-22 00:00:00")}};
+    const QString runNo = RunMrp(conn(), options, QStringLiteral("planner"), kNow, demands, {});
+    QStringList expected{QString::fromUtf8("1|P|2|计划生产需求|PL1|0|2026-11-20 00:00:00"),
+                         QString::fromUtf8("2|P|3|计划生产需求|PL2|0|2026-11-22 00:00:00")};
+    for (const PlanDemand& demand : demands)
+        for (int n = 0; n < kWidth; ++n)
+            expected << QString::fromUtf8("%1|W%2|%3|物料需求|%4|1|%5")
+                            .arg(expected.size() + 1)
+                            .arg(n, 3, 10, QLatin1Char('0'))
+                            .arg((n + 1) / 4.0 * demand.quantity)
+                            .arg(demand.planNo, demand.finishDate);
+    const QString lines = QStringLiteral("SELECT SerialNo, GoodsNo, Quantity, OrderName, BillOrderNo, InOutFlag, WorkDate FROM SCMrpDetail "
+                                         "WHERE OrderNo=? ORDER BY SerialNo");
+    EXPECT_EQ(rowsOf(conn(), lines, {runNo}), expected);
+
+    db::Transaction more(conn());
+    AddMrpLines(conn(), runNo, QStringLiteral("X"), 0, {{QStringLiteral("PL3"), QStringLiteral("2026-11-30 00:00:00"), 1.5, QStringLiteral("A")}});
+    more.commit();
+    EXPECT_EQ(rowsOf(conn(), lines, {runNo}).constLast(), QStringLiteral("%1|A|1.5|X|PL3|0|2026-11-30 00:00:00").arg(expected.size() + 1));
+}
+
 LUMORA_INSTANTIATE_BACKENDS(PlanningTest);
 
 } // namespace

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <functional>
+
+#include "app/LumoraWindows.h"
+#include "framework/export/ExportSource.h"
+#include "framework/translation/SessionLanguage.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportPainter.h"
+#include "platform/workbook/WorkbookReader.h"
+#include "reports/queries/TfrmDeclaredQuery.h"
+#include "reports/templates/ReportPrintService.h"
+#include "shell/bridge/LumoraMainWindow.h"
+#include "shell/mainwindow/MainForm.h"
+#include "shell/startup/AccountCatalogue.h"
+#include "stock/move/TfrmCKMove.h"
+#include "tests/shell/startup/StartupFixture.h"
+#include "tests/shell/support/RecordingLauncher.h"
+#include "tests/shell/support/WizardLogin.h"
+#include "tests/support/DemoSetTest.h"
+#include "tests/support/ScriptedDialogService.h"
+#include "tests/support/VisibleTexts.h"
+
+using namespace lumora;
+using namespace lumora::shell;
+
+namespace {
+
+const QString kSummary = QStringLiteral("TfrmQryCKMoveTotal");
+const QString kDetail = QStringLiteral("TfrmQryCKMoveDetail");
+
+// The open windows of a kind in the main window (those closed are gone once their deletion ran).
+template <class W>
+QList<W*> openWindows(TfrmMain& main)
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    QList<W*> open;
+    for (W* window : main.findChildren<W*>())
+        if (window->isVisible())
+            open << window;
+    return open;
+}
+
+QList<reports::TfrmDeclaredQuery*> queryWindows(TfrmMain& main, const QString& className)
+{
+    QList<reports::TfrmDeclaredQuery*> found;
+    for (reports::TfrmDeclaredQuery* query : openWindows<reports::TfrmDeclaredQuery>(main))
+        if (query->declaration().className == className)
+            found << query;
+    return found;
+}
+
+QStringList column(data::DataSet& rows, const QString& field)
+{
+    QStringList values;
+    const int at = rows.fieldIndex(field);
+    for (int row = 0; row < rows.recordCount(); ++row)
+        values << rows.valueAt(row, at).toString();
+    return values;
+}
+
+// A double click on a row of the grid, where the operator clicks: on the frozen columns when the
+// grid has them (they lie over the grid's own).
+void doubleClickRow(grid::DataGridView& grid, int row)
+{
+    QTableView* view = grid.frozenView() ? grid.frozenView() : &grid;
+    const QModelIndex cell = view->model()->index(row, grid.frozenView() ? 0 : grid.horizontalHeader()->logicalIndex(0));
+    const QPoint at = view->visualRect(cell).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+}
+
+int rowOf(data::DataSet& rows, const QString& orderNo)
+{
+    return static_cast<int>(column(rows, QStringLiteral("OrderNo")).indexOf(orderNo));
+}
+
+// The program on the demonstration account set (an approved and an unapproved transfer of November
+// 2026), the administrator logged in through the wizard; prints go into PDF files, exports are
+// answered with a file of the test's folder.
+class TransferQueryRoad : public test::StartupFixture {
+protected:
+    void run(int language, const std::function<void(TfrmMain&, LumoraMainWindow&)>& drive)
+    {
+        IniFile(home.filePath(QStringLiteral("ConfigServer.ini")))
+            .writeString(QStringLiteral("Language"), QStringLiteral("LanguageFlag"), QString::number(language));
+        // Named as people name it on the screen (an English screen shows the name as stored).
+        const QString demoSet = name(language == LanguageEnglish ? "YsztEn" : "Yszt");
+        const QString accountName = language == LanguageEnglish ? QStringLiteral("Demo") : QString::fromUtf8("演示帐套");
+        startup->setWizardRunner([demoSet, accountName](TStartup& s, int page, bool) {
+            QString error;
+            EXPECT_TRUE(CreateAccountSet(s.catalogue(), accountName, demoSet, test::BuiltDataFile(QStringLiteral("yszt.dat")), false, QString(),
+                                         &error))
+                << error.toStdString();
+            return test::LoginAdministrator(s, page, demoSet);
+        });
+        test::RecordingLauncher launcher;
+        reports::ReportPrintService print([this](const QByteArray& bytes, const report::ReportInput& input, bool, QWidget*, QString* error) {
+            const std::optional<report::ReportTemplate> layout = report::ReportTemplate::fromBytes(bytes, error);
+            if (!layout)
+                return false;
+            const report::PreparedReport prepared = report::ReportEngine().prepare(*layout, input);
+            printedPages = prepared.pageCount();
+            printedTexts.clear();
+            for (const report::PreparedPage& page : prepared.pages)
+                printedTexts << page.texts();
+            return report::writePdf(prepared, pdfPath(), error);
+        });
+        LumoraMainWindow assembly({}, &launcher);
+        assembly.setDialogService(&dialogs);
+        app::AssembleLumora(assembly, print);
+        RunLumora(*startup, [&](TStartup& s) {
+            std::unique_ptr<QWidget> window = assembly.create(s);
+            QTimer::singleShot(0, [&] {
+                if (TfrmMain* main = assembly.mainWindow())
+                    drive(*main, assembly);
+                else
+                    ADD_FAILURE() << "no main window";
+                messages.answerYes();
+                if (TfrmMain* main = assembly.mainWindow())
+                    main->close();
+                QApplication::exit(0);
+            });
+            return window;
+        });
+    }
+
+    // The transfer summary from its menu item, over November 2026.
+    reports::TfrmDeclaredQuery* openSummary(TfrmMain& main)
+    {
+        main.clickMenuItem(QStringLiteral("N122"));
+        const QList<reports::TfrmDeclaredQuery*> summaries = queryWindows(main, kSummary);
+        if (summaries.size() != 1) {
+            ADD_FAILURE() << "N122 opens the transfer summary";
+            return nullptr;
+        }
+        reports::TfrmDeclaredQuery* summary = summaries.first();
+        summary->dtBeginDate->setText(QStringLiteral("2026-11-01"));
+        summary->dtEndDate->setText(QStringLiteral("2026-11-30"));
+        summary->suiBtQuery->click();
+        return summary;
+    }
+
+    QString pdfPath() const { return output.filePath(QStringLiteral("summary.pdf")); }
+
+    QTemporaryDir output;
+    test::ScriptedDialogService dialogs;
+    int printedPages = 0;
+    QStringList printedTexts;
+};
+
+// From the menu to the document: N122 shows the month's transfers; printed to PDF and exported to a
+// workbook they hold what the grid shows; a double click opens the detail of the row's transfer
+// (one detail however often the operator drills), and a double click there the transfer itself, apart
+// from the transfer window the menu opened on another number; closing the summary closes what it
+// opened.
+TEST_P(TransferQueryRoad, FromTheMenuToTheTransfer)
+{
+    ScopedSessionLanguage restore(LanguageChinese);
+    run(LanguageChinese, [&](TfrmMain& main, LumoraMainWindow& assembly) {
+        db::Connection& account = startup->PADOConnetion1();
+        const QStringList transfers = [&] {
+            QStringList numbers;
+            QSqlQuery rows = account.exec(QStringLiteral("SELECT OrderNo FROM CKMove WHERE SUBSTR(OrderDate,1,10) BETWEEN ? AND ? ORDER BY OrderNo"),
+                                          {QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30")});
+            while (rows.next())
+                numbers << rows.value(0).toString();
+            return numbers;
+        }();
+        ASSERT_GE(transfers.size(), 2) << "the demonstration set holds an approved and an unapproved transfer";
+        const QString first = transfers.first();
+        const QString second = transfers.last();
+        const auto linesOf = [&](const QString& orderNo) {
+            return account.scalar(QStringLiteral("SELECT COUNT(*) FROM CKMoveDetail WHERE OrderNo=?"), {orderNo}).toInt();
+        };
+
+        // The transfer window of the menu, moved on to the second transfer.
+        main.clickMenuItem(QStringLiteral("NCKMove"));
+        windows::WindowRequest request;
+        request.orderNo = second;
+        QWidget* fromMenu = assembly.session()->formContext().launcher->openWindow(QStringLiteral("TfrmCKMove"), request);
+        auto* menuMove = qobject_cast<stock::TfrmCKMove*>(fromMenu);
+        ASSERT_NE(menuMove, nullptr);
+        ASSERT_EQ(menuMove->dtsMain.value(QStringLiteral("OrderNo")).toString(), second);
+
+        reports::TfrmDeclaredQuery* summary = openSummary(main);
+        ASSERT_NE(summary, nullptr);
+        QStringList shown = column(summary->dtsReport, QStringLiteral("OrderNo"));
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, transfers);
+
+        // Printed with the window's default template into a PDF holding every number.
+        summary->suitbPrint->click();
+        ASSERT_TRUE(QFile::exists(pdfPath()));
+        EXPECT_GT(printedPages, 0);
+        const QString printed = printedTexts.join(QLatin1Char('|'));
+        for (const QString& number : transfers)
+            EXPECT_TRUE(printed.contains(number)) << number.toStdString() << " printed";
+        if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QProcess pdftotext;
+            pdftotext.start(QStringLiteral("pdftotext"), {pdfPath(), QStringLiteral("-")});
+            ASSERT_TRUE(pdftotext.waitForFinished(60000));
+            const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+            for (const QString& number : transfers)
+                EXPECT_TRUE(text.contains(number)) << number.toStdString() << " in the PDF's text";
+        }
+
+        // Exported, the workbook holds the grid's titles, values and sums.
+        const QString workbookPath = output.filePath(QStringLiteral("summary.xlsx"));
+        dialogs.answerFile(workbookPath);
+        summary->suitbExcel->click();
+        const workbook::ReadResult read = workbook::readWorkbook(workbookPath);
+        ASSERT_TRUE(read.ok()) << read.error.toStdString();
+        const workbook::SheetTable sheet = workbook::sheetTable(read.workbook.worksheet(0));
+        const grid::DataSetModel& model = *summary->dbgReportModel;
+        ASSERT_EQ(sheet.rows.size(), std::size_t(model.rowCount() + 1)) << "the rows and the footer";
+        int checked = 0;
+        for (int c = 0; c < model.columnCount(); ++c) {
+            if (summary->dbgReport->isColumnHidden(c))
+                continue;
+            const QString title = model.columnTitle(c);
+            ASSERT_GE(sheet.column(title), 0) << title.toStdString();
+            for (int row = 0; row < model.rowCount(); ++row) {
+                const workbook::CellValue cell = sheet.value(std::size_t(row), title);
+                const QVariant value = model.data(model.index(row, c), Qt::EditRole);
+                SCOPED_TRACE(title.toStdString() + " row " + std::to_string(row));
+                switch (cell.type()) {
+                case workbook::CellValue::Type::Number:
+                    EXPECT_NEAR(cell.asNumber(), value.toDouble(), 1e-9);
+                    break;
+                case workbook::CellValue::Type::DateTime:
+                    EXPECT_EQ(cell.asDateTime().date(), gridexport::DateOfText(value.toString()).date());
+                    break;
+                default:
+                    EXPECT_EQ(cell.toString(), model.data(model.index(row, c), Qt::DisplayRole).toString());
+                }
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 2 * model.rowCount());
+        EXPECT_NEAR(sheet.value(sheet.rows.size() - 1, model.columnTitle(model.columnOfField(QStringLiteral("Quantity")))).asNumber(),
+                    summary->dtsReport.sum(QStringLiteral("Quantity")), 1e-9);
+
+        // Summary → detail of the first transfer → the transfer itself.
+        doubleClickRow(*summary->dbgReport, rowOf(summary->dtsReport, first));
+        QList<reports::TfrmDeclaredQuery*> details = queryWindows(main, kDetail);
+        ASSERT_EQ(details.size(), 1);
+        reports::TfrmDeclaredQuery* detail = details.first();
+        EXPECT_EQ(detail->dtBeginDate->text(), QStringLiteral("2026-11-01"));
+        EXPECT_EQ(column(detail->dtsReport, QStringLiteral("OrderNo")), QStringList(linesOf(first), first));
+        doubleClickRow(*detail->dbgReport, 0);
+        QList<stock::TfrmCKMove*> moves = openWindows<stock::TfrmCKMove>(main);
+        ASSERT_EQ(moves.size(), 2) << "the menu's and the drilled one";
+        moves.removeAll(menuMove);
+        stock::TfrmCKMove* drilled = moves.first();
+        EXPECT_EQ(drilled->dtsMain.value(QStringLiteral("OrderNo")).toString(), first);
+        EXPECT_EQ(menuMove->dtsMain.value(QStringLiteral("OrderNo")).toString(), second) << "the menu's window keeps its transfer";
+        ASSERT_NE(main.workArea()->activeSubWindow(), nullptr);
+        EXPECT_EQ(main.workArea()->activeSubWindow()->widget(), drilled);
+
+        // A second drill from the summary replaces the detail, and with it the transfer it opened.
+        doubleClickRow(*summary->dbgReport, rowOf(summary->dtsReport, second));
+        details = queryWindows(main, kDetail);
+        ASSERT_EQ(details.size(), 1);
+        EXPECT_EQ(column(details.first()->dtsReport, QStringLiteral("OrderNo")), QStringList(linesOf(second), second));
+        EXPECT_EQ(openWindows<stock::TfrmCKMove>(main), QList<stock::TfrmCKMove*>{menuMove});
+        doubleClickRow(*details.first()->dbgReport, 0);
+        EXPECT_EQ(openWindows<stock::TfrmCKMove>(main).size(), 2);
+
+        // Closing the summary closes the detail and the transfer opened from it; the menu's stays.
+        summary->parentWidget()->close();
+        EXPECT_TRUE(queryWindows(main, kSummary).isEmpty());
+        EXPECT_TRUE(queryWindows(main, kDetail).isEmpty());
+        EXPECT_EQ(openWindows<stock::TfrmCKMove>(main), QList<stock::TfrmCKMove*>{menuMove});
+        EXPECT_EQ(messages.titles(), QStringList());
+    });
+    EXPECT_EQ(messages.pendingAnswers(), 0);
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+}
+
+// Pictures of the transfer summary over November 2026, Chinese and English.
+TEST_P(TransferQueryRoad, Screenshots)
+{
+    if (backend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "one engine is enough for pictures";
+    for (const auto& [language, file] : {std::pair{LanguageChinese, "query-transfer-summary-zh.png"},
+                                         std::pair{LanguageEnglish, "query-transfer-summary-en.png"}}) {
+        ScopedSessionLanguage restore(LanguageChinese);
+        run(language, [&](TfrmMain& main, LumoraMainWindow&) {
+            main.showNormal();
+            main.resize(1280, 800);
+            reports::TfrmDeclaredQuery* summary = openSummary(main);
+            ASSERT_NE(summary, nullptr);
+            EXPECT_GE(summary->dtsReport.recordCount(), 2);
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            if (language == LanguageEnglish) {
+                // No Chinese word; the condition strip keeps its full-width brackets in either language.
+                const QRegularExpression word(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+                EXPECT_EQ(test::VisibleChineseTexts(*summary).filter(word), QStringList());
+            }
+            const QPixmap picture = summary->grab();
+            EXPECT_FALSE(picture.isNull());
+            const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+            if (!folder.isEmpty()) {
+                EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
+            }
+        });
+        startup = makeStartup();
+    }
+}
+
+LUMORA_INSTANTIATE_BACKENDS(TransferQueryRoad);
+
+} // namespace
