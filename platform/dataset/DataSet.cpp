@@ -1,6 +1,5 @@
 #include "platform/dataset/DataSet.h"
 
-#include <QDebug>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSqlError>
@@ -478,9 +477,12 @@ void DataSet::scheduleFetch()
             Mutation mutation(*this);
             fetchRows(-1, kSliceMilliseconds);
         } catch (const db::DbException& error) {
-            // Nobody waits on this read to tell: the rows read so far stay, the rest is lost.
-            qWarning() << "reading the rows of a dataset failed:" << error.what();
-            notify(Notice::Finished, 0);
+            // Nobody waits on this read: the rows read so far stay, and the window is told they
+            // are not all (its counts and sums must not pass for the statement's).
+            dropFetch();
+            m_readIncomplete = true;
+            Q_EMIT fetchFailed(error.errorText());
+            return;
         }
         scheduleFetch();
     });
@@ -573,6 +575,7 @@ void DataSet::close()
     const bool wasActive = isActive();
     newGeneration();
     dropFetch();
+    m_readIncomplete = false;
     m_state = DataSetState::Inactive;
     m_awaitingCommit.reset();
     m_store.reset({});

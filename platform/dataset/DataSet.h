@@ -78,6 +78,9 @@ public:
     void setFetchInPages(int firstRows) { m_pageRows = firstRows; }
     int fetchInPages() const { return m_pageRows; }
     bool isFetching() const { return m_fetch != nullptr; }
+    // A read in pages that failed in the event loop (fetchFailed): the rows read before it stay,
+    // but they are not all the statement's, until the next open or close.
+    bool readIncomplete() const { return m_readIncomplete; }
     // Reads every row not read yet.
     void fetchAll();
     // The visible rows read so far: what views show while the rest is read (the record count once
@@ -227,6 +230,9 @@ Q_SIGNALS:
     void rowsFetched(int first, int last);
     // The last row of a statement read in pages has been read.
     void fetchFinished();
+    // Reading the rest of a statement read in pages failed in the event loop (errorText is the
+    // database's); no fetchFinished follows.
+    void fetchFailed(const QString& errorText);
 
 private:
     friend class Field;
@@ -315,6 +321,7 @@ private:
     std::vector<qint64> m_view; // row indexes of the visible rows, in order
     int m_pageRows = 0;
     std::unique_ptr<PendingFetch> m_fetch;
+    bool m_readIncomplete = false;
     int m_pos = -1;
     bool m_eof = true;
     bool m_bof = true;

@@ -39,6 +39,7 @@ DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
         endInsertRows();
     });
     connect(dataSet, &DataSet::fetchFinished, this, &DataSetModel::footerChanged);
+    connect(dataSet, &DataSet::fetchFailed, this, &DataSetModel::footerChanged);
     connect(dataSet, &DataSet::rowRemoved, this, [this](int row) {
         if (row < 0 || row >= m_rowCount) {
             resetRows();
@@ -124,7 +125,7 @@ QString DataSetModel::footerText(int column) const
     case FooterKind::Count:
     case FooterKind::Sum:
         // Counts and sums are of every row: they show once the last row is read.
-        if (m_dataSet->isFetching())
+        if (m_dataSet->isFetching() || m_dataSet->readIncomplete())
             return {};
         if (columnSpec.footer == FooterKind::Count)
             return QString::number(m_dataSet->recordCount());

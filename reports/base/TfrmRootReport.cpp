@@ -193,6 +193,8 @@ TfrmRootReport::TfrmRootReport(const forms::FormContext& context, QWidget* paren
     // window is in use.
     constexpr int kFirstRows = 1000;
     dtsReport.setFetchInPages(kFirstRows);
+    connect(&dtsReport, &data::DataSet::fetchFailed, this,
+            [](const QString& errorText) { ShowError(Translate("打开数据") + Translate("失败"), errorText); });
     connect(suiBtQuery, &QPushButton::clicked, this, &TfrmRootReport::suiBtQueryClick);
     connect(dbgReport, &QAbstractItemView::doubleClicked, this, &TfrmRootReport::dbgReportDblClick);
     connect(tbB, &QToolButton::clicked, this, &TfrmRootReport::dbgReportDblClick);

@@ -76,6 +76,28 @@ TEST_P(PagedFetch, FirstPageAtOpenAndTheRestInTheEventLoopInOrder)
     }
 }
 
+// A statement that fails after its first page: the rows read stay, the dataset says they are not
+// all and tells why; nothing tells the views the read was finished.
+TEST_P(PagedFetch, AReadFailingInTheEventLoopIsReportedNotFinished)
+{
+    DataSet rows;
+    QSignalSpy finished(&rows, &DataSet::fetchFinished);
+    QSignalSpy failed(&rows, &DataSet::fetchFailed);
+    rows.setFetchInPages(kPage);
+    // Row 31 on overflows a 64-bit integer, which both engines refuse while reading.
+    rows.open(conn(), QStringLiteral("SELECT n, CASE WHEN n > 30 THEN ABS(n - n - 9223372036854775807 - 1) ELSE n END AS v "
+                                     "FROM Numbers ORDER BY n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rows.isFetching(); }, 10000));
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_FALSE(failed[0][0].toString().isEmpty());
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(rows.readIncomplete());
+    EXPECT_GE(rows.fetchedCount(), kPage);
+    EXPECT_LE(rows.fetchedCount(), 30);
+    rows.close();
+    EXPECT_FALSE(rows.readIncomplete());
+}
+
 // Whatever depends on every row reads the rest first, so a caller sees the rows as if all had come
 // at open.
 TEST_P(PagedFetch, WhatNeedsEveryRowReadsTheRestFirst)
