@@ -79,6 +79,7 @@ TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
         const auto connection = old.connect();
         CreateAccountDatabase(*connection);
         connection->execute(QStringLiteral("DROP VIEW V_CheckUsedFlag"));
+        connection->execute(QStringLiteral("DROP VIEW V_CKStockMove"));
         for (const QString& table :
              tablesCreatedBy(QStringLiteral("1.7")) + tablesCreatedBy(QStringLiteral("1.4")) + kDocumentTables + kShopTables + kMasterTables)
             connection->execute(tablesThere ? QStringLiteral("DELETE FROM %1").arg(table) : QStringLiteral("DROP TABLE %1").arg(table));
