@@ -13,7 +13,7 @@ namespace lumora::accountdb {
 
 namespace {
 
-[[noreturn]] void fail(const QString& text)
+[[noreturn]] void failPack(const QString& text)
 {
     throw db::DbException(db::DbErrorKind::Other, QSqlError(text, {}, QSqlError::StatementError), QString());
 }
@@ -22,7 +22,7 @@ void openOrFail(db::Connection& connection)
 {
     QString error;
     if (!connection.open(&error))
-        fail(error);
+        failPack(error);
 }
 
 // The pack's type of a column the schema does not know, from the type the database reports.
@@ -62,9 +62,9 @@ void addColumnsBeyondSchema(db::Connection& account, db::Connection& pack, const
 void replaceFile(const QString& finished, const QString& target)
 {
     if (QFile::exists(target) && !QFile::remove(target))
-        fail(QStringLiteral("cannot replace %1").arg(target));
+        failPack(QStringLiteral("cannot replace %1").arg(target));
     if (!QFile::rename(finished, target))
-        fail(QStringLiteral("cannot write %1").arg(target));
+        failPack(QStringLiteral("cannot write %1").arg(target));
 }
 
 } // namespace
@@ -88,12 +88,12 @@ bool WriteUpgradePack(db::Connection& account, const QString& filePath, QString*
     try {
         for (const QString& table : UpgradePackTables()) {
             if (!schema.table(table))
-                fail(QStringLiteral("the account schema has no table %1").arg(table));
+                failPack(QStringLiteral("the account schema has no table %1").arg(table));
             if (!db::DbObjectExists(account, {}, table))
-                fail(QStringLiteral("the account database has no table %1").arg(table));
+                failPack(QStringLiteral("the account database has no table %1").arg(table));
         }
         if (!QDir().mkpath(QFileInfo(filePath).absolutePath()))
-            fail(QStringLiteral("cannot create the folder of %1").arg(filePath));
+            failPack(QStringLiteral("cannot create the folder of %1").arg(filePath));
         {
             db::Connection pack(db::ConnectionParams::sqliteFile(partPath));
             openOrFail(pack);
@@ -125,7 +125,7 @@ bool BuildUpgradePack(const QString& filePath, const AccountSource& source, QStr
     bool written = false;
     try {
         if (!QDir().mkpath(QFileInfo(filePath).absolutePath()))
-            fail(QStringLiteral("cannot create the folder of %1").arg(filePath));
+            failPack(QStringLiteral("cannot create the folder of %1").arg(filePath));
         db::Connection full(db::ConnectionParams::sqliteFile(fullPath));
         openOrFail(full);
         CreateAccountDatabase(full, source);

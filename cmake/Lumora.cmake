@@ -39,9 +39,6 @@ function(lumora_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} lumora_test_support GTest::gtest GTest::gmock ${LUMORA_PCH_QT})
   target_precompile_headers(${name} REUSE_FROM lumora_pch)
-  # Test code is mostly assertion macros: optimising and describing it fully costs about half the
-  # build and buys nothing; the code under test keeps the build type's flags. Lines stay in traces.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
   lumora_moc_only_where_needed(${name} ${ARG_SOURCES})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

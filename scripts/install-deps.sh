@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache lld pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-charts-dev qt6-svg-dev
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev
   libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libsqlite3-dev libxlsxwriter-dev libfreexl-dev libzint-dev libcurl4-openssl-dev libquazip1-qt6-dev
   libminizip-dev mdbtools-dev

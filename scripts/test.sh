@@ -17,4 +17,6 @@ if ! address=$("$root/scripts/pg-throwaway.sh" start "$pgdir"); then
 fi
 export LUMORA_TEST_PG=$address LUMORA_REQUIRE_PG=1 TZ=Asia/Shanghai LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
 cd "${LUMORA_BUILD_DIR:-$root/build}"
-ctest --output-on-failure -j "${LUMORA_JOBS:-$(nproc)}" --timeout 600 "$@"
+# Most tests spend more time waiting (on PostgreSQL, a child program, a timer) than computing: twice
+# as many tests as cores keep the cores busy.
+ctest --output-on-failure -j "$((2 * ${LUMORA_JOBS:-$(nproc)}))" --timeout 600 "$@"

@@ -15,22 +15,13 @@
 #include "framework/translation/Translate.h"
 #include "masterdata/bases/OpeningBalance.h"
 #include "masterdata/bases/RootSet.h"
+#include "masterdata/import/ImportTexts.h"
 #include "platform/core/Currency.h"
 #include "platform/workbook/CellValue.h"
 
 namespace lumora::masterdata {
 
 namespace {
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-QString bracketed(const QString& text)
-{
-    return QStringLiteral("【") + text + QStringLiteral("】");
-}
 
 // ---- Destination columns ------------------------------------------------------------------------
 

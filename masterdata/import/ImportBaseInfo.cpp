@@ -20,20 +20,11 @@
 #include "framework/translation/ControlTranslator.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/DialogService.h"
+#include "masterdata/import/ImportTexts.h"
 
 namespace lumora::masterdata {
 
 namespace {
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-QString bracketed(const QString& text)
-{
-    return QStringLiteral("【") + text + QStringLiteral("】");
-}
 
 QLabel* pageTitle(QWidget* page, const QString& text)
 {

@@ -145,7 +145,8 @@ void readPanels(const QString& table, QList<QueryDeclaration>& out, const QHash<
     for (const QStringList& row : ReadTsvRows(table, 7)) {
         QueryDeclaration& d = owner(out, byClass, table, row);
         const auto kind = QueryPanelControl::Kind(
-            word(table, row, row[2], {QStringLiteral("edit"), QStringLiteral("check"), QStringLiteral("hidden")}, "unknown control kind"));
+            word(table, row, row[2], {QStringLiteral("edit"), QStringLiteral("check"), QStringLiteral("hidden"), QStringLiteral("types")},
+                 "unknown control kind"));
         d.panel.append({row[1], kind, cell(row[3]), row[4], number(table, row, row[5]), number(table, row, row[6])});
     }
 }

@@ -8,7 +8,8 @@ namespace lumora::reports {
 
 // One condition control of a declared query window's panel.
 struct QueryPanelControl {
-    enum class Kind { Edit, Check, Hidden };
+    // Types: a drop-down of the document-type names, shown translated, compared as stored.
+    enum class Kind { Edit, Check, Hidden, Types };
     QString name;
     Kind kind = Kind::Edit;
     QString hint;
@@ -91,6 +92,8 @@ struct QueryDrill {
     QString typeField = QStringLiteral("Type");
     QList<QueryDrillType> types;
     QList<QueryDrillKey> keys;
+    // The panel edits whose text the target receives in its edit of the same name, or, written
+    // "target=source", in an edit of another name.
     QStringList copiedEdits;
     QList<QueryDrillRowValue> rowValues;
 

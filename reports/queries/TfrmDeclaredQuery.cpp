@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -69,6 +70,18 @@ QWidget* TfrmDeclaredQuery::addControl(const QueryPanelControl& control)
         box->setObjectName(control.name);
         layout->insertWidget(at, box);
         return box;
+    }
+    if (control.kind == QueryPanelControl::Kind::Types) {
+        auto* list = new QComboBox(pnlSimpleQuery);
+        list->setObjectName(control.name);
+        for (const QString& name : DocumentTypeNames())
+            list->addItem(Translate(name), name);
+        // No type chosen: every document.
+        list->setCurrentIndex(-1);
+        SetPanelCondition(list, control.hint, control.caption, control.tag, control.lookupKind);
+        layout->insertWidget(at, new QLabel(control.caption, pnlSimpleQuery));
+        layout->insertWidget(at + 1, list);
+        return list;
     }
     auto* edit = new QLineEdit(pnlSimpleQuery);
     edit->setObjectName(control.name);
@@ -297,9 +310,10 @@ void TfrmDeclaredQuery::drillToQuery()
     auto* target = qobject_cast<TfrmRootReport*>(context().launcher->openOwned(drill.targets.front().className, {}, this));
     if (!target)
         return;
-    for (const QString& name : drill.copiedEdits) {
-        auto* from = findChild<QLineEdit*>(name);
-        auto* to = target->findChild<QLineEdit*>(name);
+    for (const QString& entry : drill.copiedEdits) {
+        const QString toName = entry.section(QLatin1Char('='), 0, 0);
+        auto* from = findChild<QLineEdit*>(entry.contains(QLatin1Char('=')) ? entry.section(QLatin1Char('='), 1) : toName);
+        auto* to = target->findChild<QLineEdit*>(toName);
         if (from && to)
             to->setText(from->text());
     }

@@ -15,7 +15,7 @@ using namespace lumora::accountdb;
 namespace {
 
 // The master tables of version 1.1, those that name others first.
-const QStringList kMasterTables = {
+const QStringList kMasterStepTables = {
     "CKCurrStore", "JBGoodsBarCode", "JBGoodsCombine", "JBGoodsPicture", "JBExpense", "JBAccountDetail", "JBClient", "JBSupplier",
     "JBStore",     "JBGoods",        "JBEmployee",     "JBClientLevel",  "JBBrand",   "JBAccountObj",    "JBExpenseType", "JBDepartMent",
     "JBSupplierType", "JBClientType", "JBGoodsType", "JBSTInOutType"};
@@ -80,8 +80,9 @@ TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
         CreateAccountDatabase(*connection);
         connection->execute(QStringLiteral("DROP VIEW V_CheckUsedFlag"));
         connection->execute(QStringLiteral("DROP VIEW V_CKStockMove"));
+        connection->execute(QStringLiteral("DROP VIEW V_JXCAllOrder"));
         for (const QString& table :
-             tablesCreatedBy(QStringLiteral("1.7")) + tablesCreatedBy(QStringLiteral("1.4")) + kDocumentTables + kShopTables + kMasterTables)
+             tablesCreatedBy(QStringLiteral("1.7")) + tablesCreatedBy(QStringLiteral("1.4")) + kDocumentTables + kShopTables + kMasterStepTables)
             connection->execute(tablesThere ? QStringLiteral("DELETE FROM %1").arg(table) : QStringLiteral("DROP TABLE %1").arg(table));
         if (tablesThere)
             connection->execute(QStringLiteral("ALTER TABLE XSOrderDetail DROP COLUMN PlanFlag"));

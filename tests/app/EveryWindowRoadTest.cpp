@@ -321,7 +321,8 @@ TEST_P(EveryWindowRoad, OnAnEnglishScreen)
 
 // The report items of every master-data list open their query where it is registered and stay
 // disabled where it is not. The warehouse list's in-and-out summary is registered here as a declared
-// query (the transfer summary's declaration under its name), so that one item opens for real.
+// query (the transfer summary's declaration under its name), so that it opens for real beside the
+// declared queries the lists name.
 TEST_P(EveryWindowRoad, ListReportItemsOpenTheRegisteredQueries)
 {
     ScopedSessionLanguage restore(LanguageChinese);
@@ -336,6 +337,7 @@ TEST_P(EveryWindowRoad, ListReportItemsOpenTheRegisteredQueries)
             return new reports::TfrmDeclaredQuery(services.formContext(), standIn, owner);
         });
         int opened = 0;
+        bool standInOpened = false;
         for (const masterdata::ListDeclaration& list : masterdata::MasterDataLists()) {
             if (list.reportItems.isEmpty())
                 continue;
@@ -360,9 +362,11 @@ TEST_P(EveryWindowRoad, ListReportItemsOpenTheRegisteredQueries)
                 QApplication::processEvents();
                 EXPECT_EQ(openForms(main, FormNameOfClass(declared->windowClass)).size(), 1) << declared->windowClass.toStdString();
                 ++opened;
+                standInOpened = standInOpened || declared->windowClass == standIn.className;
             }
         }
-        EXPECT_EQ(opened, 1);
+        EXPECT_TRUE(standInOpened);
+        EXPECT_GT(opened, 1);
         EXPECT_TRUE(messages.requests().empty());
     });
 }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "app/LumoraWindows.h"
+#include "reports/base/OrderForms.h"
 #include "reports/templates/ReportPrintService.h"
 
 using namespace lumora;
@@ -36,6 +37,27 @@ TEST(ListWindows, PrintsTheRegisteredClassesOneALineAndEnds)
     for (const char* className : {"TfrmUserInfo", "TfrmSQLMade", "TfrmCreateAccount", "TfrmAbout", "TfrmSystemLog", "TfrmAccountObj"})
         EXPECT_TRUE(lines.contains(QString::fromLatin1(className))) << className;
     EXPECT_TRUE(QDir(home.path()).isEmpty()) << "nothing written, no database made";
+}
+
+// Every document-type name of the all-documents query opens a registered document window; the
+// production documents' windows may still be missing while they land.
+TEST(ListWindows, EveryDocumentTypeOpensARegisteredWindow)
+{
+    reports::ReportPrintService print;
+    shell::LumoraMainWindow shell({});
+    app::AssembleLumora(shell, print);
+    const QStringList registered = shell.registry().classNames();
+    const QStringList production = {QStringLiteral("TfrmSCMPlan"), QStringLiteral("TfrmSCManuOrder"), QStringLiteral("TfrmSCTakeMaterial"),
+                                    QStringLiteral("TfrmReturnMaterial"), QStringLiteral("TfrmSCInStoreOrder")};
+    const QStringList names = reports::DocumentTypeNames();
+    ASSERT_EQ(names.size(), 29);
+    for (const QString& name : names) {
+        const QString window = reports::DocumentWindowOfTypeName(name);
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_FALSE(window.isEmpty());
+        if (!production.contains(window))
+            EXPECT_TRUE(registered.contains(window)) << window.toStdString();
+    }
 }
 
 } // namespace

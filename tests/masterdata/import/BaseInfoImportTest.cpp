@@ -11,16 +11,14 @@
 #include "masterdata/import/BaseInfoImport.h"
 #include "tests/accountdb/DatabaseShape.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/Utf8.h"
 
 using namespace lumora;
 using namespace lumora::masterdata;
 
 namespace {
 
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using test::u;
 
 class BaseInfoImportTest : public test::MasterDataTest {
 protected:

@@ -17,6 +17,7 @@
 #include "tests/shell/support/RecordingLauncher.h"
 #include "tests/shell/support/WizardLogin.h"
 #include "tests/support/ScriptedDialogService.h"
+#include "tests/support/Utf8.h"
 
 using namespace lumora;
 using namespace lumora::masterdata;
@@ -24,10 +25,7 @@ using namespace lumora::shell;
 
 namespace {
 
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using test::u;
 
 // The administrator of a fresh account set opens the import from the main menu (NJBImport) of the
 // running program and works through the wizard.

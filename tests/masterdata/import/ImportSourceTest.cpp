@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "masterdata/import/ImportSource.h"
+#include "tests/support/Utf8.h"
 
 using namespace lumora;
 using namespace lumora::masterdata;
@@ -16,10 +17,7 @@ QString fixture(const char* name)
     return QDir(QStringLiteral(LUMORA_IMPORT_FIXTURES)).filePath(QString::fromLatin1(name));
 }
 
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using test::u;
 
 // Both workbook kinds are tables of sheets with their first row as column names; cells keep their
 // types (numbers stay numbers, empty cells are Null) and a sheet's short rows are padded.

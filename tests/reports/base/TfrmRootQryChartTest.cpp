@@ -26,15 +26,13 @@
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/ScriptedDialogService.h"
+#include "tests/support/Utf8.h"
 
 using namespace lumora;
 
 namespace {
 
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using test::u;
 
 // The client-level chart: the level names label the bars and slices, the client counts size them.
 class ChartProbe : public reports::TfrmRootQryChart {

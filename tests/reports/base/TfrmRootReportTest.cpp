@@ -19,16 +19,14 @@
 #include "platform/report/ReportTemplate.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/Utf8.h"
 
 using namespace lumora;
 using reports::SetPanelCondition;
 
 namespace {
 
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using test::u;
 
 // A query window over a small table of its own, its panel built by the test.
 class QryProbe : public reports::TfrmRootReport {

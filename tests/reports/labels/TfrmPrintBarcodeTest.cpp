@@ -34,7 +34,7 @@ using namespace lumora::reports;
 
 namespace {
 
-const QByteArray kNameGbk = QByteArray::fromHex("bde0d2cbcffbb6bed2ba"); // 洁宜消毒液
+const QByteArray kGoodsNameGbk = QByteArray::fromHex("bde0d2cbcffbb6bed2ba"); // 洁宜消毒液
 
 // Form services whose print menu prints the account set's templates with the report engine into
 // a PDF file.
@@ -166,7 +166,7 @@ TEST_P(PrintBarcodeTest, ThreeLabelsOfAGoodsReachEveryOutput)
         [&] { window.suiButton6->click(); });
     EXPECT_EQ(dialogs.asked.last(), QString::fromUtf8("save:保存导出文件"));
     EXPECT_EQ(dialogs.filters.last(), QStringLiteral("Text files (*.txt)"));
-    EXPECT_EQ(readAll(path(QStringLiteral("scale.txt"))), QByteArray("00027,0,39,1250,0,00027,2,") + kNameGbk + "\r\r\n");
+    EXPECT_EQ(readAll(path(QStringLiteral("scale.txt"))), QByteArray("00027,0,39,1250,0,00027,2,") + kGoodsNameGbk + "\r\r\n");
     EXPECT_EQ(messages.last().title, QString::fromUtf8("【电子秤数据】导出成功！"));
 
     demo->execute(QStringLiteral("UPDATE JBGoods SET BarCode=NULL WHERE GoodsCode='00005'"));

@@ -14,6 +14,7 @@
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/Utf8.h"
 
 using namespace lumora;
 using reports::QueryDeclaration;
@@ -22,10 +23,7 @@ using reports::QueryParameter;
 
 namespace {
 
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using test::u;
 
 // Records the windows asked for; a query target is a declared window of the test, owned by the
 // window that asked.

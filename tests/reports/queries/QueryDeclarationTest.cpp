@@ -22,16 +22,14 @@
 #include "reports/templates/DocumentTemplates.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/Utf8.h"
 
 using namespace lumora;
 using reports::QueryDeclaration;
 
 namespace {
 
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using test::u;
 
 // Opens the declared query windows for the window that asks, one per class and owner as the
 // program's launcher does, and records the documents asked for.

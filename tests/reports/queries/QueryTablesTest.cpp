@@ -6,6 +6,7 @@
 
 #include "reports/queries/NamedParameters.h"
 #include "reports/queries/QueryDeclaration.h"
+#include "tests/support/Utf8.h"
 
 using namespace lumora;
 using reports::BindNamedParameters;
@@ -14,10 +15,7 @@ using reports::QueryDrill;
 
 namespace {
 
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using test::u;
 
 struct BindCase {
     const char* name;

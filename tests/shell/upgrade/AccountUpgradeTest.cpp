@@ -82,6 +82,7 @@ protected:
     {
         account().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > ?"), {upgradeId});
         account().execute(QStringLiteral("DROP VIEW V_CKStockMove"));
+        account().execute(QStringLiteral("DROP VIEW V_JXCAllOrder"));
         for (const char* table : {"SCMrpDetail", "SCMrp", "SCMrpPlanBala", "SCMrpOrder_Temp", "SCInStoreOrderDetail", "SCInStoreOrder",
                                   "SCReturnMaterialDetail", "SCReturnMaterial", "SCTakeMaterialDetail", "SCTakeMaterial",
                                   "SCManuOrderDetail", "SCManuOrder", "SCMPlan"})

@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "framework/keys/Keys.h"
+#include "framework/messagebox/MessageBox.h"
+#include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
+#include "framework/windows/WindowLauncher.h"
+#include "platform/core/Currency.h"
+#include "platform/ui/ScriptedMessageService.h"
+#include "reports/base/OrderForms.h"
+#include "reports/queries/TfrmDeclaredQuery.h"
+#include "tests/framework/forms/FakeServices.h"
+#include "tests/support/DemoSetTest.h"
+#include "tests/support/VisibleTexts.h"
+
+using namespace lumora;
+using reports::QueryDeclaration;
+using reports::QueryDrill;
+using reports::TfrmDeclaredQuery;
+
+namespace {
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QDateTime kNovember(QDate(2026, 11, 15), QTime(9, 0));
+
+bool holdsChinese(const QString& text)
+{
+    static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    return text.contains(han);
+}
+
+// The purchase and sales document queries, and why a window may show no row of the demonstration
+// set's November.
+struct WindowCase {
+    const char* className;
+    const char* emptyBecause;
+};
+const WindowCase kWindows[] = {
+    {"TfrmQryJHOrderDetail", nullptr},   {"TfrmQryJHOrderTotal", nullptr},     {"TfrmQryJHReturnOrderDetail", nullptr},
+    {"TfrmQryJHReOederTatol", nullptr},  {"TfrmQryXSOrderDetail", nullptr},    {"TfrmQryXSOrderTatol", nullptr},
+    {"TfrmQryXSReOrderDetail", nullptr}, {"TfrmQryXSReOrderTotal", nullptr},   {"TfrmQryJHExpenseDetail", nullptr},
+    {"TfrmQryJHExpenseTotal", nullptr},  {"TfrmQryJHPayDetail", nullptr},      {"TfrmQryJHPayTotal", nullptr},
+    {"TfrmQryXSExpenseDetail", nullptr}, {"TfrmQryXSExpenseTotal", nullptr},   {"TfrmQryXSReceiveDetail", nullptr},
+    {"TfrmQryXSReceiveTotal", nullptr},  {"TfrmQryCKJHCheckDetail", nullptr},  {"TfrmQryCKJHCheckTotal", nullptr},
+    {"TfrmQryCKXSCheckDetail", nullptr}, {"TfrmQryCKXSCheckTotal", nullptr},   {"TfrmQryAllOrderMsg", nullptr},
+};
+
+// Sum columns of a summary that mean another figure than the detail's column of the same name.
+struct OtherFigure {
+    const char* summary;
+    const char* column;
+    const char* because;
+};
+const OtherFigure kOtherFigures[] = {
+    {"TfrmQryJHPayTotal", "Amount", "a payment's Amount is the money paid, a line's what it settles with its adjustment"},
+    {"TfrmQryXSReceiveTotal", "Amount", "a receipt's Amount is the money received, a line's what it settles with its adjustment"},
+};
+
+// Opens the declared query windows asked for by a drill (one, freed with its owner or the next
+// drill) and records the documents asked for.
+class DrillTargets : public windows::WindowLauncher {
+public:
+    explicit DrillTargets(const forms::FormContext& context) : m_context(context) {}
+    QStringList documents;
+    QPointer<TfrmDeclaredQuery> query;
+
+    QWidget* openWindow(const QString&, const windows::WindowRequest&) override { return nullptr; }
+    QWidget* openOwned(const QString& className, const windows::WindowRequest& request, QWidget* owner) override
+    {
+        const QueryDeclaration* declaration = reports::FindQueryDeclaration(className);
+        if (!declaration) {
+            documents << className + QLatin1Char('/') + request.orderNo;
+            return nullptr;
+        }
+        delete query.data();
+        query = new TfrmDeclaredQuery(m_context, *declaration, owner);
+        query->setWindowFlag(Qt::Window);
+        query->setAttribute(Qt::WA_DeleteOnClose, false);
+        query->serverTime = [] { return kNovember; };
+        query->show();
+        return query;
+    }
+    QWidget* findOpenWindow(const QString&) const override { return nullptr; }
+
+private:
+    const forms::FormContext& m_context;
+};
+
+class TradeQueriesTest : public test::DemoSetTest {
+protected:
+    void SetUp() override
+    {
+        test::DemoSetTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        form.services = &services;
+        form.launcher = &launcher;
+    }
+    void TearDown() override
+    {
+        delete launcher.query.data();
+        test::DemoSetTest::TearDown();
+    }
+
+    std::unique_ptr<TfrmDeclaredQuery> open(const char* className)
+    {
+        const QueryDeclaration* declaration = reports::FindQueryDeclaration(QString::fromLatin1(className));
+        EXPECT_NE(declaration, nullptr) << className;
+        if (!declaration)
+            return nullptr;
+        auto window = std::make_unique<TfrmDeclaredQuery>(form, *declaration);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->serverTime = [] { return kNovember; };
+        window->show();
+        return window;
+    }
+
+    static QStringList column(data::DataSet& rows, const QString& field)
+    {
+        QStringList out;
+        const int at = rows.fieldIndex(field);
+        for (int row = 0; row < rows.recordCount(); ++row)
+            out << rows.valueAt(row, at).toString();
+        return out;
+    }
+    static Currency total(data::DataSet& rows, const QString& field)
+    {
+        Currency sum;
+        const int at = rows.fieldIndex(field);
+        for (int row = 0; row < rows.recordCount(); ++row)
+            sum += Currency::fromVariant(rows.valueAt(row, at));
+        return sum;
+    }
+
+    test::FakeServices services;
+    DrillTargets launcher{form};
+    ui::ScriptedMessageService messages;
+    ScopedMessageService scoped{messages};
+};
+
+// Each window opens on November with rows; its label, sums, masks, drill fields and translated
+// columns are columns of its result; each panel control with a value of the rows runs, and a
+// number of the rows finds its document.
+TEST_P(TradeQueriesTest, EachWindowOpensAndEachControlRuns)
+{
+    for (const WindowCase& c : kWindows) {
+        SCOPED_TRACE(c.className);
+        auto window = open(c.className);
+        ASSERT_NE(window, nullptr);
+        const QueryDeclaration& d = window->declaration();
+        data::DataSet& rows = window->dtsReport;
+        ASSERT_TRUE(rows.isActive());
+        EXPECT_EQ(messages.titles(), QStringList());
+        if (!c.emptyBecause)
+            EXPECT_GT(rows.recordCount(), 0);
+
+        QStringList fields = d.sumFields + d.maskedFields;
+        for (const reports::QueryDrillKey& key : d.drill.keys)
+            fields << key.field;
+        if (d.drill.rule != QueryDrill::Rule::Query)
+            fields << d.drill.numberField;
+        if (d.drill.rule == QueryDrill::Rule::Kind)
+            fields << d.drill.typeField;
+        for (const reports::QueryAfterOpenStep& step : d.afterOpen)
+            fields << step.columns.split(QLatin1Char(','));
+        for (const QString& field : fields) {
+            EXPECT_NE(rows.findField(field.toUpper()), nullptr) << field.toStdString();
+            EXPECT_NE(rows.findField(field.toLower()), nullptr) << field.toStdString();
+        }
+
+        const QString firstNumber = rows.isEmpty() ? QString() : rows.valueAt(0, rows.fieldIndex(QStringLiteral("OrderNo"))).toString();
+        for (const reports::QueryPanelControl& control : d.panel) {
+            SCOPED_TRACE(control.name.toStdString());
+            if (control.kind == reports::QueryPanelControl::Kind::Types) {
+                auto* list = window->findChild<QComboBox*>(control.name);
+                ASSERT_NE(list, nullptr);
+                list->setCurrentIndex(list->findData(u("采购付款单")));
+                window->suiBtQuery->click();
+                EXPECT_EQ(messages.titles(), QStringList());
+                EXPECT_GT(rows.recordCount(), 0);
+                EXPECT_EQ(column(rows, QStringLiteral("OrderType")).removeDuplicates(), rows.recordCount() - 1);
+                list->setCurrentIndex(-1);
+                continue;
+            }
+            auto* edit = window->findChild<QLineEdit*>(control.name);
+            ASSERT_NE(edit, nullptr);
+            if (control.hint.isEmpty())
+                continue;
+            // The row's value of the compared column, a number for a number edit.
+            const QString name = control.hint.section(QLatin1Char('.'), -1);
+            const bool own = rows.findField(name) && !rows.isEmpty();
+            const QString sample = own ? rows.valueAt(0, rows.fieldIndex(name)).toString() : QStringLiteral("X");
+            edit->setText(sample);
+            window->suiBtQuery->click();
+            EXPECT_EQ(messages.titles(), QStringList()) << sample.toStdString();
+            EXPECT_TRUE(rows.isActive());
+            if (own && !sample.isEmpty())
+                EXPECT_GT(rows.recordCount(), 0) << sample.toStdString();
+            if (name == QLatin1String("OrderNo"))
+                EXPECT_TRUE(column(rows, QStringLiteral("OrderNo")).contains(firstNumber));
+            edit->clear();
+        }
+        // The English captions of its columns.
+        for (const grid::ColumnSpec& spec : window->dbgReportModel->columns())
+            EXPECT_FALSE(holdsChinese(TranslatePhrase(spec.caption, LanguageEnglish))) << spec.caption.toStdString();
+    }
+}
+
+// A summary's sums over November equal its detail's over the same period, and its drill opens the
+// detail on the row's document alone, with the edits handed over, the row's figures equal to the
+// detail's sums.
+TEST_P(TradeQueriesTest, SummariesAgreeWithTheirDetails)
+{
+    for (const WindowCase& c : kWindows) {
+        const QueryDeclaration* d = reports::FindQueryDeclaration(QString::fromLatin1(c.className));
+        ASSERT_NE(d, nullptr);
+        if (d->drill.rule != QueryDrill::Rule::Query)
+            continue;
+        SCOPED_TRACE(c.className);
+        auto summary = open(c.className);
+        const QString detailClass = d->drill.targets.front().className;
+        auto detail = open(qPrintable(detailClass));
+        const QStringList detailSums = detail->declaration().sumFields.mid(1);
+        QStringList compared;
+        for (const QString& field : d->sumFields.mid(1)) {
+            const bool other = std::any_of(std::begin(kOtherFigures), std::end(kOtherFigures), [&](const OtherFigure& f) {
+                return d->className == QLatin1String(f.summary) && field.compare(QLatin1String(f.column), Qt::CaseInsensitive) == 0;
+            });
+            if (other || !detailSums.contains(field, Qt::CaseInsensitive))
+                continue;
+            compared << field;
+            EXPECT_EQ(total(summary->dtsReport, field), total(detail->dtsReport, field)) << field.toStdString();
+        }
+        summary->dtsReport.setRecNo(summary->dtsReport.recordCount() - 1);
+        const QString number = summary->dtsReport.value(QStringLiteral("OrderNo")).toString();
+        summary->ViewDetail(1);
+        ASSERT_NE(launcher.query, nullptr);
+        EXPECT_EQ(launcher.query->objectName(), windows::FormNameOfClass(detailClass));
+        data::DataSet& drilled = launcher.query->dtsReport;
+        EXPECT_GT(drilled.recordCount(), 0);
+        EXPECT_EQ(column(drilled, QStringLiteral("OrderNo")).removeDuplicates(), drilled.recordCount() - 1);
+        EXPECT_EQ(column(drilled, QStringLiteral("OrderNo")).value(0), number);
+        for (const QString& field : compared)
+            EXPECT_EQ(total(drilled, field), Currency::fromVariant(summary->dtsReport.value(field))) << field.toStdString();
+        EXPECT_EQ(launcher.query->dtBeginDate->text(), QStringLiteral("2026-11-01"));
+        EXPECT_EQ(messages.titles(), QStringList());
+    }
+}
+
+// The customer of a sales summary reaches the detail's customer edit, whatever its name there.
+TEST_P(TradeQueriesTest, TheCustomerIsHandedToTheDetailsCustomerEdit)
+{
+    const struct {
+        const char* summary;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"TfrmQryXSOrderTatol", "suiEdtClient", "suiEdtSupplier"},
+        {"TfrmQryXSExpenseTotal", "suiEdtClient", "suiEditClient"},
+        {"TfrmQryXSReOrderTotal", "suiEdtSupplier", "suiEdtSupplier"},
+        {"TfrmQryCKXSCheckTotal", "suiEdtClient", "suiEdtClient"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.summary);
+        auto summary = open(c.summary);
+        ASSERT_GT(summary->dtsReport.recordCount(), 0);
+        const QString client = summary->dtsReport.value(QStringLiteral("ClientName")).toString();
+        summary->findChild<QLineEdit*>(QString::fromLatin1(c.from))->setText(client);
+        summary->suiBtQuery->click();
+        summary->ViewDetail(1);
+        ASSERT_NE(launcher.query, nullptr);
+        EXPECT_EQ(launcher.query->findChild<QLineEdit*>(QString::fromLatin1(c.to))->text(), client);
+        EXPECT_EQ(column(launcher.query->dtsReport, QStringLiteral("ClientName")).removeDuplicates(),
+                  launcher.query->dtsReport.recordCount() - 1);
+    }
+}
+
+// Without the cost-price right the cost columns of the sales deliveries show "******" in every row.
+TEST_P(TradeQueriesTest, CostColumnsAreMaskedWithoutTheCostRight)
+{
+    // Allowed the window, not the cost prices.
+    form.SessionUser = {QStringLiteral("998"), QStringLiteral("nobody"), u("店员"), true};
+    for (const char* className : {"TfrmQryCKXSCheckDetail", "TfrmQryCKXSCheckTotal"}) {
+        SCOPED_TRACE(className);
+        auto window = open(className);
+        data::DataSet& rows = window->dtsReport;
+        ASSERT_GT(rows.recordCount(), 0);
+        for (const QString& field : window->declaration().maskedFields)
+            for (int row = 0; row < rows.recordCount(); ++row)
+                EXPECT_EQ(rows.displayTextAt(row, rows.fieldIndex(field)), QStringLiteral("******")) << field.toStdString();
+    }
+}
+
+// On an English screen the document-type list shows the names translated and the query still
+// compares the stored names; numbers that begin with the organisation code ("XS" here, the
+// sales-delivery prefix) open the window of their row's kind.
+TEST_P(TradeQueriesTest, AllDocumentsCompareTheStoredKindAndOpenByKind)
+{
+    TAccountOptions options = form.AccountOptions;
+    options.GetBillType = 1;
+    options.OrgDptNo = QStringLiteral("XS");
+    options.OrderNoLength = 4;
+    const struct {
+        const char* table;
+        int inOutType;
+        const char* kind;
+        const char* window;
+    } cases[] = {
+        {"CKMove", 0, "调拨单", "TfrmCKMove"},
+        {"CKJHCheck", 2, "采购退货出库单", "TfrmCKJHOrder"},
+        {"JHPay", 0, "采购付款单", "TfrmJHPay"},
+        {"CWBank", 0, "银行存取款单", "TfrmCWBank"},
+        {"SCTakeMaterial", 0, "领料单", "TfrmSCTakeMaterial"},
+    };
+    QStringList numbers;
+    for (const auto& c : cases) {
+        const QString number = NewOrderNo(*demo, options, QString::fromLatin1(c.table), 1);
+        ASSERT_TRUE(number.startsWith(QStringLiteral("XS"))) << number.toStdString();
+        numbers << number;
+        if (c.inOutType)
+            demo->execute(QStringLiteral("INSERT INTO %1 (OrderNo, OrderDate, InOutTypeNo, CheckFlag) VALUES (?, '2026-11-20 10:00:00', ?, 0)")
+                              .arg(QLatin1String(c.table)),
+                          {number, c.inOutType});
+        else
+            demo->execute(QStringLiteral("INSERT INTO %1 (OrderNo, OrderDate, CheckFlag) VALUES (?, '2026-11-20 10:00:00', 0)").arg(QLatin1String(c.table)),
+                          {number});
+    }
+
+    ScopedSessionLanguage english(LanguageEnglish);
+    auto window = open("TfrmQryAllOrderMsg");
+    auto* list = window->findChild<QComboBox*>(QStringLiteral("cmbOrderType"));
+    ASSERT_NE(list, nullptr);
+    const QStringList names = reports::DocumentTypeNames();
+    ASSERT_EQ(list->count(), 29);
+    for (int i = 0; i < list->count(); ++i) {
+        EXPECT_EQ(list->itemData(i).toString(), names[i]);
+        EXPECT_FALSE(holdsChinese(list->itemText(i))) << list->itemText(i).toStdString();
+    }
+    data::DataSet& rows = window->dtsReport;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.kind);
+        // The desktop's hand-over: the kind as shown, then the query button.
+        list->setCurrentText(Translate(u(c.kind)));
+        window->suiBtQuery->click();
+        EXPECT_EQ(messages.titles(), QStringList());
+        const QStringList kinds = column(rows, QStringLiteral("OrderType"));
+        ASSERT_TRUE(kinds.contains(u(c.kind)));
+        EXPECT_EQ(kinds.count(u(c.kind)), kinds.size());
+        EXPECT_TRUE(window->lblExplain->text().contains(Translate(u(c.kind)))) << window->lblExplain->text().toStdString();
+        ASSERT_TRUE(rows.locate(QStringLiteral("OrderNo"), numbers[i]));
+        EXPECT_EQ(rows.displayTextAt(rows.recNo(), rows.fieldIndex(QStringLiteral("OrderTypeName"))), Translate(u(c.kind)));
+        EXPECT_FALSE(holdsChinese(rows.displayTextAt(rows.recNo(), rows.fieldIndex(QStringLiteral("ChkStatus")))));
+        launcher.documents.clear();
+        window->ViewDetail(2);
+        EXPECT_EQ(launcher.documents, QStringList{QString::fromLatin1(c.window) + QLatin1Char('/') + numbers[i]});
+    }
+}
+
+// Every document-type name has its branch in the all-documents view, and the view names no other.
+TEST_P(TradeQueriesTest, EveryDocumentTypeHasItsViewBranch)
+{
+    const QString definition = demo->backend() == db::Backend::Postgres
+        ? demo->scalar(QStringLiteral("SELECT pg_get_viewdef('v_jxcallorder'::regclass)")).toString()
+        : demo->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='view' AND name='V_JXCAllOrder'")).toString();
+    ASSERT_FALSE(definition.isEmpty());
+    const QStringList names = reports::DocumentTypeNames();
+    for (const QString& name : names)
+        EXPECT_TRUE(definition.contains(QLatin1Char('\'') + name + QLatin1Char('\''))) << name.toStdString();
+    QSqlQuery kinds = demo->exec(QStringLiteral("SELECT DISTINCT OrderType FROM V_JXCAllOrder"));
+    int seen = 0;
+    while (kinds.next()) {
+        EXPECT_TRUE(names.contains(kinds.value(0).toString())) << kinds.value(0).toString().toStdString();
+        ++seen;
+    }
+    // The demonstration set holds documents of the purchasing, sales, warehouse and finance kinds.
+    EXPECT_GE(seen, 24);
+}
+
+// The all-documents list of November in both languages, nothing Chinese left on the English screen.
+TEST_P(TradeQueriesTest, Screenshots)
+{
+    if (backend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "one engine is enough for pictures";
+    for (const auto& [language, file] : {std::pair{LanguageChinese, "all-documents-zh.png"}, std::pair{LanguageEnglish, "all-documents-en.png"}}) {
+        ScopedSessionLanguage screen(language);
+        auto window = open("TfrmQryAllOrderMsg");
+        window->resize(1100, 520);
+        QCoreApplication::processEvents();
+        if (language == LanguageEnglish)
+            EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
+        const QPixmap picture = window->grab();
+        EXPECT_FALSE(picture.isNull());
+        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
+    }
+}
+
+LUMORA_INSTANTIATE_BACKENDS(TradeQueriesTest);
+
+} // namespace
