@@ -19,6 +19,7 @@
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/DemoSetTest.h"
+#include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -26,12 +27,9 @@ using reports::QueryDeclaration;
 using reports::QueryDrill;
 using reports::TfrmDeclaredQuery;
 
-namespace {
+using test::u;
 
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+namespace {
 
 const QDateTime kNovember(QDate(2026, 11, 15), QTime(9, 0));
 
