@@ -24,19 +24,17 @@
 #include "stock/otherinout/CKOtherInOut.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/DemoSetTest.h"
+#include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 using reports::QueryDeclaration;
 using reports::QueryDrill;
 using reports::TfrmDeclaredQuery;
+using test::u;
 
-namespace {
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+// Named: the test files of this folder are compiled together.
+namespace stock_queries {
 
 const QDateTime kNovember(QDate(2026, 11, 15), QTime(9, 0));
 
@@ -733,4 +731,4 @@ TEST_P(StockQueriesTest, Screenshots)
 
 LUMORA_INSTANTIATE_BACKENDS(StockQueriesTest);
 
-} // namespace
+} // namespace stock_queries
