@@ -436,7 +436,7 @@ TEST_P(StockQueriesTest, LedgerRowsAreTheApprovedLinesOfTheGoods)
             ledger->suiBtQuery->click();
             ASSERT_GT(rows.recordCount(), 1);
             EXPECT_EQ(column(rows, QStringLiteral("GoodsCode")).removeDuplicates(), rows.recordCount() - 1);
-            EXPECT_TRUE(rows.valueAt(0, rows.fieldIndex(QStringLiteral("GoodsNo"))).isNull()) << "the opening row first";
+            EXPECT_TRUE(rows.valueAt(0, rows.fieldIndex(QStringLiteral("OrderNo"))).toString().isEmpty()) << "the opening row first";
             EXPECT_EQ(rows.valueAt(0, rows.fieldIndex(QStringLiteral("Type"))).toString(), u("期初结存"));
             EXPECT_EQ(rows.recordCount() - 1, linesOf(goodsNo, QStringLiteral("2026-11-01"), end));
             double balance = number(rows, 0, "BalanceQuantity");
@@ -688,23 +688,24 @@ TEST_P(StockQueriesTest, ARedReversalCancelsItsDocument)
     EXPECT_NEAR(net, 0, 1e-9);
 }
 
-// On an English screen the ledger's movement types are translated and the opening row keeps its
-// stored text; the summary's titles are English.
-TEST_P(StockQueriesTest, TheEnglishLedgerTranslatesTheMovementRowsOnly)
+// On an English screen every row of the ledger shows its type in English, the opening rows too
+// (they carry their goods key); the stored text stays for the drill.
+TEST_P(StockQueriesTest, TheEnglishLedgerTranslatesItsTypes)
 {
     ScopedSessionLanguage english(LanguageEnglish);
     auto ledger = open("TfrmQryCKDetail");
     data::DataSet& rows = ledger->dtsReport;
     ASSERT_GT(rows.recordCount(), 1);
     const int type = rows.fieldIndex(QStringLiteral("Type"));
-    const int goods = rows.fieldIndex(QStringLiteral("GoodsNo"));
     for (int row = 0; row < rows.recordCount(); ++row) {
         const QString shown = rows.displayTextAt(row, type);
-        if (rows.valueAt(row, goods).isNull())
-            EXPECT_EQ(shown, u("期初结存"));
-        else
-            EXPECT_FALSE(holdsChinese(shown)) << shown.toStdString();
+        EXPECT_FALSE(holdsChinese(shown)) << shown.toStdString();
+        if (rows.valueAt(row, rows.fieldIndex(QStringLiteral("OrderNo"))).toString().isEmpty())
+            EXPECT_EQ(shown, Translate(u("期初结存")));
     }
+    rows.setRecNo(1);
+    ledger->ViewDetail(0);
+    EXPECT_EQ(launcher.documents.size(), 1) << "the English type opens its document";
 }
 
 // The stock summary of November in both languages, nothing Chinese left on the English screen.
