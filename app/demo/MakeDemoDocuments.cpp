@@ -7,6 +7,7 @@
 #include "framework/session/LoginContext.h"
 #include "platform/db/Connection.h"
 #include "stock/demo/StockDemo.h"
+#include "stock/production/materials/MaterialsDemo.h"
 #include "stock/production/orders/OrdersDemo.h"
 #include "stock/production/planning/PlanningDemo.h"
 #include "trade/demo/TradeDemo.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
         trade::AddDemoTradeDocuments(connection, options, userName);
         stock::production::planning::AddDemoPlanning(connection, options, userName);
         stock::production::AddDemoManufactureOrder(connection, options, userName);
+        stock::production::AddDemoProductionMaterials(connection, options, userName);
         // Shipped like the empty set: one self-contained file that a read-only folder can serve.
         connection.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
     } catch (const std::exception& e) {

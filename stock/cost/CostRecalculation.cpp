@@ -21,9 +21,11 @@ bool hasOpeningStock(db::Connection& connection)
 }
 
 // The receipt lines that set costs, as (GoodsNo, signed quantity, price, date, number, line,
-// reversed or red): purchase receipts and returns, opening stock, assembled products.
-QString receiptLinesSql(bool openingStock)
+// reversed or red): purchase receipts and returns, opening stock, assembled products, finished
+// goods received from production.
+QString receiptLinesSql(db::Connection& connection)
 {
+    const bool openingStock = hasOpeningStock(connection);
     QStringList parts{
         QStringLiteral("SELECT d.GoodsNo AS GoodsNo, CASE WHEN h.InOutTypeNo=1 THEN d.Quantity ELSE -d.Quantity END AS Qty, "
                        "d.Price AS Price, h.InOutTypeNo AS Kind, h.OrderDate AS OrderDate, h.OrderNo AS OrderNo, d.SerialNo AS SerialNo, "
@@ -35,6 +37,9 @@ QString receiptLinesSql(bool openingStock)
         parts << QStringLiteral("SELECT d.GoodsNo, d.Quantity, d.CKPrice, 1, h.OrderDate, h.OrderNo, d.SerialNo, "
                                 "COALESCE(h.HasRed,0)+COALESCE(h.RedFlag,0) FROM CKInitStoreDetail d JOIN CKInitStore h "
                                 "ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1 AND d.Quantity<>0");
+    if (TableExists(connection, QStringLiteral("SCInStoreOrder")))
+        parts << QStringLiteral("SELECT h.GoodsNo, h.Quantity, h.CKPrice, 1, h.OrderDate, h.OrderNo, 0, "
+                                "COALESCE(h.HasRed,0)+COALESCE(h.RedFlag,0) FROM SCInStoreOrder h WHERE h.CheckFlag=1 AND h.Quantity<>0");
     return parts.join(QStringLiteral(" UNION ALL "));
 }
 
@@ -45,7 +50,7 @@ QHash<QString, ReceiptTotals> ReadReceiptTotals(db::Connection& connection)
     QHash<QString, ReceiptTotals> totals;
     QSqlQuery query = connection.exec(QStringLiteral("SELECT m.GoodsNo, SUM(m.Qty), SUM(m.Qty*m.Price) FROM (%1) m "
                                                      "WHERE m.GoodsNo IS NOT NULL GROUP BY m.GoodsNo")
-                                          .arg(receiptLinesSql(hasOpeningStock(connection))));
+                                          .arg(receiptLinesSql(connection)));
     while (query.next())
         totals.insert(query.value(0).toString(), {query.value(1).toDouble(), query.value(2).toDouble()});
     return totals;
@@ -57,7 +62,7 @@ QHash<QString, double> ReadLatestReceiptPrices(db::Connection& connection)
     // Ordered oldest first, so that the latest line of each goods is the one kept.
     QSqlQuery query = connection.exec(QStringLiteral("SELECT m.GoodsNo, m.Price FROM (%1) m WHERE m.GoodsNo IS NOT NULL AND m.Kind=1 "
                                                      "AND m.Reversed=0 AND m.Qty>0 ORDER BY m.OrderDate, m.OrderNo, m.SerialNo")
-                                          .arg(receiptLinesSql(hasOpeningStock(connection))));
+                                          .arg(receiptLinesSql(connection)));
     while (query.next())
         prices.insert(query.value(0).toString(), query.value(1).toDouble());
     return prices;

@@ -21,8 +21,8 @@ struct ReceiptTotals {
 };
 
 // The receipts that set costs, summed per goods: approved purchase receipts at Quantity × Price
-// (returns negative), approved opening stock at CKPrice, approved assemblies' products at their
-// CKPrice. Red copies are approved too and cancel the documents they reverse.
+// (returns negative), approved opening stock at CKPrice, approved assemblies' products and
+// finished-goods receipts at their CKPrice. Red copies are approved too and cancel the documents they reverse.
 QHash<QString, ReceiptTotals> ReadReceiptTotals(db::Connection& connection);
 
 // The price of the latest approved, not reversed receipt line with a positive quantity, per goods

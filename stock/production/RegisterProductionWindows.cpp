@@ -4,6 +4,8 @@
 
 #include "documents/base/DocumentWindowFactory.h"
 #include "stock/production/bom/TfrmSCBom.h"
+#include "stock/production/materials/TfrmMaterialDocument.h"
+#include "stock/production/materials/TfrmSCInStoreOrder.h"
 #include "stock/production/orders/TfrmSCMPlan.h"
 #include "stock/production/orders/TfrmSCManuOrder.h"
 #include "stock/production/planning/PlanningWindows.h"
@@ -21,6 +23,9 @@ void RegisterProductionWindows(windows::WindowRegistry& registry, const windows:
         {QStringLiteral("TfrmSCSOmrpBala"), MakerOf<planning::TfrmSCSOmrpBala>()},
         {QStringLiteral("TfrmMRPCalculate"), MakerOf<planning::TfrmMRPCalculate>()},
         {QStringLiteral("TfrmQrySCRequery"), MakerOf<planning::TfrmQrySCRequery>()},
+        {QStringLiteral("TfrmSCTakeMaterial"), MakerOf<TfrmMaterialDocument>(&MaterialSideOf(MaterialKind::Issue))},
+        {QStringLiteral("TfrmReturnMaterial"), MakerOf<TfrmMaterialDocument>(&MaterialSideOf(MaterialKind::Return))},
+        {QStringLiteral("TfrmSCInStoreOrder"), MakerOf<TfrmSCInStoreOrder>()},
         {QStringLiteral("TfrmSCBom"), MakerOf<TfrmSCBom>()},
     };
     for (const auto& [className, make] : windows)

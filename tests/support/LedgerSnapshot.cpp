@@ -65,13 +65,24 @@ QList<Section> sections()
         finished.holdings = finished.figures;
         all << lines << finished;
     }
+    // The manufacture orders' progress: issued and consumed material, received product. Its
+    // columns start Null, which the postings read as 0 and leave as 0.
+    Section manuLines =
+        figuresOf(QStringLiteral("SCManuOrderDetail"), "OrderNo SerialNo", "COALESCE(TakeQuantity,0) COALESCE(UsedQty,0)");
+    manuLines.holdings = manuLines.figures;
+    Section manuOrders = figuresOf(QStringLiteral("SCManuOrder"), "OrderNo", "COALESCE(InStoreQty,0) COALESCE(InAllFlag,0)");
+    manuOrders.holdings = manuOrders.figures;
+    all << manuLines << manuOrders;
     return all;
 }
 
-// "d.InStoreQty" is shown as "InStoreQty".
+// "d.InStoreQty" is shown as "InStoreQty", "COALESCE(UsedQty,0)" as "UsedQty".
 QString columnName(const QString& expression)
 {
-    return expression.mid(expression.indexOf(QLatin1Char('.')) + 1);
+    QString column = expression;
+    if (column.startsWith(QLatin1String("COALESCE(")))
+        column = column.mid(9, column.indexOf(QLatin1Char(',')) - 9);
+    return column.mid(column.indexOf(QLatin1Char('.')) + 1);
 }
 
 // Every stored digit: a double in the shortest text that reads back as the same double (without

@@ -20,6 +20,7 @@ namespace lumora::test {
 //   CKJHCheck, CKXSCheck, JHExpense, XSExpense   what is settled on them: PayAmount, AdjustAmount
 //   JHOrderDetail, XSOrderDetail, JHReOrderDetail, XSReOrderDetail   the lines' progress
 //   JHOrder, XSOrder, JHReOrder, XSReOrder       FinishFlag
+//   SCManuOrderDetail TakeQuantity, UsedQty       SCManuOrder  InStoreQty, InAllFlag (Null read as 0)
 // A line reads "<table> <key>|<key> <column>=<value> …", rows ordered by their keys. Values carry
 // every stored digit: doubles in their shortest exact form, money as the engine stores it, Null
 // written "Null". Tables the database lacks are passed over.

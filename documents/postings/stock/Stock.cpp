@@ -328,6 +328,13 @@ void UpdateManuFinish(const PostingContext& context, const data::DataSet& lines,
                     mergedKeys(lineKeys(lines, QStringLiteral("RelatedOrderNo"), QStringLiteral("OrderSerialNo"))), add);
 }
 
+void AddManuUsedQty(const PostingContext& context, const data::DataSet& receiptLines, bool add)
+{
+    context.connection.requireTransaction();
+    addToOrderLines(context.connection, QStringLiteral("SCManuOrderDetail"), QStringLiteral("UsedQty"),
+                    mergedKeys(lineKeys(receiptLines, QStringLiteral("RelateOrderNo"), QStringLiteral("OrderSerialNo"))), add);
+}
+
 void AddOrderReturnQty(const PostingContext& context, int kind, const data::DataSet& returnLines, bool positive)
 {
     db::Connection& connection = context.connection;

@@ -68,6 +68,11 @@ void UpdateOrderFinish(const PostingContext& context, const data::DataSet& lines
 // add true adds the issued quantity, false subtracts it.
 void UpdateManuFinish(const PostingContext& context, const data::DataSet& lines, bool add);
 
+// The consumed quantity (UsedQty) of the manufacture-order line each finished-goods receipt line
+// names (RelateOrderNo, OrderSerialNo): add true adds the line's Quantity, false subtracts it. The
+// order lines are locked in ascending order and moved by one statement.
+void AddManuUsedQty(const PostingContext& context, const data::DataSet& receiptLines, bool add);
+
 // Kinds of the return postings: 1 purchase, 2 sales.
 inline constexpr int kPurchaseReturn = 1;
 inline constexpr int kSalesReturn = 2;

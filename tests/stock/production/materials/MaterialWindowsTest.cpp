@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QToolButton>
+
+#include <memory>
+#include <tuple>
+
+#include "documents/picklist/TfrmRootSelectOrder.h"
+#include "framework/translation/SessionLanguage.h"
+#include "framework/windows/SessionServices.h"
+#include "shell/menu/WindowRegistry.h"
+#include "stock/production/RegisterProductionWindows.h"
+#include "stock/production/materials/TfrmMaterialDocument.h"
+#include "stock/production/materials/TfrmSCInStoreOrder.h"
+#include "tests/documents/postings/support/PostingFixture.h"
+#include "tests/masterdata/MasterDataTest.h"
+#include "tests/stock/assembly/StockFigures.h"
+#include "tests/support/OnModal.h"
+#include "tests/support/VisibleTexts.h"
+
+using namespace lumora;
+using namespace lumora::stock::production;
+
+namespace {
+
+// Workshop 1 (D1) makes 100 "Desk" (P) on its approved manufacture order MO1 of November 2026:
+// 200 "Board" (M1) and 100 "Screw" (M2); warehouse 001 (S1) holds 500 boards at 2 and 300 screws at 3.
+class MaterialWindowsTest : public test::MasterDataTest {
+protected:
+    void SetUp() override
+    {
+        MasterDataTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        insertStore(QStringLiteral("S1"), QStringLiteral("001"));
+        conn().execute(QStringLiteral("INSERT INTO JBDepartMent (DepartmentNo, DepartmentCode, DepartmentName) VALUES ('D1', '01', 'Workshop 1')"));
+        goods(QStringLiteral("P"), QStringLiteral("P1"), QStringLiteral("Desk"), {{QStringLiteral("CombineFlag"), 1}, {QStringLiteral("BaseUnit"), QStringLiteral("pc")}});
+        goods(QStringLiteral("M1"), QStringLiteral("B1"), QStringLiteral("Board"));
+        goods(QStringLiteral("M2"), QStringLiteral("S1"), QStringLiteral("Screw"));
+        conn().execute(QStringLiteral("INSERT INTO SCManuOrder (OrderNo, OrderDate, DepartmentNo, GoodsNo, Quantity, BeginDate, EndDate, "
+                                      "CheckFlag, InStoreQty, InAllFlag) VALUES ('MO1', '2026-11-02', 'D1', 'P', 100, '2026-11-02', "
+                                      "'2026-11-20', 1, 0, 0)"));
+        conn().execute(QStringLiteral("INSERT INTO SCManuOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice) VALUES "
+                                      "('MO1', 1, 'M1', 200, 2), ('MO1', 2, 'M2', 100, 3)"));
+        test::PutStock(conn(), QStringLiteral("S1"), QStringLiteral("M1"), 500, 2);
+        test::PutStock(conn(), QStringLiteral("S1"), QStringLiteral("M2"), 300, 3);
+        services.formContext = [this]() -> const forms::FormContext& { return form; };
+        stock::production::RegisterProductionWindows(registry, services);
+    }
+
+    // The window the menu item opens.
+    template <class W>
+    std::unique_ptr<W> open(const QString& menuItem)
+    {
+        const shell::WindowRegistry::Entry entry = registry.entry(menuItem);
+        if (!entry.factory)
+            return nullptr;
+        std::unique_ptr<W> window(qobject_cast<W*>((*entry.factory)(nullptr, {})));
+        if (window) {
+            window->setAttribute(Qt::WA_DeleteOnClose, false);
+            window->show();
+        }
+        return window;
+    }
+
+    // The workshop as its picker writes it into the header.
+    static void chooseWorkshop(stock::TfrmStockDocument& window, const QString& name = QStringLiteral("Workshop 1"))
+    {
+        const data::ChangeEventsDetached held(window.dtsMain, {QStringLiteral("DepartmentName")});
+        window.dtsMain.setValue(QStringLiteral("DepartmentNo"), QStringLiteral("D1"));
+        window.dtsMain.setValue(QStringLiteral("DepartmentName"), name);
+    }
+
+    // A new document of warehouse 001 and workshop 1.
+    static void enterHeader(stock::TfrmStockDocument& window)
+    {
+        window.bAdd->trigger();
+        typeInto(window.headerEdit(QStringLiteral("suidbStoreName")), QStringLiteral("001"));
+        chooseWorkshop(window);
+    }
+
+    // "选生产单" with MO1 picked among the orders of November 2026.
+    static void pickOrder(const std::function<void()>& click)
+    {
+        test::onModal<documents::TfrmRootSelectOrder>(
+            [](documents::TfrmRootSelectOrder& list) {
+                list.dbtBeginDate->setText(QStringLiteral("2026-11-01"));
+                list.dbtEndDate->setText(QStringLiteral("2026-11-30"));
+                list.btQueryClick();
+                if (list.dtsMain.locate(QStringLiteral("OrderNo"), QStringLiteral("MO1")))
+                    list.btSelectClick();
+                else
+                    list.close();
+            },
+            click);
+    }
+
+    static double lineQuantity(stock::TfrmStockDocument& window, const QString& goodsNo)
+    {
+        data::DataSet& lines = window.dtsDetail;
+        for (int row = 0; row < lines.recordCount(); ++row)
+            if (lines.valueAt(row, lines.fieldIndex(QStringLiteral("GoodsNo"))).toString() == goodsNo)
+                return lines.valueAt(row, lines.fieldIndex(QStringLiteral("Quantity"))).toDouble();
+        return -1;
+    }
+
+    double taken(int serial)
+    {
+        return conn().scalar(QStringLiteral("SELECT TakeQuantity FROM SCManuOrderDetail WHERE OrderNo='MO1' AND SerialNo=?"), {serial}).toDouble();
+    }
+
+    QString shown() const { return messages.titles().join(QLatin1Char('|')); }
+
+    shell::WindowRegistry registry;
+    windows::SessionServices services;
+};
+
+// From the menu to an approved issue: "选生产单" wants a document being entered and its workshop,
+// offers the workshop's open orders, takes an order once, and the approval raises the order
+// lines' issued quantities.
+TEST_P(MaterialWindowsTest, IssueByChoosingTheManufactureOrder)
+{
+    const auto window = open<TfrmMaterialDocument>(QStringLiteral("NSCTakeOrder"));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->btBB->isVisibleTo(window.get()));
+    EXPECT_EQ(window->btBB->text(), QStringLiteral("选生产单"));
+    window->btBBClick();
+    EXPECT_TRUE(messages.titles().contains(QStringLiteral("单据不在编辑状态"))) << shown().toStdString();
+    window->bAdd->trigger();
+    typeInto(window->suidbStoreName, QStringLiteral("001"));
+    window->btBBClick();
+    EXPECT_TRUE(messages.titles().contains(QStringLiteral("请选择【部门车间】"))) << shown().toStdString();
+
+    chooseWorkshop(*window);
+    ASSERT_EQ(window->dtsMain.value(QStringLiteral("DepartmentNo")).toString(), QStringLiteral("D1"));
+    pickOrder([&] { window->btBBClick(); });
+    EXPECT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("M1")), 200);
+    EXPECT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("M2")), 100);
+    pickOrder([&] { window->btBBClick(); });
+    EXPECT_TRUE(messages.titles().contains(QStringLiteral("该单已被选过"))) << shown().toStdString();
+    EXPECT_EQ(window->dtsDetail.sum(QStringLiteral("Quantity")), 300);
+
+    window->bSave->trigger();
+    const QString orderNo = window->dtsMain.value(QStringLiteral("OrderNo")).toString();
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCTakeMaterialDetail WHERE OrderNo=? AND RelatedOrderNo='MO1'"), {orderNo}), 2)
+        << shown().toStdString();
+    EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT CKAmount FROM SCTakeMaterial WHERE OrderNo=?"), {orderNo}),
+              QStringLiteral("700.0000"));
+    window->bCheck->trigger();
+    EXPECT_DOUBLE_EQ(taken(1), 200);
+    EXPECT_DOUBLE_EQ(taken(2), 100);
+    EXPECT_NEAR(test::StockOf(test::ReadStockFigures(conn()), QStringLiteral("S1"), QStringLiteral("M1")).quantity, 300, 1e-9);
+}
+
+// A receipt of the completed order: its product and what is left to receive come with it, the
+// received quantity rescales the materials (0 is pointed out, and from 0 they come again from the
+// order), and the approval receives the product at the materials' cost.
+TEST_P(MaterialWindowsTest, ReceiptOfTheCompletedOrder)
+{
+    conn().execute(QStringLiteral("UPDATE SCManuOrderDetail SET TakeQuantity=Quantity"));
+    conn().execute(QStringLiteral("UPDATE SCManuOrder SET InAllFlag=1"));
+    const auto window = open<TfrmSCInStoreOrder>(QStringLiteral("NSCInStore"));
+    ASSERT_TRUE(window);
+    enterHeader(*window);
+    pickOrder([&] { window->btBBClick(); });
+    EXPECT_EQ(window->dtsMain.value(QStringLiteral("GoodsNo")).toString(), QStringLiteral("P"));
+    EXPECT_EQ(window->suidbGoodsName->text(), QStringLiteral("Desk"));
+    EXPECT_DOUBLE_EQ(window->dtsMain.value(QStringLiteral("Quantity")).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(window->dtsMain.value(QStringLiteral("ManuQuantity")).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("M1")), 200);
+
+    typeInto(window->suidbQuantity, QStringLiteral("60"));
+    EXPECT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("M1")), 120);
+    EXPECT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("M2")), 60);
+    typeInto(window->suidbQuantity, QStringLiteral("0"));
+    EXPECT_TRUE(messages.titles().contains(QStringLiteral("【成品数量】不能为0！"))) << shown().toStdString();
+    EXPECT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("M1")), 0);
+    window->bSave->trigger();
+    EXPECT_TRUE(messages.titles().contains(QStringLiteral("【入库数量】必须大于0！"))) << shown().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCInStoreOrder")), 0);
+    typeInto(window->suidbQuantity, QStringLiteral("60"));
+    EXPECT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("M1")), 120);
+    EXPECT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("M2")), 60);
+    EXPECT_NEAR(window->dtsMain.value(QStringLiteral("CKAmount")).toDouble(), 420, 1e-9);
+    EXPECT_NEAR(window->dtsMain.value(QStringLiteral("CKPrice")).toDouble(), 7, 1e-9);
+
+    window->bSave->trigger();
+    const QString orderNo = window->dtsMain.value(QStringLiteral("OrderNo")).toString();
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCInStoreOrder WHERE OrderNo=? AND ManuOrderNo='MO1'"), {orderNo}), 1)
+        << shown().toStdString();
+    window->bCheck->trigger();
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT InStoreQty FROM SCManuOrder WHERE OrderNo='MO1'")).toDouble(), 60);
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT UsedQty FROM SCManuOrderDetail WHERE OrderNo='MO1' AND SerialNo=1")).toDouble(), 120);
+    const test::StockFigures after = test::ReadStockFigures(conn());
+    EXPECT_NEAR(test::StockOf(after, QStringLiteral("S1"), QStringLiteral("P")).quantity, 60, 1e-9);
+    EXPECT_NEAR(after.goodsCost.value(QStringLiteral("P")), 7, 1e-9);
+}
+
+// On an English screen the three windows show no Chinese.
+TEST_P(MaterialWindowsTest, EnglishScreensShowNoChinese)
+{
+    const ScopedSessionLanguage english(1);
+    const auto issue = open<TfrmMaterialDocument>(QStringLiteral("NSCTakeOrder"));
+    const auto giveBack = open<TfrmMaterialDocument>(QStringLiteral("NSCTakeReOrder"));
+    const auto receipt = open<TfrmSCInStoreOrder>(QStringLiteral("NSCInStore"));
+    ASSERT_TRUE(issue && giveBack && receipt);
+    for (QWidget* window : std::initializer_list<QWidget*>{issue.get(), giveBack.get(), receipt.get()})
+        EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList()) << window->objectName().toStdString();
+}
+
+// Pictures of a receipt of 60 desks with the materials they consumed, in Chinese and in English.
+TEST_P(MaterialWindowsTest, Screenshots)
+{
+    if (backend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "one engine is enough for pictures";
+    conn().execute(QStringLiteral("UPDATE SCManuOrderDetail SET TakeQuantity=Quantity"));
+    conn().execute(QStringLiteral("UPDATE SCManuOrder SET InAllFlag=1"));
+    struct Names {
+        int language;
+        const char* file;
+        QString store, workshop, desk, board, screw, clerk;
+    };
+    const Names pictures[] = {
+        {LanguageChinese, "production-receipt-zh.png", QString::fromUtf8("成品仓"), QString::fromUtf8("一车间"), QString::fromUtf8("办公桌"),
+         QString::fromUtf8("桌面板"), QString::fromUtf8("螺丝"), QString::fromUtf8("系统管理员")},
+        {LanguageEnglish, "production-receipt-en.png", QStringLiteral("Finished goods"), QStringLiteral("Workshop 1"), QStringLiteral("Desk"),
+         QStringLiteral("Desk board"), QStringLiteral("Screw"), QStringLiteral("Administrator")},
+    };
+    for (const Names& names : pictures) {
+        // Names are shown as people gave them: an account set of the picture's language.
+        conn().execute(QStringLiteral("UPDATE JBStore SET StoreName=? WHERE StoreNo='S1'"), {names.store});
+        conn().execute(QStringLiteral("UPDATE JBDepartMent SET DepartmentName=? WHERE DepartmentNo='D1'"), {names.workshop});
+        for (const auto& [goodsNo, name] : {std::pair{"P", names.desk}, std::pair{"M1", names.board}, std::pair{"M2", names.screw}})
+            conn().execute(QStringLiteral("UPDATE JBGoods SET GoodsName=? WHERE GoodsNo=?"), {name, QString::fromLatin1(goodsNo)});
+        form.SessionUser.UserName = names.clerk;
+        const ScopedSessionLanguage session(names.language);
+        const auto window = open<TfrmSCInStoreOrder>(QStringLiteral("NSCInStore"));
+        ASSERT_TRUE(window);
+        window->resize(1100, 600);
+        window->bAdd->trigger();
+        window->dtsMain.setValue(QStringLiteral("OrderDate"), QStringLiteral("2026-11-27 16:00:00"));
+        typeInto(window->suidbStoreName, QStringLiteral("001"));
+        chooseWorkshop(*window, names.workshop);
+        pickOrder([&] { window->btBBClick(); });
+        typeInto(window->suidbQuantity, QStringLiteral("60"));
+        ASSERT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("M1")), 120);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        if (names.language == LanguageEnglish) {
+            EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
+        }
+        const QPixmap picture = window->grab();
+        EXPECT_FALSE(picture.isNull());
+        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(names.file))));
+        }
+    }
+}
+
+LUMORA_INSTANTIATE_BACKENDS(MaterialWindowsTest);
+
+} // namespace
