@@ -79,6 +79,7 @@ TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
         const auto connection = old.connect();
         CreateAccountDatabase(*connection);
         connection->execute(QStringLiteral("DROP VIEW V_CheckUsedFlag"));
+        connection->execute(QStringLiteral("DROP VIEW V_CKStockMove"));
         connection->execute(QStringLiteral("DROP VIEW V_JXCAllOrder"));
         for (const QString& table :
              tablesCreatedBy(QStringLiteral("1.7")) + tablesCreatedBy(QStringLiteral("1.4")) + kDocumentTables + kShopTables + kMasterStepTables)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,6 +85,11 @@ TEST_P(TemplateSetTest, RestoredTemplateOpensEveryDataNumber)
         SCOPED_TRACE(dataNo.toStdString());
         // The group rows of the column-settings tree carry no statement.
         if (dataSql.trimmed().isEmpty())
+            continue;
+        // A statement of named parameters runs unchanged, its parameters bound: the declarations'
+        // test opens it so.
+        static const QRegularExpression namedParameter(QStringLiteral("[^:]:[A-Za-z]"));
+        if (!dataSql.contains(QLatin1String("%s")) && dataSql.contains(namedParameter))
             continue;
         const QString sql = withCondition(dataSql, QStringLiteral("1=2"));
         try {
