@@ -568,7 +568,7 @@ documents::StepResult ApproveWholeCount(db::Connection& connection, const TAccou
 }
 
 QString CreateAndApproveWholeCount(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                   const QString& storeNo, const QList<QList<CountedGoods>>& sheets)
+                                   const QString& storeNo, const QList<QList<CountedGoods>>& sheets, const QString& orderDate)
 {
     const auto require = [](const documents::StepResult& result) {
         if (!result.done)
@@ -576,9 +576,11 @@ QString CreateAndApproveWholeCount(db::Connection& connection, const TAccountOpt
     };
     CountRequest request;
     request.storeNo = storeNo;
+    request.orderDate = orderDate;
     const QString orderNo = CreateWholeCount(connection, options, userName, request);
     for (const QList<CountedGoods>& counted : sheets) {
         CountRequest sheet;
+        sheet.orderDate = orderDate;
         sheet.wholeOrderNo = orderNo;
         sheet.goods = counted;
         require(ApproveCountSheet(connection, options, userName, CreateCountSheet(connection, options, userName, sheet)));

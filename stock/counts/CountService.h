@@ -127,9 +127,11 @@ documents::StepResult ApproveWholeCount(db::Connection& connection, const TAccou
                                         const QString& orderNo);
 // A whole count of a warehouse counted on input sheets (each a list of counted goods), every sheet
 // approved, then the count approved: the road of a whole count in one call. Returns the whole
-// count's number; throws with the reason when a step is refused.
+// count's number; throws with the reason when a step is refused. Dated orderDate when given, else
+// the server's date.
 QString CreateAndApproveWholeCount(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                   const QString& storeNo, const QList<QList<CountedGoods>>& sheets);
+                                   const QString& storeNo, const QList<QList<CountedGoods>>& sheets,
+                                   const QString& orderDate = {});
 
 // Un-approves a count of any kind.
 documents::StepResult UnApproveCount(db::Connection& connection, const TAccountOptions& options, const QString& userName,

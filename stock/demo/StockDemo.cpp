@@ -238,7 +238,7 @@ public:
             (index % 2 == 0 ? first : second).append(counted);
             ++index;
         }
-        counts::CreateAndApproveWholeCount(m_connection, m_options, m_userName, kReturnStore, {first, second});
+        counts::CreateAndApproveWholeCount(m_connection, m_options, m_userName, kReturnStore, {first, second}, dateText(29, 16));
     }
 
     void moneyDocuments()

@@ -79,6 +79,7 @@ TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
         const auto connection = old.connect();
         CreateAccountDatabase(*connection);
         connection->execute(QStringLiteral("DROP VIEW V_CheckUsedFlag"));
+        connection->execute(QStringLiteral("DROP VIEW V_CKStockMove"));
         connection->execute(QStringLiteral("DROP VIEW V_JXCAllOrder"));
         for (const char* view : {"V_PayLedger", "V_RecLedger", "V_AccountLedger"})
             connection->execute(QStringLiteral("DROP VIEW %1").arg(QLatin1String(view)));

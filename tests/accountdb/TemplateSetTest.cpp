@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,30 +24,22 @@ QString templatePath(const QString& fileName = QStringLiteral("Vesk.dat"))
     return QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(fileName);
 }
 
-// The SELECT text of a data number with a condition, as its window runs it: lists and queries hold
-// "%s" for it, documents and pick lists take a WHERE clause appended; a query of named parameters
-// takes none and runs with its parameters Null, as its window opens (the empty set has no rows for
-// it). The days a document is open are counted to a fixed day.
+// The SELECT text of a data number with a condition: lists and queries hold "%s" for it, documents
+// and pick lists take a WHERE clause appended. The days a document is open are counted to a fixed
+// day, bound as a value.
 reports::BoundStatement withCondition(const QString& dataSql, const QString& condition, const db::Dialect& dialect)
 {
     QString sql = dataSql;
-    QHash<QString, QVariant> values;
+    reports::BoundStatement out;
     if (reports::ExpandDaysOpen(sql, dialect))
-        values.insert(reports::kDaysOpenToday, QStringLiteral("2026-11-15 09:00:00"));
-    const bool listed = sql.contains(QLatin1String("%s"));
-    for (;;) {
-        try {
-            reports::BoundStatement bound = reports::BindNamedParameters(sql, values);
-            const bool named = values.size() > (values.contains(reports::kDaysOpenToday) ? 1 : 0);
-            if (listed)
-                bound.sql.replace(QLatin1String("%s"), condition);
-            else if (!named)
-                bound.sql += QStringLiteral(" where ") + condition;
-            return bound;
-        } catch (const reports::MissingParameterError& missing) {
-            values.insert(missing.name(), QVariant(QMetaType::fromType<QString>()));
-        }
-    }
+        out = reports::BindNamedParameters(sql, {{reports::kDaysOpenToday, QStringLiteral("2026-11-15 09:00:00")}});
+    else
+        out.sql = sql;
+    if (out.sql.contains(QLatin1String("%s")))
+        out.sql.replace(QLatin1String("%s"), condition);
+    else
+        out.sql += QStringLiteral(" where ") + condition;
+    return out;
 }
 
 // "name:type, …" of the fields of an open dataset; names in lower case, as PostgreSQL folds those
@@ -102,6 +96,11 @@ TEST_P(TemplateSetTest, RestoredTemplateOpensEveryDataNumber)
         SCOPED_TRACE(dataNo.toStdString());
         // The group rows of the column-settings tree carry no statement.
         if (dataSql.trimmed().isEmpty())
+            continue;
+        // A statement of named parameters runs unchanged, its parameters bound: the declarations'
+        // test opens it so.
+        static const QRegularExpression namedParameter(QStringLiteral("[^:]:[A-Za-z]"));
+        if (!dataSql.contains(QLatin1String("%s")) && dataSql.contains(namedParameter))
             continue;
         const reports::BoundStatement none = withCondition(dataSql, QStringLiteral("1=2"), db->dialect());
         try {

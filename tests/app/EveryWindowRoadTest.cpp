@@ -320,24 +320,16 @@ TEST_P(EveryWindowRoad, OnAnEnglishScreen)
 }
 
 // The report items of every master-data list open their query where it is registered and stay
-// disabled where it is not. The warehouse list's in-and-out summary is registered here as a declared
-// query (the transfer summary's declaration under its name), so that it opens for real beside the
-// declared queries the lists name.
+// disabled where it is not; the warehouse list's in-and-out summary opens the stock summary.
 TEST_P(EveryWindowRoad, ListReportItemsOpenTheRegisteredQueries)
 {
     ScopedSessionLanguage restore(LanguageChinese);
     run(LanguageChinese, QString::fromUtf8("演示帐套"), [&](TfrmMain& main, LumoraMainWindow& assembly) {
         auto& registry = assembly.registry();
-        static reports::QueryDeclaration standIn = *reports::FindQueryDeclaration(QStringLiteral("TfrmQryCKMoveTotal"));
-        standIn.className = QStringLiteral("TfrmQryCKTotal");
-        standIn.formName = QStringLiteral("frmQryCKTotal");
-        ASSERT_FALSE(registry.hasFactory(standIn.className));
-        const windows::SessionServices& services = assembly.services();
-        registry.registerWindow(standIn.className, [&services](QWidget* owner, const windows::WindowRequest&) {
-            return new reports::TfrmDeclaredQuery(services.formContext(), standIn, owner);
-        });
+        const QString stockSummary = QStringLiteral("TfrmQryCKTotal");
+        ASSERT_TRUE(registry.hasFactory(stockSummary));
         int opened = 0;
-        bool standInOpened = false;
+        bool summaryOpened = false;
         for (const masterdata::ListDeclaration& list : masterdata::MasterDataLists()) {
             if (list.reportItems.isEmpty())
                 continue;
@@ -362,10 +354,10 @@ TEST_P(EveryWindowRoad, ListReportItemsOpenTheRegisteredQueries)
                 QApplication::processEvents();
                 EXPECT_EQ(openForms(main, FormNameOfClass(declared->windowClass)).size(), 1) << declared->windowClass.toStdString();
                 ++opened;
-                standInOpened = standInOpened || declared->windowClass == standIn.className;
+                summaryOpened = summaryOpened || declared->windowClass == stockSummary;
             }
         }
-        EXPECT_TRUE(standInOpened);
+        EXPECT_TRUE(summaryOpened);
         EXPECT_GT(opened, 1);
         EXPECT_TRUE(messages.requests().empty());
     });

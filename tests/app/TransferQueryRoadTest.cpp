@@ -300,6 +300,68 @@ TEST_P(TransferQueryRoad, FromTheMenuToTheTransfer)
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
 }
 
+// From the menu to a stock movement: N199 shows the stock summary of November; printed to PDF and
+// exported it holds its goods; a double click on a goods moved by a transfer opens its ledger, and a
+// double click on the transfer's row there opens the transfer.
+TEST_P(TransferQueryRoad, FromTheStockSummaryThroughTheLedgerToTheTransfer)
+{
+    ScopedSessionLanguage restore(LanguageChinese);
+    run(LanguageChinese, [&](TfrmMain& main, LumoraMainWindow&) {
+        db::Connection& account = startup->PADOConnetion1();
+        const QString transfer = account.scalar(QStringLiteral("SELECT MIN(OrderNo) FROM CKMove WHERE CheckFlag=1")).toString();
+        const QString goods = account.scalar(QStringLiteral("SELECT MIN(g.GoodsCode) FROM CKMoveDetail b JOIN JBGoods g ON g.GoodsNo=b.GoodsNo "
+                                                            "WHERE b.OrderNo=?"),
+                                             {transfer})
+                                  .toString();
+        ASSERT_FALSE(goods.isEmpty()) << "the demonstration set holds an approved transfer";
+
+        main.clickMenuItem(QStringLiteral("N199"));
+        const QList<reports::TfrmDeclaredQuery*> summaries = queryWindows(main, QStringLiteral("TfrmQryCKTotal"));
+        ASSERT_EQ(summaries.size(), 1);
+        reports::TfrmDeclaredQuery* summary = summaries.first();
+        summary->dtBeginDate->setText(QStringLiteral("2026-11-01"));
+        summary->dtEndDate->setText(QStringLiteral("2026-11-30"));
+        summary->suiBtQuery->click();
+        const QStringList codes = column(summary->dtsReport, QStringLiteral("GoodsCode"));
+        ASSERT_TRUE(codes.contains(goods));
+
+        summary->suitbPrint->click();
+        ASSERT_TRUE(QFile::exists(pdfPath()));
+        EXPECT_GT(printedPages, 0);
+        EXPECT_TRUE(printedTexts.contains(goods));
+        const QString workbookPath = output.filePath(QStringLiteral("stock.xlsx"));
+        dialogs.answerFile(workbookPath);
+        summary->suitbExcel->click();
+        const workbook::ReadResult read = workbook::readWorkbook(workbookPath);
+        ASSERT_TRUE(read.ok()) << read.error.toStdString();
+        const workbook::SheetTable sheet = workbook::sheetTable(read.workbook.worksheet(0));
+        const grid::DataSetModel& model = *summary->dbgReportModel;
+        ASSERT_EQ(sheet.rows.size(), std::size_t(model.rowCount() + 1)) << "the rows and the footer";
+        const QString endTitle = model.columnTitle(model.columnOfField(QStringLiteral("EndQuantity")));
+        EXPECT_NEAR(sheet.value(sheet.rows.size() - 1, endTitle).asNumber(), summary->dtsReport.sum(QStringLiteral("EndQuantity")), 1e-9);
+
+        doubleClickRow(*summary->dbgReport, static_cast<int>(codes.indexOf(goods)));
+        const QList<reports::TfrmDeclaredQuery*> ledgers = queryWindows(main, QStringLiteral("TfrmQryCKDetail"));
+        ASSERT_EQ(ledgers.size(), 1);
+        reports::TfrmDeclaredQuery* ledger = ledgers.first();
+        const QStringList numbers = column(ledger->dtsReport, QStringLiteral("OrderNo"));
+        EXPECT_EQ(column(ledger->dtsReport, QStringLiteral("GoodsCode")).removeDuplicates(), numbers.size() - 1);
+        ASSERT_TRUE(numbers.contains(transfer));
+
+        doubleClickRow(*ledger->dbgReport, static_cast<int>(numbers.indexOf(transfer)));
+        const QList<stock::TfrmCKMove*> moves = openWindows<stock::TfrmCKMove>(main);
+        ASSERT_EQ(moves.size(), 1);
+        EXPECT_EQ(moves.first()->dtsMain.value(QStringLiteral("OrderNo")).toString(), transfer);
+
+        summary->parentWidget()->close();
+        EXPECT_TRUE(queryWindows(main, QStringLiteral("TfrmQryCKDetail")).isEmpty());
+        EXPECT_TRUE(openWindows<stock::TfrmCKMove>(main).isEmpty());
+        EXPECT_EQ(messages.titles(), QStringList());
+    });
+    EXPECT_EQ(messages.pendingAnswers(), 0);
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+}
+
 // From the payables menu item to a receipt: N206 shows each supplier's payables over November; a
 // double click opens the detail of the row's supplier, its rows alone with their running balance,
 // and a double click on a receipt there the receipt itself.

@@ -81,6 +81,7 @@ protected:
     void rollBackTo(int upgradeId)
     {
         account().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > ?"), {upgradeId});
+        account().execute(QStringLiteral("DROP VIEW V_CKStockMove"));
         account().execute(QStringLiteral("DROP VIEW V_JXCAllOrder"));
         for (const char* table : {"SCMrpDetail", "SCMrp", "SCMrpPlanBala", "SCMrpOrder_Temp", "SCInStoreOrderDetail", "SCInStoreOrder",
                                   "SCReturnMaterialDetail", "SCReturnMaterial", "SCTakeMaterialDetail", "SCTakeMaterial",
