@@ -41,16 +41,16 @@ struct Column {
 grid::DataGridView* makeGrid(QWidget* parent, const char* name, data::DataSet& dataSet, std::initializer_list<Column> columns)
 {
     auto* model = new grid::DataSetModel(&dataSet, parent);
-    QList<grid::ColumnSpec> specs;
+    QList<grid::ColumnSpec> gridColumns;
     for (const Column& column : columns) {
-        grid::ColumnSpec spec;
-        spec.fieldName = QLatin1String(column.field);
-        spec.caption = Translate(QString::fromUtf8(column.caption));
-        spec.width = column.width;
-        spec.readOnly = !column.editable;
-        specs.append(spec);
+        grid::ColumnSpec shown;
+        shown.fieldName = QLatin1String(column.field);
+        shown.caption = Translate(QString::fromUtf8(column.caption));
+        shown.width = column.width;
+        shown.readOnly = !column.editable;
+        gridColumns.append(shown);
     }
-    model->setColumns(specs);
+    model->setColumns(gridColumns);
     auto* view = new grid::DataGridView(parent);
     view->setObjectName(QLatin1String(name));
     view->setDataSetModel(model);

@@ -22,6 +22,7 @@
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "stock/cash/CashDocuments.h"
 #include "tests/framework/forms/FakeServices.h"
+#include "tests/reports/queries/DrillTargets.h"
 #include "tests/support/DemoSetTest.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
@@ -67,36 +68,6 @@ const WindowCase kWindows[] = {
     {"TfrmQryRecTotal", nullptr},      {"TfrmQryAccountDetail", nullptr}, {"TfrmQryAccountTotal", nullptr},
     {"TfrmQryClientTotal", nullptr},   {"TfrmQrySupplierTotal", nullptr}, {"TfrmQryExpenseDetail", nullptr},
     {"TfrmQryExpenseTotal", nullptr},  {"TfrmQryInComeDetail", nullptr},  {"TfrmQryInComeTotal", nullptr},
-};
-
-// Records the documents a drill asks for and opens the declared query windows (one, freed with its
-// owner or by the next drill).
-class DrillTargets : public windows::WindowLauncher {
-public:
-    explicit DrillTargets(const forms::FormContext& context) : m_context(context) {}
-    QStringList documents;
-    QPointer<TfrmDeclaredQuery> query;
-
-    QWidget* openWindow(const QString&, const windows::WindowRequest&) override { return nullptr; }
-    QWidget* openOwned(const QString& className, const windows::WindowRequest& request, QWidget* owner) override
-    {
-        const QueryDeclaration* declaration = reports::FindQueryDeclaration(className);
-        if (!declaration) {
-            documents << className + QLatin1Char('/') + request.orderNo;
-            return nullptr;
-        }
-        delete query.data();
-        query = new TfrmDeclaredQuery(m_context, *declaration, owner);
-        query->setWindowFlag(Qt::Window);
-        query->setAttribute(Qt::WA_DeleteOnClose, false);
-        query->serverTime = [] { return kNovember; };
-        query->show();
-        return query;
-    }
-    QWidget* findOpenWindow(const QString&) const override { return nullptr; }
-
-private:
-    const forms::FormContext& m_context;
 };
 
 class LedgerQueriesTest : public test::DemoSetTest {
@@ -223,7 +194,7 @@ protected:
     QString userName() const { return form.SessionUser.UserName; }
 
     test::FakeServices services;
-    DrillTargets launcher{form};
+    test::DrillTargets launcher{form, kNovember};
     ui::ScriptedMessageService messages;
     ScopedMessageService scoped{messages};
 };
@@ -289,8 +260,8 @@ TEST_P(LedgerQueriesTest, EachWindowOpensAndEachControlRuns)
                 EXPECT_GT(rows.recordCount(), 0) << sample.toStdString();
             edit->clear();
         }
-        for (const grid::ColumnSpec& spec : window->dbgReportModel->columns())
-            EXPECT_FALSE(holdsChinese(TranslatePhrase(spec.caption, LanguageEnglish))) << spec.caption.toStdString();
+        for (const grid::ColumnSpec& shown : window->dbgReportModel->columns())
+            EXPECT_FALSE(holdsChinese(TranslatePhrase(shown.caption, LanguageEnglish))) << shown.caption.toStdString();
     }
 }
 

@@ -23,6 +23,7 @@
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "stock/otherinout/CKOtherInOut.h"
 #include "tests/framework/forms/FakeServices.h"
+#include "tests/reports/queries/DrillTargets.h"
 #include "tests/support/DemoSetTest.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
@@ -81,36 +82,6 @@ struct SampleColumn {
 const SampleColumn kSampleColumns[] = {
     {"TfrmQryCKCombineDetail", "suiEdtGoodsName", "ProductName"}, // the product's name, GoodsName is the component's
     {"TfrmQryCKDepartDetail", "suiEdtGoodsName", "ProductName"},  // the product's name, GoodsName is the part's
-};
-
-// Opens the declared query windows asked for by a drill (one, freed with its owner or the next
-// drill) and records the documents asked for.
-class DrillTargets : public windows::WindowLauncher {
-public:
-    explicit DrillTargets(const forms::FormContext& context) : m_context(context) {}
-    QStringList documents;
-    QPointer<TfrmDeclaredQuery> query;
-
-    QWidget* openWindow(const QString&, const windows::WindowRequest&) override { return nullptr; }
-    QWidget* openOwned(const QString& className, const windows::WindowRequest& request, QWidget* owner) override
-    {
-        const QueryDeclaration* declaration = reports::FindQueryDeclaration(className);
-        if (!declaration) {
-            documents << className + QLatin1Char('/') + request.orderNo;
-            return nullptr;
-        }
-        delete query.data();
-        query = new TfrmDeclaredQuery(m_context, *declaration, owner);
-        query->setWindowFlag(Qt::Window);
-        query->setAttribute(Qt::WA_DeleteOnClose, false);
-        query->serverTime = [] { return kNovember; };
-        query->show();
-        return query;
-    }
-    QWidget* findOpenWindow(const QString&) const override { return nullptr; }
-
-private:
-    const forms::FormContext& m_context;
 };
 
 class StockQueriesTest : public test::DemoSetTest {
@@ -197,7 +168,7 @@ protected:
     }
 
     test::FakeServices services;
-    DrillTargets launcher{form};
+    test::DrillTargets launcher{form, kNovember};
     ui::ScriptedMessageService messages;
     ScopedMessageService scoped{messages};
 };
@@ -285,8 +256,8 @@ TEST_P(StockQueriesTest, EachWindowOpensAndEachControlRuns)
             edit->clear();
             window->suiBtQuery->click();
         }
-        for (const grid::ColumnSpec& spec : window->dbgReportModel->columns())
-            for (const QString& level : spec.caption.split(QLatin1Char('|')))
+        for (const grid::ColumnSpec& shown : window->dbgReportModel->columns())
+            for (const QString& level : shown.caption.split(QLatin1Char('|')))
                 EXPECT_FALSE(holdsChinese(TranslatePhrase(level, LanguageEnglish))) << level.toStdString();
     }
 }

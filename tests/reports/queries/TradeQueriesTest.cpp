@@ -18,6 +18,7 @@
 #include "reports/base/OrderForms.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "tests/framework/forms/FakeServices.h"
+#include "tests/reports/queries/DrillTargets.h"
 #include "tests/support/DemoSetTest.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
@@ -64,36 +65,6 @@ struct OtherFigure {
 const OtherFigure kOtherFigures[] = {
     {"TfrmQryJHPayTotal", "Amount", "a payment's Amount is the money paid, a line's what it settles with its adjustment"},
     {"TfrmQryXSReceiveTotal", "Amount", "a receipt's Amount is the money received, a line's what it settles with its adjustment"},
-};
-
-// Opens the declared query windows asked for by a drill (one, freed with its owner or the next
-// drill) and records the documents asked for.
-class DrillTargets : public windows::WindowLauncher {
-public:
-    explicit DrillTargets(const forms::FormContext& context) : m_context(context) {}
-    QStringList documents;
-    QPointer<TfrmDeclaredQuery> query;
-
-    QWidget* openWindow(const QString&, const windows::WindowRequest&) override { return nullptr; }
-    QWidget* openOwned(const QString& className, const windows::WindowRequest& request, QWidget* owner) override
-    {
-        const QueryDeclaration* declaration = reports::FindQueryDeclaration(className);
-        if (!declaration) {
-            documents << className + QLatin1Char('/') + request.orderNo;
-            return nullptr;
-        }
-        delete query.data();
-        query = new TfrmDeclaredQuery(m_context, *declaration, owner);
-        query->setWindowFlag(Qt::Window);
-        query->setAttribute(Qt::WA_DeleteOnClose, false);
-        query->serverTime = [] { return kNovember; };
-        query->show();
-        return query;
-    }
-    QWidget* findOpenWindow(const QString&) const override { return nullptr; }
-
-private:
-    const forms::FormContext& m_context;
 };
 
 class TradeQueriesTest : public test::DemoSetTest {
@@ -143,7 +114,7 @@ protected:
     }
 
     test::FakeServices services;
-    DrillTargets launcher{form};
+    test::DrillTargets launcher{form, kNovember};
     ui::ScriptedMessageService messages;
     ScopedMessageService scoped{messages};
 };
@@ -211,8 +182,8 @@ TEST_P(TradeQueriesTest, EachWindowOpensAndEachControlRuns)
             edit->clear();
         }
         // The English captions of its columns.
-        for (const grid::ColumnSpec& spec : window->dbgReportModel->columns())
-            EXPECT_FALSE(holdsChinese(TranslatePhrase(spec.caption, LanguageEnglish))) << spec.caption.toStdString();
+        for (const grid::ColumnSpec& shown : window->dbgReportModel->columns())
+            EXPECT_FALSE(holdsChinese(TranslatePhrase(shown.caption, LanguageEnglish))) << shown.caption.toStdString();
     }
 }
 
