@@ -1,6 +1,8 @@
 #include "app/LumoraWindows.h"
 
 #include "backoffice/admin/RegisterAdminWindows.h"
+#include "backoffice/crm/RegisterCrmWindows.h"
+#include "backoffice/retail/RegisterRetailWindows.h"
 #include "framework/metadata/RegisterMetadataWindows.h"
 #include "masterdata/RegisterMasterDataWindows.h"
 #include "reports/RegisterReportWindows.h"
@@ -23,6 +25,8 @@ void AssembleLumora(shell::LumoraMainWindow& shell, forms::PrintService& print)
     stock::RegisterStockWindows(registry, services);
     stock::production::RegisterProductionWindows(registry, services);
     reports::RegisterReportWindows(registry, services);
+    crm::RegisterCrmWindows(registry, services);
+    retail::RegisterRetailWindows(registry, services);
 }
 
 } // namespace lumora::app

@@ -64,7 +64,7 @@ class MasterDataStepTest : public test::BackendTest {};
 
 // An account set of version 1.0 — without the master tables, or with them still empty (made
 // before they were supplied with rows) — reaches the shape and rows of a new account set through
-// the scripts of versions 1.1 to 1.4 (the later ones change only rows of the system tables).
+// the scripts of versions 1.1 to 1.8 (1.5 and 1.6 change only rows of the system tables).
 TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
 {
     CreateAccountDatabase(conn());
@@ -84,7 +84,7 @@ TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
         for (const char* view : {"V_PayLedger", "V_RecLedger", "V_AccountLedger"})
             connection->execute(QStringLiteral("DROP VIEW %1").arg(QLatin1String(view)));
         for (const QString& table :
-             tablesCreatedBy(QStringLiteral("1.7")) + tablesCreatedBy(QStringLiteral("1.4")) + kDocumentTables + kShopTables + kMasterStepTables)
+             tablesCreatedBy(QStringLiteral("1.8")) + tablesCreatedBy(QStringLiteral("1.7")) + tablesCreatedBy(QStringLiteral("1.4")) + kDocumentTables + kShopTables + kMasterStepTables)
             connection->execute(tablesThere ? QStringLiteral("DELETE FROM %1").arg(table) : QStringLiteral("DROP TABLE %1").arg(table));
         if (tablesThere)
             connection->execute(QStringLiteral("ALTER TABLE XSOrderDetail DROP COLUMN PlanFlag"));
@@ -96,6 +96,7 @@ TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
         runScripts(*connection, scriptsOf(QStringLiteral("1.3")));
         runScripts(*connection, scriptsOf(QStringLiteral("1.4")));
         runScripts(*connection, scriptsOf(QStringLiteral("1.7")));
+        runScripts(*connection, scriptsOf(QStringLiteral("1.8")));
         test::ExpectSameShape(test::ShapeOf(*connection, rowTables), fresh);
     }
 }

@@ -41,8 +41,18 @@ QStringList sharedSystemTables()
 
 const QString kQuestion = QStringLiteral("系统检测到新版本，将升级到新版本。\n 强烈建议您升级前先备份该帐套数据！\n是否需要升级？");
 
+// The tables versions 1.7 and later add, newest version first and children before their parents: a
+// faked older account set must not hold them, or their version's script could not create them.
+const char* const kTablesAfter16[] = {
+    // 1.8
+    "KHOPChange", "KHBInterviewType", "KHBChanceLevel", "KHContactKind", "KHContactMeans", "FZAffiche", "FZMemory",
+    // 1.7
+    "SCMrpDetail", "SCMrp", "SCMrpPlanBala", "SCMrpOrder_Temp", "SCInStoreOrderDetail", "SCInStoreOrder", "SCReturnMaterialDetail",
+    "SCReturnMaterial", "SCTakeMaterialDetail", "SCTakeMaterial", "SCManuOrderDetail", "SCManuOrder", "SCMPlan",
+};
+
 // An account set of the shipped version in use, the administrator logged in, and an upgrade pack of
-// version 1.8 (the shipped account database with a test version laid over it).
+// version 1.9 (the shipped account database with a test version laid over it).
 class AccountUpgradeTest : public test::StartupFixture {
 protected:
     void SetUp() override
@@ -83,9 +93,7 @@ protected:
         account().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > ?"), {upgradeId});
         account().execute(QStringLiteral("DROP VIEW V_CKStockMove"));
         account().execute(QStringLiteral("DROP VIEW V_JXCAllOrder"));
-        for (const char* table : {"SCMrpDetail", "SCMrp", "SCMrpPlanBala", "SCMrpOrder_Temp", "SCInStoreOrderDetail", "SCInStoreOrder",
-                                  "SCReturnMaterialDetail", "SCReturnMaterial", "SCTakeMaterialDetail", "SCTakeMaterial",
-                                  "SCManuOrderDetail", "SCManuOrder", "SCMPlan"})
+        for (const char* table : kTablesAfter16)
             account().execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
         account().execute(QStringLiteral("ALTER TABLE XSOrderDetail DROP COLUMN PlanFlag"));
     }
@@ -356,7 +364,7 @@ TEST_P(AccountUpgradeTest, ShippedQueryWindowsReachAnAccountSetOfAnEarlierVersio
 // of that column too, as a new account set of the release does.
 TEST_P(AccountUpgradeTest, ColumnAddedToASystemTableArrivesWithItsValues)
 {
-    addVersion(10, QStringLiteral("1.9"), QStringLiteral("ALTER TABLE XTModule ADD COLUMN HelpTopic VARCHAR(40)"));
+    addVersion(11, QStringLiteral("1.91"), QStringLiteral("ALTER TABLE XTModule ADD COLUMN HelpTopic VARCHAR(40)"));
     {
         db::Connection pack(db::ConnectionParams::sqliteFile(packPath));
         ASSERT_TRUE(pack.open());
@@ -429,11 +437,11 @@ TEST_P(AccountUpgradeTest, FailingScriptRollsBackWholeAndEndsTheProgram)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         buildPack(secondVersion());
-        addVersion(10, QStringLiteral("1.9"), QStringLiteral("CREATE TABLE JBStep15 (Id INTEGER);\nINSERT INTO JBStep15 (Id) VALUES (15)"),
+        addVersion(11, QStringLiteral("1.91"), QStringLiteral("CREATE TABLE JBStep15 (Id INTEGER);\nINSERT INTO JBStep15 (Id) VALUES (15)"),
                    QStringLiteral("CREATE VIEW V_Step15 AS SELECT Id FROM JBStep15"));
-        addVersion(11, QStringLiteral("1.91"), c.tableSql, c.procedureViewSql);
-        addVersion(12, QStringLiteral("1.95"), QStringLiteral("CREATE TABLE JBStep17 (Id INTEGER)"));
-        addVersion(13, QStringLiteral("1.97"), QStringLiteral("CREATE TABLE JBStep18 (Id INTEGER)"));
+        addVersion(12, QStringLiteral("1.92"), c.tableSql, c.procedureViewSql);
+        addVersion(13, QStringLiteral("1.95"), QStringLiteral("CREATE TABLE JBStep17 (Id INTEGER)"));
+        addVersion(14, QStringLiteral("1.97"), QStringLiteral("CREATE TABLE JBStep18 (Id INTEGER)"));
 
         messages.clear();
         messages.answerYes();
@@ -466,7 +474,7 @@ TEST_P(AccountUpgradeTest, MajorVersionCopiesTheDataIntoANewAccountSet)
 {
     QString error;
     ASSERT_TRUE(accountdb::BuildAccountSet(installed.filePath(QStringLiteral("Vesk.dat")), {}, &error, secondVersion())) << error.toStdString();
-    addVersion(10, QStringLiteral("2.0"), QString());
+    addVersion(11, QStringLiteral("2.0"), QString());
     addUserData();
     // FZOAInfo has a column more in the new release: its rows are compared on the old columns.
     const QStringList copiedTables{QStringLiteral("JBUser"), QStringLiteral("JBOrgan"), QStringLiteral("XTOPRight"),
@@ -532,7 +540,7 @@ TEST_P(AccountUpgradeTest, MajorVersionCopiesTheDataIntoANewAccountSet)
         for (const QString& table : copiedTables)
             EXPECT_EQ(test::RowsOf(upgraded, table), oldBefore.rows.value(table)) << table.toStdString();
         EXPECT_EQ(test::QueryRows(upgraded, oldMessageColumns), messagesBefore);
-        EXPECT_EQ(db::GetDatabaseVersion(upgraded), QStringLiteral("1.8")) << "the new account set is the release's";
+        EXPECT_EQ(db::GetDatabaseVersion(upgraded), QStringLiteral("1.9")) << "the new account set is the release's";
     }
 }
 
