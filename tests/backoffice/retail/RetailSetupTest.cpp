@@ -261,14 +261,16 @@ TEST_P(RetailSetupTest, CashierDialogScreenshots)
     if (backend() != db::Backend::Sqlite)
         GTEST_SKIP() << "one engine is enough for pictures";
     insertShop(QStringLiteral("1234000001"), QStringLiteral("S01"));
-    conn().execute(QStringLiteral("UPDATE QTShop SET ShopNAme=?"), {u("解放路门市")});
     conn().execute(QStringLiteral("INSERT INTO QTCashier (CashierNo, CashierCode, CashierName, ShopNo, Password, PremiumType, PremiumRate) "
-                                  "VALUES ('1234000001', 'C01', ?, '1234000001', '1234', 1, 0.8)"),
-                   {u("陈静")});
+                                  "VALUES ('1234000001', 'C01', '', '1234000001', '1234', 1, 0.8)"));
     for (const int right : {1, 2, 3, 4, 7, 8, 14, 15, 16, 18})
         conn().execute(QStringLiteral("INSERT INTO QTCashierRight (CashierNo, RightID) VALUES ('1234000001', ?)"), {right});
     for (const auto& [language, file] : {std::pair{LanguageChinese, "cashier-edit-zh.png"}, std::pair{LanguageEnglish, "cashier-edit-en.png"}}) {
         ScopedSessionLanguage session(language);
+        // Names are shown as people gave them: English ones for the English picture.
+        const bool english = language == LanguageEnglish;
+        conn().execute(QStringLiteral("UPDATE QTShop SET ShopNAme=?"), {english ? QStringLiteral("Jiefang Road Store") : u("解放路门市")});
+        conn().execute(QStringLiteral("UPDATE QTCashier SET CashierName=?"), {english ? QStringLiteral("Chen Jing") : u("陈静")});
         TfrmCashierEdit dialog(form);
         open(dialog, "SQLCashier", "QTCashier", "CashierNo", 2, QStringLiteral("1234000001"));
         EXPECT_TRUE(dialog.rbNetSales->isChecked());
