@@ -22,11 +22,6 @@ namespace lumora::crm {
 
 namespace {
 
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 const QString kGoodsName = QStringLiteral("GoodsName");
 
 SaleChanceLine lineOf(const data::DataSet& lines)
@@ -42,23 +37,23 @@ TfrmKHSaleChance::TfrmKHSaleChance(const forms::FormContext& context, QWidget* o
     : TfrmRootClientSet(context, owner)
 {
     setObjectName(QStringLiteral("frmKHSaleChance"));
-    setWindowTitle(utf8("销售机会编辑"));
+    setWindowTitle(QString::fromUtf8("销售机会编辑"));
     resize(760, 600);
-    suidbTheme = addEdit(utf8("机会主题"), "suidbTheme", QStringLiteral("Theme"));
-    addDate(utf8("录入时间"), "suidbCreateDate", QStringLiteral("CreateDate"));
-    addDate(utf8("预计成交日"), "suidbPreDate", QStringLiteral("PreDate"));
-    addEdit(utf8("预计成交额"), "suidbPreAmount", QStringLiteral("PreAmount"));
-    suidbDiffAmount = addEdit(utf8("双方报价差额"), "suidbDiffAmount", QStringLiteral("DiffAmount"));
-    suicmbLevel = addList(utf8("机会等级"), "suicmbLevel", QStringLiteral("ChanceLevelNo"));
-    suicmbUser = addList(utf8("我方报价人"), "suicmbUser", QStringLiteral("UserNo"));
-    suicmbLinkMan = addList(utf8("客户报价人"), "suicmbLinkMan", QStringLiteral("LinkManNo"));
+    suidbTheme = addEdit(QString::fromUtf8("机会主题"), "suidbTheme", QStringLiteral("Theme"));
+    addDate(QString::fromUtf8("录入时间"), "suidbCreateDate", QStringLiteral("CreateDate"));
+    addDate(QString::fromUtf8("预计成交日"), "suidbPreDate", QStringLiteral("PreDate"));
+    addEdit(QString::fromUtf8("预计成交额"), "suidbPreAmount", QStringLiteral("PreAmount"));
+    suidbDiffAmount = addEdit(QString::fromUtf8("双方报价差额"), "suidbDiffAmount", QStringLiteral("DiffAmount"));
+    suicmbLevel = addList(QString::fromUtf8("机会等级"), "suicmbLevel", QStringLiteral("ChanceLevelNo"));
+    suicmbUser = addList(QString::fromUtf8("我方报价人"), "suicmbUser", QStringLiteral("UserNo"));
+    suicmbLinkMan = addList(QString::fromUtf8("客户报价人"), "suicmbLinkMan", QStringLiteral("LinkManNo"));
     suidbFinishFlag = forms::Named<QCheckBox>(pnlBody, "suidbFinishFlag");
-    suidbFinishFlag->setText(utf8("是否已完成"));
+    suidbFinishFlag->setText(QString::fromUtf8("是否已完成"));
     static_cast<QFormLayout*>(pnlBody->layout())->addRow(QString(), suidbFinishFlag);
     dsBaseInfo->bind(suidbFinishFlag, QStringLiteral("FinishFlag"), 1, 0);
-    addMemo(utf8("销售机会描述"), "suidbDescription", QStringLiteral("Description"));
-    addRequiredField(QStringLiteral("Theme"), utf8("主题"), suidbTheme);
-    addRequiredField(QStringLiteral("ChanceLevelNo"), utf8("机会等级"), suicmbLevel);
+    addMemo(QString::fromUtf8("销售机会描述"), "suidbDescription", QStringLiteral("Description"));
+    addRequiredField(QStringLiteral("Theme"), QString::fromUtf8("主题"), suidbTheme);
+    addRequiredField(QStringLiteral("ChanceLevelNo"), QString::fromUtf8("机会等级"), suicmbLevel);
     setCodeControl(suidbTheme);
     setTodayFields({QStringLiteral("CreateDate")});
     suichkContinue->setChecked(false);
@@ -68,16 +63,16 @@ TfrmKHSaleChance::TfrmKHSaleChance(const forms::FormContext& context, QWidget* o
     dbgDetail = forms::Named<grid::DataGridView>(pnlBody, "dbgDetail");
     m_detailModel = new grid::DataSetModel(&dtsDetail, this);
     m_detailModel->setColumns({
-        metadata::MakeColumn(kGoodsName, utf8("商品名称"), 150, true, true),
-        metadata::MakeColumn(QStringLiteral("CPrice"), utf8("成本价"), 70, true, true),
-        metadata::MakeColumn(QStringLiteral("Quantity"), utf8("数量"), 60),
-        metadata::MakeColumn(QStringLiteral("CAmount"), utf8("成本金额"), 80, true, true),
-        metadata::MakeColumn(QStringLiteral("WePrice"), utf8("我方报价|单价"), 80),
-        metadata::MakeColumn(QStringLiteral("WeAmount"), utf8("我方报价|金额"), 80),
-        metadata::MakeColumn(QStringLiteral("ClientPrice"), utf8("客户报价|单价"), 80),
-        metadata::MakeColumn(QStringLiteral("ClientAmount"), utf8("客户报价|金额"), 80),
-        metadata::MakeColumn(QStringLiteral("DiffAmount"), utf8("报价差额"), 80, true, true),
-        metadata::MakeColumn(QStringLiteral("Memo"), utf8("备注"), 120),
+        metadata::MakeColumn(kGoodsName, QString::fromUtf8("商品名称"), 150, true, true),
+        metadata::MakeColumn(QStringLiteral("CPrice"), QString::fromUtf8("成本价"), 70, true, true),
+        metadata::MakeColumn(QStringLiteral("Quantity"), QString::fromUtf8("数量"), 60),
+        metadata::MakeColumn(QStringLiteral("CAmount"), QString::fromUtf8("成本金额"), 80, true, true),
+        metadata::MakeColumn(QStringLiteral("WePrice"), QString::fromUtf8("我方报价|单价"), 80),
+        metadata::MakeColumn(QStringLiteral("WeAmount"), QString::fromUtf8("我方报价|金额"), 80),
+        metadata::MakeColumn(QStringLiteral("ClientPrice"), QString::fromUtf8("客户报价|单价"), 80),
+        metadata::MakeColumn(QStringLiteral("ClientAmount"), QString::fromUtf8("客户报价|金额"), 80),
+        metadata::MakeColumn(QStringLiteral("DiffAmount"), QString::fromUtf8("报价差额"), 80, true, true),
+        metadata::MakeColumn(QStringLiteral("Memo"), QString::fromUtf8("备注"), 120),
     });
     dbgDetail->setDataSetModel(m_detailModel);
     dbgDetail->setMinimumHeight(160);
@@ -85,9 +80,9 @@ TfrmKHSaleChance::TfrmKHSaleChance(const forms::FormContext& context, QWidget* o
     static_cast<QFormLayout*>(pnlBody->layout())->addRow(dbgDetail);
     suipopDetail = new QMenu(this);
     suipopDetail->setObjectName(QStringLiteral("suipopDetail"));
-    NAddLine = suipopDetail->addAction(utf8("新增"));
+    NAddLine = suipopDetail->addAction(QString::fromUtf8("新增"));
     NAddLine->setObjectName(QStringLiteral("NAddLine"));
-    N1 = suipopDetail->addAction(utf8("删除行"));
+    N1 = suipopDetail->addAction(QString::fromUtf8("删除行"));
     N1->setObjectName(QStringLiteral("N1"));
     connect(NAddLine, &QAction::triggered, this, &TfrmKHSaleChance::addGoodsLine);
     connect(N1, &QAction::triggered, this, &TfrmKHSaleChance::N1Click);
@@ -138,8 +133,11 @@ void TfrmKHSaleChance::recalcLine(const data::Field& changed)
     // Writing the results back must not recompute again.
     if (m_recalculating)
         return;
-    const int which = SaleChanceLineFields().indexOf(changed.name(), 0, Qt::CaseInsensitive);
-    if (which < 0)
+    const QStringList& fields = SaleChanceLineFields();
+    int which = 0;
+    while (which < fields.size() && fields[which].compare(changed.name(), Qt::CaseInsensitive) != 0)
+        ++which;
+    if (which == fields.size())
         return;
     m_recalculating = true;
     SaleChanceLine line = lineOf(dtsDetail);

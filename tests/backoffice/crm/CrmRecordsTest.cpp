@@ -83,7 +83,7 @@ bool onModal(const std::function<void()>& open, const std::function<void(Dialog&
         seen = true;
         drive(*dialog);
         if (dialog->isVisible())
-            dialog->reject();
+            static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
     });
     poll.start();
     open();
@@ -294,7 +294,8 @@ TEST_P(CrmRecordsTest, OpportunityDialogStoresHeaderAndLinesTogether)
     window->suiPageControl1->setCurrentIndex(2);
     onModal<TfrmKHSaleChance>([&] { window->NAddClick(); }, [&](TfrmKHSaleChance& dialog) {
         typeInto(dialog.suidbTheme, QString::fromUtf8("年货"));
-        dialog.suicmbLevel->setCurrentIndex(dialog.suicmbLevel->findData(QStringLiteral("c1")));
+        EXPECT_GE(dialog.suicmbLevel->findData(QStringLiteral("c1")), 0);
+        dialog.dtsBaseInfo.setValue(QStringLiteral("ChanceLevelNo"), QStringLiteral("c1"));
         dialog.NAddLine->trigger();
         messages.clear();
         dialog.NAddLine->trigger();
@@ -319,6 +320,7 @@ TEST_P(CrmRecordsTest, OpportunityDialogStoresHeaderAndLinesTogether)
 TEST_P(CrmRecordsTest, ListShowsTheClientsTheOperatorMaySee)
 {
     conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) VALUES ('002', 'zs', 'zs', '', 0, 0)"));
+    conn().execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('002', 410, '01')"));
     conn().execute(QStringLiteral("UPDATE JBClient SET OperatorRight='P003P' WHERE ClientNo='C2'"));
     insertClient(QStringLiteral("C3"), QStringLiteral("0003"), QStringLiteral("Mine"), QStringLiteral("P003PP002P"));
     insertClient(QStringLiteral("C4"), QStringLiteral("0004"), QStringLiteral("Everyone"), QString());
