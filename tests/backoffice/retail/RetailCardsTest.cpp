@@ -321,6 +321,42 @@ TEST_P(RetailCardsTest, PendingConditionNarrowsOneList)
     EXPECT_EQ(all->dtsBaseData.recordCount(), 4);
 }
 
+// The voucher list made with a pending condition shows the vouchers taken through WeChat only,
+// without "新增" and the batch generator; made without one it shows every voucher with both.
+TEST_P(RetailCardsTest, VoucherListModes)
+{
+    for (const auto& [code, weChat] : {std::pair{"Q1", 0}, std::pair{"Q2", 1}, std::pair{"Q3", 0}})
+        conn().execute(QStringLiteral("INSERT INTO QTVoucher (VoucherNo, VoucherCode, Amount, IsWXTake) VALUES (?, ?, 50, ?)"),
+                       {QStringLiteral("1234%1").arg(QLatin1String(code)), QLatin1String(code), weChat});
+    const struct {
+        const char* name;
+        QString pending;
+        QStringList codes;
+        QString caption;
+        bool buttons;
+    } modes[] = {
+        {"WeChat", QStringLiteral("1=1"), {QStringLiteral("Q2")}, u("微信会员卡/优惠券"), false},
+        {"all", QString(), {QStringLiteral("Q1"), QStringLiteral("Q2"), QStringLiteral("Q3")}, u("购物券/礼券资料"), true},
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        TfrmVoucherInfo list(form, lists);
+        list.setAttribute(Qt::WA_DeleteOnClose, false);
+        list.strPendingQuery = mode.pending;
+        list.show();
+        QApplication::processEvents();
+        QStringList shown;
+        for (int row = 0; row < list.dtsBaseData.recordCount(); ++row)
+            shown << list.dtsBaseData.valueAt(row, list.dtsBaseData.fieldIndex(QStringLiteral("VoucherCode"))).toString();
+        EXPECT_EQ(shown, mode.codes);
+        EXPECT_EQ(list.windowTitle(), mode.caption);
+        EXPECT_EQ(list.bAdd->isVisible(), mode.buttons);
+        EXPECT_EQ(list.bAllAddVoucher->isVisible(), mode.buttons);
+        EXPECT_TRUE(list.strPendingQuery.isEmpty());
+        list.close();
+    }
+}
+
 TEST_P(RetailCardsTest, CardListScreenshots)
 {
     if (backend() != db::Backend::Sqlite)
