@@ -77,6 +77,19 @@ void clearLines(QStandardItemModel* model)
     model->removeRows(0, model->rowCount());
 }
 
+// The visible columns as wide as their widest line.
+void fitColumns(QTreeView* list)
+{
+    for (int column = 0; column < 2; ++column)
+        list->resizeColumnToContents(column);
+}
+
+// The colon after a caption of the summary, in the screen's language.
+QString captionColon()
+{
+    return SessionLanguage() == LanguageEnglish ? QStringLiteral(": ") : QStringLiteral("：");
+}
+
 QWidget* captioned(QWidget* parent, QTreeView* list, const QString& caption)
 {
     auto* box = new QWidget(parent);
@@ -143,9 +156,9 @@ TfrmMainDock::TfrmMainDock(const forms::FormContext& context, QWidget* parent)
     cxListView5 = listView(dxLayoutGroup3, "cxListView5", m_operations, 2);
     auto* lists = new QHBoxLayout;
     lists->addWidget(captioned(dxLayoutGroup3, cxListView2, QStringLiteral("公告信息")), 3);
-    lists->addWidget(captioned(dxLayoutGroup3, cxListView3, QStringLiteral("个人备忘录")), 3);
-    lists->addWidget(captioned(dxLayoutGroup3, cxListView9, QStringLiteral("待审核单据")), 2);
-    lists->addWidget(captioned(dxLayoutGroup3, cxListView5, QStringLiteral("经营情况")), 2);
+    lists->addWidget(captioned(dxLayoutGroup3, cxListView3, QStringLiteral("个人备忘录")), 2);
+    lists->addWidget(captioned(dxLayoutGroup3, cxListView9, QStringLiteral("待审核单据")), 3);
+    lists->addWidget(captioned(dxLayoutGroup3, cxListView5, QStringLiteral("经营情况")), 3);
     static_cast<QVBoxLayout*>(dxLayoutGroup3->layout())->addLayout(lists);
     connect(cxButton5, &QPushButton::clicked, this, &TfrmMainDock::cxButton2Click);
     connect(cxListView2, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { cxListView2Click(index.row()); });
@@ -234,6 +247,8 @@ void TfrmMainDock::refillMessages()
     FillNotices();
     FillPendingDocuments();
     FillOperations();
+    for (QTreeView* list : {cxListView2, cxListView3, cxListView9, cxListView5})
+        fitColumns(list);
 }
 
 void TfrmMainDock::runStep(const QString& caption, const std::function<void()>& step)
@@ -366,7 +381,7 @@ void TfrmMainDock::FillOperations()
             return;
         const OperationsFigures figures = Operations(connection(), dtBeginDate->date(), dtEndDate->date());
         for (const SummaryLine& line : OperationsLines(figures, retailMenuVisible()))
-            addLine(m_operations, {Translate(line.caption) + QStringLiteral("："), line.value});
+            addLine(m_operations, {Translate(line.caption) + captionColon(), line.value});
     });
 }
 

@@ -308,7 +308,7 @@ protected:
     static QString value(const TfrmMainDock& dock, const QString& caption)
     {
         for (int row = 0; row < TfrmMainDock::lineCount(dock.cxListView5); ++row)
-            if (TfrmMainDock::cellText(dock.cxListView5, row, 0) == Translate(caption) + QStringLiteral("："))
+            if (TfrmMainDock::cellText(dock.cxListView5, row, 0).startsWith(Translate(caption)))
                 return TfrmMainDock::cellText(dock.cxListView5, row, 1);
         return QStringLiteral("<none>");
     }
