@@ -166,7 +166,7 @@ QList<NoticeLine> Notices(db::Connection& connection, const QDate& start, const 
 
 QList<DailySale> DailySales(db::Connection& connection, const QDate& start, const QDate& end)
 {
-    QSqlQuery query = connection.exec(QStringLiteral("SELECT SUBSTR(OrderDate,1,10), SUM(Amount) FROM CKXSCheck "
+    QSqlQuery query = connection.exec(QStringLiteral("SELECT SUBSTR(OrderDate,1,10), SUM(CASE WHEN InOutTypeNo=2 THEN -Amount ELSE Amount END) FROM CKXSCheck "
                                                      "WHERE OrderDate>=? AND OrderDate<=? GROUP BY SUBSTR(OrderDate,1,10) ORDER BY 1"),
                                       dayRange(start, end));
     QList<DailySale> days;

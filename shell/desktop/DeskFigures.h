@@ -72,7 +72,8 @@ struct NoticeLine {
 };
 QList<NoticeLine> Notices(db::Connection& connection, const QDate& start, const QDate& end);
 
-// The delivery headers' amount per day of the range, whatever their state, days ascending.
+// The delivery headers' amount per day of the range, whatever their state, a return's taken off,
+// days ascending.
 struct DailySale {
     QString OrderDate; // "yyyy-MM-dd"
     Currency Amount;

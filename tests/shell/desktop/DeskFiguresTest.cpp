@@ -127,7 +127,8 @@ TEST_P(DeskFigures, WithoutTicketTablesTheRetailFiguresAreLeftOut)
     EXPECT_EQ(OperationsLines(f, true).size(), 5);
 }
 
-// One point a day that has delivery headers, whatever their state, days ascending.
+// One point a day that has delivery headers, whatever their state, days ascending; a sales return
+// takes its amount off its day.
 TEST_P(DeskFigures, DailySalesOfThreeDaysAreThreePoints)
 {
     test::desk::addPartners(conn());
@@ -141,12 +142,13 @@ TEST_P(DeskFigures, DailySalesOfThreeDaysAreThreePoints)
     for (const auto& h : headers)
         test::desk::addDelivery(conn(), QString::fromLatin1(h.orderNo), QString::fromLatin1(h.date), QStringLiteral("C1"), 1, h.checkFlag,
                                 h.amount, 1);
+    test::desk::addDelivery(conn(), QStringLiteral("M7"), QStringLiteral("2024-03-07 15:00:00"), QStringLiteral("C1"), 2, 1, 8, 1);
     const QList<DailySale> days = DailySales(conn(), QDate(2024, 3, 1), QDate(2024, 3, 15));
     ASSERT_EQ(days.size(), 3);
     EXPECT_EQ(days[0].OrderDate, QStringLiteral("2024-03-01"));
     EXPECT_EQ(days[0].Amount.toString(), QStringLiteral("15.00"));
     EXPECT_EQ(days[1].OrderDate, QStringLiteral("2024-03-07"));
-    EXPECT_EQ(days[1].Amount.toString(), QStringLiteral("20.00"));
+    EXPECT_EQ(days[1].Amount.toString(), QStringLiteral("12.00"));
     EXPECT_EQ(days[2].OrderDate, QStringLiteral("2024-03-15"));
     EXPECT_EQ(days[2].Amount.toString(), QStringLiteral("7.00"));
 }

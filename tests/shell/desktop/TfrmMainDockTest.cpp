@@ -322,11 +322,11 @@ TEST_P(DeskOnDemoSet, FiguresOfTheFortnightBeforeTheServerDate)
 {
     auto dock = show();
     EXPECT_EQ(messages.count(), 0);
-    // The deliveries of 7, 9, 10, 11 and 12 November (the return of the 12th too); the one of the
-    // 21st is after the range.
+    // The deliveries of 7, 9, 10, 11 and 12 November (the 12th has only a return, which counts
+    // against the day); the one of the 21st is after the range.
     ASSERT_EQ(dock->LineSeries1->count(), 5);
     EXPECT_DOUBLE_EQ(dock->LineSeries1->at(0).y(), 273.6);
-    EXPECT_DOUBLE_EQ(dock->LineSeries1->at(4).y(), 10.5);
+    EXPECT_DOUBLE_EQ(dock->LineSeries1->at(4).y(), -10.5);
     EXPECT_EQ(value(*dock, QStringLiteral("销售总件数")), QStringLiteral("176"));
     EXPECT_EQ(value(*dock, QStringLiteral("销售退货件数")), QStringLiteral("3"));
     EXPECT_EQ(value(*dock, QStringLiteral("销售总金额")), QStringLiteral("475.20"));
