@@ -343,15 +343,16 @@ void UndoCostSteps(db::Connection& connection, const UndoCostStepsArgs& args)
 namespace {
 
 // The stock upsert of a slice of goods (see AddStockByGoods) with its values. A new row takes the
-// goods' cost. "WHERE 1=1" keeps SQLite from reading ON CONFLICT as the join's condition.
+// goods' cost; a goods that does not exist fails the statement (the row's foreign key). "WHERE 1=1"
+// keeps SQLite from reading ON CONFLICT as the join's condition.
 std::pair<QString, QVariantList> stockUpsert(const QString& storeNo, const QList<StockDelta>& slice)
 {
     QVariantList values{storeNo};
     for (const StockDelta& move : slice)
         values << move.goodsNo << RoundQuantity(move.delta);
     return {QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) "
-                           "SELECT ?, g.GoodsNo, v.column2, COALESCE(g.CostPrice,0), %1 FROM (VALUES %2) AS v "
-                           "JOIN JBGoods g ON g.GoodsNo=v.column1 WHERE 1=1 "
+                           "SELECT ?, v.column1, v.column2, COALESCE(g.CostPrice,0), %1 FROM (VALUES %2) AS v "
+                           "LEFT JOIN JBGoods g ON g.GoodsNo=v.column1 WHERE 1=1 "
                            "ON CONFLICT (StoreNo, GoodsNo) DO UPDATE SET Quantity=%3, Amount=%4 RETURNING GoodsNo, Quantity")
                 .arg(roundedMoney(QStringLiteral("v.column2*COALESCE(g.CostPrice,0)")),
                      db::Placeholders(slice.size(), QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))")),
@@ -359,12 +360,6 @@ std::pair<QString, QVariantList> stockUpsert(const QString& storeNo, const QList
                      roundedMoney(roundedQuantity(QStringLiteral("CKCurrStore.Quantity+excluded.Quantity"))
                                   + QStringLiteral("*COALESCE(CKCurrStore.CostPrice,0)"))),
             values};
-}
-
-void requireStockRows(qsizetype written, qsizetype goods)
-{
-    if (written != goods)
-        throw std::runtime_error("the stock rows were not written");
 }
 
 } // namespace
@@ -378,7 +373,8 @@ QHash<QString, double> AddStockByGoods(db::Connection& connection, const QString
         for (const QVariantList& row : connection.rows(sql, values).rows)
             quantities.insert(row[0].toString(), row[1].toDouble());
     }
-    requireStockRows(quantities.size(), deltas.size());
+    if (quantities.size() != deltas.size())
+        throw std::runtime_error("the stock rows were not written");
     return quantities;
 }
 
@@ -386,10 +382,8 @@ void AddStockByGoodsLater(db::Connection& connection, const QString& storeNo, co
 {
     connection.requireTransaction();
     for (qsizetype from = 0; from < deltas.size(); from += db::kKeySlice) {
-        const QList<StockDelta> slice = deltas.mid(from, db::kKeySlice);
-        const auto [sql, values] = stockUpsert(storeNo, slice);
-        const qsizetype goods = slice.size();
-        connection.executeLater(sql, values, [goods](const db::StatementRows& written) { requireStockRows(written.rows.size(), goods); });
+        const auto [sql, values] = stockUpsert(storeNo, deltas.mid(from, db::kKeySlice));
+        connection.executeLater(sql, values);
     }
 }
 

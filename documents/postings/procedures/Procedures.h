@@ -157,8 +157,8 @@ struct StockDelta {
 // CostPrice. Returns the new quantity of each goods.
 QHash<QString, double> AddStockByGoods(db::Connection& connection, const QString& storeNo, const QList<StockDelta>& deltas);
 // The same without the quantities, for a caller that does not look at them: the statements are sent
-// with the next one that needs an answer (Connection::executeLater); a goods without its row
-// written fails the posting then.
+// with the next one that needs an answer (Connection::executeLater). A goods that does not exist
+// fails either (its stock row's foreign key).
 void AddStockByGoodsLater(db::Connection& connection, const QString& storeNo, const QList<StockDelta>& deltas);
 
 // Writes each goods' new cost into JBGoods.CostPrice and its CKCurrStore rows (Amount = Quantity ×
