@@ -519,8 +519,7 @@ void UpdateJXOrderFinishiProcedure::updateFinishFlagsOfLines(const QList<QPair<Q
             values << line.first << line.second;
         }
         // The orders of the lines that exist: what the lines' update moved.
-        const QString orders = QStringLiteral("SELECT l.OrderNo FROM %1 l WHERE EXISTS (SELECT 1 FROM (VALUES %2) AS v "
-                                              "WHERE v.column1=l.OrderNo AND v.column2=l.SerialNo)")
+        const QString orders = QStringLiteral("SELECT l.OrderNo FROM (VALUES %2) AS v JOIN %1 l ON l.OrderNo=v.column1 AND l.SerialNo=v.column2")
                                    .arg(lineTable, db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))")));
         m_connection.executeLater(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo IN (%2) ORDER BY %3")
                                           .arg(header, orders, dialect.codePointOrder(QStringLiteral("OrderNo")))
