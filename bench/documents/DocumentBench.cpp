@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -158,8 +159,8 @@ public:
                                                                             "CAST(? AS DOUBLE PRECISION))"))));
         m_payable = c.prepare(QStringLiteral("UPDATE JBSupplier SET ") + d.addMoney(QStringLiteral("NeedPay"))
                               + QStringLiteral(" WHERE SupplierNo=?"));
-        m_lockLines = c.prepare(QStringLiteral("SELECT OrderNo FROM JHOrderDetail d WHERE EXISTS (SELECT 1 FROM (VALUES %1) AS v WHERE "
-                                               "v.column1=d.OrderNo AND v.column2=d.SerialNo) ORDER BY OrderNo, SerialNo")
+        m_lockLines = c.prepare(QStringLiteral("SELECT OrderNo FROM JHOrderDetail WHERE (OrderNo, SerialNo) IN (SELECT v.column1, v.column2 FROM "
+                                               "(VALUES %1) AS v) ORDER BY OrderNo, SerialNo")
                                     .arg(keyRows)
                                 + d.forUpdate());
         m_progress = c.prepare(QStringLiteral("UPDATE JHOrderDetail SET InStoreQty=ROUND(CAST(COALESCE(InStoreQty,0)+v.column3 AS NUMERIC),6) "
@@ -183,9 +184,14 @@ public:
         const int serial = l.fieldIndex(QStringLiteral("SerialNo"));
         const int orderSerial = l.fieldIndex(QStringLiteral("OrderSerialNo"));
         QStringList order;
-        for (int row = 0; row < m_lines; ++row)
-            if (!order.contains(l.valueAt(row, goods).toString()))
-                order << l.valueAt(row, goods).toString();
+        QSet<QString> seen;
+        for (int row = 0; row < m_lines; ++row) {
+            const QString goodsNo = l.valueAt(row, goods).toString();
+            if (!seen.contains(goodsNo)) {
+                seen.insert(goodsNo);
+                order << goodsNo;
+            }
+        }
         QVariantList keys;
         for (const QString& goodsNo : order)
             keys << goodsNo;

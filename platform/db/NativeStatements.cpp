@@ -94,7 +94,7 @@ QVariant postgresValue(const PGresult* result, int row, int column, QSql::Numeri
 }
 
 // The statement with its "?" placeholders numbered ($1, $2, ...) as PostgreSQL's parameters are,
-// those inside quotes left alone.
+// those inside quoted texts and names left alone: as Qt's driver numbers them.
 QByteArray numberedPlaceholders(const QString& sql)
 {
     QString numbered;

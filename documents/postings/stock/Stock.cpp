@@ -167,8 +167,9 @@ void addToOrderLines(db::Connection& connection, const QString& table, const QSt
             keyValues << key.orderNo << serial;
         }
         const QString keyRows = db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))"));
-        connection.executeLater(QStringLiteral("SELECT OrderNo FROM %1 WHERE EXISTS (SELECT 1 FROM (VALUES %2) AS v WHERE v.column1=%1.OrderNo "
-                                               "AND v.column2=%1.SerialNo) ORDER BY %3, SerialNo")
+        // The lines are found by their key (the keys' rows looked up in the table's primary key).
+        connection.executeLater(QStringLiteral("SELECT OrderNo FROM %1 WHERE (OrderNo, SerialNo) IN (SELECT v.column1, v.column2 FROM (VALUES %2) AS v) "
+                                               "ORDER BY %3, SerialNo")
                                         .arg(table, keyRows, dialect.codePointOrder(QStringLiteral("OrderNo")))
                                     + dialect.forUpdate(),
                                 keyValues);
