@@ -60,7 +60,6 @@ CREATE TABLE IF NOT EXISTS KHOPChange (
 );
 CREATE INDEX IF NOT EXISTS IX_KHOPChange_Client ON KHOPChange (ClientNo);
 
-<<<<<<< HEAD
 -- Point-of-sale tickets and cashier shifts, written by the front end. They carry no foreign keys to
 -- master data: the counter must never be refused a sale, and the day-end check finds the rows
 -- whose store, shop, assistant or goods has gone. TotalFlag is 1 once the day-end settled the
@@ -115,7 +114,6 @@ CREATE TABLE IF NOT EXISTS QTOnOverORder (
     BankCardAmount      {money} DEFAULT 0,
     Card1Amount         {money} DEFAULT 0
 );
-=======
 -- The follow-up records of each client.
 CREATE TABLE IF NOT EXISTS KHContactMan (
     LinkManNo           VARCHAR(20) NOT NULL PRIMARY KEY,
@@ -229,4 +227,3 @@ CREATE TABLE IF NOT EXISTS KHStop (
     Reasons             TEXT
 );
 CREATE INDEX IF NOT EXISTS IX_KHStop_Client ON KHStop (ClientNo);
->>>>>>> main
