@@ -411,14 +411,15 @@ DayEndCheck RetailDayEnd::Check()
 QString RetailDayEnd::NegativeStockSql()
 {
     return QStringLiteral(
-        "SELECT s.StoreCode, s.StoreName, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, SUM(x.QTQuantity) AS QTQuantity, "
-        "SUM(x.STQuantity) AS STQuantity, SUM(x.STQuantity)-SUM(x.QTQuantity) AS Quantity FROM ("
-        "SELECT StoreNo, GoodsNo, COALESCE(Quantity,0) AS QTQuantity, 0 AS STQuantity FROM V_QTSaleDetail "
-        "UNION ALL SELECT c.StoreNo, c.GoodsNo, 0, COALESCE(c.Quantity,0) FROM CKCurrStore c "
+        "SELECT q.StoreCode, q.StoreName, q.GoodsCode, q.GoodsName, q.Model, q.BaseUnit, CAST(q.QTQuantity AS DOUBLE PRECISION) AS QTQuantity, "
+        "CAST(q.STQuantity AS DOUBLE PRECISION) AS STQuantity, CAST(q.Quantity AS DOUBLE PRECISION) AS Quantity FROM (SELECT s.StoreCode, s.StoreName, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, CAST(SUM(x.QTQuantity) AS DOUBLE PRECISION) AS QTQuantity, "
+        "CAST(SUM(x.STQuantity) AS DOUBLE PRECISION) AS STQuantity, CAST(SUM(x.STQuantity)-SUM(x.QTQuantity) AS DOUBLE PRECISION) AS Quantity FROM ("
+        "SELECT StoreNo, GoodsNo, CAST(COALESCE(Quantity,0) AS DOUBLE PRECISION) AS QTQuantity, CAST(0 AS DOUBLE PRECISION) AS STQuantity FROM V_QTSaleDetail "
+        "UNION ALL SELECT c.StoreNo, c.GoodsNo, CAST(0 AS DOUBLE PRECISION), CAST(COALESCE(c.Quantity,0) AS DOUBLE PRECISION) FROM CKCurrStore c "
         "WHERE EXISTS (SELECT 1 FROM V_QTSaleDetail v WHERE v.StoreNo=c.StoreNo AND v.GoodsNo=c.GoodsNo)) x "
         "JOIN JBStore s ON s.StoreNo=x.StoreNo JOIN JBGoods g ON g.GoodsNo=x.GoodsNo "
         "GROUP BY s.StoreCode, s.StoreName, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit "
-        "HAVING SUM(x.STQuantity)-SUM(x.QTQuantity)<0 AND SUM(x.QTQuantity)>0");
+        "HAVING SUM(x.STQuantity)-SUM(x.QTQuantity)<0 AND SUM(x.QTQuantity)>0) q");
 }
 
 } // namespace lumora::retail

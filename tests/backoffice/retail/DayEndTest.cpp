@@ -291,6 +291,8 @@ TEST_P(DayEndTest, CheckReportsMissingMastersAndNegativeStock)
     // W1 holds 2 of G1 and the tickets take 5 (2 + 3 + 1 − 1): 2 − 5 = −3.
     EXPECT_EQ(test::TableRows(conn(), RetailDayEnd::NegativeStockSql()),
               QStringList{"storecode=W1 storename=Store W1 goodscode=G1 goodsname=Goods G1 model=Null baseunit=pcs qtquantity=5 stquantity=2 quantity=-3"});
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLQTSaleCheck'")).toString(), RetailDayEnd::NegativeStockSql())
+        << "the list window shows what the check counts";
     options.MinusStorage = true;
     EXPECT_FALSE(RetailDayEnd(conn(), options, QStringLiteral("checker")).Check().negativeStock);
 }
