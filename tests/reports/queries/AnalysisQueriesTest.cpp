@@ -294,15 +294,27 @@ TEST_P(AnalysisQueriesTest, AnEmptyNameDrillsToTheLinesWithoutOne)
                 .toString();
         ASSERT_FALSE(number.isEmpty());
         demo->execute(QStringLiteral("UPDATE %1 SET %2=NULL WHERE OrderNo=?").arg(table, QLatin1String(c.column)), {number});
-        const int lines = demo->scalar(QStringLiteral("SELECT COUNT(*) FROM %1Detail WHERE OrderNo=?").arg(table), {number}).toInt();
+        // The lines of every approved document of the month without one (the set may hold others).
+        QStringList lines;
+        QSqlQuery without = demo->exec(QStringLiteral("SELECT a.OrderNo FROM %1 a JOIN %1Detail b ON b.OrderNo=a.OrderNo WHERE a.CheckFlag=1 "
+                                                      "AND a.%2 IS NULL AND SUBSTR(a.OrderDate,1,10) BETWEEN ? AND ? ORDER BY a.OrderNo")
+                                           .arg(table, QLatin1String(c.column)),
+                                       {kFirst, kLast});
+        while (without.next())
+            lines << without.value(0).toString();
+        ASSERT_TRUE(lines.contains(number));
 
         auto summary = open(c.summary);
         data::DataSet& rows = summary->dtsReport;
-        ASSERT_TRUE(rows.locate(QString::fromLatin1(c.name), QString()));
+        const qsizetype empty = column(rows, QString::fromLatin1(c.name)).indexOf(QString());
+        ASSERT_GE(empty, 0);
+        rows.setRecNo(int(empty));
         summary->ViewDetail(1);
         ASSERT_NE(launcher.query, nullptr);
         data::DataSet& drilled = launcher.query->dtsReport;
-        EXPECT_EQ(column(drilled, QStringLiteral("OrderNo")), QStringList(lines, number));
+        QStringList drilledNumbers = column(drilled, QStringLiteral("OrderNo"));
+        std::sort(drilledNumbers.begin(), drilledNumbers.end());
+        EXPECT_EQ(drilledNumbers, lines);
         EXPECT_EQ(total(drilled, QStringLiteral("Amount")), Currency::fromVariant(rows.value(QStringLiteral("Amount"))));
         EXPECT_EQ(messages.titles(), QStringList());
     }
@@ -652,7 +664,7 @@ TEST_P(AnalysisQueriesTest, Screenshots)
         for (const auto& [language, suffix] : {std::pair{LanguageChinese, "-zh.png"}, std::pair{LanguageEnglish, "-en.png"}}) {
             ScopedSessionLanguage screen(language);
             auto window = open(picture.window);
-            window->resize(1200, 520);
+            window->resize(1600, 520);
             QCoreApplication::processEvents();
             if (language == LanguageEnglish) {
                 data::DataSet& rows = window->dtsReport;
