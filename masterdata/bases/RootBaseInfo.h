@@ -91,7 +91,7 @@ public:
     void RefreshList();
 
     void bAddExecute();
-    void bEditExecute();
+    virtual void bEditExecute();
     void dbgBaseInfoDblClick();
     virtual void bDeleteOrderExecute();
     void bQueryExecute();
