@@ -52,7 +52,7 @@ TfrmOASend::TfrmOASend(const forms::FormContext& context, QWidget* owner)
 {
     setObjectName(QStringLiteral("frmOASend"));
     setWindowTitle(QString::fromUtf8("OA信息发送"));
-    resize(640, 480);
+    resize(780, 500);
 
     auto* candidates = new QGroupBox(QString::fromUtf8("系统操作员列表"), this);
     candidates->setObjectName(QStringLiteral("gbUser"));

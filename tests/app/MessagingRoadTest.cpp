@@ -167,7 +167,7 @@ TEST_P(MessagingRoad, SenderWithAPopupScreenshots)
                 }
                 const QPixmap window = sender.grab();
                 const QPixmap note = popup.grab();
-                QPixmap picture(window.width() + note.width() / 2, window.height() + note.height() / 3);
+                QPixmap picture(window.width() + note.width() * 2 / 3, window.height() + note.height() / 3);
                 picture.fill(Qt::white);
                 QPainter painter(&picture);
                 painter.drawPixmap(0, 0, window);
