@@ -938,6 +938,18 @@ QVariant DataSet::valueAt(int position, int fieldIndex) const
     return m_store.value(static_cast<size_t>(m_view[static_cast<size_t>(position)]), fieldIndex);
 }
 
+void DataSet::setValueAsRead(int position, int fieldIndex, const QVariant& value)
+{
+    if (m_state != DataSetState::Browse)
+        throw DataSetError(QStringLiteral("a value is set as read in browse state only"));
+    fetchUntil(position);
+    if (position < 0 || position >= fetchedCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
+        throw DataSetError(QStringLiteral("no row %1 or field %2").arg(position).arg(fieldIndex));
+    Mutation mutation(*this);
+    m_store.setValue(static_cast<size_t>(m_view[static_cast<size_t>(position)]), fieldIndex, fieldAt(fieldIndex).coerce(value));
+    notifyRow(&DataSet::rowChanged, position);
+}
+
 RowStatus DataSet::rowStatus() const
 {
     return rowStatusAt(m_pos);
