@@ -123,10 +123,11 @@ TEST_P(OperatorsTest, PasswordChangeChecksTheOldOneAndStoresTheNewOneAsTyped)
 
 TEST_P(OperatorsTest, GroupTreeModulesAndRightTypes)
 {
+    const qsizetype shipped = LoadModuleGroupTree(conn()).size();
     conn().execute(QStringLiteral("INSERT INTO XTModuleGroup (GroupNo, GropName, ParentNo, AutoCode, VisableFlag) VALUES "
                                   "(90, '日志', 1, '00010001', 0), (91, '隐藏', 0, '0090', 1)"));
     const QList<ModuleGroupNode> tree = LoadModuleGroupTree(conn());
-    ASSERT_EQ(tree.size(), 8) << "the hidden group is left out";
+    ASSERT_EQ(tree.size(), shipped) << "the hidden group is left out, the sub-group goes under its parent";
     EXPECT_EQ(tree[0].Soncaption, QStringLiteral("系统管理"));
     ASSERT_EQ(tree[0].children.size(), 1);
     EXPECT_EQ(tree[0].children[0].AutoValue, QStringLiteral("00010001"));
