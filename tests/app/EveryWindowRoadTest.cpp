@@ -55,7 +55,8 @@ protected:
     void login(const QString& accountName)
     {
         startup->setWizardRunner([this, accountName](TStartup& s, int page, bool) {
-            s.catalogue().execute(QStringLiteral("UPDATE AccountInfo SET AccountName=? WHERE DBName=?"),
+            // The point-of-sale account set: its retail menu shows.
+            s.catalogue().execute(QStringLiteral("UPDATE AccountInfo SET AccountName=?, PosFlag=1 WHERE DBName=?"),
                                   {accountName, config.demoDatabaseName});
             const WizardOutcome outcome = test::LoginAdministrator(s, page, config.demoDatabaseName);
             test::CreateGoodsTable(s.PADOConnetion1());

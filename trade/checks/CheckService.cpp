@@ -65,16 +65,18 @@ void refuseClosedSource(db::Connection& connection, const CheckSide& side, int t
         return;
     const QString& table = type == kCheckForward ? side.orderTable : side.returnTable;
     db::Dialect::requireSafeIdentifier(table);
-    // Both flags in one read.
-    db::CachedQuery read = connection.cached(QStringLiteral("SELECT FinishFlag, StopFlag FROM %1 WHERE OrderNo=?").arg(table));
-    QSqlQuery& flags = read.run({sourceNo});
-    if (!flags.next())
-        return;
-    const auto set = [&](int column) { return flags.value(column).toString() == QStringLiteral("1"); };
-    if (set(0))
-        throw DocumentRefused(side.finishedMessage);
-    if (set(1))
-        throw DocumentRefused(side.stoppedMessage);
+    // Both flags in one read, sent with the postings' next statement that needs an answer: nothing
+    // is decided before the refusal has been made.
+    connection.executeLater(QStringLiteral("SELECT FinishFlag, StopFlag FROM %1 WHERE OrderNo=?").arg(table), {sourceNo},
+                            [&side](const db::StatementRows& flags) {
+                                if (flags.rows.isEmpty())
+                                    return;
+                                const auto set = [&](int column) { return flags.rows.first().value(column).toString() == QStringLiteral("1"); };
+                                if (set(0))
+                                    throw DocumentRefused(side.finishedMessage);
+                                if (set(1))
+                                    throw DocumentRefused(side.stoppedMessage);
+                            });
 }
 
 } // namespace
