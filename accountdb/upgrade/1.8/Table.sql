@@ -60,6 +60,60 @@ CREATE TABLE IF NOT EXISTS KHOPChange (
 );
 CREATE INDEX IF NOT EXISTS IX_KHOPChange_Client ON KHOPChange (ClientNo);
 
+-- Point-of-sale tickets and cashier shifts, written by the front end. They carry no foreign keys to
+-- master data: the counter must never be refused a sale, and the day-end check finds the rows
+-- whose store, shop, assistant or goods has gone. TotalFlag is 1 once the day-end settled the
+-- ticket; Null or 0 while it is pending. Quantities are base units; returns are negative lines.
+CREATE TABLE IF NOT EXISTS QTSaleORder (
+    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
+    OrderDate           {datetime},
+    StoreNo             VARCHAR(20),
+    ShopNo              VARCHAR(20),
+    EmployeeNo          VARCHAR(20),
+    CashierNo           VARCHAR(20),
+    Operator            VARCHAR(50),
+    Amount              {money} DEFAULT 0,
+    RealAmount          {money} DEFAULT 0,
+    AdjustAmount        {money} DEFAULT 0,
+    CashAmount          {money} DEFAULT 0,
+    CardAmount          {money} DEFAULT 0,
+    BankCardAmount      {money} DEFAULT 0,
+    Card1Amount         {money} DEFAULT 0,
+    CardCode            VARCHAR(40),
+    TotalFlag           INTEGER,
+    Memo                VARCHAR(200)
+);
+CREATE INDEX IF NOT EXISTS IX_QTSaleORder_TotalFlag ON QTSaleORder (TotalFlag);
+
+CREATE TABLE IF NOT EXISTS QTSaleORderDetail (
+    OrderNo             VARCHAR(30) NOT NULL REFERENCES QTSaleORder (OrderNo),
+    SerialNo            INTEGER NOT NULL,
+    GoodsNo             VARCHAR(20),
+    Quantity            DOUBLE PRECISION DEFAULT 0,
+    Price               DOUBLE PRECISION DEFAULT 0,
+    Discount            DOUBLE PRECISION,
+    Amount              {money} DEFAULT 0,
+    CKPrice             DOUBLE PRECISION DEFAULT 0,
+    CKAmount            {money} DEFAULT 0,
+    Memo                VARCHAR(200),
+    PRIMARY KEY (OrderNo, SerialNo)
+);
+
+CREATE TABLE IF NOT EXISTS QTOnOverORder (
+    OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
+    ShopNo              VARCHAR(20),
+    CashierNo           VARCHAR(20),
+    OnTime              {datetime},
+    OnBoxAmount         {money} DEFAULT 0,
+    SaleAmount          {money} DEFAULT 0,
+    GetAmount           {money} DEFAULT 0,
+    OverTime            {datetime},
+    OverAmount          {money} DEFAULT 0,
+    CashAmount          {money} DEFAULT 0,
+    CardAmount          {money} DEFAULT 0,
+    BankCardAmount      {money} DEFAULT 0,
+    Card1Amount         {money} DEFAULT 0
+);
 -- The follow-up records of each client.
 CREATE TABLE IF NOT EXISTS KHContactMan (
     LinkManNo           VARCHAR(20) NOT NULL PRIMARY KEY,
