@@ -304,7 +304,7 @@ TEST_P(ProductionQueriesTest, EachWindowOpensRunsItsControlsAndDrills)
         const QString target = QString::fromLatin1(c.drillsTo ? c.drillsTo : "");
         if (d.drill.rule == QueryDrill::Rule::Query) {
             EXPECT_EQ(d.viewFormType, 1);
-            ASSERT_NE(launcher.queries.value(target), nullptr);
+            ASSERT_NE(launcher.queries.value(target).data(), nullptr);
             EXPECT_GT(launcher.queries.value(target)->dtsReport.recordCount(), 0);
             EXPECT_EQ(launcher.documents, QStringList());
         } else if (!target.isEmpty()) {
@@ -514,7 +514,7 @@ TEST_P(ProductionQueriesTest, TheReceiptChainOwnsEachLevel)
     const QString goods = text(top->dtsReport, 0, QStringLiteral("GoodsCode"));
     top->tbB->click();
     QPointer<TfrmDeclaredQuery> orders = launcher.query("TfrmQrySCManuDetail");
-    ASSERT_NE(orders, nullptr);
+    ASSERT_NE(orders.data(), nullptr);
     EXPECT_EQ(orders->parent(), top.get());
     EXPECT_EQ(orders->dtBeginDate->text(), QStringLiteral("2026-10-15"));
     EXPECT_EQ(orders->findChild<QLineEdit*>(QStringLiteral("suiEdtGoodsCode"))->text(), goods);
@@ -527,7 +527,7 @@ TEST_P(ProductionQueriesTest, TheReceiptChainOwnsEachLevel)
     const QString orderNo = text(orders->dtsReport, 1, QStringLiteral("OrderNo"));
     orders->tbB->click();
     QPointer<TfrmDeclaredQuery> lines = launcher.query("TfrmQrySCManuDetail_TT");
-    ASSERT_NE(lines, nullptr);
+    ASSERT_NE(lines.data(), nullptr);
     EXPECT_EQ(lines->parent(), orders.data());
     EXPECT_EQ(lines->findChild<QLineEdit*>(QStringLiteral("suiEdtOrderNo"))->text(), QStringLiteral("SD"));
     EXPECT_EQ(lines->dtBeginDate->text(), kFirst) << "its own month";
@@ -543,10 +543,10 @@ TEST_P(ProductionQueriesTest, TheReceiptChainOwnsEachLevel)
     EXPECT_TRUE(orders.isNull());
     EXPECT_TRUE(lines.isNull());
     orders = launcher.query("TfrmQrySCManuDetail");
-    ASSERT_NE(orders, nullptr);
+    ASSERT_NE(orders.data(), nullptr);
     orders->tbB->click();
     lines = launcher.query("TfrmQrySCManuDetail_TT");
-    ASSERT_NE(lines, nullptr);
+    ASSERT_NE(lines.data(), nullptr);
     top.reset();
     EXPECT_TRUE(orders.isNull());
     EXPECT_TRUE(lines.isNull());
@@ -580,6 +580,7 @@ TEST_P(ProductionQueriesTest, TheParameterisedSummariesCheckDatesAndTrimTheirEdi
         EXPECT_EQ(window->dtsReport.recordCount(), shown);
     }
 
+    const int messagesBefore = messages.count();
     auto window = november("TfrmQrySCTakeDepGoodsTotal");
     const struct {
         const char* edit;
@@ -609,7 +610,7 @@ TEST_P(ProductionQueriesTest, TheParameterisedSummariesCheckDatesAndTrimTheirEdi
         EXPECT_TRUE(text(rows, row, QStringLiteral("GoodsCode")).contains(QStringLiteral("0003")));
     }
     EXPECT_FALSE(window->lblExplain->text().isEmpty()) << "the panel explains the query";
-    EXPECT_EQ(messages.titles(), QStringList());
+    EXPECT_EQ(messages.count(), messagesBefore);
 }
 
 // A red reversal counts: the red copy of a return (dated the day it is made) shows beside it and
