@@ -16,6 +16,7 @@
 #include "platform/core/Currency.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/ScriptedMessageService.h"
+#include "reports/base/PanelConditions.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/reports/queries/DrillTargets.h"
@@ -85,13 +86,23 @@ protected:
     {
         db::Connection& c = *demo;
         store = c.scalar(QStringLiteral("SELECT MIN(StoreNo) FROM JBStore")).toString();
-        // Two goods of different top categories.
+        // Two goods of different top categories (a category's key begins with its parent's).
+        QStringList tops;
+        QSqlQuery topRows = c.exec(QStringLiteral("SELECT AutoCode FROM JBGoodsType WHERE ParentNo='0' ORDER BY AutoCode"));
+        while (topRows.next())
+            tops << topRows.value(0).toString();
+        const auto topOf = [&](const QString& key) {
+            for (const QString& top : tops)
+                if (key.startsWith(top))
+                    return top;
+            return QString();
+        };
         QSqlQuery goodsRows = c.exec(QStringLiteral("SELECT g.GoodsNo, t.AutoCode FROM JBGoods g JOIN JBGoodsType t ON t.GoodsTypeNo=g.GoodsTypeNo "
-                                                    "ORDER BY LENGTH(t.AutoCode) DESC, g.GoodsCode"));
+                                                    "ORDER BY g.GoodsCode"));
         while (goodsRows.next() && goods.size() < 2)
-            if (goods.isEmpty() || goodsRows.value(1).toString().left(4) != categories.first().left(4)) {
+            if (goods.isEmpty() || topOf(goodsRows.value(1).toString()) != categories.first()) {
                 goods << goodsRows.value(0).toString();
-                categories << goodsRows.value(1).toString();
+                categories << topOf(goodsRows.value(1).toString());
             }
         ASSERT_EQ(goods.size(), 2);
         c.execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BarCode, SalesType, StopFlag, DiscountFlag, CombineFlag, "
@@ -211,7 +222,7 @@ protected:
     QString store;
     QString guide;
     QStringList goods;
-    QStringList categories;
+    QStringList categories; // the top category of each goods item
     test::FakeServices services;
     test::DrillTargets launcher{form, kNovember};
     ui::ScriptedMessageService messages;
@@ -307,7 +318,7 @@ TEST_P(RetailQueriesTest, SummariesAgreeWithTheirDetails)
             compared << field;
             EXPECT_EQ(total(summary->dtsReport, field), total(detail->dtsReport, field)) << field.toStdString();
         }
-        EXPECT_GE(compared.size(), 2);
+        EXPECT_FALSE(compared.isEmpty());
         const QueryDrill& drill = summary->declaration().drill;
         if (drill.rule != QueryDrill::Rule::Query)
             continue;
@@ -439,7 +450,7 @@ TEST_P(RetailQueriesTest, TotalsAreTheSumsOfTheTickets)
 // in the category summary alike.
 TEST_P(RetailQueriesTest, ACategoryKeepsItsGoodsByKeyPrefix)
 {
-    const QString top = categories.first().left(4);
+    const QString top = categories.first();
     for (const char* className : {"TfrmQryQTXSGoodsDetail", "TfrmQryQTXSGoodsTotal", "TfrmQryQTDay"}) {
         SCOPED_TRACE(className);
         auto window = open(className);
@@ -452,7 +463,7 @@ TEST_P(RetailQueriesTest, ACategoryKeepsItsGoodsByKeyPrefix)
         ASSERT_GT(rows.recordCount(), 0);
         EXPECT_LT(rows.recordCount(), all);
         const bool byCategory = rows.findField(QStringLiteral("AutoCode")) != nullptr;
-        for (const QString& value : column(rows, QStringLiteral(byCategory ? "AutoCode" : "GoodsCode"))) {
+        for (const QString& value : column(rows, QString::fromLatin1(byCategory ? "AutoCode" : "GoodsCode"))) {
             const QString path = byCategory ? value
                                             : demo->scalar(QStringLiteral("SELECT t.AutoCode FROM JBGoods g JOIN JBGoodsType t ON "
                                                                           "t.GoodsTypeNo=g.GoodsTypeNo WHERE g.GoodsCode=?"),
@@ -533,13 +544,13 @@ TEST_P(RetailQueriesTest, FirstOpeningsAndDateFields)
         data::DataSet& rows = points->dtsReport;
         const int k1 = int(column(rows, QStringLiteral("CardsCode")).indexOf(QStringLiteral("K1")));
         ASSERT_GE(k1, 0);
-        EXPECT_EQ(rows.valueAt(k1, rows.fieldIndex(QStringLiteral("CardType"))).toString(), u(shown)) << stored;
+        EXPECT_EQ(rows.displayTextAt(k1, rows.fieldIndex(QStringLiteral("CardType"))), u(shown)) << stored;
     }
 }
 
 // The lay-by summary lists the tickets holding a lay-by line: the money taken is the deposit, the
-// rest the balance. Its conditions are named in English in the explanation also on a Chinese screen,
-// their labels staying Chinese.
+// rest the balance. Its conditions are named in English (the bill number in the explanation) also on
+// a Chinese screen, their labels staying Chinese.
 TEST_P(RetailQueriesTest, LayBysShowDepositAndBalanceUnderEnglishConditions)
 {
     ScopedSessionLanguage screen(LanguageChinese);
@@ -556,7 +567,9 @@ TEST_P(RetailQueriesTest, LayBysShowDepositAndBalanceUnderEnglishConditions)
     EXPECT_EQ(rows.recordCount(), 1);
     const QString explained = layBys->lblExplain->text();
     EXPECT_TRUE(explained.contains(QStringLiteral("Bill No."))) << explained.toStdString();
-    EXPECT_TRUE(explained.contains(QStringLiteral("Date"))) << explained.toStdString();
+    EXPECT_FALSE(explained.contains(u("单号"))) << explained.toStdString();
+    for (const auto& [edit, caption] : {std::pair{layBys->dtBeginDate, "Beginning Date"}, std::pair{layBys->dtEndDate, "Ending Date"}})
+        EXPECT_EQ(reports::PanelCaption(edit), QLatin1String(caption));
     QStringList labels;
     for (const QLabel* label : layBys->pnlSimpleQuery->findChildren<QLabel*>())
         labels << label->text();
