@@ -40,6 +40,8 @@ private:
     void drillToDocument(const QString& className, const QString& number);
     void drillToQuery();
     QWidget* addControl(const QueryPanelControl& control);
+    QueryPanelControl dateEdit(const QString& name, const QString& caption, int tag) const;
+    static bool isDateEdit(const QString& name);
 
     const QueryDeclaration m_declaration;
 };
