@@ -66,6 +66,11 @@ protected:
 
     static crm::TfrmClientOwnerWizard* openWizard(TfrmMain& main)
     {
+        // Windows closed are gone once their deletion ran.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
         for (QMdiSubWindow* sub : main.workArea()->subWindowList())
             if (auto* wizard = qobject_cast<crm::TfrmClientOwnerWizard*>(sub->widget()))
                 return wizard;

@@ -199,8 +199,8 @@ void TfrmKHBaseData::IniForm()
         const LookupPage& description = descriptions[i];
         QList<grid::ColumnSpec> columns;
         if (!description.codeField.isEmpty())
-            columns << metadata::MakeColumn(description.codeField, Translate(description.codeTitle), 110);
-        columns << metadata::MakeColumn(description.nameField, Translate(description.nameTitle), 160);
+            columns << metadata::MakeColumn(description.codeField, Translate(description.codeTitle), 130);
+        columns << metadata::MakeColumn(description.nameField, Translate(description.nameTitle), 200);
         if (description.hasMemo)
             columns << metadata::MakeColumn(QStringLiteral("Memo"), Translate("备注"), 220);
         m_pages[i]->model->setColumns(columns);

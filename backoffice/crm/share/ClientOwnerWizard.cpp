@@ -258,23 +258,23 @@ void TfrmClientOwnerWizard::IniForm()
     } catch (const std::exception& error) {
         ShowError(failureOf("打开数据", error));
     }
-    const QList<grid::ColumnSpec> operatorColumns{metadata::MakeColumn(QStringLiteral("UserCode"), Translate("操作员代码"), 110),
-                                                  metadata::MakeColumn(QStringLiteral("UserName"), Translate("操作员名称"), 140)};
+    const QList<grid::ColumnSpec> operatorColumns{metadata::MakeColumn(QStringLiteral("UserCode"), Translate("操作员代码"), 130),
+                                                  metadata::MakeColumn(QStringLiteral("UserName"), Translate("操作员名称"), 150)};
     m_operatorModel->setColumns(operatorColumns);
     m_selectedModel->setColumns(operatorColumns);
     dbgOperator->setDataSetModel(m_operatorModel);
     dbgSelectOPerator->setDataSetModel(m_selectedModel);
-    m_clientModel->setColumns({metadata::MakeColumn(kSelectFlag, Translate("选择"), 50),
-                               metadata::MakeColumn(QStringLiteral("ClientCode"), Translate("客户代码"), 90),
-                               metadata::MakeColumn(QStringLiteral("ClientName"), Translate("客户名称"), 160),
-                               metadata::MakeColumn(QStringLiteral("TypeName"), Translate("客户区域"), 90),
-                               metadata::MakeColumn(QStringLiteral("LevelName"), Translate("客户级别"), 90),
-                               metadata::MakeColumn(QStringLiteral("ClientKindName"), Translate("客户类型"), 90),
-                               metadata::MakeColumn(QStringLiteral("KHSoureceName"), Translate("客户来源"), 90),
-                               metadata::MakeColumn(QStringLiteral("KHStatusNAme"), Translate("客户状态"), 90),
-                               metadata::MakeColumn(QStringLiteral("CreaditNAme"), Translate("信用等级"), 90),
-                               metadata::MakeColumn(QStringLiteral("IndustryName"), Translate("行业类型"), 90),
-                               metadata::MakeColumn(QStringLiteral("Demand"), Translate("客户需求描述"), 200)});
+    m_clientModel->setColumns({metadata::MakeColumn(kSelectFlag, Translate("选择"), 60),
+                               metadata::MakeColumn(QStringLiteral("ClientCode"), Translate("客户代码"), 130),
+                               metadata::MakeColumn(QStringLiteral("ClientName"), Translate("客户名称"), 180),
+                               metadata::MakeColumn(QStringLiteral("TypeName"), Translate("客户区域"), 130),
+                               metadata::MakeColumn(QStringLiteral("LevelName"), Translate("客户级别"), 130),
+                               metadata::MakeColumn(QStringLiteral("ClientKindName"), Translate("客户类型"), 130),
+                               metadata::MakeColumn(QStringLiteral("KHSoureceName"), Translate("客户来源"), 130),
+                               metadata::MakeColumn(QStringLiteral("KHStatusNAme"), Translate("客户状态"), 130),
+                               metadata::MakeColumn(QStringLiteral("CreaditNAme"), Translate("信用等级"), 130),
+                               metadata::MakeColumn(QStringLiteral("IndustryName"), Translate("行业类型"), 130),
+                               metadata::MakeColumn(QStringLiteral("Demand"), Translate("客户需求描述"), 220)});
     if (!m_presetCode.isEmpty())
         suiEdtClientCode->setText(m_presetCode);
     suiButton1Click();

@@ -94,8 +94,8 @@ TEST_P(AdminWindowsTest, RightsEditorRefusesOperatorsAndGrantsForAdministrators)
     editor.show();
     ASSERT_EQ(editor.suiTreeView->topLevelItemCount(), 1);
     EXPECT_EQ(editor.suiTreeView->topLevelItem(0)->text(0), QStringLiteral("系统模块组"));
-    EXPECT_EQ(editor.suiTreeView->topLevelItem(0)->childCount(), 8)
-        << "system management, special rights, master data, purchasing, sales, stock, finance, production";
+    EXPECT_EQ(editor.suiTreeView->topLevelItem(0)->childCount(), 9)
+        << "system management, special rights, master data, purchasing, sales, stock, finance, production, customer relations";
     EXPECT_EQ(editor.lblUser->text(), QStringLiteral("李明"));
     ASSERT_TRUE(editor.selectGroup(QStringLiteral("0001")));
     EXPECT_EQ(editor.dtsModule.recordCount(), 7);
