@@ -1,6 +1,7 @@
 #include "backoffice/crm/RegisterCrmWindows.h"
 
 #include "backoffice/crm/lookups/LookupWindows.h"
+#include "backoffice/crm/records/ClientManage.h"
 #include "backoffice/crm/share/ClientOwnerWizard.h"
 #include "masterdata/bases/EditDialogRegistry.h"
 
@@ -8,20 +9,22 @@ namespace lumora::crm {
 
 void RegisterCrmWindows(windows::WindowRegistry& registry, const windows::SessionServices& services)
 {
-    using windows::WindowRequest;
-    // The share and move wizards; a client code handed by the opener (orderNo) presets the list.
-    const auto wizard = [&services](const OwnerWizardSide& side) {
-        return [&services, &side](QWidget* owner, const WindowRequest& request) {
-            auto* window = new TfrmClientOwnerWizard(services.formContext(), side, owner);
-            if (!request.orderNo.isEmpty())
-                window->PresetClientCode(request.orderNo);
-            return window;
-        };
-    };
-    registry.registerWindow(QStringLiteral("TfrmShareClient"), wizard(ShareClientSide()));
-    registry.registerWindow(QStringLiteral("TfrmMoveClient"), wizard(MoveClientSide()));
+    masterdata::ListServices lists;
+    lists.dialogs = &masterdata::SessionEditDialogs();
+    lists.windowBuilt = [&registry](const QString& windowClass) { return registry.hasFactory(windowClass); };
+    registry.registerWindow(QStringLiteral("TfrmClientManage"), [&services, lists](QWidget* owner, const windows::WindowRequest&) {
+        return new TfrmClientManage(services.formContext(), lists, owner);
+    });
+
+    // The share and move wizards and the customer lookups.
+    registry.registerWindow(QStringLiteral("TfrmShareClient"), [&services](QWidget* owner, const windows::WindowRequest&) {
+        return new TfrmClientOwnerWizard(services.formContext(), ShareClientSide(), owner);
+    });
+    registry.registerWindow(QStringLiteral("TfrmMoveClient"), [&services](QWidget* owner, const windows::WindowRequest&) {
+        return new TfrmClientOwnerWizard(services.formContext(), MoveClientSide(), owner);
+    });
     RegisterLookupDialogs(masterdata::SessionEditDialogs());
-    registry.registerWindow(QStringLiteral("TfrmKHBaseData"), [&services](QWidget* owner, const WindowRequest&) {
+    registry.registerWindow(QStringLiteral("TfrmKHBaseData"), [&services](QWidget* owner, const windows::WindowRequest&) {
         return new TfrmKHBaseData(services.formContext(), masterdata::SessionEditDialogs(), owner);
     });
 }

@@ -184,7 +184,7 @@ TfrmRootBaseInfo::TfrmRootBaseInfo(const forms::FormContext& context, const List
     // Rows saved or deleted by other windows show here too.
     ReopenOnChangesOf({strMTableName}, [this] { RefreshList(); });
 
-    connect(bAdd, &QAction::triggered, this, &TfrmRootBaseInfo::bAddExecute);
+    connect(bAdd, &QAction::triggered, this, [this] { bAddExecute(); });
     connect(bEdit, &QAction::triggered, this, &TfrmRootBaseInfo::bEditExecute);
     connect(bDeleteOrder, &QAction::triggered, this, [this] { bDeleteOrderExecute(); });
     connect(bQuery, &QAction::triggered, this, &TfrmRootBaseInfo::bQueryExecute);

@@ -90,7 +90,8 @@ public:
     // Reopens with the current condition, keeping the current row where it still is.
     void RefreshList();
 
-    void bAddExecute();
+    // The client list of the customer process window adds only in a category without sub-categories.
+    virtual void bAddExecute();
     void bEditExecute();
     void dbgBaseInfoDblClick();
     virtual void bDeleteOrderExecute();

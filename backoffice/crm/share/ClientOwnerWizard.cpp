@@ -275,17 +275,7 @@ void TfrmClientOwnerWizard::IniForm()
                                metadata::MakeColumn(QStringLiteral("CreaditNAme"), Translate("信用等级"), 130),
                                metadata::MakeColumn(QStringLiteral("IndustryName"), Translate("行业类型"), 130),
                                metadata::MakeColumn(QStringLiteral("Demand"), Translate("客户需求描述"), 220)});
-    if (!m_presetCode.isEmpty())
-        suiEdtClientCode->setText(m_presetCode);
     suiButton1Click();
-}
-
-void TfrmClientOwnerWizard::PresetClientCode(const QString& clientCode)
-{
-    m_presetCode = clientCode;
-    suiEdtClientCode->setText(clientCode);
-    if (dtsClient.isActive())
-        suiButton1Click();
 }
 
 bool TfrmClientOwnerWizard::eventFilter(QObject* watched, QEvent* event)

@@ -84,8 +84,6 @@ public:
     QString strFixWhere;
 
     void IniForm() override;
-    // A client code handed by the opener (the customer process window): the list shows that client.
-    void PresetClientCode(const QString& clientCode);
 
     void suiButton1Click();
     void btClientTypeClick();
@@ -109,7 +107,6 @@ private:
     grid::DataSetModel* m_clientModel;
     grid::DataSetModel* m_operatorModel;
     grid::DataSetModel* m_selectedModel;
-    QString m_presetCode;
     // An administrator's move takes the clients from the owner chosen in dbCmbOperator.
     bool m_chooseOwner = false;
 };

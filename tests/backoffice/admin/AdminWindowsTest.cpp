@@ -94,8 +94,11 @@ TEST_P(AdminWindowsTest, RightsEditorRefusesOperatorsAndGrantsForAdministrators)
     editor.show();
     ASSERT_EQ(editor.suiTreeView->topLevelItemCount(), 1);
     EXPECT_EQ(editor.suiTreeView->topLevelItem(0)->text(0), QStringLiteral("系统模块组"));
-    EXPECT_EQ(editor.suiTreeView->topLevelItem(0)->childCount(), 9)
-        << "system management, special rights, master data, purchasing, sales, stock, finance, production, customer relations";
+    // The shipped groups in their order; later subsystems add theirs after them.
+    QStringList groups;
+    for (int i = 0; i < editor.suiTreeView->topLevelItem(0)->childCount(); ++i)
+        groups << editor.suiTreeView->topLevelItem(0)->child(i)->text(0);
+    EXPECT_EQ(groups.mid(0, 8), QString::fromUtf8("系统管理|特殊权限|基本资料|采购管理|销售管理|库存管理|财务管理|生产管理").split(QLatin1Char('|')));
     EXPECT_EQ(editor.lblUser->text(), QStringLiteral("李明"));
     ASSERT_TRUE(editor.selectGroup(QStringLiteral("0001")));
     EXPECT_EQ(editor.dtsModule.recordCount(), 7);

@@ -133,11 +133,13 @@ TEST_P(CrmWindowsTest, AdministratorsMoveAsksAndTakesTheClientsFromTheChosenOwne
     addClient(QStringLiteral("c1"), QStringLiteral("01"), QStringLiteral("One"), QStringLiteral("P002P"));
     addClient(QStringLiteral("c2"), QStringLiteral("02"), QStringLiteral("Two"), QStringLiteral("P003P"));
     QPointer<TfrmClientOwnerWizard> wizard = new TfrmClientOwnerWizard(administrator(), MoveClientSide());
-    wizard->PresetClientCode(QStringLiteral("01"));
     wizard->show();
     QApplication::processEvents();
     ASSERT_TRUE(wizard->suigrpOperator->isVisible()) << "an administrator chooses the owner";
-    EXPECT_EQ(column(wizard->dtsClient, "ClientNo"), QStringList{QStringLiteral("c1")}) << "the preset client code filters the list";
+    // As the customer process window hands over its client: the code filter, then the query.
+    wizard->suiEdtClientCode->setText(QStringLiteral("01"));
+    wizard->suiButton1->click();
+    EXPECT_EQ(column(wizard->dtsClient, "ClientNo"), QStringList{QStringLiteral("c1")});
     wizard->dbCmbOperator->setCurrentIndex(wizard->dbCmbOperator->findData(QStringLiteral("002")));
     wizard->suibtAll->click();
     wizard->suibtNext->click();

@@ -45,6 +45,7 @@ const QString kQuestion = QStringLiteral("系统检测到新版本，将升级�
 // faked older account set must not hold them, or their version's script could not create them.
 const char* const kTablesAfter16[] = {
     // 1.8
+    "KHSaleChanceDetail", "KHSaleChance", "KHContact", "KHServer", "KHInterview", "KHCompact", "KHStop", "KHContactMan",
     "KHOPChange", "KHBInterviewType", "KHBChanceLevel", "KHContactKind", "KHContactMeans", "FZAffiche", "FZMemory",
     // 1.7
     "SCMrpDetail", "SCMrp", "SCMrpPlanBala", "SCMrpOrder_Temp", "SCInStoreOrderDetail", "SCInStoreOrder", "SCReturnMaterialDetail",
