@@ -6,6 +6,7 @@
 #include "framework/metadata/RegisterMetadataWindows.h"
 #include "masterdata/RegisterMasterDataWindows.h"
 #include "reports/RegisterReportWindows.h"
+#include "shell/desktop/RegisterDesktopWindows.h"
 #include "stock/RegisterStockWindows.h"
 #include "stock/production/RegisterProductionWindows.h"
 #include "trade/RegisterTradeWindows.h"
@@ -18,6 +19,7 @@ void AssembleLumora(shell::LumoraMainWindow& shell, forms::PrintService& print)
     windows::WindowRegistry& registry = shell.registry();
     const windows::SessionServices& services = shell.services();
     shell::RegisterShellWindows(registry, services, shell);
+    shell::RegisterDesktopWindows(registry, services);
     metadata::RegisterMetadataWindows(registry, services);
     admin::RegisterAdminWindows(registry, services);
     masterdata::RegisterMasterDataWindows(registry, services);

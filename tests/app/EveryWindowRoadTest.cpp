@@ -161,6 +161,12 @@ protected:
         RunLumora(*startup, [&](TStartup& s) {
             std::unique_ptr<QWidget> window = assembly.create(s);
             QTimer::singleShot(0, [&] {
+                // The windows the login opened (the navigation pane, the desktop) go first, so that
+                // each window of the walk is the one its click brings.
+                if (TfrmMain* main = assembly.mainWindow()) {
+                    main->workArea()->closeAllSubWindows();
+                    QApplication::processEvents();
+                }
                 if (TfrmMain* main = assembly.mainWindow())
                     drive(*main, assembly);
                 else
@@ -265,14 +271,14 @@ protected:
 // An operator without any right is refused every window of the menu (which the tiles and the
 // navigation pane click too), with the message, before the window opens any rows and without a
 // line in the operation log. His own password he may always change; the windows that show nothing
-// of the account set (the about box, the screen language, the navigation pane itself) stay open to
-// everyone.
+// of the account set (the about box, the screen language, the navigation pane itself) and his
+// desktop stay open to everyone.
 TEST_P(EveryWindowRefused, ToAnOperatorWithoutRights)
 {
     ScopedSessionLanguage restore(LanguageChinese);
     operatorName = QStringLiteral("NoRights");
     const QStringList openToAll = {QStringLiteral("TfrmChangePasswoed"), QStringLiteral("TfrmAbout"), QStringLiteral("TfrmSwitchLanguage"),
-                                   QStringLiteral("TfrmGuidForm")};
+                                   QStringLiteral("TfrmGuidForm"), QStringLiteral("TfrmMainDock")};
     const QStringList refusals = {QString::fromUtf8("对不起，您没有权限使用该功能，请与后台管理员联系"),
                                   QString::fromUtf8("对不起，只有系统管理员有该权限！")};
     run(LanguageChinese, QStringLiteral("演示帐套"), [&](TfrmMain& main, LumoraMainWindow& assembly) {

@@ -36,6 +36,7 @@
 #include "tests/shell/startup/StartupFixture.h"
 #include "tests/shell/support/ShellTables.h"
 #include "tests/shell/support/WizardLogin.h"
+#include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 using namespace lumora::shell;
@@ -180,9 +181,12 @@ TEST_P(MainWindowRoadTest, LoginMainWindowMenuChangeOfOperatorAndExit)
             EXPECT_TRUE(main.menuAction(QString::fromLatin1(item))->isEnabled()) << item;
         EXPECT_FALSE(main.menuAction(QStringLiteral("NQTDayCollate"))->isEnabled());
         EXPECT_TRUE(main.menuAction(QStringLiteral("NJHORder"))->isEnabled());
+        // The desktop the login opened has logged its entry already.
+        const int entries = logLines(account, QStringLiteral("001"), QStringLiteral("进入 [%"));
+        const int exits = logLines(account, QStringLiteral("001"), QStringLiteral("退出 [%"));
         EXPECT_EQ(closeModal([&] { main.clickMenuItem(QStringLiteral("NXTSetColumns")); }), QStringLiteral("frmSetColumns"));
-        EXPECT_EQ(logLines(account, QStringLiteral("001"), QStringLiteral("进入 [%")), 1) << "entry line of the base form";
-        EXPECT_EQ(logLines(account, QStringLiteral("001"), QStringLiteral("退出 [%")), 1) << "exit line of the base form";
+        EXPECT_EQ(logLines(account, QStringLiteral("001"), QStringLiteral("进入 [%")), entries + 1) << "entry line of the base form";
+        EXPECT_EQ(logLines(account, QStringLiteral("001"), QStringLiteral("退出 [%")), exits + 1) << "exit line of the base form";
         EXPECT_EQ(closeModal([&] { main.clickMenuItem(QStringLiteral("NXTAccountOptions")); }), QStringLiteral("frmCreateAccount"));
 
         // The development keys: the SQL editor and the upgrade-pack builder for an administrator.
@@ -279,7 +283,9 @@ TEST_P(MainWindowRoadTest, EnglishMainWindow)
             {main.menuBar()->actions().first()->text(), QStringLiteral("资料管理(&A)")},
             {main.menuAction(QStringLiteral("N45"))->text(), QStringLiteral("退出系统")},
         };
-        EXPECT_TRUE(main.windowTitle().contains(Translate(QStringLiteral("岚拓商务管理软件增强版(中英文)"))));
+        // The desktop, active from the start, gives the main window the session's product caption.
+        EXPECT_TRUE(main.windowTitle().contains(Translate(startup->context().strProductCaption))) << main.windowTitle().toStdString();
+        EXPECT_FALSE(test::HasChinese(main.windowTitle()));
         for (const auto& c : captions) {
             EXPECT_EQ(c.shown, Translate(c.chinese));
             EXPECT_NE(c.shown, c.chinese) << c.chinese.toStdString();
