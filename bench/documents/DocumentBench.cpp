@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -30,8 +31,8 @@
 // document step and the receipt's own postings (those of its window), against the bare prepared
 // statements the approval implies, in one run; 1 and 20 lines on both engines and 500 lines
 // against 20.
-// On PostgreSQL also 1-line receipts approved by 8 connections at once, against pgbench's TPC-B on
-// the same server.
+// On PostgreSQL also the 1-line approval against one pgbench TPC-B transaction on one connection,
+// and 1-line receipts approved by 8 connections at once against pgbench -c 8, on the same server.
 
 using namespace lumora;
 using namespace lumora::documents;
@@ -158,8 +159,8 @@ public:
                                                                             "CAST(? AS DOUBLE PRECISION))"))));
         m_payable = c.prepare(QStringLiteral("UPDATE JBSupplier SET ") + d.addMoney(QStringLiteral("NeedPay"))
                               + QStringLiteral(" WHERE SupplierNo=?"));
-        m_lockLines = c.prepare(QStringLiteral("SELECT OrderNo FROM JHOrderDetail d WHERE EXISTS (SELECT 1 FROM (VALUES %1) AS v WHERE "
-                                               "v.column1=d.OrderNo AND v.column2=d.SerialNo) ORDER BY OrderNo, SerialNo")
+        m_lockLines = c.prepare(QStringLiteral("SELECT OrderNo FROM JHOrderDetail WHERE (OrderNo, SerialNo) IN (SELECT v.column1, v.column2 FROM "
+                                               "(VALUES %1) AS v) ORDER BY OrderNo, SerialNo")
                                     .arg(keyRows)
                                 + d.forUpdate());
         m_progress = c.prepare(QStringLiteral("UPDATE JHOrderDetail SET InStoreQty=ROUND(CAST(COALESCE(InStoreQty,0)+v.column3 AS NUMERIC),6) "
@@ -183,9 +184,14 @@ public:
         const int serial = l.fieldIndex(QStringLiteral("SerialNo"));
         const int orderSerial = l.fieldIndex(QStringLiteral("OrderSerialNo"));
         QStringList order;
-        for (int row = 0; row < m_lines; ++row)
-            if (!order.contains(l.valueAt(row, goods).toString()))
-                order << l.valueAt(row, goods).toString();
+        QSet<QString> seen;
+        for (int row = 0; row < m_lines; ++row) {
+            const QString goodsNo = l.valueAt(row, goods).toString();
+            if (!seen.contains(goodsNo)) {
+                seen.insert(goodsNo);
+                order << goodsNo;
+            }
+        }
         QVariantList keys;
         for (const QString& goodsNo : order)
             keys << goodsNo;
@@ -264,6 +270,59 @@ private:
     QSqlQuery m_claim, m_lock, m_read, m_cost, m_stockCost, m_log, m_stock, m_payable, m_lockLines, m_progress, m_finish, m_lastPrice;
 };
 
+// pgbench's TPC-B at scale 8 in a database of its own on the same server: the transactions per
+// second of -c 8 -j 8 -T 30 and the latency of one transaction on one connection (-c 1 -T 30, ms);
+// zeros when it cannot run. Run once per program.
+struct PgbenchFigures {
+    double tps8 = 0;
+    double latencyMs = 0;
+};
+
+PgbenchFigures runPgbench(const db::ConnectionParams& server)
+{
+    const QString database = QStringLiteral("pgbench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    {
+        db::Connection admin(server);
+        if (!admin.open())
+            return {};
+        admin.execute(QStringLiteral("CREATE DATABASE %1").arg(database));
+    }
+    const QStringList login{QStringLiteral("-h"), server.host, QStringLiteral("-p"), QString::number(server.port), QStringLiteral("-U"),
+                            server.user};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGPASSWORD"), server.password);
+    const auto pgbench = [&](const QStringList& arguments) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral("pgbench"), login + arguments + QStringList{database});
+        process.waitForFinished(600000);
+        return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    };
+    const auto figure = [](const QString& output, const QString& pattern) {
+        const QRegularExpressionMatch match = QRegularExpression(pattern).match(output);
+        return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
+    };
+    pgbench({QStringLiteral("-i"), QStringLiteral("-q"), QStringLiteral("-s"), QString::number(bench::Sized(8, 1))});
+    const QString seconds = QString::number(bench::Sized(30, 1));
+    PgbenchFigures figures;
+    figures.tps8 = figure(pgbench({QStringLiteral("-c"), QStringLiteral("8"), QStringLiteral("-j"), QStringLiteral("8"), QStringLiteral("-T"), seconds}),
+                          QStringLiteral("tps = ([0-9.]+)"));
+    figures.latencyMs = figure(pgbench({QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-T"), seconds}),
+                               QStringLiteral("latency average = ([0-9.]+) ms"));
+    {
+        db::Connection admin(server);
+        if (admin.open())
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+    }
+    return figures;
+}
+
+const PgbenchFigures& pgbenchFigures(const db::Connection& c)
+{
+    static const PgbenchFigures figures = runPgbench(c.params().withDatabase(QStringLiteral("postgres")));
+    return figures;
+}
+
 // The approval and the bare statements in turn in every iteration, each on a receipt of its own,
 // so the load of the machine weighs on both alike. The time reported is the approval's; "ratio"
 // is its time over the bare statements'.
@@ -294,6 +353,13 @@ void BM_ApproveReceipt(benchmark::State& state)
     state.counters["lines"] = lines;
     state.counters["ratio"] = timing.ratio();
     state.counters["ms_per_line"] = timing.oursTotal() * 1000 / (lines * static_cast<double>(state.iterations()));
+    // A 1-line approval on PostgreSQL against one pgbench transaction on one connection.
+    if (state.range(0) == 1 && lines == 1) {
+        const double pgbenchMs = pgbenchFigures(*c).latencyMs;
+        const double approvalMs = timing.oursTotal() * 1000 / static_cast<double>(state.iterations());
+        state.counters["pgbench_ms"] = pgbenchMs;
+        state.counters["pgbench_ratio"] = pgbenchMs > 0 ? approvalMs / pgbenchMs : 0;
+    }
 }
 
 BENCHMARK(BM_ApproveReceipt)
@@ -307,40 +373,6 @@ BENCHMARK(BM_ApproveReceipt)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(20);
-
-// The TPC-B transactions per second of pgbench -c 8 -j 8 -T 30 at scale 8, in a database of its
-// own on the same server; 0 when it cannot run.
-double pgbenchTps(const db::ConnectionParams& server)
-{
-    const QString database = QStringLiteral("pgbench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    {
-        db::Connection admin(server);
-        if (!admin.open())
-            return 0;
-        admin.execute(QStringLiteral("CREATE DATABASE %1").arg(database));
-    }
-    const QStringList login{QStringLiteral("-h"), server.host, QStringLiteral("-p"), QString::number(server.port), QStringLiteral("-U"),
-                            server.user};
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PGPASSWORD"), server.password);
-    const auto pgbench = [&](const QStringList& arguments) {
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral("pgbench"), login + arguments + QStringList{database});
-        process.waitForFinished(600000);
-        return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-    };
-    pgbench({QStringLiteral("-i"), QStringLiteral("-q"), QStringLiteral("-s"), QString::number(bench::Sized(8, 1))});
-    const QString output = pgbench({QStringLiteral("-c"), QStringLiteral("8"), QStringLiteral("-j"), QStringLiteral("8"),
-                                    QStringLiteral("-T"), QString::number(bench::Sized(30, 1))});
-    {
-        db::Connection admin(server);
-        if (admin.open())
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
-    }
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("tps = ([0-9.]+)")).match(output);
-    return match.hasMatch() ? match.captured(1).toDouble() : 0;
-}
 
 // 1-line receipts approved by 8 PostgreSQL connections at once, 250 each: with shared = 1 all of
 // one supplier and made from one order (the payable and the order's row are taken in turn), with
@@ -387,8 +419,7 @@ void BM_ParallelApprovals(benchmark::State& state)
         if (failures.load() > 0)
             state.SkipWithError("an approval failed");
     }
-    db::ConnectionParams server = c->params().withDatabase(QStringLiteral("postgres"));
-    static const double tps = pgbenchTps(server);
+    const double tps = pgbenchFigures(*c).tps8;
     state.counters["approvals_per_s"] = rate;
     state.counters["pgbench_tps"] = tps;
     state.counters["ratio"] = tps > 0 ? rate / tps : 0;

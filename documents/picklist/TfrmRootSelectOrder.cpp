@@ -397,6 +397,7 @@ const QList<SelectOrderKind>& SelectOrderKinds()
             const char* caption;
             const char* header;
             const char* lines;
+            bool statusFilter = true;
         };
         static const Row rows[] = {
             {"TfrmSelectBOrder", "选择采购订单", "SQLSelectBOrder", "SQLSelectBOrderDetail"},
@@ -427,11 +428,12 @@ const QList<SelectOrderKind>& SelectOrderKinds()
             {"TfrmSelectReturnMaterial", "选择退料单", "SelectReturnMaterial", "SelectReturnMaterialDetail"},
             {"TfrmSelectSCInstore", "选择生产入库单", "SQLSelectSCInStore", "SQLSelectSCInStoreDetail"},
             {"TfrmSelectCKAdjPrice", "选择成本调价单", "SQLSelectCKAdjPrice", "SQLSelectCKAdjPriceDetail"},
-            {"TfrmSelectQTSaleORder", "选择前台零售单", "SQLSelectQTSaleOrder", "SQLSelectQTSaleOrderDetail"},
+            {"TfrmSelectQTSaleORder", "选择前台零售单", "SQLSelectQTSaleOrder", "SQLSelectQTSaleOrderDetail", false},
         };
         QList<SelectOrderKind> list;
         for (const Row& row : rows)
-            list.append({QLatin1String(row.className), QString::fromUtf8(row.caption), QLatin1String(row.header), QLatin1String(row.lines)});
+            list.append({QLatin1String(row.className), QString::fromUtf8(row.caption), QLatin1String(row.header), QLatin1String(row.lines),
+                         row.statusFilter});
         return list;
     }();
     return kinds;
@@ -449,6 +451,8 @@ std::unique_ptr<TfrmRootSelectOrder> CreateSelectOrder(const QString& className,
         dialog->strDDataSQL = kind.lineDataNo;
         // A kind without lines (the plan) shows its headers alone.
         dialog->dbgDetail->setVisible(!kind.lineDataNo.isEmpty());
+        dialog->lblStatus->setVisible(kind.statusFilter);
+        dialog->suicmbStatus->setVisible(kind.statusFilter);
         return dialog;
     }
     return nullptr;

@@ -119,6 +119,8 @@ struct SelectOrderKind {
     QString caption;
     QString headerDataNo;
     QString lineDataNo;
+    // The list is limited by approval status; false for documents without one (tickets).
+    bool statusFilter = true;
 };
 
 // Every pick list, in the order of the document menus.

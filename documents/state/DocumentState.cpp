@@ -103,7 +103,7 @@ void SetOrderField(db::Connection& connection, const QString& table, const QStri
     db::Dialect::requireSafeIdentifier(column);
     // A null string would be bound as Null.
     const QString text = value.isNull() ? QString(QLatin1String("")) : value;
-    connection.execute(QStringLiteral("UPDATE %1 SET %2=? WHERE OrderNo=?").arg(table, column), {text, orderNo});
+    connection.executeLater(QStringLiteral("UPDATE %1 SET %2=? WHERE OrderNo=?").arg(table, column), {text, orderNo});
 }
 
 } // namespace lumora::documents

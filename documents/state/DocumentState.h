@@ -60,8 +60,9 @@ bool IsFlagSetByBillOrderNo(db::Connection& connection, const QString& table, co
 // The column of the document as text.
 QString GetOrderFieldText(db::Connection& connection, const QString& table, const QString& column, const QString& orderNo);
 
-// Writes one text column of one document inside the caller's transaction; an empty value stores
-// an empty text, not Null (how an un-approval unlinks a deleted generated document).
+// Writes one text column of one document inside the caller's transaction, sent with its next
+// statement that needs an answer (Connection::executeLater); an empty value stores an empty text,
+// not Null (how an un-approval unlinks a deleted generated document).
 void SetOrderField(db::Connection& connection, const QString& table, const QString& orderNo, const QString& value,
                    const QString& column);
 

@@ -121,15 +121,16 @@ QString NextNumericCode(db::Connection& connection, const QString& table, const 
 
 QString NewOrderNoSequential(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take)
 {
-    db::CachedQuery statement =
-        connection.cached(take == 1 ? QStringLiteral("UPDATE JBBill SET OrderNo=COALESCE(OrderNo,0)+1 WHERE BillName=? RETURNING OrderNo, PreNo")
-                                    : QStringLiteral("SELECT COALESCE(OrderNo,0)+1, PreNo FROM JBBill WHERE BillName=?"));
-    QSqlQuery& query = statement.run({kind});
-    if (!query.next()) {
+    // Inside a posting the number is drawn in the round trip of the statements waiting to be sent.
+    const db::StatementRows drawn =
+        connection.rows(take == 1 ? QStringLiteral("UPDATE JBBill SET OrderNo=COALESCE(OrderNo,0)+1 WHERE BillName=? RETURNING OrderNo, PreNo")
+                                  : QStringLiteral("SELECT COALESCE(OrderNo,0)+1, PreNo FROM JBBill WHERE BillName=?"),
+                        {kind});
+    if (drawn.rows.isEmpty()) {
         unknownKind();
         return {};
     }
-    return sequentialNumber(options, query.value(1).toString(), query.value(0).toLongLong());
+    return sequentialNumber(options, drawn.rows.first().value(1).toString(), drawn.rows.first().value(0).toLongLong());
 }
 
 QString NewOrderNoDated(db::Connection& connection, const QString& kind, int take)
@@ -140,16 +141,17 @@ QString NewOrderNoDated(db::Connection& connection, const QString& kind, int tak
     const QString sameDay = QStringLiteral("BillDate IS NOT NULL AND SUBSTR(BillDate,1,10) >= ") + today;
     const QString line = QStringLiteral("CASE WHEN %1 THEN COALESCE(BillLine,0)+1 ELSE 1 END").arg(sameDay);
     const QString date = QStringLiteral("CASE WHEN %1 THEN BillDate ELSE %2 || ' 00:00:00' END").arg(sameDay, today);
-    db::CachedQuery statement = connection.cached(
+    const db::StatementRows drawn = connection.rows(
         take == 1 ? QStringLiteral("UPDATE JBBill SET BillLine = %1, BillDate = %2 WHERE BillName=? RETURNING BillLine, BillDate, PreNo")
                         .arg(line, date)
-                  : QStringLiteral("SELECT %1, %2, PreNo FROM JBBill WHERE BillName=?").arg(line, date));
-    QSqlQuery& query = statement.run({kind});
-    if (!query.next()) {
+                  : QStringLiteral("SELECT %1, %2, PreNo FROM JBBill WHERE BillName=?").arg(line, date),
+        {kind});
+    if (drawn.rows.isEmpty()) {
         unknownKind();
         return {};
     }
-    return datedNumber(query.value(2).toString(), storedDate(query.value(1)), query.value(0).toInt());
+    const QVariantList& row = drawn.rows.first();
+    return datedNumber(row.value(2).toString(), storedDate(row.value(1)), row.value(0).toInt());
 }
 
 QString NewOrderNo(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take)

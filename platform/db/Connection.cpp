@@ -9,9 +9,11 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/db/DatabaseFileLock.h"
+#include "platform/db/Posting.h"
 #include "platform/db/SqlScript.h"
 
 namespace lumora::db {
@@ -96,6 +98,7 @@ Connection::~Connection()
     closeReadingSession();
     leaveTransaction();
     clearStatementCache();
+    m_native.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isValid())
@@ -148,6 +151,14 @@ bool Connection::open(QString* errorText)
     m_rollbackOnly = false;
     m_preparedCount = 0;
     m_executedCount = 0;
+    m_roundTrips = 0;
+    m_native = NativeStatements::create(m_params.backend, db);
+    if (!m_native) {
+        if (errorText)
+            *errorText = QStringLiteral("the driver gives no handle of the engine's own library");
+        close();
+        return false;
+    }
     QSqlQuery setup(db);
     if (m_params.backend == Backend::Sqlite) {
         setup.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
@@ -174,6 +185,7 @@ void Connection::close()
     closeReadingSession();
     // Deallocated while the connection stands.
     clearStatementCache();
+    m_native.reset();
     QSqlDatabase db = database();
     if (db.isValid() && db.isOpen())
         db.close();
@@ -187,6 +199,8 @@ void Connection::leaveTransaction()
     if (m_transactionDepth > 0)
         g_openTransactions.fetch_sub(1, std::memory_order_relaxed);
     m_transactionDepth = 0;
+    m_pending.clear();
+    m_beginPending = false;
 }
 
 int Connection::openTransactionCount()
@@ -330,9 +344,12 @@ void Connection::finishOpenReadersQuietly()
 QSqlQuery Connection::exec(const QString& sql, const QVariantList& values, std::source_location where)
 {
     finishOpenReaders(!isReadStatement(sql));
+    sendPending(where);
     logStatement(sql, values);
     requireSingleStatement(m_params.backend, sql, where);
     ++m_executedCount;
+    // Qt's PostgreSQL driver prepares a statement with values, runs it and deallocates it.
+    m_roundTrips += values.isEmpty() || m_params.backend == Backend::Sqlite ? 1 : 3;
     QSqlQuery query(database());
     query.setForwardOnly(true);
     // PostgreSQL cannot prepare utility statements (CREATE DATABASE, VACUUM…): a statement without
@@ -371,16 +388,86 @@ void Connection::executeOne(const QString& sql, const QVariantList& values, std:
 
 QVariantList Connection::claimOne(const QString& sql, const QVariantList& values, std::source_location where)
 {
-    CachedQuery statement = cached(sql, QSql::LowPrecisionDouble, where);
-    QSqlQuery& query = statement.run(values, where);
-    if (!query.next())
-        throw ConcurrentChange(sql, 0, where);
-    QVariantList row;
-    for (int i = 0; i < query.record().count(); ++i)
-        row << query.value(i);
-    if (query.next())
-        throw ConcurrentChange(sql, 2, where);
-    return row;
+    const StatementRows claimed = rows(sql, values, QSql::LowPrecisionDouble, where);
+    if (claimed.rows.size() != 1)
+        throw ConcurrentChange(sql, static_cast<int>(claimed.rows.size()), where);
+    return claimed.rows.first();
+}
+
+StatementRows Connection::rows(const QString& sql, const QVariantList& values, QSql::NumericalPrecisionPolicy precision,
+                               std::source_location where)
+{
+    finishOpenReaders(!isReadStatement(sql));
+    requireSingleStatement(m_params.backend, sql, where);
+    QVariantList bound;
+    bound.reserve(values.size());
+    for (const QVariant& value : values)
+        bound << bindable(value);
+    return sendWith(PendingStatement{sql, bound, precision, {}, where}, false, where);
+}
+
+void Connection::executeLater(const QString& sql, const QVariantList& values, RowsCheck check, std::source_location where)
+{
+    requireTransaction(where);
+    finishOpenReaders(!isReadStatement(sql));
+    requireSingleStatement(m_params.backend, sql, where);
+    QVariantList bound;
+    bound.reserve(values.size());
+    for (const QVariant& value : values)
+        bound << bindable(value);
+    PendingStatement statement{sql, bound, QSql::LowPrecisionDouble, std::move(check), where};
+    if (m_params.backend == Backend::Sqlite)
+        sendWith(std::move(statement), false, where);
+    else
+        m_pending.push_back(std::move(statement));
+}
+
+void Connection::sendPending(std::source_location where)
+{
+    if (m_beginPending || !m_pending.empty())
+        sendWith(std::nullopt, false, where);
+}
+
+StatementRows Connection::sendWith(std::optional<PendingStatement> last, bool commit, std::source_location where)
+{
+    std::vector<PendingStatement> statements;
+    statements.swap(m_pending);
+    if (last)
+        statements.push_back(std::move(*last));
+    if (!m_native)
+        throw DbException(DbErrorKind::ConnectionLost,
+                          QSqlError(QStringLiteral("the connection is not open"), {}, QSqlError::ConnectionError),
+                          statements.empty() ? QString() : statements.front().sql, where);
+    const bool begin = m_beginPending;
+    m_beginPending = false;
+    std::vector<NativeStatements::Statement> run;
+    run.reserve(statements.size() + 2);
+    if (begin)
+        run.push_back({QStringLiteral("BEGIN"), {}, QSql::LowPrecisionDouble});
+    for (const PendingStatement& statement : statements) {
+        logStatement(statement.sql, statement.values);
+        run.push_back({statement.sql, statement.values, statement.precision});
+    }
+    if (commit)
+        run.push_back({QStringLiteral("COMMIT"), {}, QSql::LowPrecisionDouble});
+    m_executedCount += statements.size();
+    const std::vector<NativeStatements::Outcome> outcomes = m_native->run(run, m_preparedCount);
+    m_roundTrips += m_params.backend == Backend::Postgres ? 1 : outcomes.size();
+    StatementRows lastRows;
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        const NativeStatements::Outcome& outcome = outcomes[i];
+        const bool control = (begin && i == 0) || (commit && i + 1 == run.size());
+        const PendingStatement* statement = control ? nullptr : &statements[i - (begin ? 1 : 0)];
+        if (outcome.error)
+            raise(*outcome.error, run[i].sql, statement ? statement->where : where);
+        if (statement && statement->check)
+            statement->check(outcome.rows);
+        if (last && statement == &statements.back())
+            lastRows = outcome.rows;
+    }
+    if (outcomes.size() < run.size())
+        raise(QSqlError(QStringLiteral("the statements were not all run"), {}, QSqlError::StatementError), run[outcomes.size()].sql, where);
+    return lastRows;
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& values, std::source_location where)
@@ -413,6 +500,8 @@ CachedQuery Connection::cached(const QString& sql, QSql::NumericalPrecisionPolic
     if (!statement->query.prepare(sql))
         raise(statement->query.lastError(), sql, where);
     ++m_preparedCount;
+    if (m_params.backend == Backend::Postgres)
+        ++m_roundTrips;
     statement->held = true;
     // SQLite prepares in the process, without a round trip, and Qt's SQLite driver cannot follow a
     // kept statement whose table another connection has changed: there each hold prepares anew.
@@ -437,6 +526,8 @@ CachedQuery Connection::cached(const QString& sql, QSql::NumericalPrecisionPolic
 void Connection::clearStatementCache()
 {
     m_statements.clear();
+    if (m_native)
+        m_native->clear();
 }
 
 void Connection::dropFailedStatements()
@@ -447,8 +538,10 @@ void Connection::dropFailedStatements()
 void Connection::runBound(CachedStatement& statement, const QVariantList& values, std::source_location where)
 {
     finishOpenReaders(!isReadStatement(statement.sql));
+    sendPending(where);
     logStatement(statement.sql, values);
     ++m_executedCount;
+    ++m_roundTrips;
     QSqlQuery& query = statement.query;
     query.finish();
     for (qsizetype i = 0; i < values.size(); ++i)
@@ -468,12 +561,15 @@ QSqlQuery Connection::prepare(const QString& sql, std::source_location where)
     if (!query.prepare(sql))
         raise(query.lastError(), sql, where);
     ++m_preparedCount;
+    if (m_params.backend == Backend::Postgres)
+        ++m_roundTrips;
     return query;
 }
 
 void Connection::execPrepared(QSqlQuery& query, std::source_location where)
 {
     finishOpenReaders(!isReadStatement(query.lastQuery()));
+    sendPending(where);
     const QVariantList bound = query.boundValues();
     for (int i = 0; i < bound.size(); ++i)
         if (bound[i].typeId() == QMetaType::QDateTime || bound[i].typeId() == QMetaType::QDate)
@@ -481,6 +577,7 @@ void Connection::execPrepared(QSqlQuery& query, std::source_location where)
     if (sqlLogEnabled())
         logStatement(query.lastQuery(), query.boundValues());
     ++m_executedCount;
+    ++m_roundTrips;
     if (!query.exec())
         raise(query.lastError(), query.lastQuery(), where);
 }
@@ -529,37 +626,84 @@ void Connection::begin()
 {
     finishOpenReaders(true);
     QSqlDatabase db = database();
-    if (m_params.backend == Backend::Sqlite && !m_params.readOnly) {
+    if (m_params.backend == Backend::Postgres) {
+        if (!isOpen())
+            raise(QSqlError(QStringLiteral("the connection is not open"), {}, QSqlError::ConnectionError), QStringLiteral("BEGIN"));
+    } else if (!m_params.readOnly) {
         // The write lock is taken at once: a deferred transaction that has read cannot write once
         // another connection has written, and would fail instead of waiting for its turn.
         QSqlQuery begin(db);
+        ++m_roundTrips;
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
             raise(begin.lastError(), QStringLiteral("BEGIN IMMEDIATE"));
-    } else if (!db.transaction()) {
-        raise(db.lastError(), QStringLiteral("BEGIN"));
+    } else {
+        ++m_roundTrips;
+        if (!db.transaction())
+            raise(db.lastError(), QStringLiteral("BEGIN"));
     }
     g_openTransactions.fetch_add(1, std::memory_order_relaxed);
     m_transactionDepth = 1;
     ++m_transactionSerial;
     m_rollbackOnly = false;
+    // PostgreSQL's BEGIN goes out with the first statement.
+    m_beginPending = m_params.backend == Backend::Postgres;
     m_afterCommit.clear();
     m_afterRollback.clear();
+}
+
+void Connection::rollbackOnServer()
+{
+    const bool begun = !m_beginPending;
+    leaveTransaction();
+    QSqlDatabase db = database();
+    if (begun && db.isValid() && db.isOpen()) {
+        ++m_roundTrips;
+        db.rollback();
+    }
 }
 
 void Connection::commit()
 {
     finishOpenReaders(true);
-    QSqlDatabase db = database();
-    leaveTransaction();
     if (m_rollbackOnly) {
         m_rollbackOnly = false;
-        db.rollback();
+        rollbackOnServer();
         finishTransaction(false);
         throw DbException(DbErrorKind::Other,
                           QSqlError(QStringLiteral("an inner step failed; the transaction was rolled back"), {},
                                     QSqlError::TransactionError),
                           QStringLiteral("COMMIT"));
     }
+    if (m_params.backend == Backend::Postgres) {
+        // Nothing sent, nothing to end.
+        if (m_beginPending && m_pending.empty()) {
+            leaveTransaction();
+            finishTransaction(true);
+            return;
+        }
+        try {
+            // A statement whose rows are checked is answered before COMMIT goes out; the others go
+            // with it.
+            if (std::any_of(m_pending.begin(), m_pending.end(), [](const PendingStatement& statement) { return bool(statement.check); }))
+                sendPending(std::source_location::current());
+            sendWith(std::nullopt, true, std::source_location::current());
+        } catch (const DbException& error) {
+            m_retryingStep = m_stepMayRetry && isRetryable(error.kind());
+            rollbackOnServer();
+            finishTransaction(false);
+            throw;
+        } catch (...) {
+            rollbackOnServer();
+            finishTransaction(false);
+            throw;
+        }
+        leaveTransaction();
+        finishTransaction(true);
+        return;
+    }
+    QSqlDatabase db = database();
+    leaveTransaction();
+    ++m_roundTrips;
     if (!db.commit()) {
         const QSqlError error = db.lastError();
         db.rollback();
@@ -572,11 +716,8 @@ void Connection::commit()
 void Connection::rollback()
 {
     finishOpenReadersQuietly();
-    leaveTransaction();
     m_rollbackOnly = false;
-    QSqlDatabase db = database();
-    if (db.isValid() && db.isOpen())
-        db.rollback();
+    rollbackOnServer();
     finishTransaction(false);
 }
 
@@ -658,6 +799,8 @@ void Savepoint::rollback()
     m_done = true;
     if (!transactionStands())
         return;
+    // What waits to be sent was done after the savepoint: it is undone unsent.
+    m_connection.m_pending.clear();
     m_connection.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name);
     m_connection.execute(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
     m_connection.dropFailedStatements();

@@ -10,12 +10,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <source_location>
 #include <vector>
 
 #include "platform/db/Backend.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/NativeStatements.h"
 
 namespace lumora::db {
 
@@ -23,6 +25,9 @@ class Connection;
 class CachedQuery;
 class DatabaseFileLock;
 struct CachedStatement;
+// Looks at what a statement sent later returned (Connection::executeLater); throws to fail the work
+// it belongs to.
+using RowsCheck = std::function<void(const StatementRows&)>;
 void RunTransactionStep(Connection& connection, const std::function<void(Connection&)>& step, std::source_location where);
 
 // One named Qt SQL connection with the system's rules: every value bound, every failure raised as a
@@ -36,6 +41,12 @@ void RunTransactionStep(Connection& connection, const std::function<void(Connect
 // execute, executeOne and scalar go through it; cached() hands a statement of it to a caller that
 // reads rows. The cache is emptied when the connection closes and after DDL run on it; a statement
 // that failed is prepared anew before its next use.
+//
+// The postings' statements go through the engine's own library instead (rows, executeLater, claimOne;
+// see NativeStatements): on PostgreSQL the statements whose answer a step does not wait for are
+// sent with the next one that needs an answer, BEGIN with the first statement of the transaction
+// and COMMIT with the last ones, each group in one round trip; on SQLite, which has no round trips,
+// they run at once, their values bound by position.
 class Connection {
 public:
     static constexpr int kStatementCacheSize = 128;
@@ -79,6 +90,20 @@ public:
     // ConcurrentChange when it changed no row or several.
     QVariantList claimOne(const QString& sql, const QVariantList& values = {},
                       std::source_location where = std::source_location::current());
+    // Runs one statement and returns its rows, read whole. On PostgreSQL it goes out in one round
+    // trip with the statements waiting to be sent (executeLater). Values are bound by position on
+    // both engines, so a statement with many values costs in proportion to their number.
+    StatementRows rows(const QString& sql, const QVariantList& values = {}, QSql::NumericalPrecisionPolicy precision = QSql::LowPrecisionDouble,
+                       std::source_location where = std::source_location::current());
+    // A statement of the open transaction whose answer the step does not wait for: on PostgreSQL it
+    // is sent with the next statement that needs one (any other statement of the connection, or
+    // COMMIT), in one round trip, after the statements queued before it; SQLite runs it at once.
+    // `check` (when given) looks at its rows once they are back and may throw; its failure, or the
+    // statement's own, is raised by the call that sent it, and the step rolls back as it would
+    // have. Nothing may depend on the statement's effect but later statements of the connection.
+    // Throws when no transaction is open.
+    void executeLater(const QString& sql, const QVariantList& values = {}, RowsCheck check = {},
+                      std::source_location where = std::source_location::current());
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& values = {},
                     std::source_location where = std::source_location::current());
@@ -92,9 +117,14 @@ public:
     // run included (on PostgreSQL each costs a prepare and a deallocation besides its run): a
     // measure for tests.
     quint64 preparedCount() const { return m_preparedCount; }
-    // The statements run on this connection since it was opened (each a round trip on PostgreSQL):
-    // a measure for tests.
+    // The statements run on this connection since it was opened (BEGIN and COMMIT not counted): a
+    // measure for tests.
     quint64 executedCount() const { return m_executedCount; }
+    // The times this connection waited for the server since it was opened, BEGIN and COMMIT
+    // included: on PostgreSQL statements sent together count once, a statement that Qt's driver
+    // prepares for one run three times (prepare, run, deallocation); on SQLite every statement
+    // counts. A measure for tests.
+    quint64 roundTripCount() const { return m_roundTrips; }
     int cachedStatementCount() const { return static_cast<int>(m_statements.size()); }
     // Drops every cached statement (deallocated on the server).
     void clearStatementCache();
@@ -143,6 +173,21 @@ private:
     void begin();
     void commit();
     void rollback();
+    // Rolls the transaction back on the server, unless it never began there, and forgets it.
+    void rollbackOnServer();
+    // The statements waiting to be sent (with BEGIN when the transaction has not begun on the
+    // server yet) and then `last`, in one run; raises the first failure or the first check that
+    // throws, in their order. Returns the rows of `last`.
+    struct PendingStatement {
+        QString sql;
+        QVariantList values;
+        QSql::NumericalPrecisionPolicy precision = QSql::LowPrecisionDouble;
+        RowsCheck check;
+        std::source_location where;
+    };
+    StatementRows sendWith(std::optional<PendingStatement> last, bool commit, std::source_location where);
+    // Sends what waits, before a statement that goes through Qt's driver.
+    void sendPending(std::source_location where);
     // Forgets the open transaction (ended, or lost with the connection).
     void leaveTransaction();
     void logStatement(const QString& sql, const QVariantList& values) const;
@@ -167,6 +212,13 @@ private:
     int m_savepointSerial = 0;
     bool m_rollbackOnly = false;
     bool m_retryingStep = false;
+    // RunTransactionStep will run the step again after a deadlock or serialization failure of the
+    // attempt under way (set for each attempt but the last).
+    bool m_stepMayRetry = false;
+    // PostgreSQL: BEGIN is sent with the transaction's first statement.
+    bool m_beginPending = false;
+    std::vector<PendingStatement> m_pending;
+    std::unique_ptr<NativeStatements> m_native;
     std::vector<std::function<void()>> m_afterCommit;
     std::vector<std::function<void()>> m_afterRollback;
     struct OpenReader {
@@ -180,6 +232,7 @@ private:
     quint64 m_statementUses = 0;
     quint64 m_preparedCount = 0;
     quint64 m_executedCount = 0;
+    quint64 m_roundTrips = 0;
 };
 
 // A statement of a connection's cache while one caller holds it: run it, read its rows, run it

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace lumora::db {
 
@@ -60,6 +62,7 @@ void RunTransactionStep(Connection& connection, const std::function<void(Connect
                                     QSqlError::TransactionError),
                           QString(), where);
     for (int attempt = 1;; ++attempt) {
+        connection.m_stepMayRetry = attempt < kStepAttempts;
         try {
             Transaction transaction(connection);
             try {
@@ -70,13 +73,18 @@ void RunTransactionStep(Connection& connection, const std::function<void(Connect
                 throw;
             }
             transaction.commit();
+            connection.m_stepMayRetry = false;
             return;
         } catch (const DbException& error) {
             connection.m_retryingStep = false;
+            connection.m_stepMayRetry = false;
             if (!isRetryable(error.kind()))
                 throw;
             if (attempt == kStepAttempts)
                 throw RetriesExhausted(error, attempt, where);
+        } catch (...) {
+            connection.m_stepMayRetry = false;
+            throw;
         }
         pauseBeforeRetry(attempt);
     }
@@ -95,16 +103,18 @@ QString Placeholders(qsizetype count, const QString& placeholder)
     return QStringList(count, placeholder).join(QLatin1Char(','));
 }
 
-int LockRowsInOrder(Connection& connection, const QString& table, const QString& keyColumn, QStringList keys,
-                    std::source_location where)
+namespace {
+
+// The locking statements of LockRowsInOrder, each with its values, one per slice of keys.
+std::vector<std::pair<QString, QVariantList>> rowLocks(const Connection& connection, const QString& table, const QString& keyColumn,
+                                                       QStringList keys)
 {
-    connection.requireTransaction(where);
     Dialect::requireSafeIdentifier(table);
     Dialect::requireSafeIdentifier(keyColumn);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     const Dialect& dialect = connection.dialect();
-    int found = 0;
+    std::vector<std::pair<QString, QVariantList>> locks;
     // The slices go in ascending order and PostgreSQL locks the rows of each as its sort hands them
     // on: the rows are taken in ascending key order, as one statement per key would take them.
     for (qsizetype from = 0; from < keys.size(); from += kKeySlice) {
@@ -115,15 +125,32 @@ int LockRowsInOrder(Connection& connection, const QString& table, const QString&
             values << key;
         while (values.size() < width)
             values << slice.last();
-        CachedQuery select = connection.cached(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3) ORDER BY %4")
-                                                       .arg(keyColumn, table, Placeholders(width), dialect.codePointOrder(keyColumn))
-                                                   + dialect.forUpdate(),
-                                               QSql::LowPrecisionDouble, where);
-        QSqlQuery& query = select.run(values, where);
-        while (query.next())
-            ++found;
+        locks.emplace_back(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3) ORDER BY %4")
+                                   .arg(keyColumn, table, Placeholders(width), dialect.codePointOrder(keyColumn))
+                               + dialect.forUpdate(),
+                           values);
     }
+    return locks;
+}
+
+} // namespace
+
+int LockRowsInOrder(Connection& connection, const QString& table, const QString& keyColumn, QStringList keys,
+                    std::source_location where)
+{
+    connection.requireTransaction(where);
+    int found = 0;
+    for (const auto& [sql, values] : rowLocks(connection, table, keyColumn, std::move(keys)))
+        found += static_cast<int>(connection.rows(sql, values, QSql::LowPrecisionDouble, where).rows.size());
     return found;
+}
+
+void LockRowsInOrderLater(Connection& connection, const QString& table, const QString& keyColumn, QStringList keys,
+                          std::source_location where)
+{
+    connection.requireTransaction(where);
+    for (const auto& [sql, values] : rowLocks(connection, table, keyColumn, std::move(keys)))
+        connection.executeLater(sql, values, {}, where);
 }
 
 Currency moneyFromDatabase(const QVariant& value)

@@ -14,15 +14,17 @@
 #include "platform/db/Connection.h"
 
 // The toolkit every posting (stock, cost, balances, progress) is written with. A posting step:
-//   1. claims the document's state with Connection::executeOne (a guarding UPDATE that must change
-//      one row), so that two workstations never post one document twice;
+//   1. claims the document's state with Connection::executeOne or claimOne (a guarding UPDATE that
+//      must change one row), so that two workstations never post one document twice;
 //   2. locks the rows it will change in one global order (goods by ascending key) with
 //      LockRowsInOrder, so that two postings wait for each other instead of deadlocking;
 //   3. changes balances and stock only by adding (AdditiveUpsert, Dialect::addMoney), with money
 //      kept at 4 decimals, so that no update is lost and a posting and its reversal cancel exactly;
 //   4. runs whole inside RunTransactionStep, which reruns it on a deadlock or serialization
 //      failure, and shows no message while the transaction is open (ui::MessageCollector).
-// A failure that is caught and handled inside the step is fenced with a Savepoint.
+// A failure that is caught and handled inside the step is fenced with a Savepoint. Statements whose
+// answer the step does not read go with Connection::executeLater: on PostgreSQL they travel with the
+// next statement that needs an answer, so a posting costs a few round trips whatever it writes.
 namespace lumora::db {
 
 // Deadlocks and serialization failures end the transaction through no fault of the step; running
@@ -62,6 +64,11 @@ QString Placeholders(qsizetype count, const QString& placeholder = QStringLitera
 // returns the number of rows found.
 int LockRowsInOrder(Connection& connection, const QString& table, const QString& keyColumn, QStringList keys,
                     std::source_location where = std::source_location::current());
+// The same for a posting that does not look at the rows found: the statements are sent with the
+// next one that needs an answer (Connection::executeLater), which PostgreSQL then runs under the
+// locks.
+void LockRowsInOrderLater(Connection& connection, const QString& table, const QString& keyColumn, QStringList keys,
+                          std::source_location where = std::source_location::current());
 
 // A money value read from the database, exactly: PostgreSQL's numeric arrives as decimal text
 // (read with QSql::HighPrecision), SQLite's REAL as a double rounded to 4 decimals. Null is 0.

@@ -55,7 +55,8 @@ protected:
     void login(const QString& accountName)
     {
         startup->setWizardRunner([this, accountName](TStartup& s, int page, bool) {
-            s.catalogue().execute(QStringLiteral("UPDATE AccountInfo SET AccountName=? WHERE DBName=?"),
+            // The point-of-sale account set: its retail menu shows.
+            s.catalogue().execute(QStringLiteral("UPDATE AccountInfo SET AccountName=?, PosFlag=1 WHERE DBName=?"),
                                   {accountName, config.demoDatabaseName});
             const WizardOutcome outcome = test::LoginAdministrator(s, page, config.demoDatabaseName);
             test::CreateGoodsTable(s.PADOConnetion1());
@@ -194,8 +195,10 @@ protected:
                     SCOPED_TRACE(className.toStdString());
                     const MenuItemDef* item = assembly.registry().itemOfClass(className);
                     ASSERT_NE(item, nullptr) << "every registered window has a menu item";
-                    // A hidden item stays out of the menu (a hidden action is a disabled one) but opens by name.
-                    EXPECT_TRUE(main.menuAction(item->name)->isEnabled() || item->hidden);
+                    // A hidden item stays out of the menu (a hidden action is a disabled one) but opens by name,
+                    // as do the items of a menu the account set hides (the retail menu without a point of sale).
+                    const QAction* action = main.menuAction(item->name);
+                    EXPECT_TRUE(action->isEnabled() || item->hidden || !action->isVisible());
                     const Visit v = visit(main, *item);
                     EXPECT_EQ(v.shownForm, FormNameOfClass(className)) << "the window of " << item->name.toStdString();
                     // The walk reads the window: on the Chinese screen it finds the Chinese captions.

@@ -65,16 +65,18 @@ void refuseClosedSource(db::Connection& connection, const CheckSide& side, int t
         return;
     const QString& table = type == kCheckForward ? side.orderTable : side.returnTable;
     db::Dialect::requireSafeIdentifier(table);
-    // Both flags in one read.
-    db::CachedQuery read = connection.cached(QStringLiteral("SELECT FinishFlag, StopFlag FROM %1 WHERE OrderNo=?").arg(table));
-    QSqlQuery& flags = read.run({sourceNo});
-    if (!flags.next())
-        return;
-    const auto set = [&](int column) { return flags.value(column).toString() == QStringLiteral("1"); };
-    if (set(0))
-        throw DocumentRefused(side.finishedMessage);
-    if (set(1))
-        throw DocumentRefused(side.stoppedMessage);
+    // Both flags in one read, sent with the postings' next statement that needs an answer: nothing
+    // is decided before the refusal has been made.
+    connection.executeLater(QStringLiteral("SELECT FinishFlag, StopFlag FROM %1 WHERE OrderNo=?").arg(table), {sourceNo},
+                            [&side](const db::StatementRows& flags) {
+                                if (flags.rows.isEmpty())
+                                    return;
+                                const auto set = [&](int column) { return flags.rows.first().value(column).toString() == QStringLiteral("1"); };
+                                if (set(0))
+                                    throw DocumentRefused(side.finishedMessage);
+                                if (set(1))
+                                    throw DocumentRefused(side.stoppedMessage);
+                            });
 }
 
 } // namespace
@@ -179,6 +181,22 @@ bool ImportCheckSource(db::Connection& connection, const CheckSide& side, int ty
     return true;
 }
 
+QString RetailSettlementMemo()
+{
+    return QString::fromUtf8("由(零售)单《日结》的方式生成");
+}
+
+QString RetailSettlementOperator()
+{
+    return QString::fromUtf8("零售收银员");
+}
+
+bool IsRetailSettlement(db::Connection& connection, const QString& orderNo)
+{
+    QSqlQuery row = connection.exec(QStringLiteral("SELECT Memo, Operator FROM CKXSCheck WHERE OrderNo=?"), {orderNo});
+    return row.next() && row.value(0).toString() == RetailSettlementMemo() && row.value(1).toString() == RetailSettlementOperator();
+}
+
 // The red copy carries negated amounts and quantities and is posted as an approval is; un-approval
 // posts every figure of the approval the other way.
 void PostCheck(const CheckSide& side, const PostingContext& context, data::DataSet& header, data::DataSet& lines)
@@ -191,6 +209,9 @@ void PostCheck(const CheckSide& side, const PostingContext& context, data::DataS
     const bool undo = context.kind == PostingKind::UnApprove;
     const bool settleNow = integer(header, QStringLiteral("CollateType")) != 0;
 
+    if (context.kind != PostingKind::Approve && !side.purchase()
+        && IsRetailSettlement(c, context.kind == PostingKind::RedCopy ? context.reversedOrderNo : context.orderNo))
+        throw DocumentRefused(Translate("该单由零售日结生成，不能反审核或冲红。"));
     if (context.kind == PostingKind::Approve) {
         // A document without a type would be approved without any posting.
         if (type == 0)

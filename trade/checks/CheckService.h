@@ -54,6 +54,15 @@ bool ImportCheckSource(db::Connection& connection, const CheckSide& side, int ty
 // settled.
 void PostCheck(const CheckSide& side, const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines);
 
+// The deliveries the retail day-end stores approved, each with the receipt generated with it: their
+// remark (not translated) and maker. Such a delivery stands for tickets that stay settled, so its
+// un-approval and red reversal are refused ("该单由零售日结生成，不能反审核或冲红。"): the sale would
+// vanish from stock and account while its tickets could not be settled again.
+QString RetailSettlementMemo();
+QString RetailSettlementOperator();
+// Whether the stored delivery `orderNo` is one of them.
+bool IsRetailSettlement(db::Connection& connection, const QString& orderNo);
+
 // The three steps on a stored document, without a window (the kind's documents::DocumentService).
 documents::StepResult ApproveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                    const CheckSide& side, const QString& orderNo);

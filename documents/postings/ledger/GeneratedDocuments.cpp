@@ -72,7 +72,8 @@ public:
             .arg(m_table, m_columns.join(QLatin1Char(',')), m_placeholders.join(QLatin1Char(',')));
     }
     const QVariantList& values() const { return m_values; }
-    void run() const { m_connection.execute(sql(), m_values); }
+    // Sent with the posting's next statement that needs an answer.
+    void run() const { m_connection.executeLater(sql(), m_values); }
 
 private:
     Insert& add(const QString& column, const QString& placeholder, const QVariant& value)
@@ -183,7 +184,7 @@ void InsertStockDocumentLines(const LedgerSide& side, const PostingContext& cont
     const auto at = [&](int row, int column) { return column < 0 ? QVariant() : sourceLines.valueAt(row, column); };
     const auto money4 = [&](int row, int column) { return dialect.moneyValue(db::moneyFromDatabase(at(row, column))); };
 
-    db::CachedQuery insert = connection.cached(sql);
+    // One statement a line, all sent with the posting's next statement that needs an answer.
     for (int row = 0; row < sourceLines.recordCount(); ++row) {
         const QVariant goodsNo = keyValue(at(row, goods));
         if (goodsNo.isNull())
@@ -212,15 +213,15 @@ void InsertStockDocumentLines(const LedgerSide& side, const PostingContext& cont
         values << at(row, sourceNo);
         values << at(row, serial);
         values << at(row, memo);
-        insert.run(values);
+        connection.executeLater(sql, values);
     }
     // The header's totals are those of its lines, kept at 4 decimals.
     db::Dialect::requireSafeIdentifier(side.stockTable);
-    connection.execute(QStringLiteral("UPDATE %1 SET CKAmount=(SELECT ROUND(COALESCE(SUM(b.CKAmount),0),4) FROM %2 b WHERE "
-                                      "b.OrderNo=%1.OrderNo), Amount=(SELECT ROUND(COALESCE(SUM(c.Amount),0),4) FROM %2 c WHERE "
-                                      "c.OrderNo=%1.OrderNo) WHERE OrderNo=?")
-                           .arg(side.stockTable, side.stockLineTable),
-                       {orderNo});
+    connection.executeLater(QStringLiteral("UPDATE %1 SET CKAmount=(SELECT ROUND(COALESCE(SUM(b.CKAmount),0),4) FROM %2 b WHERE "
+                                           "b.OrderNo=%1.OrderNo), Amount=(SELECT ROUND(COALESCE(SUM(c.Amount),0),4) FROM %2 c WHERE "
+                                           "c.OrderNo=%1.OrderNo) WHERE OrderNo=?")
+                                .arg(side.stockTable, side.stockLineTable),
+                            {orderNo});
 }
 
 void InsertCKJHCheckDetail(const PostingContext& context, const data::DataSet& sourceLines, const QString& orderNo)

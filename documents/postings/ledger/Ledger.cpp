@@ -33,8 +33,8 @@ void addToMoneyColumn(db::Connection& connection, const QString& table, const QS
     db::Dialect::requireSafeIdentifier(column);
     db::Dialect::requireSafeIdentifier(keyColumn);
     const db::Dialect& dialect = connection.dialect();
-    connection.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(table, dialect.addMoney(column), keyColumn),
-                       {dialect.moneyValue(amount), key});
+    connection.executeLater(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(table, dialect.addMoney(column), keyColumn),
+                            {dialect.moneyValue(amount), key});
 }
 
 QString paymentSql(const db::Connection& connection, const QString& table)
@@ -114,10 +114,10 @@ void UpdateLastBuyPrice(db::Connection& connection, const data::DataSet& lines, 
             const QString& goodsNo = slice[std::min(i, slice.size() - 1)];
             values << goodsNo << lastPrice.value(goodsNo);
         }
-        connection.execute(QStringLiteral("UPDATE JBGoods SET LastBuyDate=?, LastBuyPrice=v.column2 FROM (VALUES %1) AS v "
-                                          "WHERE JBGoods.GoodsNo=v.column1")
-                               .arg(db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))"))),
-                           values);
+        connection.executeLater(QStringLiteral("UPDATE JBGoods SET LastBuyDate=?, LastBuyPrice=v.column2 FROM (VALUES %1) AS v "
+                                               "WHERE JBGoods.GoodsNo=v.column1")
+                                    .arg(db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))"))),
+                                values);
     }
 }
 
@@ -126,7 +126,7 @@ void AddStockDocumentPayment(const LedgerSide& side, db::Connection& connection,
 {
     connection.requireTransaction();
     const db::Dialect& dialect = connection.dialect();
-    connection.execute(paymentSql(connection, side.stockTable), {dialect.moneyValue(payment), dialect.moneyValue(adjustment), orderNo});
+    connection.executeLater(paymentSql(connection, side.stockTable), {dialect.moneyValue(payment), dialect.moneyValue(adjustment), orderNo});
 }
 
 void AddCKJHCheckPayment(db::Connection& connection, const QString& orderNo, Currency adjustment, Currency payment)
@@ -174,7 +174,7 @@ void ApplyPaymentLines(const LedgerSide& side, db::Connection& connection, const
         QStringList numbers;
         for (const auto& entry : documents)
             numbers << entry.first;
-        db::LockRowsInOrder(connection, table, QStringLiteral("OrderNo"), numbers);
+        db::LockRowsInOrderLater(connection, table, QStringLiteral("OrderNo"), numbers);
         for (qsizetype from = 0; from < numbers.size(); from += db::kKeySlice) {
             const QStringList slice = numbers.mid(from, db::kKeySlice);
             const qsizetype width = db::PaddedWidth(slice.size());
@@ -190,10 +190,10 @@ void ApplyPaymentLines(const LedgerSide& side, db::Connection& connection, const
             }
             const QString arms = QStringLiteral("CASE OrderNo %1 END")
                                      .arg(QStringList(width, QStringLiteral("WHEN ? THEN ") + dialect.moneyParameter()).join(QLatin1Char(' ')));
-            connection.execute(QStringLiteral("UPDATE %1 SET PayAmount=%2, AdjustAmount=%3 WHERE OrderNo IN (%4)")
-                                   .arg(table, dialect.moneySum(QStringLiteral("PayAmount"), arms),
-                                        dialect.moneySum(QStringLiteral("AdjustAmount"), arms), db::Placeholders(width)),
-                               paid + adjusted + in);
+            connection.executeLater(QStringLiteral("UPDATE %1 SET PayAmount=%2, AdjustAmount=%3 WHERE OrderNo IN (%4)")
+                                        .arg(table, dialect.moneySum(QStringLiteral("PayAmount"), arms),
+                                             dialect.moneySum(QStringLiteral("AdjustAmount"), arms), db::Placeholders(width)),
+                                    paid + adjusted + in);
         }
     }
 }
@@ -213,8 +213,8 @@ void SetDocPayAmount(db::Connection& connection, const QString& table, const QSt
     connection.requireTransaction();
     db::Dialect::requireSafeIdentifier(table);
     const db::Dialect& dialect = connection.dialect();
-    connection.execute(QStringLiteral("UPDATE %1 SET PayAmount=%2, AdjustAmount=0 WHERE OrderNo=?").arg(table, dialect.moneyParameter()),
-                       {dialect.moneyValue(signedAmount(positive, amount)), orderNo});
+    connection.executeLater(QStringLiteral("UPDATE %1 SET PayAmount=%2, AdjustAmount=0 WHERE OrderNo=?").arg(table, dialect.moneyParameter()),
+                            {dialect.moneyValue(signedAmount(positive, amount)), orderNo});
 }
 
 } // namespace lumora::documents

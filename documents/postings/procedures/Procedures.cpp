@@ -230,14 +230,14 @@ QHash<QString, GoodsCost> ReadGoodsCosts(db::Connection& connection, QStringList
             values << goodsNo;
         while (values.size() < width)
             values << slice.last();
-        db::CachedQuery read = connection.cached(
+        const db::StatementRows read = connection.rows(
             QStringLiteral("SELECT g.GoodsNo, g.CostPrice, "
                            "(SELECT COALESCE(SUM(s.Quantity),0) FROM CKCurrStore s WHERE s.GoodsNo=g.GoodsNo) "
                            "FROM JBGoods g WHERE g.GoodsNo IN (%1)")
-                .arg(db::Placeholders(width)));
-        QSqlQuery& query = read.run(values);
-        while (query.next())
-            costs.insert(query.value(0).toString(), GoodsCost{query.value(1).toDouble(), RoundQuantity(query.value(2).toDouble())});
+                .arg(db::Placeholders(width)),
+            values);
+        for (const QVariantList& row : read.rows)
+            costs.insert(row[0].toString(), GoodsCost{row[1].toDouble(), RoundQuantity(row[2].toDouble())});
     }
     return costs;
 }
@@ -249,17 +249,17 @@ CostStep P_UpdateCostPrice(db::Connection& connection, const UpdateCostPriceArgs
 
 QList<CostLogRow> ReadCostSteps(db::Connection& connection, const QString& tableName, const QString& orderNo)
 {
-    db::CachedQuery read = connection.cached(QStringLiteral("SELECT LogNo, GoodsNo, SerialNo, CostBefore, CostAfter FROM CKCostLog "
-                                                            "WHERE TableName=? AND OrderNo=? ORDER BY LogNo"));
-    QSqlQuery& query = read.run({tableName, orderNo});
+    const db::StatementRows read = connection.rows(QStringLiteral("SELECT LogNo, GoodsNo, SerialNo, CostBefore, CostAfter FROM CKCostLog "
+                                                                  "WHERE TableName=? AND OrderNo=? ORDER BY LogNo"),
+                                                   {tableName, orderNo});
     QList<CostLogRow> rows;
-    while (query.next()) {
+    for (const QVariantList& values : read.rows) {
         CostLogRow row;
-        row.logNo = query.value(0).toLongLong();
-        row.goodsNo = query.value(1).toString();
-        row.serialNo = query.value(2);
-        row.costBefore = query.value(3).toDouble();
-        row.costAfter = query.value(4).toDouble();
+        row.logNo = values[0].toLongLong();
+        row.goodsNo = values[1].toString();
+        row.serialNo = values[2];
+        row.costBefore = values[3].toDouble();
+        row.costAfter = values[4].toDouble();
         rows << row;
     }
     return rows;
@@ -275,7 +275,7 @@ void UndoCostSteps(db::Connection& connection, const UndoCostStepsArgs& args)
     for (const CostLogRow& step : steps)
         goods << step.goodsNo;
     if (!args.goodsLocked)
-        db::LockRowsInOrder(connection, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), goods);
+        db::LockRowsInOrderLater(connection, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), goods);
 
     // For each line, what the lines after it brought in of the same goods: their stock is still
     // posted while the steps are undone, and the inverse rule needs the stock as the step left it.
@@ -335,39 +335,56 @@ void UndoCostSteps(db::Connection& connection, const UndoCostStepsArgs& args)
     for (auto it = restoredCosts.begin(); it != restoredCosts.end(); ++it)
         it.value() = costs.value(it.key()).cost;
     WriteGoodsCosts(connection, restoredCosts);
-    connection.execute(QStringLiteral("DELETE FROM CKCostLog WHERE TableName=? AND OrderNo=?"), {args.tableName, args.orderNo});
+    connection.executeLater(QStringLiteral("DELETE FROM CKCostLog WHERE TableName=? AND OrderNo=?"), {args.tableName, args.orderNo});
 }
 
 // ---- Postings by set ----------------------------------------------------------------------------
+
+namespace {
+
+// The stock upsert of a slice of goods (see AddStockByGoods) with its values. A new row takes the
+// goods' cost; a goods that does not exist fails the statement (the row's foreign key). "WHERE 1=1"
+// keeps SQLite from reading ON CONFLICT as the join's condition.
+std::pair<QString, QVariantList> stockUpsert(const QString& storeNo, const QList<StockDelta>& slice)
+{
+    QVariantList values{storeNo};
+    for (const StockDelta& move : slice)
+        values << move.goodsNo << RoundQuantity(move.delta);
+    return {QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) "
+                           "SELECT ?, v.column1, v.column2, COALESCE(g.CostPrice,0), %1 FROM (VALUES %2) AS v "
+                           "LEFT JOIN JBGoods g ON g.GoodsNo=v.column1 WHERE 1=1 "
+                           "ON CONFLICT (StoreNo, GoodsNo) DO UPDATE SET Quantity=%3, Amount=%4 RETURNING GoodsNo, Quantity")
+                .arg(roundedMoney(QStringLiteral("v.column2*COALESCE(g.CostPrice,0)")),
+                     db::Placeholders(slice.size(), QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))")),
+                     roundedQuantity(QStringLiteral("CKCurrStore.Quantity+excluded.Quantity")),
+                     roundedMoney(roundedQuantity(QStringLiteral("CKCurrStore.Quantity+excluded.Quantity"))
+                                  + QStringLiteral("*COALESCE(CKCurrStore.CostPrice,0)"))),
+            values};
+}
+
+} // namespace
 
 QHash<QString, double> AddStockByGoods(db::Connection& connection, const QString& storeNo, const QList<StockDelta>& deltas)
 {
     connection.requireTransaction();
     QHash<QString, double> quantities;
     for (qsizetype from = 0; from < deltas.size(); from += db::kKeySlice) {
-        const QList<StockDelta> slice = deltas.mid(from, db::kKeySlice);
-        QVariantList values{storeNo};
-        for (const StockDelta& move : slice)
-            values << move.goodsNo << RoundQuantity(move.delta);
-        // A new row takes the goods' cost. "WHERE 1=1" keeps SQLite from reading ON CONFLICT as
-        // the join's condition.
-        db::CachedQuery upsert = connection.cached(
-            QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) "
-                           "SELECT ?, g.GoodsNo, v.column2, COALESCE(g.CostPrice,0), %1 FROM (VALUES %2) AS v "
-                           "JOIN JBGoods g ON g.GoodsNo=v.column1 WHERE 1=1 "
-                           "ON CONFLICT (StoreNo, GoodsNo) DO UPDATE SET Quantity=%3, Amount=%4 RETURNING GoodsNo, Quantity")
-                .arg(roundedMoney(QStringLiteral("v.column2*COALESCE(g.CostPrice,0)")),
-                     db::Placeholders(slice.size(), QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))")),
-                     roundedQuantity(QStringLiteral("CKCurrStore.Quantity+excluded.Quantity")),
-                     roundedMoney(roundedQuantity(QStringLiteral("CKCurrStore.Quantity+excluded.Quantity"))
-                                  + QStringLiteral("*COALESCE(CKCurrStore.CostPrice,0)"))));
-        QSqlQuery& query = upsert.run(values);
-        while (query.next())
-            quantities.insert(query.value(0).toString(), query.value(1).toDouble());
+        const auto [sql, values] = stockUpsert(storeNo, deltas.mid(from, db::kKeySlice));
+        for (const QVariantList& row : connection.rows(sql, values).rows)
+            quantities.insert(row[0].toString(), row[1].toDouble());
     }
     if (quantities.size() != deltas.size())
         throw std::runtime_error("the stock rows were not written");
     return quantities;
+}
+
+void AddStockByGoodsLater(db::Connection& connection, const QString& storeNo, const QList<StockDelta>& deltas)
+{
+    connection.requireTransaction();
+    for (qsizetype from = 0; from < deltas.size(); from += db::kKeySlice) {
+        const auto [sql, values] = stockUpsert(storeNo, deltas.mid(from, db::kKeySlice));
+        connection.executeLater(sql, values);
+    }
 }
 
 void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& costs)
@@ -386,13 +403,14 @@ void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& c
             rows << goodsNo << costs.value(goodsNo);
             keys << goodsNo;
         }
-        connection.execute(QStringLiteral("UPDATE JBGoods SET CostPrice=v.column2 FROM (VALUES %1) AS v WHERE JBGoods.GoodsNo=v.column1")
-                               .arg(db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))"))),
-                           rows);
+        connection.executeLater(
+            QStringLiteral("UPDATE JBGoods SET CostPrice=v.column2 FROM (VALUES %1) AS v WHERE JBGoods.GoodsNo=v.column1")
+                .arg(db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))"))),
+            rows);
         const QString cost = QStringLiteral("(SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo)");
-        connection.execute(QStringLiteral("UPDATE CKCurrStore SET CostPrice=%1, Amount=%2 WHERE GoodsNo IN (%3)")
-                               .arg(cost, roundedMoney(QStringLiteral("Quantity*") + cost), db::Placeholders(width)),
-                           keys);
+        connection.executeLater(QStringLiteral("UPDATE CKCurrStore SET CostPrice=%1, Amount=%2 WHERE GoodsNo IN (%3)")
+                                    .arg(cost, roundedMoney(QStringLiteral("Quantity*") + cost), db::Placeholders(width)),
+                                keys);
     }
 }
 
@@ -404,7 +422,7 @@ void LogCostSteps(db::Connection& connection, const QString& tableName, const QS
         QVariantList values{tableName, orderNo};
         for (const CostLogEntry& step : slice)
             values << serialValue(step.serialNo) << step.goodsNo << step.costBefore << step.costAfter;
-        connection.execute(
+        connection.executeLater(
             QStringLiteral("INSERT INTO CKCostLog (TableName, OrderNo, SerialNo, GoodsNo, CostBefore, CostAfter) "
                            "SELECT ?, ?, v.column1, v.column2, v.column3, v.column4 FROM (VALUES %1) AS v")
                 .arg(db::Placeholders(slice.size(), QStringLiteral("(CAST(? AS INTEGER),CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION),"
@@ -485,20 +503,30 @@ void UpdateJXOrderFinishiProcedure::updateFinishFlag(const QString& orderNo, int
     m_finish[kindIndex(jxFlag)].run({orderNo});
 }
 
-void UpdateJXOrderFinishiProcedure::updateFinishFlags(const QStringList& orderNos, int jxFlag)
+void UpdateJXOrderFinishiProcedure::updateFinishFlagsOfLines(const QList<QPair<QString, int>>& lines, int jxFlag)
 {
     m_connection.requireTransaction();
     const OrderKind& kind = kOrderKinds[kindIndex(jxFlag)];
     const QString header = QLatin1String(kind.header);
-    for (qsizetype from = 0; from < orderNos.size(); from += db::kKeySlice) {
-        const QStringList slice = orderNos.mid(from, db::kKeySlice);
+    const QString lineTable = QLatin1String(kind.lines);
+    const db::Dialect& dialect = m_connection.dialect();
+    for (qsizetype from = 0; from < lines.size(); from += db::kKeySlice) {
+        const QList<QPair<QString, int>> slice = lines.mid(from, db::kKeySlice);
         const qsizetype width = db::PaddedWidth(slice.size());
         QVariantList values;
-        for (qsizetype i = 0; i < width; ++i)
-            values << slice[std::min(i, slice.size() - 1)];
-        m_connection.execute(finishSql(header, QLatin1String(kind.lines), QLatin1String(kind.progress))
-                                 .arg(QStringLiteral("OrderNo IN (%1)").arg(db::Placeholders(width))),
-                             values);
+        for (qsizetype i = 0; i < width; ++i) {
+            const QPair<QString, int>& line = slice[std::min(i, slice.size() - 1)];
+            values << line.first << line.second;
+        }
+        // The orders of the lines that exist: what the lines' update moved.
+        const QString orders = QStringLiteral("SELECT l.OrderNo FROM (VALUES %2) AS v JOIN %1 l ON l.OrderNo=v.column1 AND l.SerialNo=v.column2")
+                                   .arg(lineTable, db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))")));
+        m_connection.executeLater(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo IN (%2) ORDER BY %3")
+                                          .arg(header, orders, dialect.codePointOrder(QStringLiteral("OrderNo")))
+                                      + dialect.forUpdate(),
+                                  values);
+        m_connection.executeLater(finishSql(header, lineTable, QLatin1String(kind.progress)).arg(QStringLiteral("OrderNo IN (%1)").arg(orders)),
+                                  values);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -155,9 +156,13 @@ struct StockDelta {
 // its refusal (the caller decides from the quantities returned). Amount follows as Quantity ×
 // CostPrice. Returns the new quantity of each goods.
 QHash<QString, double> AddStockByGoods(db::Connection& connection, const QString& storeNo, const QList<StockDelta>& deltas);
+// The same without the quantities, for a caller that does not look at them: the statements are sent
+// with the next one that needs an answer (Connection::executeLater). A goods that does not exist
+// fails either (its stock row's foreign key).
+void AddStockByGoodsLater(db::Connection& connection, const QString& storeNo, const QList<StockDelta>& deltas);
 
 // Writes each goods' new cost into JBGoods.CostPrice and its CKCurrStore rows (Amount = Quantity ×
-// CostPrice): two statements per db::kKeySlice goods.
+// CostPrice): two statements per db::kKeySlice goods, sent with the next one that needs an answer.
 void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& costs);
 
 // A cost step to log in CKCostLog under a document's line.
@@ -169,7 +174,7 @@ struct CostLogEntry {
 };
 
 // Logs the steps of the document (its header table and number) in the order given (their LogNo
-// ascending), one statement per db::kKeySlice rows.
+// ascending), one statement per db::kKeySlice rows, sent with the next one that needs an answer.
 void LogCostSteps(db::Connection& connection, const QString& tableName, const QString& orderNo, const QList<CostLogEntry>& steps);
 
 // The new cost of the rule above (not rounded); returns false when the rule leaves the cost alone.
@@ -246,9 +251,11 @@ public:
     // lines, so that the order's header is locked after its lines in every posting.
     bool addProgress(const UpdateJXOrderFinishiArgs& args);
     void updateFinishFlag(const QString& orderNo, int jxFlag);
-    // The finish flags of many orders of one kind, one statement per db::kKeySlice orders; the
-    // caller holds their rows' locks or names one order.
-    void updateFinishFlags(const QStringList& orderNos, int jxFlag);
+    // The finish flags of the orders of one kind whose lines are named (order number, line number;
+    // ascending), after the lines' progress was added: per db::kKeySlice lines, the headers of the
+    // orders of the lines that exist are locked in ascending order and their flags computed, two
+    // statements sent with the next one that needs an answer (Connection::executeLater).
+    void updateFinishFlagsOfLines(const QList<QPair<QString, int>>& lines, int jxFlag);
 
 private:
     std::size_t kindIndex(int jxFlag) const;

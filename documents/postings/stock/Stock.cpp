@@ -149,14 +149,12 @@ QList<LineKey> mergedKeys(const QList<LineKey>& keys)
 
 // Adds each key's quantity (negated when not positive) to the quantity column of the order lines
 // of table (OrderNo, SerialNo), the lines locked first in ascending order so that two postings
-// over the same lines queue instead of deadlocking: two statements per db::kKeySlice lines.
-// Returns the numbers of the orders whose lines were found, ascending. keys come from mergedKeys.
-QStringList addToOrderLines(db::Connection& connection, const QString& table, const QString& column, const QList<LineKey>& keys,
-                            bool positive)
+// over the same lines queue instead of deadlocking: two statements per db::kKeySlice lines, sent
+// with the next one that needs an answer. keys come from mergedKeys.
+void addToOrderLines(db::Connection& connection, const QString& table, const QString& column, const QList<LineKey>& keys, bool positive)
 {
     db::Dialect::requireSafeIdentifier(table);
     const db::Dialect& dialect = connection.dialect();
-    QStringList moved;
     for (qsizetype from = 0; from < keys.size(); from += db::kKeySlice) {
         const QList<LineKey> slice = keys.mid(from, db::kKeySlice);
         const qsizetype width = db::PaddedWidth(slice.size());
@@ -169,23 +167,19 @@ QStringList addToOrderLines(db::Connection& connection, const QString& table, co
             keyValues << key.orderNo << serial;
         }
         const QString keyRows = db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))"));
-        connection.execute(QStringLiteral("SELECT OrderNo FROM %1 WHERE EXISTS (SELECT 1 FROM (VALUES %2) AS v WHERE v.column1=%1.OrderNo "
-                                          "AND v.column2=%1.SerialNo) ORDER BY %3, SerialNo")
-                                   .arg(table, keyRows, dialect.codePointOrder(QStringLiteral("OrderNo")))
-                               + dialect.forUpdate(),
-                           keyValues);
-        db::CachedQuery update = connection.cached(
+        // The lines are found by their key (the keys' rows looked up in the table's primary key).
+        connection.executeLater(QStringLiteral("SELECT OrderNo FROM %1 WHERE (OrderNo, SerialNo) IN (SELECT v.column1, v.column2 FROM (VALUES %2) AS v) "
+                                               "ORDER BY %3, SerialNo")
+                                        .arg(table, keyRows, dialect.codePointOrder(QStringLiteral("OrderNo")))
+                                    + dialect.forUpdate(),
+                                keyValues);
+        connection.executeLater(
             QStringLiteral("UPDATE %1 SET %2=CAST(ROUND(CAST(COALESCE(%2,0)+v.column3 AS NUMERIC),6) AS DOUBLE PRECISION) FROM (VALUES %3) "
-                           "AS v WHERE %1.OrderNo=v.column1 AND %1.SerialNo=v.column2 RETURNING OrderNo")
+                           "AS v WHERE %1.OrderNo=v.column1 AND %1.SerialNo=v.column2")
                 .arg(table, column,
-                     db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER),CAST(? AS DOUBLE PRECISION))"))));
-        QSqlQuery& query = update.run(lineValues);
-        while (query.next())
-            moved << query.value(0).toString();
+                     db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER),CAST(? AS DOUBLE PRECISION))"))),
+            lineValues);
     }
-    std::sort(moved.begin(), moved.end());
-    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
-    return moved;
 }
 
 } // namespace
@@ -207,7 +201,7 @@ void PostStock(const PostingContext& context, const data::DataSet& lines, int in
     QStringList goods;
     for (const StockLine& line : posted)
         goods << line.goodsNo;
-    db::LockRowsInOrder(connection, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), goods);
+    db::LockRowsInOrderLater(connection, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), goods);
 
     const bool takesBack = context.kind != PostingKind::Approve;
     if (updateCost && takesBack) {
@@ -261,9 +255,15 @@ void PostStock(const PostingContext& context, const data::DataSet& lines, int in
     }
     WriteGoodsCosts(connection, changedCosts);
     LogCostSteps(connection, context.documentTable, context.orderNo, log);
-    const QHash<QString, double> after = AddStockByGoods(connection, context.storeNo, deltas);
-    if (context.minusStorage)
+    // Only a decrease can be refused: otherwise the new quantities are not waited for.
+    const bool decreases = std::any_of(posted.cbegin(), posted.cend(), [&](const StockLine& line) {
+        return (inOutFlag == 0 ? line.quantity : -line.quantity) < 0;
+    });
+    if (context.minusStorage || !decreases) {
+        AddStockByGoodsLater(connection, context.storeNo, deltas);
         return;
+    }
+    const QHash<QString, double> after = AddStockByGoods(connection, context.storeNo, deltas);
 
     // The first line in line order whose decrease ends below zero is refused, naming the stock
     // before it.
@@ -311,14 +311,17 @@ void UpdateOrderFinish(const PostingContext& context, const data::DataSet& lines
         throw std::invalid_argument("unknown key mode " + std::to_string(keyMode));
     }
     const OrderKindTables kind = OrderKindOf(jxFlag);
-    const QStringList moved = addToOrderLines(context.connection, kind.lines, kind.progress, mergedKeys(keys), addFlag == 0);
-    if (moved.isEmpty())
+    const QList<LineKey> merged = mergedKeys(keys);
+    addToOrderLines(context.connection, kind.lines, kind.progress, merged, addFlag == 0);
+    if (merged.isEmpty())
         return;
     // The orders' headers after their lines, in ascending order, even for one order: a workstation
     // receiving another line of it at once then waits here, and its finish flag is computed by a
     // later statement that sees this one's lines.
-    db::LockRowsInOrder(context.connection, kind.header, QStringLiteral("OrderNo"), moved);
-    UpdateJXOrderFinishiProcedure(context.connection).updateFinishFlags(moved, jxFlag);
+    QList<QPair<QString, int>> orderLines;
+    for (const LineKey& key : merged)
+        orderLines << QPair<QString, int>(key.orderNo, key.serialNo.toInt());
+    UpdateJXOrderFinishiProcedure(context.connection).updateFinishFlagsOfLines(orderLines, jxFlag);
 }
 
 void UpdateManuFinish(const PostingContext& context, const data::DataSet& lines, bool add)
@@ -365,12 +368,12 @@ void AddReturnQtyViaReturnOrder(const PostingContext& context, int kind, const d
             const LineKey& key = slice[std::min(i, slice.size() - 1)];
             values << key.orderNo << key.serialNo.toInt();
         }
-        db::CachedQuery read = connection.cached(
+        const db::StatementRows read = connection.rows(
             QStringLiteral("SELECT OrderNo, SerialNo, RelateOrderNo, OrderSerialNo FROM %1 WHERE %2")
-                .arg(returnLines, QStringList(width, QStringLiteral("(OrderNo=? AND SerialNo=?)")).join(QStringLiteral(" OR "))));
-        QSqlQuery& query = read.run(values);
-        while (query.next())
-            orderLineOf.insert({query.value(0).toString(), query.value(1).toInt()}, {query.value(2).toString(), query.value(3)});
+                .arg(returnLines, QStringList(width, QStringLiteral("(OrderNo=? AND SerialNo=?)")).join(QStringLiteral(" OR "))),
+            values);
+        for (const QVariantList& row : read.rows)
+            orderLineOf.insert({row[0].toString(), row[1].toInt()}, {row[2].toString(), row[3]});
     }
     QList<LineKey> keys;
     for (const LineKey& key : returned) {

@@ -341,7 +341,7 @@ TEST_P(SelectOrderTest, TheTableOfPickLists)
         dialog->btQueryClick();
         dialog->btSelect->click();
     });
-    EXPECT_EQ(SelectOrderNo(QStringLiteral("TfrmSelectQTSaleORder"), form, nullptr), QString());
+    EXPECT_EQ(SelectOrderNo(QStringLiteral("TfrmSelectSCMPlan"), form, nullptr), QString());
     EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8("该模块没有SQL语句！")});
 }
 

@@ -345,7 +345,8 @@ TEST_P(DeskOnDemoSet, FiguresOfTheFortnightBeforeTheServerDate)
 // An account set without the ticket and card tables: no retail lines and no birthdays, no error.
 TEST_P(DeskOnDemoSet, WithoutTicketAndCardTablesNoRetailLinesNorBirthdays)
 {
-    for (const char* table : {"QTSaleORderDetail", "QTSaleORder", "QTCards"})
+    // The top-ups refer to the cards: they go first.
+    for (const char* table : {"QTSaleORderDetail", "QTSaleORder", "QTADDCardAmount", "QTCards"})
         test::desk::dropIfThere(*demo, QString::fromLatin1(table));
     auto dock = show();
     EXPECT_EQ(messages.count(), 0);

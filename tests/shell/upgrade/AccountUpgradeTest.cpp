@@ -45,6 +45,8 @@ const QString kQuestion = QStringLiteral("系统检测到新版本，将升级�
 // faked older account set must not hold them, or their version's script could not create them.
 const char* const kTablesAfter16[] = {
     // 1.8
+    "QTCashierRight", "QTCashier", "QTSysSet", "QTCardDiscount", "QTADDCardAmount", "QTVoucher", "MB_SysSet",
+    "QTSaleORderDetail", "QTSaleORder", "QTOnOverORder",
     "KHSaleChanceDetail", "KHSaleChance", "KHContact", "KHServer", "KHInterview", "KHCompact", "KHStop", "KHContactMan",
     "KHOPChange", "KHBInterviewType", "KHBChanceLevel", "KHContactKind", "KHContactMeans", "FZAffiche", "FZMemory",
     // 1.7
@@ -94,6 +96,7 @@ protected:
         account().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > ?"), {upgradeId});
         account().execute(QStringLiteral("DROP VIEW V_CKStockMove"));
         account().execute(QStringLiteral("DROP VIEW V_JXCAllOrder"));
+        account().execute(QStringLiteral("DROP VIEW V_QTSaleDetail"));
         for (const char* table : kTablesAfter16)
             account().execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
         account().execute(QStringLiteral("ALTER TABLE XSOrderDetail DROP COLUMN PlanFlag"));

@@ -476,12 +476,15 @@ TEST_P(CheckServiceTest, OneLineApprovalStatements)
 {
     const CheckSide& side = ReceiptSide();
     documents::DocumentStep step(conn(), options, QStringLiteral("checker"), side.kind());
+    // On PostgreSQL the statements whose answer the approval does not wait for go with the next
+    // one that does, BEGIN and COMMIT included: round trips once its statements are prepared.
     struct Case {
         bool settleNow;
         quint64 most;
+        quint64 mostRoundTrips;
     };
     // The order's header is locked before its finish flag is computed (one statement).
-    for (const Case& c : {Case{false, 14}, Case{true, 19}}) {
+    for (const Case& c : {Case{false, 14, 3}, Case{true, 19, 4}}) {
         SCOPED_TRACE(c.settleNow ? "settled at once" : "on account");
         for (int round = 0; round < 2; ++round) {
             const QString orderNo = save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 8)}, c.settleNow));
@@ -493,11 +496,14 @@ TEST_P(CheckServiceTest, OneLineApprovalStatements)
             lines.open(conn(), QStringLiteral("SELECT * FROM CKJHCheckDetail WHERE OrderNo=? ORDER BY SerialNo"), {orderNo});
             const quint64 executed = conn().executedCount();
             const quint64 prepared = conn().preparedCount();
+            const quint64 roundTrips = conn().roundTripCount();
             const documents::StepResult approved = step.Approve(header, lines, side.postings.approve);
             ASSERT_TRUE(approved) << approved.errorText.toStdString();
             EXPECT_LE(conn().executedCount() - executed, c.most);
-            if (round > 0 && backend() == db::Backend::Postgres)
+            if (round > 0 && backend() == db::Backend::Postgres) {
                 EXPECT_EQ(conn().preparedCount(), prepared);
+                EXPECT_LE(conn().roundTripCount() - roundTrips, c.mostRoundTrips);
+            }
         }
     }
     EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT InStoreQty FROM JHOrderDetail WHERE OrderNo='O1' AND SerialNo=1")).toDouble(), 4);

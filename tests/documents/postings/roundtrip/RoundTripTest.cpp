@@ -86,13 +86,17 @@ TEST_P(RoundTripTest, ReversalsLeaveEveryFigure)
 }
 
 // An approval, its un-approval and a red reversal make as many statements for 500 lines as for 20
-// or for one: the postings go by set, not by line.
+// or for one, and as many round trips: the postings go by set, not by line.
 TEST_P(RoundTripTest, StatementsDoNotGrowWithLines)
 {
     std::mt19937 random(500);
-    QList<quint64> approvals;
-    QList<quint64> unApprovals;
-    QList<quint64> reversals;
+    // Statements and round trips of each step.
+    using Counts = QPair<quint64, quint64>;
+    QList<Counts> approvals;
+    QList<Counts> unApprovals;
+    QList<Counts> reversals;
+    const auto counts = [&] { return Counts(conn().executedCount(), conn().roundTripCount()); };
+    const auto since = [&](Counts before) { return Counts(conn().executedCount() - before.first, conn().roundTripCount() - before.second); };
     for (const int lineCount : {1, 20, 500}) {
         SCOPED_TRACE(lineCount);
         const QString document = QStringLiteral("N%1").arg(lineCount);
@@ -100,23 +104,27 @@ TEST_P(RoundTripTest, StatementsDoNotGrowWithLines)
         for (test::TestLine& line : lines)
             line.payOrderNo = QStringLiteral("K0");
         test::AddTestPosting(conn(), document, lines, false);
-        quint64 before = conn().executedCount();
+        Counts before = counts();
         const StepResult approved = test::ApproveTestPosting(conn(), document);
         ASSERT_TRUE(approved) << approved.errorText.toStdString();
-        approvals << conn().executedCount() - before;
-        before = conn().executedCount();
+        approvals << since(before);
+        before = counts();
         const StepResult undone = test::UnApproveTestPosting(conn(), document);
         ASSERT_TRUE(undone) << undone.errorText.toStdString();
-        unApprovals << conn().executedCount() - before;
+        unApprovals << since(before);
         ASSERT_TRUE(test::ApproveTestPosting(conn(), document));
-        before = conn().executedCount();
+        before = counts();
         const StepResult red = test::RedTestPosting(conn(), document);
         ASSERT_TRUE(red) << red.errorText.toStdString();
-        reversals << conn().executedCount() - before;
+        reversals << since(before);
     }
-    EXPECT_EQ(approvals, QList<quint64>(3, approvals.first()));
-    EXPECT_EQ(unApprovals, QList<quint64>(3, unApprovals.first()));
-    EXPECT_EQ(reversals, QList<quint64>(3, reversals.first()));
+    // The first document's steps prepare their statements besides (a round trip each on PostgreSQL).
+    for (const QList<Counts>& step : {approvals, unApprovals, reversals}) {
+        for (const Counts& larger : step) {
+            EXPECT_EQ(larger.first, step.first().first);
+            EXPECT_LE(larger.second, step.first().second);
+        }
+    }
 }
 
 // Un-approving a receipt whose goods have left the warehouse meanwhile is refused by the stock

@@ -1,0 +1,143 @@
+#include "backoffice/retail/tickets/TicketWindows.h"
+
+#include <QDate>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "backoffice/retail/tickets/Tickets.h"
+#include "documents/bill/HeaderFields.h"
+#include "framework/forms/NamedWidgets.h"
+#include "framework/messagebox/MessageBox.h"
+#include "framework/metadata/ModuleMetadata.h"
+#include "framework/translation/Translate.h"
+#include "platform/grid/DataGridView.h"
+#include "platform/grid/DataSetModel.h"
+
+namespace lumora::retail {
+
+TfrmQTSaleOrder::TfrmQTSaleOrder(const forms::FormContext& context, QWidget* parent)
+    : TfrmRootOrder(context, parent)
+{
+    SetDocumentNames(documents::DeclaredDocument(QStringLiteral("TfrmQTSaleOrder")));
+    slstFieldNames = QStringList{QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("Amount")};
+    documents::HeaderFields header(pnlHeaderFields, dsMain);
+    const struct {
+        const char* object;
+        const char* caption;
+        const char* field;
+    } edits[] = {{"suiShopName", "零售店", "ShopName"},        {"suidbStoreName", "仓  库", "StoreName"},
+                 {"suiDBCashier", "收银员", "CashierName"},    {"suiDBEmployee", "导购员", "EmployeeName"},
+                 {"suiDBAmount", "总金额", "Amount"},          {"suiDBRealAmount", "应收金额", "RealAmount"},
+                 {"suiDBAdjustAmount", "抹零金额", "AdjustAmount"}, {"suiDBCardCode", "卡  号", "CardCode"},
+                 {"suidbMemo", "备  注", "Memo"}};
+    for (const auto& edit : edits)
+        header.addEdit(QString::fromUtf8(edit.caption), QLatin1String(edit.object), QLatin1String(edit.field), documents::LookupTag::None, true);
+    header.addCheckBox(QString::fromUtf8("是否日结"), QStringLiteral("suiDBTotalFlag"), QStringLiteral("TotalFlag"), 1, 0, true);
+    // Tickets are never entered or changed here.
+    pnlBottom->hide();
+    for (QToolButton* button : {suitbAdd, suitbEdit, suitbDeleteLine, suitbCancel, suitbSave, suitbCheck})
+        button->hide();
+}
+
+void TfrmQTSaleOrder::bDeleteOrderExecute()
+{
+    const QString orderNo = shownOrderNo();
+    if (orderNo.isEmpty())
+        return;
+    if (dtsMain.value(QStringLiteral("TotalFlag")).toInt() == 1) {
+        ShowError(Translate("该单已日结，不允许删除") + QStringLiteral("！"));
+        return;
+    }
+    if (AskYesNo(Translate("删除该单后不能恢复，确认要删除该单吗？")) != QMessageBox::Yes)
+        return;
+    try {
+        const QString refusal = DeleteTicket(connection(), orderNo);
+        if (!refusal.isEmpty())
+            ShowError(refusal);
+        else
+            strMTableIDValue.clear();
+    } catch (const std::exception& failure) {
+        ShowError(Translate("删除") + QStringLiteral("[") + Translate(windowTitle()) + QStringLiteral("]") + Translate("失败") + QStringLiteral("！")
+                  + Translate("单据编号") + QStringLiteral(": (") + orderNo + QStringLiteral(").  ") + Translate("出错原因") + QStringLiteral(":")
+                  + QString::fromUtf8(failure.what()));
+    }
+    RefreshOrder();
+}
+
+TfrmQTOnOverLog::TfrmQTOnOverLog(const forms::FormContext& context, QWidget* parent)
+    : TfrmRootSui(context, parent)
+{
+    setObjectName(QStringLiteral("frmQTOnOverLog"));
+    setWindowTitle(QString::fromUtf8("收银员交接班日志"));
+    dtOnBeginDate = forms::NamedLineEdit(this, "dtOnBeginDate");
+    dtOnEndDate = forms::NamedLineEdit(this, "dtOnEndDate");
+    dtOverBeginDate = forms::NamedLineEdit(this, "dtOverBeginDate");
+    dtOverEndDate = forms::NamedLineEdit(this, "dtOverEndDate");
+    for (QLineEdit* date : {dtOnBeginDate, dtOnEndDate, dtOverBeginDate, dtOverEndDate})
+        date->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+    suiEdtShop = forms::NamedLineEdit(this, "suiEdtShop");
+    edtCashier = forms::NamedLineEdit(this, "edtCashier");
+    suiButton1 = forms::NamedButton(this, "suiButton1", "查 询");
+    gdSystemLog = new grid::DataGridView(this);
+    gdSystemLog->setObjectName(QStringLiteral("gdSystemLog"));
+    m_model = new grid::DataSetModel(&dtsSystemLog, this);
+    m_model->setReadOnly(true);
+    const struct {
+        const char* field;
+        const char* caption;
+        int width;
+    } columns[] = {{"OrderNo", "编号", 110},         {"ShopName", "零售店", 110},       {"CashierCode", "收银员编号", 95},
+                   {"CashierName", "收银员名称", 95}, {"OnTime", "当班日期", 125},      {"OnBoxAmount", "当班钱箱金额", 55},
+                   {"SaleAmount", "销售金额", 60},   {"GetAmount", "钱箱提款金额", 60}, {"OverTime", "交班日期", 125},
+                   {"OverAmount", "交班时钱箱金额", 60}, {"CashAmount", "现金额", 60},  {"CardAmount", "储值卡", 60},
+                   {"BankCardAmount", "银行卡", 60}, {"Card1Amount", "现金券", 60}};
+    QList<grid::ColumnSpec> specs;
+    for (const auto& column : columns)
+        specs << metadata::MakeColumn(QLatin1String(column.field), Translate(column.caption), column.width);
+    m_model->setColumns(specs);
+    auto* conditions = new QFormLayout;
+    const auto range = [this](QLineEdit* begin, QLineEdit* end) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(begin);
+        row->addWidget(new QLabel(QStringLiteral("-"), this));
+        row->addWidget(end);
+        return row;
+    };
+    conditions->addRow(QString::fromUtf8("当班日期"), range(dtOnBeginDate, dtOnEndDate));
+    conditions->addRow(QString::fromUtf8("交班日期"), range(dtOverBeginDate, dtOverEndDate));
+    conditions->addRow(QString::fromUtf8("零售店"), suiEdtShop);
+    conditions->addRow(QString::fromUtf8("收银员"), edtCashier);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(conditions);
+    layout->addWidget(suiButton1, 0, Qt::AlignRight);
+    layout->addWidget(gdSystemLog);
+    connect(suiButton1, &QPushButton::clicked, this, &TfrmQTOnOverLog::suiButton1Click);
+}
+
+void TfrmQTOnOverLog::IniForm()
+{
+    QVariantList values;
+    dtsSystemLog.open(connection(), ShiftLogSql(connection(), {}, values), values);
+    gdSystemLog->setDataSetModel(m_model);
+}
+
+void TfrmQTOnOverLog::suiButton1Click()
+{
+    const auto day = [](const QLineEdit* edit) { return QDate::fromString(edit->text().trimmed(), QStringLiteral("yyyy-MM-dd")); };
+    ShiftLogFilter filter{day(dtOnBeginDate), day(dtOnEndDate), day(dtOverBeginDate), day(dtOverEndDate), suiEdtShop->text().trimmed(),
+                          edtCashier->text().trimmed()};
+    QVariantList values;
+    const QString sort = dtsSystemLog.isActive() ? dtsSystemLog.sort() : QString();
+    dtsSystemLog.open(connection(), ShiftLogSql(connection(), filter, values), values);
+    if (!sort.isEmpty())
+        dtsSystemLog.setSort(sort);
+    gdSystemLog->setDataSetModel(m_model);
+}
+
+} // namespace lumora::retail

@@ -1,0 +1,53 @@
+#include "backoffice/retail/tickets/Tickets.h"
+
+#include "framework/dbhelpers/DbHelpers.h"
+#include "framework/translation/Translate.h"
+#include "platform/db/Connection.h"
+
+namespace lumora::retail {
+
+QString DeleteTicket(db::Connection& connection, const QString& orderNo)
+{
+    db::Transaction transaction(connection);
+    if (connection.execute(QStringLiteral("UPDATE QTSaleORder SET TotalFlag=COALESCE(TotalFlag,0) WHERE OrderNo=? AND COALESCE(TotalFlag,0)=0"),
+                           {orderNo})
+        != 1)
+        return Translate("该单已日结，不允许删除") + QStringLiteral("！");
+    connection.execute(QStringLiteral("DELETE FROM QTSaleORderDetail WHERE OrderNo=?"), {orderNo});
+    connection.executeOne(QStringLiteral("DELETE FROM QTSaleORder WHERE OrderNo=?"), {orderNo});
+    transaction.commit();
+    return {};
+}
+
+QString ShiftLogSql(db::Connection& connection, const ShiftLogFilter& filter, QVariantList& values)
+{
+    const bool cashiers = TableExists(connection, QStringLiteral("QTCashier"));
+    QString sql = cashiers ? QStringLiteral("SELECT a.*, b.ShopName, c.CashierCode, c.CashierName FROM QTOnOverORder a "
+                                            "LEFT JOIN QTShop b ON a.ShopNo=b.ShopNo LEFT JOIN QTCashier c ON a.CashierNo=c.CashierNo")
+                           : QStringLiteral("SELECT a.*, b.ShopName, CAST(NULL AS VARCHAR(20)) AS CashierCode, CAST(NULL AS VARCHAR(50)) AS CashierName "
+                                            "FROM QTOnOverORder a LEFT JOIN QTShop b ON a.ShopNo=b.ShopNo");
+    values.clear();
+    sql += QStringLiteral(" WHERE 1=1");
+    const auto range = [&](const char* column, const QDate& begin, const QDate& end) {
+        if (!begin.isValid() || !end.isValid())
+            return;
+        sql += QStringLiteral(" AND SUBSTR(a.%1,1,10)>=? AND SUBSTR(a.%1,1,10)<=?").arg(QLatin1String(column));
+        values << begin.toString(QStringLiteral("yyyy-MM-dd")) << end.toString(QStringLiteral("yyyy-MM-dd"));
+    };
+    range("OnTime", filter.onBegin, filter.onEnd);
+    range("OverTime", filter.overBegin, filter.overEnd);
+    const auto like = [&](const QString& column, const QString& text) {
+        if (text.isEmpty())
+            return;
+        sql += QStringLiteral(" AND ") + connection.dialect().caseInsensitiveLike(column);
+        values << QLatin1Char('%') + db::Dialect::escapeLike(text) + QLatin1Char('%');
+    };
+    like(QStringLiteral("b.ShopName"), filter.shop);
+    if (cashiers)
+        like(QStringLiteral("c.CashierName"), filter.cashier);
+    else if (!filter.cashier.isEmpty())
+        sql += QStringLiteral(" AND 1=0");
+    return sql;
+}
+
+} // namespace lumora::retail

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+#include "app/LumoraWindows.h"
+#include "backoffice/retail/cards/CardDialogs.h"
+#include "backoffice/retail/cards/CardWindows.h"
+#include "framework/translation/SessionLanguage.h"
+#include "reports/templates/ReportPrintService.h"
+#include "shell/bridge/LumoraMainWindow.h"
+#include "shell/mainwindow/MainForm.h"
+#include "tests/shell/startup/StartupFixture.h"
+#include "tests/shell/support/RecordingLauncher.h"
+#include "tests/shell/support/ShellTables.h"
+#include "tests/shell/support/WizardLogin.h"
+
+using namespace lumora;
+using namespace lumora::retail;
+using namespace lumora::shell;
+
+namespace {
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Runs `open`, which shows a modal window of the class, and `drive` on that window once it is up;
+// a window still open afterwards is closed. False when no such window came up.
+template <typename Window>
+bool onModal(const std::function<void()>& open, const std::function<void(Window&)>& drive)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QPointer<Window> window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        seen = true;
+        drive(*window);
+        if (window && window->isVisible())
+            static_cast<QDialog*>(window.data())->done(QDialog::Rejected);
+    });
+    open();
+    QApplication::processEvents();
+    return seen;
+}
+
+// The administrator on the demonstration account set through the real wizard, with the main
+// window of the program.
+class RetailRoad : public test::StartupFixture {
+protected:
+    void SetUp() override
+    {
+        test::StartupFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        startup->setWizardRunner([this](TStartup& s, int page, bool) {
+            const WizardOutcome outcome = test::LoginAdministrator(s, page, config.demoDatabaseName);
+            test::CreateGoodsTable(s.PADOConnetion1());
+            return outcome;
+        });
+    }
+
+    void run(const std::function<void(TfrmMain&)>& drive)
+    {
+        ScopedSessionLanguage chinese(LanguageChinese);
+        reports::ReportPrintService print;
+        LumoraMainWindow assembly({}, &launcher);
+        app::AssembleLumora(assembly, print);
+        RunLumora(*startup, [&](TStartup& s) {
+            std::unique_ptr<QWidget> window = assembly.create(s);
+            QTimer::singleShot(0, [&] {
+                if (TfrmMain* main = assembly.mainWindow())
+                    drive(*main);
+                else
+                    ADD_FAILURE() << "no main window";
+                messages.answerYes();
+                if (TfrmMain* main = assembly.mainWindow())
+                    main->close();
+                QApplication::exit(0);
+            });
+            return window;
+        });
+    }
+
+    db::Connection& account() { return startup->PADOConnetion1(); }
+
+    template <typename List>
+    static List* openList(TfrmMain& main, const char* item, const char* formName)
+    {
+        main.clickMenuItem(QLatin1String(item));
+        for (QMdiSubWindow* sub : main.workArea()->subWindowList())
+            if (sub->widget() && sub->widget()->objectName() == QLatin1String(formName))
+                return qobject_cast<List*>(sub->widget());
+        return nullptr;
+    }
+    static void type(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->setText(text);
+        edit->setModified(true);
+        Q_EMIT edit->editingFinished();
+    }
+    static void choose(QComboBox* combo, const QString& value)
+    {
+        const int index = combo->findData(value);
+        ASSERT_GE(index, 0);
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+
+    test::RecordingLauncher launcher;
+};
+
+// A stored-value card issued from the card list and topped up twice from the top-up list, the
+// second top-up corrected: the card holds what its top-ups say.
+TEST_P(RetailRoad, StoredValueCardIssuedAndToppedUp)
+{
+    run([&](TfrmMain& main) {
+        auto* cards = openList<TfrmCardsInfo>(main, "NQTCards", "frmCardsInfo");
+        ASSERT_NE(cards, nullptr);
+        const int shown = cards->dtsBaseData.recordCount();
+        EXPECT_TRUE(onModal<TfrmCardsInfoEdit>([&] { cards->bAdd->trigger(); }, [&](TfrmCardsInfoEdit& dialog) {
+            type(dialog.suidbCardsCode, QStringLiteral("R9001"));
+            type(dialog.suidbHolderNAme, u("钱多多"));
+            choose(dialog.suidbCardType, u(kStoredValueCard));
+            choose(dialog.suidbSalesType, u("会员价消费"));
+            dialog.suibtSave->click();
+        }));
+        EXPECT_EQ(cards->dtsBaseData.recordCount(), shown + 1);
+        EXPECT_EQ(account().scalar(QStringLiteral("SELECT CAST(Amount AS INTEGER) FROM QTCards WHERE CardsCode='R9001'")).toInt(), 0);
+
+        auto* topUps = openList<TfrmAddCardAmount>(main, "NQTCardADD", "frmAddCardAmount");
+        ASSERT_NE(topUps, nullptr);
+        for (const char* amount : {"200", "50"}) {
+            EXPECT_TRUE(onModal<TfrmAddCardAmountEdit>([&] { topUps->bAdd->trigger(); }, [&](TfrmAddCardAmountEdit& dialog) {
+                type(dialog.suidbCardsCode, QStringLiteral("R9001"));
+                type(dialog.suidbAmount, QLatin1String(amount));
+                dialog.suibtSave->click();
+            }));
+        }
+        ASSERT_TRUE(topUps->dtsBaseData.locate(QStringLiteral("CardsCode"), QStringLiteral("R9001")));
+        topUps->dtsBaseData.last();
+        EXPECT_TRUE(onModal<TfrmAddCardAmountEdit>([&] { topUps->bEdit->trigger(); }, [&](TfrmAddCardAmountEdit& dialog) {
+            EXPECT_EQ(dialog.suidbEndAmount->text(), QStringLiteral("200.00"));
+            type(dialog.suidbAmount, QStringLiteral("80"));
+            dialog.suibtSave->click();
+        }));
+        EXPECT_EQ(account().scalar(QStringLiteral("SELECT CAST(Amount AS INTEGER) FROM QTCards WHERE CardsCode='R9001'")).toInt(), 280);
+        EXPECT_EQ(account().scalar(QStringLiteral("SELECT COUNT(*) FROM QTADDCardAmount WHERE CardsCode='R9001'")).toInt(), 2);
+        EXPECT_EQ(account().scalar(QStringLiteral("SELECT SendOperator FROM QTCards WHERE CardsCode='R9001'")).toString(), u("系统管理员"));
+    });
+}
+
+LUMORA_INSTANTIATE_BACKENDS(RetailRoad);
+
+} // namespace
