@@ -124,8 +124,6 @@ void readWindows(const QString& table, QList<QueryDeclaration>& out, QHash<QStri
         }
         d.viewFormType = number(table, row, row[8]);
         d.maskedFields = list(row[9]);
-        if (d.maskedFields.size() > 3)
-            refuse(table, row, "more than three masked columns");
         d.mode = QueryMode(word(table, row, row[10], {QStringLiteral("where"), QStringLiteral("params")}, "unknown mode"));
         d.dateMessage = QueryDateMessage(word(table, row, row[11], {QStringLiteral("-"), QStringLiteral("each"), QStringLiteral("both")},
                                               "unknown date message"));
@@ -145,7 +143,8 @@ void readPanels(const QString& table, QList<QueryDeclaration>& out, const QHash<
     for (const QStringList& row : ReadTsvRows(table, 7)) {
         QueryDeclaration& d = owner(out, byClass, table, row);
         const auto kind = QueryPanelControl::Kind(
-            word(table, row, row[2], {QStringLiteral("edit"), QStringLiteral("check"), QStringLiteral("hidden"), QStringLiteral("types")},
+            word(table, row, row[2],
+                 {QStringLiteral("edit"), QStringLiteral("check"), QStringLiteral("hidden"), QStringLiteral("types"), QStringLiteral("month")},
                  "unknown control kind"));
         d.panel.append({row[1], kind, cell(row[3]), row[4], number(table, row, row[5]), number(table, row, row[6])});
     }

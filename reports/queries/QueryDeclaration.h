@@ -9,7 +9,8 @@ namespace lumora::reports {
 // One condition control of a declared query window's panel.
 struct QueryPanelControl {
     // Types: a drop-down of the document-type names, shown translated, compared as stored.
-    enum class Kind { Edit, Check, Hidden, Types };
+    // Month: a month picker ("yyyy-MM") set to the server's day, read by the parameters only.
+    enum class Kind { Edit, Check, Hidden, Types, Month };
     QString name;
     Kind kind = Kind::Edit;
     QString hint;
@@ -21,12 +22,12 @@ struct QueryPanelControl {
 // A named parameter of a params-mode statement and where its value comes from.
 struct QueryParameter {
     enum class Source {
-        Date,      // the edit's text read as a day, bound as "yyyy-MM-dd" (Null when it is not one)
+        Date,      // the edit's text read as a day (a month picker: its day), bound as "yyyy-MM-dd" (Null when it is not one)
         Text,      // the edit's text as typed
         Trimmed,   // the edit's text without leading and trailing blanks
         Empty,     // the empty text, always
         Checked,   // "1" when the check box is ticked, else "0"
-        Number,    // the edit's trimmed text as a number; Null when empty, refused when not a number
+        Number,    // the edit's trimmed text as a number; Null when empty, refused naming its caption when not a number
         Condition, // the first value of the panel's condition row on the column named in control
     };
     QString name;

@@ -3,11 +3,14 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/messagebox/MessageBox.h"
@@ -30,6 +33,14 @@ const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 QDate dayOf(const QLineEdit* edit)
 {
     return edit ? QDate::fromString(edit->text().trimmed(), kDayFormat) : QDate();
+}
+
+// The day a date parameter reads from its control: a date edit's text or a month picker's day.
+QDate dayOfControl(const QWidget* control)
+{
+    if (const auto* picker = qobject_cast<const QDateEdit*>(control))
+        return picker->date();
+    return dayOf(qobject_cast<const QLineEdit*>(control));
 }
 
 } // namespace
@@ -84,6 +95,15 @@ QWidget* TfrmDeclaredQuery::addControl(const QueryPanelControl& control)
         layout->insertWidget(at + 1, list);
         return list;
     }
+    if (control.kind == QueryPanelControl::Kind::Month) {
+        auto* picker = new QDateEdit(pnlSimpleQuery);
+        picker->setObjectName(control.name);
+        picker->setDisplayFormat(QStringLiteral("yyyy-MM"));
+        picker->setCalendarPopup(true);
+        layout->insertWidget(at, new QLabel(control.caption, pnlSimpleQuery));
+        layout->insertWidget(at + 1, picker);
+        return picker;
+    }
     auto* edit = new QLineEdit(pnlSimpleQuery);
     edit->setObjectName(control.name);
     SetPanelCondition(edit, control.hint, control.caption, control.tag, control.lookupKind);
@@ -109,6 +129,14 @@ QWidget* TfrmDeclaredQuery::addControl(const QueryPanelControl& control)
 
 void TfrmDeclaredQuery::IniForm()
 {
+    const bool monthPicked = std::any_of(m_declaration.panel.cbegin(), m_declaration.panel.cend(),
+                                         [](const QueryPanelControl& control) { return control.kind == QueryPanelControl::Kind::Month; });
+    if (monthPicked) {
+        const QDate today = (serverTime ? serverTime() : GetServerTime(connection())).date();
+        for (const QueryPanelControl& control : m_declaration.panel)
+            if (control.kind == QueryPanelControl::Kind::Month)
+                findChild<QDateEdit*>(control.name)->setDate(today);
+    }
     if (m_declaration.period != QueryPeriod::None) {
         const QDateTime today = serverTime ? serverTime() : GetServerTime(connection());
         const QString first = MonthStart(0, today).toString(kDayFormat);
@@ -123,6 +151,14 @@ void TfrmDeclaredQuery::IniForm()
     TfrmRootQryChart::IniForm();
 }
 
+QString TfrmDeclaredQuery::captionOf(const QString& controlName) const
+{
+    for (const QueryPanelControl& control : m_declaration.panel)
+        if (control.name == controlName)
+            return control.caption;
+    return controlName;
+}
+
 QHash<QString, QVariant> TfrmDeclaredQuery::ParameterValues() const
 {
     using Source = QueryParameter::Source;
@@ -135,7 +171,7 @@ QHash<QString, QVariant> TfrmDeclaredQuery::ParameterValues() const
         QVariant value;
         switch (parameter.source) {
         case Source::Date: {
-            const QDate day = dayOf(edit);
+            const QDate day = dayOfControl(findChild<QWidget*>(parameter.control));
             value = day.isValid() ? QVariant(day.toString(kDayFormat)) : QVariant(QMetaType::fromType<QString>());
             break;
         }
@@ -162,7 +198,8 @@ QHash<QString, QVariant> TfrmDeclaredQuery::ParameterValues() const
             bool ok = false;
             const double number = QLocale::c().toDouble(typed, &ok);
             if (!ok)
-                throw metadata::ConditionError(QStringLiteral("您输入的不是数字"));
+                throw metadata::ConditionError(QString::fromUtf8("【") + Translate(captionOf(parameter.control)) + QString::fromUtf8("】")
+                                               + Translate("不是数字"));
             value = number;
             break;
         }
@@ -244,7 +281,9 @@ void TfrmDeclaredQuery::suiBtQueryClick()
     if (!datesReadable() || strReportSQL.isEmpty())
         return;
     // The panel's condition only explains the parameters; a handed-over condition is never used.
+    // A limit that is no number stops here, the rows and their explanation as they were.
     try {
+        ParameterValues();
         BuildFilterFromPanel(dtsQuery);
         const metadata::FilterSql built = metadata::BuildFilterSql(metadata::ReadFilterConditions(dtsQuery));
         strQueryExplain = built.sql.isEmpty() ? QString() : built.explain;
@@ -262,11 +301,11 @@ void TfrmDeclaredQuery::dtsReportAfterOpen()
 {
     TfrmRootQryChart::dtsReportAfterOpen();
     const QStringList& masked = m_declaration.maskedFields;
-    if (!masked.isEmpty()) {
-        const forms::FormOperator& user = context().SessionUser;
-        ApplyCostPriceMask(connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, dtsReport, masked.value(0),
-                           masked.value(1), masked.value(2));
-    }
+    const forms::FormOperator& user = context().SessionUser;
+    // The mask takes three columns at a time.
+    for (qsizetype at = 0; at < masked.size(); at += 3)
+        ApplyCostPriceMask(connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, dtsReport, masked.value(at),
+                           masked.value(at + 1), masked.value(at + 2));
     RunAfterOpenSteps(dtsReport, m_declaration.afterOpen);
 }
 

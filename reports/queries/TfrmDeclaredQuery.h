@@ -27,7 +27,7 @@ public:
     void suiBtQueryClick() override;
     void ViewDetail(int viewFormType) override;
     // The values of the declared parameters as the panel holds them now; a number parameter whose
-    // edit holds no number throws metadata::ConditionError.
+    // edit holds no number throws metadata::ConditionError naming the edit's caption.
     QHash<QString, QVariant> ParameterValues() const;
 
 protected:
@@ -36,6 +36,7 @@ protected:
 
 private:
     bool datesReadable();
+    QString captionOf(const QString& controlName) const;
     void drillToDocument(const QString& className, const QString& number);
     void drillToQuery();
     QWidget* addControl(const QueryPanelControl& control);

@@ -81,7 +81,7 @@ TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
         connection->execute(QStringLiteral("DROP VIEW V_CheckUsedFlag"));
         connection->execute(QStringLiteral("DROP VIEW V_CKStockMove"));
         connection->execute(QStringLiteral("DROP VIEW V_JXCAllOrder"));
-        for (const char* view : {"V_PayLedger", "V_RecLedger", "V_AccountLedger"})
+        for (const char* view : {"V_PayLedger", "V_RecLedger", "V_AccountLedger", "V_QTSaleDetail"})
             connection->execute(QStringLiteral("DROP VIEW %1").arg(QLatin1String(view)));
         for (const QString& table :
              tablesCreatedBy(QStringLiteral("1.8")) + tablesCreatedBy(QStringLiteral("1.7")) + tablesCreatedBy(QStringLiteral("1.4")) + kDocumentTables + kShopTables + kMasterStepTables)

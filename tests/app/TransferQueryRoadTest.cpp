@@ -400,6 +400,46 @@ TEST_P(TransferQueryRoad, PayablesFromTheMenuToTheReceipt)
     EXPECT_EQ(messages.pendingAnswers(), 0);
 }
 
+// From the client sales summary to a delivery: N184 shows each client's sales over November; a
+// double click opens the client's sales lines, the client's alone and summing to the row, and a
+// double click on a line there the delivery itself; closing the summary closes both.
+TEST_P(TransferQueryRoad, ClientSalesFromTheMenuToTheDelivery)
+{
+    ScopedSessionLanguage restore(LanguageChinese);
+    run(LanguageChinese, [&](TfrmMain& main, LumoraMainWindow&) {
+        main.clickMenuItem(QStringLiteral("N184"));
+        const QList<reports::TfrmDeclaredQuery*> summaries = queryWindows(main, QStringLiteral("TfrmQryCKXSClientTotal"));
+        ASSERT_EQ(summaries.size(), 1);
+        reports::TfrmDeclaredQuery* summary = summaries.first();
+        summary->dtBeginDate->setText(QStringLiteral("2026-11-01"));
+        summary->dtEndDate->setText(QStringLiteral("2026-11-30"));
+        summary->suiBtQuery->click();
+        ASSERT_GT(summary->dtsReport.recordCount(), 0);
+        const QString client = summary->dtsReport.valueAt(0, summary->dtsReport.fieldIndex(QStringLiteral("ClientName"))).toString();
+
+        doubleClickRow(*summary->dbgReport, 0);
+        const QList<reports::TfrmDeclaredQuery*> details = queryWindows(main, QStringLiteral("TfrmQryCKXSClientDetail"));
+        ASSERT_EQ(details.size(), 1);
+        data::DataSet& lines = details.first()->dtsReport;
+        ASSERT_GT(lines.recordCount(), 0);
+        EXPECT_EQ(column(lines, QStringLiteral("ClientName")), QStringList(lines.recordCount(), client));
+        EXPECT_NEAR(lines.sum(QStringLiteral("Amount")),
+                    summary->dtsReport.valueAt(0, summary->dtsReport.fieldIndex(QStringLiteral("Amount"))).toDouble(), 1e-4);
+
+        const QString delivery = lines.valueAt(0, lines.fieldIndex(QStringLiteral("OrderNo"))).toString();
+        doubleClickRow(*details.first()->dbgReport, 0);
+        const QList<trade::TfrmCKXSOrder*> deliveries = openWindows<trade::TfrmCKXSOrder>(main);
+        ASSERT_EQ(deliveries.size(), 1);
+        EXPECT_EQ(deliveries.first()->dtsMain.value(QStringLiteral("OrderNo")).toString(), delivery);
+
+        summary->parentWidget()->close();
+        EXPECT_TRUE(queryWindows(main, QStringLiteral("TfrmQryCKXSClientDetail")).isEmpty());
+        EXPECT_TRUE(openWindows<trade::TfrmCKXSOrder>(main).isEmpty());
+        EXPECT_EQ(messages.titles(), QStringList());
+    });
+    EXPECT_EQ(messages.pendingAnswers(), 0);
+}
+
 // Pictures of the transfer summary over November 2026, Chinese and English.
 TEST_P(TransferQueryRoad, Screenshots)
 {

@@ -199,7 +199,7 @@ TEST_P(DeclaredQueryWindowTest, AnUnreadableEditStopsTheQuery)
         {reports::QueryDateMessage::EachEnd, "dtBeginDate", "", "请选择【开始日期】"},
         {reports::QueryDateMessage::EachEnd, "dtEndDate", "2026-11-31", "请选择【结束日期】"},
         {reports::QueryDateMessage::BothEnds, "dtEndDate", "soon", "请选择开始日期和结束日期！"},
-        {reports::QueryDateMessage::BothEnds, "suiEdtMin", "ten", "您输入的不是数字"},
+        {reports::QueryDateMessage::BothEnds, "suiEdtMin", "ten", "【金额】不是数字"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
