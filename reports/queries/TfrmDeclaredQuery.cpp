@@ -59,17 +59,31 @@ TfrmDeclaredQuery::TfrmDeclaredQuery(const forms::FormContext& context, const Qu
     strYvalue = declaration.chartY;
     if (!declaration.dateField.isEmpty()) {
         const QString hint = declaration.dateField;
-        dtBeginDate = static_cast<QLineEdit*>(
-            addControl({QStringLiteral("dtBeginDate"), QueryPanelControl::Kind::Edit, hint, QString::fromUtf8("开始日期"), TagDateFrom, 0}));
-        dtEndDate = static_cast<QLineEdit*>(
-            addControl({QStringLiteral("dtEndDate"), QueryPanelControl::Kind::Edit, hint, QString::fromUtf8("结束日期"), TagDateTo, 0}));
+        dtBeginDate = static_cast<QLineEdit*>(addControl(
+            {QStringLiteral("dtBeginDate"), QueryPanelControl::Kind::Edit, hint, dateCaption(QStringLiteral("dtBeginDate"), "开始日期"), TagDateFrom, 0}));
+        dtEndDate = static_cast<QLineEdit*>(addControl(
+            {QStringLiteral("dtEndDate"), QueryPanelControl::Kind::Edit, hint, dateCaption(QStringLiteral("dtEndDate"), "结束日期"), TagDateTo, 0}));
     }
     for (const QueryPanelControl& control : declaration.panel)
-        addControl(control);
+        if (!isDateEdit(control))
+            addControl(control);
     for (const QString& name : declaration.hiddenButtons)
-        if (auto* button = findChild<QToolButton*>(name))
-            button->hide();
+        if (auto* widget = findChild<QWidget*>(name))
+            widget->hide();
     dbgReportModel->setSortEnabled(declaration.sortByTitles);
+}
+
+bool TfrmDeclaredQuery::isDateEdit(const QueryPanelControl& control) const
+{
+    return !m_declaration.dateField.isEmpty() && (control.name == QLatin1String("dtBeginDate") || control.name == QLatin1String("dtEndDate"));
+}
+
+QString TfrmDeclaredQuery::dateCaption(const QString& name, const char* standard) const
+{
+    for (const QueryPanelControl& control : m_declaration.panel)
+        if (control.name == name)
+            return control.caption;
+    return QString::fromUtf8(standard);
 }
 
 QWidget* TfrmDeclaredQuery::addControl(const QueryPanelControl& control)
