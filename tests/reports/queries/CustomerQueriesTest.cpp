@@ -2,6 +2,8 @@
 
 #include <QBarSeries>
 #include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QToolButton>
+#include <QValueAxis>
 
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
@@ -77,6 +80,32 @@ protected:
             return;
         form.services = &services;
         form.launcher = &launcher;
+        // The four client lookups of the keys the demonstration clients name, whatever default rows the
+        // account set comes with.
+        const struct {
+            const char* table;
+            const char* columns;
+            QList<const char*> names;
+        } lookups[] = {
+            {"KHBSourece", "KHSoureceNo, KHSoureceCode, KHSoureceName", {"电话营销", "网络推广", "客户介绍", "展会", "主动上门"}},
+            {"KHBStatus", "KHStatusNo, KHStatusCode, KHStatusNAme", {"潜在客户", "意向客户", "成交客户", "流失客户"}},
+            {"KHBClientKind", "ClientKindNo, ClientKindName", {"批发客户", "零售客户", "企业客户", "机关事业单位"}},
+            {"KHBIndustry", "IndustryNo, IndustryName", {"零售业", "批发业", "制造业", "教育", "物流运输", "信息技术"}},
+        };
+        for (const auto& lookup : lookups) {
+            const QString columns = QString::fromLatin1(lookup.columns);
+            demo->execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(lookup.table)));
+            for (int at = 0; at < lookup.names.size(); ++at) {
+                const QString key = QStringLiteral("11110000%1").arg(at + 1, 2, 10, QLatin1Char('0'));
+                QVariantList values{key};
+                if (columns.count(QLatin1Char(',')) == 2)
+                    values << QStringLiteral("%1").arg(at + 1, 2, 10, QLatin1Char('0'));
+                values << u(lookup.names.at(at));
+                demo->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(QLatin1String(lookup.table), columns, QStringList(values.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                              values);
+            }
+        }
         // Messages of the month and of the month before, from the administrator to the two clerks.
         const char* sent[][3] = {{"002", "2026-11-03 08:30:00", "盘点通知"}, {"003", "2026-11-20 16:00:00", "月底结账"}, {"002", "2026-10-28 09:00:00", "十月例会"}};
         for (const auto& message : sent)
@@ -231,6 +260,14 @@ TEST_P(CustomerQueriesTest, ChartsCountTheClientsPerLookupRow)
         for (QBarSet* set : window->Series2->barSets())
             bars.insert(set->label(), int(set->at(0)));
         EXPECT_EQ(bars, expected);
+        // The bars stand on a value axis from zero that holds the highest of them.
+        const QList<QAbstractAxis*> axes = window->DBChart2->chart()->axes(Qt::Vertical);
+        ASSERT_EQ(axes.size(), 1);
+        auto* axis = qobject_cast<QValueAxis*>(axes.first());
+        ASSERT_NE(axis, nullptr);
+        EXPECT_EQ(axis->min(), 0.0);
+        for (const int qty : std::as_const(expected))
+            EXPECT_GE(axis->max(), qty);
         EXPECT_EQ(window->dbgReportModel->footerText(window->dbgReportModel->columnOfField(QStringLiteral("Qty"))).toInt(), counted);
 
         for (const char* panel : {"pnlSimpleQuery", "pnlQueryExplain"})
@@ -389,7 +426,10 @@ TEST_P(CustomerQueriesTest, MessagesOpenOnThisMonthWithoutFooter)
 
     window->dtBeginDate->setText(QStringLiteral("2026-10-01"));
     window->suiBtQuery->click();
-    EXPECT_EQ(rows.recordCount(), november.size() + 1);
+    const QStringList twoMonths = strings(
+        QStringLiteral("SELECT SendSubject FROM FZOAInfo WHERE SUBSTR(SendTime,1,10) BETWEEN '2026-10-01' AND ? ORDER BY SendTime DESC"), {kLast});
+    EXPECT_GT(twoMonths.size(), november.size());
+    EXPECT_EQ(column(rows, QStringLiteral("SendSubject")), twoMonths);
     EXPECT_EQ(messages.titles(), QStringList());
 }
 
