@@ -426,6 +426,34 @@ TEST_P(StockQueriesTest, LedgerRowsAreTheApprovedLinesOfTheGoods)
     EXPECT_EQ(messages.titles(), QStringList());
 }
 
+// Picking a goods category keeps the goods of the category and of those below it, in the ledger and
+// in the summary alike.
+TEST_P(StockQueriesTest, CategoriesKeepTheirGoods)
+{
+    const QString top = demo->scalar(QStringLiteral("SELECT AutoCode FROM JBGoodsType WHERE ParentNo='0' ORDER BY AutoCode")).toString();
+    const QString name = demo->scalar(QStringLiteral("SELECT GoodsTypeName FROM JBGoodsType WHERE AutoCode=?"), {top}).toString();
+    ASSERT_FALSE(top.isEmpty());
+    for (const char* className : {"TfrmQryCKDetail", "TfrmQryCKTotal"}) {
+        SCOPED_TRACE(className);
+        auto window = open(className);
+        data::DataSet& rows = window->dtsReport;
+        const int all = rows.recordCount();
+        window->strGoodsTypeNo = top;
+        window->findChild<QLineEdit*>(QStringLiteral("suiEdtGoodsTypeName"))->setText(name);
+        window->suiBtQuery->click();
+        EXPECT_EQ(messages.titles(), QStringList());
+        ASSERT_GT(rows.recordCount(), 0);
+        EXPECT_LT(rows.recordCount(), all);
+        for (const QString& goodsNo : column(rows, QStringLiteral("GoodsNo"))) {
+            const QString path = demo->scalar(QStringLiteral("SELECT t.AutoCode FROM JBGoods g JOIN JBGoodsType t ON t.GoodsTypeNo=g.GoodsTypeNo "
+                                                             "WHERE g.GoodsNo=?"),
+                                              {goodsNo})
+                                     .toString();
+            EXPECT_TRUE(path.startsWith(top)) << goodsNo.toStdString();
+        }
+    }
+}
+
 // The current stock list shows each warehouse's stock as the stock lookup reads it.
 TEST_P(StockQueriesTest, CurrentStockIsTheStockOfEachWarehouse)
 {

@@ -12,6 +12,7 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
+#include "framework/windows/Pickers.h"
 #include "framework/windows/WindowLauncher.h"
 #include "platform/core/Currency.h"
 #include "platform/ui/ScriptedMessageService.h"
@@ -356,6 +357,25 @@ TEST_P(TradeQueriesTest, EveryDocumentTypeHasItsViewBranch)
     }
     // The demonstration set holds documents of the purchasing, sales, warehouse and finance kinds.
     EXPECT_GE(seen, 24);
+}
+
+// A supplier field of the filter dialog opens the supplier picker and a client field the client
+// picker, in every query that offers them.
+TEST_P(TradeQueriesTest, FilterFieldsOpenThePickerOfTheirPartner)
+{
+    QSqlQuery rows = demo->exec(QStringLiteral("SELECT ModuleNo, FieldsName, TypeValue FROM XTFCondition "
+                                               "WHERE FieldsName LIKE '%SupplierName' OR FieldsName LIKE '%ClientName'"));
+    int pickers = 0;
+    while (rows.next()) {
+        const std::optional<windows::PickerKind> kind = windows::PickerKindOfFilterType(rows.value(2).toInt());
+        if (!kind)
+            continue;
+        const bool supplier = rows.value(1).toString().endsWith(QLatin1String("SupplierName"));
+        EXPECT_EQ(*kind, supplier ? windows::PickerKind::Supplier : windows::PickerKind::Client)
+            << rows.value(0).toString().toStdString() << " " << rows.value(1).toString().toStdString();
+        ++pickers;
+    }
+    EXPECT_GE(pickers, 20);
 }
 
 // The all-documents list of November in both languages, nothing Chinese left on the English screen.
