@@ -2,6 +2,7 @@
 
 #include "backoffice/admin/RegisterAdminWindows.h"
 #include "backoffice/crm/RegisterCrmWindows.h"
+#include "backoffice/messaging/RegisterMessagingWindows.h"
 #include "backoffice/retail/RegisterRetailWindows.h"
 #include "framework/metadata/RegisterMetadataWindows.h"
 #include "masterdata/RegisterMasterDataWindows.h"
@@ -28,6 +29,7 @@ void AssembleLumora(shell::LumoraMainWindow& shell, forms::PrintService& print)
     stock::production::RegisterProductionWindows(registry, services);
     reports::RegisterReportWindows(registry, services);
     crm::RegisterCrmWindows(registry, services);
+    messaging::RegisterMessagingWindows(registry, services);
     retail::RegisterRetailWindows(registry, services);
 }
 

@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSqlQuery>
 
 #include <malloc.h>
@@ -23,9 +22,9 @@
 #include <memory>
 
 #include "accountdb/AccountDatabase.h"
+#include "bench/report/DeclaredWindows.h"
 #include "bench/support/BenchMain.h"
 #include "bench/support/RawWork.h"
-#include "reports/queries/TfrmDeclaredQuery.h"
 
 using namespace lumora;
 
@@ -68,15 +67,6 @@ void fillTransfers(db::Connection& c)
     tx.commit();
 }
 
-forms::FormContext contextFor(db::Connection& c)
-{
-    forms::FormContext context;
-    context.connection = &c;
-    context.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QString::fromUtf8("系统管理员"), true};
-    context.strClientRightFilter = QStringLiteral(" 1=1 ");
-    return context;
-}
-
 const char* windowOfCase(int queryCase)
 {
     return queryCase == 0 ? "TfrmQryCKMoveTotal" : "TfrmQryCKMoveDetail";
@@ -86,13 +76,8 @@ const char* windowOfCase(int queryCase)
 // without transfers).
 std::unique_ptr<reports::TfrmDeclaredQuery> openWindow(const forms::FormContext& context, int queryCase, bool transfersMonth = true)
 {
-    const reports::QueryDeclaration* declaration = reports::FindQueryDeclaration(QString::fromLatin1(windowOfCase(queryCase)));
-    auto window = std::make_unique<reports::TfrmDeclaredQuery>(context, *declaration);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    const QDate day = transfersMonth ? QDate(2026, 11, 15) : QDate(2025, 1, 15);
-    window->serverTime = [day] { return QDateTime(day, QTime(9, 0)); };
-    window->show();
-    return window;
+    return bench::OpenDeclaredWindow(context, QString::fromLatin1(windowOfCase(queryCase)),
+                                     transfersMonth ? QDate(2026, 11, 15) : QDate(2025, 1, 15));
 }
 
 // The statement a case's window runs on opening, as it ran it.
@@ -101,7 +86,7 @@ QString statementOf(db::Connection& c, int queryCase)
     static std::map<std::pair<db::Connection*, int>, QString> statements;
     QString& sql = statements[{&c, queryCase}];
     if (sql.isEmpty())
-        sql = openWindow(contextFor(c), queryCase)->dtsReport.sql();
+        sql = openWindow(bench::AdministratorContext(c), queryCase)->dtsReport.sql();
     return sql;
 }
 
@@ -109,45 +94,6 @@ std::map<std::pair<int, int>, double>& bareSeconds()
 {
     static std::map<std::pair<int, int>, double> seconds;
     return seconds;
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A line of /proc/self/status in megabytes.
-double statusMegabytes(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-double rawMegabytes(data::DataSet& rows)
-{
-    double bytes = 0;
-    const int fields = rows.fieldCount();
-    for (int row = 0; row < rows.recordCount(); ++row) {
-        for (int field = 0; field < fields; ++field) {
-            const QVariant value = rows.valueAt(row, field);
-            if (value.isNull())
-                continue;
-            bytes += value.typeId() == QMetaType::QString ? value.toString().toUtf8().size() : 8;
-        }
-    }
-    return bytes / 1024 / 1024;
 }
 
 void BM_BareSql(benchmark::State& state, int queryCase)
@@ -160,7 +106,7 @@ void BM_BareSql(benchmark::State& state, int queryCase)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(bench::ReadEveryValue(*c, sql));
-        const double seconds = secondsSince(start);
+        const double seconds = bench::SecondsSince(start);
         total += seconds;
         state.SetIterationTime(seconds);
     }
@@ -172,24 +118,24 @@ void BM_Declaration(benchmark::State& state, int queryCase)
     db::Connection* c = bench::EngineConnection(state);
     if (!c)
         return;
-    const forms::FormContext context = contextFor(*c);
+    const forms::FormContext context = bench::AdministratorContext(*c);
     // What the process loads once for its first window (styles, fonts, tables) is not the window's.
     openWindow(context, queryCase, false)->grab();
     {
         malloc_trim(0);
-        const double before = statusMegabytes("VmRSS:");
-        resetPeak();
+        const double before = bench::StatusMegabytes("VmRSS:");
+        bench::ResetPeak();
         const auto start = std::chrono::steady_clock::now();
         const std::unique_ptr<reports::TfrmDeclaredQuery> window = openWindow(context, queryCase);
         window->grab();
-        state.counters["first_rows_s"] = secondsSince(start);
+        state.counters["first_rows_s"] = bench::SecondsSince(start);
         while (window->dtsReport.isFetching())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        state.counters["all_rows_s"] = secondsSince(start);
-        state.counters["peak_MB"] = statusMegabytes("VmHWM:") - before;
+        state.counters["all_rows_s"] = bench::SecondsSince(start);
+        state.counters["peak_MB"] = bench::StatusMegabytes("VmHWM:") - before;
         malloc_trim(0);
-        const double held = statusMegabytes("VmRSS:") - before;
-        const double raw = rawMegabytes(window->dtsReport);
+        const double held = bench::StatusMegabytes("VmRSS:") - before;
+        const double raw = bench::RawMegabytes(window->dtsReport);
         state.counters["held_MB"] = held;
         state.counters["raw_MB"] = raw;
         state.counters["memory_ratio"] = raw > 0 ? held / raw : 0;
@@ -213,7 +159,7 @@ void BM_Declaration(benchmark::State& state, int queryCase)
         const auto start = std::chrono::steady_clock::now();
         std::unique_ptr<reports::TfrmDeclaredQuery> window = openWindow(context, queryCase);
         benchmark::DoNotOptimize(window->dtsReport.recordCount());
-        const double seconds = secondsSince(start);
+        const double seconds = bench::SecondsSince(start);
         total += seconds;
         state.SetIterationTime(seconds);
     }

@@ -24,4 +24,17 @@ qint64 ReadEveryValue(db::Connection& c, const QString& sql)
     return rows;
 }
 
+RawRows ReadIntoVectors(db::Connection& c, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query = c.exec(sql, values);
+    RawRows raw;
+    raw.columns.resize(static_cast<size_t>(query.record().count()));
+    while (query.next()) {
+        for (size_t i = 0; i < raw.columns.size(); ++i)
+            raw.columns[i].push_back(query.value(static_cast<int>(i)));
+        ++raw.rows;
+    }
+    return raw;
+}
+
 } // namespace lumora::bench

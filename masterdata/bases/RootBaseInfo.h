@@ -92,7 +92,7 @@ public:
 
     // The client list of the customer process window adds only in a category without sub-categories.
     virtual void bAddExecute();
-    void bEditExecute();
+    virtual void bEditExecute();
     void dbgBaseInfoDblClick();
     virtual void bDeleteOrderExecute();
     void bQueryExecute();

@@ -938,6 +938,18 @@ QVariant DataSet::valueAt(int position, int fieldIndex) const
     return m_store.value(static_cast<size_t>(m_view[static_cast<size_t>(position)]), fieldIndex);
 }
 
+void DataSet::setValueAsRead(int position, int fieldIndex, const QVariant& value)
+{
+    if (m_state != DataSetState::Browse)
+        throw DataSetError(QStringLiteral("a value is set as read in browse state only"));
+    fetchUntil(position);
+    if (position < 0 || position >= fetchedCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
+        throw DataSetError(QStringLiteral("no row %1 or field %2").arg(position).arg(fieldIndex));
+    Mutation mutation(*this);
+    m_store.setValue(static_cast<size_t>(m_view[static_cast<size_t>(position)]), fieldIndex, fieldAt(fieldIndex).coerce(value));
+    notifyRow(&DataSet::rowChanged, position);
+}
+
 RowStatus DataSet::rowStatus() const
 {
     return rowStatusAt(m_pos);
@@ -1172,14 +1184,18 @@ void DataSet::arrangeView(qint64 keepRow)
         std::vector<std::pair<ColumnStore::Order, bool>> keys;
         for (const auto& [index, descending] : m_sortKeys)
             keys.emplace_back(ColumnStore::Order(m_store, index, m_fields[static_cast<size_t>(index)]->type()), descending);
-        std::stable_sort(m_view.begin(), m_view.end(), [&keys](qint64 a, qint64 b) {
+        const auto before = [&keys](qint64 a, qint64 b) {
             for (const auto& [order, descending] : keys) {
                 const int c = order.compare(static_cast<size_t>(a), static_cast<size_t>(b));
                 if (c != 0)
                     return descending ? c > 0 : c < 0;
             }
             return false;
-        });
+        };
+        // Rows that came in this order (a statement ordering them so) are left as they are: one pass
+        // instead of a sort.
+        if (!std::is_sorted(m_view.begin(), m_view.end(), before))
+            std::stable_sort(m_view.begin(), m_view.end(), before);
     }
     int position = keepRow >= 0 ? viewIndexOfRow(keepRow) : -1;
     if (position < 0)

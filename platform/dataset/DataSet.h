@@ -137,6 +137,12 @@ public:
     // row.
     QString displayTextAt(int position, int fieldIndex, const QString& displayFormat = {}) const;
 
+    // Replaces a value of a visible row as if it had been read so: a figure the rows give for
+    // themselves (a running balance) rather than a change of them. No edit, no pending change, no
+    // change handler; on a row changed before, the value is part of its pending change. Browse state
+    // only (throws DataSetError otherwise, or for a row or field that is not there).
+    void setValueAsRead(int position, int fieldIndex, const QVariant& value);
+
     // Editing.
     void append();
     // Edits the current row; on an empty dataset appends one. Throws DataSetError when the dataset

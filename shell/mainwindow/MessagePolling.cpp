@@ -29,6 +29,11 @@ QDateTime toDateTime(const QVariant& value)
     return parsed.isValid() ? parsed : QDateTime::fromString(value.toString(), Qt::ISODate);
 }
 
+QDateTime serverTime(db::Connection& connection)
+{
+    return toDateTime(connection.scalar(QStringLiteral("SELECT ") + connection.dialect().nowExpression()));
+}
+
 } // namespace
 
 std::vector<ReceivedMessage> ReadUnreadMessages(db::Connection& connection, const QString& userNo)
@@ -59,12 +64,15 @@ bool MarkMessageReceived(db::Connection& connection, const QVariant& key, const 
 int PollMessages(db::Connection& connection, const QString& userNo,
                  const std::function<void(const ReceivedMessage&)>& show, const std::function<QDateTime()>& now)
 {
-    const std::vector<ReceivedMessage> messages = ReadUnreadMessages(connection, userNo);
-    for (const ReceivedMessage& message : messages) {
+    int shown = 0;
+    for (const ReceivedMessage& message : ReadUnreadMessages(connection, userNo)) {
+        const QDateTime receivedAt = now ? now() : serverTime(connection);
+        if (!MarkMessageReceived(connection, message.key, receivedAt))
+            continue;
         show(message);
-        MarkMessageReceived(connection, message.key, now());
+        ++shown;
     }
-    return static_cast<int>(messages.size());
+    return shown;
 }
 
 } // namespace lumora::shell

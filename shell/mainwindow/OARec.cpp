@@ -12,6 +12,25 @@
 
 namespace lumora::shell {
 
+namespace {
+
+QRect availableArea(const QWidget& widget)
+{
+    const QScreen* screen = widget.screen() ? widget.screen() : QGuiApplication::primaryScreen();
+    return screen->availableGeometry();
+}
+
+} // namespace
+
+int OARecRestingTop(const QRect& available, int frameHeight)
+{
+    const int bottom = available.y() + available.height();
+    int top = bottom;
+    while (top > bottom - frameHeight)
+        top -= TfrmOARec::step;
+    return top;
+}
+
 TfrmOARec::TfrmOARec(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmOARec"));
@@ -52,8 +71,13 @@ void TfrmOARec::setMessage(const ReceivedMessage& message)
 
 void TfrmOARec::placeBelowDesktop()
 {
-    const QRect desktop = QGuiApplication::primaryScreen()->geometry();
-    move(desktop.width() - 310, desktop.height());
+    const QRect available = availableArea(*this);
+    move(available.x() + available.width() - 310, available.y() + available.height());
+}
+
+int TfrmOARec::restingTop() const
+{
+    return OARecRestingTop(availableArea(*this), frameGeometry().height());
 }
 
 void TfrmOARec::showEvent(QShowEvent* event)
@@ -64,8 +88,8 @@ void TfrmOARec::showEvent(QShowEvent* event)
 
 void TfrmOARec::Timer1Timer()
 {
-    if (y() > restingTop)
-        move(x(), y() - 60);
+    if (y() > restingTop())
+        move(x(), y() - step);
     else
         Timer1->stop();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 
 class QLabel;
@@ -10,19 +11,26 @@ namespace lumora::shell {
 
 struct ReceivedMessage;
 
+// Where a pop-up rising from the bottom of the available screen area (below it, at its bottom edge)
+// in steps of 60 pixels comes to rest: at the first step whose top leaves room for its whole frame
+// above the bottom edge (a screen 768 pixels high gives 468).
+int OARecRestingTop(const QRect& available, int frameHeight);
+
 // The stay-on-top pop-up of one received internal message. Shown below the bottom edge of the
 // desktop, it slides up by itself.
 class TfrmOARec : public QWidget {
     Q_OBJECT
 public:
-    // The pop-up stops sliding at the first top of this or less (screen pixels).
-    static constexpr int restingTop = 525;
+    static constexpr int step = 60;
 
     explicit TfrmOARec(QWidget* owner = nullptr);
 
     void setMessage(const ReceivedMessage& message);
-    // Places the pop-up with its top at the desktop's height, 310 pixels left of its right edge.
+    // Places the pop-up with its top at the bottom of the screen's available area, 310 pixels
+    // left of its right edge; it rises until it rests within that area.
     void placeBelowDesktop();
+    // The top the pop-up rises to on its screen (OARecRestingTop).
+    int restingTop() const;
 
     QLabel* SendOperator = nullptr;
     QLabel* lblSendTime = nullptr;

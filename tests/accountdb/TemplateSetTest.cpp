@@ -145,7 +145,8 @@ TEST_P(TemplateSetTest, RestoredTemplateOpensEveryDataNumber)
               QByteArray("\x00\x01", 2));
 }
 
-// The demonstration set is the empty one plus operators with rights and an unread welcome message each.
+// The demonstration set is the empty one plus operators with rights, unread messages for them
+// (a welcome each, two of November 2026 for 张三), notices and the memos of November 2026.
 TEST_P(TemplateSetTest, DemonstrationSetAddsItsRowsToTheEmptyOne)
 {
     ASSERT_TRUE(QFileInfo::exists(templatePath(QStringLiteral("yszt.dat"))));
@@ -154,11 +155,14 @@ TEST_P(TemplateSetTest, DemonstrationSetAddsItsRowsToTheEmptyOne)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBUser")).toInt(), 3);
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT UserName FROM JBUser WHERE UserCode=?"), {QStringLiteral("zhangsan")}).toString(),
               QStringLiteral("张三"));
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM XTOPRight WHERE UserNo='002'")).toInt(), 2);
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM FZOAInfo WHERE ReceiveOperaterID IN ('002','003') AND Flag=0")).toInt(), 2);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM XTOPRight WHERE UserNo='002'")).toInt(), 11);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM FZOAInfo WHERE ReceiveOperaterID IN ('002','003') AND Flag=0")).toInt(), 4);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM FZAffiche WHERE AfficheUserNo IS NOT NULL")).toInt(), 3);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM FZMemory WHERE ExcutDate LIKE '2026-11-%' GROUP BY ExcuteFlag ORDER BY ExcuteFlag")).toInt(), 3)
+        << "open memos, besides one done";
     // Numbered rows added later follow the demonstration rows.
     db->execute(QStringLiteral("INSERT INTO FZOAInfo (SendOperaterID, ReceiveOperaterID, SendSubject) VALUES ('002','001','ok')"));
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(DISTINCT OAInfoNo) FROM FZOAInfo")).toInt(), 3);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(DISTINCT OAInfoNo) FROM FZOAInfo")).toInt(), 5);
 }
 
 // A master table of the demonstration set: its key and, for category trees, the parent column.

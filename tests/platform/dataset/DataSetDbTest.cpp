@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <functional>
 
 #include "platform/dataset/DataSet.h"
@@ -190,6 +192,45 @@ TEST_P(DataSetDb, BatchWritesOnlyTheBaseTableColumnsByKey)
     EXPECT_EQ(back.value(QStringLiteral("BuildDate")), QVariant(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58))));
     // Stored as the same wall-clock time: SQLite as the system's date text, PostgreSQL as a timestamp.
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE BuildDate=?"), {QStringLiteral("2024-12-31 23:59:58")}).toInt(), 1);
+}
+
+// A figure the rows give for themselves (a running balance) is set as if read: the views, sums and
+// sorts see it, but it is no edit, no pending change and runs no change handler, so a batch writes
+// nothing of it; on a row changed before it goes with that change.
+TEST_P(DataSetDb, ValueSetAsReadIsShownButNeverWritten)
+{
+    DataSet ds;
+    ds.setMoneyFields({QStringLiteral("Amount")});
+    ds.open(conn(), joinedSelect() + QStringLiteral(" order by a.GoodsNo"));
+    ASSERT_EQ(ds.recordCount(), 3);
+    const int amount = ds.fieldIndex(QStringLiteral("Amount"));
+    int handled = 0;
+    ds.field(QStringLiteral("Amount")).setOnChange([&handled](Field&) { ++handled; });
+    QSignalSpy changed(&ds, &DataSet::rowChanged);
+
+    ds.setValueAsRead(2, amount, QStringLiteral("100.5"));
+    EXPECT_EQ(ds.valueAt(2, amount), QVariant(100.5)) << "converted to the field's type";
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(handled, 0);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.recNo(), 0) << "the cursor stays";
+    EXPECT_EQ(ds.rowStatusAt(2), RowStatus::Unchanged);
+    EXPECT_FALSE(ds.hasPendingChanges());
+    EXPECT_DOUBLE_EQ(ds.sum(QStringLiteral("Amount")), 10.25 + 3 + 100.5);
+    ds.setSort(QStringLiteral("Amount DESC"));
+    EXPECT_EQ(ds.valueAt(0, ds.fieldIndex(QStringLiteral("GoodsNo"))).toString(), QStringLiteral("g3"));
+
+    // A row edited before takes the value into its change.
+    ASSERT_TRUE(ds.locate(QStringLiteral("GoodsNo"), QStringLiteral("g1")));
+    ds.setValue(QStringLiteral("GoodsName"), QStringLiteral("改名"));
+    EXPECT_THROW(ds.setValueAsRead(ds.recNo(), amount, 7), DataSetError) << "not while the row is edited";
+    ds.post();
+    ds.setValueAsRead(ds.recNo(), amount, 7);
+    EXPECT_THROW(ds.setValueAsRead(3, amount, 7), DataSetError);
+    EXPECT_THROW(ds.setValueAsRead(0, ds.fieldCount(), 7), DataSetError);
+    ds.applyBatch(conn(), QStringLiteral("JBGoods"), {QStringLiteral("GoodsNo")});
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("Amount"), QStringLiteral("g1")).toDouble(), 7);
+    EXPECT_TRUE(stored(QStringLiteral("Amount"), QStringLiteral("g3")).isNull()) << "set as read, never written";
 }
 
 TEST_P(DataSetDb, FailedBatchRollsBackWholeAndKeepsThePendingRows)

@@ -459,8 +459,8 @@ TEST_P(LedgerQueriesTest, ExpenseAndIncomeSummariesAreTheirLines)
 
 // The payables ledger with a second supplier that paid in November: each supplier's rows together,
 // its opening row first; the first row of the second supplier keeps the balance the statement gave
-// it whatever its type, and a movement as the very first row counts from nothing. Clicking a title
-// does not re-sort the ledger.
+// it whatever its type, and a movement as the very first row counts from nothing. The balances are
+// no pending changes of the rows. Clicking a title does not re-sort the ledger.
 TEST_P(LedgerQueriesTest, BalancesRunPerSupplierFromTheirOpening)
 {
     const QString second = QStringLiteral("1111000002");
@@ -488,6 +488,7 @@ TEST_P(LedgerQueriesTest, BalancesRunPerSupplierFromTheirOpening)
     const int paidRow = int(column(rows, QStringLiteral("OrderNo")).indexOf(paid));
     ASSERT_GT(paidRow, 0);
     EXPECT_EQ(money(rows, paidRow, QStringLiteral("EnAmount")), Currency::fromDouble(9020.15));
+    EXPECT_FALSE(rows.hasPendingChanges()) << "the balances are shown, not changes of the rows";
 
     // The declared steps on the shown rows: the second supplier's first row turned into a movement
     // with another stored balance, and the first supplier's opening row gone.

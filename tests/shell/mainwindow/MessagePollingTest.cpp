@@ -8,12 +8,18 @@
 #include "tests/shell/support/FakeMainContext.h"
 #include "tests/shell/support/ShellTables.h"
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/Workstations.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace lumora::shell {
 namespace {
@@ -99,6 +105,40 @@ TEST_P(MessagePollingTest, AMessageTakenByAnotherSessionIsNotMarkedTwice)
     EXPECT_TRUE(ReadUnreadMessages(conn(), "001 OR 1=1").empty());
 }
 
+// Two workstations logged in as one operator poll together: the one whose mark takes the message
+// shows it, the other shows nothing; the row is shown once, marked at the server's time.
+TEST_P(MessagePollingTest, TwoWorkstationsOfOneRecipientShowAMessageOnce)
+{
+    send("002", "001", "2024-03-01 09:15:00", "周会", "九点开会");
+    send("003", "001", "2024-03-01 10:00:05", "报价", "请回电");
+    std::atomic<int> shown{0};
+    std::atomic<int> counted{0};
+    test::Meeting together(2, std::chrono::seconds(5));
+    test::RunWorkstations(conn().params(), 2, [&](int, db::Connection& workstation) {
+        together.meet();
+        counted += PollMessages(workstation, QStringLiteral("001"), [&](const ReceivedMessage&) { ++shown; });
+    });
+    EXPECT_EQ(shown.load(), 2) << "each message once over both workstations";
+    EXPECT_EQ(counted.load(), 2);
+    EXPECT_EQ(unreadFor("001"), 0);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM FZOAInfo WHERE Flag = 1 AND ReceiveTime IS NOT NULL").toInt(), 2);
+}
+
+// A message another session has taken between the read and the mark is not shown here.
+TEST_P(MessagePollingTest, AMessageIsShownOnlyWhereTheMarkTookIt)
+{
+    send("002", "001", "2024-03-01 09:15:00", "周会", "九点开会");
+    int shown = 0;
+    const int count = PollMessages(conn(), "001", [&](const ReceivedMessage&) { ++shown; }, [&] {
+        // The other workstation marks the row first.
+        conn().execute("UPDATE FZOAInfo SET Flag = 1, ReceiveTime = '2024-03-01 09:15:30'");
+        return QDateTime(QDate(2024, 3, 1), QTime(9, 16));
+    });
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(conn().scalar("SELECT ReceiveTime FROM FZOAInfo").toString().left(19).replace('T', ' '), "2024-03-01 09:15:30");
+}
+
 TEST_P(MessagePollingTest, PollingErrorStopsTheTimerAndIsReported)
 {
     conn().execute("DROP TABLE FZOAInfo");
@@ -147,6 +187,47 @@ TEST_P(MessagePollingTest, LayByGoodsIsCreatedOnce)
 }
 
 LUMORA_INSTANTIATE_BACKENDS(MessagePollingTest);
+
+struct RestingCase {
+    QRect available;
+    int frameHeight;
+    int top;
+};
+
+// The pop-up rises from the bottom of the available area in 60-pixel steps and rests at the first
+// step that shows its whole frame: 468 on a 768-pixel screen, on a 600-pixel one no longer partly
+// below the edge, and low on a tall screen; a task bar at the bottom moves it up with the edge.
+TEST(OARecRestingTopTest, RestsAtTheFirstStepThatShowsTheWholeFrame)
+{
+    const RestingCase cases[] = {
+        {QRect(0, 0, 1366, 768), 243, 468},  {QRect(0, 0, 1366, 768), 270, 468}, {QRect(0, 0, 800, 600), 243, 300},
+        {QRect(0, 0, 800, 600), 270, 300},   {QRect(0, 0, 2560, 1440), 243, 1140}, {QRect(0, 0, 1366, 728), 243, 428},
+        {QRect(0, 24, 1920, 1056), 270, 780},
+    };
+    for (const RestingCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2+%3, frame %4").arg(c.available.width()).arg(c.available.height()).arg(c.available.y()).arg(c.frameHeight).toStdString());
+        const int top = OARecRestingTop(c.available, c.frameHeight);
+        EXPECT_EQ(top, c.top);
+        EXPECT_LE(top + c.frameHeight, c.available.y() + c.available.height()) << "the whole frame shows";
+        EXPECT_EQ((c.available.y() + c.available.height() - top) % TfrmOARec::step, 0) << "a step of the rise";
+    }
+}
+
+// On the screen the tests run on, the pop-up starts below the available area and rises to its
+// resting top, where its timer stops.
+TEST(OARecRestingTopTest, ThePopupRisesToItsRestingTop)
+{
+    TfrmOARec popup;
+    popup.placeBelowDesktop();
+    const QRect available = popup.screen()->availableGeometry();
+    EXPECT_EQ(popup.y(), available.y() + available.height());
+    popup.show();
+    for (int i = 0; i < 100 && popup.Timer1->isActive(); ++i)
+        QTest::qWait(50);
+    EXPECT_FALSE(popup.Timer1->isActive());
+    EXPECT_EQ(popup.y(), popup.restingTop());
+    EXPECT_LE(popup.frameGeometry().bottom(), available.y() + available.height());
+}
 
 } // namespace
 } // namespace lumora::shell

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "app/LumoraWindows.h"
+#include "backoffice/messaging/MessagingLists.h"
+#include "backoffice/messaging/OASend.h"
+#include "framework/translation/SessionLanguage.h"
+#include "platform/grid/DataGridView.h"
+#include "reports/templates/ReportPrintService.h"
+#include "shell/bridge/LumoraMainWindow.h"
+#include "shell/mainwindow/MainForm.h"
+#include "shell/mainwindow/MessagePolling.h"
+#include "shell/mainwindow/OARec.h"
+#include "shell/startup/AccountCatalogue.h"
+#include "tests/shell/startup/StartupFixture.h"
+#include "tests/shell/support/RecordingLauncher.h"
+#include "tests/shell/support/WizardLogin.h"
+#include "tests/support/DemoSetTest.h"
+#include "tests/support/OnModal.h"
+#include "tests/support/ScriptedDialogService.h"
+#include "tests/support/VisibleTexts.h"
+
+using namespace lumora;
+using namespace lumora::shell;
+
+namespace {
+
+// The program on the demonstration account set with the administrator logged in through the
+// wizard; `drive` works on the shown main window.
+class MessagingRoad : public test::StartupFixture {
+protected:
+    void run(int language, const std::function<void(TfrmMain&)>& drive)
+    {
+        IniFile(home.filePath(QStringLiteral("ConfigServer.ini")))
+            .writeString(QStringLiteral("Language"), QStringLiteral("LanguageFlag"), QString::number(language));
+        const QString demoSet = name(language == LanguageEnglish ? "MsgDemoEn" : "MsgDemo");
+        const QString accountName = language == LanguageEnglish ? QStringLiteral("Demo") : QString::fromUtf8("演示帐套");
+        startup->setWizardRunner([demoSet, accountName](TStartup& s, int page, bool) {
+            QString error;
+            EXPECT_TRUE(CreateAccountSet(s.catalogue(), accountName, demoSet, test::BuiltDataFile(QStringLiteral("yszt.dat")), false,
+                                         QString(), &error))
+                << error.toStdString();
+            return test::LoginAdministrator(s, page, demoSet);
+        });
+        test::RecordingLauncher launcher;
+        test::ScriptedDialogService dialogs;
+        reports::ReportPrintService print;
+        LumoraMainWindow assembly({}, &launcher);
+        assembly.setDialogService(&dialogs);
+        app::AssembleLumora(assembly, print);
+        RunLumora(*startup, [&](TStartup& s) {
+            std::unique_ptr<QWidget> window = assembly.create(s);
+            QTimer::singleShot(0, [&] {
+                if (TfrmMain* main = assembly.mainWindow())
+                    drive(*main);
+                else
+                    ADD_FAILURE() << "no main window";
+                messages.answerYes();
+                if (TfrmMain* main = assembly.mainWindow())
+                    main->close();
+                QApplication::exit(0);
+            });
+            return window;
+        });
+    }
+
+    // Picks the operator of that code as the one recipient, by a double click on his row.
+    static void chooseRecipient(messaging::TfrmOASend& sender, const QString& userCode)
+    {
+        const int field = sender.dtsUser.fieldIndex(QStringLiteral("UserCode"));
+        for (int row = 0; row < sender.dtsUser.recordCount(); ++row) {
+            if (sender.dtsUser.valueAt(row, field).toString() != userCode)
+                continue;
+            const QModelIndex cell = sender.dbgUser->model()->index(row, 0);
+            sender.dbgUser->setCurrentIndex(cell);
+            const QPoint at = sender.dbgUser->visualRect(cell).center();
+            QTest::mouseClick(sender.dbgUser->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(sender.dbgUser->viewport(), Qt::LeftButton, {}, at);
+            QApplication::processEvents();
+            return;
+        }
+        ADD_FAILURE() << "no operator " << userCode.toStdString();
+    }
+};
+
+// From the menu: the administrator posts a notice on the notice board and sends 张三 a message;
+// the next poll of 张三's workstation shows it, once.
+TEST_P(MessagingRoad, PostANoticeAndSendAMessageTheRecipientsPollShows)
+{
+    ScopedSessionLanguage restore(LanguageChinese);
+    run(LanguageChinese, [&](TfrmMain& main) {
+        db::Connection& account = startup->PADOConnetion1();
+        main.clickMenuItem(QStringLiteral("NFZAffic"));
+        QList<messaging::TfrmAfficheInfo*> boards = main.findChildren<messaging::TfrmAfficheInfo*>();
+        ASSERT_EQ(boards.size(), 1);
+        messaging::TfrmAfficheInfo& board = *boards.first();
+        const int before = board.dtsBaseData.recordCount();
+        EXPECT_GE(before, 3) << "the demonstration notices";
+        test::onModal<messaging::TfrmAfficheEdit>([](messaging::TfrmAfficheEdit& dialog) {
+            dialog.edtSubject->setText(QString::fromUtf8("年终盘点"));
+            dialog.edtSubject->setModified(true);
+            Q_EMIT dialog.edtSubject->editingFinished();
+            dialog.memContent->setPlainText(QString::fromUtf8("12月28日全仓盘点"));
+            dialog.suibtSave->click();
+        }, [&] { board.bAdd->trigger(); });
+        EXPECT_EQ(board.dtsBaseData.recordCount(), before + 1);
+        EXPECT_EQ(account.scalar(QStringLiteral("SELECT AfficheUserNo FROM FZAffiche WHERE AfficheSubject=?"), {QString::fromUtf8("年终盘点")})
+                      .toString(),
+                  QStringLiteral("001"));
+
+        test::onModal<messaging::TfrmOASend>([&](messaging::TfrmOASend& sender) {
+            chooseRecipient(sender, QStringLiteral("zhangsan"));
+            sender.edtSubject->setText(QString::fromUtf8("盘点"));
+            sender.EdtMsg->setPlainText(QString::fromUtf8("请看公告栏的年终盘点安排"));
+            QTest::keyClick(sender.EdtMsg, Qt::Key_Return, Qt::ControlModifier);
+            sender.btnQuit->click();
+        }, [&] { main.clickMenuItem(QStringLiteral("NOASend")); });
+        EXPECT_EQ(messages.titles().filter(QStringLiteral("【OA】")), QStringList{QString::fromUtf8("【OA】发送成功!")});
+
+        QStringList shown;
+        PollMessages(account, QStringLiteral("002"), [&](const ReceivedMessage& message) { shown << message.subject; });
+        EXPECT_TRUE(shown.contains(QString::fromUtf8("盘点"))) << shown.join(u'|').toStdString();
+        shown.clear();
+        PollMessages(account, QStringLiteral("002"), [&](const ReceivedMessage& message) { shown << message.subject; });
+        EXPECT_TRUE(shown.isEmpty()) << "shown once";
+        EXPECT_EQ(account.scalar(QStringLiteral("SELECT Flag FROM FZOAInfo WHERE SendSubject=?"), {QString::fromUtf8("盘点")}).toInt(), 1);
+    });
+}
+
+// Pictures of the message sender with a received message's pop-up beside it, Chinese and English.
+TEST_P(MessagingRoad, SenderWithAPopupScreenshots)
+{
+    if (backend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "one engine is enough for pictures";
+    for (const auto& [language, file] : {std::pair{LanguageChinese, "message-sender-zh.png"}, std::pair{LanguageEnglish, "message-sender-en.png"}}) {
+        ScopedSessionLanguage restore(LanguageChinese);
+        run(language, [&, language = language, file = file](TfrmMain& main) {
+            test::onModal<messaging::TfrmOASend>([&](messaging::TfrmOASend& sender) {
+                chooseRecipient(sender, QStringLiteral("zhangsan"));
+                chooseRecipient(sender, QStringLiteral("lisi"));
+                sender.edtSubject->setText(language == LanguageEnglish ? QStringLiteral("Stock count") : QString::fromUtf8("盘点"));
+                sender.EdtMsg->setPlainText(language == LanguageEnglish ? QStringLiteral("The year-end count starts on 28 December.")
+                                                                        : QString::fromUtf8("12月28日开始年终盘点。"));
+                if (language == LanguageEnglish) {
+                    EXPECT_EQ(test::VisibleChineseTexts(sender), QStringList());
+                }
+                ReceivedMessage received{QVariant(), language == LanguageEnglish ? QStringLiteral("Zhang San") : QString::fromUtf8("张三"),
+                                         QDateTime(QDate(2026, 11, 11), QTime(10, 30)),
+                                         language == LanguageEnglish ? QStringLiteral("Samples") : QString::fromUtf8("样品"),
+                                         language == LanguageEnglish ? QStringLiteral("The new samples are ready in the warehouse.")
+                                                                     : QString::fromUtf8("新品样品已备好，请来仓库领取。")};
+                TfrmOARec popup(&main);
+                popup.setMessage(received);
+                if (language == LanguageEnglish) {
+                    EXPECT_EQ(test::VisibleChineseTexts(popup), QStringList());
+                }
+                const QPixmap window = sender.grab();
+                const QPixmap note = popup.grab();
+                QPixmap picture(window.width() + note.width() * 2 / 3, window.height() + note.height() / 3);
+                picture.fill(Qt::white);
+                QPainter painter(&picture);
+                painter.drawPixmap(0, 0, window);
+                painter.setPen(Qt::darkGray);
+                const QPoint at(picture.width() - note.width() - 1, picture.height() - note.height() - 1);
+                painter.drawPixmap(at, note);
+                painter.drawRect(QRect(at, note.size()).adjusted(-1, -1, 0, 0));
+                painter.end();
+                const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+                if (!folder.isEmpty()) {
+                    EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
+                }
+                sender.close();
+            }, [&] { main.clickMenuItem(QStringLiteral("NOASend")); });
+        });
+        startup = makeStartup();
+    }
+}
+
+LUMORA_INSTANTIATE_BACKENDS(MessagingRoad);
+
+} // namespace
