@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "backoffice/retail/demo/RetailDemo.h"
 #include "framework/session/LoginContext.h"
 #include "platform/db/Connection.h"
 #include "stock/demo/StockDemo.h"
@@ -17,7 +18,8 @@ using namespace lumora;
 // Stores the documents of the demonstration account set (Data/yszt.dat) through the documents'
 // own services, so that its stock, costs and balances are those the postings give: first the
 // opening stock and the warehouse and finance documents, then purchasing and sales (the mobile client's
-// last), then production planning and the manufacture order of its plan. A failure removes the file, so that no
+// last), then a week of the shops' counters settled by the day-end, then production planning and the
+// manufacture order of its plan. A failure removes the file, so that no
 // half-filled set is shipped.
 int main(int argc, char** argv)
 {
@@ -46,6 +48,7 @@ int main(int argc, char** argv)
         stock::AddDemoStockDocuments(connection, options, userName);
         trade::AddDemoTradeDocuments(connection, options, userName);
         trade::AddDemoMobileDocuments(connection, options);
+        retail::AddDemoRetailWeek(connection, options, userName);
         stock::production::planning::AddDemoPlanning(connection, options, userName);
         stock::production::AddDemoManufactureOrder(connection, options, userName);
         stock::production::AddDemoProductionMaterials(connection, options, userName);

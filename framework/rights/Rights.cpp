@@ -130,13 +130,12 @@ void ApplyCostMask(db::Connection& connection, const TSessionUser& sessionUser, 
         ApplyCostPriceMask(connection, sessionUser, dataSet, present.value(0), present.value(1));
 }
 
-void SetClientOperator(db::Connection& connection, const TSessionUser& sessionUser, const QString& clientNo,
-                       const QString& userNo, int mode)
+void SetClientOperator(db::Connection& connection, const QString& clientNo, const QString& userNo, int mode)
 {
     if (mode == 1) {
         connection.execute(QStringLiteral("UPDATE JBClient SET OperatorRight=REPLACE(OperatorRight, ?, '') "
                                           "WHERE ClientNo=? AND COALESCE(OperatorRight,'') LIKE ? ESCAPE '\\'"),
-                           {token(sessionUser.UserNo), clientNo, containsPattern(sessionUser.UserNo)});
+                           {token(userNo), clientNo, containsPattern(userNo)});
         return;
     }
     connection.execute(QStringLiteral("UPDATE JBClient SET OperatorRight=COALESCE(OperatorRight,'') || ? "

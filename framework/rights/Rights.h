@@ -35,10 +35,9 @@ void ApplyCostPriceMask(db::Connection& connection, const TSessionUser& sessionU
 void ApplyCostMask(db::Connection& connection, const TSessionUser& sessionUser, data::DataSet& dataSet);
 
 // Customer visibility: JBClient.OperatorRight holds tokens "P" + UserNo + "P" run together.
-// mode 1 removes the logged-in operator's token from the customer; any other mode adds the given
-// operator's token once.
-void SetClientOperator(db::Connection& connection, const TSessionUser& sessionUser, const QString& clientNo,
-                       const QString& userNo, int mode);
+// mode 1 removes the given operator's token from the customer (an administrator moving another
+// operator's customer takes it from that operator); any other mode adds the token once.
+void SetClientOperator(db::Connection& connection, const QString& clientNo, const QString& userNo, int mode);
 // The WHERE condition on JBClient for an operator: " 1=1 " for an administrator; otherwise the
 // customers whose OperatorRight is empty (Null or "") or holds the operator's token. quoting mode 1
 // doubles the quotes, for a condition embedded in a quoted SQL text. An operator number that is not

@@ -93,8 +93,7 @@ void TfrmClientEdit::AfterRowStored(db::Connection& connection, bool added)
     if (!added)
         return;
     const forms::FormOperator& op = context().SessionUser;
-    SetClientOperator(connection, TSessionUser{op.UserNo, op.UserCode, op.UserName}, dtsBaseInfo.value(QStringLiteral("ClientNo")).toString(),
-                      op.UserNo, 0);
+    SetClientOperator(connection, dtsBaseInfo.value(QStringLiteral("ClientNo")).toString(), op.UserNo, 0);
 }
 
 void TfrmClientEdit::AfterAddData()

@@ -146,7 +146,10 @@ void readPanels(const QString& table, QList<QueryDeclaration>& out, const QHash<
             word(table, row, row[2],
                  {QStringLiteral("edit"), QStringLiteral("check"), QStringLiteral("hidden"), QStringLiteral("types"), QStringLiteral("month")},
                  "unknown control kind"));
-        d.panel.append({row[1], kind, cell(row[3]), row[4], number(table, row, row[5]), number(table, row, row[6])});
+        // "label=caption": the label shown beside the control, the caption naming its condition.
+        const QString label = row[4].contains(QLatin1Char('=')) ? row[4].section(QLatin1Char('='), 0, 0) : QString();
+        const QString caption = label.isEmpty() ? row[4] : row[4].section(QLatin1Char('='), 1);
+        d.panel.append({row[1], kind, cell(row[3]), caption, number(table, row, row[5]), number(table, row, row[6]), label});
     }
 }
 

@@ -14,9 +14,10 @@ struct QueryPanelControl {
     QString name;
     Kind kind = Kind::Edit;
     QString hint;
-    QString caption;
+    QString caption; // also the condition's name in the explanation
     int tag = 0;
     int lookupKind = 0;
+    QString label; // shown beside the control when it differs from the caption
 };
 
 // A named parameter of a params-mode statement and where its value comes from.

@@ -58,14 +58,11 @@ TfrmDeclaredQuery::TfrmDeclaredQuery(const forms::FormContext& context, const Qu
     strXvalue = declaration.chartX;
     strYvalue = declaration.chartY;
     if (!declaration.dateField.isEmpty()) {
-        const QString hint = declaration.dateField;
-        dtBeginDate = static_cast<QLineEdit*>(addControl(
-            {QStringLiteral("dtBeginDate"), QueryPanelControl::Kind::Edit, hint, dateCaption(QStringLiteral("dtBeginDate"), "开始日期"), TagDateFrom, 0}));
-        dtEndDate = static_cast<QLineEdit*>(addControl(
-            {QStringLiteral("dtEndDate"), QueryPanelControl::Kind::Edit, hint, dateCaption(QStringLiteral("dtEndDate"), "结束日期"), TagDateTo, 0}));
+        dtBeginDate = static_cast<QLineEdit*>(addControl(dateEdit(QStringLiteral("dtBeginDate"), QString::fromUtf8("开始日期"), TagDateFrom)));
+        dtEndDate = static_cast<QLineEdit*>(addControl(dateEdit(QStringLiteral("dtEndDate"), QString::fromUtf8("结束日期"), TagDateTo)));
     }
     for (const QueryPanelControl& control : declaration.panel)
-        if (!isDateEdit(control))
+        if (!isDateEdit(control.name))
             addControl(control);
     for (const QString& name : declaration.hiddenButtons)
         if (auto* widget = findChild<QWidget*>(name))
@@ -73,26 +70,28 @@ TfrmDeclaredQuery::TfrmDeclaredQuery(const forms::FormContext& context, const Qu
     dbgReportModel->setSortEnabled(declaration.sortByTitles);
 }
 
-bool TfrmDeclaredQuery::isDateEdit(const QueryPanelControl& control) const
+bool TfrmDeclaredQuery::isDateEdit(const QString& name)
 {
-    return !m_declaration.dateField.isEmpty() && (control.name == QLatin1String("dtBeginDate") || control.name == QLatin1String("dtEndDate"));
+    return name == QLatin1String("dtBeginDate") || name == QLatin1String("dtEndDate");
 }
 
-QString TfrmDeclaredQuery::dateCaption(const QString& name, const char* standard) const
+// A date edit over the date field; a panel row of the same name gives its caption and label.
+QueryPanelControl TfrmDeclaredQuery::dateEdit(const QString& name, const QString& caption, int tag) const
 {
     for (const QueryPanelControl& control : m_declaration.panel)
         if (control.name == name)
-            return control.caption;
-    return QString::fromUtf8(standard);
+            return {name, QueryPanelControl::Kind::Edit, m_declaration.dateField, control.caption, tag, 0, control.label};
+    return {name, QueryPanelControl::Kind::Edit, m_declaration.dateField, caption, tag, 0};
 }
 
 QWidget* TfrmDeclaredQuery::addControl(const QueryPanelControl& control)
 {
+    const QString label = control.label.isEmpty() ? control.caption : control.label;
     auto* layout = static_cast<QBoxLayout*>(pnlSimpleQuery->layout());
     // Before the stretch and the query button.
     const int at = layout->count() - 2;
     if (control.kind == QueryPanelControl::Kind::Check) {
-        auto* box = new QCheckBox(control.caption, pnlSimpleQuery);
+        auto* box = new QCheckBox(label, pnlSimpleQuery);
         box->setObjectName(control.name);
         layout->insertWidget(at, box);
         return box;
@@ -105,7 +104,7 @@ QWidget* TfrmDeclaredQuery::addControl(const QueryPanelControl& control)
         // No type chosen: every document.
         list->setCurrentIndex(-1);
         SetPanelCondition(list, control.hint, control.caption, control.tag, control.lookupKind);
-        layout->insertWidget(at, new QLabel(control.caption, pnlSimpleQuery));
+        layout->insertWidget(at, new QLabel(label, pnlSimpleQuery));
         layout->insertWidget(at + 1, list);
         return list;
     }
@@ -114,7 +113,7 @@ QWidget* TfrmDeclaredQuery::addControl(const QueryPanelControl& control)
         picker->setObjectName(control.name);
         picker->setDisplayFormat(QStringLiteral("yyyy-MM"));
         picker->setCalendarPopup(true);
-        layout->insertWidget(at, new QLabel(control.caption, pnlSimpleQuery));
+        layout->insertWidget(at, new QLabel(label, pnlSimpleQuery));
         layout->insertWidget(at + 1, picker);
         return picker;
     }
@@ -129,7 +128,7 @@ QWidget* TfrmDeclaredQuery::addControl(const QueryPanelControl& control)
     // A date is read whole.
     if (control.tag == TagDateFrom || control.tag == TagDateTo)
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 16);
-    layout->insertWidget(at, new QLabel(control.caption, pnlSimpleQuery));
+    layout->insertWidget(at, new QLabel(label, pnlSimpleQuery));
     layout->insertWidget(at + 1, edit);
     if (control.lookupKind != 0) {
         auto* button = new QToolButton(pnlSimpleQuery);

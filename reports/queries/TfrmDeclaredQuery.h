@@ -40,9 +40,8 @@ private:
     void drillToDocument(const QString& className, const QString& number);
     void drillToQuery();
     QWidget* addControl(const QueryPanelControl& control);
-    // A panel row may name the date edits (dtBeginDate, dtEndDate) to give them captions of their own.
-    bool isDateEdit(const QueryPanelControl& control) const;
-    QString dateCaption(const QString& name, const char* standard) const;
+    QueryPanelControl dateEdit(const QString& name, const QString& caption, int tag) const;
+    static bool isDateEdit(const QString& name);
 
     const QueryDeclaration m_declaration;
 };

@@ -165,4 +165,12 @@ bool OtherPosAccountExists(db::Connection& catalogue, int accountNo)
     return catalogue.scalar(QStringLiteral("SELECT 1 FROM AccountInfo WHERE AccountNo<>? AND PosFlag=1"), {accountNo}).isValid();
 }
 
+bool MarkRetailAccountSet(db::Connection& catalogue, int accountNo)
+{
+    return catalogue.execute(QStringLiteral("UPDATE AccountInfo SET PosFlag=1 WHERE AccountNo=? AND NOT EXISTS "
+                                            "(SELECT 1 FROM AccountInfo o WHERE o.AccountNo<>? AND o.PosFlag=1)"),
+                             {accountNo, accountNo})
+        == 1;
+}
+
 } // namespace lumora::shell

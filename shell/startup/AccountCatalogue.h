@@ -58,5 +58,8 @@ void DeleteAccountSet(db::Connection& catalogue, int accountNo, const QString& d
 
 // Another account set already marked as the retail account set.
 bool OtherPosAccountExists(db::Connection& catalogue, int accountNo);
+// Marks the account set as the retail account set (its retail menu shows) unless another one is;
+// false when another one is.
+bool MarkRetailAccountSet(db::Connection& catalogue, int accountNo);
 
 } // namespace lumora::shell

@@ -301,6 +301,9 @@ void TfrmCreateAccount::suibtNextClick()
         ShowError(JoinPhrases({Translate("创建帐套"), Translate("失败"), QStringLiteral("！"), Translate("出错原因"), QStringLiteral("："), error}));
         return;
     }
+    // The demonstration set holds the shops' tickets: it comes as the retail account set, one per server.
+    if (!suichkEmpty->isChecked() && !attach)
+        MarkRetailAccountSet(m_startup.catalogue(), AccountSetRowByDbName(m_startup.catalogue(), dbName).AccountNo);
     AccountName = name;
     DBName = dbName;
     if (AskYesNo(JoinPhrases({Translate("创建帐套"), Translate("成功"), QStringLiteral("！\n"), Translate("是否设置该帐套参数选项目？")})) != ui::MessageResultYes) {

@@ -209,7 +209,10 @@ TEST_P(TemplateSetTest, DemonstrationMasterRowsCarryTheOrganisationCode)
         SCOPED_TRACE(t.table);
         const QString table = QString::fromLatin1(t.table);
         const QString key = QString::fromLatin1(t.key);
-        const QString demoRows = QStringLiteral("FROM %1 WHERE SUBSTR(%2, 1, 4) <> '0000'").arg(table, key);
+        // System rows: the seeded ones, and the retail client the day-end posts the counters' sales to.
+        QString demoRows = QStringLiteral("FROM %1 WHERE SUBSTR(%2, 1, 4) <> '0000'").arg(table, key);
+        if (table == QLatin1String("JBClient"))
+            demoRows += QStringLiteral(" AND ClientNo <> '0'");
         EXPECT_GE(db->scalar(QStringLiteral("SELECT COUNT(*) ") + demoRows).toInt(), t.minimumRows);
         EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) ") + demoRows
                                  + QStringLiteral(" AND (SUBSTR(%1, 1, 4) <> ? OR LENGTH(%1) <> ?)").arg(key),
@@ -247,7 +250,7 @@ TEST_P(TemplateSetTest, DemonstrationMasterRowsCarryTheOrganisationCode)
 
 // References the database does not enforce: salesmen are sales staff, keepers are not stopped,
 // settlement accounts hang directly below "货币资金", expense items below the supplied kinds, and
-// partners and staff have their categories.
+// partners and staff have their categories (the day-end's retail client "0" is a system row).
 TEST_P(TemplateSetTest, DemonstrationPartnersStaffAndAccountsReferToFittingRows)
 {
     auto db = restoreTemplate(QStringLiteral("yszt.dat"));
@@ -257,10 +260,10 @@ TEST_P(TemplateSetTest, DemonstrationPartnersStaffAndAccountsReferToFittingRows)
         const char* sql;
     } misfits[] = {
         {"client salesman", "SELECT COUNT(*) FROM JBClient c LEFT JOIN JBEmployee e ON e.EmployeeNo = c.EmployeeNo "
-                            "WHERE e.EmployeeNo IS NULL OR e.CountermanFlag <> 1 OR e.StopFlag <> 0"},
+                            "WHERE c.ClientNo <> '0' AND (e.EmployeeNo IS NULL OR e.CountermanFlag <> 1 OR e.StopFlag <> 0)"},
         {"supplier buyer", "SELECT COUNT(*) FROM JBSupplier s LEFT JOIN JBEmployee e ON e.EmployeeNo = s.EmployeeNo "
                            "WHERE e.EmployeeNo IS NULL OR e.CountermanFlag <> 1 OR e.StopFlag <> 0"},
-        {"client category and level", "SELECT COUNT(*) FROM JBClient WHERE TypeNo IS NULL OR ClientLevelNo IS NULL"},
+        {"client category and level", "SELECT COUNT(*) FROM JBClient WHERE ClientNo <> '0' AND (TypeNo IS NULL OR ClientLevelNo IS NULL)"},
         {"supplier category", "SELECT COUNT(*) FROM JBSupplier WHERE SupplierTypeNo IS NULL"},
         {"employee department", "SELECT COUNT(*) FROM JBEmployee WHERE DepartmentNo IS NULL"},
         {"keeper", "SELECT COUNT(*) FROM JBStore s LEFT JOIN JBEmployee e ON e.EmployeeNo = s.EmployeeNo "

@@ -36,6 +36,7 @@
 #include "shell/mainwindow/MainForm.h"
 #include "shell/startup/AccountCatalogue.h"
 #include "stock/move/TfrmCKMove.h"
+#include "stock/production/orders/TfrmSCManuOrder.h"
 #include "tests/shell/startup/StartupFixture.h"
 #include "tests/shell/support/RecordingLauncher.h"
 #include "tests/shell/support/WizardLogin.h"
@@ -507,6 +508,53 @@ TEST_P(TransferQueryRoad, Screenshots)
         });
         startup = makeStartup();
     }
+}
+
+// The production chain from its menu item: N288 shows the goods received from manufacture orders
+// over November; a double click opens the orders of the row's goods, a double click there the
+// order's lines (only its number handed over), and one there the manufacture order itself; each
+// level owns the next, so closing the goods summary closes the rest.
+TEST_P(TransferQueryRoad, ProductionChainFromTheMenuToTheOrder)
+{
+    ScopedSessionLanguage restore(LanguageChinese);
+    run(LanguageChinese, [&](TfrmMain& main, LumoraMainWindow&) {
+        db::Connection& account = startup->PADOConnetion1();
+        const QString orderNo = account.scalar(QStringLiteral("SELECT MIN(OrderNo) FROM SCManuOrder WHERE CheckFlag=1")).toString();
+        ASSERT_FALSE(orderNo.isEmpty()) << "the demonstration set holds an approved manufacture order";
+
+        main.clickMenuItem(QStringLiteral("N288"));
+        const QList<reports::TfrmDeclaredQuery*> summaries = queryWindows(main, QStringLiteral("TfrmQrySCInStoreGoodsTotal"));
+        ASSERT_EQ(summaries.size(), 1);
+        reports::TfrmDeclaredQuery* summary = summaries.first();
+        summary->dtBeginDate->setText(QStringLiteral("2026-11-01"));
+        summary->dtEndDate->setText(QStringLiteral("2026-11-30"));
+        summary->suiBtQuery->click();
+        ASSERT_GT(summary->dtsReport.recordCount(), 0);
+
+        doubleClickRow(*summary->dbgReport, 0);
+        const QList<reports::TfrmDeclaredQuery*> orders = queryWindows(main, QStringLiteral("TfrmQrySCManuDetail"));
+        ASSERT_EQ(orders.size(), 1);
+        const int orderRow = static_cast<int>(column(orders.first()->dtsReport, QStringLiteral("OrderNo")).indexOf(orderNo));
+        ASSERT_GE(orderRow, 0);
+        doubleClickRow(*orders.first()->dbgReport, orderRow);
+        const QList<reports::TfrmDeclaredQuery*> lines = queryWindows(main, QStringLiteral("TfrmQrySCManuDetail_TT"));
+        ASSERT_EQ(lines.size(), 1);
+        const int lineCount = account.scalar(QStringLiteral("SELECT COUNT(*) FROM SCManuOrderDetail WHERE OrderNo=?"), {orderNo}).toInt();
+        EXPECT_EQ(column(lines.first()->dtsReport, QStringLiteral("OrderNo")), QStringList(lineCount, orderNo));
+
+        doubleClickRow(*lines.first()->dbgReport, 0);
+        const QList<stock::production::TfrmSCManuOrder*> documents = openWindows<stock::production::TfrmSCManuOrder>(main);
+        ASSERT_EQ(documents.size(), 1);
+        EXPECT_EQ(documents.first()->dtsMain.value(QStringLiteral("OrderNo")).toString(), orderNo);
+
+        summary->parentWidget()->close();
+        EXPECT_TRUE(queryWindows(main, QStringLiteral("TfrmQrySCInStoreGoodsTotal")).isEmpty());
+        EXPECT_TRUE(queryWindows(main, QStringLiteral("TfrmQrySCManuDetail")).isEmpty());
+        EXPECT_TRUE(queryWindows(main, QStringLiteral("TfrmQrySCManuDetail_TT")).isEmpty());
+        EXPECT_TRUE(openWindows<stock::production::TfrmSCManuOrder>(main).isEmpty());
+        EXPECT_EQ(messages.titles(), QStringList());
+    });
+    EXPECT_EQ(messages.pendingAnswers(), 0);
 }
 
 LUMORA_INSTANTIATE_BACKENDS(TransferQueryRoad);

@@ -304,3 +304,14 @@ CREATE TABLE IF NOT EXISTS MB_SysSet (
     ChartQuantityTotal  INTEGER DEFAULT 0,
     ChartBar            INTEGER DEFAULT 0
 );
+
+-- Points added to or taken off member cards at the counter.
+CREATE TABLE IF NOT EXISTS QTAddCardPoint (
+    AddCardNo           VARCHAR(30) NOT NULL PRIMARY KEY,
+    CardsCode           VARCHAR(40) NOT NULL REFERENCES QTCards (CardsCode),
+    Point               DOUBLE PRECISION DEFAULT 0,
+    AddDate             {datetime},
+    CashierNo           VARCHAR(20),
+    Memo                VARCHAR(200)
+);
+CREATE INDEX IF NOT EXISTS IX_QTAddCardPoint_Card ON QTAddCardPoint (CardsCode);

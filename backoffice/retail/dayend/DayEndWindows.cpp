@@ -56,6 +56,10 @@ void TfrmQTDaySale_Total::suiButton1Click()
         pgbBackup->setValue(percent);
     });
     pgbBackup->hide();
+    // Open ticket views and the document lists show the settlement.
+    if (result.settled)
+        for (const char* table : {"QTSaleORder", "CKXSCheck", "XSReceive"})
+            AnnounceChange(QLatin1String(table));
     ShowInfo(result.message);
 }
 

@@ -73,6 +73,12 @@ void PosFrontEnd::WriteShift(const PosShift& shift)
                           dialect.moneyValue(shift.card1Amount)});
 }
 
+void PosFrontEnd::WriteCardPoint(const PosCardPoint& change)
+{
+    m_connection.execute(QStringLiteral("INSERT INTO QTAddCardPoint (AddCardNo, CardsCode, Point, AddDate, CashierNo, Memo) VALUES (?, ?, ?, ?, ?, ?)"),
+                         {change.addCardNo, change.cardsCode, change.point, timeText(change.addDate), keyOrNull(change.cashierNo), change.memo});
+}
+
 void PosFrontEnd::PayByCard(const QString& cardCode, Currency amount)
 {
     const db::Dialect& dialect = m_connection.dialect();

@@ -69,6 +69,16 @@ struct PosShift {
     Currency card1Amount;
 };
 
+// Points added to (positive) or taken off (negative) a member card at the counter.
+struct PosCardPoint {
+    QString addCardNo;
+    QString cardsCode;
+    double point = 0;
+    QDateTime addDate;
+    QString cashierNo;
+    QString memo;
+};
+
 class PosFrontEnd {
 public:
     explicit PosFrontEnd(db::Connection& connection);
@@ -76,6 +86,7 @@ public:
     // The ticket's header and lines in one transaction, pending (TotalFlag Null); returns its Amount.
     Currency WriteTicket(const PosTicket& ticket);
     void WriteShift(const PosShift& shift);
+    void WriteCardPoint(const PosCardPoint& change);
     // A payment of `amount` by the stored-value card `cardCode`: its balance goes down, its sales
     // count and total up, all by adding in one statement. Throws when no card has that code.
     void PayByCard(const QString& cardCode, Currency amount);

@@ -1,6 +1,5 @@
 #include "backoffice/retail/tickets/Tickets.h"
 
-#include "framework/dbhelpers/DbHelpers.h"
 #include "framework/translation/Translate.h"
 #include "platform/db/Connection.h"
 
@@ -21,11 +20,8 @@ QString DeleteTicket(db::Connection& connection, const QString& orderNo)
 
 QString ShiftLogSql(db::Connection& connection, const ShiftLogFilter& filter, QVariantList& values)
 {
-    const bool cashiers = TableExists(connection, QStringLiteral("QTCashier"));
-    QString sql = cashiers ? QStringLiteral("SELECT a.*, b.ShopName, c.CashierCode, c.CashierName FROM QTOnOverORder a "
-                                            "LEFT JOIN QTShop b ON a.ShopNo=b.ShopNo LEFT JOIN QTCashier c ON a.CashierNo=c.CashierNo")
-                           : QStringLiteral("SELECT a.*, b.ShopName, CAST(NULL AS VARCHAR(20)) AS CashierCode, CAST(NULL AS VARCHAR(50)) AS CashierName "
-                                            "FROM QTOnOverORder a LEFT JOIN QTShop b ON a.ShopNo=b.ShopNo");
+    QString sql = QStringLiteral("SELECT a.*, b.ShopName, c.CashierCode, c.CashierName FROM QTOnOverORder a "
+                                 "LEFT JOIN QTShop b ON a.ShopNo=b.ShopNo LEFT JOIN QTCashier c ON a.CashierNo=c.CashierNo");
     values.clear();
     sql += QStringLiteral(" WHERE 1=1");
     const auto range = [&](const char* column, const QDate& begin, const QDate& end) {
@@ -43,10 +39,7 @@ QString ShiftLogSql(db::Connection& connection, const ShiftLogFilter& filter, QV
         values << QLatin1Char('%') + db::Dialect::escapeLike(text) + QLatin1Char('%');
     };
     like(QStringLiteral("b.ShopName"), filter.shop);
-    if (cashiers)
-        like(QStringLiteral("c.CashierName"), filter.cashier);
-    else if (!filter.cashier.isEmpty())
-        sql += QStringLiteral(" AND 1=0");
+    like(QStringLiteral("c.CashierName"), filter.cashier);
     return sql;
 }
 

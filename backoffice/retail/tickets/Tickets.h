@@ -29,8 +29,8 @@ struct ShiftLogFilter {
     QString cashier;
 };
 
-// The shift log's statement: every shift with its shop's name and its cashier's code and name
-// (empty while the account set has no cashier table), filtered, values bound into `values`.
+// The shift log's statement: every shift with its shop's name and its cashier's code and name,
+// filtered, values bound into `values`.
 QString ShiftLogSql(db::Connection& connection, const ShiftLogFilter& filter, QVariantList& values);
 
 } // namespace lumora::retail

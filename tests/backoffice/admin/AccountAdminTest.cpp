@@ -496,6 +496,8 @@ protected:
         conn().execute(QStringLiteral("INSERT INTO JBExpenseType (TypeNo, ParentNo, TypeCode, TypeName, AutoCode) "
                                       "VALUES ('22220001', '00000002', '101', 'Rent', '0000000222220001')"));
         // A lookup table with its defaults file.
+        // The account set's own status in place of the defaults it came with.
+        conn().execute(QStringLiteral("DELETE FROM KHBStatus"));
         conn().execute(QStringLiteral("INSERT INTO KHBStatus (KHStatusNo, KHStatusCode, KHStatusNAme) VALUES ('9', '9', 'old')"));
         db::Connection defaults(db::ConnectionParams::sqliteFile(file(QStringLiteral("Vesk.dat"))), QStringLiteral("defaults-file"));
         ASSERT_TRUE(defaults.open());

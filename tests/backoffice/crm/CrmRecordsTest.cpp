@@ -98,6 +98,9 @@ protected:
         test::MasterDataTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // The fixture's own lookup rows in place of the defaults the account set comes with.
+        for (const char* table : {"KHContactMeans", "KHContactKind", "KHBChanceLevel"})
+            conn().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         conn().execute(QString::fromUtf8("INSERT INTO KHContactMeans (CMeansNo, CMeansName) VALUES ('m1', '电话')"));
         conn().execute(QString::fromUtf8("INSERT INTO KHContactKind (CKindNo, CKindNAme) VALUES ('k1', '回款')"));
         conn().execute(QString::fromUtf8("INSERT INTO KHBChanceLevel (ChanceLevelNo, ChanceLeveName) VALUES ('c1', '高')"));

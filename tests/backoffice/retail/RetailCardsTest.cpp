@@ -11,6 +11,7 @@
 #include "backoffice/retail/cards/CardDialogs.h"
 #include "backoffice/retail/cards/CardWindows.h"
 #include "backoffice/retail/cards/Vouchers.h"
+#include "backoffice/retail/tickets/PosFrontEnd.h"
 #include "framework/metadata/ConditionBuilder.h"
 #include "framework/translation/Translate.h"
 #include "platform/grid/DataGridView.h"
@@ -170,18 +171,36 @@ TEST_P(RetailCardsTest, TopUpFindsOnlyStoredValueCardsAndFailsWithoutOne)
     EXPECT_DOUBLE_EQ(balance(QStringLiteral("C1")), 0) << "rolled back with the failure";
 }
 
-// Two workstations top up one card 200 times each: every amount reaches the card.
+// Two workstations top up one card 200 times each while a counter takes 200 payments by it through
+// the front end: every amount reaches the card, and the card's sales add up.
 TEST_P(RetailCardsTest, TwoWorkstationsTopUpOneCard)
 {
     constexpr int kEach = 200;
     const TAccountOptions options = form.AccountOptions;
-    test::RunWorkstations(scratch().params(), 2, [&](int index, db::Connection& connection) {
-        for (int i = 0; i < kEach; ++i)
+    const double before = balance(QStringLiteral("C1"));
+    test::RunWorkstations(scratch().params(), 3, [&](int index, db::Connection& connection) {
+        for (int i = 0; i < kEach; ++i) {
+            if (index == 2) {
+                PosTicket ticket;
+                ticket.orderNo = QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0'));
+                ticket.orderDate = QDateTime(QDate(2026, 11, 20), QTime(10, 0));
+                ticket.cardCode = QStringLiteral("C1");
+                ticket.cardAmount = Currency::fromDouble(0.5);
+                ticket.lines = {{QStringLiteral("G1"), 1, 0.5, {}, {}, 0, {}}};
+                PosFrontEnd front(connection);
+                front.WriteTicket(ticket);
+                front.PayByCard(ticket.cardCode, ticket.cardAmount);
+                continue;
+            }
             StoreTopUp(connection, options, {QStringLiteral("C1"), Currency::fromDouble(index == 0 ? 1.25 : 0.75)},
                        QStringLiteral("ws-%1").arg(index), QDate(2026, 11, 20));
+        }
     });
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QTADDCardAmount")), 2 * kEach);
-    EXPECT_DOUBLE_EQ(balance(QStringLiteral("C1")), kEach * 1.25 + kEach * 0.75);
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("C1")), before + kEach * 1.25 + kEach * 0.75 - kEach * 0.5);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder WHERE CardCode='C1' AND CardAmount=0.5")), kEach);
+    EXPECT_EQ(count(QStringLiteral("SELECT TotalSaleCount FROM QTCards WHERE CardsCode='C1'")), kEach);
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT TotalSaleAmount FROM QTCards WHERE CardsCode='C1'")).toDouble(), kEach * 0.5);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT DownLogNo) FROM QTCards WHERE CardsCode='C1'")), 1);
 }
 

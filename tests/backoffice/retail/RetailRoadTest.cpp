@@ -15,10 +15,14 @@
 #include "app/LumoraWindows.h"
 #include "backoffice/retail/cards/CardDialogs.h"
 #include "backoffice/retail/cards/CardWindows.h"
+#include "backoffice/retail/dayend/DayEndWindows.h"
+#include "backoffice/retail/tickets/PosFrontEnd.h"
+#include "backoffice/retail/tickets/TicketWindows.h"
 #include "framework/translation/SessionLanguage.h"
 #include "reports/templates/ReportPrintService.h"
 #include "shell/bridge/LumoraMainWindow.h"
 #include "shell/mainwindow/MainForm.h"
+#include "tests/backoffice/retail/RetailFixture.h"
 #include "tests/shell/startup/StartupFixture.h"
 #include "tests/shell/support/RecordingLauncher.h"
 #include "tests/shell/support/ShellTables.h"
@@ -65,13 +69,15 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         startup->setWizardRunner([this](TStartup& s, int page, bool) {
+            // The point-of-sale account set: its retail menu shows.
+            s.catalogue().execute(QStringLiteral("UPDATE AccountInfo SET PosFlag=1 WHERE DBName=?"), {config.demoDatabaseName});
             const WizardOutcome outcome = test::LoginAdministrator(s, page, config.demoDatabaseName);
             test::CreateGoodsTable(s.PADOConnetion1());
             return outcome;
         });
     }
 
-    void run(const std::function<void(TfrmMain&)>& drive)
+    void run(const std::function<void(TfrmMain&, LumoraMainWindow&)>& drive)
     {
         ScopedSessionLanguage chinese(LanguageChinese);
         reports::ReportPrintService print;
@@ -81,7 +87,7 @@ protected:
             std::unique_ptr<QWidget> window = assembly.create(s);
             QTimer::singleShot(0, [&] {
                 if (TfrmMain* main = assembly.mainWindow())
-                    drive(*main);
+                    drive(*main, assembly);
                 else
                     ADD_FAILURE() << "no main window";
                 messages.answerYes();
@@ -123,10 +129,11 @@ protected:
 };
 
 // A stored-value card issued from the card list and topped up twice from the top-up list, the
-// second top-up corrected: the card holds what its top-ups say.
-TEST_P(RetailRoad, StoredValueCardIssuedAndToppedUp)
+// second top-up corrected: the card holds what its top-ups say. Then a counter takes a payment by
+// it, the day is settled from the menu and the settled ticket opened, its delete refused.
+TEST_P(RetailRoad, StoredValueCardIssuedToppedUpAndSpentThenTheDaySettled)
 {
-    run([&](TfrmMain& main) {
+    run([&](TfrmMain& main, LumoraMainWindow& assembly) {
         auto* cards = openList<TfrmCardsInfo>(main, "NQTCards", "frmCardsInfo");
         ASSERT_NE(cards, nullptr);
         const int shown = cards->dtsBaseData.recordCount();
@@ -159,6 +166,37 @@ TEST_P(RetailRoad, StoredValueCardIssuedAndToppedUp)
         EXPECT_EQ(account().scalar(QStringLiteral("SELECT CAST(Amount AS INTEGER) FROM QTCards WHERE CardsCode='R9001'")).toInt(), 280);
         EXPECT_EQ(account().scalar(QStringLiteral("SELECT COUNT(*) FROM QTADDCardAmount WHERE CardsCode='R9001'")).toInt(), 2);
         EXPECT_EQ(account().scalar(QStringLiteral("SELECT SendOperator FROM QTCards WHERE CardsCode='R9001'")).toString(), u("系统管理员"));
+
+        test::CreateRetailMasters(account());
+        account().execute(QStringLiteral("INSERT INTO QTCashier (CashierNo, CashierCode, CashierName, ShopNo) VALUES ('K1', 'K1', ?, 'P1')"),
+                          {u("陈静")});
+        PosTicket ticket = test::Ticket(QStringLiteral("T1"), QStringLiteral("2026-11-20 10:00:00"), QStringLiteral("W1"), QString(),
+                                        {test::TicketLine(QStringLiteral("G1"), 3, 10)});
+        ticket.cardCode = QStringLiteral("R9001");
+        ticket.cardAmount = Currency::fromDouble(30);
+        PosFrontEnd front(account());
+        front.WriteTicket(ticket);
+        front.PayByCard(ticket.cardCode, ticket.cardAmount);
+        EXPECT_EQ(account().scalar(QStringLiteral("SELECT CAST(Amount AS INTEGER) FROM QTCards WHERE CardsCode='R9001'")).toInt(), 250);
+
+        messages.clear();
+        EXPECT_TRUE(onModal<TfrmQTDaySale_Total>([&] { main.clickMenuItem(QStringLiteral("NQTDayCollate")); },
+                                                 [&](TfrmQTDaySale_Total& dayEnd) { dayEnd.suiButton1->click(); }));
+        ASSERT_GE(messages.count(), 1);
+        EXPECT_EQ(messages.last().title, u("零售数据日结完毕"));
+        EXPECT_EQ(account().scalar(QStringLiteral("SELECT TotalFlag FROM QTSaleORder WHERE OrderNo='T1'")).toInt(), 1);
+        EXPECT_EQ(account().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo='W1' AND GoodsNo='G1'")).toDouble(), 97);
+
+        windows::WindowRequest request;
+        request.orderNo = QStringLiteral("T1");
+        auto* viewer = qobject_cast<TfrmQTSaleOrder*>(
+            assembly.session()->formContext().launcher->openWindow(QStringLiteral("TfrmQTSaleOrder"), request));
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(viewer->dtsMain.value(QStringLiteral("OrderNo")).toString(), QStringLiteral("T1"));
+        EXPECT_EQ(viewer->dtsMain.value(QStringLiteral("CashierName")).toString(), u("陈静"));
+        viewer->bDeleteOrderExecute();
+        EXPECT_EQ(messages.last().title, u("该单已日结，不允许删除！"));
+        EXPECT_EQ(account().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORderDetail WHERE OrderNo='T1'")).toInt(), 1);
     });
 }
 

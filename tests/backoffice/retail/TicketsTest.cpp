@@ -22,6 +22,8 @@ protected:
             return;
         test::CreateRetailMasters(conn());
         conn().execute(QStringLiteral("INSERT INTO QTShop (ShopNo, ShopCode, ShopNAme) VALUES ('P2', 'P2', 'O''Hara 50%_off')"));
+        conn().execute(QStringLiteral("INSERT INTO QTCashier (CashierNo, CashierCode, CashierName) VALUES ('K1', '01', 'Chen Jing'), "
+                                      "('K2', '02', 'Wu Lei')"));
         PosFrontEnd front(conn());
         const struct {
             const char* no;
@@ -29,14 +31,15 @@ protected:
             const char* on;
             const char* over;
             double sale;
-        } shifts[] = {{"S1", "P1", "2026-11-02 08:00:00", "2026-11-02 20:00:00", 100},
-                      {"S2", "P2", "2026-11-03 08:00:00", "2026-11-04 02:00:00", 200},
-                      {"S3", "P1", "2026-11-04 08:00:00", "2026-11-04 20:00:00", 300}};
+            const char* cashier;
+        } shifts[] = {{"S1", "P1", "2026-11-02 08:00:00", "2026-11-02 20:00:00", 100, "K1"},
+                      {"S2", "P2", "2026-11-03 08:00:00", "2026-11-04 02:00:00", 200, "K2"},
+                      {"S3", "P1", "2026-11-04 08:00:00", "2026-11-04 20:00:00", 300, "K1"}};
         for (const auto& s : shifts) {
             PosShift shift;
             shift.orderNo = QLatin1String(s.no);
             shift.shopNo = QLatin1String(s.shop);
-            shift.cashierNo = QStringLiteral("K1");
+            shift.cashierNo = QLatin1String(s.cashier);
             shift.onTime = QDateTime::fromString(QLatin1String(s.on), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             shift.overTime = QDateTime::fromString(QLatin1String(s.over), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             shift.saleAmount = Currency::fromDouble(s.sale);
@@ -58,7 +61,7 @@ protected:
 };
 
 // The two date ranges apply independently and only with both days; shop texts match literally,
-// quotes and wildcards included.
+// quotes and wildcards included; cashier texts match the cashier's name.
 TEST_P(TicketsTest, ShiftLogFilters)
 {
     const QDate d2(2026, 11, 2), d3(2026, 11, 3), d4(2026, 11, 4);
@@ -77,6 +80,8 @@ TEST_P(TicketsTest, ShiftLogFilters)
         {"quote", {{}, {}, {}, {}, QStringLiteral("O'Hara"), {}}, {"S2"}},
         {"percent literally", {{}, {}, {}, {}, QStringLiteral("50%_"), {}}, {"S2"}},
         {"percent alone", {{}, {}, {}, {}, QStringLiteral("%"), {}}, {"S2"}},
+        {"cashier part", {{}, {}, {}, {}, {}, QStringLiteral("JING")}, {"S1", "S3"}},
+        {"shop and cashier", {{}, {}, {}, {}, QStringLiteral("hara"), QStringLiteral("jing")}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -75,14 +75,18 @@ TEST_P(RightsTest, ClientVisibilityFollowsTheOperatorTokens)
     EXPECT_EQ(embedded.replace(QStringLiteral("''"), QStringLiteral("'")), filter);
     EXPECT_EQ(visibleClients(ClientRightFilter(conn(), QStringLiteral("1' OR '1'='1"), QStringLiteral("x"), 0)), QStringList());
 
-    SetClientOperator(conn(), admin, QStringLiteral("c6"), QStringLiteral("12"), 0);
-    SetClientOperator(conn(), admin, QStringLiteral("c6"), QStringLiteral("12"), 0);
+    SetClientOperator(conn(), QStringLiteral("c6"), QStringLiteral("12"), 0);
+    SetClientOperator(conn(), QStringLiteral("c6"), QStringLiteral("12"), 0);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT OperatorRight FROM JBClient WHERE ClientNo='c6'")).toString(), QStringLiteral("P1PP12P"));
-    SetClientOperator(conn(), admin, QStringLiteral("c1"), QStringLiteral("12"), 0);
+    SetClientOperator(conn(), QStringLiteral("c1"), QStringLiteral("12"), 0);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT OperatorRight FROM JBClient WHERE ClientNo='c1'")).toString(), QStringLiteral("P12P"));
     conn().execute(QStringLiteral("UPDATE JBClient SET OperatorRight='P3PP12PP5P' WHERE ClientNo='c4'"));
-    SetClientOperator(conn(), clerk, QStringLiteral("c4"), QStringLiteral("ignored"), 1);
+    // Removing takes the token of the operator named, whoever asks (an administrator moving a clerk's client).
+    SetClientOperator(conn(), QStringLiteral("c4"), QStringLiteral("12"), 1);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT OperatorRight FROM JBClient WHERE ClientNo='c4'")).toString(), QStringLiteral("P3PP5P"));
+    SetClientOperator(conn(), QStringLiteral("c4"), QStringLiteral("1"), 1);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT OperatorRight FROM JBClient WHERE ClientNo='c4'")).toString(), QStringLiteral("P3PP5P"))
+        << "the token P1P is not part of P3P or P5P";
 }
 
 TEST_P(RightsTest, SuggestedPricesStockAndGoodsFlags)

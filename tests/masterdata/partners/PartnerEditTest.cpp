@@ -514,7 +514,7 @@ TEST_P(PartnerEditTest, ClientLevelAndCustomerRelationsLists)
 {
     conn().execute(QString::fromUtf8("INSERT INTO JBClientLevel (ClientLevelNo, LevelCode, LevelName) VALUES ('1234000001', '01', '重要客户')"));
     conn().execute(QStringLiteral("INSERT INTO JBClientLevel (ClientLevelNo, LevelCode, LevelName) VALUES ('1234000002', '02', 'Gold')"));
-    conn().execute(QStringLiteral("INSERT INTO KHBSourece (KHSoureceNo, KHSoureceCode, KHSoureceName) VALUES ('1234000001', '01', 'Fair')"));
+    conn().execute(QStringLiteral("INSERT INTO KHBSourece (KHSoureceNo, KHSoureceCode, KHSoureceName) VALUES ('1234000001', '91', 'Fair')"));
     conn().execute(QStringLiteral("INSERT INTO KHBIndustry (IndustryNo, IndustryName) VALUES ('1234000001', 'Tea')"));
     conn().execute(QStringLiteral("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, KHSoureceNo, IndustryNo, Demand) "
                                   "VALUES ('1234000001', '0001', 'Known', '1234000001', '1234000001', 'Green tea')"));

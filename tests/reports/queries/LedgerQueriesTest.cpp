@@ -366,7 +366,8 @@ TEST_P(LedgerQueriesTest, ClosingBalancesAreTheDocumentsAndTheStoredBalances)
         auto summary = openOver(QString::fromLatin1(c.summary), kFirstDay, kLater);
         const auto closing = byKey(summary->dtsReport, QString::fromLatin1(c.key), QString::fromLatin1(c.closing));
         EXPECT_EQ(lastBalances(detail->dtsReport, QString::fromLatin1(c.key), QString::fromLatin1(c.balance)), closing);
-        EXPECT_EQ(closing, withoutZeros(fromDocuments[i]));
+        // A partner whose documents are all settled at once (the retail client of the day-end) closes at zero.
+        EXPECT_EQ(withoutZeros(closing), withoutZeros(fromDocuments[i]));
         for (const auto& [key, amount] : closing)
             EXPECT_EQ(amount, stored[i].at(key)) << key.toStdString();
         data::DataSet& rows = summary->dtsReport;

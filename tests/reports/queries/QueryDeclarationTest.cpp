@@ -197,6 +197,8 @@ TEST_P(QueryDeclarationTest, EveryDeclarationHoldsAgainstANewAccountSet)
         QStringList documentWindows;
         for (const QString& name : reports::DocumentTypeNames())
             documentWindows << reports::DocumentWindowOfTypeName(name);
+        // The point-of-sale ticket is no document type of the back office, but the retail queries open it.
+        documentWindows << QStringLiteral("TfrmQTSaleOrder");
         QStringList targets;
         for (const reports::QueryDrillTarget& target : d.drill.targets)
             targets << target.className;

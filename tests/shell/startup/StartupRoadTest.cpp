@@ -530,6 +530,22 @@ TEST_P(StartupRoadTest, AStartPutsBackAnAccountSetWhoseOnlyCopyWasSetAside)
         again.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(staging.toLower()));
 }
 
+// A set created from the demonstration set becomes the retail account set only while no other one is.
+TEST_P(StartupRoadTest, DemonstrationSetMarkedRetailOncePerServer)
+{
+    openServerWithDemo();
+    db::Connection& cat = startup->catalogue();
+    UpdateAccountInp(cat, QStringLiteral("Till"), name("Till"), QString());
+    UpdateAccountInp(cat, QStringLiteral("Kiosk"), name("Kiosk"), QString());
+    const int till = AccountSetRowByDbName(cat, name("Till")).AccountNo;
+    const int kiosk = AccountSetRowByDbName(cat, name("Kiosk")).AccountNo;
+    EXPECT_TRUE(MarkRetailAccountSet(cat, till));
+    EXPECT_FALSE(MarkRetailAccountSet(cat, kiosk));
+    EXPECT_TRUE(MarkRetailAccountSet(cat, till)) << "marking the retail set again keeps it";
+    EXPECT_TRUE(AccountSetRow(cat, till).PosFlag);
+    EXPECT_FALSE(AccountSetRow(cat, kiosk).PosFlag);
+}
+
 TEST_P(StartupRoadTest, OptionsPageWritesTheCatalogueRow)
 {
     openServerWithDemo();

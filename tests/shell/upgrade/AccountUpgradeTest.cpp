@@ -45,7 +45,7 @@ const QString kQuestion = QStringLiteral("系统检测到新版本，将升级�
 // faked older account set must not hold them, or their version's script could not create them.
 const char* const kTablesAfter16[] = {
     // 1.8
-    "QTCashierRight", "QTCashier", "QTSysSet", "QTCardDiscount", "QTADDCardAmount", "QTVoucher", "MB_SysSet",
+    "QTAddCardPoint", "QTCashierRight", "QTCashier", "QTSysSet", "QTCardDiscount", "QTADDCardAmount", "QTVoucher", "MB_SysSet",
     "QTSaleORderDetail", "QTSaleORder", "QTOnOverORder",
     "KHSaleChanceDetail", "KHSaleChance", "KHContact", "KHServer", "KHInterview", "KHCompact", "KHStop", "KHContactMan",
     "KHOPChange", "KHBInterviewType", "KHBChanceLevel", "KHContactKind", "KHContactMeans", "FZAffiche", "FZMemory",

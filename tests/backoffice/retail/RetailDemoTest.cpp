@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Posting.h"
+#include "tests/backoffice/retail/RetailFixture.h"
+#include "tests/support/DemoSetTest.h"
+
+using namespace lumora;
+
+namespace {
+
+class RetailDemoTest : public test::DemoSetTest {
+protected:
+    QString money(const QString& sql) { return db::moneyFromDatabase(demo->scalar(sql)).toString(2); }
+    int count(const QString& sql) { return demo->scalar(sql).toInt(); }
+};
+
+// The demonstration week: both shops' counters, with and without an assistant, a return and card
+// payments, every day but the last settled by the day-end.
+TEST_P(RetailDemoTest, WeekOfTicketsSettledButTheLastDay)
+{
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT ShopNo) FROM QTSaleORder")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT SUBSTR(OrderDate,1,10)) FROM QTSaleORder")), 7);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT SUBSTR(OnTime,1,10)) FROM QTOnOverORder")), 7);
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder WHERE EmployeeNo IS NOT NULL")), 0);
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder WHERE EmployeeNo IS NULL")), 0);
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM QTSaleORderDetail WHERE Quantity<0")), 0);
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder WHERE CardAmount>0 AND CardCode IS NOT NULL")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder WHERE COALESCE(TotalFlag,0)<>1 AND OrderDate<'2026-11-29'")), 0);
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder WHERE COALESCE(TotalFlag,0)=0 AND OrderDate>='2026-11-29'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder WHERE TotalFlag=1 AND OrderDate>='2026-11-29'")), 0);
+    // The card paid what its tickets took by card.
+    EXPECT_EQ(money(QStringLiteral("SELECT SUM(TotalSaleAmount) FROM QTCards")),
+              money(QStringLiteral("SELECT SUM(CardAmount) FROM QTSaleORder")));
+}
+
+// After its day-ends the set's stock and money agree with its documents: the stock of every goods a
+// ticket sold is the signed sum of the approved movement lines; the retail account holds what the
+// settled tickets took; the retail client's deliveries and receipts (less the rounding-off dropped
+// at the counters) are the settled tickets, and it owes nothing.
+TEST_P(RetailDemoTest, StockAndMoneyAgreeWithTheDocuments)
+{
+    QSqlQuery stock = demo->exec(QStringLiteral(
+        "SELECT c.StoreNo, c.GoodsNo, c.Quantity, (SELECT SUM(CASE WHEN m.InOutFlag=1 THEN -m.Quantity ELSE m.Quantity END) FROM V_CKStockMove m "
+        "WHERE m.StoreNo=c.StoreNo AND m.GoodsNo=c.GoodsNo) FROM CKCurrStore c WHERE EXISTS (SELECT 1 FROM QTSaleORder a JOIN QTSaleORderDetail b "
+        "ON b.OrderNo=a.OrderNo WHERE a.StoreNo=c.StoreNo AND b.GoodsNo=c.GoodsNo) ORDER BY c.StoreNo, c.GoodsNo"));
+    int goods = 0;
+    while (stock.next()) {
+        ++goods;
+        SCOPED_TRACE(stock.value(0).toString().toStdString() + " " + stock.value(1).toString().toStdString());
+        EXPECT_DOUBLE_EQ(stock.value(2).toDouble(), stock.value(3).toDouble());
+    }
+    EXPECT_GE(goods, 8);
+
+    const QString settled = QStringLiteral("FROM QTSaleORder a WHERE a.TotalFlag=1");
+    const QString taken = money(QStringLiteral("SELECT SUM(a.RealAmount) ") + settled);
+    EXPECT_NE(taken, QStringLiteral("0.00"));
+    EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectCode='003'")), taken);
+    EXPECT_EQ(money(QStringLiteral("SELECT SUM(Amount-TAdjustAmount) FROM XSReceive WHERE ClientNo='0' AND CheckFlag=1")), taken);
+    EXPECT_EQ(money(QStringLiteral("SELECT SUM(TAdjustAmount) FROM XSReceive WHERE ClientNo='0' AND CheckFlag=1")),
+              money(QStringLiteral("SELECT SUM(a.AdjustAmount) ") + settled));
+    EXPECT_EQ(money(QStringLiteral("SELECT SUM(CASE WHEN InOutTypeNo=2 THEN -Amount ELSE Amount END) FROM CKXSCheck WHERE ClientNo='0' AND CheckFlag=1")),
+              money(QStringLiteral("SELECT SUM(b.Amount) FROM QTSaleORder a JOIN QTSaleORderDetail b ON b.OrderNo=a.OrderNo WHERE a.TotalFlag=1")));
+    EXPECT_EQ(money(QStringLiteral("SELECT COALESCE(NeedRecive,0) FROM JBClient WHERE ClientNo='0'")), QStringLiteral("0.00"));
+}
+
+} // namespace
+
+LUMORA_INSTANTIATE_BACKENDS(RetailDemoTest);
