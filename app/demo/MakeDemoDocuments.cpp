@@ -17,9 +17,9 @@ using namespace lumora;
 
 // Stores the documents of the demonstration account set (Data/yszt.dat) through the documents'
 // own services, so that its stock, costs and balances are those the postings give: first the
-// opening stock and the warehouse and finance documents, then purchasing and sales, then a week of
-// the shops' counters settled by the day-end, then production planning and the manufacture order
-// of its plan. A failure removes the file, so that no
+// opening stock and the warehouse and finance documents, then purchasing and sales (the mobile client's
+// last), then a week of the shops' counters settled by the day-end, then production planning and the
+// manufacture order of its plan. A failure removes the file, so that no
 // half-filled set is shipped.
 int main(int argc, char** argv)
 {
@@ -47,6 +47,7 @@ int main(int argc, char** argv)
         const QString userName = QString::fromUtf8("系统管理员");
         stock::AddDemoStockDocuments(connection, options, userName);
         trade::AddDemoTradeDocuments(connection, options, userName);
+        trade::AddDemoMobileDocuments(connection, options);
         retail::AddDemoRetailWeek(connection, options, userName);
         stock::production::planning::AddDemoPlanning(connection, options, userName);
         stock::production::AddDemoManufactureOrder(connection, options, userName);

@@ -19,6 +19,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 
@@ -213,8 +214,19 @@ void TfrmRootQryChart::drawCharts()
         for (qsizetype i = 0; i < markers.size() && i < labels.size(); ++i)
             markers[i]->setLabel(labels[i] + QStringLiteral("  ") + percentText(values[i], total));
     }
-    if (!labels.isEmpty())
+    if (!labels.isEmpty()) {
         DBChart2->chart()->createDefaultAxes();
+        // The bars' own domain still holds the rows before, so the value axis is spanned here: from
+        // zero (or the lowest value) to the highest.
+        const auto [lowest, highest] = std::minmax_element(values.cbegin(), values.cend());
+        const double from = std::min(0.0, *lowest);
+        for (QAbstractAxis* axis : DBChart2->chart()->axes(Qt::Vertical)) {
+            if (auto* valueAxis = qobject_cast<QValueAxis*>(axis)) {
+                valueAxis->setRange(from, std::max(*highest, from + 1.0));
+                valueAxis->applyNiceNumbers();
+            }
+        }
+    }
     suiTrackBar1Change();
     suiTrackBar2Change();
 }

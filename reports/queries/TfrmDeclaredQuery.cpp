@@ -65,8 +65,8 @@ TfrmDeclaredQuery::TfrmDeclaredQuery(const forms::FormContext& context, const Qu
         if (!isDateEdit(control.name))
             addControl(control);
     for (const QString& name : declaration.hiddenButtons)
-        if (auto* button = findChild<QToolButton*>(name))
-            button->hide();
+        if (auto* widget = findChild<QWidget*>(name))
+            widget->hide();
     dbgReportModel->setSortEnabled(declaration.sortByTitles);
 }
 

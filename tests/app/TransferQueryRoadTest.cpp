@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QChartView>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPieSeries>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -439,6 +444,38 @@ TEST_P(TransferQueryRoad, ClientSalesFromTheMenuToTheDelivery)
         EXPECT_EQ(messages.titles(), QStringList());
     });
     EXPECT_EQ(messages.pendingAnswers(), 0);
+}
+
+// From the menu to a saved pie: N280 shows how the clients divide by level, as bars first; with the
+// pie chosen, 保存图形 writes the pie as a bitmap file the operator names.
+TEST_P(TransferQueryRoad, ClientLevelChartFromTheMenuPieSaved)
+{
+    ScopedSessionLanguage restore(LanguageChinese);
+    run(LanguageChinese, [&](TfrmMain& main, LumoraMainWindow&) {
+        main.clickMenuItem(QStringLiteral("N280"));
+        const QList<reports::TfrmDeclaredQuery*> charts = queryWindows(main, QStringLiteral("TfrmQryClientLevel"));
+        ASSERT_EQ(charts.size(), 1);
+        reports::TfrmDeclaredQuery* chart = charts.first();
+        data::DataSet& rows = chart->dtsReport;
+        ASSERT_GT(rows.recordCount(), 0);
+        EXPECT_NEAR(rows.sum(QStringLiteral("Qty")), 10, 1e-9) << "every client of the set has a level";
+        ASSERT_NE(chart->Series1, nullptr);
+        EXPECT_EQ(chart->Series1->count(), rows.recordCount());
+        EXPECT_EQ(chart->PageControl1->currentIndex(), 0);
+
+        chart->cmbChartType->setCurrentIndex(1);
+        EXPECT_EQ(chart->PageControl1->currentIndex(), 1);
+        const QString file = output.filePath(QStringLiteral("levels.bmp"));
+        dialogs.answerFile(file);
+        chart->SpeedButton1->click();
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.read(2), QByteArray("BM"));
+        EXPECT_EQ(QImage(file).convertToFormat(QImage::Format_RGB32), chart->DBChart1->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(messages.titles(), QStringList());
+    });
+    EXPECT_EQ(messages.pendingAnswers(), 0);
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
 }
 
 // Pictures of the transfer summary over November 2026, Chinese and English.

@@ -72,6 +72,16 @@ public:
         payments();
     }
 
+    // What the mobile client sends: one receipt (delivery) approved, one left unapproved, late in
+    // the month after the desktop's documents.
+    void writeMobile()
+    {
+        approvedCheck(check(19, {{0, 20}, {2, 10}}));
+        const CheckSaveResult pending = SaveNewCheck(m_connection, m_options, m_user, m_side.check, check(20, {{1, 10}}));
+        if (!pending)
+            fail(m_side.check.caption, pending.error);
+    }
+
 private:
     QDate day(int offset) const { return QDate(2026, 11, m_side.firstDay + offset); }
     QString stamp(int offset) const { return QDateTime(day(offset), QTime(10, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
@@ -245,9 +255,8 @@ private:
     QString m_handCheck;
 };
 
-} // namespace
-
-void AddDemoTradeDocuments(db::Connection& connection, const TAccountOptions& options, const QString& userName)
+// Each side in turn, purchase first, so that the sales find stock.
+void writeSides(db::Connection& connection, const TAccountOptions& options, const QString& userName, void (DemoWriter::*part)())
 {
     const DemoSide sides[] = {
         {PurchaseOrderKind(), PurchaseReturnKind(), ReceiptSide(), PurchaseExpense(), SupplierPayment(), QStringLiteral("1111000001"),
@@ -257,11 +266,29 @@ void AddDemoTradeDocuments(db::Connection& connection, const TAccountOptions& op
     };
     for (const DemoSide& side : sides) {
         try {
-            DemoWriter(connection, options, userName, side).write();
+            DemoWriter writer(connection, options, userName, side);
+            (writer.*part)();
         } catch (const documents::DocumentRefused& refused) {
             throw std::runtime_error(refused.text().toStdString());
         }
     }
+}
+
+} // namespace
+
+QString MobileClientOperator()
+{
+    return QString::fromUtf8("手机端用户");
+}
+
+void AddDemoTradeDocuments(db::Connection& connection, const TAccountOptions& options, const QString& userName)
+{
+    writeSides(connection, options, userName, &DemoWriter::write);
+}
+
+void AddDemoMobileDocuments(db::Connection& connection, const TAccountOptions& options)
+{
+    writeSides(connection, options, MobileClientOperator(), &DemoWriter::writeMobile);
 }
 
 } // namespace lumora::trade

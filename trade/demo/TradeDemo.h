@@ -20,4 +20,10 @@ namespace lumora::trade {
 // with the refusing service's message when a document cannot be stored or approved.
 void AddDemoTradeDocuments(db::Connection& connection, const TAccountOptions& options, const QString& userName);
 
+// The operator name the mobile-phone client writes into the documents it sends.
+QString MobileClientOperator();
+// The receipts and deliveries of the mobile client, stored as its operator after the other trade
+// documents: per side one approved and one unapproved, late in November 2026.
+void AddDemoMobileDocuments(db::Connection& connection, const TAccountOptions& options);
+
 } // namespace lumora::trade

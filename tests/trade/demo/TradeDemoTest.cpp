@@ -102,6 +102,28 @@ TEST_P(TradeDemoTest, StoresEveryKindApprovedAndPending)
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM CKCurrStore WHERE Quantity>0")), 0);
 }
 
+// The mobile client's receipts and deliveries carry its operator name, one approved and one not per
+// side, in November, each with its lines; the desktop's keep the operator who stored them.
+TEST_P(TradeDemoTest, MobileDocumentsCarryTheMobileOperator)
+{
+    ASSERT_NO_THROW(AddDemoTradeDocuments(*demo, options, QStringLiteral("system")));
+    ASSERT_NO_THROW(AddDemoMobileDocuments(*demo, options));
+    EXPECT_EQ(MobileClientOperator(), QString::fromUtf8("手机端用户"));
+    for (const CheckSide* side : {&ReceiptSide(), &DeliverySide()}) {
+        const QString table = side->headerTable;
+        SCOPED_TRACE(table.toStdString());
+        const auto mobile = [&](const QString& condition) {
+            return demo->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 a WHERE Operator=? AND %2").arg(table, condition), {MobileClientOperator()}).toInt();
+        };
+        EXPECT_EQ(mobile(QStringLiteral("CheckFlag=1")), 1);
+        EXPECT_EQ(mobile(QStringLiteral("CheckFlag=0")), 1);
+        EXPECT_EQ(mobile(QStringLiteral("SUBSTR(OrderDate,1,7)='2026-11'")), 2);
+        EXPECT_EQ(mobile(QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 b WHERE b.OrderNo=a.OrderNo)").arg(side->lineTable)), 0);
+        EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Operator='system'").arg(table)), 0);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKCurrStore WHERE Quantity<0")), 0);
+}
+
 // A document a service refuses stops the run with that service's message: here a sales price
 // under cost in a set that does not sell below cost, after the purchases were stored.
 TEST_P(TradeDemoTest, RefusedDocumentThrowsItsMessage)
