@@ -90,7 +90,8 @@ TEST_P(ShareClientRoad, ShareAClientFromTheMenu)
         crm::TfrmClientOwnerWizard* wizard = openWizard(main);
         ASSERT_NE(wizard, nullptr);
         EXPECT_EQ(wizard->objectName(), QStringLiteral("frmShareClient"));
-        EXPECT_EQ(wizard->dtsClient.recordCount(), 10) << "the administrator sees every client";
+        EXPECT_EQ(wizard->dtsClient.recordCount(), account->scalar(QStringLiteral("SELECT COUNT(*) FROM JBClient")).toInt())
+            << "the administrator sees every client";
         const int before = account->scalar(QStringLiteral("SELECT COUNT(*) FROM KHOPChange")).toInt();
         EXPECT_EQ(before, 3) << "the demonstration set's shares and moves";
         wizard->suiEdtClientCode->setText(QStringLiteral("0001"));
