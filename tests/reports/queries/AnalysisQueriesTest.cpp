@@ -38,11 +38,6 @@ const QDateTime kNovember(QDate(2026, 11, 15), QTime(9, 0));
 const QString kFirst = QStringLiteral("2026-11-01");
 const QString kLast = QStringLiteral("2026-11-30");
 
-bool holdsChinese(const QString& text)
-{
-    static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
-    return text.contains(han);
-}
 
 // The purchase and sales analyses, and why a window may show no row of the demonstration set's
 // November.
@@ -228,8 +223,8 @@ TEST_P(AnalysisQueriesTest, EachWindowOpensAndEachControlRuns)
         }
         for (const grid::ColumnSpec& shown : window->dbgReportModel->columns())
             for (const QString& level : shown.caption.split(QLatin1Char('|')))
-                EXPECT_FALSE(holdsChinese(TranslatePhrase(level, LanguageEnglish))) << level.toStdString();
-        EXPECT_FALSE(holdsChinese(TranslatePhrase(d.caption, LanguageEnglish)));
+                EXPECT_FALSE(test::HasChinese(TranslatePhrase(level, LanguageEnglish))) << level.toStdString();
+        EXPECT_FALSE(test::HasChinese(TranslatePhrase(d.caption, LanguageEnglish)));
     }
 }
 
@@ -501,7 +496,7 @@ TEST_P(AnalysisQueriesTest, FinishStatusIsTranslatedInThreeWindows)
         data::DataSet& rows = window->dtsReport;
         ASSERT_GT(rows.recordCount(), 0);
         for (int row = 0; row < rows.recordCount(); ++row)
-            EXPECT_EQ(holdsChinese(rows.displayTextAt(row, rows.fieldIndex(QStringLiteral("FinishStatus")))), !c.translated);
+            EXPECT_EQ(test::HasChinese(rows.displayTextAt(row, rows.fieldIndex(QStringLiteral("FinishStatus")))), !c.translated);
     }
 }
 
@@ -669,7 +664,7 @@ TEST_P(AnalysisQueriesTest, Screenshots)
             if (language == LanguageEnglish) {
                 data::DataSet& rows = window->dtsReport;
                 for (int row = 0; row < rows.recordCount(); ++row)
-                    EXPECT_FALSE(holdsChinese(rows.displayTextAt(row, rows.fieldIndex(QStringLiteral("Type")))));
+                    EXPECT_FALSE(test::HasChinese(rows.displayTextAt(row, rows.fieldIndex(QStringLiteral("Type")))));
                 const QRegularExpression word(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
                 EXPECT_EQ(test::VisibleChineseTexts(*window).filter(word), QStringList());
             }

@@ -41,11 +41,6 @@ const QString kFirst = QStringLiteral("2026-11-01");
 const QString kLast = QStringLiteral("2026-11-30");
 const char* const kMobile = "手机端用户";
 
-bool holdsChinese(const QString& text)
-{
-    static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
-    return text.contains(han);
-}
 
 // The client distributions: the lookup table each counts the clients by.
 struct ChartCase {
@@ -218,10 +213,10 @@ TEST_P(CustomerQueriesTest, EachWindowOpensAndEachControlRuns)
         }
         for (const grid::ColumnSpec& shown : window->dbgReportModel->columns())
             for (const QString& level : shown.caption.split(QLatin1Char('|')))
-                EXPECT_FALSE(holdsChinese(TranslatePhrase(level, LanguageEnglish))) << level.toStdString();
-        EXPECT_FALSE(holdsChinese(TranslatePhrase(d.caption, LanguageEnglish)));
+                EXPECT_FALSE(test::HasChinese(TranslatePhrase(level, LanguageEnglish))) << level.toStdString();
+        EXPECT_FALSE(test::HasChinese(TranslatePhrase(d.caption, LanguageEnglish)));
         for (const reports::QueryPanelControl& control : d.panel)
-            EXPECT_FALSE(holdsChinese(TranslatePhrase(control.caption, LanguageEnglish))) << control.caption.toStdString();
+            EXPECT_FALSE(test::HasChinese(TranslatePhrase(control.caption, LanguageEnglish))) << control.caption.toStdString();
     }
 }
 

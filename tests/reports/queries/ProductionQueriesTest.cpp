@@ -28,6 +28,7 @@
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/DemoSetTest.h"
 #include "tests/support/Utf8.h"
+#include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 using reports::QueryDeclaration;
@@ -65,11 +66,6 @@ const WindowCase kWindows[] = {
     {"TfrmQryTakeReMaterialTotal", "TfrmQryTakeReMaterialDetail"},
 };
 
-bool holdsChinese(const QString& text)
-{
-    static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
-    return text.contains(han);
-}
 
 // The launcher of these tests: one query window per class, owned by the window that drilled (a
 // second drill to the class replaces it, its owner's deletion deletes it), its server time fixed;
@@ -319,10 +315,10 @@ TEST_P(ProductionQueriesTest, EachWindowOpensRunsItsControlsAndDrills)
         EXPECT_EQ(window->tbC->isVisibleTo(window.get()), d.viewFormType == 2);
 
         for (const grid::ColumnSpec& shown : window->dbgReportModel->columns())
-            EXPECT_FALSE(holdsChinese(TranslatePhrase(shown.caption, LanguageEnglish))) << shown.caption.toStdString();
-        EXPECT_FALSE(holdsChinese(TranslatePhrase(d.caption, LanguageEnglish)));
+            EXPECT_FALSE(test::HasChinese(TranslatePhrase(shown.caption, LanguageEnglish))) << shown.caption.toStdString();
+        EXPECT_FALSE(test::HasChinese(TranslatePhrase(d.caption, LanguageEnglish)));
         for (const reports::QueryPanelControl& control : d.panel)
-            EXPECT_FALSE(holdsChinese(TranslatePhrase(control.caption, LanguageEnglish))) << control.caption.toStdString();
+            EXPECT_FALSE(test::HasChinese(TranslatePhrase(control.caption, LanguageEnglish))) << control.caption.toStdString();
     }
 }
 

@@ -37,11 +37,6 @@ const QDateTime kNovember(QDate(2026, 11, 15), QTime(9, 0));
 const QString kFirst = QStringLiteral("2026-11-01");
 const QString kLast = QStringLiteral("2026-11-30");
 
-bool holdsChinese(const QString& text)
-{
-    static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
-    return text.contains(han);
-}
 
 const char* const kWindows[] = {
     "TfrmQryQTXSGoodsDetail", "TfrmQryQTXSCashierDetail",  "TfrmQryQTXSGoodsTotal",   "TfrmQryQTXSCashierTotal",
@@ -295,10 +290,10 @@ TEST_P(RetailQueriesTest, EachWindowOpensAndEachControlRuns)
         }
         for (const grid::ColumnSpec& shown : window->dbgReportModel->columns())
             for (const QString& level : shown.caption.split(QLatin1Char('|')))
-                EXPECT_FALSE(holdsChinese(TranslatePhrase(level, LanguageEnglish))) << level.toStdString();
+                EXPECT_FALSE(test::HasChinese(TranslatePhrase(level, LanguageEnglish))) << level.toStdString();
         for (const reports::QueryPanelControl& control : d.panel)
-            EXPECT_FALSE(holdsChinese(TranslatePhrase(control.label.isEmpty() ? control.caption : control.label, LanguageEnglish)));
-        EXPECT_FALSE(holdsChinese(TranslatePhrase(d.caption, LanguageEnglish)));
+            EXPECT_FALSE(test::HasChinese(TranslatePhrase(control.label.isEmpty() ? control.caption : control.label, LanguageEnglish)));
+        EXPECT_FALSE(test::HasChinese(TranslatePhrase(d.caption, LanguageEnglish)));
     }
 }
 

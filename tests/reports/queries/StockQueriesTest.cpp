@@ -39,11 +39,6 @@ namespace stock_queries {
 
 const QDateTime kNovember(QDate(2026, 11, 15), QTime(9, 0));
 
-bool holdsChinese(const QString& text)
-{
-    static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
-    return text.contains(han);
-}
 
 // The warehouse, finance and stock queries, and why a window may show no row of the demonstration
 // set's November.
@@ -258,7 +253,7 @@ TEST_P(StockQueriesTest, EachWindowOpensAndEachControlRuns)
         }
         for (const grid::ColumnSpec& shown : window->dbgReportModel->columns())
             for (const QString& level : shown.caption.split(QLatin1Char('|')))
-                EXPECT_FALSE(holdsChinese(TranslatePhrase(level, LanguageEnglish))) << level.toStdString();
+                EXPECT_FALSE(test::HasChinese(TranslatePhrase(level, LanguageEnglish))) << level.toStdString();
     }
 }
 
@@ -698,7 +693,7 @@ TEST_P(StockQueriesTest, TheEnglishLedgerTranslatesItsTypes)
     const int type = rows.fieldIndex(QStringLiteral("Type"));
     for (int row = 0; row < rows.recordCount(); ++row) {
         const QString shown = rows.displayTextAt(row, type);
-        EXPECT_FALSE(holdsChinese(shown)) << shown.toStdString();
+        EXPECT_FALSE(test::HasChinese(shown)) << shown.toStdString();
         if (rows.valueAt(row, rows.fieldIndex(QStringLiteral("OrderNo"))).toString().isEmpty())
             EXPECT_EQ(shown, Translate(u("期初结存")));
     }

@@ -35,11 +35,6 @@ namespace {
 
 const QDateTime kNovember(QDate(2026, 11, 15), QTime(9, 0));
 
-bool holdsChinese(const QString& text)
-{
-    static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
-    return text.contains(han);
-}
 
 // The purchase and sales document queries, and why a window may show no row of the demonstration
 // set's November.
@@ -184,7 +179,7 @@ TEST_P(TradeQueriesTest, EachWindowOpensAndEachControlRuns)
         }
         // The English captions of its columns.
         for (const grid::ColumnSpec& shown : window->dbgReportModel->columns())
-            EXPECT_FALSE(holdsChinese(TranslatePhrase(shown.caption, LanguageEnglish))) << shown.caption.toStdString();
+            EXPECT_FALSE(test::HasChinese(TranslatePhrase(shown.caption, LanguageEnglish))) << shown.caption.toStdString();
     }
 }
 
@@ -316,7 +311,7 @@ TEST_P(TradeQueriesTest, AllDocumentsCompareTheStoredKindAndOpenByKind)
     ASSERT_EQ(list->count(), 29);
     for (int i = 0; i < list->count(); ++i) {
         EXPECT_EQ(list->itemData(i).toString(), names[i]);
-        EXPECT_FALSE(holdsChinese(list->itemText(i))) << list->itemText(i).toStdString();
+        EXPECT_FALSE(test::HasChinese(list->itemText(i))) << list->itemText(i).toStdString();
     }
     data::DataSet& rows = window->dtsReport;
     for (int i = 0; i < int(std::size(cases)); ++i) {
@@ -332,7 +327,7 @@ TEST_P(TradeQueriesTest, AllDocumentsCompareTheStoredKindAndOpenByKind)
         EXPECT_TRUE(window->lblExplain->text().contains(Translate(u(c.kind)))) << window->lblExplain->text().toStdString();
         ASSERT_TRUE(rows.locate(QStringLiteral("OrderNo"), numbers[i]));
         EXPECT_EQ(rows.displayTextAt(rows.recNo(), rows.fieldIndex(QStringLiteral("OrderTypeName"))), Translate(u(c.kind)));
-        EXPECT_FALSE(holdsChinese(rows.displayTextAt(rows.recNo(), rows.fieldIndex(QStringLiteral("ChkStatus")))));
+        EXPECT_FALSE(test::HasChinese(rows.displayTextAt(rows.recNo(), rows.fieldIndex(QStringLiteral("ChkStatus")))));
         launcher.documents.clear();
         window->ViewDetail(2);
         EXPECT_EQ(launcher.documents, QStringList{QString::fromLatin1(c.window) + QLatin1Char('/') + numbers[i]});
