@@ -606,8 +606,8 @@ TEST_P(StockQueriesTest, EachParamsWindowNamesItsMissingDate)
     }
 }
 
-// Without the cost-price right the cost columns show "******" in every row, the assembly and
-// dismantling summaries included.
+// Without the cost-price right the cost columns show "******" in every row with a cost, the assembly
+// and dismantling summaries included.
 TEST_P(StockQueriesTest, CostColumnsAreMaskedWithoutTheCostRight)
 {
     form.SessionUser = {QStringLiteral("998"), QStringLiteral("nobody"), u("店员"), true};
@@ -620,9 +620,11 @@ TEST_P(StockQueriesTest, CostColumnsAreMaskedWithoutTheCostRight)
         auto window = open(c.className);
         data::DataSet& rows = window->dtsReport;
         ASSERT_GT(rows.recordCount(), 0);
+        // A cost never set (the "LayBy" goods) shows blank, as every empty number does.
         for (const QString& field : d->maskedFields)
             for (int row = 0; row < rows.recordCount(); ++row)
-                EXPECT_EQ(rows.displayTextAt(row, rows.fieldIndex(field)), QStringLiteral("******")) << field.toStdString();
+                if (!rows.valueAt(row, rows.fieldIndex(field)).isNull())
+                    EXPECT_EQ(rows.displayTextAt(row, rows.fieldIndex(field)), QStringLiteral("******")) << field.toStdString();
         ++masked;
     }
     EXPECT_EQ(masked, 11);
