@@ -11,18 +11,14 @@
 #include <QToolButton>
 
 #include "backoffice/retail/tickets/PosFrontEnd.h"
-#include "framework/messagebox/MessageBox.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/WindowLauncher.h"
 #include "platform/core/Currency.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/ScriptedMessageService.h"
 #include "reports/base/PanelConditions.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
-#include "tests/framework/forms/FakeServices.h"
-#include "tests/reports/queries/DrillTargets.h"
-#include "tests/support/DemoSetTest.h"
+#include "tests/reports/queries/DemoQueryTest.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
 
@@ -34,11 +30,6 @@ using test::u;
 
 // Named: the test files of this folder are compiled together.
 namespace retail_queries {
-
-const QDateTime kNovember(QDate(2026, 11, 15), QTime(9, 0));
-const QString kFirst = QStringLiteral("2026-11-01");
-const QString kLast = QStringLiteral("2026-11-30");
-
 
 const char* const kWindows[] = {
     "TfrmQryQTXSGoodsDetail", "TfrmQryQTXSCashierDetail",  "TfrmQryQTXSGoodsTotal",   "TfrmQryQTXSCashierTotal",
@@ -62,22 +53,15 @@ const struct {
 // counter group of one assistant, two cashiers, a member card with point changes, tickets with and
 // without assistant and card (a discount, a return, a lay-by), withdrawals, and a ticket of October
 // that no November figure may count.
-class RetailQueriesTest : public test::DemoSetTest {
+class RetailQueriesTest : public test::DemoQueryTest<> {
 protected:
     void SetUp() override
     {
-        test::DemoSetTest::SetUp();
+        DemoQueryTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        form.services = &services;
-        form.launcher = &launcher;
         if (ownWeek)
             writeRetailWeek();
-    }
-    void TearDown() override
-    {
-        delete launcher.query.data();
-        test::DemoSetTest::TearDown();
     }
 
     void writeRetailWeek()
@@ -170,36 +154,6 @@ protected:
                                 QDateTime(QDate(2026, day > 0 ? 11 : 10, day > 0 ? day : 1), QTime(12, 0)), QStringLiteral("RQC1"), {}});
     }
 
-    std::unique_ptr<TfrmDeclaredQuery> open(const QString& className)
-    {
-        const QueryDeclaration* declaration = reports::FindQueryDeclaration(className);
-        EXPECT_NE(declaration, nullptr) << className.toStdString();
-        if (!declaration)
-            return nullptr;
-        auto window = std::make_unique<TfrmDeclaredQuery>(form, *declaration);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->serverTime = [] { return kNovember; };
-        window->show();
-        return window;
-    }
-    std::unique_ptr<TfrmDeclaredQuery> open(const char* className) { return open(QString::fromLatin1(className)); }
-
-    static QStringList column(data::DataSet& rows, const QString& field)
-    {
-        QStringList out;
-        const int at = rows.fieldIndex(field);
-        for (int row = 0; row < rows.recordCount(); ++row)
-            out << rows.valueAt(row, at).toString();
-        return out;
-    }
-    static Currency total(data::DataSet& rows, const QString& field)
-    {
-        Currency sum;
-        const int at = rows.fieldIndex(field);
-        for (int row = 0; row < rows.recordCount(); ++row)
-            sum += Currency::fromVariant(rows.valueAt(row, at));
-        return sum;
-    }
     // A figure per key from a statement of two columns.
     QHash<QString, Currency> byKey(const QString& sql)
     {
@@ -209,14 +163,7 @@ protected:
             out.insert(rows.value(0).toString(), Currency::fromVariant(rows.value(1)));
         return out;
     }
-    static QHash<QString, Currency> byKey(data::DataSet& rows, const char* key, const char* figure)
-    {
-        QHash<QString, Currency> out;
-        for (int row = 0; row < rows.recordCount(); ++row)
-            out.insert(rows.valueAt(row, rows.fieldIndex(QString::fromLatin1(key))).toString(),
-                       Currency::fromVariant(rows.valueAt(row, rows.fieldIndex(QString::fromLatin1(figure)))));
-        return out;
-    }
+    using DemoQueryTest::byKey;
 
     // A summary's sums over November equal its detail's; a summary that drills opens the detail on
     // the row's key alone, the period and the row's values in its edits, its sums equal to the row's.
@@ -226,14 +173,7 @@ protected:
             SCOPED_TRACE(a.summary);
             auto summary = open(a.summary);
             auto detail = open(a.detail);
-            const QStringList detailSums = detail->declaration().sumFields.mid(1);
-            QStringList compared;
-            for (const QString& field : summary->declaration().sumFields.mid(1)) {
-                if (!detailSums.contains(field, Qt::CaseInsensitive))
-                    continue;
-                compared << field;
-                EXPECT_EQ(total(summary->dtsReport, field), total(detail->dtsReport, field)) << field.toStdString();
-            }
+            const QStringList compared = expectSumsAgree(*summary, *detail);
             EXPECT_FALSE(compared.isEmpty());
             const QueryDrill& drill = summary->declaration().drill;
             if (drill.rule != QueryDrill::Rule::Query)
@@ -242,17 +182,7 @@ protected:
             data::DataSet& rows = summary->dtsReport;
             for (int row = 0; row < rows.recordCount(); ++row) {
                 rows.setRecNo(row);
-                summary->ViewDetail(summary->declaration().viewFormType);
-                ASSERT_NE(launcher.query, nullptr);
-                data::DataSet& drilled = launcher.query->dtsReport;
-                ASSERT_GT(drilled.recordCount(), 0);
-                for (const reports::QueryDrillKey& key : drill.keys)
-                    EXPECT_EQ(column(drilled, key.column), QStringList(drilled.recordCount(), rows.value(key.field).toString()));
-                for (const QString& field : compared)
-                    EXPECT_EQ(total(drilled, field), Currency::fromVariant(rows.value(field))) << field.toStdString();
-                for (const reports::QueryDrillRowValue& value : drill.rowValues)
-                    EXPECT_EQ(launcher.query->findChild<QLineEdit*>(value.edit)->text(), rows.value(value.field).toString());
-                EXPECT_EQ(launcher.query->dtBeginDate->text(), kFirst);
+                ASSERT_NO_FATAL_FAILURE(expectCurrentRowDrills(*summary, compared));
                 EXPECT_EQ(launcher.query->dtEndDate->text(), kLast);
             }
             EXPECT_EQ(messages.titles(), QStringList());
@@ -264,10 +194,6 @@ protected:
     QString guide;
     QStringList goods;
     QStringList categories; // the top category of each goods item
-    test::FakeServices services;
-    test::DrillTargets launcher{form, kNovember};
-    ui::ScriptedMessageService messages;
-    ScopedMessageService scoped{messages};
 };
 
 // Each window opens on November with rows; its label, sums, keys, drill fields and translated
