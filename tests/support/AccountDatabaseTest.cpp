@@ -1,15 +1,44 @@
 #include "tests/support/AccountDatabaseTest.h"
 
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+
 #include "accountdb/AccountDatabase.h"
 
 namespace lumora::test {
 
-void AccountDatabaseTest::SetUp()
+namespace {
+
+// Names everything a new account database is made of (its schema, seed rows and version scripts
+// are the program's resources under ":/accountdb"), so that a template made from another build is
+// never taken for this one.
+QString accountResourcesKey()
 {
-    BackendTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-        return;
-    accountdb::CreateAccountDatabase(conn());
+    static const QString key = [] {
+        QStringList files;
+        QDirIterator found(QStringLiteral(":/accountdb"), QDir::Files, QDirIterator::Subdirectories);
+        while (found.hasNext())
+            files << found.next();
+        files.sort();
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (const QString& path : files) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) {
+                hash.addData(path.toUtf8());
+                hash.addData(&file);
+            }
+        }
+        return QStringLiteral("account_") + QString::fromLatin1(hash.result().toHex().left(16));
+    }();
+    return key;
+}
+
+} // namespace
+
+ScratchContent AccountDatabaseTest::scratchContent() const
+{
+    return {accountResourcesKey(), [](db::Connection& connection) { accountdb::CreateAccountDatabase(connection); }};
 }
 
 int AccountDatabaseTest::count(const QString& sql, const QVariantList& values)

@@ -10,7 +10,7 @@ namespace lumora::test {
 // LUMORA_INSTANTIATE_BACKENDS.
 class AccountDatabaseTest : public BackendTest {
 protected:
-    void SetUp() override;
+    ScratchContent scratchContent() const override;
 
     int count(const QString& sql, const QVariantList& values = {});
 };

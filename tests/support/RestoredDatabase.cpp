@@ -8,15 +8,14 @@
 
 #include "accountdb/Schema.h"
 #include "platform/db/DbAdmin.h"
+#include "tests/support/ScratchDatabase.h"
 
 namespace lumora::test {
 
 namespace {
 
-// On PostgreSQL a file is restored once per server into a template database named after its
-// contents and the schema; each test then copies that template, which takes a tenth of the time a
-// restore takes. The templates are made one at a time under a server-wide lock (advisory locks
-// belong to a database, so it is taken on "postgres").
+// On PostgreSQL a file is restored once per server into a template named after its contents and
+// the schema; each test copies the template, a tenth of the time a restore takes.
 bool restoreFromTemplate(db::Connection& server, const QString& file, const QString& name, QString* error)
 {
     const db::SchemaStatements schema = accountdb::Schema::account().statementsFor();
@@ -28,25 +27,16 @@ bool restoreFromTemplate(db::Connection& server, const QString& file, const QStr
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(&source);
     hash.addData(schema(server.dialect()).join(QLatin1Char('\n')).toUtf8());
-    const QString templateName = QStringLiteral("lumora_tpl_") + QString::fromLatin1(hash.result().toHex().left(16));
-
-    db::Connection admin(db::databaseParams(server.params(), QStringLiteral("postgres")));
-    if (!admin.open(error))
-        return false;
     try {
-        admin.scalar(QStringLiteral("SELECT pg_advisory_lock(hashtext('lumora test templates'))"));
-        bool made = db::DatabaseExists(admin, templateName);
-        if (!made) {
-            made = db::RestoreDatabase(admin, file, templateName, schema, error);
-            if (!made)
-                admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(templateName));
-        }
-        admin.scalar(QStringLiteral("SELECT pg_advisory_unlock(hashtext('lumora test templates'))"));
-        if (!made)
-            return false;
-        admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(db::serverDatabaseName(db::Backend::Postgres, name), templateName));
-    } catch (const db::DbException& failure) {
-        *error = failure.errorText();
+        const QString templateName =
+            PostgresTemplate(QStringLiteral("file_") + QString::fromLatin1(hash.result().toHex().left(16)), [&](db::Connection& admin, const QString& made) {
+                QString why;
+                if (!db::RestoreDatabase(admin, file, made, schema, &why))
+                    throw std::runtime_error(why.toStdString());
+            });
+        server.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(db::serverDatabaseName(db::Backend::Postgres, name), templateName));
+    } catch (const std::exception& failure) {
+        *error = QString::fromUtf8(failure.what());
         return false;
     }
     return true;

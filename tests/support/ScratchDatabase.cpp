@@ -46,12 +46,54 @@ db::ConnectionParams serverParams(db::Backend backend, const QString& database, 
     return db::ConnectionParams::postgres(host, port, database, kPgUser, kPgPassword);
 }
 
-ScratchDatabase::ScratchDatabase(db::Backend backend)
+QString PostgresTemplate(const QString& key, const std::function<void(db::Connection& server, const QString& name)>& make)
+{
+    QString host;
+    int port = 0;
+    QString why;
+    if (!postgresServer(&host, &port, &why))
+        throw std::runtime_error(why.toStdString());
+    db::Connection admin(db::ConnectionParams::postgres(host, port, QStringLiteral("postgres"), kPgUser, kPgPassword));
+    if (!admin.open(&why))
+        throw std::runtime_error(why.toStdString());
+    const QString name = QStringLiteral("lumora_tpl_") + key.toLower();
+    // Advisory locks belong to the database they are taken in: every caller takes it in "postgres".
+    // It ends with the session, however the caller ends.
+    admin.scalar(QStringLiteral("SELECT pg_advisory_lock(hashtext('lumora test templates'))"));
+    if (!admin.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname=?"), {name}).isValid()) {
+        try {
+            make(admin, name);
+        } catch (...) {
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            throw;
+        }
+    }
+    admin.scalar(QStringLiteral("SELECT pg_advisory_unlock(hashtext('lumora test templates'))"));
+    return name;
+}
+
+ScratchDatabase::ScratchDatabase(db::Backend backend, const ScratchContent& content)
     : m_backend(backend)
     , m_name(QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(16))
 {
-    if (backend == db::Backend::Postgres)
+    if (backend == db::Backend::Sqlite) {
+        if (content.fill)
+            content.fill(*connect());
+        return;
+    }
+    if (!content.fill) {
         runOnServer(QStringLiteral("CREATE DATABASE %1").arg(m_name));
+        return;
+    }
+    const QString templateName = PostgresTemplate(content.key, [&](db::Connection& server, const QString& name) {
+        server.execute(QStringLiteral("CREATE DATABASE %1").arg(name));
+        db::Connection filled(serverParams(db::Backend::Postgres, name, QString()));
+        QString error;
+        if (!filled.open(&error))
+            throw std::runtime_error(error.toStdString());
+        content.fill(filled);
+    });
+    runOnServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_name, templateName));
 }
 
 ScratchDatabase::~ScratchDatabase()
@@ -90,7 +132,7 @@ void BackendTest::SetUp()
             GTEST_SKIP() << why.toStdString();
         }
     }
-    m_scratch = std::make_unique<ScratchDatabase>(backend());
+    m_scratch = std::make_unique<ScratchDatabase>(backend(), scratchContent());
     m_connection = m_scratch->connect();
 }
 

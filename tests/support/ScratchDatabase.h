@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/db/Connection.h"
@@ -22,10 +23,23 @@ bool postgresServer(QString* host, int* port, QString* why = nullptr);
 // Connection parameters of a database on the backend's server (PostgreSQL) or in `folder` (SQLite).
 db::ConnectionParams serverParams(db::Backend backend, const QString& database, const QString& folder);
 
-// A fresh, empty database of its own, dropped again when the object goes.
+// On PostgreSQL, the name of the template database of `key` (its letters and digits), made once per
+// server: the first caller runs `make`, which creates the database of the name it is given through
+// the server connection it is given; the others wait on a server-wide lock and find it made. A
+// failed `make` leaves no template behind and throws std::runtime_error.
+QString PostgresTemplate(const QString& key, const std::function<void(db::Connection& server, const QString& name)>& make);
+
+// What a new scratch database holds, made by `fill` on its first connection. On PostgreSQL `fill`
+// runs once per server into a template (`key` names what it makes) that each scratch copies.
+struct ScratchContent {
+    QString key;
+    std::function<void(db::Connection&)> fill;
+};
+
+// A fresh database of its own, empty or holding `content`, dropped again when the object goes.
 class ScratchDatabase {
 public:
-    explicit ScratchDatabase(db::Backend backend);
+    explicit ScratchDatabase(db::Backend backend, const ScratchContent& content = {});
     ~ScratchDatabase();
 
     db::Backend backend() const { return m_backend; }
@@ -49,6 +63,9 @@ class BackendTest : public ::testing::TestWithParam<db::Backend> {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // What a scratch database of the suite holds when the case starts (nothing unless a suite says).
+    virtual ScratchContent scratchContent() const { return {}; }
 
     db::Backend backend() const { return GetParam(); }
     ScratchDatabase& scratch() { return *m_scratch; }
