@@ -33,12 +33,13 @@ function(lumora_library name)
 endfunction()
 
 # lumora_test(<name> SOURCES ... DEPS ...)
-# A GoogleTest program registered with CTest; GUI tests run offscreen.
+# A GoogleTest program registered with CTest; GUI tests run offscreen. Defined under tests/, after
+# the tests' precompiled header.
 function(lumora_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} lumora_test_support GTest::gtest GTest::gmock ${LUMORA_PCH_QT})
-  target_precompile_headers(${name} REUSE_FROM lumora_pch)
+  target_precompile_headers(${name} REUSE_FROM lumora_test_pch)
   lumora_moc_only_where_needed(${name} ${ARG_SOURCES})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

@@ -241,7 +241,9 @@ TEST_P(TemplateSetTest, DemonstrationMasterRowsCarryTheOrganisationCode)
                                         "WHERE t.ParentNo = '0'"))
                   .toInt(),
               0);
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE GoodsTypeNo IS NULL OR BrandNo IS NULL")).toInt(), 0);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE (GoodsTypeNo IS NULL OR BrandNo IS NULL) AND GoodsCode <> 'LayBy001'"))
+                  .toInt(),
+              0);
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoodsType t WHERE ParentNo = '0' AND NOT EXISTS "
                                         "(SELECT 1 FROM JBGoodsType c WHERE c.ParentNo = t.GoodsTypeNo)"))
                   .toInt(),
@@ -340,15 +342,24 @@ TEST_P(TemplateSetTest, DemonstrationGoodsAreConsistent)
                       "WHERE c.CGoodsNo = c.GoodsNo OR c.Quantity <= 0 OR (g.CombineFlag <> 0 AND NOT EXISTS "
                       "(SELECT 1 FROM JBGoodsCombine h WHERE h.GoodsNo = c.CGoodsNo))"},
     };
+    // The "LayBy" goods marks the lay-by tickets (every set gets it at its first login): it is no
+    // merchandise, so none of these hold for it.
+    const QString merchandise = QStringLiteral("(SELECT * FROM JBGoods WHERE GoodsCode <> 'LayBy001')");
     for (const auto& misfit : misfits)
-        EXPECT_EQ(db->scalar(QString::fromUtf8(misfit.sql)).toInt(), 0) << misfit.what;
+        EXPECT_EQ(db->scalar(QString::fromUtf8(misfit.sql)
+                                 .replace(QStringLiteral("FROM JBGoods WHERE"), QStringLiteral("FROM %1 m WHERE").arg(merchandise))
+                                 .replace(QStringLiteral("JBGoods g "), merchandise + QStringLiteral(" g ")))
+                      .toInt(),
+                  0)
+            << misfit.what;
     EXPECT_GT(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE SmallUnitQty > 0 AND BigUnitQty > 0")).toInt(), 3);
     for (int unitType = 0; unitType <= 2; ++unitType)
         EXPECT_GT(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoodsBarCode WHERE UnitType = ?"), {unitType}).toInt(), 0) << unitType;
 
     QStringList barcodes;
     {
-        QSqlQuery rows = db->exec(QStringLiteral("SELECT BarCode FROM JBGoods UNION ALL SELECT BarCode FROM JBGoodsBarCode"));
+        QSqlQuery rows =
+            db->exec(QStringLiteral("SELECT BarCode FROM JBGoods WHERE GoodsCode <> 'LayBy001' UNION ALL SELECT BarCode FROM JBGoodsBarCode"));
         while (rows.next())
             barcodes << rows.value(0).toString();
     }

@@ -25,6 +25,7 @@
 #include <functional>
 
 #include "app/LumoraWindows.h"
+#include "backoffice/retail/tickets/TicketWindows.h"
 #include "framework/export/ExportSource.h"
 #include "framework/translation/SessionLanguage.h"
 #include "platform/report/ReportEngine.h"
@@ -108,18 +109,22 @@ int rowOf(data::DataSet& rows, const QString& orderNo)
 // answered with a file of the test's folder.
 class TransferQueryRoad : public test::StartupFixture {
 protected:
-    void run(int language, const std::function<void(TfrmMain&, LumoraMainWindow&)>& drive)
+    // `retailSet`: the demonstration set comes as the server's retail account set, as the wizard
+    // creates it, so its retail menu shows.
+    void run(int language, const std::function<void(TfrmMain&, LumoraMainWindow&)>& drive, bool retailSet = false)
     {
         IniFile(home.filePath(QStringLiteral("ConfigServer.ini")))
             .writeString(QStringLiteral("Language"), QStringLiteral("LanguageFlag"), QString::number(language));
         // Named as people name it on the screen (an English screen shows the name as stored).
         const QString demoSet = name(language == LanguageEnglish ? "YsztEn" : "Yszt");
         const QString accountName = language == LanguageEnglish ? QStringLiteral("Demo") : QString::fromUtf8("演示帐套");
-        startup->setWizardRunner([demoSet, accountName](TStartup& s, int page, bool) {
+        startup->setWizardRunner([demoSet, accountName, retailSet](TStartup& s, int page, bool) {
             QString error;
             EXPECT_TRUE(CreateAccountSet(s.catalogue(), accountName, demoSet, test::BuiltDataFile(QStringLiteral("yszt.dat")), false, QString(),
                                          &error))
                 << error.toStdString();
+            if (retailSet)
+                EXPECT_TRUE(MarkRetailAccountSet(s.catalogue(), AccountSetRowByDbName(s.catalogue(), demoSet).AccountNo));
             return test::LoginAdministrator(s, page, demoSet);
         });
         test::RecordingLauncher launcher;
@@ -443,6 +448,54 @@ TEST_P(TransferQueryRoad, ClientSalesFromTheMenuToTheDelivery)
         EXPECT_TRUE(openWindows<trade::TfrmCKXSOrder>(main).isEmpty());
         EXPECT_EQ(messages.titles(), QStringList());
     });
+    EXPECT_EQ(messages.pendingAnswers(), 0);
+}
+
+// From the retail goods summary to a ticket: N259 shows what the shops' counters sold over the
+// demonstration week per goods and warehouse; a double click opens that goods' ticket lines of that
+// warehouse alone, summing to the row, and a double click on a line the ticket itself;
+// closing the summary closes both.
+TEST_P(TransferQueryRoad, RetailGoodsFromTheMenuToTheTicket)
+{
+    ScopedSessionLanguage restore(LanguageChinese);
+    run(
+        LanguageChinese,
+        [&](TfrmMain& main, LumoraMainWindow&) {
+            main.clickMenuItem(QStringLiteral("N259"));
+            const QList<reports::TfrmDeclaredQuery*> summaries = queryWindows(main, QStringLiteral("TfrmQryQTXSGoodsTotal"));
+            ASSERT_EQ(summaries.size(), 1);
+            reports::TfrmDeclaredQuery* summary = summaries.first();
+            summary->dtBeginDate->setText(QStringLiteral("2026-11-23"));
+            summary->dtEndDate->setText(QStringLiteral("2026-11-29"));
+            summary->suiBtQuery->click();
+            data::DataSet& goods = summary->dtsReport;
+            ASSERT_GT(goods.recordCount(), 1);
+            const int row = goods.recordCount() - 1;
+            const QString goodsName = goods.valueAt(row, goods.fieldIndex(QStringLiteral("GoodsName"))).toString();
+            const QString storeName = goods.valueAt(row, goods.fieldIndex(QStringLiteral("StoreName"))).toString();
+
+            doubleClickRow(*summary->dbgReport, row);
+            const QList<reports::TfrmDeclaredQuery*> details = queryWindows(main, QStringLiteral("TfrmQryQTXSGoodsDetail"));
+            ASSERT_EQ(details.size(), 1);
+            data::DataSet& lines = details.first()->dtsReport;
+            ASSERT_GT(lines.recordCount(), 0);
+            EXPECT_EQ(column(lines, QStringLiteral("GoodsName")), QStringList(lines.recordCount(), goodsName));
+            EXPECT_EQ(column(lines, QStringLiteral("StoreName")), QStringList(lines.recordCount(), storeName));
+            EXPECT_NEAR(lines.sum(QStringLiteral("AmountIncludeTax")),
+                        goods.valueAt(row, goods.fieldIndex(QStringLiteral("AmountIncludeTax"))).toDouble(), 1e-4);
+
+            const QString ticket = lines.valueAt(0, lines.fieldIndex(QStringLiteral("OrderNo"))).toString();
+            doubleClickRow(*details.first()->dbgReport, 0);
+            const QList<retail::TfrmQTSaleOrder*> tickets = openWindows<retail::TfrmQTSaleOrder>(main);
+            ASSERT_EQ(tickets.size(), 1);
+            EXPECT_EQ(tickets.first()->dtsMain.value(QStringLiteral("OrderNo")).toString(), ticket);
+
+            summary->parentWidget()->close();
+            EXPECT_TRUE(queryWindows(main, QStringLiteral("TfrmQryQTXSGoodsDetail")).isEmpty());
+            EXPECT_TRUE(openWindows<retail::TfrmQTSaleOrder>(main).isEmpty());
+            EXPECT_EQ(messages.titles(), QStringList());
+        },
+        true);
     EXPECT_EQ(messages.pendingAnswers(), 0);
 }
 

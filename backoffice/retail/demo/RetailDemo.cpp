@@ -84,9 +84,16 @@ void AddDemoRetailWeek(db::Connection& c, const TAccountOptions& options, const 
     const QString card = c.scalar(QStringLiteral("SELECT CardsCode FROM QTCards WHERE CardType=? AND COALESCE(StopFlag,0)=0 ORDER BY CardsCode LIMIT 1"),
                                   {QString::fromUtf8("储值卡")})
                              .toString();
+    const QString member = c.scalar(QStringLiteral("SELECT CardsCode FROM QTCards WHERE CardType=? AND COALESCE(StopFlag,0)=0 ORDER BY CardsCode LIMIT 1"),
+                                    {QString::fromUtf8("普通会员卡")})
+                               .toString();
+    const QString layBy = c.scalar(QStringLiteral("SELECT GoodsNo FROM JBGoods WHERE GoodsCode='LayBy001'")).toString();
+    if (layBy.isEmpty())
+        throw std::runtime_error("the demonstration set lacks the LayBy goods");
     PosFrontEnd front(c);
     int ticketNo = 0;
     int shiftNo = 0;
+    int pointNo = 0;
     for (int day = 23; day <= 29; ++day) {
         for (int s = 0; s < shops.size(); ++s) {
             const DemoShop& shop = shops[s];
@@ -120,10 +127,35 @@ void AddDemoRetailWeek(db::Connection& c, const TAccountOptions& options, const 
                     ticket.cardAmount = amount - ticket.adjustAmount;
                     byCard += ticket.cardAmount;
                 }
+                // The second shop's last customer of the day shows a member card: points, no payment.
+                const bool earnsPoints = t == 2 && s == 1 && !member.isEmpty();
+                if (earnsPoints)
+                    ticket.cardCode = member;
                 front.WriteTicket(ticket);
-                if (!ticket.cardCode.isEmpty())
+                if (!ticket.cardAmount.isZero())
                     front.PayByCard(ticket.cardCode, ticket.cardAmount);
+                if (earnsPoints)
+                    front.WriteCardPoint({QStringLiteral("J%1").arg(++pointNo, 6, 10, QLatin1Char('0')), member,
+                                          std::floor((amount - ticket.adjustAmount).toDouble()), ticket.orderDate, cashier,
+                                          QString::fromUtf8("消费积分")});
                 taken += amount - ticket.adjustAmount;
+            }
+            // On the last day a customer puts goods on lay-by at the first shop: a deposit now, the
+            // rest when he collects them.
+            if (day == 29 && s == 0) {
+                PosTicket ticket;
+                ticket.orderNo = QStringLiteral("P%1").arg(++ticketNo, 6, 10, QLatin1Char('0'));
+                ticket.orderDate = at(day, 17, 30);
+                ticket.storeNo = shop.storeNo;
+                ticket.shopNo = shop.shopNo;
+                ticket.cashierNo = cashier;
+                ticket.operatorName = cashier;
+                ticket.lines = {line(shop.goods[0], 6), PosTicketLine{layBy, 0, 0, {}}};
+                const Currency deposit = Currency::fromDouble(std::floor(6 * ticket.lines.first().price * 0.3));
+                ticket.cashAmount = deposit;
+                ticket.memo = QString::fromUtf8("定金");
+                front.WriteTicket(ticket);
+                taken += deposit;
             }
             PosShift shift;
             shift.orderNo = QStringLiteral("B%1").arg(++shiftNo, 6, 10, QLatin1Char('0'));

@@ -41,7 +41,7 @@ TfrmQTSaleOrder::TfrmQTSaleOrder(const forms::FormContext& context, QWidget* par
     header.addCheckBox(QString::fromUtf8("是否日结"), QStringLiteral("suiDBTotalFlag"), QStringLiteral("TotalFlag"), 1, 0, true);
     // Tickets are never entered or changed here.
     pnlBottom->hide();
-    for (QToolButton* button : {suitbAdd, suitbEdit, suitbDeleteLine, suitbCancel, suitbSave, suitbCheck})
+    for (QToolButton* button : {suitbAdd, suitbEdit, suitbDeleteLine, suitbCancel, suitbSave, suitbPrc})
         button->hide();
 }
 

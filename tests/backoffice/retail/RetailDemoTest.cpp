@@ -17,8 +17,8 @@ protected:
     int count(const QString& sql) { return demo->scalar(sql).toInt(); }
 };
 
-// The demonstration week: both shops' counters, with and without an assistant, a return and card
-// payments, every day but the last settled by the day-end.
+// The demonstration week: both shops' counters, with and without an assistant, a return, card
+// payments and member points, every day but the last settled by the day-end.
 TEST_P(RetailDemoTest, WeekOfTicketsSettledButTheLastDay)
 {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT ShopNo) FROM QTSaleORder")), 2);
@@ -31,6 +31,12 @@ TEST_P(RetailDemoTest, WeekOfTicketsSettledButTheLastDay)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder WHERE COALESCE(TotalFlag,0)<>1 AND OrderDate<'2026-11-29'")), 0);
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder WHERE COALESCE(TotalFlag,0)=0 AND OrderDate>='2026-11-29'")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder WHERE TotalFlag=1 AND OrderDate>='2026-11-29'")), 0);
+    // A member card earns points; a lay-by waits on the last day, its deposit less than its amount.
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM QTAddCardPoint a JOIN QTCards k ON k.CardsCode=a.CardsCode WHERE a.Point>0")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder a WHERE COALESCE(a.TotalFlag,0)=0 AND a.CashAmount<a.RealAmount AND EXISTS "
+                                   "(SELECT 1 FROM QTSaleORderDetail l JOIN JBGoods g ON g.GoodsNo=l.GoodsNo WHERE l.OrderNo=a.OrderNo "
+                                   "AND g.GoodsCode='LayBy001')")),
+              1);
     // The card paid what its tickets took by card.
     EXPECT_EQ(money(QStringLiteral("SELECT SUM(TotalSaleAmount) FROM QTCards")),
               money(QStringLiteral("SELECT SUM(CardAmount) FROM QTSaleORder")));

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTimer>
 
 #include <functional>
@@ -194,6 +195,10 @@ TEST_P(RetailRoad, StoredValueCardIssuedToppedUpAndSpentThenTheDaySettled)
         ASSERT_NE(viewer, nullptr);
         EXPECT_EQ(viewer->dtsMain.value(QStringLiteral("OrderNo")).toString(), QStringLiteral("T1"));
         EXPECT_EQ(viewer->dtsMain.value(QStringLiteral("CashierName")).toString(), u("陈静"));
+        // A ticket is settled by the day-end only: the viewer offers no entry, change or approval.
+        for (QToolButton* button : {viewer->suitbAdd, viewer->suitbEdit, viewer->suitbDeleteLine, viewer->suitbSave, viewer->suitbPrc})
+            EXPECT_FALSE(button->isVisibleTo(viewer)) << button->objectName().toStdString();
+        EXPECT_TRUE(viewer->suitbDeleteOrder->isVisibleTo(viewer));
         viewer->bDeleteOrderExecute();
         EXPECT_EQ(messages.last().title, u("该单已日结，不允许删除！"));
         EXPECT_EQ(account().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORderDetail WHERE OrderNo='T1'")).toInt(), 1);

@@ -11,17 +11,13 @@
 
 #include <cmath>
 
-#include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/WindowLauncher.h"
 #include "platform/core/Currency.h"
-#include "platform/ui/ScriptedMessageService.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
-#include "tests/framework/forms/FakeServices.h"
-#include "tests/reports/queries/DrillTargets.h"
-#include "tests/support/DemoSetTest.h"
+#include "tests/reports/queries/DemoQueryTest.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
 
@@ -33,11 +29,6 @@ using test::u;
 
 // Named: the test files of this folder are compiled together.
 namespace analysis_queries {
-
-const QDateTime kNovember(QDate(2026, 11, 15), QTime(9, 0));
-const QString kFirst = QStringLiteral("2026-11-01");
-const QString kLast = QStringLiteral("2026-11-30");
-
 
 // The purchase and sales analyses, and why a window may show no row of the demonstration set's
 // November.
@@ -73,34 +64,13 @@ const Agreement kAgreements[] = {
     {"TfrmQryXSMLGoosTotal", "TfrmQryXSMLDetail"},
 };
 
-class AnalysisQueriesTest : public test::DemoSetTest {
+class AnalysisQueriesTest : public test::DemoQueryTest<> {
 protected:
-    void SetUp() override
-    {
-        test::DemoSetTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        form.services = &services;
-        form.launcher = &launcher;
-    }
-    void TearDown() override
-    {
-        delete launcher.query.data();
-        test::DemoSetTest::TearDown();
-    }
-
     // The window over November (a window without a first period gets the month in its date edits).
     std::unique_ptr<TfrmDeclaredQuery> open(const QString& className)
     {
-        const QueryDeclaration* declaration = reports::FindQueryDeclaration(className);
-        EXPECT_NE(declaration, nullptr) << className.toStdString();
-        if (!declaration)
-            return nullptr;
-        auto window = std::make_unique<TfrmDeclaredQuery>(form, *declaration);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->serverTime = [] { return kNovember; };
-        window->show();
-        if (window->dtBeginDate && window->dtBeginDate->text().isEmpty()) {
+        auto window = DemoQueryTest::open(className);
+        if (window && window->dtBeginDate && window->dtBeginDate->text().isEmpty()) {
             window->dtBeginDate->setText(kFirst);
             window->dtEndDate->setText(kLast);
             window->suiBtQuery->click();
@@ -109,23 +79,7 @@ protected:
     }
     std::unique_ptr<TfrmDeclaredQuery> open(const char* className) { return open(QString::fromLatin1(className)); }
 
-    static QStringList column(data::DataSet& rows, const QString& field)
-    {
-        QStringList out;
-        const int at = rows.fieldIndex(field);
-        for (int row = 0; row < rows.recordCount(); ++row)
-            out << rows.valueAt(row, at).toString();
-        return out;
-    }
     static QVariant value(data::DataSet& rows, int row, const char* field) { return rows.valueAt(row, rows.fieldIndex(QString::fromLatin1(field))); }
-    static Currency total(data::DataSet& rows, const QString& field)
-    {
-        Currency sum;
-        const int at = rows.fieldIndex(field);
-        for (int row = 0; row < rows.recordCount(); ++row)
-            sum += Currency::fromVariant(rows.valueAt(row, at));
-        return sum;
-    }
     // A figure per goods code from a statement of two columns.
     QHash<QString, double> byGoods(const QString& sql, const QVariantList& values = {})
     {
@@ -139,11 +93,6 @@ protected:
     {
         return byGoods(QStringLiteral("SELECT g.GoodsCode, SUM(c.Quantity) FROM CKCurrStore c JOIN JBGoods g ON g.GoodsNo=c.GoodsNo GROUP BY g.GoodsCode"));
     }
-
-    test::FakeServices services;
-    test::DrillTargets launcher{form, kNovember};
-    ui::ScriptedMessageService messages;
-    ScopedMessageService scoped{messages};
 };
 
 // Each window opens on November with rows; its label, sums, keys, masks, drill fields and translated
@@ -236,31 +185,15 @@ TEST_P(AnalysisQueriesTest, SummariesAgreeWithTheirDetails)
         SCOPED_TRACE(a.summary);
         auto summary = open(a.summary);
         auto detail = open(a.detail);
-        const QStringList detailSums = detail->declaration().sumFields.mid(1);
-        QStringList compared;
-        for (const QString& field : summary->declaration().sumFields.mid(1)) {
-            if (!detailSums.contains(field, Qt::CaseInsensitive))
-                continue;
-            compared << field;
-            EXPECT_EQ(total(summary->dtsReport, field), total(detail->dtsReport, field)) << field.toStdString();
-        }
+        const QStringList compared = expectSumsAgree(*summary, *detail);
         EXPECT_GE(compared.size(), 3);
         const QueryDrill& drill = summary->declaration().drill;
         if (drill.rule != QueryDrill::Rule::Query)
             continue;
         EXPECT_EQ(drill.targets.front().className, QLatin1String(a.detail));
         summary->dtsReport.setRecNo(summary->dtsReport.recordCount() - 1);
-        const reports::QueryDrillKey& key = drill.keys.front();
-        const QString keyValue = summary->dtsReport.value(key.field).toString();
-        summary->ViewDetail(summary->declaration().viewFormType);
-        ASSERT_NE(launcher.query, nullptr);
+        ASSERT_NO_FATAL_FAILURE(expectCurrentRowDrills(*summary, compared));
         EXPECT_EQ(launcher.query->objectName(), windows::FormNameOfClass(QString::fromLatin1(a.detail)));
-        data::DataSet& drilled = launcher.query->dtsReport;
-        ASSERT_GT(drilled.recordCount(), 0);
-        EXPECT_EQ(column(drilled, key.column), QStringList(drilled.recordCount(), keyValue));
-        for (const QString& field : compared)
-            EXPECT_EQ(total(drilled, field), Currency::fromVariant(summary->dtsReport.value(field))) << field.toStdString();
-        EXPECT_EQ(launcher.query->dtBeginDate->text(), kFirst);
         EXPECT_EQ(messages.titles(), QStringList());
     }
 }

@@ -14,16 +14,12 @@
 #include <QToolButton>
 #include <QValueAxis>
 
-#include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "platform/core/Currency.h"
-#include "platform/ui/ScriptedMessageService.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
-#include "tests/framework/forms/FakeServices.h"
-#include "tests/reports/queries/DrillTargets.h"
-#include "tests/support/DemoSetTest.h"
+#include "tests/reports/queries/DemoQueryTest.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
 
@@ -36,9 +32,6 @@ using test::u;
 // Named: the test files of this folder are compiled together.
 namespace customer_queries {
 
-const QDateTime kNovember(QDate(2026, 11, 15), QTime(9, 0));
-const QString kFirst = QStringLiteral("2026-11-01");
-const QString kLast = QStringLiteral("2026-11-30");
 const char* const kMobile = "手机端用户";
 
 
@@ -66,15 +59,13 @@ const char* const kWindows[] = {
     "TfrmQryClientLinkTotal",    "TfrmQryOAMSG",             "TfrmMBQryJHTotal",       "TfrmQryMBSaleTotal",
 };
 
-class CustomerQueriesTest : public test::DemoSetTest {
+class CustomerQueriesTest : public test::DemoQueryTest<> {
 protected:
     void SetUp() override
     {
-        test::DemoSetTest::SetUp();
+        DemoQueryTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        form.services = &services;
-        form.launcher = &launcher;
         // The four client lookups of the keys the demonstration clients name, whatever default rows the
         // account set comes with.
         const struct {
@@ -108,43 +99,6 @@ protected:
                                          "VALUES ('001', ?, ?, ?, ?, 0)"),
                           {QString::fromLatin1(message[0]), QString::fromLatin1(message[1]), u(message[2]), u(message[2])});
     }
-    void TearDown() override
-    {
-        delete launcher.query.data();
-        test::DemoSetTest::TearDown();
-    }
-
-    // The window over November (the month is the server's).
-    std::unique_ptr<TfrmDeclaredQuery> open(const QString& className)
-    {
-        const QueryDeclaration* declaration = reports::FindQueryDeclaration(className);
-        EXPECT_NE(declaration, nullptr) << className.toStdString();
-        if (!declaration)
-            return nullptr;
-        auto window = std::make_unique<TfrmDeclaredQuery>(form, *declaration);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->serverTime = [] { return kNovember; };
-        window->show();
-        return window;
-    }
-    std::unique_ptr<TfrmDeclaredQuery> open(const char* className) { return open(QString::fromLatin1(className)); }
-
-    static QStringList column(data::DataSet& rows, const QString& field)
-    {
-        QStringList out;
-        const int at = rows.fieldIndex(field);
-        for (int row = 0; row < rows.recordCount(); ++row)
-            out << rows.valueAt(row, at).toString();
-        return out;
-    }
-    static Currency total(data::DataSet& rows, const QString& field)
-    {
-        Currency sum;
-        const int at = rows.fieldIndex(field);
-        for (int row = 0; row < rows.recordCount(); ++row)
-            sum += Currency::fromVariant(rows.valueAt(row, at));
-        return sum;
-    }
     QStringList strings(const QString& sql, const QVariantList& values = {})
     {
         QStringList out;
@@ -153,11 +107,6 @@ protected:
             out << rows.value(0).toString();
         return out;
     }
-
-    test::FakeServices services;
-    test::DrillTargets launcher{form, kNovember};
-    ui::ScriptedMessageService messages;
-    ScopedMessageService scoped{messages};
 };
 
 // Each window opens on November with rows; its label, sums, keys, masks, drill fields and translated

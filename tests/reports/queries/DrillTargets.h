@@ -11,6 +11,19 @@
 
 namespace lumora::test {
 
+// A query window a drill opens: a window of its own under its owner, kept when closed, its server
+// time fixed.
+inline reports::TfrmDeclaredQuery* OpenDrilledQuery(const forms::FormContext& context, const reports::QueryDeclaration& declaration,
+                                                    QWidget* owner, const QDateTime& serverTime)
+{
+    auto* query = new reports::TfrmDeclaredQuery(context, declaration, owner);
+    query->setWindowFlag(Qt::Window);
+    query->setAttribute(Qt::WA_DeleteOnClose, false);
+    query->serverTime = [serverTime] { return serverTime; };
+    query->show();
+    return query;
+}
+
 // The launcher of the query tests: opens the declared query window a drill asks for (one, freed
 // with its owner or the next drill), its server time fixed, and records the documents asked for as
 // "class/number".
@@ -29,14 +42,11 @@ public:
             return nullptr;
         }
         delete query.data();
-        query = new reports::TfrmDeclaredQuery(m_context, *declaration, owner);
-        query->setWindowFlag(Qt::Window);
-        query->setAttribute(Qt::WA_DeleteOnClose, false);
-        query->serverTime = [now = m_serverTime] { return now; };
-        query->show();
+        query = OpenDrilledQuery(m_context, *declaration, owner, m_serverTime);
         return query;
     }
     QWidget* findOpenWindow(const QString&) const override { return nullptr; }
+    void closeAll() { delete query.data(); }
 
 private:
     const forms::FormContext& m_context;

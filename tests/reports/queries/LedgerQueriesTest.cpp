@@ -11,19 +11,15 @@
 #include <map>
 
 #include "documents/service/DocumentService.h"
-#include "framework/messagebox/MessageBox.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/WindowLauncher.h"
 #include "platform/core/Currency.h"
-#include "platform/ui/ScriptedMessageService.h"
 #include "reports/base/OrderForms.h"
 #include "reports/queries/QueryAfterOpen.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "stock/cash/CashDocuments.h"
-#include "tests/framework/forms/FakeServices.h"
-#include "tests/reports/queries/DrillTargets.h"
-#include "tests/support/DemoSetTest.h"
+#include "tests/reports/queries/DemoQueryTest.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
 #include "trade/payments/PaymentKind.h"
@@ -37,9 +33,6 @@ using test::u;
 
 namespace {
 
-const QDateTime kNovember(QDate(2026, 11, 15), QTime(9, 0));
-const QString kFirstDay = QStringLiteral("2026-11-01");
-const QString kLastDay = QStringLiteral("2026-11-30");
 // "To today": an end after the last document and its red copies.
 const QString kLater = QStringLiteral("2099-12-31");
 
@@ -70,64 +63,11 @@ const WindowCase kWindows[] = {
     {"TfrmQryExpenseTotal", nullptr},  {"TfrmQryInComeDetail", nullptr},  {"TfrmQryInComeTotal", nullptr},
 };
 
-class LedgerQueriesTest : public test::DemoSetTest {
+class LedgerQueriesTest : public test::DemoQueryTest<> {
 protected:
-    void SetUp() override
-    {
-        test::DemoSetTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        form.services = &services;
-        form.launcher = &launcher;
-    }
-    void TearDown() override
-    {
-        delete launcher.query.data();
-        test::DemoSetTest::TearDown();
-    }
-
-    std::unique_ptr<TfrmDeclaredQuery> open(const QString& className)
-    {
-        const QueryDeclaration* declaration = reports::FindQueryDeclaration(className);
-        EXPECT_NE(declaration, nullptr) << className.toStdString();
-        if (!declaration)
-            return nullptr;
-        auto window = std::make_unique<TfrmDeclaredQuery>(form, *declaration);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->serverTime = [] { return kNovember; };
-        window->show();
-        return window;
-    }
-    // The window over a period: the date edits set and the query run.
-    std::unique_ptr<TfrmDeclaredQuery> openOver(const QString& className, const QString& from, const QString& to)
-    {
-        auto window = open(className);
-        if (window) {
-            window->dtBeginDate->setText(from);
-            window->dtEndDate->setText(to);
-            window->suiBtQuery->click();
-        }
-        return window;
-    }
-
-    static QStringList column(data::DataSet& rows, const QString& field)
-    {
-        QStringList out;
-        const int at = rows.fieldIndex(field);
-        for (int row = 0; row < rows.recordCount(); ++row)
-            out << rows.valueAt(row, at).toString();
-        return out;
-    }
     static Currency money(data::DataSet& rows, int row, const QString& field)
     {
         return Currency::fromVariant(rows.valueAt(row, rows.fieldIndex(field)));
-    }
-    static Currency total(data::DataSet& rows, const QString& field)
-    {
-        Currency sum;
-        for (int row = 0; row < rows.recordCount(); ++row)
-            sum += money(rows, row, field);
-        return sum;
     }
     // The last balance of each key in a ledger's rows as shown.
     static std::map<QString, Currency> lastBalances(data::DataSet& rows, const QString& key, const QString& balance)
@@ -180,10 +120,7 @@ protected:
     // The summary's column by key, keys with a zero balance and no row left out like the summary does.
     static std::map<QString, Currency> byKey(data::DataSet& rows, const QString& key, const QString& field)
     {
-        std::map<QString, Currency> out;
-        for (int row = 0; row < rows.recordCount(); ++row)
-            out[rows.valueAt(row, rows.fieldIndex(key)).toString()] = money(rows, row, field);
-        return out;
+        return DemoQueryTest::byKey<std::map<QString, Currency>>(rows, key, field);
     }
     static std::map<QString, Currency> withoutZeros(std::map<QString, Currency> figures)
     {
@@ -192,11 +129,6 @@ protected:
     }
 
     QString userName() const { return form.SessionUser.UserName; }
-
-    test::FakeServices services;
-    test::DrillTargets launcher{form, kNovember};
-    ui::ScriptedMessageService messages;
-    ScopedMessageService scoped{messages};
 };
 
 // Each window opens on November with rows; its label, sums, drill fields and the columns of its
@@ -206,7 +138,7 @@ TEST_P(LedgerQueriesTest, EachWindowOpensAndEachControlRuns)
 {
     for (const WindowCase& c : kWindows) {
         SCOPED_TRACE(c.className);
-        auto window = openOver(QString::fromLatin1(c.className), kFirstDay, kLastDay);
+        auto window = openOver(QString::fromLatin1(c.className), kFirst, kLast);
         ASSERT_NE(window, nullptr);
         const QueryDeclaration& d = window->declaration();
         data::DataSet& rows = window->dtsReport;
@@ -279,7 +211,7 @@ TEST_P(LedgerQueriesTest, EachParamsWindowNamesTheMissingDate)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.className);
-        auto window = openOver(QString::fromLatin1(c.className), kFirstDay, kLastDay);
+        auto window = openOver(QString::fromLatin1(c.className), kFirst, kLast);
         const int shown = window->dtsReport.recordCount();
         ASSERT_GT(shown, 0);
         window->dtBeginDate->setText(QStringLiteral("2026-11-3x"));
@@ -297,10 +229,10 @@ TEST_P(LedgerQueriesTest, SummariesAgreeWithTheirDetails)
 {
     for (const char* className : {"TfrmQryPayTotal", "TfrmQryRecTotal", "TfrmQryAccountTotal", "TfrmQryExpenseTotal", "TfrmQryInComeTotal"}) {
         SCOPED_TRACE(className);
-        auto summary = openOver(QString::fromLatin1(className), kFirstDay, kLastDay);
+        auto summary = openOver(QString::fromLatin1(className), kFirst, kLast);
         const QueryDeclaration& d = summary->declaration();
         const QString detailClass = d.drill.targets.front().className;
-        auto detail = openOver(detailClass, kFirstDay, kLastDay);
+        auto detail = openOver(detailClass, kFirst, kLast);
         QStringList compared;
         for (const QString& field : d.sumFields.mid(1))
             if (detail->declaration().sumFields.mid(1).contains(field, Qt::CaseInsensitive))
@@ -317,8 +249,8 @@ TEST_P(LedgerQueriesTest, SummariesAgreeWithTheirDetails)
         summary->ViewDetail(1);
         ASSERT_NE(launcher.query, nullptr);
         EXPECT_EQ(launcher.query->declaration().className, detailClass);
-        EXPECT_EQ(launcher.query->dtBeginDate->text(), kFirstDay);
-        EXPECT_EQ(launcher.query->dtEndDate->text(), kLastDay);
+        EXPECT_EQ(launcher.query->dtBeginDate->text(), kFirst);
+        EXPECT_EQ(launcher.query->dtEndDate->text(), kLast);
         data::DataSet& drilled = launcher.query->dtsReport;
         EXPECT_GT(drilled.recordCount(), 0);
         EXPECT_EQ(column(drilled, key).removeDuplicates(), drilled.recordCount() - 1);
@@ -362,8 +294,8 @@ TEST_P(LedgerQueriesTest, ClosingBalancesAreTheDocumentsAndTheStoredBalances)
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.detail);
-        auto detail = openOver(QString::fromLatin1(c.detail), kFirstDay, kLater);
-        auto summary = openOver(QString::fromLatin1(c.summary), kFirstDay, kLater);
+        auto detail = openOver(QString::fromLatin1(c.detail), kFirst, kLater);
+        auto summary = openOver(QString::fromLatin1(c.summary), kFirst, kLater);
         const auto closing = byKey(summary->dtsReport, QString::fromLatin1(c.key), QString::fromLatin1(c.closing));
         EXPECT_EQ(lastBalances(detail->dtsReport, QString::fromLatin1(c.key), QString::fromLatin1(c.balance)), closing);
         // A partner whose documents are all settled at once (the retail client of the day-end) closes at zero.
@@ -473,7 +405,7 @@ TEST_P(LedgerQueriesTest, BalancesRunPerSupplierFromTheirOpening)
     payment.orderDate = QStringLiteral("2026-11-21 10:00:00");
     const QString paid = trade::CreateApprovedPayment(*demo, form.AccountOptions, userName(), trade::SupplierPayment(), payment);
 
-    auto window = openOver(QStringLiteral("TfrmQryPayDetail"), kFirstDay, kLastDay);
+    auto window = openOver(QStringLiteral("TfrmQryPayDetail"), kFirst, kLast);
     data::DataSet& rows = window->dtsReport;
     const QStringList suppliers = column(rows, QStringLiteral("SupplierNo"));
     const QStringList types = column(rows, QStringLiteral("Type"));
@@ -532,11 +464,11 @@ TEST_P(LedgerQueriesTest, EnglishScreenKeepsTheBalancesAndTheDrills)
         QStringList chinese;
         {
             ScopedSessionLanguage screen(LanguageChinese);
-            auto window = openOver(QString::fromLatin1(c.className), kFirstDay, kLastDay);
+            auto window = openOver(QString::fromLatin1(c.className), kFirst, kLast);
             chinese = column(window->dtsReport, QString::fromLatin1(c.balance));
         }
         ScopedSessionLanguage screen(LanguageEnglish);
-        auto window = openOver(QString::fromLatin1(c.className), kFirstDay, kLastDay);
+        auto window = openOver(QString::fromLatin1(c.className), kFirst, kLast);
         data::DataSet& rows = window->dtsReport;
         EXPECT_EQ(column(rows, QString::fromLatin1(c.balance)), chinese);
         for (int row = 0; row < rows.recordCount(); ++row) {
@@ -547,7 +479,7 @@ TEST_P(LedgerQueriesTest, EnglishScreenKeepsTheBalancesAndTheDrills)
     }
 
     ScopedSessionLanguage screen(LanguageEnglish);
-    auto accounts = openOver(QStringLiteral("TfrmQryAccountDetail"), kFirstDay, kLastDay);
+    auto accounts = openOver(QStringLiteral("TfrmQryAccountDetail"), kFirst, kLast);
     data::DataSet& rows = accounts->dtsReport;
     const struct {
         const char* type;
@@ -584,7 +516,7 @@ TEST_P(LedgerQueriesTest, EachRowOpensItsDocument)
     for (const char* className : {"TfrmQryPayDetail", "TfrmQryRecDetail", "TfrmQryClientTotal", "TfrmQrySupplierTotal", "TfrmQryExpenseDetail",
                                   "TfrmQryInComeDetail"}) {
         SCOPED_TRACE(className);
-        auto window = openOver(QString::fromLatin1(className), kFirstDay, kLastDay);
+        auto window = openOver(QString::fromLatin1(className), kFirst, kLast);
         data::DataSet& rows = window->dtsReport;
         int opened = 0;
         for (int row = 0; row < rows.recordCount(); ++row) {
@@ -612,7 +544,7 @@ TEST_P(LedgerQueriesTest, RedReversalsLeaveTheBalancesAsWithoutTheDocument)
         for (const auto& [className, key, closing] : {std::tuple{"TfrmQryPayTotal", "SupplierNo", "EnAmount"},
                                                       std::tuple{"TfrmQryRecTotal", "ClientNo", "EnAmount"},
                                                       std::tuple{"TfrmQryAccountTotal", "AccSubjectNo", "EndAmount"}}) {
-            auto window = openOver(QString::fromLatin1(className), kFirstDay, kLater);
+            auto window = openOver(QString::fromLatin1(className), kFirst, kLater);
             out[QString::fromLatin1(className)] = byKey(window->dtsReport, QString::fromLatin1(key), QString::fromLatin1(closing));
         }
         return out;
@@ -647,7 +579,7 @@ TEST_P(LedgerQueriesTest, Screenshots)
         GTEST_SKIP() << "one engine is enough for pictures";
     for (const auto& [language, file] : {std::pair{LanguageChinese, "receivables-detail-zh.png"}, std::pair{LanguageEnglish, "receivables-detail-en.png"}}) {
         ScopedSessionLanguage screen(language);
-        auto window = openOver(QStringLiteral("TfrmQryRecDetail"), kFirstDay, kLastDay);
+        auto window = openOver(QStringLiteral("TfrmQryRecDetail"), kFirst, kLast);
         window->resize(1500, 560);
         QCoreApplication::processEvents();
         if (language == LanguageEnglish)

@@ -12,21 +12,18 @@
 #include <algorithm>
 
 #include "documents/service/DocumentService.h"
-#include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/WindowLauncher.h"
 #include "platform/core/Currency.h"
 #include "platform/grid/DataGridView.h"
-#include "platform/ui/ScriptedMessageService.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "stock/production/materials/ManuOrderLines.h"
 #include "stock/production/materials/ManuReceipt.h"
 #include "stock/production/materials/MaterialSide.h"
 #include "stock/production/orders/ProductionOrders.h"
-#include "tests/framework/forms/FakeServices.h"
-#include "tests/support/DemoSetTest.h"
+#include "tests/reports/queries/DemoQueryTest.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
 
@@ -39,9 +36,6 @@ using test::u;
 // Named: the test files of this folder are compiled together.
 namespace production_queries {
 
-const QDateTime kNovember(QDate(2026, 11, 15), QTime(9, 0));
-const QString kFirst = QStringLiteral("2026-11-01");
-const QString kLast = QStringLiteral("2026-11-30");
 
 // The production queries and where a row of each drills: a document window, a query window, or
 // nowhere (nullptr).
@@ -72,7 +66,7 @@ const WindowCase kWindows[] = {
 // the documents asked for are recorded as "class/number".
 class OwnedTargets : public windows::WindowLauncher {
 public:
-    explicit OwnedTargets(const forms::FormContext& context) : m_context(context) {}
+    OwnedTargets(const forms::FormContext& context, QDateTime serverTime) : m_context(context), m_serverTime(std::move(serverTime)) {}
     QStringList documents;
     QHash<QString, QPointer<TfrmDeclaredQuery>> queries;
 
@@ -85,61 +79,30 @@ public:
             return nullptr;
         }
         delete queries.value(className).data();
-        auto* query = new TfrmDeclaredQuery(m_context, *declaration, owner);
-        query->setWindowFlag(Qt::Window);
-        query->setAttribute(Qt::WA_DeleteOnClose, false);
-        query->serverTime = [] { return kNovember; };
-        query->show();
+        TfrmDeclaredQuery* query = test::OpenDrilledQuery(m_context, *declaration, owner, m_serverTime);
         queries.insert(className, query);
         return query;
     }
     QWidget* findOpenWindow(const QString&) const override { return nullptr; }
     TfrmDeclaredQuery* query(const char* className) const { return queries.value(QString::fromLatin1(className)).data(); }
+    void closeAll()
+    {
+        for (const QPointer<TfrmDeclaredQuery>& query : queries)
+            delete query.data();
+    }
 
 private:
     const forms::FormContext& m_context;
+    const QDateTime m_serverTime;
 };
 
-class ProductionQueriesTest : public test::DemoSetTest {
+class ProductionQueriesTest : public test::DemoQueryTest<OwnedTargets> {
 protected:
-    void SetUp() override
-    {
-        test::DemoSetTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        form.services = &services;
-        form.launcher = &launcher;
-    }
-    void TearDown() override
-    {
-        for (const QPointer<TfrmDeclaredQuery>& query : launcher.queries)
-            delete query.data();
-        test::DemoSetTest::TearDown();
-    }
-
-    std::unique_ptr<TfrmDeclaredQuery> open(const QString& className)
-    {
-        const QueryDeclaration* declaration = reports::FindQueryDeclaration(className);
-        EXPECT_NE(declaration, nullptr) << className.toStdString();
-        if (!declaration)
-            return nullptr;
-        auto window = std::make_unique<TfrmDeclaredQuery>(form, *declaration);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->serverTime = [] { return kNovember; };
-        window->show();
-        return window;
-    }
-    std::unique_ptr<TfrmDeclaredQuery> open(const char* className) { return open(QString::fromLatin1(className)); }
-
     // A window from the first of November to `last` (the parameterised ones open with empty date
     // edits).
     std::unique_ptr<TfrmDeclaredQuery> november(const char* className, const QString& last = QStringLiteral("2026-11-30"))
     {
-        auto window = open(className);
-        window->dtBeginDate->setText(kFirst);
-        window->dtEndDate->setText(last);
-        window->suiBtQuery->click();
-        return window;
+        return openOver(QString::fromLatin1(className), kFirst, last);
     }
 
     // A second manufacture order of the plan, made by the wholesale group in November and not
@@ -211,30 +174,11 @@ protected:
 
     static QString text(data::DataSet& rows, int row, const QString& field) { return rows.valueAt(row, rows.fieldIndex(field)).toString(); }
     static double number(data::DataSet& rows, int row, const QString& field) { return rows.valueAt(row, rows.fieldIndex(field)).toDouble(); }
-    static Currency total(data::DataSet& rows, const QString& field)
-    {
-        Currency sum;
-        const int at = rows.fieldIndex(field);
-        for (int row = 0; row < rows.recordCount(); ++row)
-            sum += Currency::fromVariant(rows.valueAt(row, at));
-        return sum;
-    }
-    static QStringList column(data::DataSet& rows, const QString& field)
-    {
-        QStringList out;
-        for (int row = 0; row < rows.recordCount(); ++row)
-            out << text(rows, row, field);
-        return out;
-    }
 
     const QString kWholesale = QStringLiteral("11110006");
     const QString kMainStore = QStringLiteral("1111000001");
     QString returned;
     QString unapprovedIssue;
-    test::FakeServices services;
-    OwnedTargets launcher{form};
-    ui::ScriptedMessageService messages;
-    ScopedMessageService scoped{messages};
 };
 
 // Each window opens on November with rows (the parameterised ones on every approved movement, their

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -9,18 +11,14 @@
 #include <QToolButton>
 
 #include "backoffice/retail/tickets/PosFrontEnd.h"
-#include "framework/messagebox/MessageBox.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/WindowLauncher.h"
 #include "platform/core/Currency.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/ScriptedMessageService.h"
 #include "reports/base/PanelConditions.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
-#include "tests/framework/forms/FakeServices.h"
-#include "tests/reports/queries/DrillTargets.h"
-#include "tests/support/DemoSetTest.h"
+#include "tests/reports/queries/DemoQueryTest.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
 
@@ -32,11 +30,6 @@ using test::u;
 
 // Named: the test files of this folder are compiled together.
 namespace retail_queries {
-
-const QDateTime kNovember(QDate(2026, 11, 15), QTime(9, 0));
-const QString kFirst = QStringLiteral("2026-11-01");
-const QString kLast = QStringLiteral("2026-11-30");
-
 
 const char* const kWindows[] = {
     "TfrmQryQTXSGoodsDetail", "TfrmQryQTXSCashierDetail",  "TfrmQryQTXSGoodsTotal",   "TfrmQryQTXSCashierTotal",
@@ -60,21 +53,15 @@ const struct {
 // counter group of one assistant, two cashiers, a member card with point changes, tickets with and
 // without assistant and card (a discount, a return, a lay-by), withdrawals, and a ticket of October
 // that no November figure may count.
-class RetailQueriesTest : public test::DemoSetTest {
+class RetailQueriesTest : public test::DemoQueryTest<> {
 protected:
     void SetUp() override
     {
-        test::DemoSetTest::SetUp();
+        DemoQueryTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        form.services = &services;
-        form.launcher = &launcher;
-        writeRetailWeek();
-    }
-    void TearDown() override
-    {
-        delete launcher.query.data();
-        test::DemoSetTest::TearDown();
+        if (ownWeek)
+            writeRetailWeek();
     }
 
     void writeRetailWeek()
@@ -100,8 +87,9 @@ protected:
                 categories << topOf(goodsRows.value(1).toString());
             }
         ASSERT_EQ(goods.size(), 2);
-        c.execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BarCode, SalesType, StopFlag, DiscountFlag, CombineFlag, "
-                                 "StoreFlag, NewFlag, DownLogNo) VALUES ('RQLAYBY', 'LayBy001', 'LayBy', 'LayBy001', 0, 0, 0, 0, 1, 0, 0)"));
+        // The set holds the goods that marks a lay-by, as the main window adds it to every set.
+        const QString layByGoods = c.scalar(QStringLiteral("SELECT GoodsNo FROM JBGoods WHERE GoodsCode='LayBy001'")).toString();
+        ASSERT_FALSE(layByGoods.isEmpty());
         c.execute(QStringLiteral("INSERT INTO QTShop (ShopNo, ShopCode, ShopNAme, StoreNo, TaxRate) VALUES ('RQS1', 'S1', ?, ?, 0), "
                                  "('RQS2', 'S2', ?, ?, 13)"),
                   {u("东门店"), store, u("西门店"), store});
@@ -142,7 +130,7 @@ protected:
         rounded.bankCardAmount = Currency::fromDouble(20);
         pos.WriteTicket(rounded);
         pos.WriteTicket(ticket("RQ-004", 6, "RQS2", "RQC2", true, "K1", {line(0, -1, 10.5)}));
-        retail::PosTicket layBy = ticket("RQ-005", 7, "RQS1", "RQC1", false, "", {line(1, 10, 12), {QStringLiteral("RQLAYBY"), 0, 0}});
+        retail::PosTicket layBy = ticket("RQ-005", 7, "RQS1", "RQC1", false, "", {line(1, 10, 12), {layByGoods, 0, 0}});
         layBy.cashAmount = Currency::fromDouble(30);
         layBy.card1Amount = Currency::fromDouble(10);
         pos.WriteTicket(layBy);
@@ -166,36 +154,6 @@ protected:
                                 QDateTime(QDate(2026, day > 0 ? 11 : 10, day > 0 ? day : 1), QTime(12, 0)), QStringLiteral("RQC1"), {}});
     }
 
-    std::unique_ptr<TfrmDeclaredQuery> open(const QString& className)
-    {
-        const QueryDeclaration* declaration = reports::FindQueryDeclaration(className);
-        EXPECT_NE(declaration, nullptr) << className.toStdString();
-        if (!declaration)
-            return nullptr;
-        auto window = std::make_unique<TfrmDeclaredQuery>(form, *declaration);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->serverTime = [] { return kNovember; };
-        window->show();
-        return window;
-    }
-    std::unique_ptr<TfrmDeclaredQuery> open(const char* className) { return open(QString::fromLatin1(className)); }
-
-    static QStringList column(data::DataSet& rows, const QString& field)
-    {
-        QStringList out;
-        const int at = rows.fieldIndex(field);
-        for (int row = 0; row < rows.recordCount(); ++row)
-            out << rows.valueAt(row, at).toString();
-        return out;
-    }
-    static Currency total(data::DataSet& rows, const QString& field)
-    {
-        Currency sum;
-        const int at = rows.fieldIndex(field);
-        for (int row = 0; row < rows.recordCount(); ++row)
-            sum += Currency::fromVariant(rows.valueAt(row, at));
-        return sum;
-    }
     // A figure per key from a statement of two columns.
     QHash<QString, Currency> byKey(const QString& sql)
     {
@@ -205,23 +163,37 @@ protected:
             out.insert(rows.value(0).toString(), Currency::fromVariant(rows.value(1)));
         return out;
     }
-    static QHash<QString, Currency> byKey(data::DataSet& rows, const char* key, const char* figure)
+    using DemoQueryTest::byKey;
+
+    // A summary's sums over November equal its detail's; a summary that drills opens the detail on
+    // the row's key alone, the period and the row's values in its edits, its sums equal to the row's.
+    void expectSummariesAgreeWithTheirDetails()
     {
-        QHash<QString, Currency> out;
-        for (int row = 0; row < rows.recordCount(); ++row)
-            out.insert(rows.valueAt(row, rows.fieldIndex(QString::fromLatin1(key))).toString(),
-                       Currency::fromVariant(rows.valueAt(row, rows.fieldIndex(QString::fromLatin1(figure)))));
-        return out;
+        for (const auto& a : kAgreements) {
+            SCOPED_TRACE(a.summary);
+            auto summary = open(a.summary);
+            auto detail = open(a.detail);
+            const QStringList compared = expectSumsAgree(*summary, *detail);
+            EXPECT_FALSE(compared.isEmpty());
+            const QueryDrill& drill = summary->declaration().drill;
+            if (drill.rule != QueryDrill::Rule::Query)
+                continue;
+            EXPECT_EQ(drill.targets.front().className, QLatin1String(a.detail));
+            data::DataSet& rows = summary->dtsReport;
+            for (int row = 0; row < rows.recordCount(); ++row) {
+                rows.setRecNo(row);
+                ASSERT_NO_FATAL_FAILURE(expectCurrentRowDrills(*summary, compared));
+                EXPECT_EQ(launcher.query->dtEndDate->text(), kLast);
+            }
+            EXPECT_EQ(messages.titles(), QStringList());
+        }
     }
 
+    bool ownWeek = true;
     QString store;
     QString guide;
     QStringList goods;
     QStringList categories; // the top category of each goods item
-    test::FakeServices services;
-    test::DrillTargets launcher{form, kNovember};
-    ui::ScriptedMessageService messages;
-    ScopedMessageService scoped{messages};
 };
 
 // Each window opens on November with rows; its label, sums, keys, drill fields and translated
@@ -297,45 +269,10 @@ TEST_P(RetailQueriesTest, EachWindowOpensAndEachControlRuns)
     }
 }
 
-// A summary's sums over November equal its detail's; a summary that drills opens the detail on the
-// row's key alone, the period and the row's values in its edits, its sums equal to the row's.
+// Over the test's week and the demonstration week together.
 TEST_P(RetailQueriesTest, SummariesAgreeWithTheirDetails)
 {
-    for (const auto& a : kAgreements) {
-        SCOPED_TRACE(a.summary);
-        auto summary = open(a.summary);
-        auto detail = open(a.detail);
-        const QStringList detailSums = detail->declaration().sumFields.mid(1);
-        QStringList compared;
-        for (const QString& field : summary->declaration().sumFields.mid(1)) {
-            if (!detailSums.contains(field, Qt::CaseInsensitive))
-                continue;
-            compared << field;
-            EXPECT_EQ(total(summary->dtsReport, field), total(detail->dtsReport, field)) << field.toStdString();
-        }
-        EXPECT_FALSE(compared.isEmpty());
-        const QueryDrill& drill = summary->declaration().drill;
-        if (drill.rule != QueryDrill::Rule::Query)
-            continue;
-        EXPECT_EQ(drill.targets.front().className, QLatin1String(a.detail));
-        data::DataSet& rows = summary->dtsReport;
-        for (int row = 0; row < rows.recordCount(); ++row) {
-            rows.setRecNo(row);
-            summary->ViewDetail(summary->declaration().viewFormType);
-            ASSERT_NE(launcher.query, nullptr);
-            data::DataSet& drilled = launcher.query->dtsReport;
-            ASSERT_GT(drilled.recordCount(), 0);
-            for (const reports::QueryDrillKey& key : drill.keys)
-                EXPECT_EQ(column(drilled, key.column), QStringList(drilled.recordCount(), rows.value(key.field).toString()));
-            for (const QString& field : compared)
-                EXPECT_EQ(total(drilled, field), Currency::fromVariant(rows.value(field))) << field.toStdString();
-            for (const reports::QueryDrillRowValue& value : drill.rowValues)
-                EXPECT_EQ(launcher.query->findChild<QLineEdit*>(value.edit)->text(), rows.value(value.field).toString());
-            EXPECT_EQ(launcher.query->dtBeginDate->text(), kFirst);
-            EXPECT_EQ(launcher.query->dtEndDate->text(), kLast);
-        }
-        EXPECT_EQ(messages.titles(), QStringList());
-    }
+    expectSummariesAgreeWithTheirDetails();
 }
 
 // The five details open the row's ticket in the ticket window; the withdrawals, shops, categories,
@@ -413,15 +350,18 @@ TEST_P(RetailQueriesTest, TotalsAreTheSumsOfTheTickets)
         EXPECT_EQ(byKey(window->dtsReport, c.key, c.figure), expected);
     }
 
-    // Points over every day, whatever the period: K1 120 − 20.5, K2 15 + 5 of October; a card without
-    // changes has none.
+    // Points over every day, whatever the period: K1 120 − 20.5, K2 15 + 5 of October; the
+    // demonstration cards have what their changes add up to, a card without changes none.
     auto points = open("TfrmQryCardsTotal");
     const QHash<QString, Currency> shown = byKey(points->dtsReport, "CardsCode", "PointTotal");
     EXPECT_EQ(shown.value(QStringLiteral("K1")), Currency::fromDouble(99.5));
     EXPECT_EQ(shown.value(QStringLiteral("K2")), Currency::fromDouble(20));
+    QHash<QString, Currency> changed;
+    QSqlQuery changes = demo->exec(QStringLiteral("SELECT CardsCode, SUM(Point) FROM QTAddCardPoint GROUP BY CardsCode"));
+    while (changes.next())
+        changed.insert(changes.value(0).toString(), Currency::fromVariant(changes.value(1)));
     for (auto at = shown.cbegin(); at != shown.cend(); ++at)
-        if (!at.key().startsWith(QLatin1Char('K')))
-            EXPECT_EQ(at.value(), Currency());
+        EXPECT_EQ(at.value(), changed.value(at.key())) << at.key().toStdString();
 
     // RQ-003 at the 13% shop: 49.95 paid is 44.2035 before tax and 5.7465 tax; RQ-001's 80% line gave 2.00 off.
     auto lines = open("TfrmQryQTXSGoodsDetail");
@@ -519,9 +459,12 @@ TEST_P(RetailQueriesTest, FirstOpeningsAndDateFields)
     auto changes = open("TfrmQryQTAddCardPoint");
     EXPECT_EQ(changes->dtBeginDate->text(), kFirst);
     EXPECT_EQ(changes->dtEndDate->text(), kLast);
-    EXPECT_EQ(changes->dtsReport.recordCount(), 4);
+    EXPECT_EQ(changes->dtsReport.recordCount(), demo->scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardPoint")).toInt());
+    EXPECT_TRUE(column(changes->dtsReport, QStringLiteral("AddCardNo")).contains(QStringLiteral("RQP4")));
     changes->suiBtQuery->click();
-    EXPECT_EQ(column(changes->dtsReport, QStringLiteral("AddCardNo")), QStringList({"RQP1", "RQP2", "RQP3"}));
+    const QStringList november = column(changes->dtsReport, QStringLiteral("AddCardNo"));
+    EXPECT_EQ(november.size(), demo->scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardPoint WHERE SUBSTR(AddDate,1,7)='2026-11'")).toInt());
+    EXPECT_EQ(november.filter(QStringLiteral("RQP")), QStringList({"RQP1", "RQP2", "RQP3"}));
 
     auto withdrawals = open("TfrmQryQTOverTotal");
     EXPECT_EQ(withdrawals->declaration().dateField, QLatin1String("OverTime"));
@@ -551,8 +494,12 @@ TEST_P(RetailQueriesTest, LayBysShowDepositAndBalanceUnderEnglishConditions)
     ScopedSessionLanguage screen(LanguageChinese);
     auto layBys = open("TfrmQryLayBy");
     data::DataSet& rows = layBys->dtsReport;
-    EXPECT_EQ(column(rows, QStringLiteral("OrderNo")), QStringList(QStringLiteral("RQ-005")));
-    ASSERT_EQ(rows.recordCount(), 1);
+    // The test's lay-by beside the demonstration set's.
+    const QStringList tickets = column(rows, QStringLiteral("OrderNo"));
+    EXPECT_EQ(tickets.filter(QStringLiteral("RQ-")), QStringList(QStringLiteral("RQ-005")));
+    EXPECT_EQ(tickets.size(), 2);
+    ASSERT_GE(tickets.indexOf(QStringLiteral("RQ-005")), 0);
+    rows.setRecNo(int(tickets.indexOf(QStringLiteral("RQ-005"))));
     EXPECT_EQ(Currency::fromVariant(rows.value(QStringLiteral("Amount"))), Currency::fromDouble(120));
     EXPECT_EQ(Currency::fromVariant(rows.value(QStringLiteral("Deposit"))), Currency::fromDouble(40));
     EXPECT_EQ(Currency::fromVariant(rows.value(QStringLiteral("Balance"))), Currency::fromDouble(80));
@@ -572,9 +519,42 @@ TEST_P(RetailQueriesTest, LayBysShowDepositAndBalanceUnderEnglishConditions)
         EXPECT_TRUE(labels.contains(u(label))) << label;
 }
 
-// Pictures of the retail goods summary over November, Chinese and English, nothing Chinese on the
+
+// The demonstration set alone, as a user finds it: the shops' week of tickets (a lay-by waiting on
+// the last day, a member card earning points, a counter group's assistant) and the cashiers' shifts.
+class RetailQueriesOnTheDemoWeek : public RetailQueriesTest {
+protected:
+    RetailQueriesOnTheDemoWeek() { ownWeek = false; }
+};
+
+// Every retail window shows rows of the demonstration set, and its summaries agree with their
+// details down to each row's drill.
+TEST_P(RetailQueriesOnTheDemoWeek, EveryWindowShowsTheWeek)
+{
+    for (const char* className : kWindows) {
+        SCOPED_TRACE(className);
+        auto window = open(className);
+        ASSERT_NE(window, nullptr);
+        if (window->dtBeginDate && window->declaration().period != reports::QueryPeriod::ThisMonth) {
+            window->dtBeginDate->setText(kFirst);
+            window->dtEndDate->setText(kLast);
+            window->suiBtQuery->click();
+        }
+        EXPECT_GT(window->dtsReport.recordCount(), 0);
+        for (const char* field : {"ShopTemName", "HolderName", "EmployeeName"}) {
+            if (!window->dtsReport.findField(QString::fromLatin1(field)))
+                continue;
+            const QStringList names = column(window->dtsReport, QString::fromLatin1(field));
+            EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const QString& name) { return !name.isEmpty(); })) << field;
+        }
+    }
+    EXPECT_EQ(messages.titles(), QStringList());
+    expectSummariesAgreeWithTheirDetails();
+}
+
+// Pictures of the retail goods summary of the demonstration week, Chinese and English, nothing Chinese on the
 // English screen but the names people gave.
-TEST_P(RetailQueriesTest, Screenshots)
+TEST_P(RetailQueriesOnTheDemoWeek, Screenshots)
 {
     if (backend() != db::Backend::Sqlite)
         GTEST_SKIP() << "one engine is enough for pictures";
@@ -602,5 +582,6 @@ TEST_P(RetailQueriesTest, Screenshots)
 }
 
 LUMORA_INSTANTIATE_BACKENDS(RetailQueriesTest);
+LUMORA_INSTANTIATE_BACKENDS(RetailQueriesOnTheDemoWeek);
 
 } // namespace retail_queries

@@ -12,19 +12,15 @@
 #include <cmath>
 
 #include "documents/service/DocumentService.h"
-#include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/rights/Rights.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/WindowLauncher.h"
 #include "platform/core/Currency.h"
-#include "platform/ui/ScriptedMessageService.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "stock/otherinout/CKOtherInOut.h"
-#include "tests/framework/forms/FakeServices.h"
-#include "tests/reports/queries/DrillTargets.h"
-#include "tests/support/DemoSetTest.h"
+#include "tests/reports/queries/DemoQueryTest.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
 
@@ -36,9 +32,6 @@ using test::u;
 
 // Named: the test files of this folder are compiled together.
 namespace stock_queries {
-
-const QDateTime kNovember(QDate(2026, 11, 15), QTime(9, 0));
-
 
 // The warehouse, finance and stock queries, and why a window may show no row of the demonstration
 // set's November.
@@ -79,45 +72,10 @@ const SampleColumn kSampleColumns[] = {
     {"TfrmQryCKDepartDetail", "suiEdtGoodsName", "ProductName"},  // the product's name, GoodsName is the part's
 };
 
-class StockQueriesTest : public test::DemoSetTest {
+class StockQueriesTest : public test::DemoQueryTest<> {
 protected:
-    void SetUp() override
-    {
-        test::DemoSetTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        form.services = &services;
-        form.launcher = &launcher;
-    }
-    void TearDown() override
-    {
-        delete launcher.query.data();
-        test::DemoSetTest::TearDown();
-    }
-
-    std::unique_ptr<TfrmDeclaredQuery> open(const QString& className)
-    {
-        const QueryDeclaration* declaration = reports::FindQueryDeclaration(className);
-        EXPECT_NE(declaration, nullptr) << className.toStdString();
-        if (!declaration)
-            return nullptr;
-        auto window = std::make_unique<TfrmDeclaredQuery>(form, *declaration);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->serverTime = [] { return kNovember; };
-        window->show();
-        return window;
-    }
-    std::unique_ptr<TfrmDeclaredQuery> open(const char* className) { return open(QString::fromLatin1(className)); }
-
     // The stock summary over a period.
-    std::unique_ptr<TfrmDeclaredQuery> summary(const QString& from, const QString& to)
-    {
-        auto window = open("TfrmQryCKTotal");
-        window->dtBeginDate->setText(from);
-        window->dtEndDate->setText(to);
-        window->suiBtQuery->click();
-        return window;
-    }
+    std::unique_ptr<TfrmDeclaredQuery> summary(const QString& from, const QString& to) { return openOver(QStringLiteral("TfrmQryCKTotal"), from, to); }
 
     // The day of the last stock document: the end of a period "to today". (The whole-warehouse count
     // of the demonstration set is dated the day the set was built.)
@@ -141,31 +99,10 @@ protected:
         return stock;
     }
 
-    static QStringList column(data::DataSet& rows, const QString& field)
-    {
-        QStringList out;
-        const int at = rows.fieldIndex(field);
-        for (int row = 0; row < rows.recordCount(); ++row)
-            out << rows.valueAt(row, at).toString();
-        return out;
-    }
     static double number(data::DataSet& rows, int row, const char* field)
     {
         return rows.valueAt(row, rows.fieldIndex(QString::fromLatin1(field))).toDouble();
     }
-    static Currency total(data::DataSet& rows, const QString& field)
-    {
-        Currency sum;
-        const int at = rows.fieldIndex(field);
-        for (int row = 0; row < rows.recordCount(); ++row)
-            sum += Currency::fromVariant(rows.valueAt(row, at));
-        return sum;
-    }
-
-    test::FakeServices services;
-    test::DrillTargets launcher{form, kNovember};
-    ui::ScriptedMessageService messages;
-    ScopedMessageService scoped{messages};
 };
 
 // Each window opens on November with rows; its label, sums, keys, masks, drill fields and translated
@@ -606,8 +543,8 @@ TEST_P(StockQueriesTest, EachParamsWindowNamesItsMissingDate)
     }
 }
 
-// Without the cost-price right the cost columns show "******" in every row, the assembly and
-// dismantling summaries included.
+// Without the cost-price right the cost columns show "******" in every row with a cost, the assembly
+// and dismantling summaries included.
 TEST_P(StockQueriesTest, CostColumnsAreMaskedWithoutTheCostRight)
 {
     form.SessionUser = {QStringLiteral("998"), QStringLiteral("nobody"), u("店员"), true};
@@ -620,9 +557,11 @@ TEST_P(StockQueriesTest, CostColumnsAreMaskedWithoutTheCostRight)
         auto window = open(c.className);
         data::DataSet& rows = window->dtsReport;
         ASSERT_GT(rows.recordCount(), 0);
+        // A cost never set (the "LayBy" goods) shows blank, as every empty number does.
         for (const QString& field : d->maskedFields)
             for (int row = 0; row < rows.recordCount(); ++row)
-                EXPECT_EQ(rows.displayTextAt(row, rows.fieldIndex(field)), QStringLiteral("******")) << field.toStdString();
+                if (!rows.valueAt(row, rows.fieldIndex(field)).isNull())
+                    EXPECT_EQ(rows.displayTextAt(row, rows.fieldIndex(field)), QStringLiteral("******")) << field.toStdString();
         ++masked;
     }
     EXPECT_EQ(masked, 11);

@@ -9,18 +9,14 @@
 #include <QRegularExpression>
 
 #include "framework/keys/Keys.h"
-#include "framework/messagebox/MessageBox.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/Pickers.h"
 #include "framework/windows/WindowLauncher.h"
 #include "platform/core/Currency.h"
-#include "platform/ui/ScriptedMessageService.h"
 #include "reports/base/OrderForms.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
-#include "tests/framework/forms/FakeServices.h"
-#include "tests/reports/queries/DrillTargets.h"
-#include "tests/support/DemoSetTest.h"
+#include "tests/reports/queries/DemoQueryTest.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
 
@@ -32,9 +28,6 @@ using reports::TfrmDeclaredQuery;
 using test::u;
 
 namespace {
-
-const QDateTime kNovember(QDate(2026, 11, 15), QTime(9, 0));
-
 
 // The purchase and sales document queries, and why a window may show no row of the demonstration
 // set's November.
@@ -63,57 +56,7 @@ const OtherFigure kOtherFigures[] = {
     {"TfrmQryXSReceiveTotal", "Amount", "a receipt's Amount is the money received, a line's what it settles with its adjustment"},
 };
 
-class TradeQueriesTest : public test::DemoSetTest {
-protected:
-    void SetUp() override
-    {
-        test::DemoSetTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        form.services = &services;
-        form.launcher = &launcher;
-    }
-    void TearDown() override
-    {
-        delete launcher.query.data();
-        test::DemoSetTest::TearDown();
-    }
-
-    std::unique_ptr<TfrmDeclaredQuery> open(const char* className)
-    {
-        const QueryDeclaration* declaration = reports::FindQueryDeclaration(QString::fromLatin1(className));
-        EXPECT_NE(declaration, nullptr) << className;
-        if (!declaration)
-            return nullptr;
-        auto window = std::make_unique<TfrmDeclaredQuery>(form, *declaration);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->serverTime = [] { return kNovember; };
-        window->show();
-        return window;
-    }
-
-    static QStringList column(data::DataSet& rows, const QString& field)
-    {
-        QStringList out;
-        const int at = rows.fieldIndex(field);
-        for (int row = 0; row < rows.recordCount(); ++row)
-            out << rows.valueAt(row, at).toString();
-        return out;
-    }
-    static Currency total(data::DataSet& rows, const QString& field)
-    {
-        Currency sum;
-        const int at = rows.fieldIndex(field);
-        for (int row = 0; row < rows.recordCount(); ++row)
-            sum += Currency::fromVariant(rows.valueAt(row, at));
-        return sum;
-    }
-
-    test::FakeServices services;
-    test::DrillTargets launcher{form, kNovember};
-    ui::ScriptedMessageService messages;
-    ScopedMessageService scoped{messages};
-};
+class TradeQueriesTest : public test::DemoQueryTest<> {};
 
 // Each window opens on November with rows; its label, sums, masks, drill fields and translated
 // columns are columns of its result; each panel control with a value of the rows runs, and a

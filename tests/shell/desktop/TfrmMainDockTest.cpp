@@ -346,7 +346,7 @@ TEST_P(DeskOnDemoSet, FiguresOfTheFortnightBeforeTheServerDate)
 TEST_P(DeskOnDemoSet, WithoutTicketAndCardTablesNoRetailLinesNorBirthdays)
 {
     // The top-ups refer to the cards: they go first.
-    for (const char* table : {"QTSaleORderDetail", "QTSaleORder", "QTADDCardAmount", "QTCards"})
+    for (const char* table : {"QTSaleORderDetail", "QTSaleORder", "QTADDCardAmount", "QTAddCardPoint", "QTCards"})
         test::desk::dropIfThere(*demo, QString::fromLatin1(table));
     auto dock = show();
     EXPECT_EQ(messages.count(), 0);
