@@ -33,6 +33,7 @@
 // against 20.
 // On PostgreSQL also the 1-line approval against one pgbench TPC-B transaction on one connection,
 // and 1-line receipts approved by 8 connections at once against pgbench -c 8, on the same server.
+// Un-approval and red reversal of receipts of 1, 20 and 500 lines against their approval.
 
 using namespace lumora;
 using namespace lumora::documents;
@@ -370,6 +371,55 @@ BENCHMARK(BM_ApproveReceipt)
     ->Args({1, 20})
     ->Args({0, 500})
     ->Args({1, 500})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
+
+// Taking a receipt back: its un-approval (red = 0) or red reversal (red = 1) against its own
+// approval just before, on the same receipt, so that the load of the machine weighs on both
+// alike. The time reported is the reversal's; "ratio" is its time over the approval's and
+// "round_trips" the reversal's round trips (on PostgreSQL they do not grow with the lines).
+void BM_ReverseReceipt(benchmark::State& state)
+{
+    db::Connection* c = bench::EngineConnection(state);
+    if (!c)
+        return;
+    const int lines = static_cast<int>(state.range(1));
+    const bool red = state.range(2) == 1;
+    const DocumentKind kind = receiptKind();
+    const Postings takeBack = red ? trade::ReceiptSide().postings.red : trade::ReceiptSide().postings.unApprove;
+    DocumentStep step(*c, TAccountOptions{}, QStringLiteral("bench"), kind);
+    bench::SideBySide timing;
+    quint64 roundTrips = 0;
+    int first = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString orderNo = addReceipt(*c, lines, first);
+        first += lines;
+        Shown toApprove = show(*c, orderNo);
+        state.ResumeTiming();
+        const StepResult approved = timing.bare([&] { return step.Approve(*toApprove.header, *toApprove.lines, postReceipt); });
+        state.PauseTiming();
+        Shown approvedReceipt = show(*c, orderNo);
+        const quint64 before = c->roundTripCount();
+        state.ResumeTiming();
+        const StepResult result = timing.ours([&] {
+            return red ? step.Red(*approvedReceipt.header, *approvedReceipt.lines, takeBack)
+                       : step.UnApprove(*approvedReceipt.header, *approvedReceipt.lines, takeBack);
+        });
+        roundTrips = c->roundTripCount() - before;
+        if (!approved || !result)
+            state.SkipWithError((approved ? result : approved).errorText.toStdString().c_str());
+        state.SetIterationTime(timing.lastOurs());
+    }
+    state.counters["lines"] = lines;
+    state.counters["ratio"] = timing.ratio();
+    state.counters["round_trips"] = static_cast<double>(roundTrips);
+}
+
+BENCHMARK(BM_ReverseReceipt)
+    ->ArgNames({"pg", "lines", "red"})
+    ->ArgsProduct({{0, 1}, {1, 20, 500}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(20);

@@ -51,7 +51,23 @@ void SetUnChecked(db::Connection& connection, const QString& table, const QStrin
 void SetHasRed(db::Connection& connection, const QString& table, const QString& orderNo)
 {
     db::Dialect::requireSafeIdentifier(table);
-    connection.execute(QStringLiteral("UPDATE %1 SET HasRed=1 WHERE OrderNo=?").arg(table), {orderNo});
+    const QString sql = QStringLiteral("UPDATE %1 SET HasRed=1 WHERE OrderNo=?").arg(table);
+    if (connection.inTransaction())
+        connection.executeLater(sql, {orderNo});
+    else
+        connection.execute(sql, {orderNo});
+}
+
+void SetLinkedHasRed(db::Connection& connection, const QString& table, const QString& linkingTable, const QString& linkColumn,
+                     const QString& linkingNo)
+{
+    connection.requireTransaction();
+    db::Dialect::requireSafeIdentifier(table);
+    db::Dialect::requireSafeIdentifier(linkingTable);
+    db::Dialect::requireSafeIdentifier(linkColumn);
+    connection.executeLater(
+        QStringLiteral("UPDATE %1 SET HasRed=1 WHERE OrderNo=(SELECT l.%3 FROM %2 l WHERE l.OrderNo=?)").arg(table, linkingTable, linkColumn),
+        {linkingNo});
 }
 
 void SetNewDocumentState(data::DataSet& header)
@@ -68,7 +84,9 @@ QVariant columnOfDocument(db::Connection& connection, const QString& table, cons
 {
     db::Dialect::requireSafeIdentifier(table);
     db::Dialect::requireSafeIdentifier(column);
-    return connection.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?%4").arg(column, table, keyColumn, order), {key});
+    // In a posting it goes out with the statements waiting to be sent, in one round trip.
+    const db::StatementRows read = connection.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?%4").arg(column, table, keyColumn, order), {key});
+    return read.rows.isEmpty() ? QVariant() : read.rows.first().value(0);
 }
 
 bool isOne(const QVariant& value)

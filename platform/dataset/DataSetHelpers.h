@@ -21,6 +21,10 @@ void ExecInsertRows(db::Connection& connection, const QString& insertSql, DataSe
 // rows for documents of every usual size. Money rounded as ExecInsertRows does; runs in the
 // caller's transaction; errors propagate. Nothing happens without rows.
 void InsertRowsBySet(db::Connection& connection, const QString& table, DataSet& dataSet);
+// The same into the columns of tableColumns (db::ReadInsertColumnsLater) that the dataset has,
+// inside the open transaction, its statements sent with the next statement that needs an answer
+// (Connection::executeLater).
+void InsertRowsBySetLater(db::Connection& connection, const QString& table, DataSet& dataSet, const QStringList& tableColumns);
 
 // Opens the dataset on a SELECT with bound values (closing it first).
 void ReopenDataSet(db::Connection& connection, DataSet& dataSet, const QString& sql, const QVariantList& values = {});

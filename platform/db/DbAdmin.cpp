@@ -853,4 +853,54 @@ QStringList IdentityColumns(Connection& connection, const QString& table)
     return columns;
 }
 
+void ReadInsertColumnsLater(Connection& connection, const QStringList& tables,
+                            std::function<void(const QHash<QString, QStringList>& columns)> read)
+{
+    QStringList selects;
+    QVariantList values;
+    // Each row: the table's place in `tables`, a column, whether the engine numbers it, and on
+    // SQLite whether it is part of the primary key and of type INTEGER.
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+        Dialect::requireSafeIdentifier(tables[t]);
+        values << tables[t];
+        if (connection.backend() == Backend::Sqlite)
+            selects << QStringLiteral("SELECT %1, cid, name, CASE WHEN pk>0 THEN 1 ELSE 0 END, "
+                                      "CASE WHEN pk>0 AND UPPER(type)='INTEGER' THEN 1 ELSE 0 END FROM pragma_table_info(?)")
+                           .arg(t);
+        else
+            // The catalogue itself, which information_schema.columns reads (several times faster).
+            selects << QStringLiteral("SELECT %1, a.attnum, a.attname, 0, CASE WHEN a.attidentity<>'' OR pg_get_expr(d.adbin, d.adrelid) LIKE "
+                                      "'nextval(%' THEN 1 ELSE 0 END FROM pg_attribute a JOIN pg_class c ON c.oid=a.attrelid "
+                                      "LEFT JOIN pg_attrdef d ON d.adrelid=a.attrelid AND d.adnum=a.attnum "
+                                      "WHERE c.relnamespace=(SELECT n.oid FROM pg_namespace n WHERE n.nspname=current_schema()) "
+                                      "AND c.relkind IN ('r','v','f','p') AND lower(c.relname)=lower(?) AND a.attnum>0 AND NOT a.attisdropped")
+                           .arg(t);
+    }
+    const bool sqlite = connection.backend() == Backend::Sqlite;
+    connection.executeLater(selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2"), values,
+                            [tables, sqlite, read = std::move(read)](const StatementRows& rows) {
+                                QHash<QString, QStringList> columns;
+                                QHash<QString, int> keyColumns;
+                                QHash<QString, QString> integerKey;
+                                for (const QString& table : tables)
+                                    columns.insert(table, {});
+                                for (const QVariantList& row : rows.rows) {
+                                    const QString& table = tables.at(row[0].toInt());
+                                    const QString name = row[2].toString();
+                                    if (row[3].toInt() == 1)
+                                        ++keyColumns[table];
+                                    if (sqlite && row[4].toInt() == 1)
+                                        integerKey.insert(table, name);
+                                    if (!sqlite && row[4].toInt() == 1)
+                                        continue;
+                                    columns[table] << name;
+                                }
+                                // On SQLite only a single-column INTEGER PRIMARY KEY is the row's number.
+                                for (auto it = integerKey.cbegin(); it != integerKey.cend(); ++it)
+                                    if (keyColumns.value(it.key()) == 1)
+                                        columns[it.key()].removeAll(it.value());
+                                read(columns);
+                            });
+}
+
 } // namespace lumora::db

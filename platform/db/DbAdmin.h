@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -106,6 +107,13 @@ bool DbObjectExists(Connection& connection, const QString& database, const QStri
 // The columns of a table the engine numbers itself (an identity column on PostgreSQL, the INTEGER
 // PRIMARY KEY on SQLite), in the table's spelling.
 QStringList IdentityColumns(Connection& connection, const QString& table);
+// The columns an INSERT into each of the tables names: the table's columns in its order and
+// spelling, those of IdentityColumns left out (a table that does not exist has none). One
+// statement reads them for all the tables, sent with the transaction's next statement that needs an
+// answer (Connection::executeLater); `read` receives them by table, as the tables are named, once
+// they are back. Requires an open transaction.
+void ReadInsertColumnsLater(Connection& connection, const QStringList& tables,
+                            std::function<void(const QHash<QString, QStringList>& columns)> read);
 // Whether a trivial query still runs on the connection.
 bool ConnectionAlive(Connection& connection);
 // The largest value of a column as an integer, 0 for an empty table.

@@ -48,6 +48,10 @@ void RunTransactionStep(Connection& connection, const std::function<void(Connect
 // statement per slice.
 inline constexpr qsizetype kKeySlice = 512;
 
+// Statements that insert rows bind every value of each row: they take at most this many values
+// (below SQLite's limit of 32766 and PostgreSQL's of 65535), as many rows as fit to a statement.
+inline constexpr qsizetype kValuesPerStatement = 30000;
+
 // The width a slice of n keys is padded to (repeating its last key, which an IN list or a CASE
 // finds once): the next power of two, so that a handful of statement texts serve every number of
 // keys from the connection's cache. Rows that are inserted cannot be padded.

@@ -222,8 +222,8 @@ void PostCheck(const CheckSide& side, const PostingContext& context, data::DataS
                 throw DocumentRefused(BelowCostSaleMessage(*below));
         }
     }
-    if (undo && !settleNow && HasSettlement(c, side.headerTable, context.orderNo))
-        throw DocumentRefused(QStringLiteral("该单已结款，不能反审核。"));
+    if (undo && !settleNow)
+        RefuseSettled(c, side.headerTable, context.orderNo);
     // Rows stored without a type before it was required were approved without postings.
     if (type == 0)
         return;
@@ -274,8 +274,7 @@ void PostCheck(const CheckSide& side, const PostingContext& context, data::DataS
         documents::InsertPaymentLine(ledger, context, header, payNo, forward, side.payLineMemoAlways || !forward ? memo : QString(),
                                      context.orderNo, documents::PaidTable::StockDocument);
         if (context.kind == PostingKind::RedCopy) {
-            documents::SetHasRed(c, ledger.payTable,
-                                 documents::GetOrderFieldText(c, side.headerTable, trade.payLinkColumn, context.reversedOrderNo));
+            documents::SetLinkedHasRed(c, ledger.payTable, side.headerTable, trade.payLinkColumn, context.reversedOrderNo);
         } else {
             documents::SetOrderField(c, side.headerTable, context.orderNo, payNo, trade.payLinkColumn);
             documents::AddStockDocumentPayment(ledger, c, context.orderNo, Currency(), forward ? amount : -amount);

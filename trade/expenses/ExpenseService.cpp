@@ -89,8 +89,7 @@ void PostExpense(const ExpenseKind& kind, const documents::PostingContext& conte
 
     case documents::PostingKind::UnApprove:
         if (!settled) {
-            if (HasSettlement(connection, kind.headerTable, number))
-                throw documents::DocumentRefused(QStringLiteral("该单已结款，不能反审核。"));
+            RefuseSettled(connection, kind.headerTable, number);
             if (sign != 0)
                 documents::UpdatePartnerAmount(ledger, connection, partner, false, !partnerGains, amount);
             return;
@@ -124,9 +123,7 @@ void PostExpense(const ExpenseKind& kind, const documents::PostingContext& conte
             documents::SetDocPayAmount(connection, kind.headerTable, number, true, amount);
             documents::UpdateAccountAmount(connection, account, sign < 0, amount);
         }
-        const QString original = documents::GetOrderFieldText(connection, kind.headerTable, kind.side->payLinkColumn, reversed);
-        if (!original.isEmpty())
-            documents::SetHasRed(connection, ledger.payTable, original);
+        documents::SetLinkedHasRed(connection, ledger.payTable, kind.headerTable, kind.side->payLinkColumn, reversed);
         return;
     }
     }

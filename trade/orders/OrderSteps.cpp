@@ -63,7 +63,7 @@ void postOrder(const OrderKind& kind, const PostingContext& context, data::DataS
     };
     const auto markReversed = [&](const QString& table, const QString& linkColumn) {
         if (red)
-            SetHasRed(c, table, GetOrderFieldText(c, kind.headerTable, linkColumn, context.reversedOrderNo));
+            SetLinkedHasRed(c, table, kind.headerTable, linkColumn, context.reversedOrderNo);
     };
 
     QString stockNo;

@@ -1,6 +1,7 @@
 #include "trade/side/TradeDocument.h"
 
 #include "documents/state/DocumentMessages.h"
+#include "documents/state/DocumentState.h"
 #include "platform/db/Connection.h"
 
 namespace lumora::trade {
@@ -25,14 +26,15 @@ documents::DocumentCheck SettleAccountRequired(const QString& message)
     });
 }
 
-bool HasSettlement(db::Connection& connection, const QString& headerTable, const QString& orderNo)
+void RefuseSettled(db::Connection& connection, const QString& headerTable, const QString& orderNo)
 {
     db::Dialect::requireSafeIdentifier(headerTable);
-    return connection
-        .scalar(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo=? AND (COALESCE(PayAmount,0)<>0 OR COALESCE(AdjustAmount,0)<>0)")
-                    .arg(headerTable),
-                {orderNo})
-        .isValid();
+    connection.executeLater(
+        QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo=? AND (COALESCE(PayAmount,0)<>0 OR COALESCE(AdjustAmount,0)<>0)").arg(headerTable),
+        {orderNo}, [](const db::StatementRows& settled) {
+            if (!settled.rows.isEmpty())
+                throw documents::DocumentRefused(QStringLiteral("该单已结款，不能反审核。"));
+        });
 }
 
 TAccountOptions CounterNumbering(const TAccountOptions& options)

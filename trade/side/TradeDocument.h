@@ -22,9 +22,11 @@ documents::DocumentCheck SettleAccountRequired(const QString& message);
 // every numbering mode, nobody typing a number there.
 TAccountOptions CounterNumbering(const TAccountOptions& options);
 
-// A stored document that a payment document has paid or written off part of (PayAmount or
-// AdjustAmount other than 0).
-bool HasSettlement(db::Connection& connection, const QString& headerTable, const QString& orderNo);
+// Refuses the un-approval of a stored document that a payment document has paid or written off
+// part of (PayAmount or AdjustAmount other than 0): DocumentRefused("该单已结款，不能反审核。"). The
+// check goes with the posting's next statement that needs an answer (db::Connection::executeLater),
+// which raises the refusal, before COMMIT at the latest.
+void RefuseSettled(db::Connection& connection, const QString& headerTable, const QString& orderNo);
 
 // Stores a new document entered without a window into `header` (one row) and `lines`, as its
 // window's save does: the kind's totals written, the document validated and stored through

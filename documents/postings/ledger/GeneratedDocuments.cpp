@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <algorithm>
+
 #include "documents/state/DocumentState.h"
 #include "documents/state/PostingContext.h"
 #include "platform/dataset/DataSet.h"
@@ -158,10 +160,11 @@ void InsertStockDocumentLines(const LedgerSide& side, const PostingContext& cont
     // The stock price is the order's price, or the goods' cost read by the statement itself.
     const QString stockPrice = orderPrice ? QStringLiteral("?") : cost;
     const QString stockAmount = orderPrice ? money : QStringLiteral("ROUND(CAST(%1*? AS NUMERIC),4)").arg(cost);
-    const QString sql = QStringLiteral("INSERT INTO %1 (OrderNo,SerialNo,GoodsNo,Quantity,OrigPrice,Price,DisCount,%2,TaxRate,TaxAmount,"
-                                       "Amount,CKPrice,CKAmount,PatchPrice,PatchAmount,Unit,MixUnit,UnitRate,RelatedOrderNo,"
-                                       "OrderSerialNo,Memo) VALUES (?,?,?,?,?,?,?,%3,?,%3,%3,%4,%5,0,0,?,?,?,?,?,?)")
-                            .arg(side.stockLineTable, side.lineAmountColumn, money, stockPrice, stockAmount);
+    const QString insert = QStringLiteral("INSERT INTO %1 (OrderNo,SerialNo,GoodsNo,Quantity,OrigPrice,Price,DisCount,%2,TaxRate,TaxAmount,"
+                                          "Amount,CKPrice,CKAmount,PatchPrice,PatchAmount,Unit,MixUnit,UnitRate,RelatedOrderNo,"
+                                          "OrderSerialNo,Memo) VALUES ")
+                               .arg(side.stockLineTable, side.lineAmountColumn);
+    const QString row = QStringLiteral("(?,?,?,?,?,?,?,%1,?,%1,%1,%2,%3,0,0,?,?,?,?,?,?)").arg(money, stockPrice, stockAmount);
     const auto index = [&](const QString& name) { return sourceLines.field(name).index(); };
     const auto optionalIndex = [&](const QString& name) {
         const data::Field* field = sourceLines.findField(name);
@@ -184,7 +187,8 @@ void InsertStockDocumentLines(const LedgerSide& side, const PostingContext& cont
     const auto at = [&](int row, int column) { return column < 0 ? QVariant() : sourceLines.valueAt(row, column); };
     const auto money4 = [&](int row, int column) { return dialect.moneyValue(db::moneyFromDatabase(at(row, column))); };
 
-    // One statement a line, all sent with the posting's next statement that needs an answer.
+    // The values of each line in the order of `row`.
+    QList<QVariantList> lineValues;
     for (int row = 0; row < sourceLines.recordCount(); ++row) {
         const QVariant goodsNo = keyValue(at(row, goods));
         if (goodsNo.isNull())
@@ -213,7 +217,19 @@ void InsertStockDocumentLines(const LedgerSide& side, const PostingContext& cont
         values << at(row, sourceNo);
         values << at(row, serial);
         values << at(row, memo);
-        connection.executeLater(sql, values);
+        lineValues << values;
+    }
+    // As many lines to a statement as their values allow, sent with the posting's next statement
+    // that needs an answer.
+    if (!lineValues.isEmpty()) {
+        const qsizetype perStatement = std::max<qsizetype>(1, db::kValuesPerStatement / lineValues.first().size());
+        for (qsizetype from = 0; from < lineValues.size(); from += perStatement) {
+            const qsizetype count = std::min(perStatement, lineValues.size() - from);
+            QVariantList values;
+            for (qsizetype i = from; i < from + count; ++i)
+                values << lineValues[i];
+            connection.executeLater(insert + QStringList(count, row).join(QLatin1Char(',')), values);
+        }
     }
     // The header's totals are those of its lines, kept at 4 decimals.
     db::Dialect::requireSafeIdentifier(side.stockTable);

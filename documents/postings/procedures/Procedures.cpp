@@ -247,11 +247,13 @@ CostStep P_UpdateCostPrice(db::Connection& connection, const UpdateCostPriceArgs
     return UpdateCostPriceProcedure(connection).run(args);
 }
 
-QList<CostLogRow> ReadCostSteps(db::Connection& connection, const QString& tableName, const QString& orderNo)
+namespace {
+
+const QString kReadCostSteps =
+    QStringLiteral("SELECT LogNo, GoodsNo, SerialNo, CostBefore, CostAfter FROM CKCostLog WHERE TableName=? AND OrderNo=? ORDER BY LogNo");
+
+QList<CostLogRow> costSteps(const db::StatementRows& read)
 {
-    const db::StatementRows read = connection.rows(QStringLiteral("SELECT LogNo, GoodsNo, SerialNo, CostBefore, CostAfter FROM CKCostLog "
-                                                                  "WHERE TableName=? AND OrderNo=? ORDER BY LogNo"),
-                                                   {tableName, orderNo});
     QList<CostLogRow> rows;
     for (const QVariantList& values : read.rows) {
         CostLogRow row;
@@ -265,17 +267,41 @@ QList<CostLogRow> ReadCostSteps(db::Connection& connection, const QString& table
     return rows;
 }
 
+} // namespace
+
+QList<CostLogRow> ReadCostSteps(db::Connection& connection, const QString& tableName, const QString& orderNo)
+{
+    return costSteps(connection.rows(kReadCostSteps, {tableName, orderNo}));
+}
+
 void UndoCostSteps(db::Connection& connection, const UndoCostStepsArgs& args)
 {
     connection.requireTransaction();
-    const QList<CostLogRow> steps = ReadCostSteps(connection, args.tableName, args.orderNo);
-    if (steps.isEmpty())
-        return;
-    QStringList goods;
-    for (const CostLogRow& step : steps)
-        goods << step.goodsNo;
-    if (!args.goodsLocked)
+    QList<CostLogRow> steps;
+    QHash<QString, GoodsCost> costs;
+    if (args.goodsLocked) {
+        // The steps and the cost and stock of their goods in one round trip: the goods are read
+        // through the log.
+        connection.executeLater(kReadCostSteps, {args.tableName, args.orderNo},
+                                [&](const db::StatementRows& read) { steps = costSteps(read); });
+        const db::StatementRows read = connection.rows(
+            QStringLiteral("SELECT g.GoodsNo, g.CostPrice, (SELECT COALESCE(SUM(s.Quantity),0) FROM CKCurrStore s WHERE s.GoodsNo=g.GoodsNo) "
+                           "FROM JBGoods g WHERE g.GoodsNo IN (SELECT l.GoodsNo FROM CKCostLog l WHERE l.TableName=? AND l.OrderNo=?)"),
+            {args.tableName, args.orderNo});
+        for (const QVariantList& row : read.rows)
+            costs.insert(row[0].toString(), GoodsCost{row[1].toDouble(), RoundQuantity(row[2].toDouble())});
+        if (steps.isEmpty())
+            return;
+    } else {
+        steps = ReadCostSteps(connection, args.tableName, args.orderNo);
+        if (steps.isEmpty())
+            return;
+        QStringList goods;
+        for (const CostLogRow& step : steps)
+            goods << step.goodsNo;
         db::LockRowsInOrderLater(connection, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), goods);
+        costs = ReadGoodsCosts(connection, goods);
+    }
 
     // For each line, what the lines after it brought in of the same goods: their stock is still
     // posted while the steps are undone, and the inverse rule needs the stock as the step left it.
@@ -297,7 +323,6 @@ void UndoCostSteps(db::Connection& connection, const UndoCostStepsArgs& args)
         later[line.goodsNo] += line.inQuantity;
     }
 
-    QHash<QString, GoodsCost> costs = ReadGoodsCosts(connection, goods);
     QHash<QString, double> restoredCosts;
     for (qsizetype i = steps.size() - 1; i >= 0; --i) {
         const CostLogRow& step = steps[i];

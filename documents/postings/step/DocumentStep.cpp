@@ -63,8 +63,6 @@ StepResult DocumentStep::run(Claim claim, data::DataSet& header, data::DataSet& 
         db::RunTransactionStep(m_connection, [&](db::Connection& connection) {
             const Claimed claimed = claimState(claim, orderNo);
             const QString& serverDate = claimed.serverDate;
-            if (claim != Claim::Approve)
-                refuseGenerated(orderNo, claimed.billOrderNo);
             PostingContext context{connection,
                                    m_kind.traits,
                                    claim == Claim::Approve ? PostingKind::Approve
@@ -132,7 +130,18 @@ DocumentStep::Claimed DocumentStep::claimState(Claim claim, const QString& order
         break;
     }
     try {
-        const QVariantList row = m_connection.claimOne(sql + returning, values);
+        if (claim == Claim::Approve || m_kind.generatedBy.isEmpty()) {
+            const QVariantList row = m_connection.claimOne(sql + returning, values);
+            return Claimed{row.value(0).toString(), row.value(1).toString()};
+        }
+        // A generated document is refused after its state, in the claim's round trip.
+        QVariantList row;
+        m_connection.executeLater(sql + returning, values, [&](const db::StatementRows& claimed) {
+            if (claimed.rows.size() != 1)
+                throw db::ConcurrentChange(sql, static_cast<int>(claimed.rows.size()));
+            row = claimed.rows.first();
+        });
+        refuseGenerated(orderNo);
         return Claimed{row.value(0).toString(), row.value(1).toString()};
     } catch (const db::ConcurrentChange&) {
         // The row as it now stands (after the other workstation's commit) says why.
@@ -152,17 +161,23 @@ DocumentStep::Claimed DocumentStep::claimState(Claim claim, const QString& order
     }
 }
 
-void DocumentStep::refuseGenerated(const QString& orderNo, const QString& billOrderNo)
+void DocumentStep::refuseGenerated(const QString& orderNo)
 {
-    if (m_kind.generatedBy.isEmpty() || billOrderNo.isEmpty())
-        return;
+    // The generating document of each link that names this one back, read through the claimed row.
+    QStringList selects;
+    QVariantList values;
     for (const GeneratorLink& link : m_kind.generatedBy) {
-        const QVariant linked = m_connection.scalar(
-            QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo=? AND %2=?").arg(link.table, link.linkColumn), {billOrderNo, orderNo});
-        if (linked.isValid())
-            throw DocumentRefused(Translate("该单由单据") + QStringLiteral("【") + billOrderNo + QStringLiteral("】")
-                                  + Translate("生成，不能单独反审核或冲红。"));
+        selects << QStringLiteral("SELECT d.BillOrderNo FROM %1 d JOIN %2 g ON g.OrderNo=d.BillOrderNo WHERE d.OrderNo=? "
+                                  "AND d.BillOrderNo<>'' AND g.%3=?")
+                       .arg(m_kind.headerTable, link.table, link.linkColumn);
+        values << orderNo << orderNo;
     }
+    const db::StatementRows linked = m_connection.rows(selects.join(QStringLiteral(" UNION ALL ")), values);
+    if (linked.rows.isEmpty())
+        return;
+    const QString billOrderNo = linked.rows.first().value(0).toString();
+    throw DocumentRefused(Translate("该单由单据") + QStringLiteral("【") + billOrderNo + QStringLiteral("】")
+                          + Translate("生成，不能单独反审核或冲红。"));
 }
 
 void DeleteGeneratedDocuments(const PostingContext& context, const QList<GeneratedLink>& links)
@@ -170,50 +185,53 @@ void DeleteGeneratedDocuments(const PostingContext& context, const QList<Generat
     db::Connection& connection = context.connection;
     connection.requireTransaction();
     db::Dialect::requireSafeIdentifier(context.documentTable);
-    // The generated numbers as the generating document stores them.
-    QList<QString> numbers;
-    QVariantList generatedPayments;
+    // Each generated number is read by the statements themselves from the generating document as
+    // stored (an empty link names nothing), so that the deletions need no answer.
+    const auto generated = [&](const QString& linkColumn) {
+        return QStringLiteral("(SELECT x.%1 FROM %2 x WHERE x.OrderNo=?)").arg(linkColumn, context.documentTable);
+    };
+    QStringList generatedPayments;
     for (const GeneratedLink& link : links) {
         db::Dialect::requireSafeIdentifier(link.linkColumn);
         db::Dialect::requireSafeIdentifier(link.table);
         db::Dialect::requireSafeIdentifier(link.lineTable);
-        const QString number = connection
-                                   .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(link.linkColumn, context.documentTable),
-                                           {context.orderNo})
-                                   .toString();
-        numbers << number;
-        if (!link.settledBy && !number.isEmpty())
-            generatedPayments << number;
+        if (!link.settledBy)
+            generatedPayments << link.linkColumn;
     }
-    for (qsizetype i = 0; i < links.size(); ++i) {
-        const GeneratedLink& link = links[i];
-        if (!link.settledBy || numbers[i].isEmpty())
+    // Every settlement is looked at, by one statement, before anything is deleted: the refusal
+    // leaves nothing of the call behind.
+    QStringList settlements;
+    QVariantList values;
+    for (const GeneratedLink& link : links) {
+        if (!link.settledBy)
             continue;
         db::Dialect::requireSafeIdentifier(link.settledBy->payTable);
         db::Dialect::requireSafeIdentifier(link.settledBy->payLineTable);
-        QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 d JOIN %2 p ON p.OrderNo=d.OrderNo WHERE d.PayOrderNo=? AND d.TableType=? "
-                                     "AND p.CheckFlag=1")
-                          .arg(link.settledBy->payLineTable, link.settledBy->payTable);
-        QVariantList values{numbers[i], static_cast<int>(link.paidTable)};
-        if (!generatedPayments.isEmpty()) {
-            QStringList marks;
-            for (const QVariant& payment : generatedPayments) {
-                marks << QStringLiteral("?");
-                values << payment;
-            }
-            sql += QStringLiteral(" AND p.OrderNo NOT IN (%1)").arg(marks.join(QLatin1Char(',')));
+        QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 d JOIN %2 p ON p.OrderNo=d.OrderNo WHERE d.PayOrderNo=%3 AND d.PayOrderNo<>'' "
+                                     "AND d.TableType=? AND p.CheckFlag=1")
+                          .arg(link.settledBy->payLineTable, link.settledBy->payTable, generated(link.linkColumn));
+        values << context.orderNo << static_cast<int>(link.paidTable);
+        // The payments the generator made are its own to take back.
+        for (const QString& payment : generatedPayments) {
+            sql += QStringLiteral(" AND p.OrderNo NOT IN (SELECT y.%1 FROM %2 y WHERE y.OrderNo=? AND y.%1<>'')")
+                       .arg(payment, context.documentTable);
+            values << context.orderNo;
         }
-        if (connection.scalar(sql, values).toInt() > 0)
-            throw DocumentRefused(QStringLiteral("该单已结款，不能反审核。"));
+        settlements << sql;
     }
-    for (qsizetype i = 0; i < links.size(); ++i) {
-        if (numbers[i].isEmpty())
-            continue;
-        const GeneratedLink& link = links[i];
-        connection.execute(QStringLiteral("DELETE FROM %1 WHERE OrderNo=?").arg(link.lineTable), {numbers[i]});
-        connection.execute(QStringLiteral("DELETE FROM %1 WHERE OrderNo=?").arg(link.table), {numbers[i]});
-        connection.execute(QStringLiteral("UPDATE %1 SET %2='' WHERE OrderNo=?").arg(context.documentTable, link.linkColumn),
-                           {context.orderNo});
+    if (!settlements.isEmpty()) {
+        for (const QVariantList& settled : connection.rows(settlements.join(QStringLiteral(" UNION ALL ")), values).rows)
+            if (settled.value(0).toInt() > 0)
+                throw DocumentRefused(QStringLiteral("该单已结款，不能反审核。"));
+    }
+    for (const GeneratedLink& link : links) {
+        const QString number = generated(link.linkColumn);
+        connection.executeLater(QStringLiteral("DELETE FROM %1 WHERE OrderNo=%2 AND OrderNo<>''").arg(link.lineTable, number),
+                                {context.orderNo});
+        connection.executeLater(QStringLiteral("DELETE FROM %1 WHERE OrderNo=%2 AND OrderNo<>''").arg(link.table, number),
+                                {context.orderNo});
+        connection.executeLater(QStringLiteral("UPDATE %1 SET %2='' WHERE OrderNo=? AND %2<>''").arg(context.documentTable, link.linkColumn),
+                                {context.orderNo});
     }
 }
 

@@ -85,8 +85,12 @@ private:
         QString billOrderNo;
     };
     StepResult run(Claim claim, data::DataSet& header, data::DataSet& lines, const Postings& postings);
+    // Claims the state; un-approving or reversing a kind that may be generated also refuses a
+    // generated document, in the same round trip.
     Claimed claimState(Claim claim, const QString& orderNo);
-    void refuseGenerated(const QString& orderNo, const QString& billOrderNo);
+    // Refuses the claimed document when a document that names it in one of the kind's links
+    // generated it.
+    void refuseGenerated(const QString& orderNo);
 
     db::Connection& m_connection;
     TAccountOptions m_options;
@@ -109,7 +113,9 @@ struct GeneratedLink {
 // document (context.orderNo in context.documentTable, as stored) that names one, the document and its lines are deleted, approved as they are, and the link is cleared. Refused with
 // DocumentRefused("该单已结款，不能反审核。") when an approved payment other than those the generator
 // made settles one of them. List payments before the documents they settle. Their postings are
-// the generator's to take back; joins the caller's transaction.
+// the generator's to take back; joins the caller's transaction. The settlements are looked at in
+// one round trip; the deletions go with the posting's next statement that needs an answer
+// (db::Connection::executeLater).
 void DeleteGeneratedDocuments(const PostingContext& context, const QList<GeneratedLink>& links);
 
 } // namespace lumora::documents

@@ -6,6 +6,7 @@
 #include "framework/translation/Translate.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbAdmin.h"
 
 namespace lumora::documents {
 
@@ -38,9 +39,18 @@ RedCopy MakeRedCopy(db::Connection& connection, const TAccountOptions& options, 
 {
     connection.requireTransaction();
     const QString reversedNo = header.value(QStringLiteral("OrderNo")).toString();
-    // A missing counter would show its own error box inside the transaction: refuse before.
-    if (!connection.scalar(QStringLiteral("SELECT BillName FROM JBBill WHERE BillName=?"), {request.counterKey}).isValid())
-        throw DocumentRefused(CounterFailedText());
+    // A missing counter would show its own error box inside the transaction: refuse before. The
+    // refusal and the columns the copy is inserted into come back with the number, in one round trip.
+    connection.executeLater(QStringLiteral("SELECT BillName FROM JBBill WHERE BillName=?"), {request.counterKey},
+                            [](const db::StatementRows& counter) {
+                                if (counter.rows.isEmpty())
+                                    throw DocumentRefused(CounterFailedText());
+                            });
+    QStringList tables{request.headerTable};
+    if (!request.lineTable.isEmpty())
+        tables << request.lineTable;
+    QHash<QString, QStringList> columns;
+    db::ReadInsertColumnsLater(connection, tables, [&](const QHash<QString, QStringList>& read) { columns = read; });
     RedCopy copy;
     copy.orderNo = NewOrderNo(connection, options, request.counterKey, 1);
     if (copy.orderNo.isEmpty())
@@ -76,7 +86,7 @@ RedCopy MakeRedCopy(db::Connection& connection, const TAccountOptions& options, 
     // A document without a line table is copied by its header alone.
     if (request.lineTable.isEmpty()) {
         copy.lines = std::make_unique<data::DataSet>();
-        data::InsertRowsBySet(connection, request.headerTable, h);
+        data::InsertRowsBySetLater(connection, request.headerTable, h, columns.value(request.headerTable));
         return copy;
     }
     copy.lines = lines.clone();
@@ -92,8 +102,8 @@ RedCopy MakeRedCopy(db::Connection& connection, const TAccountOptions& options, 
     l.checkBrowseMode();
     l.first();
 
-    data::InsertRowsBySet(connection, request.headerTable, h);
-    data::InsertRowsBySet(connection, request.lineTable, l);
+    data::InsertRowsBySetLater(connection, request.headerTable, h, columns.value(request.headerTable));
+    data::InsertRowsBySetLater(connection, request.lineTable, l, columns.value(request.lineTable));
     return copy;
 }
 

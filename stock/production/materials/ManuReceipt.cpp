@@ -100,11 +100,13 @@ void PostManuReceipt(const documents::PostingContext& context, const data::DataS
     documents::AddManuUsedQty(context, lines, !takesBack);
     if (manuOrderNo.isEmpty())
         return;
-    connection.execute(QStringLiteral("UPDATE SCManuOrder SET %1 WHERE OrderNo=?").arg(documents::AddQuantitySql(QStringLiteral("InStoreQty"))),
-                       {takesBack ? -quantity : quantity, manuOrderNo});
+    connection.executeLater(
+        QStringLiteral("UPDATE SCManuOrder SET %1 WHERE OrderNo=?").arg(documents::AddQuantitySql(QStringLiteral("InStoreQty"))),
+        {takesBack ? -quantity : quantity, manuOrderNo});
     if (context.kind == documents::PostingKind::Approve)
-        connection.execute(QStringLiteral("UPDATE SCManuOrder SET InAllFlag=1 WHERE COALESCE(InStoreQty,0)>=COALESCE(Quantity,0) AND OrderNo=?"),
-                           {manuOrderNo});
+        connection.executeLater(
+            QStringLiteral("UPDATE SCManuOrder SET InAllFlag=1 WHERE COALESCE(InStoreQty,0)>=COALESCE(Quantity,0) AND OrderNo=?"),
+            {manuOrderNo});
 }
 
 ReceiptDraft DraftReceipt(db::Connection& connection, const QString& manuOrderNo, double quantity)

@@ -90,7 +90,7 @@ documents::DocumentType makeManuOrderType()
         const QString plan = text(header, "MPlanOrderNo");
         if (!plan.isEmpty())
             AddPlanManuQuantity(context.connection, plan, -header.value(kQuantity).toDouble());
-        context.connection.execute(QStringLiteral("UPDATE SCManuOrder SET InAllFlag=0 WHERE OrderNo=?"), {context.orderNo});
+        context.connection.executeLater(QStringLiteral("UPDATE SCManuOrder SET InAllFlag=0 WHERE OrderNo=?"), {context.orderNo});
     };
     return type;
 }
@@ -117,8 +117,8 @@ bool IsPlanInProduction(db::Connection& connection, const QString& planNo)
 void AddPlanManuQuantity(db::Connection& connection, const QString& planNo, double quantity)
 {
     connection.requireTransaction();
-    connection.execute(QStringLiteral("UPDATE SCMPlan SET ManuQuantity=COALESCE(ManuQuantity,0)+? WHERE OrderNo=?"),
-                       {documents::RoundQuantity(quantity), planNo});
+    connection.executeLater(QStringLiteral("UPDATE SCMPlan SET ManuQuantity=COALESCE(ManuQuantity,0)+? WHERE OrderNo=?"),
+                            {documents::RoundQuantity(quantity), planNo});
 }
 
 bool IsManuOrderReceived(db::Connection& connection, const QString& orderNo)

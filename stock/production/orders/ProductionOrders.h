@@ -25,7 +25,7 @@ const documents::DocumentType& SCManuOrderType();
 // Whether the stored plan is (partly) in approved manufacture orders: ManuQuantity other than 0.
 bool IsPlanInProduction(db::Connection& connection, const QString& planNo);
 // Adds quantity (negative: takes it back) to the plan's ManuQuantity, inside the caller's
-// transaction.
+// transaction, sent with its next statement that needs an answer.
 void AddPlanManuQuantity(db::Connection& connection, const QString& planNo, double quantity);
 // Whether finished goods of the stored order were received: InStoreQty other than 0.
 bool IsManuOrderReceived(db::Connection& connection, const QString& orderNo);

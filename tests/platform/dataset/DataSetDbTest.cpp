@@ -6,6 +6,7 @@
 
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetHelpers.h"
+#include "platform/db/DbAdmin.h"
 #include "tests/support/ScratchDatabase.h"
 
 using namespace lumora;
@@ -646,64 +647,84 @@ TEST_P(DataSetDb, InsertRowsOfAFilteredDatasetWithBoundValues)
 
 // Many rows to a statement, in several statements when the rows' values exceed one: every visible
 // row is stored as the one-row insert stores it (quotes, money rounded, dates, blobs), hidden rows
-// are not, and a failing row leaves none.
+// are not, and a failing row leaves none. The same whether the statements run at once or are sent
+// with the transaction's next answered statement (the columns read by ReadInsertColumnsLater).
 TEST_P(DataSetDb, InsertRowsBySetStoresEveryVisibleRow)
 {
-    DataSet lines;
-    lines.openLocal({{QStringLiteral("goodsno"), FieldType::Text},
-                     {QStringLiteral("GOODSNAME"), FieldType::Text},
-                     {QStringLiteral("Amount"), FieldType::Double},
-                     {QStringLiteral("BuildDate"), FieldType::DateTime},
-                     {QStringLiteral("Picture"), FieldType::Blob},
-                     {QStringLiteral("LookedUpName"), FieldType::Text}});
-    lines.setMoneyFields({QStringLiteral("amount")});
-    {
-        db::Transaction tx(conn());
-        InsertRowsBySet(conn(), QStringLiteral("JBGoods"), lines); // empty: nothing
-        tx.commit();
-    }
-    // Five columns of JBGoods: 6000 rows fill one statement.
-    constexpr int kRows = 6002;
-    for (int i = 0; i < kRows; ++i) {
-        lines.append();
-        lines.setValue(QStringLiteral("GoodsNo"), i == 1 ? QVariant() : QVariant(QStringLiteral("s%1").arg(i)));
-        lines.setValue(QStringLiteral("GoodsName"), i % 2 == 0 ? kQuoted : QStringLiteral("name %1").arg(i));
-        lines.setValue(QStringLiteral("Amount"), i + 0.00005);
-        lines.setValue(QStringLiteral("BuildDate"), QStringLiteral("2024-02-29"));
-        lines.setValue(QStringLiteral("Picture"), QByteArray("'\0'", 3));
-        lines.setValue(QStringLiteral("LookedUpName"), QStringLiteral("not a column"));
-    }
-    lines.post();
-    SetDataSetFilter(lines, QStringLiteral("GoodsNo<>Null"));
-    {
-        db::Transaction tx(conn());
-        InsertRowsBySet(conn(), QStringLiteral("JBGoods"), lines);
-        tx.commit();
-    }
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 3 + kRows - 1);
-    EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("s0")).toString(), kQuoted);
-    EXPECT_DOUBLE_EQ(stored(QStringLiteral("Amount"), QStringLiteral("s0")).toDouble(), 0.0001);
-    EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("s6001")).toString(), QStringLiteral("name 6001"));
-    EXPECT_DOUBLE_EQ(stored(QStringLiteral("Amount"), QStringLiteral("s6001")).toDouble(), 6001.0001);
-    EXPECT_EQ(stored(QStringLiteral("Picture"), QStringLiteral("s6001")).toByteArray(), QByteArray("'\0'", 3));
-    DataSet back;
-    back.open(conn(), QStringLiteral("select BuildDate from JBGoods where GoodsNo=?"), {QStringLiteral("s6000")});
-    EXPECT_EQ(back.value(QStringLiteral("BuildDate")), QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))));
-
-    // The last row, in the second statement, names a stored key: the caller's rollback keeps none.
-    conn().execute(QStringLiteral("DELETE FROM JBGoods WHERE GoodsNo LIKE 's%'"));
-    lines.last();
-    lines.setValue(QStringLiteral("GoodsNo"), QStringLiteral("g1"));
-    lines.post();
-    EXPECT_THROW(
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "sent later" : "at once");
+        const auto insert = [&](const QString& table, DataSet& rows) {
+            if (!later) {
+                InsertRowsBySet(conn(), table, rows);
+                return;
+            }
+            QHash<QString, QStringList> columns;
+            db::ReadInsertColumnsLater(conn(), {table}, [&](const QHash<QString, QStringList>& read) { columns = read; });
+            // The columns come back with the next answered statement.
+            conn().rows(QStringLiteral("SELECT 1"));
+            InsertRowsBySetLater(conn(), table, rows, columns.value(table));
+        };
+        DataSet lines;
+        lines.openLocal({{QStringLiteral("goodsno"), FieldType::Text},
+                         {QStringLiteral("GOODSNAME"), FieldType::Text},
+                         {QStringLiteral("Amount"), FieldType::Double},
+                         {QStringLiteral("BuildDate"), FieldType::DateTime},
+                         {QStringLiteral("Picture"), FieldType::Blob},
+                         {QStringLiteral("LookedUpName"), FieldType::Text}});
+        lines.setMoneyFields({QStringLiteral("amount")});
         {
             db::Transaction tx(conn());
-            InsertRowsBySet(conn(), QStringLiteral("JBGoods"), lines);
+            insert(QStringLiteral("JBGoods"), lines); // empty: nothing
             tx.commit();
-        },
-        db::DbException);
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 3);
-    EXPECT_THROW(InsertRowsBySet(conn(), QStringLiteral("JBUnit"), lines), DataSetError);
+        }
+        // Five columns of JBGoods: 6000 rows fill one statement.
+        constexpr int kRows = 6002;
+        for (int i = 0; i < kRows; ++i) {
+            lines.append();
+            lines.setValue(QStringLiteral("GoodsNo"), i == 1 ? QVariant() : QVariant(QStringLiteral("s%1").arg(i)));
+            lines.setValue(QStringLiteral("GoodsName"), i % 2 == 0 ? kQuoted : QStringLiteral("name %1").arg(i));
+            lines.setValue(QStringLiteral("Amount"), i + 0.00005);
+            lines.setValue(QStringLiteral("BuildDate"), QStringLiteral("2024-02-29"));
+            lines.setValue(QStringLiteral("Picture"), QByteArray("'\0'", 3));
+            lines.setValue(QStringLiteral("LookedUpName"), QStringLiteral("not a column"));
+        }
+        lines.post();
+        SetDataSetFilter(lines, QStringLiteral("GoodsNo<>Null"));
+        {
+            db::Transaction tx(conn());
+            insert(QStringLiteral("JBGoods"), lines);
+            tx.commit();
+        }
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 3 + kRows - 1);
+        EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("s0")).toString(), kQuoted);
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("Amount"), QStringLiteral("s0")).toDouble(), 0.0001);
+        EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("s6001")).toString(), QStringLiteral("name 6001"));
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("Amount"), QStringLiteral("s6001")).toDouble(), 6001.0001);
+        EXPECT_EQ(stored(QStringLiteral("Picture"), QStringLiteral("s6001")).toByteArray(), QByteArray("'\0'", 3));
+        DataSet back;
+        back.open(conn(), QStringLiteral("select BuildDate from JBGoods where GoodsNo=?"), {QStringLiteral("s6000")});
+        EXPECT_EQ(back.value(QStringLiteral("BuildDate")), QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))));
+
+        // The last row, in the second statement, names a stored key: the caller's rollback keeps none.
+        conn().execute(QStringLiteral("DELETE FROM JBGoods WHERE GoodsNo LIKE 's%'"));
+        lines.last();
+        lines.setValue(QStringLiteral("GoodsNo"), QStringLiteral("g1"));
+        lines.post();
+        EXPECT_THROW(
+            {
+                db::Transaction tx(conn());
+                insert(QStringLiteral("JBGoods"), lines);
+                tx.commit();
+            },
+            db::DbException);
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 3);
+        EXPECT_THROW(
+            {
+                db::Transaction tx(conn());
+                insert(QStringLiteral("JBUnit"), lines);
+            },
+            DataSetError);
+    }
 }
 
 } // namespace
@@ -738,6 +759,23 @@ TEST_P(DataSetDb, EngineNumberedKeysAreLeftToTheEngineAndReadBack)
     EXPECT_FALSE(insert.contains(QLatin1String("LogNo"), Qt::CaseInsensitive)) << insert.toStdString();
     ExecInsertRows(conn(), insert, log);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(DISTINCT LogNo) FROM XTUserLog")).toInt(), 4);
+
+    // The columns read for a later insert: the table's in its order and spelling, the engine's key
+    // left out; a table that does not exist has none.
+    db::Transaction tx(conn());
+    QHash<QString, QStringList> columns;
+    db::ReadInsertColumnsLater(conn(), {QStringLiteral("XTUserLog"), QStringLiteral("JBUnit"), QStringLiteral("NoSuchTable")},
+                               [&](const QHash<QString, QStringList>& read) { columns = read; });
+    conn().rows(QStringLiteral("SELECT 1"));
+    const QStringList unitColumns = tableColumns(conn(), QStringLiteral("JBUnit"));
+    EXPECT_EQ(columns.value(QStringLiteral("JBUnit")), unitColumns);
+    ASSERT_EQ(columns.value(QStringLiteral("XTUserLog")).size(), 1);
+    EXPECT_EQ(columns.value(QStringLiteral("XTUserLog")).first().compare(QLatin1String("ActionContent"), Qt::CaseInsensitive), 0);
+    EXPECT_TRUE(columns.contains(QStringLiteral("NoSuchTable")));
+    EXPECT_TRUE(columns.value(QStringLiteral("NoSuchTable")).isEmpty());
+    InsertRowsBySetLater(conn(), QStringLiteral("XTUserLog"), log, columns.value(QStringLiteral("XTUserLog")));
+    tx.commit();
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(DISTINCT LogNo) FROM XTUserLog")).toInt(), 6);
 }
 
 // Money columns of the schema are stored rounded to 4 decimals on both engines, whichever path writes.

@@ -509,6 +509,45 @@ TEST_P(CheckServiceTest, OneLineApprovalStatements)
     EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT InStoreQty FROM JHOrderDetail WHERE OrderNo='O1' AND SerialNo=1")).toDouble(), 4);
 }
 
+// Un-approving and red-reversing a one-line receipt take a few round trips too on PostgreSQL, on
+// account as settled at once, and leave every figure as it was before the approval.
+TEST_P(CheckServiceTest, OneLineReversalStatements)
+{
+    const CheckSide& side = ReceiptSide();
+    documents::DocumentStep step(conn(), options, QStringLiteral("checker"), side.kind());
+    struct Case {
+        bool settleNow;
+        quint64 mostUnApprove;
+        quint64 mostRed;
+    };
+    // Un-approval: the claim (the generating order's link looked at with it), the cost log read
+    // with the goods' costs, the stock taken back (a decrease, which may be refused) and COMMIT.
+    // Red reversal: the claim, the copy's number drawn with the columns it is stored in, then as
+    // the un-approval; settled at once, besides, whether the payment was reversed on its own and
+    // the new payment's number.
+    for (const Case& c : {Case{false, 4, 5}, Case{true, 4, 7}}) {
+        SCOPED_TRACE(c.settleNow ? "settled at once" : "on account");
+        const QString orderNo = save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 8)}, c.settleNow));
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+        for (const bool red : {false, true}) {
+            SCOPED_TRACE(red ? "red reversal" : "un-approval");
+            ASSERT_TRUE(approve(side, orderNo));
+            data::DataSet header;
+            data::DataSet lines;
+            header.open(conn(), QStringLiteral("SELECT * FROM CKJHCheck WHERE OrderNo=?"), {orderNo});
+            lines.open(conn(), QStringLiteral("SELECT * FROM CKJHCheckDetail WHERE OrderNo=? ORDER BY SerialNo"), {orderNo});
+            const quint64 roundTrips = conn().roundTripCount();
+            const documents::StepResult done =
+                red ? step.Red(header, lines, side.postings.red) : step.UnApprove(header, lines, side.postings.unApprove);
+            ASSERT_TRUE(done) << done.errorText.toStdString();
+            if (backend() == db::Backend::Postgres) {
+                EXPECT_LE(conn().roundTripCount() - roundTrips, red ? c.mostRed : c.mostUnApprove);
+            }
+            EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+        }
+    }
+}
+
 LUMORA_INSTANTIATE_BACKENDS(CheckServiceTest);
 
 } // namespace

@@ -65,10 +65,8 @@ void post(const PostingContext& context, data::DataSet& header, data::DataSet& l
         InsertXSReceive(context, header, receiptNo, true, 1, memo);
         InsertXSReceiveDetail(context, header, receiptNo, true, QString(), deliveryNo, PaidTable::StockDocument);
         if (context.kind == PostingKind::RedCopy) {
-            SetHasRed(c, QStringLiteral("CKXSCheck"),
-                      GetOrderFieldText(c, kHeader, QStringLiteral("CKXSCheckOrderNO"), context.reversedOrderNo));
-            SetHasRed(c, QStringLiteral("XSReceive"),
-                      GetOrderFieldText(c, kHeader, QStringLiteral("XSReceiveOrderNO"), context.reversedOrderNo));
+            SetLinkedHasRed(c, QStringLiteral("CKXSCheck"), kHeader, QStringLiteral("CKXSCheckOrderNO"), context.reversedOrderNo);
+            SetLinkedHasRed(c, QStringLiteral("XSReceive"), kHeader, QStringLiteral("XSReceiveOrderNO"), context.reversedOrderNo);
         }
         SetOrderField(c, kHeader, context.orderNo, deliveryNo, QStringLiteral("CKXSCheckOrderNO"));
         SetOrderField(c, kHeader, context.orderNo, receiptNo, QStringLiteral("XSReceiveOrderNO"));
