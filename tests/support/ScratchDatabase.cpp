@@ -9,18 +9,23 @@ namespace {
 const QString kPgUser = QStringLiteral("adm");
 const QString kPgPassword = QStringLiteral("admpsw");
 
-void runOnServer(const QString& sql)
+// An open connection to the server's "postgres" database.
+std::unique_ptr<db::Connection> connectToServer()
 {
     QString host;
     int port = 0;
     QString why;
     if (!postgresServer(&host, &port, &why))
         throw std::runtime_error(why.toStdString());
-    db::Connection admin(db::ConnectionParams::postgres(host, port, QStringLiteral("postgres"), kPgUser, kPgPassword));
-    QString error;
-    if (!admin.open(&error))
-        throw std::runtime_error(error.toStdString());
-    admin.execute(sql);
+    auto admin = std::make_unique<db::Connection>(db::ConnectionParams::postgres(host, port, QStringLiteral("postgres"), kPgUser, kPgPassword));
+    if (!admin->open(&why))
+        throw std::runtime_error(why.toStdString());
+    return admin;
+}
+
+void runOnServer(const QString& sql)
+{
+    connectToServer()->execute(sql);
 }
 } // namespace
 
@@ -48,14 +53,8 @@ db::ConnectionParams serverParams(db::Backend backend, const QString& database, 
 
 QString PostgresTemplate(const QString& key, const std::function<void(db::Connection& server, const QString& name)>& make)
 {
-    QString host;
-    int port = 0;
-    QString why;
-    if (!postgresServer(&host, &port, &why))
-        throw std::runtime_error(why.toStdString());
-    db::Connection admin(db::ConnectionParams::postgres(host, port, QStringLiteral("postgres"), kPgUser, kPgPassword));
-    if (!admin.open(&why))
-        throw std::runtime_error(why.toStdString());
+    const std::unique_ptr<db::Connection> server = connectToServer();
+    db::Connection& admin = *server;
     const QString name = QStringLiteral("lumora_tpl_") + key.toLower();
     // Advisory locks belong to the database they are taken in: every caller takes it in "postgres".
     // It ends with the session, however the caller ends.
