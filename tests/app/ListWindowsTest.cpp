@@ -55,8 +55,9 @@ TEST(ListWindows, EveryDocumentTypeOpensARegisteredWindow)
         const QString window = reports::DocumentWindowOfTypeName(name);
         SCOPED_TRACE(name.toStdString());
         ASSERT_FALSE(window.isEmpty());
-        if (!production.contains(window))
+        if (!production.contains(window)) {
             EXPECT_TRUE(registered.contains(window)) << window.toStdString();
+        }
     }
 }
 

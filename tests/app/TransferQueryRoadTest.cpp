@@ -123,8 +123,9 @@ protected:
             EXPECT_TRUE(CreateAccountSet(s.catalogue(), accountName, demoSet, test::BuiltDataFile(QStringLiteral("yszt.dat")), false, QString(),
                                          &error))
                 << error.toStdString();
-            if (retailSet)
+            if (retailSet) {
                 EXPECT_TRUE(MarkRetailAccountSet(s.catalogue(), AccountSetRowByDbName(s.catalogue(), demoSet).AccountNo));
+            }
             return test::LoginAdministrator(s, page, demoSet);
         });
         test::RecordingLauncher launcher;

@@ -420,8 +420,9 @@ TEST_P(CrmRecordsTest, Screenshots)
         const QPixmap picture = window->grab();
         EXPECT_FALSE(picture.isNull());
         const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
+        }
     }
 }
 

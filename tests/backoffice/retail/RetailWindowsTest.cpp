@@ -165,10 +165,12 @@ TEST_P(RetailWindowsTest, TicketViewerAndCheckListScreenshots)
         QApplication::processEvents();
         EXPECT_EQ(viewer->dtsMain.value(QStringLiteral("OrderNo")).toString(), QStringLiteral("T1"));
         EXPECT_EQ(viewer->dtsMain.value(QStringLiteral("CashierName")).toString(), english ? QStringLiteral("Chen Jing") : u("陈静"));
-        if (english)
+        if (english) {
             EXPECT_EQ(test::VisibleChineseTexts(*viewer), QStringList());
-        if (!folder.isEmpty())
+        }
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(viewer->grab().save(QDir(folder).filePath(QStringLiteral("ticket-viewer-%1.png").arg(QLatin1String(suffix)))));
+        }
         viewer->close();
 
         TfrmQTSaleCheck list(form);
@@ -176,10 +178,12 @@ TEST_P(RetailWindowsTest, TicketViewerAndCheckListScreenshots)
         list.show();
         QApplication::processEvents();
         EXPECT_EQ(list.dtsQTSaleCheck.recordCount(), 1);
-        if (english)
+        if (english) {
             EXPECT_EQ(test::VisibleChineseTexts(list), QStringList());
-        if (!folder.isEmpty())
+        }
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(list.grab().save(QDir(folder).filePath(QStringLiteral("dayend-check-%1.png").arg(QLatin1String(suffix)))));
+        }
         list.close();
     }
 }

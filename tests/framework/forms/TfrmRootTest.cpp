@@ -669,8 +669,9 @@ TEST(TfrmRootKeys, EveryKindOfControlTakesOrPassesTheFocusKeys)
         QTest::mouseClick(w.date, Qt::LeftButton, {}, QPoint(w.date->width() - 4, w.date->height() / 2));
         QWidget* calendar = QApplication::activePopupWidget();
         EXPECT_NE(calendar, nullptr) << "the calendar is open";
-        if (calendar)
+        if (calendar) {
             EXPECT_TRUE(calendar->isAncestorOf(QApplication::focusWidget()));
+        }
         return w.date;
     };
     const auto cellWritten = [](int row, int currentRow) {

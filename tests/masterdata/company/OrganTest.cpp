@@ -232,13 +232,15 @@ TEST_P(OrganTest, Screenshots)
                        {QString::fromUtf8(p.name), QString::fromUtf8(p.address), QString::fromUtf8(p.legMan)});
         auto dialog = openDialog();
         QApplication::processEvents();
-        if (p.language == LanguageEnglish)
+        if (p.language == LanguageEnglish) {
             EXPECT_EQ(test::VisibleChineseTexts(*dialog), QStringList());
+        }
         const QPixmap picture = dialog->grab();
         EXPECT_FALSE(picture.isNull());
         const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(p.file))));
+        }
     }
 }
 

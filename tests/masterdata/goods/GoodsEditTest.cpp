@@ -534,8 +534,9 @@ TEST_P(GoodsEditTest, Screenshots)
         const QPixmap shot = dialog.grab();
         EXPECT_FALSE(shot.isNull());
         const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(shot.save(QDir(folder).filePath(QString::fromLatin1(file))));
+        }
     }
 }
 

@@ -53,8 +53,9 @@ TEST(ColumnStore, ValuesComeBackAsTheyWentInAndSurviveDroppedRows)
             EXPECT_EQ(actual.typeId(), expected.typeId());
             EXPECT_EQ(actual, expected);
             EXPECT_EQ(store.isNull(row, column), !expected.isValid());
-            if (expected.typeId() == QMetaType::QString)
+            if (expected.typeId() == QMetaType::QString) {
                 EXPECT_EQ(actual.toString().isNull(), expected.toString().isNull());
+            }
         }
     }
 }

@@ -105,8 +105,9 @@ TEST_P(ConnectionTest, QuotesAreTheOnlyEscapeWhateverTheDatabaseSays)
     }
     const std::unique_ptr<Connection> session = scratch().connect();
     ASSERT_TRUE(session->isOpen());
-    if (backend() == Backend::Postgres)
+    if (backend() == Backend::Postgres) {
         EXPECT_EQ(session->scalar(QStringLiteral("SHOW standard_conforming_strings")).toString(), QStringLiteral("on"));
+    }
     const QString typed = QStringLiteral("\\'); UPDATE JBUnit SET UnitName='x'; --");
     EXPECT_EQ(session->scalar(QStringLiteral("SELECT '\\''); UPDATE JBUnit SET UnitName=''x''; --'")).toString(), typed);
     session->execute(QStringLiteral("INSERT INTO JBUnit (UnitNo, UnitName) VALUES (?, ?)"), {QStringLiteral("02"), typed});

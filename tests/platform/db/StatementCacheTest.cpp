@@ -145,8 +145,9 @@ TEST_P(StatementCacheTest, BoundedClearedOnCloseAndSafeAfterSchemaChanges)
     EXPECT_EQ(conn().cachedStatementCount(), 0);
     ASSERT_TRUE(conn().open());
     EXPECT_EQ(conn().scalar(kName, {QStringLiteral("04")}).toString(), QStringLiteral("单位04"));
-    if (conn().backend() == Backend::Postgres)
+    if (conn().backend() == Backend::Postgres) {
         EXPECT_EQ(serverStatements(), 1);
+    }
 }
 
 LUMORA_INSTANTIATE_BACKENDS(StatementCacheTest);

@@ -109,8 +109,9 @@ TEST_P(AnalysisQueriesTest, EachWindowOpensAndEachControlRuns)
         data::DataSet& rows = window->dtsReport;
         ASSERT_TRUE(rows.isActive());
         EXPECT_EQ(messages.titles(), QStringList());
-        if (!c.emptyBecause)
+        if (!c.emptyBecause) {
             EXPECT_GT(rows.recordCount(), 0);
+        }
 
         QStringList fields = d.sumFields + d.maskedFields;
         for (const reports::QueryDrillKey& key : d.drill.keys)
@@ -165,8 +166,9 @@ TEST_P(AnalysisQueriesTest, EachWindowOpensAndEachControlRuns)
             window->suiBtQuery->click();
             EXPECT_EQ(messages.titles(), QStringList()) << sample.toStdString();
             EXPECT_TRUE(rows.isActive());
-            if (own)
+            if (own) {
                 EXPECT_GT(rows.recordCount(), 0) << sample.toStdString();
+            }
             edit->clear();
             window->suiBtQuery->click();
         }
@@ -481,10 +483,12 @@ TEST_P(AnalysisQueriesTest, SlowMoverLimitsAndAnOpenStart)
         }
         // Limits of 0: only goods with no net sales, or only goods in stock.
         for (int row = 0; row < rows.recordCount(); ++row) {
-            if (*c.sold)
+            if (*c.sold) {
                 EXPECT_LT(value(rows, row, "OutQuantity").toDouble(), 0.0 + 1e-9);
-            if (*c.stock)
+            }
+            if (*c.stock) {
                 EXPECT_GT(value(rows, row, "Quantity").toDouble(), 0.0);
+            }
         }
     }
     sold->clear();
@@ -604,8 +608,9 @@ TEST_P(AnalysisQueriesTest, Screenshots)
             const QPixmap shot = window->grab();
             EXPECT_FALSE(shot.isNull());
             const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-            if (!folder.isEmpty())
+            if (!folder.isEmpty()) {
                 EXPECT_TRUE(shot.save(QDir(folder).filePath(QString::fromLatin1(picture.file) + QLatin1String(suffix))));
+            }
         }
     }
 }

@@ -395,8 +395,9 @@ TEST_P(CustomerQueriesTest, Screenshots)
         const QPixmap shot = window->grab();
         EXPECT_FALSE(shot.isNull());
         const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("client-level-chart") + QLatin1String(suffix))));
+        }
     }
 }
 

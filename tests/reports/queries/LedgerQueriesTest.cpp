@@ -144,8 +144,9 @@ TEST_P(LedgerQueriesTest, EachWindowOpensAndEachControlRuns)
         data::DataSet& rows = window->dtsReport;
         ASSERT_TRUE(rows.isActive());
         EXPECT_EQ(messages.titles(), QStringList());
-        if (!c.emptyBecause)
+        if (!c.emptyBecause) {
             EXPECT_GT(rows.recordCount(), 0);
+        }
 
         QStringList fields = d.sumFields;
         for (const reports::QueryDrillKey& key : d.drill.keys)
@@ -188,8 +189,9 @@ TEST_P(LedgerQueriesTest, EachWindowOpensAndEachControlRuns)
             window->suiBtQuery->click();
             EXPECT_EQ(messages.titles(), QStringList()) << sample.toStdString();
             EXPECT_TRUE(rows.isActive());
-            if (!sample.isEmpty() && control.tag != 0)
+            if (!sample.isEmpty() && control.tag != 0) {
                 EXPECT_GT(rows.recordCount(), 0) << sample.toStdString();
+            }
             edit->clear();
         }
         for (const grid::ColumnSpec& shown : window->dbgReportModel->columns())
@@ -582,13 +584,15 @@ TEST_P(LedgerQueriesTest, Screenshots)
         auto window = openOver(QStringLiteral("TfrmQryRecDetail"), kFirst, kLast);
         window->resize(1500, 560);
         QCoreApplication::processEvents();
-        if (language == LanguageEnglish)
+        if (language == LanguageEnglish) {
             EXPECT_EQ(chineseWords(*window), QStringList());
+        }
         const QPixmap picture = window->grab();
         EXPECT_FALSE(picture.isNull());
         const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
+        }
     }
 }
 

@@ -187,13 +187,15 @@ TEST_P(QueryDeclarationTest, EveryDeclarationHoldsAgainstANewAccountSet)
         for (const QString& field : fields)
             EXPECT_NE(rows.findField(field), nullptr) << field.toStdString();
         for (const reports::QueryPanelControl& control : d.panel)
-            if (!control.hint.isEmpty())
+            if (!control.hint.isEmpty()) {
                 EXPECT_NO_THROW(metadata::cond::column(control.hint)) << control.hint.toStdString();
+            }
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XTModule WHERE ModuleNo=?"), {d.formName}), 1);
-        if (!d.dateField.isEmpty())
+        if (!d.dateField.isEmpty()) {
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XTFCondition WHERE ModuleNo=? AND FieldsName=? AND DataType=3 AND TypeValue=2"),
                             {d.formName, d.dateField}),
                       1);
+        }
         QStringList documentWindows;
         for (const QString& name : reports::DocumentTypeNames())
             documentWindows << reports::DocumentWindowOfTypeName(name);

@@ -118,8 +118,9 @@ TEST_P(StockQueriesTest, EachWindowOpensAndEachControlRuns)
         data::DataSet& rows = window->dtsReport;
         ASSERT_TRUE(rows.isActive());
         EXPECT_EQ(messages.titles(), QStringList());
-        if (!c.emptyBecause)
+        if (!c.emptyBecause) {
             EXPECT_GT(rows.recordCount(), 0);
+        }
 
         QStringList fields = d.sumFields + d.maskedFields;
         for (const reports::QueryDrillKey& key : d.drill.keys)
@@ -183,8 +184,9 @@ TEST_P(StockQueriesTest, EachWindowOpensAndEachControlRuns)
             window->suiBtQuery->click();
             EXPECT_EQ(messages.titles(), QStringList()) << sample.toStdString();
             EXPECT_TRUE(rows.isActive());
-            if (own)
+            if (own) {
                 EXPECT_GT(rows.recordCount(), 0) << sample.toStdString();
+            }
             edit->clear();
             window->suiBtQuery->click();
         }
@@ -348,8 +350,9 @@ TEST_P(StockQueriesTest, LedgerRowsAreTheApprovedLinesOfTheGoods)
                 EXPECT_NEAR(number(rows, row, "BalanceQuantity"), balance, 1e-6) << row;
                 EXPECT_FALSE(rows.valueAt(row, rows.fieldIndex(QStringLiteral("OrderNo"))).toString().isEmpty());
             }
-            if (end == last)
+            if (end == last) {
                 EXPECT_NEAR(balance, stock.value(code), 1e-6);
+            }
         }
         ledger->dtEndDate->setText(QStringLiteral("2026-11-30"));
         ++checked;
@@ -511,8 +514,9 @@ TEST_P(StockQueriesTest, SummaryDrillsToTheLedgerAndTheLedgerToTheDocuments)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.number);
         EXPECT_EQ(byType.targetOfType(u(c.type), QString::fromLatin1(c.number)), QString::fromLatin1(c.target));
-        if (QString::fromLatin1(c.target).contains(QStringLiteral("Check")))
+        if (QString::fromLatin1(c.target).contains(QStringLiteral("Check"))) {
             EXPECT_EQ(counts.targetOfNumber(QString::fromLatin1(c.number)), QString::fromLatin1(c.target));
+        }
     }
 }
 
@@ -560,8 +564,9 @@ TEST_P(StockQueriesTest, CostColumnsAreMaskedWithoutTheCostRight)
         // A cost never set (the "LayBy" goods) shows blank, as every empty number does.
         for (const QString& field : d->maskedFields)
             for (int row = 0; row < rows.recordCount(); ++row)
-                if (!rows.valueAt(row, rows.fieldIndex(field)).isNull())
+                if (!rows.valueAt(row, rows.fieldIndex(field)).isNull()) {
                     EXPECT_EQ(rows.displayTextAt(row, rows.fieldIndex(field)), QStringLiteral("******")) << field.toStdString();
+                }
         ++masked;
     }
     EXPECT_EQ(masked, 11);
@@ -633,8 +638,9 @@ TEST_P(StockQueriesTest, TheEnglishLedgerTranslatesItsTypes)
     for (int row = 0; row < rows.recordCount(); ++row) {
         const QString shown = rows.displayTextAt(row, type);
         EXPECT_FALSE(test::HasChinese(shown)) << shown.toStdString();
-        if (rows.valueAt(row, rows.fieldIndex(QStringLiteral("OrderNo"))).toString().isEmpty())
+        if (rows.valueAt(row, rows.fieldIndex(QStringLiteral("OrderNo"))).toString().isEmpty()) {
             EXPECT_EQ(shown, Translate(u("期初结存")));
+        }
     }
     rows.setRecNo(1);
     ledger->ViewDetail(0);
@@ -653,13 +659,15 @@ TEST_P(StockQueriesTest, Screenshots)
         window->suiBtQuery->click();
         window->resize(1280, 560);
         QCoreApplication::processEvents();
-        if (language == LanguageEnglish)
+        if (language == LanguageEnglish) {
             EXPECT_EQ(test::VisibleChineseTexts(*window).filter(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))), QStringList());
+        }
         const QPixmap picture = window->grab();
         EXPECT_FALSE(picture.isNull());
         const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
+        }
     }
 }
 

@@ -71,8 +71,9 @@ TEST_P(TradeQueriesTest, EachWindowOpensAndEachControlRuns)
         data::DataSet& rows = window->dtsReport;
         ASSERT_TRUE(rows.isActive());
         EXPECT_EQ(messages.titles(), QStringList());
-        if (!c.emptyBecause)
+        if (!c.emptyBecause) {
             EXPECT_GT(rows.recordCount(), 0);
+        }
 
         QStringList fields = d.sumFields + d.maskedFields;
         for (const reports::QueryDrillKey& key : d.drill.keys)
@@ -114,10 +115,12 @@ TEST_P(TradeQueriesTest, EachWindowOpensAndEachControlRuns)
             window->suiBtQuery->click();
             EXPECT_EQ(messages.titles(), QStringList()) << sample.toStdString();
             EXPECT_TRUE(rows.isActive());
-            if (own && !sample.isEmpty())
+            if (own && !sample.isEmpty()) {
                 EXPECT_GT(rows.recordCount(), 0) << sample.toStdString();
-            if (name == QLatin1String("OrderNo"))
+            }
+            if (name == QLatin1String("OrderNo")) {
                 EXPECT_TRUE(column(rows, QStringLiteral("OrderNo")).contains(firstNumber));
+            }
             edit->clear();
         }
         // The English captions of its columns.
@@ -326,13 +329,15 @@ TEST_P(TradeQueriesTest, Screenshots)
         auto window = open("TfrmQryAllOrderMsg");
         window->resize(1100, 520);
         QCoreApplication::processEvents();
-        if (language == LanguageEnglish)
+        if (language == LanguageEnglish) {
             EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
+        }
         const QPixmap picture = window->grab();
         EXPECT_FALSE(picture.isNull());
         const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
+        }
     }
 }
 

@@ -487,8 +487,9 @@ TEST_P(StockCostMaskRoadTest, CostsHiddenWithoutTheRight)
                     EXPECT_EQ(exported.displayText(0, column) == hidden, expectHidden) << "exported " << field.toStdString();
                 }
                 for (int column = 0; column < model->columns().size(); ++column)
-                    if (model->columns().at(column).fieldName.compare(QLatin1String("CKPrice"), Qt::CaseInsensitive) == 0)
+                    if (model->columns().at(column).fieldName.compare(QLatin1String("CKPrice"), Qt::CaseInsensitive) == 0) {
                         EXPECT_EQ(model->index(0, column).data().toString() == hidden, expectHidden) << "shown";
+                    }
             }
             window->bCancel->trigger();
             std::unique_ptr<documents::TfrmRootSelectOrder> pickList = documents::CreateSelectOrder(window->type().selectClass, form);
@@ -496,8 +497,9 @@ TEST_P(StockCostMaskRoadTest, CostsHiddenWithoutTheRight)
             pickList->show();
             for (data::DataSet* rows : {&pickList->dtsMain, &pickList->dtsDetail})
                 for (const char* name : {"CKPrice", "CKAmount"})
-                    if (const data::Field* field = rows->findField(QLatin1String(name)))
+                    if (const data::Field* field = rows->findField(QLatin1String(name))) {
                         EXPECT_EQ(field->displayFormat() == hidden, expectHidden) << "pick list " << name;
+                    }
             pickList->close();
         }
     }

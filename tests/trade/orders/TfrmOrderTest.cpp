@@ -203,8 +203,9 @@ TEST_P(TfrmOrderTest, CopiedSalesOrderIsNotPlanned)
     ASSERT_EQ(lines().value(QStringLiteral("PlanFlag")).toInt(), 1);
     w->bCopy->trigger();
     for (lines().first(); !lines().eof(); lines().next()) {
-        if (!lines().value(QStringLiteral("GoodsNo")).toString().isEmpty())
+        if (!lines().value(QStringLiteral("GoodsNo")).toString().isEmpty()) {
             EXPECT_EQ(lines().value(QStringLiteral("PlanFlag")).toInt(), 0);
+        }
     }
     w->bSave->trigger();
     const QString copyNo = w->dtsMain.value(QStringLiteral("OrderNo")).toString();
