@@ -13,15 +13,16 @@ namespace lumora::windows {
 // How a window opens a document: new, edited or only shown.
 enum class OpenMode { Default, New, Edit, View };
 
-// What the opener of a window hands its factory besides the owner.
+// What the opener of a window hands its factory besides the owner. Every member has a default, so
+// a request names only what it sets: {.orderNo = number}.
 struct WindowRequest {
-    QString menuItem;        // the menu entry that asked for the window (empty when a window asked)
+    QString menuItem = {};   // the menu entry that asked for the window (empty when a window asked)
     int page = 0;            // the page a multi-page dialog opens on (0: its default)
     OpenMode mode = OpenMode::Default;
-    QString orderNo;         // the document to show
+    QString orderNo = {};    // the document to show
     int side = 0;            // the side of a purchase/sales twin (0: the window's own)
-    QString strPendingQuery; // an extra list condition applied when the window is shown
-    QString strPendingExplain; // the explanation of strPendingQuery (query windows show it)
+    QString strPendingQuery = {};   // an extra list condition applied when the window is shown
+    QString strPendingExplain = {}; // the explanation of strPendingQuery (query windows show it)
 };
 
 // Creates a window; the owner is the main window (null for dialogs owned by the application).

@@ -63,7 +63,7 @@ Field* FieldBinder::field(const QString& fieldName) const
 
 void FieldBinder::add(QWidget* widget, const QString& fieldName, Kind kind)
 {
-    add(Binding{widget, fieldName, kind});
+    add(Binding{widget, fieldName, kind, false, {}, {}});
 }
 
 void FieldBinder::add(Binding binding)

@@ -81,7 +81,7 @@ QueryPanelControl TfrmDeclaredQuery::dateEdit(const QString& name, const QString
     for (const QueryPanelControl& control : m_declaration.panel)
         if (control.name == name)
             return {name, QueryPanelControl::Kind::Edit, m_declaration.dateField, control.caption, tag, 0, control.label};
-    return {name, QueryPanelControl::Kind::Edit, m_declaration.dateField, caption, tag, 0};
+    return {name, QueryPanelControl::Kind::Edit, m_declaration.dateField, caption, tag, 0, {}};
 }
 
 QWidget* TfrmDeclaredQuery::addControl(const QueryPanelControl& control)

@@ -96,7 +96,7 @@ protected:
     // Opens the window of the menu item, reads what it shows and closes it.
     static Visit visit(TfrmMain& main, const MenuItemDef& item)
     {
-        Visit v{item.target, item.name, {}, {}};
+        Visit v{item.target, item.name, {}, {}, {}};
         const auto look = [&v](QWidget& window) {
             QApplication::processEvents();
             v.shownForm = window.objectName();
@@ -306,8 +306,9 @@ TEST_P(EveryWindowRefused, ToAnOperatorWithoutRights)
                 continue;
             }
             EXPECT_EQ(messages.titles().size(), 1) << messages.titles().join(u'|').toStdString();
-            if (messages.titles().size() == 1)
+            if (messages.titles().size() == 1) {
                 EXPECT_TRUE(refusals.contains(messages.titles().first())) << messages.titles().first().toStdString();
+            }
             EXPECT_EQ(v.rowsShown, 0) << "a refused window opens no rows";
             EXPECT_TRUE(v.closed) << "closed again";
             EXPECT_EQ(entries(), entriesBefore) << "no entry without an exit";

@@ -330,16 +330,18 @@ private:
         data::DataSet lines;
         lines.open(c, QStringLiteral("SELECT SerialNo, GoodsNo, Quantity, Price, CKPrice FROM CKXSCheckDetail WHERE OrderNo=? ORDER BY SerialNo"),
                    {group.deliveryNo});
-        documents::PostingContext context{c, trade::DeliverySide().traits};
-        context.kind = documents::PostingKind::Approve;
-        context.userName = userName;
-        context.minusStorage = options.MinusStorage;
-        context.storageCountType = options.StorageCountType;
-        context.documentTable = QStringLiteral("CKXSCheck");
-        context.orderNo = group.deliveryNo;
-        context.storeNo = group.storeNo;
-        context.serverDate = serverDate;
-        context.options = &options;
+        const documents::PostingContext context{.connection = c,
+                                                .traits = trade::DeliverySide().traits,
+                                                .kind = documents::PostingKind::Approve,
+                                                .userName = userName,
+                                                .minusStorage = options.MinusStorage,
+                                                .storageCountType = options.StorageCountType,
+                                                .documentTable = QStringLiteral("CKXSCheck"),
+                                                .orderNo = group.deliveryNo,
+                                                .storeNo = group.storeNo,
+                                                .reversedOrderNo = {},
+                                                .serverDate = serverDate,
+                                                .options = &options};
         documents::PostStock(context, lines, group.returns ? 0 : 1, false);
     }
 

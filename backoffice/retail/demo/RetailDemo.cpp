@@ -150,7 +150,7 @@ void AddDemoRetailWeek(db::Connection& c, const TAccountOptions& options, const 
                 ticket.shopNo = shop.shopNo;
                 ticket.cashierNo = cashier;
                 ticket.operatorName = cashier;
-                ticket.lines = {line(shop.goods[0], 6), PosTicketLine{layBy, 0, 0, {}}};
+                ticket.lines = {line(shop.goods[0], 6), PosTicketLine{layBy, 0, 0, {}, {}, 0, {}}};
                 const Currency deposit = Currency::fromDouble(std::floor(6 * ticket.lines.first().price * 0.3));
                 ticket.cashAmount = deposit;
                 ticket.memo = QString::fromUtf8("定金");

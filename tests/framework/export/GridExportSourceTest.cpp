@@ -116,9 +116,9 @@ TEST(GridExportSource, TitlesKeepTheirLevelsAndLeaveTheSortMarker)
         ds.post();
     }
     grid::DataSetModel model(&ds);
-    model.setColumns({{QStringLiteral("GoodsName"), QString(), 80, true},
-                      {QStringLiteral("BeginQty"), QStringLiteral("期初|数量"), 80, true},
-                      {QStringLiteral("EndQty"), QStringLiteral("期末|数量"), 80, true}});
+    model.setColumns({{QStringLiteral("GoodsName"), QString(), 80, true, {}},
+                      {QStringLiteral("BeginQty"), QStringLiteral("期初|数量"), 80, true, {}},
+                      {QStringLiteral("EndQty"), QStringLiteral("期末|数量"), 80, true, {}}});
     model.clickSortColumn(1, false);
     model.clickSortColumn(0, true);
     ASSERT_NE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("期初|数量"));

@@ -190,7 +190,7 @@ TEST_F(GridFixture, ColumnsAreAsWideAsTheirTitlesUnlessTheOperatorSavedAWidth)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        ColumnSpec column{QStringLiteral("GoodsName"), c.caption, c.width};
+        ColumnSpec column{QStringLiteral("GoodsName"), c.caption, c.width, true, {}};
         column.widthSaved = c.saved;
         model->setColumns({column});
         DataGridView view;
@@ -211,9 +211,9 @@ TEST_F(GridFixture, TitlesOfSeveralLevelsShareABandOverTheirColumns)
 {
     model->setColumns({{QStringLiteral("GoodsName"), QStringLiteral("商品"), 120, true, {}, FooterKind::Label},
                        {QStringLiteral("Quantity"), QStringLiteral("本期|数量"), 70, true, {}, FooterKind::Sum},
-                       {QStringLiteral("GoodsNo"), QStringLiteral("本期|编号"), 60, false},
+                       {QStringLiteral("GoodsNo"), QStringLiteral("本期|编号"), 60, false, {}},
                        {QStringLiteral("Amount"), QStringLiteral("本期|金额"), 80, true, QStringLiteral("#,##0.00"), FooterKind::Sum},
-                       {QStringLiteral("Memo"), QStringLiteral("期末|备注"), 100, true}});
+                       {QStringLiteral("Memo"), QStringLiteral("期末|备注"), 100, true, {}}});
     DataGridView view;
     view.resize(600, 300);
     view.setDataSetModel(model.get());
@@ -225,7 +225,7 @@ TEST_F(GridFixture, TitlesOfSeveralLevelsShareABandOverTheirColumns)
     DataSet plainLines;
     plainLines.openLocal({{QStringLiteral("GoodsName"), FieldType::Text}});
     DataSetModel plainModel(&plainLines);
-    plainModel.setColumns({{QStringLiteral("GoodsName"), QStringLiteral("商品"), 120}});
+    plainModel.setColumns({{QStringLiteral("GoodsName"), QStringLiteral("商品"), 120, true, {}}});
     DataGridView plain;
     plain.setDataSetModel(&plainModel);
     plain.show();
@@ -276,7 +276,7 @@ TEST_F(GridFixture, TitlesOfSeveralLevelsShareABandOverTheirColumns)
     EXPECT_FALSE(view.grab().isNull());
 
     // A column is as wide as its own title, not as its band's.
-    model->setColumns({{QStringLiteral("Quantity"), QStringLiteral("本期发生的数量与金额合计|数"), 10, true}});
+    model->setColumns({{QStringLiteral("Quantity"), QStringLiteral("本期发生的数量与金额合计|数"), 10, true, {}}});
     const int bandWidth = header->fontMetrics().horizontalAdvance(QStringLiteral("本期发生的数量与金额合计"));
     EXPECT_LT(view.columnWidth(0), bandWidth);
     EXPECT_GE(view.columnWidth(0), header->fontMetrics().horizontalAdvance(QStringLiteral("数")));

@@ -114,9 +114,9 @@ protected:
         d.period = reports::QueryPeriod::EditsOnly;
         d.mode = reports::QueryMode::Params;
         d.dateMessage = reports::QueryDateMessage::EachEnd;
-        d.panel = {{QStringLiteral("suiEdtClientCode"), reports::QueryPanelControl::Kind::Edit, QStringLiteral("ClientCode"), u("客户编号"), 21, 0},
-                   {QStringLiteral("suiEdtMin"), reports::QueryPanelControl::Kind::Edit, QStringLiteral("HKAmount"), u("金额"), 15, 0},
-                   {QStringLiteral("suiCheckBox1"), reports::QueryPanelControl::Kind::Check, QString(), u("只显示本期发生过业务的商品"), 0, 0}};
+        d.panel = {{QStringLiteral("suiEdtClientCode"), reports::QueryPanelControl::Kind::Edit, QStringLiteral("ClientCode"), u("客户编号"), 21, 0, {}},
+                   {QStringLiteral("suiEdtMin"), reports::QueryPanelControl::Kind::Edit, QStringLiteral("HKAmount"), u("金额"), 15, 0, {}},
+                   {QStringLiteral("suiCheckBox1"), reports::QueryPanelControl::Kind::Check, QString(), u("只显示本期发生过业务的商品"), 0, 0, {}}};
         d.parameters = {{QStringLiteral("BeginDate"), QueryParameter::Source::Date, QStringLiteral("dtBeginDate")},
                         {QStringLiteral("EndDate"), QueryParameter::Source::Date, QStringLiteral("dtEndDate")},
                         {QStringLiteral("ClientCode"), QueryParameter::Source::Trimmed, QStringLiteral("suiEdtClientCode")},
@@ -332,10 +332,10 @@ TEST_P(DeclaredQueryWindowTest, EachDrillRuleOpensItsWindow)
     detail.mode = reports::QueryMode::Where;
     detail.dataNo = QStringLiteral("SQLQryLedgerWhere");
     detail.parameters.clear();
-    detail.panel.append({QStringLiteral("suiEdtType"), reports::QueryPanelControl::Kind::Edit, QStringLiteral("Type"), u("类型"), 21, 0});
+    detail.panel.append({QStringLiteral("suiEdtType"), reports::QueryPanelControl::Kind::Edit, QStringLiteral("Type"), u("类型"), 21, 0, {}});
     launcher.queryTarget = &detail;
     QueryDeclaration total = document;
-    total.panel = {{QStringLiteral("suiEdtType"), reports::QueryPanelControl::Kind::Edit, QStringLiteral("Type"), u("类型"), 21, 0}};
+    total.panel = {{QStringLiteral("suiEdtType"), reports::QueryPanelControl::Kind::Edit, QStringLiteral("Type"), u("类型"), 21, 0, {}}};
     total.drill.rule = QueryDrill::Rule::Query;
     total.drill.targets = {{QString(), detail.className}};
     total.drill.keys = {{QStringLiteral("ClientNo"), QStringLiteral("ClientNo")}};

@@ -119,7 +119,7 @@ protected:
             return t;
         };
         const auto line = [&](int which, double quantity, double price, QVariant discount = {}) {
-            return retail::PosTicketLine{goods[which], quantity, price, std::move(discount)};
+            return retail::PosTicketLine{goods[which], quantity, price, std::move(discount), {}, 0, {}};
         };
         pos.WriteTicket(ticket("RQ-001", 3, "RQS1", "RQC1", true, "", {line(0, 2, 10.5), line(1, 1, 8, 80.0)}));
         retail::PosTicket byCard = ticket("RQ-002", 4, "RQS1", "RQC1", true, "K1", {line(0, 3, 10.5)});
@@ -130,7 +130,7 @@ protected:
         rounded.bankCardAmount = Currency::fromDouble(20);
         pos.WriteTicket(rounded);
         pos.WriteTicket(ticket("RQ-004", 6, "RQS2", "RQC2", true, "K1", {line(0, -1, 10.5)}));
-        retail::PosTicket layBy = ticket("RQ-005", 7, "RQS1", "RQC1", false, "", {line(1, 10, 12), {layByGoods, 0, 0}});
+        retail::PosTicket layBy = ticket("RQ-005", 7, "RQS1", "RQC1", false, "", {line(1, 10, 12), {layByGoods, 0, 0, {}, {}, 0, {}}});
         layBy.cashAmount = Currency::fromDouble(30);
         layBy.card1Amount = Currency::fromDouble(10);
         pos.WriteTicket(layBy);
@@ -255,8 +255,9 @@ TEST_P(RetailQueriesTest, EachWindowOpensAndEachControlRuns)
             window->suiBtQuery->click();
             EXPECT_EQ(messages.titles(), QStringList()) << sample.toStdString();
             EXPECT_TRUE(rows.isActive());
-            if (sample != QLatin1String("X"))
+            if (sample != QLatin1String("X")) {
                 EXPECT_GT(rows.recordCount(), 0) << sample.toStdString();
+            }
             edit->clear();
             window->suiBtQuery->click();
         }
@@ -576,8 +577,9 @@ TEST_P(RetailQueriesOnTheDemoWeek, Screenshots)
         const QPixmap shot = window->grab();
         EXPECT_FALSE(shot.isNull());
         const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("retail-goods-summary") + QLatin1String(suffix))));
+        }
     }
 }
 
