@@ -727,8 +727,6 @@ TEST_P(DataSetDb, InsertRowsBySetStoresEveryVisibleRow)
     }
 }
 
-} // namespace
-
 // Rows of a table whose key the engine numbers: the batch and the insert helpers leave the key to
 // the engine (PostgreSQL refuses an explicit Null), and the batch reads the numbers back so later
 // changes of those rows find them.
@@ -799,5 +797,7 @@ TEST_P(DataSetDb, MoneyColumnsAreStoredRoundedToFourDecimals)
     // Quantities are not money and keep every digit.
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Qty FROM JHPay WHERE OrderNo='P1'")).toDouble(), 0.1 + 0.2);
 }
+
+} // namespace
 
 LUMORA_INSTANTIATE_BACKENDS(DataSetDb);
