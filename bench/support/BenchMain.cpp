@@ -117,8 +117,11 @@ int RunOnBenchDatabases(int argc, char** argv, const std::function<void(db::Conn
 db::Connection* EngineConnection(benchmark::State& state, int engine)
 {
     db::Connection* c = g_engines[engine];
-    if (!c)
-        state.SkipWithError((std::string(CheckingReporter::kNoServer) + ": no PostgreSQL server").c_str());
+    if (!c) {
+        std::string message = CheckingReporter::kNoServer;
+        message += ": no PostgreSQL server";
+        state.SkipWithError(message.c_str());
+    }
     return c;
 }
 
