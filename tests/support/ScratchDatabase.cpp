@@ -60,12 +60,17 @@ QString PostgresTemplate(const QString& key, const std::function<void(db::Connec
     // It ends with the session, however the caller ends.
     admin.scalar(QStringLiteral("SELECT pg_advisory_lock(hashtext('lumora test templates'))"));
     if (!admin.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname=?"), {name}).isValid()) {
+        // Made under another name and renamed when whole: a run killed half-way leaves no template
+        // that looks made.
+        const QString part = name + QStringLiteral("_part");
+        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(part));
         try {
-            make(admin, name);
+            make(admin, part);
         } catch (...) {
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(part));
             throw;
         }
+        admin.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(part, name));
     }
     admin.scalar(QStringLiteral("SELECT pg_advisory_unlock(hashtext('lumora test templates'))"));
     return name;
