@@ -17,6 +17,19 @@ namespace {
 
 const QString kQuoted = QStringLiteral("O'Brien'); DROP TABLE JBGoods; --");
 
+// A document's lines, empty: columns of the table in another case, a calculated column the table
+// lacks.
+void openDocumentLines(DataSet& lines)
+{
+    lines.openLocal({{QStringLiteral("goodsno"), FieldType::Text},
+                     {QStringLiteral("GOODSNAME"), FieldType::Text},
+                     {QStringLiteral("Amount"), FieldType::Double},
+                     {QStringLiteral("BuildDate"), FieldType::DateTime},
+                     {QStringLiteral("Picture"), FieldType::Blob},
+                     {QStringLiteral("LookedUpName"), FieldType::Text}});
+    lines.setMoneyFields({QStringLiteral("amount")});
+}
+
 class DataSetDb : public BackendTest {
 protected:
     void SetUp() override
@@ -571,15 +584,8 @@ TEST_P(DataSetDb, BookmarksTakenBeforeTheRowsWereReplacedAreStale)
 
 TEST_P(DataSetDb, InsertRowsOfAFilteredDatasetWithBoundValues)
 {
-    // A document's lines: columns of the table in another case, a calculated column the table lacks.
     DataSet lines;
-    lines.openLocal({{QStringLiteral("goodsno"), FieldType::Text},
-                     {QStringLiteral("GOODSNAME"), FieldType::Text},
-                     {QStringLiteral("Amount"), FieldType::Double},
-                     {QStringLiteral("BuildDate"), FieldType::DateTime},
-                     {QStringLiteral("Picture"), FieldType::Blob},
-                     {QStringLiteral("LookedUpName"), FieldType::Text}});
-    lines.setMoneyFields({QStringLiteral("amount")});
+    openDocumentLines(lines);
 
     const QString sql = MakeInsertSql(conn(), QStringLiteral("JBGoods"), lines);
     const QString expected = QStringLiteral("insert into JBGoods(GoodsNo,GoodsName,Amount,BuildDate,Picture) "
@@ -665,13 +671,7 @@ TEST_P(DataSetDb, InsertRowsBySetStoresEveryVisibleRow)
             InsertRowsBySetLater(conn(), table, rows, columns.value(table));
         };
         DataSet lines;
-        lines.openLocal({{QStringLiteral("goodsno"), FieldType::Text},
-                         {QStringLiteral("GOODSNAME"), FieldType::Text},
-                         {QStringLiteral("Amount"), FieldType::Double},
-                         {QStringLiteral("BuildDate"), FieldType::DateTime},
-                         {QStringLiteral("Picture"), FieldType::Blob},
-                         {QStringLiteral("LookedUpName"), FieldType::Text}});
-        lines.setMoneyFields({QStringLiteral("amount")});
+        openDocumentLines(lines);
         {
             db::Transaction tx(conn());
             insert(QStringLiteral("JBGoods"), lines); // empty: nothing
