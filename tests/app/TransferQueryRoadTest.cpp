@@ -53,6 +53,8 @@ namespace {
 
 const QString kSummary = QStringLiteral("TfrmQryCKMoveTotal");
 const QString kDetail = QStringLiteral("TfrmQryCKMoveDetail");
+const QString kFirst = QStringLiteral("2026-11-01");
+const QString kLast = QStringLiteral("2026-11-30");
 
 // The open windows of a kind in the main window (those closed are gone once their deletion ran).
 template <class W>
@@ -159,21 +161,26 @@ protected:
         });
     }
 
-    // The transfer summary from its menu item, over November 2026.
-    reports::TfrmDeclaredQuery* openSummary(TfrmMain& main)
+    // The query window a menu item opens (one of its class), run over `from`–`to` when given.
+    reports::TfrmDeclaredQuery* openQuery(TfrmMain& main, const char* menuItem, const QString& className, const QString& from = {},
+                                          const QString& to = {})
     {
-        main.clickMenuItem(QStringLiteral("N122"));
-        const QList<reports::TfrmDeclaredQuery*> summaries = queryWindows(main, kSummary);
-        if (summaries.size() != 1) {
-            ADD_FAILURE() << "N122 opens the transfer summary";
+        main.clickMenuItem(QString::fromLatin1(menuItem));
+        const QList<reports::TfrmDeclaredQuery*> windows = queryWindows(main, className);
+        if (windows.size() != 1) {
+            ADD_FAILURE() << menuItem << " opens one " << className.toStdString();
             return nullptr;
         }
-        reports::TfrmDeclaredQuery* summary = summaries.first();
-        summary->dtBeginDate->setText(QStringLiteral("2026-11-01"));
-        summary->dtEndDate->setText(QStringLiteral("2026-11-30"));
-        summary->suiBtQuery->click();
-        return summary;
+        reports::TfrmDeclaredQuery* window = windows.first();
+        if (!from.isEmpty()) {
+            window->dtBeginDate->setText(from);
+            window->dtEndDate->setText(to);
+            window->suiBtQuery->click();
+        }
+        return window;
     }
+    // The transfer summary from its menu item, over November 2026.
+    reports::TfrmDeclaredQuery* openSummary(TfrmMain& main) { return openQuery(main, "N122", kSummary, kFirst, kLast); }
 
     QString pdfPath() const { return output.filePath(QStringLiteral("summary.pdf")); }
 
@@ -327,13 +334,8 @@ TEST_P(TransferQueryRoad, FromTheStockSummaryThroughTheLedgerToTheTransfer)
                                   .toString();
         ASSERT_FALSE(goods.isEmpty()) << "the demonstration set holds an approved transfer";
 
-        main.clickMenuItem(QStringLiteral("N199"));
-        const QList<reports::TfrmDeclaredQuery*> summaries = queryWindows(main, QStringLiteral("TfrmQryCKTotal"));
-        ASSERT_EQ(summaries.size(), 1);
-        reports::TfrmDeclaredQuery* summary = summaries.first();
-        summary->dtBeginDate->setText(QStringLiteral("2026-11-01"));
-        summary->dtEndDate->setText(QStringLiteral("2026-11-30"));
-        summary->suiBtQuery->click();
+        reports::TfrmDeclaredQuery* summary = openQuery(main, "N199", QStringLiteral("TfrmQryCKTotal"), kFirst, kLast);
+        ASSERT_NE(summary, nullptr);
         const QStringList codes = column(summary->dtsReport, QStringLiteral("GoodsCode"));
         ASSERT_TRUE(codes.contains(goods));
 
@@ -381,13 +383,8 @@ TEST_P(TransferQueryRoad, PayablesFromTheMenuToTheReceipt)
 {
     ScopedSessionLanguage restore(LanguageChinese);
     run(LanguageChinese, [&](TfrmMain& main, LumoraMainWindow&) {
-        main.clickMenuItem(QStringLiteral("N206"));
-        const QList<reports::TfrmDeclaredQuery*> summaries = queryWindows(main, QStringLiteral("TfrmQryPayTotal"));
-        ASSERT_EQ(summaries.size(), 1);
-        reports::TfrmDeclaredQuery* summary = summaries.first();
-        summary->dtBeginDate->setText(QStringLiteral("2026-11-01"));
-        summary->dtEndDate->setText(QStringLiteral("2026-11-30"));
-        summary->suiBtQuery->click();
+        reports::TfrmDeclaredQuery* summary = openQuery(main, "N206", QStringLiteral("TfrmQryPayTotal"), kFirst, kLast);
+        ASSERT_NE(summary, nullptr);
         const int supplierRow = static_cast<int>(column(summary->dtsReport, QStringLiteral("SupplierCode")).indexOf(QStringLiteral("0001")));
         ASSERT_GE(supplierRow, 0);
 
@@ -419,13 +416,8 @@ TEST_P(TransferQueryRoad, ClientSalesFromTheMenuToTheDelivery)
 {
     ScopedSessionLanguage restore(LanguageChinese);
     run(LanguageChinese, [&](TfrmMain& main, LumoraMainWindow&) {
-        main.clickMenuItem(QStringLiteral("N184"));
-        const QList<reports::TfrmDeclaredQuery*> summaries = queryWindows(main, QStringLiteral("TfrmQryCKXSClientTotal"));
-        ASSERT_EQ(summaries.size(), 1);
-        reports::TfrmDeclaredQuery* summary = summaries.first();
-        summary->dtBeginDate->setText(QStringLiteral("2026-11-01"));
-        summary->dtEndDate->setText(QStringLiteral("2026-11-30"));
-        summary->suiBtQuery->click();
+        reports::TfrmDeclaredQuery* summary = openQuery(main, "N184", QStringLiteral("TfrmQryCKXSClientTotal"), kFirst, kLast);
+        ASSERT_NE(summary, nullptr);
         ASSERT_GT(summary->dtsReport.recordCount(), 0);
         const QString client = summary->dtsReport.valueAt(0, summary->dtsReport.fieldIndex(QStringLiteral("ClientName"))).toString();
 
@@ -462,13 +454,9 @@ TEST_P(TransferQueryRoad, RetailGoodsFromTheMenuToTheTicket)
     run(
         LanguageChinese,
         [&](TfrmMain& main, LumoraMainWindow&) {
-            main.clickMenuItem(QStringLiteral("N259"));
-            const QList<reports::TfrmDeclaredQuery*> summaries = queryWindows(main, QStringLiteral("TfrmQryQTXSGoodsTotal"));
-            ASSERT_EQ(summaries.size(), 1);
-            reports::TfrmDeclaredQuery* summary = summaries.first();
-            summary->dtBeginDate->setText(QStringLiteral("2026-11-23"));
-            summary->dtEndDate->setText(QStringLiteral("2026-11-29"));
-            summary->suiBtQuery->click();
+            reports::TfrmDeclaredQuery* summary =
+                openQuery(main, "N259", QStringLiteral("TfrmQryQTXSGoodsTotal"), QStringLiteral("2026-11-23"), QStringLiteral("2026-11-29"));
+            ASSERT_NE(summary, nullptr);
             data::DataSet& goods = summary->dtsReport;
             ASSERT_GT(goods.recordCount(), 1);
             const int row = goods.recordCount() - 1;
@@ -506,10 +494,8 @@ TEST_P(TransferQueryRoad, ClientLevelChartFromTheMenuPieSaved)
 {
     ScopedSessionLanguage restore(LanguageChinese);
     run(LanguageChinese, [&](TfrmMain& main, LumoraMainWindow&) {
-        main.clickMenuItem(QStringLiteral("N280"));
-        const QList<reports::TfrmDeclaredQuery*> charts = queryWindows(main, QStringLiteral("TfrmQryClientLevel"));
-        ASSERT_EQ(charts.size(), 1);
-        reports::TfrmDeclaredQuery* chart = charts.first();
+        reports::TfrmDeclaredQuery* chart = openQuery(main, "N280", QStringLiteral("TfrmQryClientLevel"));
+        ASSERT_NE(chart, nullptr);
         data::DataSet& rows = chart->dtsReport;
         ASSERT_GT(rows.recordCount(), 0);
         EXPECT_NEAR(rows.sum(QStringLiteral("Qty")), 10, 1e-9) << "every client of the set has a level";
@@ -576,13 +562,8 @@ TEST_P(TransferQueryRoad, ProductionChainFromTheMenuToTheOrder)
         const QString orderNo = account.scalar(QStringLiteral("SELECT MIN(OrderNo) FROM SCManuOrder WHERE CheckFlag=1")).toString();
         ASSERT_FALSE(orderNo.isEmpty()) << "the demonstration set holds an approved manufacture order";
 
-        main.clickMenuItem(QStringLiteral("N288"));
-        const QList<reports::TfrmDeclaredQuery*> summaries = queryWindows(main, QStringLiteral("TfrmQrySCInStoreGoodsTotal"));
-        ASSERT_EQ(summaries.size(), 1);
-        reports::TfrmDeclaredQuery* summary = summaries.first();
-        summary->dtBeginDate->setText(QStringLiteral("2026-11-01"));
-        summary->dtEndDate->setText(QStringLiteral("2026-11-30"));
-        summary->suiBtQuery->click();
+        reports::TfrmDeclaredQuery* summary = openQuery(main, "N288", QStringLiteral("TfrmQrySCInStoreGoodsTotal"), kFirst, kLast);
+        ASSERT_NE(summary, nullptr);
         ASSERT_GT(summary->dtsReport.recordCount(), 0);
 
         doubleClickRow(*summary->dbgReport, 0);

@@ -32,10 +32,7 @@ namespace analysis_queries {
 
 // The purchase and sales analyses, and why a window may show no row of the demonstration set's
 // November.
-struct WindowCase {
-    const char* className;
-    const char* emptyBecause;
-};
+using WindowCase = test::QueryWindowCase;
 const WindowCase kWindows[] = {
     {"TfrmQryCKSupplierDetail", nullptr},  {"TfrmQryCKSupplierTotal", nullptr},    {"TfrmQryCKGoodsDetail", nullptr},
     {"TfrmQryCKGoodsTotal", nullptr},      {"TfrmQryCKEmployeeDetail", nullptr},   {"TfrmQryCKEmployeeTotal", nullptr},

@@ -20,6 +20,13 @@
 
 namespace lumora::test {
 
+// A window of a suite's table, and why it may show no row of the demonstration set's November
+// (null: it shows some).
+struct QueryWindowCase {
+    const char* className;
+    const char* emptyBecause;
+};
+
 // The declared query windows over the demonstration set's November: the windows open at a fixed
 // server time, drills go to `launcher` (a DrillTargets unless a suite needs another policy: it is
 // built from the form and the server time and closes its windows in closeAll()), and messages are

@@ -52,10 +52,7 @@ QStringList chineseWords(QWidget& window)
 
 // The payables, receivables, account, open-item, expense and income queries, and why a window may
 // show no row of the demonstration set's November.
-struct WindowCase {
-    const char* className;
-    const char* emptyBecause;
-};
+using WindowCase = test::QueryWindowCase;
 const WindowCase kWindows[] = {
     {"TfrmQryPayDetail", nullptr},     {"TfrmQryPayTotal", nullptr},      {"TfrmQryRecDetail", nullptr},
     {"TfrmQryRecTotal", nullptr},      {"TfrmQryAccountDetail", nullptr}, {"TfrmQryAccountTotal", nullptr},

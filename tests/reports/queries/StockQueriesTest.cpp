@@ -35,10 +35,7 @@ namespace stock_queries {
 
 // The warehouse, finance and stock queries, and why a window may show no row of the demonstration
 // set's November.
-struct WindowCase {
-    const char* className;
-    const char* emptyBecause;
-};
+using WindowCase = test::QueryWindowCase;
 const WindowCase kWindows[] = {
     {"TfrmQryCKOtherInOutDetail", nullptr}, {"TfrmQryCKOtherInOutTotal", nullptr}, {"TfrmQryCKCombineDetail", nullptr},
     {"TfrmQryCKCombineTotal", nullptr},     {"TfrmQryCKDepartDetail", nullptr},    {"TfrmQryCKDepartTotal", nullptr},

@@ -31,10 +31,7 @@ namespace {
 
 // The purchase and sales document queries, and why a window may show no row of the demonstration
 // set's November.
-struct WindowCase {
-    const char* className;
-    const char* emptyBecause;
-};
+using WindowCase = test::QueryWindowCase;
 const WindowCase kWindows[] = {
     {"TfrmQryJHOrderDetail", nullptr},   {"TfrmQryJHOrderTotal", nullptr},     {"TfrmQryJHReturnOrderDetail", nullptr},
     {"TfrmQryJHReOederTatol", nullptr},  {"TfrmQryXSOrderDetail", nullptr},    {"TfrmQryXSOrderTatol", nullptr},
