@@ -100,14 +100,19 @@ void AddDemoRetailWeek(db::Connection& c, const TAccountOptions& options, const 
             const QString cashier = shop.cashiers[day % shop.cashiers.size()];
             Currency taken;
             Currency byCard;
-            for (int t = 0; t < 3; ++t) {
+            // The next ticket of the shop's counter, taken at the hour given.
+            const auto newTicket = [&](int hour, int minute) {
                 PosTicket ticket;
                 ticket.orderNo = QStringLiteral("P%1").arg(++ticketNo, 6, 10, QLatin1Char('0'));
-                ticket.orderDate = at(day, 10 + 3 * t, 5 * s);
+                ticket.orderDate = at(day, hour, minute);
                 ticket.storeNo = shop.storeNo;
                 ticket.shopNo = shop.shopNo;
                 ticket.cashierNo = cashier;
                 ticket.operatorName = cashier;
+                return ticket;
+            };
+            for (int t = 0; t < 3; ++t) {
+                PosTicket ticket = newTicket(10 + 3 * t, 5 * s);
                 // The first shop's counter has an assistant in the mornings.
                 if (s == 0 && t == 0)
                     ticket.employeeNo = assistant;
@@ -143,13 +148,7 @@ void AddDemoRetailWeek(db::Connection& c, const TAccountOptions& options, const 
             // On the last day a customer puts goods on lay-by at the first shop: a deposit now, the
             // rest when he collects them.
             if (day == 29 && s == 0) {
-                PosTicket ticket;
-                ticket.orderNo = QStringLiteral("P%1").arg(++ticketNo, 6, 10, QLatin1Char('0'));
-                ticket.orderDate = at(day, 17, 30);
-                ticket.storeNo = shop.storeNo;
-                ticket.shopNo = shop.shopNo;
-                ticket.cashierNo = cashier;
-                ticket.operatorName = cashier;
+                PosTicket ticket = newTicket(17, 30);
                 ticket.lines = {line(shop.goods[0], 6), PosTicketLine{layBy, 0, 0, {}, {}, 0, {}}};
                 const Currency deposit = Currency::fromDouble(std::floor(6 * ticket.lines.first().price * 0.3));
                 ticket.cashAmount = deposit;
