@@ -28,6 +28,7 @@
 #include "tests/shell/support/RecordingLauncher.h"
 #include "tests/shell/support/ShellTables.h"
 #include "tests/shell/support/WizardLogin.h"
+#include "tests/support/OnModal.h"
 
 using namespace lumora;
 using namespace lumora::retail;
@@ -38,26 +39,6 @@ namespace {
 QString u(const char* text)
 {
     return QString::fromUtf8(text);
-}
-
-// Runs `open`, which shows a modal window of the class, and `drive` on that window once it is up;
-// a window still open afterwards is closed. False when no such window came up.
-template <typename Window>
-bool onModal(const std::function<void()>& open, const std::function<void(Window&)>& drive)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        QPointer<Window> window = qobject_cast<Window*>(QApplication::activeModalWidget());
-        if (!window)
-            return;
-        seen = true;
-        drive(*window);
-        if (window && window->isVisible())
-            static_cast<QDialog*>(window.data())->done(QDialog::Rejected);
-    });
-    open();
-    QApplication::processEvents();
-    return seen;
 }
 
 // The administrator on the demonstration account set through the real wizard, with the main
@@ -138,7 +119,7 @@ TEST_P(RetailRoad, StoredValueCardIssuedToppedUpAndSpentThenTheDaySettled)
         auto* cards = openList<TfrmCardsInfo>(main, "NQTCards", "frmCardsInfo");
         ASSERT_NE(cards, nullptr);
         const int shown = cards->dtsBaseData.recordCount();
-        EXPECT_TRUE(onModal<TfrmCardsInfoEdit>([&] { cards->bAdd->trigger(); }, [&](TfrmCardsInfoEdit& dialog) {
+        EXPECT_TRUE(test::driveModal<TfrmCardsInfoEdit>([&] { cards->bAdd->trigger(); }, [&](TfrmCardsInfoEdit& dialog) {
             type(dialog.suidbCardsCode, QStringLiteral("R9001"));
             type(dialog.suidbHolderNAme, u("钱多多"));
             choose(dialog.suidbCardType, u(kStoredValueCard));
@@ -151,7 +132,7 @@ TEST_P(RetailRoad, StoredValueCardIssuedToppedUpAndSpentThenTheDaySettled)
         auto* topUps = openList<TfrmAddCardAmount>(main, "NQTCardADD", "frmAddCardAmount");
         ASSERT_NE(topUps, nullptr);
         for (const char* amount : {"200", "50"}) {
-            EXPECT_TRUE(onModal<TfrmAddCardAmountEdit>([&] { topUps->bAdd->trigger(); }, [&](TfrmAddCardAmountEdit& dialog) {
+            EXPECT_TRUE(test::driveModal<TfrmAddCardAmountEdit>([&] { topUps->bAdd->trigger(); }, [&](TfrmAddCardAmountEdit& dialog) {
                 type(dialog.suidbCardsCode, QStringLiteral("R9001"));
                 type(dialog.suidbAmount, QLatin1String(amount));
                 dialog.suibtSave->click();
@@ -159,7 +140,7 @@ TEST_P(RetailRoad, StoredValueCardIssuedToppedUpAndSpentThenTheDaySettled)
         }
         ASSERT_TRUE(topUps->dtsBaseData.locate(QStringLiteral("CardsCode"), QStringLiteral("R9001")));
         topUps->dtsBaseData.last();
-        EXPECT_TRUE(onModal<TfrmAddCardAmountEdit>([&] { topUps->bEdit->trigger(); }, [&](TfrmAddCardAmountEdit& dialog) {
+        EXPECT_TRUE(test::driveModal<TfrmAddCardAmountEdit>([&] { topUps->bEdit->trigger(); }, [&](TfrmAddCardAmountEdit& dialog) {
             EXPECT_EQ(dialog.suidbEndAmount->text(), QStringLiteral("200.00"));
             type(dialog.suidbAmount, QStringLiteral("80"));
             dialog.suibtSave->click();
@@ -181,7 +162,7 @@ TEST_P(RetailRoad, StoredValueCardIssuedToppedUpAndSpentThenTheDaySettled)
         EXPECT_EQ(account().scalar(QStringLiteral("SELECT CAST(Amount AS INTEGER) FROM QTCards WHERE CardsCode='R9001'")).toInt(), 250);
 
         messages.clear();
-        EXPECT_TRUE(onModal<TfrmQTDaySale_Total>([&] { main.clickMenuItem(QStringLiteral("NQTDayCollate")); },
+        EXPECT_TRUE(test::driveModal<TfrmQTDaySale_Total>([&] { main.clickMenuItem(QStringLiteral("NQTDayCollate")); },
                                                  [&](TfrmQTDaySale_Total& dayEnd) { dayEnd.suiButton1->click(); }));
         ASSERT_GE(messages.count(), 1);
         EXPECT_EQ(messages.last().title, u("零售数据日结完毕"));

@@ -37,32 +37,13 @@
 #include "tests/shell/support/RecordingLauncher.h"
 #include "tests/shell/support/ShellTables.h"
 #include "tests/shell/support/WizardLogin.h"
+#include "tests/support/OnModal.h"
 
 using namespace lumora;
 using namespace lumora::masterdata;
 using namespace lumora::shell;
 
 namespace {
-
-// Runs `open`, which shows a modal window of the class, and `drive` on that window once it is up;
-// a window still open afterwards is closed. False when no such window came up.
-template <typename Window>
-bool onModal(const std::function<void()>& open, const std::function<void(Window&)>& drive)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        QPointer<Window> window = qobject_cast<Window*>(QApplication::activeModalWidget());
-        if (!window)
-            return;
-        seen = true;
-        drive(*window);
-        if (window && window->isVisible())
-            static_cast<QDialog*>(window.data())->done(QDialog::Rejected);
-    });
-    open();
-    QApplication::processEvents();
-    return seen;
-}
 
 // The administrator on the default account set, through the real wizard, with the main window
 // of the program; each case drives the menu, the lists and their dialogs to saved rows.
@@ -163,7 +144,7 @@ TEST_P(PlacesRoad, CompanyCodeFromTheMenu)
             type(organ.suidbOrganCode, QLatin1String(typed));
             organ.suidbSave->click();
         };
-        EXPECT_TRUE(onModal<TfrmOrgan>([&] { main.clickMenuItem(QStringLiteral("NJBCompany")); }, [&](TfrmOrgan& organ) {
+        EXPECT_TRUE(test::driveModal<TfrmOrgan>([&] { main.clickMenuItem(QStringLiteral("NJBCompany")); }, [&](TfrmOrgan& organ) {
             EXPECT_FALSE(organ.suidbOrganCode->isReadOnly()) << "the LayBy row does not count as data";
             const std::pair<const char*, const char*> refused[] = {{"0999", "【机构标志】不能以0开头！"},
                                                                    {"999", "【机构标志】长度必须是: 4 ！"},
@@ -182,14 +163,14 @@ TEST_P(PlacesRoad, CompanyCodeFromTheMenu)
         EXPECT_EQ(catalogueCode(), QStringLiteral("1000"));
         EXPECT_EQ(session.formContext().OrgDptNo(), QStringLiteral("1000"));
 
-        EXPECT_TRUE(onModal<TfrmOrgan>([&] { main.clickMenuItem(QStringLiteral("NJBCompany")); },
+        EXPECT_TRUE(test::driveModal<TfrmOrgan>([&] { main.clickMenuItem(QStringLiteral("NJBCompany")); },
                                        [&](TfrmOrgan& organ) { tryCode(organ, "1999"); }));
         EXPECT_EQ(session.formContext().OrgDptNo(), QStringLiteral("1999"));
 
         // The catalogue refuses (its row is not found): nothing changes, the dialog stays open.
         const int accountNo = session.formContext().AccountOptions.AccountNo;
         startup->catalogue().execute(QStringLiteral("UPDATE AccountInfo SET AccountNo=? WHERE AccountNo=?"), {accountNo + 100, accountNo});
-        EXPECT_TRUE(onModal<TfrmOrgan>([&] { main.clickMenuItem(QStringLiteral("NJBCompany")); }, [&](TfrmOrgan& organ) {
+        EXPECT_TRUE(test::driveModal<TfrmOrgan>([&] { main.clickMenuItem(QStringLiteral("NJBCompany")); }, [&](TfrmOrgan& organ) {
             tryCode(organ, "1500");
             EXPECT_EQ(lastMessage(), QString::fromUtf8("保存失败"));
             EXPECT_TRUE(organ.isVisible());
@@ -199,7 +180,7 @@ TEST_P(PlacesRoad, CompanyCodeFromTheMenu)
         EXPECT_EQ(catalogueCode(), QStringLiteral("1999"));
         EXPECT_EQ(session.formContext().OrgDptNo(), QStringLiteral("1999"));
 
-        EXPECT_TRUE(onModal<TfrmOrgan>([&] { main.clickMenuItem(QStringLiteral("NJBCompany")); },
+        EXPECT_TRUE(test::driveModal<TfrmOrgan>([&] { main.clickMenuItem(QStringLiteral("NJBCompany")); },
                                        [&](TfrmOrgan& organ) { tryCode(organ, "1234"); }));
         EXPECT_EQ(session.formContext().OrgDptNo(), QStringLiteral("1234"));
         // The next goods key begins with the new code, though the LayBy row carries the old one.
@@ -211,13 +192,13 @@ TEST_P(PlacesRoad, CompanyCodeFromTheMenu)
         // A warehouse saved through its list carries the code; from then on the code is read-only.
         TfrmRootBaseInfo* stores = openList(main, "NJBStore", "frmStoreInfo");
         ASSERT_NE(stores, nullptr);
-        EXPECT_TRUE(onModal<TfrmStoreEdit>([&] { stores->bAdd->trigger(); }, [&](TfrmStoreEdit& dialog) {
+        EXPECT_TRUE(test::driveModal<TfrmStoreEdit>([&] { stores->bAdd->trigger(); }, [&](TfrmStoreEdit& dialog) {
             type(dialog.suidbStoreName, QString::fromUtf8("总仓"));
             dialog.suibtSave->click();
         }));
         EXPECT_EQ(row(QStringLiteral("SELECT StoreNo FROM JBStore WHERE StoreName=?"), {QString::fromUtf8("总仓")}),
                   QStringList{QStringLiteral("1234000001")});
-        EXPECT_TRUE(onModal<TfrmOrgan>([&] { main.clickMenuItem(QStringLiteral("NJBCompany")); }, [&](TfrmOrgan& organ) {
+        EXPECT_TRUE(test::driveModal<TfrmOrgan>([&] { main.clickMenuItem(QStringLiteral("NJBCompany")); }, [&](TfrmOrgan& organ) {
             EXPECT_TRUE(organ.suidbOrganCode->isReadOnly());
             type(organ.suidbOrganCode, QStringLiteral("1500"));
             EXPECT_EQ(organ.suidbOrganCode->text(), QStringLiteral("1234"));
@@ -241,9 +222,9 @@ TEST_P(PlacesRoad, ListsAddRowsThroughTheirDialogs)
         TfrmRootBaseInfo* stores = openList(main, "NJBStore", "frmStoreInfo");
         ASSERT_NE(stores, nullptr);
         QStringList offered;
-        EXPECT_TRUE(onModal<TfrmStoreEdit>([&] { stores->bAdd->trigger(); }, [&](TfrmStoreEdit& dialog) {
+        EXPECT_TRUE(test::driveModal<TfrmStoreEdit>([&] { stores->bAdd->trigger(); }, [&](TfrmStoreEdit& dialog) {
             type(dialog.suidbStoreName, QString::fromUtf8("北仓"));
-            EXPECT_TRUE(onModal<TfrmSelect>([&] { dialog.btEmpolyee->click(); }, [&](TfrmSelect& picker) {
+            EXPECT_TRUE(test::driveModal<TfrmSelect>([&] { dialog.btEmpolyee->click(); }, [&](TfrmSelect& picker) {
                 for (picker.dtsSelect.first(); !picker.dtsSelect.eof(); picker.dtsSelect.next())
                     offered << picker.dtsSelect.value(QStringLiteral("EmployeeNo")).toString();
                 ASSERT_TRUE(picker.dtsSelect.locate(QStringLiteral("EmployeeNo"), QStringLiteral("0000000102")));
@@ -262,7 +243,7 @@ TEST_P(PlacesRoad, ListsAddRowsThroughTheirDialogs)
         // Settlement account: a new one starts at its opening amount.
         TfrmRootBaseInfo* accounts = openList(main, "NJBPayType", "frmRePayTypeInfo");
         ASSERT_NE(accounts, nullptr);
-        EXPECT_TRUE(onModal<TfrmRePayEdit>([&] { accounts->bAdd->trigger(); }, [&](TfrmRePayEdit& dialog) {
+        EXPECT_TRUE(test::driveModal<TfrmRePayEdit>([&] { accounts->bAdd->trigger(); }, [&](TfrmRePayEdit& dialog) {
             type(dialog.suidbAccSubjectCode, QStringLiteral("201"));
             type(dialog.suidbAccSubjectName, QString::fromUtf8("农业银行"));
             const int bank = dialog.suidbTypeNo->findData(QStringLiteral("00000005"));
@@ -282,12 +263,12 @@ TEST_P(PlacesRoad, ListsAddRowsThroughTheirDialogs)
         // Expense item: the category from the category tree in pick mode.
         TfrmRootBaseInfo* expenses = openList(main, "NJBExpense", "frmExpenseInfo");
         ASSERT_NE(expenses, nullptr);
-        EXPECT_TRUE(onModal<TfrmExepenseEdit>([&] { expenses->bAdd->trigger(); }, [&](TfrmExepenseEdit& dialog) {
+        EXPECT_TRUE(test::driveModal<TfrmExepenseEdit>([&] { expenses->bAdd->trigger(); }, [&](TfrmExepenseEdit& dialog) {
             type(dialog.suidbExpenseCode, QStringLiteral("F01"));
             type(dialog.suidbExpenseName, QString::fromUtf8("运杂费"));
             dialog.suibtSave->click();
             EXPECT_EQ(lastMessage(), QString::fromUtf8("【费用项目类别】不能为空"));
-            EXPECT_TRUE(onModal<TfrmTypeBase>([&] { dialog.btGoodsType->click(); }, [&](TfrmTypeBase& tree) {
+            EXPECT_TRUE(test::driveModal<TfrmTypeBase>([&] { dialog.btGoodsType->click(); }, [&](TfrmTypeBase& tree) {
                 for (QTreeWidgetItemIterator it(tree.suitreeBase); *it; ++it) {
                     const auto node = NodeData(*it);
                     if (node && node->SonID == QLatin1String("00000005"))
@@ -304,7 +285,7 @@ TEST_P(PlacesRoad, ListsAddRowsThroughTheirDialogs)
         // Stock in/out type: numbered after the supplied ones, an issue type as chosen.
         TfrmRootBaseInfo* types = openList(main, "NJBOtherInOut", "frmInOutTypeInFo");
         ASSERT_NE(types, nullptr);
-        EXPECT_TRUE(onModal<TfrmInOutTypeEdit>([&] { types->bAdd->trigger(); }, [&](TfrmInOutTypeEdit& dialog) {
+        EXPECT_TRUE(test::driveModal<TfrmInOutTypeEdit>([&] { types->bAdd->trigger(); }, [&](TfrmInOutTypeEdit& dialog) {
             type(dialog.suidbName, QString::fromUtf8("样品出库"));
             dialog.rbOut->click();
             dialog.suibtSave->click();
