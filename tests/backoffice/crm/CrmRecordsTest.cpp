@@ -20,6 +20,7 @@
 #include "masterdata/bases/EditDialogRegistry.h"
 #include "platform/db/DbError.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/OnModal.h"
 
 using namespace lumora;
 using namespace lumora::crm;
@@ -66,30 +67,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrmSaleChanceLineTest,
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 // ---- Records on both engines ----------------------------------------------------------------
-
-// Runs `drive` on the modal dialog of that class once `open` has brought it up; `open` returns
-// when it has closed.
-template <class Dialog>
-bool onModal(const std::function<void()>& open, const std::function<void(Dialog&)>& drive)
-{
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll.stop();
-        seen = true;
-        drive(*dialog);
-        if (dialog->isVisible())
-            static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
-    });
-    poll.start();
-    open();
-    poll.stop();
-    return seen;
-}
 
 class CrmRecordsTest : public test::MasterDataTest {
 protected:
@@ -240,7 +217,7 @@ TEST_P(CrmRecordsTest, StopRecordMarksTheClientAndCloses)
     auto window = openWindow();
     ASSERT_TRUE(selectClient(*window, QStringLiteral("C2")));
     window->suiPageControl1->setCurrentIndex(6);
-    const bool seen = onModal<TfrmKHStop>([&] { window->NAddClick(); }, [&](TfrmKHStop& dialog) {
+    const bool seen = test::driveModal<TfrmKHStop>([&] { window->NAddClick(); }, [&](TfrmKHStop& dialog) {
         EXPECT_FALSE(dialog.suichkContinue->isVisible());
         dialog.suibtSaveClick();
         EXPECT_EQ(messages.titles().value(0), QString::fromUtf8("【终止原因】不能为空"));
@@ -263,7 +240,7 @@ TEST_P(CrmRecordsTest, OnlyADuplicateCodeReadsAsDuplicate)
     auto window = openWindow();
     ASSERT_TRUE(selectClient(*window, QStringLiteral("C1")));
     window->suiPageControl1->setCurrentIndex(1);
-    onModal<TfrmContactManEdit>([&] { window->NAddClick(); }, [&](TfrmContactManEdit& dialog) {
+    test::driveModal<TfrmContactManEdit>([&] { window->NAddClick(); }, [&](TfrmContactManEdit& dialog) {
         typeInto(dialog.suidbLinkManCode, QStringLiteral("01"));
         typeInto(dialog.suidbLinkManName, QString::fromUtf8("王"));
         dialog.suibtSaveClick();
@@ -279,7 +256,7 @@ TEST_P(CrmRecordsTest, OnlyADuplicateCodeReadsAsDuplicate)
     // A record naming a contact method that is gone fails for that reason, not as a duplicate.
     window->suiPageControl1->setCurrentIndex(0);
     messages.clear();
-    onModal<TfrmContactEdit>([&] { window->NAddClick(); }, [&](TfrmContactEdit& dialog) {
+    test::driveModal<TfrmContactEdit>([&] { window->NAddClick(); }, [&](TfrmContactEdit& dialog) {
         dialog.dtsBaseInfo.setValue(QStringLiteral("CMeansNo"), QStringLiteral("gone"));
         dialog.dtsBaseInfo.setValue(QStringLiteral("CKindNo"), QStringLiteral("k1"));
         dialog.suidbContent->setPlainText(QStringLiteral("x"));
@@ -295,7 +272,7 @@ TEST_P(CrmRecordsTest, OpportunityDialogStoresHeaderAndLinesTogether)
     auto window = openWindow();
     ASSERT_TRUE(selectClient(*window, QStringLiteral("C1")));
     window->suiPageControl1->setCurrentIndex(2);
-    onModal<TfrmKHSaleChance>([&] { window->NAddClick(); }, [&](TfrmKHSaleChance& dialog) {
+    test::driveModal<TfrmKHSaleChance>([&] { window->NAddClick(); }, [&](TfrmKHSaleChance& dialog) {
         typeInto(dialog.suidbTheme, QString::fromUtf8("年货"));
         EXPECT_GE(dialog.suicmbLevel->findData(QStringLiteral("c1")), 0);
         dialog.dtsBaseInfo.setValue(QStringLiteral("ChanceLevelNo"), QStringLiteral("c1"));
