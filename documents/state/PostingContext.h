@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "documents/state/DocumentTraits.h"
 #include "framework/session/LoginContext.h"
 
@@ -28,10 +30,19 @@ struct PostingContext {
     QString orderNo;           // its number: its cost steps are logged under it
     QString storeNo;           // its warehouse: every line is posted to it
     QString reversedOrderNo;   // on a red copy, the number of the document it reverses
-    QString serverDate;        // the server's date, "YYYY-MM-DD": CheckDate and RedDate of the rows written
+    // The server's date, "YYYY-MM-DD": CheckDate and RedDate of the rows written. A function, so
+    // that a step may read it from an answer still on its way (the state claim's) when a posting
+    // first asks for it.
+    std::function<QString()> serverDate;
     // Every option of the account set, for postings that follow one beyond the two above (the
     // step's own, valid while it runs; null where a posting is called outside a step).
     const TAccountOptions* options = nullptr;
 };
+
+// A server date already known (read by the caller before its postings run).
+inline std::function<QString()> KnownServerDate(QString date)
+{
+    return [date = std::move(date)] { return date; };
+}
 
 } // namespace lumora::documents

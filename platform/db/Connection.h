@@ -104,6 +104,10 @@ public:
     // Throws when no transaction is open.
     void executeLater(const QString& sql, const QVariantList& values = {}, RowsCheck check = {},
                       std::source_location where = std::source_location::current());
+    // Sends the statements waiting (executeLater), on PostgreSQL in one round trip, and looks at
+    // their answers now: for a step that needs what a waiting statement returned before it has
+    // another statement to send.
+    void sendPending(std::source_location where = std::source_location::current());
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& values = {},
                     std::source_location where = std::source_location::current());
@@ -186,8 +190,6 @@ private:
         std::source_location where;
     };
     StatementRows sendWith(std::optional<PendingStatement> last, bool commit, std::source_location where);
-    // Sends what waits, before a statement that goes through Qt's driver.
-    void sendPending(std::source_location where);
     // Forgets the open transaction (ended, or lost with the connection).
     void leaveTransaction();
     void logStatement(const QString& sql, const QVariantList& values) const;

@@ -340,7 +340,7 @@ private:
                                                 .orderNo = group.deliveryNo,
                                                 .storeNo = group.storeNo,
                                                 .reversedOrderNo = {},
-                                                .serverDate = serverDate,
+                                                .serverDate = documents::KnownServerDate(serverDate),
                                                 .options = &options};
         documents::PostStock(context, lines, group.returns ? 0 : 1, false);
     }

@@ -95,7 +95,7 @@ void approved(Insert& insert, const PostingContext& context)
 {
     insert.value(QStringLiteral("CheckFlag"), 1)
         .value(QStringLiteral("CheckMan"), context.userName)
-        .value(QStringLiteral("CheckDate"), context.serverDate);
+        .value(QStringLiteral("CheckDate"), context.serverDate());
 }
 
 void requireKnown(PaidTable paidTable)

@@ -59,10 +59,27 @@ StepResult DocumentStep::run(Claim claim, data::DataSet& header, data::DataSet& 
 {
     StepResult result;
     const QString orderNo = currentText(header, QStringLiteral("OrderNo"));
+    const auto refuse = [&](const DocumentRefused& refused) {
+        result.orderNo.clear();
+        result.refusal = Translate(refused.text());
+        result.errorText = SaveErrorText(refused);
+    };
+    const auto fail = [&](const std::exception& error) {
+        result.orderNo.clear();
+        result.errorText = SaveErrorText(error);
+    };
+    ClaimAnswer answer;
     try {
         db::RunTransactionStep(m_connection, [&](db::Connection& connection) {
-            const Claimed claimed = claimState(claim, orderNo);
-            const QString& serverDate = claimed.serverDate;
+            answer = ClaimAnswer{};
+            claimState(claim, orderNo, answer);
+            // A posting that asks for the date before any statement of its own has brought the
+            // claim's answer back waits for that answer.
+            const auto serverDate = [&] {
+                if (!answer.answered)
+                    connection.sendPending();
+                return answer.row.value(0).toString();
+            };
             PostingContext context{connection,
                                    m_kind.traits,
                                    claim == Claim::Approve ? PostingKind::Approve
@@ -76,41 +93,62 @@ StepResult DocumentStep::run(Claim claim, data::DataSet& header, data::DataSet& 
                                    QString(),
                                    serverDate,
                                    &m_options};
-            if (claim != Claim::Red) {
-                postings(context, header, lines);
-                result.orderNo = orderNo;
-                return;
+            try {
+                if (claim != Claim::Red) {
+                    postings(context, header, lines);
+                    result.orderNo = orderNo;
+                    return;
+                }
+                RedCopy copy = MakeRedCopy(connection, m_options,
+                                           RedCopyRequest{m_kind.headerTable, m_kind.lineTable, m_kind.counterKey, m_kind.redCopy,
+                                                          m_userName, serverDate},
+                                           header, lines);
+                context.orderNo = copy.orderNo;
+                context.reversedOrderNo = orderNo;
+                postings(context, *copy.header, *copy.lines);
+                result.orderNo = copy.orderNo;
+            } catch (...) {
+                // The refusals of the state (and of a generated document) come before whatever the
+                // postings found without them.
+                if (!answer.answered) {
+                    try {
+                        connection.sendPending();
+                    } catch (const DocumentRefused&) {
+                        throw;
+                    } catch (...) {
+                        if (answer.refused)
+                            throw;
+                    }
+                }
+                throw;
             }
-            RedCopy copy = MakeRedCopy(connection, m_options,
-                                       RedCopyRequest{m_kind.headerTable, m_kind.lineTable, m_kind.counterKey, m_kind.redCopy, m_userName,
-                                                      serverDate},
-                                       header, lines);
-            context.orderNo = copy.orderNo;
-            context.reversedOrderNo = orderNo;
-            postings(context, *copy.header, *copy.lines);
-            result.orderNo = copy.orderNo;
         });
         result.done = true;
+    } catch (const db::ConcurrentChange& change) {
+        if (!answer.refused) {
+            fail(change);
+            return result;
+        }
+        try {
+            refuse(stateRefusal(claim, orderNo));
+        } catch (const std::exception& error) {
+            fail(error);
+        }
     } catch (const DocumentRefused& refused) {
-        result.orderNo.clear();
-        result.refusal = Translate(refused.text());
-        result.errorText = SaveErrorText(refused);
+        refuse(refused);
     } catch (const std::exception& error) {
-        result.orderNo.clear();
-        result.errorText = SaveErrorText(error);
+        fail(error);
     }
     return result;
 }
 
-DocumentStep::Claimed DocumentStep::claimState(Claim claim, const QString& orderNo)
+void DocumentStep::claimState(Claim claim, const QString& orderNo, ClaimAnswer& answer)
 {
     const QString& table = m_kind.headerTable;
-    // The claim returns the server's date (the approval's CheckDate, the red copy's RedDate) and,
-    // where the kind may be generated, the number of the document that generated it.
+    // The claim returns the server's date (the approval's CheckDate, the red copy's RedDate).
     const QString today = QStringLiteral("SUBSTR(%1,1,10)").arg(m_connection.dialect().nowExpression());
-    const QString returning = QStringLiteral(" RETURNING %1%2")
-                                  .arg(claim == Claim::Approve ? QStringLiteral("CheckDate") : today,
-                                       m_kind.generatedBy.isEmpty() ? QString() : QStringLiteral(", BillOrderNo"));
+    const QString returning =
+        QStringLiteral(" RETURNING %1").arg(claim == Claim::Approve ? QStringLiteral("CheckDate") : today);
     QString sql;
     QVariantList values{orderNo};
     switch (claim) {
@@ -129,36 +167,36 @@ DocumentStep::Claimed DocumentStep::claimState(Claim claim, const QString& order
                   .arg(table);
         break;
     }
-    try {
-        if (claim == Claim::Approve || m_kind.generatedBy.isEmpty()) {
-            const QVariantList row = m_connection.claimOne(sql + returning, values);
-            return Claimed{row.value(0).toString(), row.value(1).toString()};
+    sql += returning;
+    m_connection.executeLater(sql, values, [&answer, sql](const db::StatementRows& claimed) {
+        answer.answered = true;
+        if (claimed.rows.size() != 1) {
+            answer.refused = true;
+            throw db::ConcurrentChange(sql, static_cast<int>(claimed.rows.size()));
         }
-        // A generated document is refused after its state, in the claim's round trip.
-        QVariantList row;
-        m_connection.executeLater(sql + returning, values, [&](const db::StatementRows& claimed) {
-            if (claimed.rows.size() != 1)
-                throw db::ConcurrentChange(sql, static_cast<int>(claimed.rows.size()));
-            row = claimed.rows.first();
-        });
+        answer.row = claimed.rows.first();
+    });
+    // A generated document is refused after its state, with the claim's answer.
+    if (claim != Claim::Approve && !m_kind.generatedBy.isEmpty())
         refuseGenerated(orderNo);
-        return Claimed{row.value(0).toString(), row.value(1).toString()};
-    } catch (const db::ConcurrentChange&) {
-        // The row as it now stands (after the other workstation's commit) says why.
-        QSqlQuery state = m_connection.exec(QStringLiteral("SELECT CheckFlag, RedFlag, HasRed FROM %1 WHERE OrderNo=?").arg(table), {orderNo});
-        const bool found = state.next();
-        const bool approved = found && isOne(state.value(0));
-        const bool reversed = found && (isOne(state.value(1)) || isOne(state.value(2)));
-        switch (claim) {
-        case Claim::Approve:
-            throw DocumentRefused(found ? QStringLiteral("该单已审核，不能再次审核。") : QStringLiteral("空单不能审核！"));
-        case Claim::UnApprove:
-            throw DocumentRefused(approved && reversed ? QStringLiteral("该单已冲红，不能反审核。") : QStringLiteral("该单未审核，不能反审核。"));
-        case Claim::Red:
-            throw DocumentRefused(approved && reversed ? QStringLiteral("该单已冲红，不能再次冲红。") : QStringLiteral("该单未审核，不能冲红。"));
-        }
-        throw;
+}
+
+DocumentRefused DocumentStep::stateRefusal(Claim claim, const QString& orderNo)
+{
+    QSqlQuery state =
+        m_connection.exec(QStringLiteral("SELECT CheckFlag, RedFlag, HasRed FROM %1 WHERE OrderNo=?").arg(m_kind.headerTable), {orderNo});
+    const bool found = state.next();
+    const bool approved = found && isOne(state.value(0));
+    const bool reversed = found && (isOne(state.value(1)) || isOne(state.value(2)));
+    switch (claim) {
+    case Claim::Approve:
+        return DocumentRefused(found ? QStringLiteral("该单已审核，不能再次审核。") : QStringLiteral("空单不能审核！"));
+    case Claim::UnApprove:
+        return DocumentRefused(approved && reversed ? QStringLiteral("该单已冲红，不能反审核。") : QStringLiteral("该单未审核，不能反审核。"));
+    case Claim::Red:
+        break;
     }
+    return DocumentRefused(approved && reversed ? QStringLiteral("该单已冲红，不能再次冲红。") : QStringLiteral("该单未审核，不能冲红。"));
 }
 
 void DocumentStep::refuseGenerated(const QString& orderNo)
@@ -172,12 +210,13 @@ void DocumentStep::refuseGenerated(const QString& orderNo)
                        .arg(m_kind.headerTable, link.table, link.linkColumn);
         values << orderNo << orderNo;
     }
-    const db::StatementRows linked = m_connection.rows(selects.join(QStringLiteral(" UNION ALL ")), values);
-    if (linked.rows.isEmpty())
-        return;
-    const QString billOrderNo = linked.rows.first().value(0).toString();
-    throw DocumentRefused(Translate("该单由单据") + QStringLiteral("【") + billOrderNo + QStringLiteral("】")
-                          + Translate("生成，不能单独反审核或冲红。"));
+    m_connection.executeLater(selects.join(QStringLiteral(" UNION ALL ")), values, [](const db::StatementRows& linked) {
+        if (linked.rows.isEmpty())
+            return;
+        const QString billOrderNo = linked.rows.first().value(0).toString();
+        throw DocumentRefused(Translate("该单由单据") + QStringLiteral("【") + billOrderNo + QStringLiteral("】")
+                              + Translate("生成，不能单独反审核或冲红。"));
+    });
 }
 
 void DeleteGeneratedDocuments(const PostingContext& context, const QList<GeneratedLink>& links)

@@ -8,6 +8,7 @@
 #include "documents/postings/ledger/LedgerSide.h"
 #include "documents/postings/step/RedCopy.h"
 #include "documents/state/DocumentTraits.h"
+#include "documents/state/DocumentState.h"
 #include "documents/state/PostingContext.h"
 #include "framework/session/LoginContext.h"
 #include "platform/dataset/DataSet.h"
@@ -48,9 +49,12 @@ struct StepResult {
     explicit operator bool() const { return done; }
 };
 
-// The document's own postings, called inside the step's transaction after its state is claimed:
+// The document's own postings, called inside the step's transaction after its state claim is sent:
 // `header` (positioned on its row) and `lines` are the document posted (on a red reversal, its red
-// copy), `context` says what is posted. They throw on any failure; the step rolls back.
+// copy), `context` says what is posted. They throw on any failure; the step rolls back. On
+// PostgreSQL the claim's answer comes back with the postings' first statement that waits for one
+// (or context.serverDate()), so they may start on a document whose claim is then refused: they act
+// only through the step's connection, and the refusal takes back all they did.
 using Postings = std::function<void(const PostingContext& context, data::DataSet& header, data::DataSet& lines)>;
 
 // Runs one approve, un-approve or red reversal of a stored document in one transaction of its own
@@ -79,15 +83,21 @@ public:
 
 private:
     enum class Claim { Approve, UnApprove, Red };
-    // What the state claim returns: the server's date ("YYYY-MM-DD") and the generating document.
-    struct Claimed {
-        QString serverDate;
-        QString billOrderNo;
+    // What the state claim returned: the server's date ("YYYY-MM-DD") in the first column. The
+    // claim travels with the step's first statement that waits for an answer; until then it is
+    // not answered.
+    struct ClaimAnswer {
+        bool answered = false;
+        bool refused = false; // it changed no row: another workstation changed the state first
+        QVariantList row;
     };
     StepResult run(Claim claim, data::DataSet& header, data::DataSet& lines, const Postings& postings);
-    // Claims the state; un-approving or reversing a kind that may be generated also refuses a
-    // generated document, in the same round trip.
-    Claimed claimState(Claim claim, const QString& orderNo);
+    // Sends the claim of the state on its way; un-approving or reversing a kind that may be
+    // generated also refuses a generated document, with the claim's answer.
+    void claimState(Claim claim, const QString& orderNo, ClaimAnswer& answer);
+    // Why the claim changed no row, from the row as it now stands (after the other workstation's
+    // commit).
+    DocumentRefused stateRefusal(Claim claim, const QString& orderNo);
     // Refuses the claimed document when a document that names it in one of the kind's links
     // generated it.
     void refuseGenerated(const QString& orderNo);

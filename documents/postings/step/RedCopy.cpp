@@ -70,7 +70,7 @@ RedCopy MakeRedCopy(db::Connection& connection, const TAccountOptions& options, 
     write(h, QStringLiteral("OrderNo"), copy.orderNo);
     write(h, QStringLiteral("RedFlag"), 1);
     write(h, QStringLiteral("RedMan"), request.redMan);
-    write(h, QStringLiteral("RedDate"), request.serverDate);
+    write(h, QStringLiteral("RedDate"), request.serverDate());
     write(h, QStringLiteral("Memo"), QStringLiteral("冲红单据[") + reversedNo + QStringLiteral("]"));
     if (h.findField(QStringLiteral("HasRed")))
         write(h, QStringLiteral("HasRed"), 0);

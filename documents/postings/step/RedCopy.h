@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "framework/session/LoginContext.h"
@@ -31,7 +32,9 @@ struct RedCopyRequest {
     QString counterKey;     // JBBill.BillName of the kind: the copy's number
     RedCopyColumns columns;
     QString redMan;         // the operator's user name
-    QString serverDate;     // "YYYY-MM-DD": RedDate
+    // "YYYY-MM-DD": RedDate, asked for once the copy's number is drawn (the step's date comes
+    // with the state claim's answer, which travels with the number).
+    std::function<QString()> serverDate;
 };
 
 // The stored red copy: its number and its rows, which the reversal posts.

@@ -87,7 +87,7 @@ protected:
     {
         return documents::PostingContext{connection ? *connection : conn(), {}, kind, QStringLiteral("Tester"), false, 0,
                                          QStringLiteral("CKJHCheck"), orderNo, QStringLiteral("S1"), QString(),
-                                         QStringLiteral("2026-12-13")};
+                                         documents::KnownServerDate(QStringLiteral("2026-12-13"))};
     }
 
     double stock(const QString& goods, const QString& store = QStringLiteral("S1"))

@@ -56,7 +56,7 @@ documents::PostingContext postingContext(db::Connection& connection, const QStri
                                      QString(),
                                      QString(),
                                      QString(),
-                                     QStringLiteral("2026-12-13")};
+                                     documents::KnownServerDate(QStringLiteral("2026-12-13"))};
 }
 
 QString moneyText(db::Connection& connection, const QString& sql, const QVariantList& values)
