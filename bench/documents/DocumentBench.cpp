@@ -123,8 +123,8 @@ Shown show(db::Connection& c, const QString& orderNo)
 
 // The statements the approval implies, by set as the postings write them, prepared once for
 // receipts of `lines` lines over `goods` goods (the lines of a goods added up): claim, goods locks, the goods' cost and stock
-// read, the new costs written to the goods and their stock rows, the cost log, the stock, the
-// payable, the order lines locked and moved, the order's finish flag and the last prices.
+// read, the new costs and last prices written to the goods and the costs to their stock rows, the
+// cost log, the stock, the payable, the order lines locked and moved and the order's finish flag.
 class BareApproval {
 public:
     BareApproval(db::Connection& c, int lines, int goods)
@@ -133,7 +133,6 @@ public:
     {
         const db::Dialect& d = c.dialect();
         const QString in = db::Placeholders(goods);
-        const QString goodsRows = db::Placeholders(goods, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))"));
         const QString keyRows = db::Placeholders(goods, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))"));
         m_claim = c.prepare(QStringLiteral("UPDATE CKJHCheck SET CheckFlag=1, CheckMan=?, CheckDate=? WHERE OrderNo=? AND "
                                            "COALESCE(CheckFlag,0)<>1"));
@@ -141,8 +140,10 @@ public:
         m_read = c.prepare(QStringLiteral("SELECT g.GoodsNo, g.CostPrice, (SELECT COALESCE(SUM(s.Quantity),0) FROM CKCurrStore s WHERE "
                                           "s.GoodsNo=g.GoodsNo) FROM JBGoods g WHERE g.GoodsNo IN (%1)")
                                .arg(in));
-        m_cost = c.prepare(QStringLiteral("UPDATE JBGoods SET CostPrice=v.column2 FROM (VALUES %1) AS v WHERE JBGoods.GoodsNo=v.column1")
-                               .arg(goodsRows));
+        m_cost = c.prepare(QStringLiteral("UPDATE JBGoods SET CostPrice=v.column2, LastBuyDate=?, LastBuyPrice=v.column3 FROM (VALUES %1) AS v "
+                                          "WHERE JBGoods.GoodsNo=v.column1")
+                               .arg(db::Placeholders(goods, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION),"
+                                                                           "CAST(? AS DOUBLE PRECISION))"))));
         m_stockCost = c.prepare(QStringLiteral("UPDATE CKCurrStore SET CostPrice=(SELECT g.CostPrice FROM JBGoods g WHERE "
                                                "g.GoodsNo=CKCurrStore.GoodsNo), Amount=ROUND(CAST(Quantity*(SELECT g.CostPrice FROM "
                                                "JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo) AS NUMERIC),4) WHERE GoodsNo IN (%1)")
@@ -171,9 +172,6 @@ public:
         m_finish = c.prepare(QStringLiteral("UPDATE JHOrder SET FinishFlag=CASE WHEN EXISTS (SELECT 1 FROM JHOrderDetail l WHERE "
                                             "l.OrderNo=JHOrder.OrderNo AND ABS(COALESCE(l.InStoreQty,0))<ABS(l.Quantity)) THEN 0 ELSE 1 END "
                                             "WHERE OrderNo=?"));
-        m_lastPrice = c.prepare(QStringLiteral("UPDATE JBGoods SET LastBuyDate=?, LastBuyPrice=v.column2 FROM (VALUES %1) AS v "
-                                               "WHERE JBGoods.GoodsNo=v.column1")
-                                    .arg(goodsRows));
     }
 
     void approve(const QString& orderNo, const Shown& shown)
@@ -229,18 +227,16 @@ public:
                 m.price = p;
                 m.orderSerial = l.valueAt(row, orderSerial);
             }
-            QVariantList costs;
+            QVariantList costs{QStringLiteral("2026-12-13 10:00:00")};
             QVariantList stock;
             QVariantList lockLines;
             QVariantList progress;
-            QVariantList prices{QStringLiteral("2026-12-13 10:00:00")};
             for (const QString& goodsNo : order) {
                 const Moved& m = moved[goodsNo];
-                costs << goodsNo << m.cost;
+                costs << goodsNo << m.cost << m.price;
                 stock << goodsNo << m.added << m.cost;
                 lockLines << QStringLiteral("O1") << m.orderSerial;
                 progress << QStringLiteral("O1") << m.orderSerial << m.added;
-                prices << goodsNo << m.price;
             }
             run(m_cost, costs);
             run(m_stockCost, keys);
@@ -254,7 +250,6 @@ public:
             run(m_lockLines, lockLines);
             run(m_progress, progress);
             run(m_finish, {QStringLiteral("O1")});
-            run(m_lastPrice, prices);
         });
     }
 
@@ -268,7 +263,7 @@ private:
 
     db::Connection& m_c;
     int m_lines;
-    QSqlQuery m_claim, m_lock, m_read, m_cost, m_stockCost, m_log, m_stock, m_payable, m_lockLines, m_progress, m_finish, m_lastPrice;
+    QSqlQuery m_claim, m_lock, m_read, m_cost, m_stockCost, m_log, m_stock, m_payable, m_lockLines, m_progress, m_finish;
 };
 
 // pgbench's TPC-B at scale 8 in a database of its own on the same server: the transactions per
@@ -424,7 +419,8 @@ BENCHMARK(BM_ReverseReceipt)
     ->UseManualTime()
     ->Iterations(20);
 
-// 1-line receipts approved by 8 PostgreSQL connections at once, 250 each: with shared = 1 all of
+// 1-line receipts approved by 8 PostgreSQL connections at once, 250 each, every receipt shown
+// on its connection before the clock starts (as the single approvals are timed): with shared = 1 all of
 // one supplier and made from one order (the payable and the order's row are taken in turn), with
 // 0 each connection's of its own supplier, entered by hand. "approvals_per_s" against
 // "pgbench_tps" of the same server (run once).
@@ -444,21 +440,34 @@ void BM_ParallelApprovals(benchmark::State& state)
                 receipts[static_cast<size_t>(t)] << addReceipt(*c, 1, (t * perConnection + i) % kGoods + 1,
                                                                shared ? QStringLiteral("S1") : QStringLiteral("S%1").arg(t + 1), shared);
         std::atomic<int> failures{0};
-        const auto t0 = std::chrono::steady_clock::now();
+        // Each connection shows its receipts before the clock starts, as the 1-line approval is
+        // timed on a receipt already shown; the clock runs from the moment all are shown.
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        std::chrono::steady_clock::time_point t0;
         std::vector<std::thread> threads;
         for (int t = 0; t < kConnections; ++t) {
             threads.emplace_back([&, t] {
                 db::Connection own(c->params(), QStringLiteral("bench%1").arg(t));
-                if (!own.open()) {
+                const bool opened = own.open();
+                std::vector<Shown> shown;
+                if (opened)
+                    for (const QString& orderNo : receipts[static_cast<size_t>(t)])
+                        shown.push_back(show(own, orderNo));
+                if (ready.fetch_add(1) + 1 == kConnections) {
+                    t0 = std::chrono::steady_clock::now();
+                    go.store(true);
+                }
+                while (!go.load())
+                    std::this_thread::yield();
+                if (!opened) {
                     ++failures;
                     return;
                 }
                 DocumentStep step(own, TAccountOptions{}, QStringLiteral("bench"), receiptKind());
-                for (const QString& orderNo : receipts[static_cast<size_t>(t)]) {
-                    Shown shown = show(own, orderNo);
-                    if (!step.Approve(*shown.header, *shown.lines, postReceipt))
+                for (Shown& receipt : shown)
+                    if (!step.Approve(*receipt.header, *receipt.lines, postReceipt))
                         ++failures;
-                }
             });
         }
         for (std::thread& thread : threads)

@@ -250,11 +250,12 @@ void PostCheck(const CheckSide& side, const PostingContext& context, data::DataS
     }
 
     const int inOutFlag = side.purchase() == forward ? 0 : 1;
-    documents::PostStock(context, lines, undo ? 1 - inOutFlag : inOutFlag, trade.stockUpdatesCost);
-    // The goods' rows are locked by now: their last prices are written before the partner's and
-    // the order's rows are taken, which other postings wait for.
-    if (trade.updatesLastBuyPrice && forward && !undo)
-        documents::UpdateLastBuyPrice(c, lines, text(header, QStringLiteral("OrderDate")));
+    // The goods' last prices go with their costs, before the partner's and the order's rows are
+    // taken, which other postings wait for.
+    const bool lastPrices = trade.updatesLastBuyPrice && forward && !undo;
+    const documents::LastPurchasePrices last =
+        lastPrices ? documents::LastPurchasePricesOf(lines, text(header, QStringLiteral("OrderDate"))) : documents::LastPurchasePrices{};
+    documents::PostStock(context, lines, undo ? 1 - inOutFlag : inOutFlag, trade.stockUpdatesCost, lastPrices ? &last : nullptr);
 
     if (!settleNow) {
         documents::UpdatePartnerAmount(ledger, c, partnerNo, false, forward != undo, amount);

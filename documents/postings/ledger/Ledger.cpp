@@ -92,33 +92,23 @@ void UpdateAccountAmount(db::Connection& connection, const QString& accSubjectNo
                      accSubjectNo, signedAmount(positive, amount));
 }
 
-void UpdateLastBuyPrice(db::Connection& connection, const data::DataSet& lines, const QString& purchaseDate)
+LastPurchasePrices LastPurchasePricesOf(const data::DataSet& lines, const QString& purchaseDate)
 {
-    connection.requireTransaction();
     const int goods = lines.field(QStringLiteral("GoodsNo")).index();
     const int price = lines.field(QStringLiteral("Price")).index();
+    LastPurchasePrices last{purchaseDate, {}};
     // A goods on several lines keeps the last line's price.
-    QHash<QString, double> lastPrice;
     for (int row = 0; row < lines.recordCount(); ++row) {
         const QString goodsNo = lines.valueAt(row, goods).toString();
         if (!goodsNo.isEmpty())
-            lastPrice.insert(goodsNo, lines.valueAt(row, price).toDouble());
+            last.prices.insert(goodsNo, lines.valueAt(row, price).toDouble());
     }
-    QStringList keys = lastPrice.keys();
-    std::sort(keys.begin(), keys.end());
-    for (qsizetype from = 0; from < keys.size(); from += db::kKeySlice) {
-        const QStringList slice = keys.mid(from, db::kKeySlice);
-        const qsizetype width = db::PaddedWidth(slice.size());
-        QVariantList values{purchaseDate};
-        for (qsizetype i = 0; i < width; ++i) {
-            const QString& goodsNo = slice[std::min(i, slice.size() - 1)];
-            values << goodsNo << lastPrice.value(goodsNo);
-        }
-        connection.executeLater(QStringLiteral("UPDATE JBGoods SET LastBuyDate=?, LastBuyPrice=v.column2 FROM (VALUES %1) AS v "
-                                               "WHERE JBGoods.GoodsNo=v.column1")
-                                    .arg(db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))"))),
-                                values);
-    }
+    return last;
+}
+
+void UpdateLastBuyPrice(db::Connection& connection, const data::DataSet& lines, const QString& purchaseDate)
+{
+    WriteLastPurchasePrices(connection, LastPurchasePricesOf(lines, purchaseDate));
 }
 
 void AddStockDocumentPayment(const LedgerSide& side, db::Connection& connection, const QString& orderNo, Currency adjustment,

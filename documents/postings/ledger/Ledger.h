@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "documents/postings/ledger/LedgerSide.h"
+#include "documents/postings/procedures/Procedures.h"
 #include "platform/core/Currency.h"
 
 namespace lumora::db {
@@ -29,8 +30,10 @@ void UpdatePartnerAmount(const LedgerSide& side, db::Connection& connection, con
 // Adds to the balance of the settlement account (JBAccountDetail.Amount by AccSubjectNo).
 void UpdateAccountAmount(db::Connection& connection, const QString& accSubjectNo, bool positive, Currency amount);
 
-// Writes LastBuyDate and LastBuyPrice (the line's Price) of every line's goods (a goods on
-// several lines keeps the last line's price); lines without GoodsNo are passed over. One statement
+// The last purchase prices of the lines' goods: the line's Price (a goods on several lines keeps
+// the last line's price), bought on purchaseDate; lines without GoodsNo are passed over.
+LastPurchasePrices LastPurchasePricesOf(const data::DataSet& lines, const QString& purchaseDate);
+// Writes LastBuyDate and LastBuyPrice of every line's goods (LastPurchasePricesOf). One statement
 // per db::kKeySlice goods.
 void UpdateLastBuyPrice(db::Connection& connection, const data::DataSet& lines, const QString& purchaseDate);
 

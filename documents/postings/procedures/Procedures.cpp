@@ -412,27 +412,60 @@ void AddStockByGoodsLater(db::Connection& connection, const QString& storeNo, co
     }
 }
 
-void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& costs)
+void WriteLastPurchasePrices(db::Connection& connection, const LastPurchasePrices& last)
+{
+    WriteGoodsCosts(connection, {}, &last);
+}
+
+void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& costs, const LastPurchasePrices* last)
 {
     connection.requireTransaction();
-    QStringList goods = costs.keys();
     // Ascending, as the goods are locked: the slices' statements then touch them in that order too.
-    std::sort(goods.begin(), goods.end());
+    const auto ascending = [](QStringList keys) {
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        return keys;
+    };
+    const QStringList changed = ascending(costs.keys());
+    const QStringList goods = last ? ascending(changed + last->prices.keys()) : changed;
     for (qsizetype from = 0; from < goods.size(); from += db::kKeySlice) {
         const QStringList slice = goods.mid(from, db::kKeySlice);
         const qsizetype width = db::PaddedWidth(slice.size());
-        QVariantList rows;
-        QVariantList keys;
+        if (!last) {
+            QVariantList rows;
+            for (qsizetype i = 0; i < width; ++i) {
+                const QString& goodsNo = slice[std::min(i, slice.size() - 1)];
+                rows << goodsNo << costs.value(goodsNo);
+            }
+            connection.executeLater(
+                QStringLiteral("UPDATE JBGoods SET CostPrice=v.column2 FROM (VALUES %1) AS v WHERE JBGoods.GoodsNo=v.column1")
+                    .arg(db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))"))),
+                rows);
+            continue;
+        }
+        // A goods without a new cost keeps its cost, one without a price of its own its last price.
+        QVariantList rows{last->date};
         for (qsizetype i = 0; i < width; ++i) {
             const QString& goodsNo = slice[std::min(i, slice.size() - 1)];
-            rows << goodsNo << costs.value(goodsNo);
-            keys << goodsNo;
+            const auto cost = costs.constFind(goodsNo);
+            const auto price = last->prices.constFind(goodsNo);
+            rows << goodsNo << (cost == costs.cend() ? QVariant() : QVariant(*cost))
+                 << (price == last->prices.cend() ? QVariant() : QVariant(*price));
         }
         connection.executeLater(
-            QStringLiteral("UPDATE JBGoods SET CostPrice=v.column2 FROM (VALUES %1) AS v WHERE JBGoods.GoodsNo=v.column1")
-                .arg(db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))"))),
+            QStringLiteral("UPDATE JBGoods SET CostPrice=COALESCE(v.column2,JBGoods.CostPrice), LastBuyDate=CASE WHEN v.column3 IS NULL "
+                           "THEN JBGoods.LastBuyDate ELSE ? END, LastBuyPrice=COALESCE(v.column3,JBGoods.LastBuyPrice) "
+                           "FROM (VALUES %1) AS v WHERE JBGoods.GoodsNo=v.column1")
+                .arg(db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION),CAST(? AS DOUBLE PRECISION))"))),
             rows);
-        const QString cost = QStringLiteral("(SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo)");
+    }
+    const QString cost = QStringLiteral("(SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo)");
+    for (qsizetype from = 0; from < changed.size(); from += db::kKeySlice) {
+        const QStringList slice = changed.mid(from, db::kKeySlice);
+        const qsizetype width = db::PaddedWidth(slice.size());
+        QVariantList keys;
+        for (qsizetype i = 0; i < width; ++i)
+            keys << slice[std::min(i, slice.size() - 1)];
         connection.executeLater(QStringLiteral("UPDATE CKCurrStore SET CostPrice=%1, Amount=%2 WHERE GoodsNo IN (%3)")
                                     .arg(cost, roundedMoney(QStringLiteral("Quantity*") + cost), db::Placeholders(width)),
                                 keys);

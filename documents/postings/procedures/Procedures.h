@@ -161,9 +161,22 @@ QHash<QString, double> AddStockByGoods(db::Connection& connection, const QString
 // fails either (its stock row's foreign key).
 void AddStockByGoodsLater(db::Connection& connection, const QString& storeNo, const QList<StockDelta>& deltas);
 
+// The last purchase prices a purchase writes into its goods' rows: LastBuyPrice of each goods and
+// LastBuyDate, the purchase's date.
+struct LastPurchasePrices {
+    QString date;
+    QHash<QString, double> prices;
+};
+
+// Writes the last purchase prices: one statement per db::kKeySlice goods, sent with the next one
+// that needs an answer.
+void WriteLastPurchasePrices(db::Connection& connection, const LastPurchasePrices& last);
+
 // Writes each goods' new cost into JBGoods.CostPrice and its CKCurrStore rows (Amount = Quantity ×
 // CostPrice): two statements per db::kKeySlice goods, sent with the next one that needs an answer.
-void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& costs);
+// With `last`, the goods' rows take their last purchase prices in the same statement as their new
+// costs (each goods' row is written once).
+void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& costs, const LastPurchasePrices* last = nullptr);
 
 // A cost step to log in CKCostLog under a document's line.
 struct CostLogEntry {

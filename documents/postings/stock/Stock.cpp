@@ -191,13 +191,17 @@ NegativeStockRefused::NegativeStockRefused(QString goodsNo, const QString& goods
 {
 }
 
-void PostStock(const PostingContext& context, const data::DataSet& lines, int inOutFlag, bool updateCost)
+void PostStock(const PostingContext& context, const data::DataSet& lines, int inOutFlag, bool updateCost,
+               const LastPurchasePrices* lastPrices)
 {
     db::Connection& connection = context.connection;
     connection.requireTransaction();
     const QList<StockLine> posted = stockLines(lines, updateCost, context.traits.openingStock);
-    if (posted.isEmpty())
+    if (posted.isEmpty()) {
+        if (lastPrices)
+            WriteLastPurchasePrices(connection, *lastPrices);
         return;
+    }
     QStringList goods;
     for (const StockLine& line : posted)
         goods << line.goodsNo;
@@ -253,7 +257,7 @@ void PostStock(const PostingContext& context, const data::DataSet& lines, int in
             sum.delta = RoundQuantity(sum.delta + delta);
         }
     }
-    WriteGoodsCosts(connection, changedCosts);
+    WriteGoodsCosts(connection, changedCosts, lastPrices);
     LogCostSteps(connection, context.documentTable, context.orderNo, log);
     // Only a decrease can be refused: otherwise the new quantities are not waited for.
     const bool decreases = std::any_of(posted.cbegin(), posted.cend(), [&](const StockLine& line) {

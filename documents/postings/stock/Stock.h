@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "documents/postings/procedures/Procedures.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/PostingContext.h"
 
@@ -40,7 +41,10 @@ private:
 // context.orderNo; an un-approval undoes the document's logged cost steps, and a red copy those of
 // context.reversedOrderNo, before the stock is taken back. Without context.minusStorage a decrease
 // that would end below zero raises NegativeStockRefused naming the stock before the line.
-void PostStock(const PostingContext& context, const data::DataSet& lines, int inOutFlag, bool updateCost);
+// With lastPrices, the goods' last purchase prices are written too, in the statement that writes
+// their new costs.
+void PostStock(const PostingContext& context, const data::DataSet& lines, int inOutFlag, bool updateCost,
+               const LastPurchasePrices* lastPrices = nullptr);
 
 // Posts one quantity to one warehouse (the goods' row locked first) and returns P_InOutCurrStock's
 // ReturnMsg (1 = refused, nothing changed); currentStock receives its ReturnQty.

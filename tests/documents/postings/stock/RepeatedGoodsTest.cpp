@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+
 #include <cmath>
 
 #include "documents/postings/procedures/Procedures.h"
@@ -42,11 +44,11 @@ protected:
         return test::TakeLedgerSnapshot(conn());
     }
 
-    void post(const PostingContext& posting, const QList<TestLine>& lines, int inOutFlag)
+    void post(const PostingContext& posting, const QList<TestLine>& lines, int inOutFlag, const LastPurchasePrices* lastPrices = nullptr)
     {
         const auto dataSet = makeLines(lines);
         db::Transaction tx(conn());
-        PostStock(posting, *dataSet, inOutFlag, true);
+        PostStock(posting, *dataSet, inOutFlag, true, lastPrices);
         tx.commit();
     }
 
@@ -112,6 +114,38 @@ TEST_P(RepeatedGoodsTest, SetPostingEqualsLineByLineAndReversesExactly)
                 else
                     post(posting(reversal, QStringLiteral("R2"), method), negated(c.lines), c.inOutFlag);
                 EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+            }
+        }
+    }
+}
+
+// A receipt that records its last purchase prices writes them in the statement of the new costs:
+// the costs come out as line by line, each goods of the lines takes the price of its last line
+// and the date, whether its cost moved or not, and the goods without a line keep theirs.
+TEST_P(RepeatedGoodsTest, LastPricesGoWithTheCosts)
+{
+    const QString date = QStringLiteral("2026-12-13 10:00:00");
+    for (const int method : {kMovingAverage, kLastPurchasePrice}) {
+        for (const RepeatedCase& c : repeatedCases()) {
+            if (c.inOutFlag != 0)
+                continue;
+            SCOPED_TRACE(testing::Message() << c.name << ", method " << method);
+            openStock();
+            conn().execute(QStringLiteral("UPDATE JBGoods SET LastBuyPrice=99, LastBuyDate='2026-11-01 09:00:00'"));
+            const test::LedgerSnapshot expected = lineByLine(c.lines, c.inOutFlag, method);
+            LastPurchasePrices last{date, {}};
+            for (const TestLine& line : c.lines)
+                last.prices.insert(line.goodsNo, line.price);
+            post(posting(PostingKind::Approve, QStringLiteral("R1"), method), c.lines, c.inOutFlag, &last);
+            EXPECT_TRUE(test::SameFigures(expected, test::TakeLedgerSnapshot(conn())));
+            for (const QString& goodsNo : {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")}) {
+                SCOPED_TRACE(goodsNo.toStdString());
+                QSqlQuery row = conn().exec(QStringLiteral("SELECT LastBuyPrice, LastBuyDate FROM JBGoods WHERE GoodsNo=?"), {goodsNo});
+                ASSERT_TRUE(row.next());
+                const bool bought = last.prices.contains(goodsNo);
+                EXPECT_DOUBLE_EQ(row.value(0).toDouble(), bought ? last.prices.value(goodsNo) : 99);
+                EXPECT_TRUE(row.value(1).toString().startsWith(bought ? QStringLiteral("2026-12-13") : QStringLiteral("2026-11-01")))
+                    << row.value(1).toString().toStdString();
             }
         }
     }
