@@ -33,6 +33,10 @@ const QStringList kDocumentTables = {"CKCostLog",       "JHOrderDetail", "JHReOr
 // The master tables that come with rows.
 const QStringList kSuppliedTables = {"JBAccountObj", "JBExpenseType", "JBAccountDetail", "JBSTInOutType"};
 
+// The customer lookups, whose rows reach older account sets with version 1.9.
+const QStringList kCustomerLookups = {"KHBSourece",     "KHBStatus",     "KHBClientKind",  "KHBIndustry",     "KHBCreditLevel",
+                                      "KHContactMeans", "KHContactKind", "KHBChanceLevel", "KHBInterviewType"};
+
 VersionScripts scriptsOf(const QString& version)
 {
     for (const VersionScripts& scripts : AccountSource::builtIn().versionScripts())
@@ -64,11 +68,11 @@ class MasterDataStepTest : public test::BackendTest {};
 
 // An account set of version 1.0 — without the master tables, or with them still empty (made
 // before they were supplied with rows) — reaches the shape and rows of a new account set through
-// the scripts of versions 1.1 to 1.8 (1.5 and 1.6 change only rows of the system tables).
+// the scripts of versions 1.1 to 1.9 (1.5 and 1.6 change only rows of the system tables).
 TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
 {
     CreateAccountDatabase(conn());
-    QStringList rowTables = kSuppliedTables;
+    QStringList rowTables = kSuppliedTables + kCustomerLookups;
     rowTables << QStringLiteral("V_CheckUsedFlag");
     const test::DatabaseShape fresh = test::ShapeOf(conn(), rowTables);
     EXPECT_EQ(db::GetDatabaseVersion(conn()), ProgramVersion());
@@ -97,6 +101,7 @@ TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
         runScripts(*connection, scriptsOf(QStringLiteral("1.4")));
         runScripts(*connection, scriptsOf(QStringLiteral("1.7")));
         runScripts(*connection, scriptsOf(QStringLiteral("1.8")));
+        runScripts(*connection, scriptsOf(QStringLiteral("1.9")));
         test::ExpectSameShape(test::ShapeOf(*connection, rowTables), fresh);
     }
 }

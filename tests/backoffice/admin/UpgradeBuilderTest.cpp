@@ -135,7 +135,7 @@ private:
 };
 
 // The version the test folder lays over the shipped account database.
-const QString kTestVersion = QStringLiteral("1.9");
+const QString kTestVersion = QStringLiteral("1.91");
 
 // The developer's account set (the case's own database): a new account set of the test version whose
 // version row is still missing, so that the builder adds it. Beside it, on the server, the default
@@ -190,7 +190,7 @@ protected:
             input.btnOkClick();
         });
         builder.btnEditClick();
-        const QString scripts = QStringLiteral(LUMORA_TEST_PACK_DIR "/upgrade/1.9/");
+        const QString scripts = QStringLiteral(LUMORA_TEST_PACK_DIR "/upgrade/1.91/");
         builder.mmoTableSQL->setPlainText(fileText(scripts + QStringLiteral("Table.sql")));
         builder.mmoProceViewSQL->setPlainText(fileText(scripts + QStringLiteral("ProcedureView.sql")));
         builder.mmoDescription->setPlainText(QStringLiteral("Operator notes"));
@@ -315,7 +315,7 @@ TEST_P(UpgradeBuilderTest, VersionsAreEditedInABatch)
     EXPECT_FALSE(builder->mmoTableSQL->isReadOnly());
     newVersion(*builder, [](TfrmVesionInput& input) {
         EXPECT_EQ(input.edtLastVersion->text(), kTestVersion) << "the unsaved version counts";
-        EXPECT_EQ(input.edtVersion->text(), kTestVersion + QLatin1Char('1'));
+        EXPECT_EQ(input.edtVersion->text(), QString::number(kTestVersion.toDouble() + 0.01, 'f', 2));
         input.btnOkClick();
     });
     ASSERT_EQ(builder->dtsUpgrade.recordCount(), shipped.size() + 2);

@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMap>
 
 #include "accountdb/AccountDatabase.h"
 #include "accountdb/UpgradePack.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
+#include "platform/db/DbAdmin.h"
 #include "platform/report/ReportTemplate.h"
 #include "reports/queries/QueryDeclaration.h"
 #include "shell/startup/AccountCatalogue.h"
@@ -55,7 +57,7 @@ const char* const kTablesAfter16[] = {
 };
 
 // An account set of the shipped version in use, the administrator logged in, and an upgrade pack of
-// version 1.9 (the shipped account database with a test version laid over it).
+// version 1.91 (the shipped account database with a test version laid over it).
 class AccountUpgradeTest : public test::StartupFixture {
 protected:
     void SetUp() override
@@ -364,11 +366,102 @@ TEST_P(AccountUpgradeTest, ShippedQueryWindowsReachAnAccountSetOfAnEarlierVersio
               QStringList{QString::fromUtf8("我的汇总|0")});
 }
 
+// The customer lookups with the columns an operator's row of them fills (no code where the lookup
+// has none).
+struct CustomerLookup {
+    const char* table;
+    const char* key;
+    const char* code;
+    const char* name;
+};
+const CustomerLookup kCustomerLookups[] = {
+    {"KHBSourece", "KHSoureceNo", "KHSoureceCode", "KHSoureceName"},
+    {"KHBStatus", "KHStatusNo", "KHStatusCode", "KHStatusNAme"},
+    {"KHBClientKind", "ClientKindNo", nullptr, "ClientKindName"},
+    {"KHBIndustry", "IndustryNo", nullptr, "IndustryName"},
+    {"KHBCreditLevel", "CreditNo", nullptr, "CreaditNAme"},
+    {"KHContactMeans", "CMeansNo", nullptr, "CMeansName"},
+    {"KHContactKind", "CKindNo", nullptr, "CKindNAme"},
+    {"KHBChanceLevel", "ChanceLevelNo", nullptr, "ChanceLeveName"},
+    {"KHBInterviewType", "InteviewTypeNo", nullptr, "InteviewTypeName"},
+};
+
+// An account set of an earlier version ends with the default rows of the customer lookups that a new
+// account set has: a 1.7 set, made before the lookups came with rows, and a 1.8 set upgraded from
+// 1.7. The operator's own rows in the lookups the set holds — one with a default row's key, one with
+// another default row's name and, where the lookup has a code, a third one's code — stay as they
+// were; the defaults they would clash with are left out, the others added.
+TEST_P(AccountUpgradeTest, CustomerLookupsOfAnEarlierVersionReceiveTheDefaultRows)
+{
+    accountdb::CreateAccountDatabase(conn());
+    struct Case {
+        const char* name;
+        std::function<void()> rollBack;
+    };
+    const Case cases[] = {
+        {"1.7", [this] { rollBackTo(8); }},
+        {"1.8 upgraded from 1.7",
+         [this] {
+             account().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > 9"));
+             // The customer records that name the default rows about to go.
+             for (const char* table : {"KHContact", "KHSaleChanceDetail", "KHSaleChance", "KHInterview"})
+                 account().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+         }},
+    };
+    buildPack(accountdb::AccountSource::builtIn());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.rollBack();
+        QMap<QString, QStringList> expected;
+        for (const CustomerLookup& lookup : kCustomerLookups) {
+            const QString table = QLatin1String(lookup.table);
+            const QString key = QLatin1String(lookup.key);
+            if (!db::DbObjectExists(account(), {}, table)) {
+                expected[table] = test::RowsOf(conn(), table);
+                continue;
+            }
+            const auto defaultValue = [&](const char* column, const char* defaultKey) {
+                return conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(QLatin1String(column), table, key),
+                                     {QLatin1String(defaultKey)});
+            };
+            QStringList columns{key, QLatin1String(lookup.name), QStringLiteral("Memo"), QStringLiteral("SysFlag")};
+            QVariantList keyClash{QStringLiteral("1111000001"), QStringLiteral("own name"), QStringLiteral("own"), 1};
+            QVariantList nameClash{QStringLiteral("own key"), defaultValue(lookup.name, "1111000002"), QStringLiteral("own"), 1};
+            QVariantList leftOut{QStringLiteral("1111000001"), QStringLiteral("1111000002")};
+            if (lookup.code) {
+                columns << QLatin1String(lookup.code);
+                keyClash << QStringLiteral("own code");
+                nameClash << defaultValue(lookup.code, "1111000003");
+                leftOut << QStringLiteral("1111000003");
+            }
+            account().execute(QStringLiteral("DELETE FROM %1").arg(table));
+            for (const QVariantList& row : {keyClash, nameClash})
+                account().execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(table, columns.join(QStringLiteral(", ")),
+                                           QStringList(row.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                                  row);
+            expected[table] = test::RowsOf(account(), table)
+                + test::QueryRows(conn(),
+                                  QStringLiteral("SELECT * FROM %1 WHERE %2 NOT IN (%3)")
+                                      .arg(table, key, QStringList(leftOut.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                                  leftOut);
+            expected[table].sort();
+        }
+
+        messages.clear();
+        messages.answerYes();
+        ASSERT_EQ(upgrade(), 2) << messages.titles().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(db::GetDatabaseVersion(account()), accountdb::ProgramVersion());
+        for (const CustomerLookup& lookup : kCustomerLookups)
+            EXPECT_EQ(test::RowsOf(account(), QLatin1String(lookup.table)), expected.value(QLatin1String(lookup.table))) << lookup.table;
+    }
+}
+
 // A version that adds a column to a system table: the upgraded account set holds the shipped values
 // of that column too, as a new account set of the release does.
 TEST_P(AccountUpgradeTest, ColumnAddedToASystemTableArrivesWithItsValues)
 {
-    addVersion(11, QStringLiteral("1.91"), QStringLiteral("ALTER TABLE XTModule ADD COLUMN HelpTopic VARCHAR(40)"));
+    addVersion(12, QStringLiteral("1.92"), QStringLiteral("ALTER TABLE XTModule ADD COLUMN HelpTopic VARCHAR(40)"));
     {
         db::Connection pack(db::ConnectionParams::sqliteFile(packPath));
         ASSERT_TRUE(pack.open());
@@ -441,11 +534,11 @@ TEST_P(AccountUpgradeTest, FailingScriptRollsBackWholeAndEndsTheProgram)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         buildPack(secondVersion());
-        addVersion(11, QStringLiteral("1.91"), QStringLiteral("CREATE TABLE JBStep15 (Id INTEGER);\nINSERT INTO JBStep15 (Id) VALUES (15)"),
+        addVersion(12, QStringLiteral("1.92"), QStringLiteral("CREATE TABLE JBStep15 (Id INTEGER);\nINSERT INTO JBStep15 (Id) VALUES (15)"),
                    QStringLiteral("CREATE VIEW V_Step15 AS SELECT Id FROM JBStep15"));
-        addVersion(12, QStringLiteral("1.92"), c.tableSql, c.procedureViewSql);
-        addVersion(13, QStringLiteral("1.95"), QStringLiteral("CREATE TABLE JBStep17 (Id INTEGER)"));
-        addVersion(14, QStringLiteral("1.97"), QStringLiteral("CREATE TABLE JBStep18 (Id INTEGER)"));
+        addVersion(13, QStringLiteral("1.93"), c.tableSql, c.procedureViewSql);
+        addVersion(14, QStringLiteral("1.95"), QStringLiteral("CREATE TABLE JBStep17 (Id INTEGER)"));
+        addVersion(15, QStringLiteral("1.97"), QStringLiteral("CREATE TABLE JBStep18 (Id INTEGER)"));
 
         messages.clear();
         messages.answerYes();
@@ -478,7 +571,7 @@ TEST_P(AccountUpgradeTest, MajorVersionCopiesTheDataIntoANewAccountSet)
 {
     QString error;
     ASSERT_TRUE(accountdb::BuildAccountSet(installed.filePath(QStringLiteral("Vesk.dat")), {}, &error, secondVersion())) << error.toStdString();
-    addVersion(11, QStringLiteral("2.0"), QString());
+    addVersion(12, QStringLiteral("2.0"), QString());
     addUserData();
     // FZOAInfo has a column more in the new release: its rows are compared on the old columns.
     const QStringList copiedTables{QStringLiteral("JBUser"), QStringLiteral("JBOrgan"), QStringLiteral("XTOPRight"),
@@ -544,7 +637,7 @@ TEST_P(AccountUpgradeTest, MajorVersionCopiesTheDataIntoANewAccountSet)
         for (const QString& table : copiedTables)
             EXPECT_EQ(test::RowsOf(upgraded, table), oldBefore.rows.value(table)) << table.toStdString();
         EXPECT_EQ(test::QueryRows(upgraded, oldMessageColumns), messagesBefore);
-        EXPECT_EQ(db::GetDatabaseVersion(upgraded), QStringLiteral("1.9")) << "the new account set is the release's";
+        EXPECT_EQ(db::GetDatabaseVersion(upgraded), QStringLiteral("1.91")) << "the new account set is the release's";
     }
 }
 

@@ -1,4 +1,4 @@
--- From 1.8: the notes table, then the message priority; unread messages become urgent.
+-- From 1.9: the notes table, then the message priority; unread messages become urgent.
 CREATE TABLE JBOperatorNote (
     NoteNo          {identity},
     UserNo          VARCHAR(20) NOT NULL REFERENCES JBUser (UserNo),
