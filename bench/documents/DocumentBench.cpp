@@ -123,8 +123,9 @@ Shown show(db::Connection& c, const QString& orderNo)
 
 // The statements the approval implies, by set as the postings write them, prepared once for
 // receipts of `lines` lines over `goods` goods (the lines of a goods added up): claim, goods locks, the goods' cost and stock
-// read, the new costs and last prices written to the goods and the costs to their stock rows, the
-// cost log, the stock, the payable, the order lines locked and moved and the order's finish flag.
+// read, the new costs and last prices written to the goods and the costs to their stock rows in
+// other warehouses, the cost log, the stock with its cost, the payable, the order lines locked and
+// moved and the order's finish flag.
 class BareApproval {
 public:
     BareApproval(db::Connection& c, int lines, int goods)
@@ -146,7 +147,7 @@ public:
                                                                            "CAST(? AS DOUBLE PRECISION))"))));
         m_stockCost = c.prepare(QStringLiteral("UPDATE CKCurrStore SET CostPrice=(SELECT g.CostPrice FROM JBGoods g WHERE "
                                                "g.GoodsNo=CKCurrStore.GoodsNo), Amount=ROUND(CAST(Quantity*(SELECT g.CostPrice FROM "
-                                               "JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo) AS NUMERIC),4) WHERE GoodsNo IN (%1)")
+                                               "JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo) AS NUMERIC),4) WHERE GoodsNo IN (%1) AND StoreNo<>'W1'")
                                     .arg(in));
         m_log = c.prepare(QStringLiteral("INSERT INTO CKCostLog (TableName, OrderNo, SerialNo, GoodsNo, CostBefore, CostAfter) "
                                          "SELECT 'CKJHCheck', ?, v.column1, v.column2, v.column3, v.column4 FROM (VALUES %1) AS v")
@@ -155,8 +156,9 @@ public:
         m_stock = c.prepare(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) SELECT 'W1', v.column1, "
                                            "v.column2, v.column3, 0 FROM (VALUES %1) AS v WHERE 1=1 "
                                            "ON CONFLICT (StoreNo, GoodsNo) DO UPDATE SET Quantity=ROUND(CAST(CKCurrStore.Quantity+"
-                                           "excluded.Quantity AS NUMERIC),6), Amount=ROUND(CAST((CKCurrStore.Quantity+excluded.Quantity)*"
-                                           "CKCurrStore.CostPrice AS NUMERIC),4) RETURNING GoodsNo, Quantity")
+                                           "excluded.Quantity AS NUMERIC),6), CostPrice=excluded.CostPrice, "
+                                           "Amount=ROUND(CAST((CKCurrStore.Quantity+excluded.Quantity)*excluded.CostPrice AS NUMERIC),4) "
+                                           "RETURNING GoodsNo, Quantity")
                                 .arg(db::Placeholders(goods, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION),"
                                                                             "CAST(? AS DOUBLE PRECISION))"))));
         m_payable = c.prepare(QStringLiteral("UPDATE JBSupplier SET ") + d.addMoney(QStringLiteral("NeedPay"))

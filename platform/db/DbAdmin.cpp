@@ -868,12 +868,13 @@ void ReadInsertColumnsLater(Connection& connection, const QStringList& tables,
                                       "CASE WHEN pk>0 AND UPPER(type)='INTEGER' THEN 1 ELSE 0 END FROM pragma_table_info(?)")
                            .arg(t);
         else
-            // The catalogue itself, which information_schema.columns reads (several times faster).
+            // The catalogue itself, which information_schema.columns reads (several times faster);
+            // the name as PostgreSQL folds an unquoted one, so that its index finds the table.
             selects << QStringLiteral("SELECT %1, a.attnum, a.attname, 0, CASE WHEN a.attidentity<>'' OR pg_get_expr(d.adbin, d.adrelid) LIKE "
                                       "'nextval(%' THEN 1 ELSE 0 END FROM pg_attribute a JOIN pg_class c ON c.oid=a.attrelid "
                                       "LEFT JOIN pg_attrdef d ON d.adrelid=a.attrelid AND d.adnum=a.attnum "
                                       "WHERE c.relnamespace=(SELECT n.oid FROM pg_namespace n WHERE n.nspname=current_schema()) "
-                                      "AND c.relkind IN ('r','v','f','p') AND lower(c.relname)=lower(?) AND a.attnum>0 AND NOT a.attisdropped")
+                                      "AND c.relkind IN ('r','v','f','p') AND c.relname=lower(?) AND a.attnum>0 AND NOT a.attisdropped")
                            .arg(t);
     }
     const bool sqlite = connection.backend() == Backend::Sqlite;

@@ -191,10 +191,14 @@ QString RetailSettlementOperator()
     return QString::fromUtf8("零售收银员");
 }
 
-bool IsRetailSettlement(db::Connection& connection, const QString& orderNo)
+void RefuseRetailSettlementLater(db::Connection& connection, const QString& orderNo)
 {
-    QSqlQuery row = connection.exec(QStringLiteral("SELECT Memo, Operator FROM CKXSCheck WHERE OrderNo=?"), {orderNo});
-    return row.next() && row.value(0).toString() == RetailSettlementMemo() && row.value(1).toString() == RetailSettlementOperator();
+    connection.executeLater(QStringLiteral("SELECT Memo, Operator FROM CKXSCheck WHERE OrderNo=?"), {orderNo},
+                            [](const db::StatementRows& read) {
+                                if (!read.rows.isEmpty() && read.rows.first().value(0).toString() == RetailSettlementMemo()
+                                    && read.rows.first().value(1).toString() == RetailSettlementOperator())
+                                    throw DocumentRefused(Translate("该单由零售日结生成，不能反审核或冲红。"));
+                            });
 }
 
 // The red copy carries negated amounts and quantities and is posted as an approval is; un-approval
@@ -209,9 +213,8 @@ void PostCheck(const CheckSide& side, const PostingContext& context, data::DataS
     const bool undo = context.kind == PostingKind::UnApprove;
     const bool settleNow = integer(header, QStringLiteral("CollateType")) != 0;
 
-    if (context.kind != PostingKind::Approve && !side.purchase()
-        && IsRetailSettlement(c, context.kind == PostingKind::RedCopy ? context.reversedOrderNo : context.orderNo))
-        throw DocumentRefused(Translate("该单由零售日结生成，不能反审核或冲红。"));
+    if (context.kind != PostingKind::Approve && !side.purchase())
+        RefuseRetailSettlementLater(c, context.kind == PostingKind::RedCopy ? context.reversedOrderNo : context.orderNo);
     if (context.kind == PostingKind::Approve) {
         // A document without a type would be approved without any posting.
         if (type == 0)

@@ -60,8 +60,9 @@ void PostCheck(const CheckSide& side, const documents::PostingContext& context, 
 // vanish from stock and account while its tickets could not be settled again.
 QString RetailSettlementMemo();
 QString RetailSettlementOperator();
-// Whether the stored delivery `orderNo` is one of them.
-bool IsRetailSettlement(db::Connection& connection, const QString& orderNo);
+// Refuses the step when the stored delivery `orderNo` is one of them: a statement of the open
+// transaction whose check raises the refusal when its answer comes back (Connection::executeLater).
+void RefuseRetailSettlementLater(db::Connection& connection, const QString& orderNo);
 
 // The three steps on a stored document, without a window (the kind's documents::DocumentService).
 documents::StepResult ApproveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,

@@ -370,21 +370,39 @@ namespace {
 // The stock upsert of a slice of goods (see AddStockByGoods) with its values. A new row takes the
 // goods' cost; a goods that does not exist fails the statement (the row's foreign key). "WHERE 1=1"
 // keeps SQLite from reading ON CONFLICT as the join's condition.
+// One upsert statement of a slice of deltas that all take the goods' cost, or all keep the row's.
 std::pair<QString, QVariantList> stockUpsert(const QString& storeNo, const QList<StockDelta>& slice)
 {
+    const bool takesCost = slice.first().takesGoodsCost;
     QVariantList values{storeNo};
     for (const StockDelta& move : slice)
         values << move.goodsNo << RoundQuantity(move.delta);
+    const QString quantity = roundedQuantity(QStringLiteral("CKCurrStore.Quantity+excluded.Quantity"));
+    const QString cost = takesCost ? QStringLiteral("excluded.CostPrice") : QStringLiteral("COALESCE(CKCurrStore.CostPrice,0)");
     return {QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) "
                            "SELECT ?, v.column1, v.column2, COALESCE(g.CostPrice,0), %1 FROM (VALUES %2) AS v "
                            "LEFT JOIN JBGoods g ON g.GoodsNo=v.column1 WHERE 1=1 "
-                           "ON CONFLICT (StoreNo, GoodsNo) DO UPDATE SET Quantity=%3, Amount=%4 RETURNING GoodsNo, Quantity")
+                           "ON CONFLICT (StoreNo, GoodsNo) DO UPDATE SET Quantity=%3, %4Amount=%5 RETURNING GoodsNo, Quantity")
                 .arg(roundedMoney(QStringLiteral("v.column2*COALESCE(g.CostPrice,0)")),
-                     db::Placeholders(slice.size(), QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))")),
-                     roundedQuantity(QStringLiteral("CKCurrStore.Quantity+excluded.Quantity")),
-                     roundedMoney(roundedQuantity(QStringLiteral("CKCurrStore.Quantity+excluded.Quantity"))
-                                  + QStringLiteral("*COALESCE(CKCurrStore.CostPrice,0)"))),
+                     db::Placeholders(slice.size(), QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))")), quantity,
+                     takesCost ? QStringLiteral("CostPrice=excluded.CostPrice, ") : QString(), roundedMoney(quantity + QLatin1Char('*') + cost)),
             values};
+}
+
+// The upserts of the deltas: those that take the goods' cost and those that do not go apart, each
+// in slices of db::kKeySlice.
+std::vector<std::pair<QString, QVariantList>> stockUpserts(const QString& storeNo, const QList<StockDelta>& deltas)
+{
+    std::vector<std::pair<QString, QVariantList>> statements;
+    for (const bool takesCost : {true, false}) {
+        QList<StockDelta> group;
+        for (const StockDelta& move : deltas)
+            if (move.takesGoodsCost == takesCost)
+                group << move;
+        for (qsizetype from = 0; from < group.size(); from += db::kKeySlice)
+            statements.push_back(stockUpsert(storeNo, group.mid(from, db::kKeySlice)));
+    }
+    return statements;
 }
 
 } // namespace
@@ -393,8 +411,7 @@ QHash<QString, double> AddStockByGoods(db::Connection& connection, const QString
 {
     connection.requireTransaction();
     QHash<QString, double> quantities;
-    for (qsizetype from = 0; from < deltas.size(); from += db::kKeySlice) {
-        const auto [sql, values] = stockUpsert(storeNo, deltas.mid(from, db::kKeySlice));
+    for (const auto& [sql, values] : stockUpserts(storeNo, deltas)) {
         for (const QVariantList& row : connection.rows(sql, values).rows)
             quantities.insert(row[0].toString(), row[1].toDouble());
     }
@@ -406,10 +423,8 @@ QHash<QString, double> AddStockByGoods(db::Connection& connection, const QString
 void AddStockByGoodsLater(db::Connection& connection, const QString& storeNo, const QList<StockDelta>& deltas)
 {
     connection.requireTransaction();
-    for (qsizetype from = 0; from < deltas.size(); from += db::kKeySlice) {
-        const auto [sql, values] = stockUpsert(storeNo, deltas.mid(from, db::kKeySlice));
+    for (const auto& [sql, values] : stockUpserts(storeNo, deltas))
         connection.executeLater(sql, values);
-    }
 }
 
 void WriteLastPurchasePrices(db::Connection& connection, const LastPurchasePrices& last)
@@ -417,7 +432,8 @@ void WriteLastPurchasePrices(db::Connection& connection, const LastPurchasePrice
     WriteGoodsCosts(connection, {}, &last);
 }
 
-void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& costs, const LastPurchasePrices* last)
+void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& costs, const LastPurchasePrices* last,
+                     const QString& leftStore)
 {
     connection.requireTransaction();
     // Ascending, as the goods are locked: the slices' statements then touch them in that order too.
@@ -466,9 +482,13 @@ void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& c
         QVariantList keys;
         for (qsizetype i = 0; i < width; ++i)
             keys << slice[std::min(i, slice.size() - 1)];
-        connection.executeLater(QStringLiteral("UPDATE CKCurrStore SET CostPrice=%1, Amount=%2 WHERE GoodsNo IN (%3)")
-                                    .arg(cost, roundedMoney(QStringLiteral("Quantity*") + cost), db::Placeholders(width)),
-                                keys);
+        QString sql = QStringLiteral("UPDATE CKCurrStore SET CostPrice=%1, Amount=%2 WHERE GoodsNo IN (%3)")
+                          .arg(cost, roundedMoney(QStringLiteral("Quantity*") + cost), db::Placeholders(width));
+        if (!leftStore.isEmpty()) {
+            sql += QStringLiteral(" AND StoreNo<>?");
+            keys << leftStore;
+        }
+        connection.executeLater(sql, keys);
     }
 }
 

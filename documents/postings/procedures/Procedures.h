@@ -145,10 +145,13 @@ CostStep P_UpdateCostPrice(db::Connection& connection, const UpdateCostPriceArgs
 // The caller holds the goods' row locks and has added up the lines of one goods first: one
 // statement may not touch a row twice.
 
-// What one goods' lines move in one warehouse: added (negative: taken out).
+// What one goods' lines move in one warehouse: added (negative: taken out). With takesGoodsCost
+// the row takes the goods' cost (JBGoods.CostPrice, written before by WriteGoodsCosts with this
+// warehouse left to the stock posting) in the same statement as its quantity.
 struct StockDelta {
     QString goodsNo;
     double delta = 0;
+    bool takesGoodsCost = false;
 };
 
 // Adds each delta to the CKCurrStore row of the warehouse and goods, creating missing rows at the
@@ -175,8 +178,11 @@ void WriteLastPurchasePrices(db::Connection& connection, const LastPurchasePrice
 // Writes each goods' new cost into JBGoods.CostPrice and its CKCurrStore rows (Amount = Quantity ×
 // CostPrice): two statements per db::kKeySlice goods, sent with the next one that needs an answer.
 // With `last`, the goods' rows take their last purchase prices in the same statement as their new
-// costs (each goods' row is written once).
-void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& costs, const LastPurchasePrices* last = nullptr);
+// costs (each goods' row is written once). The stock rows of leftStore (when given) are left to
+// the stock posting that follows, whose deltas take the goods' cost (StockDelta::takesGoodsCost):
+// each of those rows is written once too.
+void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& costs, const LastPurchasePrices* last = nullptr,
+                     const QString& leftStore = {});
 
 // A cost step to log in CKCostLog under a document's line.
 struct CostLogEntry {

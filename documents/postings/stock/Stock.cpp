@@ -257,7 +257,10 @@ void PostStock(const PostingContext& context, const data::DataSet& lines, int in
             sum.delta = RoundQuantity(sum.delta + delta);
         }
     }
-    WriteGoodsCosts(connection, changedCosts, lastPrices);
+    // The stock rows of this warehouse take the new costs with their quantities, in one write each.
+    for (StockDelta& sum : deltas)
+        sum.takesGoodsCost = changedCosts.contains(sum.goodsNo);
+    WriteGoodsCosts(connection, changedCosts, lastPrices, context.storeNo);
     LogCostSteps(connection, context.documentTable, context.orderNo, log);
     // Only a decrease can be refused: otherwise the new quantities are not waited for.
     const bool decreases = std::any_of(posted.cbegin(), posted.cend(), [&](const StockLine& line) {

@@ -85,8 +85,7 @@ documents::DocumentType makeManuOrderType()
             AddPlanManuQuantity(context.connection, plan, header.value(kQuantity).toDouble());
     };
     type.postings.unApprove = [](const documents::PostingContext& context, data::DataSet& header, data::DataSet&) {
-        if (IsManuOrderReceived(context.connection, context.orderNo))
-            throw documents::DocumentRefused(QStringLiteral("该单已入库，不能反审核！"));
+        RefuseReceivedManuOrderLater(context.connection, context.orderNo);
         const QString plan = text(header, "MPlanOrderNo");
         if (!plan.isEmpty())
             AddPlanManuQuantity(context.connection, plan, -header.value(kQuantity).toDouble());
@@ -121,9 +120,13 @@ void AddPlanManuQuantity(db::Connection& connection, const QString& planNo, doub
                             {documents::RoundQuantity(quantity), planNo});
 }
 
-bool IsManuOrderReceived(db::Connection& connection, const QString& orderNo)
+void RefuseReceivedManuOrderLater(db::Connection& connection, const QString& orderNo)
 {
-    return connection.scalar(QStringLiteral("SELECT COALESCE(InStoreQty,0) FROM SCManuOrder WHERE OrderNo=?"), {orderNo}).toDouble() != 0;
+    connection.executeLater(QStringLiteral("SELECT COALESCE(InStoreQty,0) FROM SCManuOrder WHERE OrderNo=?"), {orderNo},
+                            [](const db::StatementRows& read) {
+                                if (!read.rows.isEmpty() && read.rows.first().value(0).toDouble() != 0)
+                                    throw documents::DocumentRefused(QStringLiteral("该单已入库，不能反审核！"));
+                            });
 }
 
 QString SetManuFinished(db::Connection& connection, const QString& orderNo)

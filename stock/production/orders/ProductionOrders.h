@@ -27,8 +27,10 @@ bool IsPlanInProduction(db::Connection& connection, const QString& planNo);
 // Adds quantity (negative: takes it back) to the plan's ManuQuantity, inside the caller's
 // transaction, sent with its next statement that needs an answer.
 void AddPlanManuQuantity(db::Connection& connection, const QString& planNo, double quantity);
-// Whether finished goods of the stored order were received: InStoreQty other than 0.
-bool IsManuOrderReceived(db::Connection& connection, const QString& orderNo);
+// Refuses the step ("该单已入库，不能反审核！") when finished goods of the stored order were received
+// (InStoreQty other than 0): a statement of the open transaction whose check raises the refusal
+// when its answer comes back (Connection::executeLater).
+void RefuseReceivedManuOrderLater(db::Connection& connection, const QString& orderNo);
 // Marks the stored order complete ("完工") by one conditional UPDATE of its row, which must be
 // approved and not complete; the refusal otherwise, read from the row as it stands: "该单未审核" or
 // "该单已完工，不需再完工". Empty when done.
