@@ -388,9 +388,8 @@ const CustomerLookup kCustomerLookups[] = {
 
 // An account set of an earlier version ends with the default rows of the customer lookups that a new
 // account set has: a 1.7 set, made before the lookups came with rows, and a 1.8 set upgraded from
-// 1.7. The operator's own rows in the lookups the set holds — one with a default row's key, one with
-// another default row's name and, where the lookup has a code, a third one's code — stay as they
-// were; the defaults they would clash with are left out, the others added.
+// 1.7. An empty lookup takes the defaults; one that holds the operator's own row (its key and name
+// those of a default row, and its code where the lookup has one) keeps that row alone.
 TEST_P(AccountUpgradeTest, CustomerLookupsOfAnEarlierVersionReceiveTheDefaultRows)
 {
     accountdb::CreateAccountDatabase(conn());
@@ -420,32 +419,22 @@ TEST_P(AccountUpgradeTest, CustomerLookupsOfAnEarlierVersionReceiveTheDefaultRow
                 expected[table] = test::RowsOf(conn(), table);
                 continue;
             }
-            const auto defaultValue = [&](const char* column, const char* defaultKey) {
-                return conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(QLatin1String(column), table, key),
-                                     {QLatin1String(defaultKey)});
-            };
+            account().execute(QStringLiteral("DELETE FROM %1").arg(table));
+            // Every other lookup keeps a list of the operator's own.
+            if ((&lookup - kCustomerLookups) % 2 == 0) {
+                expected[table] = test::RowsOf(conn(), table);
+                continue;
+            }
             QStringList columns{key, QLatin1String(lookup.name), QStringLiteral("Memo"), QStringLiteral("SysFlag")};
-            QVariantList keyClash{QStringLiteral("1111000001"), QStringLiteral("own name"), QStringLiteral("own"), 1};
-            QVariantList nameClash{QStringLiteral("own key"), defaultValue(lookup.name, "1111000002"), QStringLiteral("own"), 1};
-            QVariantList leftOut{QStringLiteral("1111000001"), QStringLiteral("1111000002")};
+            QVariantList own{QStringLiteral("1111000001"), QStringLiteral("own name"), QStringLiteral("own"), 1};
             if (lookup.code) {
                 columns << QLatin1String(lookup.code);
-                keyClash << QStringLiteral("own code");
-                nameClash << defaultValue(lookup.code, "1111000003");
-                leftOut << QStringLiteral("1111000003");
+                own << QStringLiteral("01");
             }
-            account().execute(QStringLiteral("DELETE FROM %1").arg(table));
-            for (const QVariantList& row : {keyClash, nameClash})
-                account().execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(table, columns.join(QStringLiteral(", ")),
-                                           QStringList(row.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-                                  row);
-            expected[table] = test::RowsOf(account(), table)
-                + test::QueryRows(conn(),
-                                  QStringLiteral("SELECT * FROM %1 WHERE %2 NOT IN (%3)")
-                                      .arg(table, key, QStringList(leftOut.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-                                  leftOut);
-            expected[table].sort();
+            account().execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(table, columns.join(QStringLiteral(", ")), QStringList(own.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                              own);
+            expected[table] = test::RowsOf(account(), table);
         }
 
         messages.clear();
