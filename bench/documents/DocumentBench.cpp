@@ -421,7 +421,7 @@ BENCHMARK(BM_ReverseReceipt)
     ->UseManualTime()
     ->Iterations(20);
 
-// 1-line receipts approved by 8 PostgreSQL connections at once, 250 each, every receipt shown
+// 1-line receipts approved by 8 PostgreSQL connections at once, 1 000 each, every receipt shown
 // on its connection before the clock starts (as the single approvals are timed): with shared = 1 all of
 // one supplier and made from one order (the payable and the order's row are taken in turn), with
 // 0 each connection's of its own supplier, entered by hand. "approvals_per_s" against
@@ -432,14 +432,16 @@ void BM_ParallelApprovals(benchmark::State& state)
     if (!c)
         return;
     constexpr int kConnections = 8;
-    const int perConnection = bench::Sized(250, 3);
+    const int perConnection = bench::Sized(1000, 3);
     const bool shared = state.range(0) == 1;
     double rate = 0;
     for (auto _ : state) {
         std::vector<QStringList> receipts(kConnections);
         for (int t = 0; t < kConnections; ++t)
             for (int i = 0; i < perConnection; ++i)
-                receipts[static_cast<size_t>(t)] << addReceipt(*c, 1, (t * perConnection + i) % kGoods + 1,
+                // Each connection starts its goods an eighth of the goods apart, so that the
+                // connections, going at one pace, do not meet on a goods row.
+                receipts[static_cast<size_t>(t)] << addReceipt(*c, 1, (t * (kGoods / kConnections) + i) % kGoods + 1,
                                                                shared ? QStringLiteral("S1") : QStringLiteral("S%1").arg(t + 1), shared);
         std::atomic<int> failures{0};
         // Each connection shows its receipts before the clock starts, as the 1-line approval is
