@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -315,6 +317,14 @@ PgbenchFigures runPgbench(const db::ConnectionParams& server)
     return figures;
 }
 
+// The processor time the calling thread has used, in seconds.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 const PgbenchFigures& pgbenchFigures(const db::Connection& c)
 {
     static const PgbenchFigures figures = runPgbench(c.params().withDatabase(QStringLiteral("postgres")));
@@ -435,7 +445,10 @@ void BM_ParallelApprovals(benchmark::State& state)
     const int perConnection = bench::Sized(1000, 3);
     const bool shared = state.range(0) == 1;
     double rate = 0;
+    // The program's own processor time while approving (the connections' threads, kernel included).
+    std::atomic<long long> clientCpuMicroseconds{0};
     for (auto _ : state) {
+        clientCpuMicroseconds = 0;
         std::vector<QStringList> receipts(kConnections);
         for (int t = 0; t < kConnections; ++t)
             for (int i = 0; i < perConnection; ++i)
@@ -446,9 +459,8 @@ void BM_ParallelApprovals(benchmark::State& state)
         std::atomic<int> failures{0};
         // Each connection shows its receipts before the clock starts, as the 1-line approval is
         // timed on a receipt already shown; the clock runs from the moment all are shown.
-        std::atomic<int> ready{0};
-        std::atomic<bool> go{false};
         std::chrono::steady_clock::time_point t0;
+        std::barrier shownEverywhere(kConnections, [&]() noexcept { t0 = std::chrono::steady_clock::now(); });
         std::vector<std::thread> threads;
         for (int t = 0; t < kConnections; ++t) {
             threads.emplace_back([&, t] {
@@ -458,20 +470,17 @@ void BM_ParallelApprovals(benchmark::State& state)
                 if (opened)
                     for (const QString& orderNo : receipts[static_cast<size_t>(t)])
                         shown.push_back(show(own, orderNo));
-                if (ready.fetch_add(1) + 1 == kConnections) {
-                    t0 = std::chrono::steady_clock::now();
-                    go.store(true);
-                }
-                while (!go.load())
-                    std::this_thread::yield();
+                shownEverywhere.arrive_and_wait();
                 if (!opened) {
                     ++failures;
                     return;
                 }
                 DocumentStep step(own, TAccountOptions{}, QStringLiteral("bench"), receiptKind());
+                const double cpuBefore = threadCpuSeconds();
                 for (Shown& receipt : shown)
                     if (!step.Approve(*receipt.header, *receipt.lines, postReceipt))
                         ++failures;
+                clientCpuMicroseconds += static_cast<long long>((threadCpuSeconds() - cpuBefore) * 1e6);
             });
         }
         for (std::thread& thread : threads)
@@ -486,8 +495,11 @@ void BM_ParallelApprovals(benchmark::State& state)
     state.counters["approvals_per_s"] = rate;
     state.counters["pgbench_tps"] = tps;
     state.counters["ratio"] = tps > 0 ? rate / tps : 0;
-    std::printf("8 connections%s: %.0f receipt approvals/s; pgbench -c 8 -j 8 -T 30 -s 8: %.0f tps\n",
-                shared ? " (one supplier, one order)" : " (a supplier each, no order)", rate, tps);
+    const double clientUs = static_cast<double>(clientCpuMicroseconds.load()) / (kConnections * perConnection);
+    state.counters["client_cpu_us"] = clientUs;
+    std::printf("8 connections%s: %.0f receipt approvals/s (the program's processor time %.0f us an approval); "
+                "pgbench -c 8 -j 8 -T 30 -s 8: %.0f tps\n",
+                shared ? " (one supplier, one order)" : " (a supplier each, no order)", rate, clientUs, tps);
 }
 
 BENCHMARK(BM_ParallelApprovals)->ArgName("shared")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
