@@ -199,8 +199,11 @@ public:
         for (const QString& goodsNo : order)
             keys << goodsNo;
         db::RunTransactionStep(m_c, [&](db::Connection& c) {
+            // Row locks exist on PostgreSQL alone (SQLite's transaction holds the write lock).
+            const bool locks = c.backend() == db::Backend::Postgres;
             run(m_claim, {QStringLiteral("bench"), QStringLiteral("2026-12-13"), orderNo});
-            run(m_lock, keys);
+            if (locks)
+                run(m_lock, keys);
             run(m_read, keys);
             // Per goods: cost, stock in all warehouses, stock added here, last price, order line.
             struct Moved {
@@ -251,7 +254,8 @@ public:
             m_stock.finish();
             run(m_payable, {c.dialect().moneyValue(Currency::fromVariant(shown.header->value(QStringLiteral("Amount")))),
                             QStringLiteral("S1")});
-            run(m_lockLines, lockLines);
+            if (locks)
+                run(m_lockLines, lockLines);
             run(m_progress, progress);
             run(m_finish, {QStringLiteral("O1")});
         });

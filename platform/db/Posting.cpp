@@ -149,8 +149,18 @@ void LockRowsInOrderLater(Connection& connection, const QString& table, const QS
                           std::source_location where)
 {
     connection.requireTransaction(where);
+    if (connection.backend() == Backend::Sqlite)
+        return;
     for (const auto& [sql, values] : rowLocks(connection, table, keyColumn, std::move(keys)))
         connection.executeLater(sql, values, {}, where);
+}
+
+void LockRowsLater(Connection& connection, const QString& select, const QVariantList& values, std::source_location where)
+{
+    connection.requireTransaction(where);
+    if (connection.backend() == Backend::Sqlite)
+        return;
+    connection.executeLater(select + connection.dialect().forUpdate(), values, {}, where);
 }
 
 Currency moneyFromDatabase(const QVariant& value)

@@ -70,9 +70,15 @@ int LockRowsInOrder(Connection& connection, const QString& table, const QString&
                     std::source_location where = std::source_location::current());
 // The same for a posting that does not look at the rows found: the statements are sent with the
 // next one that needs an answer (Connection::executeLater), which PostgreSQL then runs under the
-// locks.
+// locks. On SQLite it sends nothing (LockRowsLater).
 void LockRowsInOrderLater(Connection& connection, const QString& table, const QString& keyColumn, QStringList keys,
                           std::source_location where = std::source_location::current());
+// Locks the rows `select` finds (its text without FOR UPDATE, ordered as the lock order asks), sent
+// with the next statement that needs an answer. On SQLite nothing is sent: its transactions begin
+// IMMEDIATE and hold the database's write lock to the end, so a SELECT that nothing reads would
+// only cost its run.
+void LockRowsLater(Connection& connection, const QString& select, const QVariantList& values,
+                   std::source_location where = std::source_location::current());
 
 // A money value read from the database, exactly: PostgreSQL's numeric arrives as decimal text
 // (read with QSql::HighPrecision), SQLite's REAL as a double rounded to 4 decimals. Null is 0.

@@ -599,10 +599,10 @@ void UpdateJXOrderFinishiProcedure::updateFinishFlagsOfLines(const QList<QPair<Q
         // The orders of the lines that exist: what the lines' update moved.
         const QString orders = QStringLiteral("SELECT l.OrderNo FROM (VALUES %2) AS v JOIN %1 l ON l.OrderNo=v.column1 AND l.SerialNo=v.column2")
                                    .arg(lineTable, db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))")));
-        m_connection.executeLater(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo IN (%2) ORDER BY %3")
-                                          .arg(header, orders, dialect.codePointOrder(QStringLiteral("OrderNo")))
-                                      + dialect.forUpdate(),
-                                  values);
+        db::LockRowsLater(m_connection,
+                          QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo IN (%2) ORDER BY %3")
+                              .arg(header, orders, dialect.codePointOrder(QStringLiteral("OrderNo"))),
+                          values);
         m_connection.executeLater(finishSql(header, lineTable, QLatin1String(kind.progress)).arg(QStringLiteral("OrderNo IN (%1)").arg(orders)),
                                   values);
     }

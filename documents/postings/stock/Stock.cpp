@@ -168,11 +168,11 @@ void addToOrderLines(db::Connection& connection, const QString& table, const QSt
         }
         const QString keyRows = db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))"));
         // The lines are found by their key (the keys' rows looked up in the table's primary key).
-        connection.executeLater(QStringLiteral("SELECT OrderNo FROM %1 WHERE (OrderNo, SerialNo) IN (SELECT v.column1, v.column2 FROM (VALUES %2) AS v) "
-                                               "ORDER BY %3, SerialNo")
-                                        .arg(table, keyRows, dialect.codePointOrder(QStringLiteral("OrderNo")))
-                                    + dialect.forUpdate(),
-                                keyValues);
+        db::LockRowsLater(connection,
+                          QStringLiteral("SELECT OrderNo FROM %1 WHERE (OrderNo, SerialNo) IN (SELECT v.column1, v.column2 FROM (VALUES %2) AS v) "
+                                         "ORDER BY %3, SerialNo")
+                              .arg(table, keyRows, dialect.codePointOrder(QStringLiteral("OrderNo"))),
+                          keyValues);
         connection.executeLater(
             QStringLiteral("UPDATE %1 SET %2=CAST(ROUND(CAST(COALESCE(%2,0)+v.column3 AS NUMERIC),6) AS DOUBLE PRECISION) FROM (VALUES %3) "
                            "AS v WHERE %1.OrderNo=v.column1 AND %1.SerialNo=v.column2")
