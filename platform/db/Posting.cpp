@@ -105,7 +105,7 @@ QString Placeholders(qsizetype count, const QString& placeholder)
 
 namespace {
 
-// The locking statements of LockRowsInOrder, each with its values, one per slice of keys.
+// The ordered SELECTs of LockRowsInOrder (FOR UPDATE left to the caller), each with its values, one per slice of keys.
 std::vector<std::pair<QString, QVariantList>> rowLocks(const Connection& connection, const QString& table, const QString& keyColumn,
                                                        QStringList keys)
 {
@@ -126,8 +126,7 @@ std::vector<std::pair<QString, QVariantList>> rowLocks(const Connection& connect
         while (values.size() < width)
             values << slice.last();
         locks.emplace_back(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3) ORDER BY %4")
-                                   .arg(keyColumn, table, Placeholders(width), dialect.codePointOrder(keyColumn))
-                               + dialect.forUpdate(),
+                               .arg(keyColumn, table, Placeholders(width), dialect.codePointOrder(keyColumn)),
                            values);
     }
     return locks;
@@ -141,7 +140,7 @@ int LockRowsInOrder(Connection& connection, const QString& table, const QString&
     connection.requireTransaction(where);
     int found = 0;
     for (const auto& [sql, values] : rowLocks(connection, table, keyColumn, std::move(keys)))
-        found += static_cast<int>(connection.rows(sql, values, QSql::LowPrecisionDouble, where).rows.size());
+        found += static_cast<int>(connection.rows(sql + connection.dialect().forUpdate(), values, QSql::LowPrecisionDouble, where).rows.size());
     return found;
 }
 
@@ -149,10 +148,8 @@ void LockRowsInOrderLater(Connection& connection, const QString& table, const QS
                           std::source_location where)
 {
     connection.requireTransaction(where);
-    if (connection.backend() == Backend::Sqlite)
-        return;
     for (const auto& [sql, values] : rowLocks(connection, table, keyColumn, std::move(keys)))
-        connection.executeLater(sql, values, {}, where);
+        LockRowsLater(connection, sql, values, where);
 }
 
 void LockRowsLater(Connection& connection, const QString& select, const QVariantList& values, std::source_location where)

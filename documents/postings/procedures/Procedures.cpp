@@ -369,8 +369,8 @@ namespace {
 
 // The stock upsert of a slice of goods (see AddStockByGoods) with its values. A new row takes the
 // goods' cost; a goods that does not exist fails the statement (the row's foreign key). "WHERE 1=1"
-// keeps SQLite from reading ON CONFLICT as the join's condition.
-// One upsert statement of a slice of deltas that all take the goods' cost, or all keep the row's.
+// keeps SQLite from reading ON CONFLICT as the join's condition. The deltas of a slice all take the
+// goods' cost, or all keep the row's.
 std::pair<QString, QVariantList> stockUpsert(const QString& storeNo, const QList<StockDelta>& slice)
 {
     const bool takesCost = slice.first().takesGoodsCost;
@@ -442,31 +442,21 @@ void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& c
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
         return keys;
     };
+    const QHash<QString, double> noPrices;
+    const QHash<QString, double>& prices = last ? last->prices : noPrices;
     const QStringList changed = ascending(costs.keys());
-    const QStringList goods = last ? ascending(changed + last->prices.keys()) : changed;
+    const QStringList goods = ascending(changed + prices.keys());
     for (qsizetype from = 0; from < goods.size(); from += db::kKeySlice) {
         const QStringList slice = goods.mid(from, db::kKeySlice);
         const qsizetype width = db::PaddedWidth(slice.size());
-        if (!last) {
-            QVariantList rows;
-            for (qsizetype i = 0; i < width; ++i) {
-                const QString& goodsNo = slice[std::min(i, slice.size() - 1)];
-                rows << goodsNo << costs.value(goodsNo);
-            }
-            connection.executeLater(
-                QStringLiteral("UPDATE JBGoods SET CostPrice=v.column2 FROM (VALUES %1) AS v WHERE JBGoods.GoodsNo=v.column1")
-                    .arg(db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))"))),
-                rows);
-            continue;
-        }
         // A goods without a new cost keeps its cost, one without a price of its own its last price.
-        QVariantList rows{last->date};
+        QVariantList rows{last ? QVariant(last->date) : QVariant()};
         for (qsizetype i = 0; i < width; ++i) {
             const QString& goodsNo = slice[std::min(i, slice.size() - 1)];
             const auto cost = costs.constFind(goodsNo);
-            const auto price = last->prices.constFind(goodsNo);
+            const auto price = prices.constFind(goodsNo);
             rows << goodsNo << (cost == costs.cend() ? QVariant() : QVariant(*cost))
-                 << (price == last->prices.cend() ? QVariant() : QVariant(*price));
+                 << (price == prices.cend() ? QVariant() : QVariant(*price));
         }
         connection.executeLater(
             QStringLiteral("UPDATE JBGoods SET CostPrice=COALESCE(v.column2,JBGoods.CostPrice), LastBuyDate=CASE WHEN v.column3 IS NULL "
