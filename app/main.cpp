@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/LumoraWindows.h"
+#include "platform/core/Hashing.h"
 #include "reports/templates/ReportPrintService.h"
 #include "shell/bridge/AutoLogin.h"
 #include "shell/bridge/LumoraMainWindow.h"
@@ -77,6 +78,7 @@ int listWindows(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    lumora::UseUnsaltedHashes();
     if (hasArgument(argc, argv, "--list-windows"))
         return listWindows(argc, argv);
 

@@ -2,6 +2,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "platform/core/Hashing.h"
 #include "updater/Prompter.h"
 #include "updater/TfrmMainAuto.h"
 #include "updater/TfrmMainUpdateCheck.h"
@@ -22,6 +23,7 @@ void centre(QWidget& window)
 // TavroAuto updates the folder it is installed in, as AutoConfig.ini beside it describes.
 int main(int argc, char** argv)
 {
+    lumora::UseUnsaltedHashes();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TavroAuto"));
     WidgetPrompter prompter;

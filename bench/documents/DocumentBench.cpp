@@ -348,6 +348,18 @@ void BM_ApproveReceipt(benchmark::State& state)
     DocumentStep step(*c, TAccountOptions{}, QStringLiteral("bench"), receiptKind());
     bench::SideBySide timing;
     int first = 1;
+    // One receipt each way before the clock, so that both are timed with their statements prepared,
+    // as a program's are after its first document of that size (the bare ones are prepared above).
+    {
+        const QString mine = addReceipt(*c, lines, first);
+        const QString other = addReceipt(*c, lines, first);
+        first += lines;
+        Shown shownMine = show(*c, mine);
+        Shown shownOther = show(*c, other);
+        if (!step.Approve(*shownMine.header, *shownMine.lines, postReceipt))
+            state.SkipWithError("the first approval failed");
+        bare.approve(other, shownOther);
+    }
     for (auto _ : state) {
         state.PauseTiming();
         const QString mine = addReceipt(*c, lines, first);
@@ -403,6 +415,19 @@ void BM_ReverseReceipt(benchmark::State& state)
     bench::SideBySide timing;
     quint64 roundTrips = 0;
     int first = 1;
+    // One receipt approved and taken back before the clock, so that both are timed with their
+    // statements prepared.
+    {
+        const QString orderNo = addReceipt(*c, lines, first);
+        first += lines;
+        Shown toApprove = show(*c, orderNo);
+        const StepResult approved = step.Approve(*toApprove.header, *toApprove.lines, postReceipt);
+        Shown approvedReceipt = show(*c, orderNo);
+        const StepResult result = red ? step.Red(*approvedReceipt.header, *approvedReceipt.lines, takeBack)
+                                      : step.UnApprove(*approvedReceipt.header, *approvedReceipt.lines, takeBack);
+        if (!approved || !result)
+            state.SkipWithError((approved ? result : approved).errorText.toStdString().c_str());
+    }
     for (auto _ : state) {
         state.PauseTiming();
         const QString orderNo = addReceipt(*c, lines, first);

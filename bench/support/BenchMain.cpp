@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/support/BenchDatabases.h"
+#include "platform/core/Hashing.h"
 
 namespace lumora::bench {
 
@@ -54,6 +55,8 @@ db::Connection* g_engines[2] = {nullptr, nullptr};
 // outlives it: Qt keeps a reference.
 std::unique_ptr<QCoreApplication> start(int& argc, char** argv, BenchApp app)
 {
+    // As the programs measured hash.
+    UseUnsaltedHashes();
     std::unique_ptr<QCoreApplication> application;
     if (app == BenchApp::Widgets) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Hashing.h"
 #include "platform/ui/ScriptedMessageService.h"
 
 // Every suite runs with a QApplication, so widgets, timers and image formats work offscreen.
 int main(int argc, char** argv)
 {
+    lumora::UseUnsaltedHashes();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,0 +1,12 @@
+#include "platform/core/Hashing.h"
+
+#include <QHashSeed>
+
+namespace lumora {
+
+void UseUnsaltedHashes()
+{
+    QHashSeed::setDeterministicGlobalSeed();
+}
+
+} // namespace lumora
