@@ -460,35 +460,42 @@ BENCHMARK(BM_ReverseReceipt)
     ->UseManualTime()
     ->Iterations(20);
 
-// 1-line receipts approved by 8 PostgreSQL connections at once, 1 000 each, every receipt shown
-// on its connection before the clock starts (as the single approvals are timed): with shared = 1 all of
+// 1-line receipts approved by 8 PostgreSQL connections at once, every receipt shown on its
+// connection before the clock starts (as the single approvals are timed): with shared = 1 all of
 // one supplier and made from one order (the payable and the order's row are taken in turn), with
-// 0 each connection's of its own supplier, entered by hand. "approvals_per_s" against
-// "pgbench_tps" of the same server (run once).
+// 0 each connection's of its own supplier, entered by hand. As pgbench counts the transactions of
+// its clients while all of them run, the rate counts the approvals done until the first connection
+// is through its 3 000 receipts. "approvals_per_s" against "pgbench_tps" of the same server (run
+// once).
 void BM_ParallelApprovals(benchmark::State& state)
 {
     db::Connection* c = bench::EngineConnection(state, 1);
     if (!c)
         return;
     constexpr int kConnections = 8;
-    const int perConnection = bench::Sized(1000, 3);
+    const int perConnection = bench::Sized(3000, 3);
+    const int goodsEach = kGoods / kConnections;
     const bool shared = state.range(0) == 1;
     double rate = 0;
-    // The program's own processor time while approving (the connections' threads, kernel included).
+    // The program's own processor time an approval (the connections' threads, kernel included).
     std::atomic<long long> clientCpuMicroseconds{0};
+    std::atomic<long long> runApprovals{0};
+    std::atomic<long long> timedApprovals{0};
     for (auto _ : state) {
         clientCpuMicroseconds = 0;
+        runApprovals = 0;
+        timedApprovals = 0;
         std::vector<QStringList> receipts(kConnections);
         for (int t = 0; t < kConnections; ++t)
             for (int i = 0; i < perConnection; ++i)
-                // Each connection starts its goods an eighth of the goods apart, so that the
-                // connections, going at one pace, do not meet on a goods row.
-                receipts[static_cast<size_t>(t)] << addReceipt(*c, 1, (t * (kGoods / kConnections) + i) % kGoods + 1,
+                // Each connection takes its goods in turn from an eighth of the goods of its own, so
+                // that the connections never meet on a goods row, however their paces differ.
+                receipts[static_cast<size_t>(t)] << addReceipt(*c, 1, t * goodsEach + i % goodsEach + 1,
                                                                shared ? QStringLiteral("S1") : QStringLiteral("S%1").arg(t + 1), shared);
         std::atomic<int> failures{0};
-        // Each connection shows its receipts before the clock starts, as the 1-line approval is
-        // timed on a receipt already shown; the clock runs from the moment all are shown.
+        std::atomic<bool> oneThrough{false};
         std::chrono::steady_clock::time_point t0;
+        std::chrono::steady_clock::time_point t1;
         std::barrier shownEverywhere(kConnections, [&]() noexcept { t0 = std::chrono::steady_clock::now(); });
         std::vector<std::thread> threads;
         for (int t = 0; t < kConnections; ++t) {
@@ -506,17 +513,28 @@ void BM_ParallelApprovals(benchmark::State& state)
                 }
                 DocumentStep step(own, TAccountOptions{}, QStringLiteral("bench"), receiptKind());
                 const double cpuBefore = threadCpuSeconds();
-                for (Shown& receipt : shown)
+                long long run = 0;
+                long long done = 0;
+                for (Shown& receipt : shown) {
                     if (!step.Approve(*receipt.header, *receipt.lines, postReceipt))
                         ++failures;
+                    ++run;
+                    if (oneThrough.load())
+                        break;
+                    ++done;
+                }
                 clientCpuMicroseconds += static_cast<long long>((threadCpuSeconds() - cpuBefore) * 1e6);
+                runApprovals += run;
+                timedApprovals += done;
+                if (!oneThrough.exchange(true))
+                    t1 = std::chrono::steady_clock::now();
             });
         }
         for (std::thread& thread : threads)
             thread.join();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double seconds = std::chrono::duration<double>(t1 - t0).count();
         state.SetIterationTime(seconds);
-        rate = kConnections * perConnection / seconds;
+        rate = static_cast<double>(timedApprovals.load()) / seconds;
         if (failures.load() > 0)
             state.SkipWithError("an approval failed");
     }
@@ -524,7 +542,7 @@ void BM_ParallelApprovals(benchmark::State& state)
     state.counters["approvals_per_s"] = rate;
     state.counters["pgbench_tps"] = tps;
     state.counters["ratio"] = tps > 0 ? rate / tps : 0;
-    const double clientUs = static_cast<double>(clientCpuMicroseconds.load()) / (kConnections * perConnection);
+    const double clientUs = static_cast<double>(clientCpuMicroseconds.load()) / static_cast<double>(std::max(runApprovals.load(), 1LL));
     state.counters["client_cpu_us"] = clientUs;
     std::printf("8 connections%s: %.0f receipt approvals/s (the program's processor time %.0f us an approval); "
                 "pgbench -c 8 -j 8 -T 30 -s 8: %.0f tps\n",

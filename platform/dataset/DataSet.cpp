@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "platform/dataset/RowFilter.h"
@@ -20,6 +21,31 @@
 namespace lumora::data {
 
 namespace {
+
+// A character in lower case, ASCII without a call into the Unicode tables.
+char16_t lowered(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + (u'a' - u'A')) : u;
+    return c.toLower().unicode();
+}
+
+// FNV-1a over the name's characters in lower case.
+size_t lowerCaseHash(QStringView name)
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const QChar c : name) {
+        hash ^= lowered(c);
+        hash *= 1099511628211ULL;
+    }
+    return static_cast<size_t>(hash);
+}
+
+bool sameLowerCase(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](QChar x, QChar y) { return lowered(x) == lowered(y); });
+}
 
 // How a column's values are normalised while fetching.
 enum class ColumnKind { Fixed, Undetermined };
@@ -239,7 +265,6 @@ void DataSet::resetFields(const QList<FieldDef>& defs, const QStringList& canoni
         QString name = defs[i].name;
         if (name == name.toLower())
             name = canonical.value(name, name);
-        const QString key = name.toLower();
         const FieldType type = defs[i].type;
         std::unique_ptr<Field> field;
         for (auto& candidate : old) {
@@ -256,8 +281,9 @@ void DataSet::resetFields(const QList<FieldDef>& defs, const QStringList& canoni
             field = std::make_unique<Field>(*this, name, type, i);
             applyDeclarations(*field);
         }
-        if (!m_fieldIndex.contains(key))
-            m_fieldIndex.insert(key, i);
+        // The first of the fields whose names differ only in case is the one found.
+        if (fieldIndex(name) < 0)
+            m_fieldIndex.insert(lowerCaseHash(name), i);
         m_fields.push_back(std::move(field));
     }
     // The rows a display translator takes are found by the fields as they now are.
@@ -596,8 +622,8 @@ void DataSet::close()
 
 Field* DataSet::findField(const QString& name) const
 {
-    const auto it = m_fieldIndex.constFind(name.toLower());
-    return it == m_fieldIndex.constEnd() ? nullptr : m_fields[static_cast<size_t>(*it)].get();
+    const int index = fieldIndex(name);
+    return index < 0 ? nullptr : m_fields[static_cast<size_t>(index)].get();
 }
 
 Field& DataSet::field(const QString& name) const
@@ -610,7 +636,11 @@ Field& DataSet::field(const QString& name) const
 
 int DataSet::fieldIndex(const QString& name) const
 {
-    return m_fieldIndex.value(name.toLower(), -1);
+    const size_t key = lowerCaseHash(name);
+    for (auto it = m_fieldIndex.constFind(key); it != m_fieldIndex.cend() && it.key() == key; ++it)
+        if (sameLowerCase(m_fields[static_cast<size_t>(*it)]->name(), name))
+            return *it;
+    return -1;
 }
 
 QStringList DataSet::fieldNames() const

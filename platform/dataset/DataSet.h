@@ -316,7 +316,9 @@ private:
     QList<FieldDef> m_localDefs;
 
     std::vector<std::unique_ptr<Field>> m_fields;
-    QHash<QString, int> m_fieldIndex; // lower-cased name -> index
+    // Hash of the lower-cased name -> index: a name is found in any case without a lower-cased
+    // copy of it (PostgreSQL names the columns of "SELECT *" in lower case, the program in its own).
+    QMultiHash<size_t, int> m_fieldIndex;
     QHash<QString, FieldType> m_declaredTypes;
     QStringList m_moneyFields;
 

@@ -627,7 +627,7 @@ void Connection::begin()
     finishOpenReaders(true);
     QSqlDatabase db = database();
     if (m_params.backend == Backend::Postgres) {
-        if (!isOpen())
+        if (!db.isValid() || !db.isOpen())
             raise(QSqlError(QStringLiteral("the connection is not open"), {}, QSqlError::ConnectionError), QStringLiteral("BEGIN"));
     } else if (!m_params.readOnly) {
         // The write lock is taken at once: a deferred transaction that has read cannot write once

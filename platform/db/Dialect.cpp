@@ -2,7 +2,7 @@
 
 #include "platform/db/DbError.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace lumora::db {
 
@@ -159,8 +159,13 @@ QString Dialect::escapeLike(const QString& text)
 
 bool Dialect::isSafeIdentifier(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
-    return pattern.match(name).hasMatch();
+    // A letter or underscore, then letters, digits and underscores: 128 characters at most.
+    if (name.isEmpty() || name.size() > 128)
+        return false;
+    const auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+    if (!letter(name.front().unicode()))
+        return false;
+    return std::all_of(name.cbegin(), name.cend(), [&](QChar c) { return letter(c.unicode()) || (c >= u'0' && c <= u'9'); });
 }
 
 void Dialect::requireSafeIdentifier(const QString& name)

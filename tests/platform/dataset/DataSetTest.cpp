@@ -450,3 +450,25 @@ TEST_F(LocalDataSet, CloneIsIndependent)
 }
 
 } // namespace
+
+// Fields are found by name in any case (SQL names are; PostgreSQL gives "SELECT *" columns in lower
+// case), the first of two names equal but for case, and only by the whole name.
+TEST(DataSetFieldNames, FoundInAnyCase)
+{
+    DataSet ds;
+    ds.openLocal({{QStringLiteral("OrderNo"), FieldType::Text},
+                  {QStringLiteral("ORDERNO"), FieldType::Integer},
+                  {QStringLiteral("Émis"), FieldType::Text},
+                  {QStringLiteral("数量"), FieldType::Double},
+                  {QStringLiteral("Order"), FieldType::Text}});
+    const struct {
+        const char* asked;
+        int index;
+    } cases[] = {{"OrderNo", 0}, {"orderno", 0}, {"ORDERNO", 0}, {"émis", 2}, {"ÉMIS", 2}, {"数量", 3},
+                 {"order", 4},   {"Orde", -1},   {"OrderNo ", -1}, {"", -1}};
+    for (const auto& c : cases) {
+        const QString asked = QString::fromUtf8(c.asked);
+        EXPECT_EQ(ds.fieldIndex(asked), c.index) << c.asked;
+        EXPECT_EQ(ds.findField(asked), c.index < 0 ? nullptr : &ds.fieldAt(c.index)) << c.asked;
+    }
+}

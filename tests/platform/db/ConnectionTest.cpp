@@ -300,7 +300,9 @@ TEST(Dialect, SafeIdentifiersAndServerNames)
 {
     EXPECT_TRUE(Dialect::isSafeIdentifier(QStringLiteral("JBGoods")));
     EXPECT_TRUE(Dialect::isSafeIdentifier(QStringLiteral("_x1")));
-    for (const char* bad : {"", "1abc", "a b", "a;b", "a'b", "a-b", "表"})
+    EXPECT_TRUE(Dialect::isSafeIdentifier(QString(128, QLatin1Char('a'))));
+    EXPECT_FALSE(Dialect::isSafeIdentifier(QString(129, QLatin1Char('a'))));
+    for (const char* bad : {"", "1abc", "a b", "a;b", "a'b", "a-b", "表", "JBGoods\n", "JBGoods\nDROP"})
         EXPECT_FALSE(Dialect::isSafeIdentifier(QString::fromUtf8(bad))) << bad;
 
     for (const char* embedded : {"", " ", ".", "(local)", "(LOCAL)"})
