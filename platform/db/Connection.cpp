@@ -58,6 +58,21 @@ QVariant bindable(const QVariant& value)
     }
 }
 
+// The values with their dates as text; the list itself (shared, not copied) when none is a date.
+QVariantList bindableValues(const QVariantList& values)
+{
+    const auto isDate = [](const QVariant& value) {
+        return value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate;
+    };
+    if (std::none_of(values.cbegin(), values.cend(), isDate))
+        return values;
+    QVariantList bound;
+    bound.reserve(values.size());
+    for (const QVariant& value : values)
+        bound << bindable(value);
+    return bound;
+}
+
 // PostgreSQL runs every statement of a text sent without bound values, and Qt's driver sends even
 // its prepared statements that way: a text holding a second statement is refused before it is
 // sent. SQLite's driver prepares the first statement and refuses a text with more itself.
@@ -399,11 +414,7 @@ StatementRows Connection::rows(const QString& sql, const QVariantList& values, Q
 {
     finishOpenReaders(!isReadStatement(sql));
     requireSingleStatement(m_params.backend, sql, where);
-    QVariantList bound;
-    bound.reserve(values.size());
-    for (const QVariant& value : values)
-        bound << bindable(value);
-    return sendWith(PendingStatement{sql, bound, precision, {}, where}, false, where);
+    return sendWith(PendingStatement{sql, bindableValues(values), precision, {}, where}, false, where);
 }
 
 void Connection::executeLater(const QString& sql, const QVariantList& values, RowsCheck check, std::source_location where)
@@ -411,11 +422,7 @@ void Connection::executeLater(const QString& sql, const QVariantList& values, Ro
     requireTransaction(where);
     finishOpenReaders(!isReadStatement(sql));
     requireSingleStatement(m_params.backend, sql, where);
-    QVariantList bound;
-    bound.reserve(values.size());
-    for (const QVariant& value : values)
-        bound << bindable(value);
-    PendingStatement statement{sql, bound, QSql::LowPrecisionDouble, std::move(check), where};
+    PendingStatement statement{sql, bindableValues(values), QSql::LowPrecisionDouble, std::move(check), where};
     if (m_params.backend == Backend::Sqlite)
         sendWith(std::move(statement), false, where);
     else

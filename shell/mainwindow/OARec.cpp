@@ -1,6 +1,7 @@
 #include "shell/mainwindow/OARec.h"
 
 #include "framework/translation/ControlTranslator.h"
+#include "framework/translation/Translate.h"
 #include "shell/mainwindow/MessagePolling.h"
 
 #include <QGridLayout>
@@ -63,7 +64,8 @@ TfrmOARec::TfrmOARec(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStays
 
 void TfrmOARec::setMessage(const ReceivedMessage& message)
 {
-    SendOperator->setText(message.senderName);
+    // The built-in administrator is named in the screen's language, as at the login.
+    SendOperator->setText(AdminDisplayName(message.senderName));
     lblSendTime->setText(message.sendTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     ReceiveMsg->setPlainText(message.text);
     lblSubject->setText(message.subject);

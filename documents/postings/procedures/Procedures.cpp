@@ -367,11 +367,11 @@ void UndoCostSteps(db::Connection& connection, const UndoCostStepsArgs& args)
 
 namespace {
 
-// The stock upsert of a slice of goods (see AddStockByGoods) with its values. A new row takes the
-// goods' cost; a goods that does not exist fails the statement (the row's foreign key). "WHERE 1=1"
-// keeps SQLite from reading ON CONFLICT as the join's condition. The deltas of a slice all take the
-// goods' cost, or all keep the row's.
-std::pair<QString, QVariantList> stockUpsert(const QString& storeNo, const QList<StockDelta>& slice)
+// The stock upsert of a slice of goods (see AddStockByGoods) with its values, returning each goods'
+// new quantity when `returning`. A new row takes the goods' cost; a goods that does not exist fails
+// the statement (the row's foreign key). "WHERE 1=1" keeps SQLite from reading ON CONFLICT as the
+// join's condition. The deltas of a slice all take the goods' cost, or all keep the row's.
+std::pair<QString, QVariantList> stockUpsert(const QString& storeNo, const QList<StockDelta>& slice, bool returning)
 {
     const bool takesCost = slice.first().takesGoodsCost;
     QVariantList values{storeNo};
@@ -382,16 +382,17 @@ std::pair<QString, QVariantList> stockUpsert(const QString& storeNo, const QList
     return {QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) "
                            "SELECT ?, v.column1, v.column2, COALESCE(g.CostPrice,0), %1 FROM (VALUES %2) AS v "
                            "LEFT JOIN JBGoods g ON g.GoodsNo=v.column1 WHERE 1=1 "
-                           "ON CONFLICT (StoreNo, GoodsNo) DO UPDATE SET Quantity=%3, %4Amount=%5 RETURNING GoodsNo, Quantity")
+                           "ON CONFLICT (StoreNo, GoodsNo) DO UPDATE SET Quantity=%3, %4Amount=%5%6")
                 .arg(roundedMoney(QStringLiteral("v.column2*COALESCE(g.CostPrice,0)")),
                      db::Placeholders(slice.size(), QStringLiteral("(CAST(? AS VARCHAR(20)),CAST(? AS DOUBLE PRECISION))")), quantity,
-                     takesCost ? QStringLiteral("CostPrice=excluded.CostPrice, ") : QString(), roundedMoney(quantity + QLatin1Char('*') + cost)),
+                     takesCost ? QStringLiteral("CostPrice=excluded.CostPrice, ") : QString(), roundedMoney(quantity + QLatin1Char('*') + cost),
+                     returning ? QStringLiteral(" RETURNING GoodsNo, Quantity") : QString()),
             values};
 }
 
 // The upserts of the deltas: those that take the goods' cost and those that do not go apart, each
 // in slices of db::kKeySlice.
-std::vector<std::pair<QString, QVariantList>> stockUpserts(const QString& storeNo, const QList<StockDelta>& deltas)
+std::vector<std::pair<QString, QVariantList>> stockUpserts(const QString& storeNo, const QList<StockDelta>& deltas, bool returning)
 {
     std::vector<std::pair<QString, QVariantList>> statements;
     for (const bool takesCost : {true, false}) {
@@ -400,7 +401,7 @@ std::vector<std::pair<QString, QVariantList>> stockUpserts(const QString& storeN
             if (move.takesGoodsCost == takesCost)
                 group << move;
         for (qsizetype from = 0; from < group.size(); from += db::kKeySlice)
-            statements.push_back(stockUpsert(storeNo, group.mid(from, db::kKeySlice)));
+            statements.push_back(stockUpsert(storeNo, group.mid(from, db::kKeySlice), returning));
     }
     return statements;
 }
@@ -411,7 +412,7 @@ QHash<QString, double> AddStockByGoods(db::Connection& connection, const QString
 {
     connection.requireTransaction();
     QHash<QString, double> quantities;
-    for (const auto& [sql, values] : stockUpserts(storeNo, deltas)) {
+    for (const auto& [sql, values] : stockUpserts(storeNo, deltas, true)) {
         for (const QVariantList& row : connection.rows(sql, values).rows)
             quantities.insert(row[0].toString(), row[1].toDouble());
     }
@@ -423,7 +424,7 @@ QHash<QString, double> AddStockByGoods(db::Connection& connection, const QString
 void AddStockByGoodsLater(db::Connection& connection, const QString& storeNo, const QList<StockDelta>& deltas)
 {
     connection.requireTransaction();
-    for (const auto& [sql, values] : stockUpserts(storeNo, deltas))
+    for (const auto& [sql, values] : stockUpserts(storeNo, deltas, false))
         connection.executeLater(sql, values);
 }
 
@@ -445,7 +446,10 @@ void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& c
     const QHash<QString, double> noPrices;
     const QHash<QString, double>& prices = last ? last->prices : noPrices;
     const QStringList changed = ascending(costs.keys());
-    const QStringList goods = ascending(changed + prices.keys());
+    const QStringList priced = ascending(prices.keys());
+    QStringList goods;
+    goods.reserve(changed.size() + priced.size());
+    std::set_union(changed.cbegin(), changed.cend(), priced.cbegin(), priced.cend(), std::back_inserter(goods));
     for (qsizetype from = 0; from < goods.size(); from += db::kKeySlice) {
         const QStringList slice = goods.mid(from, db::kKeySlice);
         const qsizetype width = db::PaddedWidth(slice.size());

@@ -1,4 +1,6 @@
 #include "framework/messagebox/MessageBox.h"
+#include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "shell/mainwindow/LayByGoods.h"
 #include "shell/mainwindow/MainForm.h"
@@ -227,6 +229,25 @@ TEST(OARecRestingTopTest, ThePopupRisesToItsRestingTop)
     EXPECT_FALSE(popup.Timer1->isActive());
     EXPECT_EQ(popup.y(), popup.restingTop());
     EXPECT_LE(popup.frameGeometry().bottom(), available.y() + available.height());
+}
+
+// The built-in administrator is named in the screen's language; an operator by the name stored.
+TEST(OARecSenderTest, TheAdministratorIsNamedInTheScreensLanguage)
+{
+    const struct {
+        int language;
+        const char* stored;
+        const char* shown;
+    } cases[] = {{LanguageEnglish, "系统管理员", "System Administrator"},
+                 {LanguageChinese, "系统管理员", "系统管理员"},
+                 {LanguageEnglish, "张三", "张三"}};
+    for (const auto& c : cases) {
+        ScopedSessionLanguage language(c.language);
+        TfrmOARec popup;
+        popup.setMessage(ReceivedMessage{QVariant(1), QString::fromUtf8(c.stored), QDateTime(QDate(2026, 12, 13), QTime(9, 0)),
+                                         QStringLiteral("Stock"), QStringLiteral("Count")});
+        EXPECT_EQ(popup.SendOperator->text(), QString::fromUtf8(c.shown)) << c.stored;
+    }
 }
 
 } // namespace
