@@ -719,7 +719,10 @@ std::optional<std::vector<QString>> RowWriter::writeBatch(std::size_t first, std
         for (int k = 0; k < count; ++k) {
             values << insertValues(rows[k], brandNos[k], categoryNos[k], downLogNo + k, QString::number(firstKey + k));
             if (++statementRows == m_rowsPerStatement || k == count - 1) {
-                m_connection.execute(BuildInsertSql(m_destination.table, m_columns, statementRows), values);
+                // Through the engine's own library: bound by position and prepared once a size (Qt's
+                // SQLite driver would prepare the statement anew each time and name its thousands
+                // of values one by one).
+                m_connection.rows(BuildInsertSql(m_destination.table, m_columns, statementRows), values);
                 values.clear();
                 statementRows = 0;
             }

@@ -62,8 +62,26 @@ void squeezeVector(std::vector<T>& values)
 
 } // namespace
 
+namespace {
+
+// After this many texts a pool decides whether looking texts up pays: not when more than three in
+// four of them were distinct.
+constexpr quint64 kTextsJudged = 4096;
+
+} // namespace
+
 quint32 TextPool::intern(QStringView text)
 {
+    if (m_everyTextKept)
+        return append(text);
+    if (++m_interned == kTextsJudged && size() * 4 > kTextsJudged * 3) {
+        m_everyTextKept = true;
+        std::vector<quint32>().swap(m_slots);
+        std::vector<quint32>().swap(m_hashes);
+        return append(text);
+    }
+    if (m_last < size() && QAnyStringView::equal(view(m_last), text))
+        return m_last;
     if (m_slots.size() < (size() + 1) * 2)
         grow();
     const auto hash = static_cast<quint32>(qHash(text, 0));
@@ -72,18 +90,24 @@ quint32 TextPool::intern(QStringView text)
     while (const quint32 entry = m_slots[slot]) {
         const quint32 id = entry - 1;
         if (m_hashes[id] == hash && QAnyStringView::equal(view(id), text))
-            return id;
+            return m_last = id;
         slot = (slot + 1) & mask;
     }
+    const quint32 id = append(text);
+    m_hashes.push_back(hash);
+    m_slots[slot] = id + 1;
+    return m_last = id;
+}
+
+quint32 TextPool::append(QStringView text)
+{
     const size_t start = m_bytes.size();
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     m_bytes.resize(start + static_cast<size_t>(encoder.requiredSpace(text.size())));
     char* end = encoder.appendToBuffer(m_bytes.data() + start, text);
     m_bytes.resize(static_cast<size_t>(end - m_bytes.data()));
-    const auto id = static_cast<quint32>(m_hashes.size());
+    const auto id = static_cast<quint32>(size());
     m_starts.push_back(m_bytes.size());
-    m_hashes.push_back(hash);
-    m_slots[slot] = id + 1;
     return id;
 }
 
@@ -453,9 +477,14 @@ ColumnStore::Order::Order(const ColumnStore& store, int column, FieldType type)
         std::vector<quint32> order(texts.size());
         std::iota(order.begin(), order.end(), 0);
         std::sort(order.begin(), order.end(), [&texts](quint32 a, quint32 b) { return QString::compare(texts[a], texts[b]) < 0; });
+        // Equal texts take one place: a pool that keeps every text may hold one several times.
         m_textRanks.assign(texts.size(), 0);
-        for (quint32 rank = 0; rank < order.size(); ++rank)
-            m_textRanks[order[rank]] = rank;
+        quint32 place = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && texts[order[i]] != texts[order[i - 1]])
+                ++place;
+            m_textRanks[order[i]] = place;
+        }
     }
 }
 

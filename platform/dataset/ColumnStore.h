@@ -13,23 +13,31 @@
 
 namespace lumora::data {
 
-// The texts of one column, each distinct text once, in UTF-8, numbered in the order they came.
+// The texts of one column in UTF-8, numbered in the order they came, each distinct text once --
+// unless the column's first texts were nearly all distinct (codes, names): then looking each text
+// up would save no room and cost a hash and two cache misses a cell, and every text is kept as it
+// comes, so that two numbers may name equal texts.
 class TextPool {
 public:
-    // The number of the text, adding it when it is new.
+    // The number of the text, adding it when it is new (or when every text is kept).
     quint32 intern(QStringView text);
     QString text(quint32 id) const;
-    size_t size() const { return m_hashes.size(); }
+    size_t size() const { return m_starts.size() - 1; }
     void squeeze();
 
 private:
     QUtf8StringView view(quint32 id) const;
     void grow();
+    quint32 append(QStringView text);
 
     std::vector<char> m_bytes;
     std::vector<quint64> m_starts{0}; // text i spans m_starts[i] .. m_starts[i + 1]
     std::vector<quint32> m_hashes;
     std::vector<quint32> m_slots;     // open addressing over the texts: number + 1, 0 free
+    quint64 m_interned = 0;
+    bool m_everyTextKept = false;
+    // The number of the text interned last: a column often repeats the text of the row before.
+    quint32 m_last = 0xffffffffU;
 };
 
 // Rows of values kept column by column in their field's type: integers, numbers and dates as

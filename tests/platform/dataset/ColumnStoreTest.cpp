@@ -111,6 +111,37 @@ TEST(ColumnStore, OrderPutsNullFirstAndComparesByValue)
     }
 }
 
+// A column whose first texts are nearly all distinct (codes) keeps every text as it comes, repeats
+// included: its cells still read back right and equal texts still sort as equal, so that a second
+// sort key decides between them.
+TEST(ColumnStore, DistinctTextsKeptAsTheyComeStillReadAndSortAsEqual)
+{
+    ColumnStore store;
+    store.reset({FieldType::Text});
+    const auto code = [](int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')); };
+    constexpr int kDistinct = 5000;
+    for (int i = 0; i < kDistinct; ++i)
+        store.setValue(store.appendRow(), 0, code(i));
+    // Rows written after the pool stopped looking texts up: repeats of rows 7 and 0, and a new one.
+    for (const int i : {7, 0, 7, kDistinct})
+        store.setValue(store.appendRow(), 0, code(i));
+    store.squeeze();
+    store.setValue(1, 0, code(7));
+    ASSERT_EQ(store.rowCount(), static_cast<size_t>(kDistinct + 4));
+    EXPECT_EQ(store.value(0, 0), QVariant(code(0)));
+    EXPECT_EQ(store.value(1, 0), QVariant(code(7)));
+    EXPECT_EQ(store.value(kDistinct + 3, 0), QVariant(code(kDistinct)));
+    const ColumnStore::Order order(store, 0, FieldType::Text);
+    const size_t first7 = 7, again7 = kDistinct, third7 = kDistinct + 2, written7 = 1, first0 = 0, again0 = kDistinct + 1;
+    EXPECT_EQ(order.compare(first7, again7), 0);
+    EXPECT_EQ(order.compare(again7, third7), 0);
+    EXPECT_EQ(order.compare(written7, first7), 0);
+    EXPECT_EQ(order.compare(first0, again0), 0);
+    EXPECT_EQ(order.compare(again0, first7), -1);
+    EXPECT_EQ(order.compare(again7, 8), -1);
+    EXPECT_EQ(order.compare(kDistinct + 3, again7), 1);
+}
+
 TEST(ColumnStore, UntypedColumnTakesItsTypeLaterKeepingWhatDoesNotConvert)
 {
     ColumnStore store;
