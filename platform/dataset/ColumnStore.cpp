@@ -358,6 +358,28 @@ void ColumnStore::reserve(size_t rows)
         column->reserve(rows);
 }
 
+size_t ColumnStore::beginRow()
+{
+    return m_rows++;
+}
+
+void ColumnStore::appendNull(int column)
+{
+    m_columns[static_cast<size_t>(column)]->append(m_rows - 1);
+}
+
+void ColumnStore::appendValue(int column, const QVariant& value)
+{
+    Column& c = *m_columns[static_cast<size_t>(column)];
+    const size_t row = m_rows - 1;
+    c.append(row);
+    if (!value.isValid() || value.isNull())
+        return;
+    c.setNull(row, false);
+    if (!c.storeTyped(row, value))
+        c.foreign.insert(row, value);
+}
+
 size_t ColumnStore::appendRow()
 {
     for (const auto& column : m_columns)

@@ -63,6 +63,12 @@ public:
     void reserve(size_t rows);
     // Adds a row of Nulls; returns its index.
     size_t appendRow();
+    // Adds a row whose cells are then given column by column, each once and in order, by appendNull
+    // or appendValue (a row read is stored in one pass instead of a row of Nulls written over).
+    size_t beginRow();
+    void appendNull(int column);
+    // A Null value is taken as appendNull.
+    void appendValue(int column, const QVariant& value);
     // Gives the room kept for more rows back.
     void squeeze();
 

@@ -405,12 +405,14 @@ void DataSet::fetchRows(qint64 untilPosition, int sliceMilliseconds)
             more = false;
             break;
         }
-        const size_t row = m_store.appendRow();
+        m_store.beginRow();
         m_rowStates.emplace_back();
         for (size_t i = 0; i < columnCount; ++i) {
             QVariant v = query.value(static_cast<int>(i));
-            if (v.isNull())
+            if (v.isNull()) {
+                m_store.appendNull(static_cast<int>(i));
                 continue;
+            }
             const int have = v.typeId();
             const int want = fetch.expected[i];
             if (have != want && want != QMetaType::UnknownType) {
@@ -440,7 +442,7 @@ void DataSet::fetchRows(qint64 untilPosition, int sliceMilliseconds)
                     }
                 }
             }
-            m_store.setValue(row, static_cast<int>(i), v);
+            m_store.appendValue(static_cast<int>(i), v);
         }
     }
     if (!more && query.lastError().type() != QSqlError::NoError) {
