@@ -213,6 +213,53 @@ struct ColumnStore::Column {
         }
     }
 
+    // Appends a cell holding a value that is not Null, in one step where its type is the column's.
+    void appendPresent(size_t row, const QVariant& value)
+    {
+        if (type && *type != FieldType::DateTime && *type != FieldType::Blob) {
+            const int have = value.typeId();
+            const auto present = [&] {
+                // A new word of the Null bits starts all present.
+                if ((row & 63) == 0)
+                    nulls.push_back(0);
+                else
+                    setNull(row, false);
+            };
+            switch (*type) {
+            case FieldType::Integer:
+                if (have == QMetaType::LongLong) {
+                    present();
+                    integers.push_back(*static_cast<const qlonglong*>(value.constData()));
+                    return;
+                }
+                break;
+            case FieldType::Double:
+                if (have == QMetaType::Double) {
+                    present();
+                    doubles.push_back(*static_cast<const double*>(value.constData()));
+                    return;
+                }
+                break;
+            case FieldType::Text:
+                if (have == QMetaType::QString) {
+                    const QString* text = static_cast<const QString*>(value.constData());
+                    if (!text->isNull()) {
+                        present();
+                        textIds.push_back(texts.intern(*text));
+                        return;
+                    }
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        append(row);
+        setNull(row, false);
+        if (!storeTyped(row, value))
+            foreign.insert(row, value);
+    }
+
     // Stores the value in its type; false when it is of another type.
     bool storeTyped(size_t row, const QVariant& value)
     {
@@ -372,12 +419,23 @@ void ColumnStore::appendValue(int column, const QVariant& value)
 {
     Column& c = *m_columns[static_cast<size_t>(column)];
     const size_t row = m_rows - 1;
-    c.append(row);
     if (!value.isValid() || value.isNull())
+        c.append(row);
+    else
+        c.appendPresent(row, value);
+}
+
+void ColumnStore::appendInteger(int column, qint64 value)
+{
+    Column& c = *m_columns[static_cast<size_t>(column)];
+    if (c.type != FieldType::Integer) {
+        appendValue(column, QVariant(qlonglong(value)));
         return;
+    }
+    const size_t row = m_rows - 1;
+    c.append(row);
     c.setNull(row, false);
-    if (!c.storeTyped(row, value))
-        c.foreign.insert(row, value);
+    c.integers[row] = value;
 }
 
 size_t ColumnStore::appendRow()

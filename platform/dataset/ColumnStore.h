@@ -69,6 +69,8 @@ public:
     void appendNull(int column);
     // A Null value is taken as appendNull.
     void appendValue(int column, const QVariant& value);
+    // An integer read as a narrower type (PostgreSQL's integer columns), without a QVariant of it.
+    void appendInteger(int column, qint64 value);
     // Gives the room kept for more rows back.
     void squeeze();
 

@@ -433,7 +433,8 @@ void DataSet::fetchRows(qint64 untilPosition, int sliceMilliseconds)
                     }
                 } else if (want == QMetaType::LongLong && have == QMetaType::Int) {
                     // PostgreSQL's integer columns, without a general conversion per value.
-                    v = QVariant(qlonglong(v.value<int>()));
+                    m_store.appendInteger(static_cast<int>(i), *static_cast<const int*>(v.constData()));
+                    continue;
                 } else {
                     try {
                         v = coerceValue(fetch.types[i], v, fetch.names[static_cast<qsizetype>(i)]);
