@@ -60,10 +60,6 @@ void squeezeVector(std::vector<T>& values)
         values.shrink_to_fit();
 }
 
-} // namespace
-
-namespace {
-
 // After this many texts a pool decides whether looking texts up pays: not when more than three in
 // four of them were distinct.
 constexpr quint64 kTextsJudged = 4096;
@@ -213,51 +209,40 @@ struct ColumnStore::Column {
         }
     }
 
-    // Appends a cell holding a value that is not Null, in one step where its type is the column's.
+    // Starts the cell of a new row that is not Null (a new word of the Null bits starts all present).
+    void present(size_t row)
+    {
+        if ((row & 63) == 0)
+            nulls.push_back(0);
+        else
+            setNull(row, false);
+    }
+
+    // Appends a cell holding a value that is not Null, in one step where the value is of the
+    // column's type; any other value is appended as a Null and stored over it.
     void appendPresent(size_t row, const QVariant& value)
     {
-        if (type && *type != FieldType::DateTime && *type != FieldType::Blob) {
-            const int have = value.typeId();
-            const auto present = [&] {
-                // A new word of the Null bits starts all present.
-                if ((row & 63) == 0)
-                    nulls.push_back(0);
-                else
-                    setNull(row, false);
-            };
-            switch (*type) {
-            case FieldType::Integer:
-                if (have == QMetaType::LongLong) {
-                    present();
-                    integers.push_back(*static_cast<const qlonglong*>(value.constData()));
-                    return;
-                }
-                break;
-            case FieldType::Double:
-                if (have == QMetaType::Double) {
-                    present();
-                    doubles.push_back(*static_cast<const double*>(value.constData()));
-                    return;
-                }
-                break;
-            case FieldType::Text:
-                if (have == QMetaType::QString) {
-                    const QString* text = static_cast<const QString*>(value.constData());
-                    if (!text->isNull()) {
-                        present();
-                        textIds.push_back(texts.intern(*text));
-                        return;
-                    }
-                }
-                break;
-            default:
-                break;
+        const int have = value.typeId();
+        if (type == FieldType::Integer && have == QMetaType::LongLong) {
+            present(row);
+            integers.push_back(*static_cast<const qlonglong*>(value.constData()));
+            return;
+        }
+        if (type == FieldType::Double && have == QMetaType::Double) {
+            present(row);
+            doubles.push_back(*static_cast<const double*>(value.constData()));
+            return;
+        }
+        if (type == FieldType::Text && have == QMetaType::QString) {
+            const QString* text = static_cast<const QString*>(value.constData());
+            if (!text->isNull()) {
+                present(row);
+                textIds.push_back(texts.intern(*text));
+                return;
             }
         }
         append(row);
-        setNull(row, false);
-        if (!storeTyped(row, value))
-            foreign.insert(row, value);
+        store(row, value);
     }
 
     // Stores the value in its type; false when it is of another type.
@@ -432,10 +417,8 @@ void ColumnStore::appendInteger(int column, qint64 value)
         appendValue(column, QVariant(qlonglong(value)));
         return;
     }
-    const size_t row = m_rows - 1;
-    c.append(row);
-    c.setNull(row, false);
-    c.integers[row] = value;
+    c.present(m_rows - 1);
+    c.integers.push_back(value);
 }
 
 size_t ColumnStore::appendRow()

@@ -632,19 +632,19 @@ void Connection::runHooks(const std::vector<std::function<void()>>& hooks)
 void Connection::begin()
 {
     finishOpenReaders(true);
-    QSqlDatabase db = database();
     if (m_params.backend == Backend::Postgres) {
-        if (!db.isValid() || !db.isOpen())
+        if (!isOpen())
             raise(QSqlError(QStringLiteral("the connection is not open"), {}, QSqlError::ConnectionError), QStringLiteral("BEGIN"));
     } else if (!m_params.readOnly) {
         // The write lock is taken at once: a deferred transaction that has read cannot write once
         // another connection has written, and would fail instead of waiting for its turn.
-        QSqlQuery begin(db);
+        QSqlQuery begin(database());
         ++m_roundTrips;
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
             raise(begin.lastError(), QStringLiteral("BEGIN IMMEDIATE"));
     } else {
         ++m_roundTrips;
+        QSqlDatabase db = database();
         if (!db.transaction())
             raise(db.lastError(), QStringLiteral("BEGIN"));
     }
