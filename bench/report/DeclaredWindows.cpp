@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "platform/core/Currency.h"
+
 namespace lumora::bench {
 
 forms::FormContext AdministratorContext(db::Connection& c)
@@ -26,6 +28,14 @@ std::unique_ptr<reports::TfrmDeclaredQuery> OpenDeclaredWindow(const forms::Form
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool FooterShowsSum(const reports::TfrmDeclaredQuery& window, const QString& field, double sum)
+{
+    const grid::DataSetModel& model = *window.dbgReportModel;
+    const int column = model.columnOfField(field);
+    return model.footerText(column)
+        == data::formatValue(data::FieldType::Double, Currency::fromDouble(sum).toDouble(), model.shownFormat(column));
 }
 
 double StatusMegabytes(const char* key)

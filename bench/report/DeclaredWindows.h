@@ -23,6 +23,10 @@ std::unique_ptr<reports::TfrmDeclaredQuery> OpenDeclaredWindow(const forms::Form
 
 double SecondsSince(std::chrono::steady_clock::time_point start);
 
+// True when the window's footer of the field shows the statement's sum, as a total is shown
+// (four decimals, in the column's format).
+bool FooterShowsSum(const reports::TfrmDeclaredQuery& window, const QString& field, double sum);
+
 // A line of /proc/self/status in megabytes ("VmRSS:", "VmHWM:").
 double StatusMegabytes(const char* key);
 // Starts the peak resident size (VmHWM) again from the present size.

@@ -184,8 +184,7 @@ void BM_Ledger(benchmark::State& state, int ledger)
                                         + QStringLiteral(") t"),
                                     values);
             sum.next();
-            const double footer = window->dbgReportModel->footerText(window->dbgReportModel->columnOfField(field)).toDouble();
-            if (std::abs(footer - sum.value(0).toDouble()) > 1e-6) {
+            if (!bench::FooterShowsSum(*window, field, sum.value(0).toDouble())) {
                 state.SkipWithError("a footer sum is not the statement's");
                 return;
             }

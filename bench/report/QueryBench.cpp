@@ -147,8 +147,7 @@ void BM_Declaration(benchmark::State& state, int queryCase)
             QSqlQuery sum = c->exec(QStringLiteral("SELECT SUM(") + field + QStringLiteral(") FROM (") + statementOf(*c, queryCase)
                                     + QStringLiteral(") t"));
             sum.next();
-            const double footer = window->dbgReportModel->footerText(window->dbgReportModel->columnOfField(field)).toDouble();
-            if (std::abs(footer - sum.value(0).toDouble()) > 1e-6) {
+            if (!bench::FooterShowsSum(*window, field, sum.value(0).toDouble())) {
                 state.SkipWithError("a footer sum is not the statement's");
                 return;
             }

@@ -6,14 +6,23 @@
 
 namespace lumora::gridexport {
 
-QString WithExportEnding(const QString& fileName)
+namespace {
+
+// The endings of the save dialog's filter: the writer chooses the file's kind by them.
+qsizetype exportEndingLength(const QString& fileName)
 {
-    if (fileName.isEmpty())
-        return fileName;
-    // The endings of the save dialog's filter: the writer chooses the file's kind by them.
     for (const char* ending : {".xls", ".xlsx", ".html", ".htm", ".rtf"})
         if (fileName.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
-            return fileName;
+            return qsizetype(qstrlen(ending));
+    return 0;
+}
+
+} // namespace
+
+QString WithExportEnding(const QString& fileName)
+{
+    if (fileName.isEmpty() || exportEndingLength(fileName) > 0)
+        return fileName;
     return fileName + QStringLiteral(".xlsx");
 }
 
@@ -56,8 +65,9 @@ bool ExportGridAsk(DialogService& dialogs, QWidget* owner, const ExportSource& g
     // Every "/" goes: in a file name it would name a folder.
     const QString proposed = QString(title).replace(QLatin1Char('/'), QLatin1Char('-'));
     const QString fileName = AskExcelFileName(dialogs, owner, proposed);
+    // A title that proposes a file with its ending names the sheet without it.
     if (!fileName.isEmpty())
-        exportAndReport(grid, fileName, proposed);
+        exportAndReport(grid, fileName, proposed.chopped(exportEndingLength(proposed)));
     return false;
 }
 

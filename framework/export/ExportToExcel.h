@@ -39,7 +39,8 @@ struct ExportOutcome {
 // Writes the grid with the grid exporter under the sheet name; nothing for an empty file name.
 ExportOutcome ExportGridToExcel(const ExportSource& grid, const QString& fileName, const QString& sheetName);
 
-// Proposes the title (each "/" made "-") as file and sheet name, asks, and exports; a failure is
+// Proposes the title (each "/" made "-") as file and sheet name (the sheet without an export
+// ending the title may carry), asks, and exports; a failure is
 // shown to the operator in a warning box. Always false, as callers expect.
 bool ExportGridAsk(DialogService& dialogs, QWidget* owner, const ExportSource& grid, const QString& title);
 

@@ -1,6 +1,9 @@
 #include "framework/export/GridExportSource.h"
 
+#include "platform/core/Currency.h"
 #include "platform/dataset/DataSet.h"
+
+#include <cmath>
 
 namespace lumora::gridexport {
 
@@ -52,6 +55,19 @@ bool holdsDateTexts(const data::DataSet& dataSet, const data::Field& field, cons
     return any;
 }
 
+// Stored figures have at most six decimals (quantities and costs; money four). An amount computed
+// in binary floating point (a price times a quantity summed by the engine) carries residue such as
+// 374.93999999999994: it is written as the figure it stands for.
+QVariant withoutResidue(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::Double)
+        return value;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || std::fabs(d) >= 1e12)
+        return value;
+    return std::round(d * 1e6) / 1e6;
+}
+
 } // namespace
 
 GridExportSource::GridExportSource(const grid::DataSetModel& model, std::vector<int> displayOrder, const RowFilter& exported)
@@ -81,14 +97,14 @@ GridExportSource::GridExportSource(const grid::DataSetModel& model, std::vector<
         if (column.kind == FieldKind::Text && holdsDateTexts(*dataSet, *field, m_rows))
             column.kind = FieldKind::DateTime;
         if (!shown)
-            column.displayFormat = columnSpec.displayFormat.isEmpty() && field ? field->displayFormat() : columnSpec.displayFormat;
+            column.displayFormat = model.shownFormat(c);
         const QVariant alignment = model.index(0, c).isValid() ? model.data(model.index(0, c), Qt::TextAlignmentRole) : QVariant();
         column.alignment = alignment.isValid() ? Qt::Alignment(alignment.toInt()) : Qt::Alignment(Qt::AlignLeft);
         if (model.hasFooter()) {
             const QString footer = model.footerText(c);
             if (!footer.isEmpty())
                 column.footerValue = columnSpec.footer == grid::FooterKind::Label || masked ? QVariant(footer)
-                                                                                       : QVariant(dataSet->sum(columnSpec.fieldName));
+                                                                                       : QVariant(Currency::fromDouble(dataSet->sum(columnSpec.fieldName)).toDouble());
         }
         m_modelColumns.push_back(c);
         m_shown.push_back(shown);
@@ -104,7 +120,9 @@ int GridExportSource::rowCount() const
 QVariant GridExportSource::value(int row, int column) const
 {
     const QModelIndex index = m_model.index(m_rows[std::size_t(row)], m_modelColumns[std::size_t(column)]);
-    return m_model.data(index, m_shown[std::size_t(column)] ? Qt::DisplayRole : Qt::EditRole);
+    if (m_shown[std::size_t(column)])
+        return m_model.data(index, Qt::DisplayRole);
+    return withoutResidue(m_model.data(index, Qt::EditRole));
 }
 
 QString GridExportSource::displayText(int row, int column) const

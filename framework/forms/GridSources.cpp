@@ -33,7 +33,9 @@ std::vector<report::GridColumnInfo> GridPrintColumns(const grid::DataGridView& g
         info.caption = columnSpec.caption;
         info.visible = columnSpec.visible && !grid.isColumnHidden(logical);
         info.width = info.visible ? grid.columnWidth(logical) : columnSpec.width;
-        info.displayFormat = columnSpec.displayFormat;
+        // The field's own format reaches the printout with the data; a money column without one
+        // prints with two decimals, as the grid shows it.
+        info.displayFormat = columnSpec.displayFormat.isEmpty() ? model->defaultFormat(logical) : columnSpec.displayFormat;
         info.sum = columnSpec.footer == grid::FooterKind::Sum;
         out.push_back(info);
     }

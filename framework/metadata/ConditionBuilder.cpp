@@ -101,14 +101,26 @@ QString number(const QString& text)
     return text.trimmed();
 }
 
+namespace {
+
+const QString& fitting(const QString& text)
+{
+    if (text.size() > kMaxConditionText)
+        throw ConditionError(QString::fromUtf8("查询内容太长！"));
+    return text;
+}
+
+} // namespace
+
 QString textCompare(const QString& field, Compare op, const QString& value)
 {
+    fitting(value);
     return column(field) + operatorText(op) + quoteText(value);
 }
 
 QString textLike(const QString& field, TextMatch match, const QString& value)
 {
-    const QString escaped = db::Dialect::escapeLike(value);
+    const QString escaped = db::Dialect::escapeLike(fitting(value));
     switch (match) {
     case TextMatch::Contains:
         return likeTest(field, QLatin1Char('%') + escaped + QLatin1Char('%'), false);

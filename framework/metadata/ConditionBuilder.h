@@ -31,6 +31,11 @@ enum class TextMatch { Contains, NotContains, EndsWith, StartsWith };
 
 namespace cond {
 
+// A text compared in a condition is at most this long: no code or name is longer, and SQLite
+// refuses a LIKE pattern of some 50,000 bytes. A longer text is refused before the query
+// ("查询内容太长！") instead of failing there with the statement.
+constexpr qsizetype kMaxConditionText = 1000;
+
 // 'text' with every quote doubled and any NUL character left out.
 QString quoteText(const QString& value);
 // A column name or "alias.column" whose parts pass Dialect::isSafeIdentifier; throws otherwise.

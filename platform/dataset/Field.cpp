@@ -218,6 +218,15 @@ QVariant coerceValue(FieldType type, const QVariant& value, const QString& field
     return {};
 }
 
+bool IsMoneyFieldName(QStringView name)
+{
+    static const QLatin1String others[] = {QLatin1String("NowCollated"), QLatin1String("NeedRecive"), QLatin1String("NeedPay")};
+    if (name.endsWith(QLatin1String("Amount"), Qt::CaseInsensitive))
+        return true;
+    return std::any_of(std::begin(others), std::end(others),
+                       [name](QLatin1String other) { return name.compare(other, Qt::CaseInsensitive) == 0; });
+}
+
 QString formatValue(FieldType type, const QVariant& value, const QString& displayFormat)
 {
     if (value.isNull() || !value.isValid())

@@ -126,4 +126,11 @@ QDateTime parseDateTimeText(const QString& text);
 // Formats a value of a field type with a display format (see Field::setDisplayFormat).
 QString formatValue(FieldType type, const QVariant& value, const QString& displayFormat);
 
+// Money is shown with two decimals where nothing else is asked; it is stored with four.
+inline const QString kMoneyDisplayFormat = QStringLiteral("#,##0.00");
+// True for the money columns of the account set and of the queries: amounts ("Amount", "CKAmount",
+// "EndAmount"...) and the few balances named otherwise. Prices and quantities are not money here:
+// unit cost prices keep their decimals.
+bool IsMoneyFieldName(QStringView name);
+
 } // namespace lumora::data

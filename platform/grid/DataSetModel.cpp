@@ -136,8 +136,25 @@ QString DataSetModel::footerText(int column) const
         return {};
     // Footer sums are totals: four decimals, half away from zero, shown with the column's format.
     const double total = Currency::fromDouble(m_dataSet->sum(field->name())).toDouble();
-    const QString format = columnSpec.displayFormat.isEmpty() ? field->displayFormat() : columnSpec.displayFormat;
-    return data::formatValue(FieldType::Double, total, format);
+    return data::formatValue(FieldType::Double, total, shownFormat(column));
+}
+
+QString DataSetModel::shownFormat(int column) const
+{
+    const Field* field = fieldOf(column);
+    if (!field)
+        return {};
+    if (!m_columns[column].displayFormat.isEmpty())
+        return m_columns[column].displayFormat;
+    if (!field->displayFormat().isEmpty())
+        return field->displayFormat();
+    return defaultFormat(column);
+}
+
+QString DataSetModel::defaultFormat(int column) const
+{
+    const Field* field = fieldOf(column);
+    return field && field->type() == FieldType::Double && data::IsMoneyFieldName(field->name()) ? data::kMoneyDisplayFormat : QString();
 }
 
 void DataSetModel::clickSortColumn(int column, bool add)
@@ -192,7 +209,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     const QVariant value = m_dataSet->valueAt(index.row(), field->index());
     switch (role) {
     case Qt::DisplayRole:
-        return m_dataSet->displayTextAt(index.row(), field->index(), m_columns[index.column()].displayFormat);
+        return m_dataSet->displayTextAt(index.row(), field->index(), shownFormat(index.column()));
     case Qt::EditRole:
         return value;
     case Qt::TextAlignmentRole:

@@ -50,6 +50,10 @@ public:
     void setFooterLabel(const QString& text);
     // Empty for a count or sum while the dataset is still reading rows.
     QString footerText(int column) const;
+    // The format the column shows its values with: its own, else its field's, else the default.
+    QString shownFormat(int column) const;
+    // Two decimals for a money column; empty (the field type's plain text) for any other.
+    QString defaultFormat(int column) const;
     bool hasFooter() const;
 
     // Sort markers in marking order; the dataset is sorted by them ("F1 ASC,F2 DESC").

@@ -33,12 +33,14 @@ QString withoutGrouping(const QString& text)
     return grouped.match(text).hasMatch() ? QString(text).remove(QLatin1Char(',')) : text;
 }
 
-// A number field shows its own display format, else its digits grouped.
+// A number field shows its own display format, else its digits grouped (money with two decimals).
 QString numberText(const Field& f)
 {
     if (!f.displayFormat().isEmpty())
         return f.displayText();
-    return data::formatValue(f.type(), f.value(), f.type() == FieldType::Integer ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00##"));
+    if (f.type() == FieldType::Integer)
+        return data::formatValue(f.type(), f.value(), QStringLiteral("#,##0"));
+    return data::formatValue(f.type(), f.value(), data::IsMoneyFieldName(f.name()) ? data::kMoneyDisplayFormat : QStringLiteral("#,##0.00##"));
 }
 
 } // namespace

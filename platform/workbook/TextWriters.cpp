@@ -2,6 +2,7 @@
 #include "platform/workbook/WorkbookWriter.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 
 #include <map>
@@ -228,11 +229,20 @@ QString rtfBorder(const Border& b, RtfTables& tables)
 
 SaveResult saveHtml(const Workbook& book, const QString& path)
 {
+    // Cells share their style through a class, one per distinct style: a list of ten thousand rows
+    // repeats a handful of styles, not one per cell.
+    QHash<QString, int> classes;
+    QString styles;
+    const auto classOf = [&](const QString& css) {
+        const auto found = classes.constFind(css);
+        if (found != classes.constEnd())
+            return found.value();
+        const int id = int(classes.size());
+        classes.insert(css, id);
+        styles += QStringLiteral("td.c%1{%2}\n").arg(id).arg(css);
+        return id;
+    };
     QString out;
-    out += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n")
-               .arg(book.worksheetCount() ? book.worksheet(0).name().toHtmlEscaped() : QString());
-    out += QStringLiteral("<style>table{border-collapse:collapse;margin-bottom:1em}td{padding:1px 3px}</style>\n");
-    out += QStringLiteral("</head>\n<body>\n");
     for (int i = 0; i < book.worksheetCount(); ++i) {
         const Worksheet& sheet = book.worksheet(i);
         const Range block = sheetBlock(sheet);
@@ -252,16 +262,23 @@ SaveResult saveHtml(const Workbook& book, const QString& path)
                     if (m->rowCount() > 1)
                         span += QStringLiteral(" rowspan=\"%1\"").arg(m->rowCount());
                 }
-                out += QStringLiteral("<td%1 style=\"%2\">%3</td>")
-                           .arg(span, cssFor(sheet, r, c).toHtmlEscaped(),
-                                shownText(sheet, r, c).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+                out += QStringLiteral("<td%1 class=\"c%2\">%3</td>")
+                           .arg(span)
+                           .arg(classOf(cssFor(sheet, r, c)))
+                           .arg(shownText(sheet, r, c).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
             }
             out += QStringLiteral("</tr>\n");
         }
         out += QStringLiteral("</table>\n");
     }
+    // A style holds no markup, but a font name could: it is kept out of the style element's end.
+    styles.replace(QStringLiteral("</"), QStringLiteral("<\\/"));
+    const QString head = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n")
+                             .arg(book.worksheetCount() ? book.worksheet(0).name().toHtmlEscaped() : QString())
+        + QStringLiteral("<style>\ntable{border-collapse:collapse;margin-bottom:1em}\ntd{padding:1px 3px}\n") + styles
+        + QStringLiteral("</style>\n</head>\n<body>\n");
     out += QStringLiteral("</body>\n</html>\n");
-    return writeText(path, out.toUtf8());
+    return writeText(path, (head + out).toUtf8());
 }
 
 SaveResult saveRtf(const Workbook& book, const QString& path)

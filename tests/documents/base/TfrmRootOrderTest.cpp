@@ -549,8 +549,8 @@ TEST_P(TfrmRootOrderTest, SortsTheLinesOnlyWhileBrowsing)
     EXPECT_EQ(firstGoods(), QStringLiteral("A"));
 }
 
-// The first footer column reads "合计", the others their sums to four decimals; a window without
-// footer columns has no footer row.
+// The first footer column reads "合计", the others their sums (money with two decimals); a window
+// without footer columns has no footer row.
 TEST_P(TfrmRootOrderTest, FooterSums)
 {
     test::InsertTestDocument(conn(), QStringLiteral("TD-1"), {{QStringLiteral("A"), 1.5, 1.23456}, {QStringLiteral("B"), 2.25, 2}});
@@ -559,7 +559,7 @@ TEST_P(TfrmRootOrderTest, FooterSums)
     const auto footer = [&](const char* field) { return w->dsDetail->footerText(w->dsDetail->columnOfField(QString::fromLatin1(field))); };
     EXPECT_EQ(footer("GoodsName"), QString::fromUtf8("合计"));
     EXPECT_DOUBLE_EQ(footer("Quantity").remove(QLatin1Char(',')).toDouble(), 3.75);
-    EXPECT_DOUBLE_EQ(footer("Amount").remove(QLatin1Char(',')).toDouble(), 6.3518);
+    EXPECT_EQ(footer("Amount"), QStringLiteral("6.35"));
     EXPECT_TRUE(footer("Price").isEmpty());
 
     auto plain = openWindow(QStringLiteral("TD-1"));

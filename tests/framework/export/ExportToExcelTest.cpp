@@ -63,6 +63,26 @@ TEST(ExportToExcel, AskProposesTheTitleWritesTheGridAndNamesTheSheet)
     EXPECT_EQ(read.workbook.worksheet(0).value(2, 2), lumora::workbook::CellValue::number(2));
 }
 
+// A document proposes its file with the ending ("采购入库单-1111PK000001.xlsx"); its sheet is named
+// without it, whichever ending the operator keeps.
+TEST(ExportToExcel, TheSheetIsNamedWithoutTheFilesEnding)
+{
+    for (const char* chosenName : {"doc.xlsx", "doc.XLS.xlsx"}) {
+        SCOPED_TRACE(chosenName);
+        QTemporaryDir dir;
+        lumora::test::ScriptedDialogService dialogs;
+        lumora::ui::ScriptedMessageService messages;
+        lumora::ScopedMessageService scoped(messages);
+        const QString chosen = dir.filePath(QString::fromLatin1(chosenName));
+        dialogs.answerFile(chosen);
+        ExportGridAsk(dialogs, nullptr, goods(), QStringLiteral("采购入库单-1111PK000001.xlsx"));
+        EXPECT_EQ(dialogs.proposedNames, QStringList{QStringLiteral("采购入库单-1111PK000001.xlsx")});
+        const lumora::workbook::ReadResult read = lumora::workbook::readWorkbook(chosen);
+        ASSERT_TRUE(read.ok()) << read.error.toStdString();
+        EXPECT_EQ(read.workbook.worksheetNames(), QStringList{QStringLiteral("采购入库单-1111PK000001")});
+    }
+}
+
 // A grid with a caption row, two records of a text and a right-aligned amount, and its total.
 TableSource pricedGoods()
 {

@@ -78,6 +78,31 @@ TEST(GridExportSource, ExportsVisibleColumnsRowsAndFooterOfTheGrid)
     EXPECT_TRUE(sheet.value(titleRow + 1, 5).isEmpty());
 }
 
+// Amounts the engine computed or summed in binary floating point are written as the figures they
+// stand for: no 87369.99999999999 in a footer, no 374.93999999999994 in a row; stored decimals kept.
+TEST(GridExportSource, FiguresAreWrittenWithoutFloatingPointResidue)
+{
+    data::DataSet ds;
+    ds.openLocal({{QStringLiteral("GoodsCode"), data::FieldType::Text}, {QStringLiteral("Amount"), data::FieldType::Double}});
+    const double amounts[] = {374.93999999999994, 0.1, 0.2, 12.345678, 87000.0};
+    for (const double amount : amounts) {
+        ds.append();
+        ds.setValue(QStringLiteral("GoodsCode"), QStringLiteral("G"));
+        ds.setValue(QStringLiteral("Amount"), amount);
+        ds.post();
+    }
+    grid::DataSetModel model(&ds);
+    model.setColumns({{QStringLiteral("GoodsCode"), QStringLiteral("编号"), 80, true, {}, grid::FooterKind::Label, false},
+                      {QStringLiteral("Amount"), QStringLiteral("金额"), 80, true, QStringLiteral("#,##0.00"), grid::FooterKind::Sum, false}});
+    model.setFooterLabel(QStringLiteral("合计"));
+    const gridexport::GridExportSource source(model);
+    EXPECT_EQ(source.value(0, 1).toDouble(), 374.94);
+    EXPECT_EQ(source.value(1, 1).toDouble(), 0.1);
+    EXPECT_EQ(source.value(3, 1).toDouble(), 12.345678);
+    // 374.94 + 0.1 + 0.2 + 12.345678 + 87000 at the money scale.
+    EXPECT_EQ(source.column(1).footerValue.toDouble(), 87387.5857);
+}
+
 // A cost column masked for the operator leaves the grid as the mask, footer included.
 TEST(GridExportSource, MaskedColumnsExportWhatTheGridShows)
 {

@@ -6,6 +6,7 @@
 
 #include "framework/metadata/FilterSql.h"
 #include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
 #include "tests/support/ScratchDatabase.h"
 
 using namespace lumora;
@@ -277,6 +278,29 @@ TEST(FilterSql, RefusesValuesAndColumnsThatCannotBeWritten)
     }
     EXPECT_NO_THROW(BuildFilterSql({row("a.Name", FilterText, "等于", QString::fromUtf8("x"))}));
     EXPECT_EQ(cond::quoteText(QString::fromUtf8("O'Brien''s")), QString::fromUtf8("'O''Brien''''s'"));
+}
+
+// A text longer than any code or name is refused before the query with the system's message, not
+// sent for SQLite to refuse as a pattern too long (a 40,000-character text pasted into a panel).
+TEST(FilterSql, RefusesOverLongTextsBeforeTheQuery)
+{
+    const QString fits(cond::kMaxConditionText, QChar(0x5546));
+    const QString tooLong = fits + QLatin1Char('x');
+    const QString pasted(40000, QChar(0x5546));
+    for (const char* op : {"等于", "不等于", "包含", "不包含", "左包含", "右包含"}) {
+        SCOPED_TRACE(op);
+        EXPECT_NO_THROW(BuildFilterSql({row("Name", FilterText, op, fits)}));
+        for (const QString& value : {tooLong, pasted}) {
+            try {
+                BuildFilterSql({row("Name", FilterText, op, value)});
+                ADD_FAILURE() << "accepted " << value.size() << " characters";
+            } catch (const ConditionError& error) {
+                EXPECT_EQ(error.message(), QString::fromUtf8("查询内容太长！"));
+                ScopedSessionLanguage english(LanguageEnglish);
+                EXPECT_EQ(Translate(error.message()), QStringLiteral("The search text is too long."));
+            }
+        }
+    }
 }
 
 TEST(FilterSql, OffersOperatorsAndValueEntryByKind)

@@ -93,6 +93,40 @@ TEST_F(GridFixture, FooterShowsLabelSumsAndCountOverVisibleRows)
     EXPECT_EQ(model->headerData(1, Qt::Vertical, Qt::DisplayRole).toInt(), 2);
 }
 
+// Money shows with two decimals where no format is given (cells and footer), stored to four;
+// unit prices and quantities keep their digits, a column's or field's own format wins.
+TEST(GridMoney, AmountsShowTwoDecimalsPricesKeepTheirs)
+{
+    DataSet lines;
+    lines.openLocal({{QStringLiteral("CKAmount"), FieldType::Double},
+                     {QStringLiteral("CKPrice"), FieldType::Double},
+                     {QStringLiteral("Quantity"), FieldType::Double},
+                     {QStringLiteral("EndAmount"), FieldType::Double},
+                     {QStringLiteral("Amount"), FieldType::Double}});
+    for (const double value : {345.5103, 875.0}) {
+        lines.append();
+        for (const char* field : {"CKAmount", "CKPrice", "Quantity", "EndAmount", "Amount"})
+            lines.setValue(QLatin1String(field), value);
+        lines.post();
+    }
+    lines.field(QStringLiteral("EndAmount")).setDisplayFormat(QStringLiteral("******"));
+    DataSetModel model(&lines);
+    model.setColumns({{QStringLiteral("CKAmount"), QStringLiteral("成本金额"), 80, true, {}, FooterKind::Sum},
+                      {QStringLiteral("CKPrice"), QStringLiteral("成本价"), 80, true, {}, FooterKind::None},
+                      {QStringLiteral("Quantity"), QStringLiteral("数量"), 80, true, {}, FooterKind::Sum},
+                      {QStringLiteral("EndAmount"), QStringLiteral("期末金额"), 80, true, {}, FooterKind::Sum},
+                      {QStringLiteral("Amount"), QStringLiteral("金额"), 80, true, QStringLiteral("0.0000"), FooterKind::Sum}});
+    const auto cell = [&](int column) { return model.data(model.index(0, column), Qt::DisplayRole).toString(); };
+    EXPECT_EQ(cell(0), QStringLiteral("345.51"));
+    EXPECT_EQ(model.footerText(0), QStringLiteral("1,220.51"));
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole).toDouble(), 345.5103) << "the value keeps its decimals";
+    EXPECT_EQ(cell(1), QStringLiteral("345.5103"));
+    EXPECT_EQ(cell(2), QStringLiteral("345.5103"));
+    EXPECT_EQ(cell(3), QStringLiteral("******"));
+    EXPECT_EQ(cell(4), QStringLiteral("345.5103"));
+    EXPECT_EQ(model.footerText(4), QStringLiteral("1220.5103"));
+}
+
 TEST_F(GridFixture, TitleClicksSortTheDatasetInMarkingOrder)
 {
     model->clickSortColumn(0, false);
@@ -425,7 +459,7 @@ TEST_F(HeaderBinding, NumbersShowGroupedDigitsAndAreTakenWithOrWithoutThem)
     };
     const Case cases[] = {
         {amount, "Amount", "1,234.5", 1234.5, "1,234.50"},
-        {amount, "Amount", "98765.4321", 98765.4321, "98,765.4321"},
+        {amount, "Amount", "98765.4321", 98765.4321, "98,765.43"}, // money shows two decimals, keeps four
         {amount, "Amount", "-2,000", -2000.0, "-2,000.00"},
         {qty, "Qty", "1,000", qlonglong(1000), "1,000"},
         {qty, "Qty", "12,34", qlonglong(1000), "1,000"}, // not a grouping: refused, the field shown again

@@ -144,6 +144,31 @@ TEST(HtmlWriter, ShowsFormattedValuesEscapedWithStyles)
     EXPECT_EQ(html.count(QStringLiteral("<table>")), 2);
 }
 
+// A long list repeats a handful of styles: each is written once and the cells name it, so the
+// file grows with the values, not with a style per cell.
+TEST(HtmlWriter, WritesEachStyleOnceForAllCellsThatShareIt)
+{
+    Workbook book;
+    Worksheet& sheet = book.addWorksheet(QStringLiteral("货品"));
+    CellFormat bold;
+    bold.font = Font{};
+    bold.font->bold = true;
+    for (int row = 1; row <= 2000; ++row) {
+        sheet.setValue(row, 1, CellValue::text(QStringLiteral("G%1").arg(row)));
+        sheet.setValue(row, 2, CellValue::number(row * 1.5));
+        sheet.setFormat(row, 1, bold);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("goods.html"));
+    ASSERT_TRUE(saveHtml(book, path).ok());
+    const QString html = fileText(path);
+    EXPECT_EQ(html.count(QStringLiteral("font-weight:bold")), 1);
+    EXPECT_EQ(html.count(QStringLiteral("text-align:right")), 1);
+    EXPECT_FALSE(html.contains(QStringLiteral("<td style=")));
+    EXPECT_EQ(html.count(QStringLiteral("<td class=")), 4000);
+    EXPECT_LT(html.size(), 2000 * 60);
+}
+
 TEST(RtfWriter, WritesOneTablePerSheetInPlainAscii)
 {
     QTemporaryDir dir;
