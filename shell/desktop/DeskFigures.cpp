@@ -1,5 +1,7 @@
 #include "shell/desktop/DeskFigures.h"
 
+#include <cmath>
+
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -238,6 +240,29 @@ QList<BirthdayCard> ReadBirthdayCards(db::Connection& connection)
             cards << BirthdayCard{query.value(0).toString(), query.value(1).toString(), birth};
     }
     return cards;
+}
+
+ChartAxis TurnoverAxis(double lowest, double highest)
+{
+    // A point's label sits above it: the range reaches 15 % beyond the farthest point.
+    const double top = std::max(highest, 0.0) * 1.15;
+    const double bottom = std::min(lowest, 0.0) * 1.15;
+    if (top - bottom <= 0)
+        return {};
+    const double rough = (top - bottom) / 5;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = 10 * magnitude;
+    for (const double factor : {1.0, 2.0, 5.0})
+        if (factor * magnitude >= rough) {
+            step = factor * magnitude;
+            break;
+        }
+    step = std::max(step, 1.0);
+    ChartAxis axis;
+    axis.min = std::floor(bottom / step) * step;
+    axis.max = std::ceil(top / step) * step;
+    axis.tickCount = int(std::lround((axis.max - axis.min) / step)) + 1;
+    return axis;
 }
 
 } // namespace lumora::shell

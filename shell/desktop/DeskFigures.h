@@ -80,6 +80,15 @@ struct DailySale {
 };
 QList<DailySale> DailySales(db::Connection& connection, const QDate& start, const QDate& end);
 
+// The value axis of the daily chart: whole, distinct ticks (a step of 1, 2 or 5 times a power of
+// ten, at least 1) over a range that holds 0 and leaves room above the highest point for its label.
+struct ChartAxis {
+    double min = 0;
+    double max = 5;
+    int tickCount = 6;
+};
+ChartAxis TurnoverAxis(double lowest, double highest);
+
 // The rows of a stock alarm's module statement over every goods item; none when the data number has
 // no statement (OpenModuleSql has said so).
 std::optional<int> CountStockAlarm(db::Connection& connection, const QString& dataNo);

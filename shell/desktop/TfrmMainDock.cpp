@@ -307,14 +307,19 @@ void TfrmMainDock::BindSalesChart(const QList<DailySale>& days)
     LineSeries1->setPointLabelsFormat(QStringLiteral("@yPoint"));
     auto* labels = new QBarCategoryAxis;
     auto* values = new QValueAxis;
-    double top = 0;
+    double lowest = 0;
+    double highest = 0;
     for (int i = 0; i < days.size(); ++i) {
         const double amount = days[i].Amount.toDouble();
         LineSeries1->append(i, amount);
         labels->append(days[i].OrderDate);
-        top = std::max(top, amount);
+        lowest = std::min(lowest, amount);
+        highest = std::max(highest, amount);
     }
-    values->setRange(0, top > 0 ? top * 1.15 : 1);
+    const ChartAxis axis = TurnoverAxis(lowest, highest);
+    values->setRange(axis.min, axis.max);
+    values->setTickType(QValueAxis::TicksFixed);
+    values->setTickCount(axis.tickCount);
     values->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(labels, Qt::AlignBottom);
     chart->addAxis(values, Qt::AlignLeft);

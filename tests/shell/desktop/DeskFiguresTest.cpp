@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "shell/desktop/DeskFigures.h"
 #include "tests/shell/desktop/DeskFixture.h"
 #include "tests/support/AccountDatabaseTest.h"
@@ -62,6 +64,35 @@ TEST(BirthdaysDue, NearestFirst)
 }
 
 // --- The summary's lines ---
+
+// The chart's axis labels are whole and distinct (an empty week read "1, 1, 1, 0, 0") and the
+// highest point keeps room for its label.
+TEST(TurnoverAxis, WholeDistinctTicksAroundThePoints)
+{
+    const struct {
+        double lowest, highest;
+        double min, max;
+        int ticks;
+    } cases[] = {
+        {0, 0, 0, 5, 6},             // no sales
+        {0, 0.2, 0, 1, 2},           // a small day
+        {0, 3, 0, 4, 5},             // 3.45 rounded up to whole steps
+        {0, 273.6, 0, 400, 5},        // step 100
+        {-10.5, 273.6, -100, 400, 6}, // a day of returns below zero
+        {0, 1220.51, 0, 1500, 4},    // step 500
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.highest);
+        const shell::ChartAxis axis = shell::TurnoverAxis(c.lowest, c.highest);
+        EXPECT_EQ(axis.min, c.min);
+        EXPECT_EQ(axis.max, c.max);
+        EXPECT_EQ(axis.tickCount, c.ticks);
+        const double step = (axis.max - axis.min) / (axis.tickCount - 1);
+        EXPECT_GE(step, 1.0);
+        EXPECT_EQ(step, std::round(step));
+        EXPECT_GE(axis.max, c.highest * 1.15);
+    }
+}
 
 TEST(SummaryLines, RetailLinesOnlyWhileTheRetailMenuIsShownAndTicketsAreRead)
 {
