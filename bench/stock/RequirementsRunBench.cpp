@@ -18,9 +18,11 @@
 
 // The requirements run over 10,000 goods in five bill levels (components shared by several
 // parents, loss rates on some rows, components two levels down on some products) for the few
-// hundred plans the run offers, all ticked: the run with its lines written, against one recursive
-// query computing the same requirements per plan and component, in one run, on both engines. The
-// first iteration checks that both give the same requirements.
+// hundred plans the run offers, all ticked: the run with its lines written, against the same work
+// in bare SQL in one run, on both engines: the run's header, its plan lines, and its requirements
+// computed by one recursive statement and written into the same table with its keys and
+// constraints (INSERT ... SELECT). The first iteration checks that both wrote the same
+// requirements.
 
 using namespace lumora;
 using namespace lumora::stock::production::planning;
@@ -95,20 +97,42 @@ void prepareAccount(db::Connection& c)
     tx.commit();
 }
 
-// The ticked plans' requirements: every path from a plan's goods down its bills, quantities and
-// loss multiplied along the path, summed per plan and component and times the plan's remainder.
-const QString kBareRequirements = QStringLiteral(
+// The plans the run offers (approved, not stopped, not fully made) and the rows of their bills.
+const QString kOfferedPlans = QStringLiteral(
+    "COALESCE(p.CheckFlag,0)=1 AND COALESCE(p.HasRed,0)=0 AND COALESCE(p.RedFlag,0)=0 AND COALESCE(p.StopFlag,0)=0 "
+    "AND COALESCE(p.Quantity,0)>COALESCE(p.ManuQuantity,0)");
+
+// The bare run: its header, one line per plan, then the plans' requirements: every path from a
+// plan's goods down its bills, quantities and loss multiplied along the path, summed per plan and
+// component, times the plan's remainder and rounded to the quantities' 6 decimals, numbered on.
+const QString kBareHeader = QStringLiteral("INSERT INTO SCMrp (OrderNo, OrderDate, Operator, IsSafe, IsLoss) VALUES (?, ?, 'bench', 0, 1)");
+const QString kBarePlanLines = QStringLiteral(
+    "INSERT INTO SCMrpDetail (OrderNo, OrderName, InOutFlag, SerialNo, GoodsNo, Quantity, BillOrderNo, WorkDate) "
+    "SELECT CAST(? AS VARCHAR(30)), '计划生产需求', 0, ROW_NUMBER() OVER (ORDER BY p.FinishDate, p.OrderNo), p.GoodsNo, "
+    "COALESCE(p.Quantity,0)-COALESCE(p.ManuQuantity,0), p.OrderNo, p.FinishDate FROM SCMPlan p WHERE ") + kOfferedPlans;
+const QString kBareRequirementLines = QStringLiteral(
     "WITH RECURSIVE need (PlanNo, GoodsNo, PerRoot) AS ("
     "SELECT p.OrderNo, c.CGoodsNo, c.Quantity*(1+COALESCE(c.LoseRate,0)/100.0) "
-    "FROM SCMPlan p JOIN JBGoodsCombine c ON c.GoodsNo=p.GoodsNo "
-    "WHERE COALESCE(p.CheckFlag,0)=1 AND COALESCE(p.HasRed,0)=0 AND COALESCE(p.RedFlag,0)=0 AND COALESCE(p.StopFlag,0)=0 "
-    "AND COALESCE(p.Quantity,0)>COALESCE(p.ManuQuantity,0) "
-    "UNION ALL "
+    "FROM SCMPlan p JOIN JBGoodsCombine c ON c.GoodsNo=p.GoodsNo WHERE ") + kOfferedPlans + QStringLiteral(
+    " UNION ALL "
     "SELECT n.PlanNo, c.CGoodsNo, n.PerRoot*c.Quantity*(1+COALESCE(c.LoseRate,0)/100.0) "
-    "FROM need n JOIN JBGoodsCombine c ON c.GoodsNo=n.GoodsNo) "
-    "SELECT n.PlanNo, n.GoodsNo, SUM(n.PerRoot)*(COALESCE(p.Quantity,0)-COALESCE(p.ManuQuantity,0)) "
-    "FROM need n JOIN SCMPlan p ON p.OrderNo=n.PlanNo "
-    "GROUP BY n.PlanNo, n.GoodsNo, p.Quantity, p.ManuQuantity");
+    "FROM need n JOIN JBGoodsCombine c ON c.GoodsNo=n.GoodsNo), "
+    "per_plan (PlanNo, GoodsNo, PerUnit) AS (SELECT PlanNo, GoodsNo, SUM(PerRoot) FROM need GROUP BY PlanNo, GoodsNo) "
+    "INSERT INTO SCMrpDetail (OrderNo, OrderName, InOutFlag, SerialNo, GoodsNo, Quantity, BillOrderNo, WorkDate) "
+    "SELECT CAST(? AS VARCHAR(30)), '物料需求', 1, CAST(? AS INTEGER) + ROW_NUMBER() OVER (ORDER BY p.FinishDate, p.OrderNo, n.GoodsNo), n.GoodsNo, "
+    "ROUND(CAST(n.PerUnit*(COALESCE(p.Quantity,0)-COALESCE(p.ManuQuantity,0)) AS NUMERIC), 6), p.OrderNo, p.FinishDate "
+    "FROM per_plan n JOIN SCMPlan p ON p.OrderNo=n.PlanNo");
+
+// Runs the bare work in one transaction; the number of requirement lines written.
+qint64 runBare(db::Connection& c, const QString& runNo, const QDateTime& now)
+{
+    db::Transaction tx(c);
+    c.execute(kBareHeader, {runNo, now});
+    const qint64 planLines = c.exec(kBarePlanLines, {runNo}).numRowsAffected();
+    const qint64 lines = c.exec(kBareRequirementLines, {runNo, planLines}).numRowsAffected();
+    tx.commit();
+    return lines;
+}
 
 using Requirements = QHash<QString, double>; // by plan and component
 
@@ -121,18 +145,18 @@ Requirements readRequirements(db::Connection& c, const QString& sql, const QVari
     return requirements;
 }
 
-// Where the run's requirements differ from the query's (quantities compared to the run's 6
+// Where the run's requirements differ from the bare run's (quantities compared to the run's 6
 // decimals); empty when they agree.
 QString compare(const Requirements& run, const Requirements& bare)
 {
     if (run.size() != bare.size())
-        return QStringLiteral("%1 requirements from the run, %2 from the query").arg(run.size()).arg(bare.size());
+        return QStringLiteral("%1 requirements from the run, %2 from the bare run").arg(run.size()).arg(bare.size());
     for (auto it = bare.cbegin(); it != bare.cend(); ++it) {
         const auto found = run.constFind(it.key());
         if (found == run.cend())
             return QStringLiteral("%1 is missing from the run").arg(it.key());
         if (std::abs(found.value() - it.value()) > 1e-6 * std::max(1.0, std::abs(it.value())))
-            return QStringLiteral("%1: %2 from the run, %3 from the query").arg(it.key()).arg(found.value(), 0, 'g', 12).arg(it.value(), 0, 'g', 12);
+            return QStringLiteral("%1: %2 from the run, %3 from the bare run").arg(it.key()).arg(found.value(), 0, 'g', 12).arg(it.value(), 0, 'g', 12);
     }
     return {};
 }
@@ -170,16 +194,18 @@ void BM_RequirementsRun(benchmark::State& state)
     bench::SideBySide timing;
     bool checked = false;
     qint64 lines = 0;
+    const QString bareNo = QStringLiteral("BARE-RUN");
+    const QString linesOf = QStringLiteral("SELECT BillOrderNo, GoodsNo, Quantity FROM SCMrpDetail WHERE OrderNo=? AND InOutFlag=1");
     for (auto _ : state) {
         const QString runNo = timing.ours([&] { return RunMrp(*c, options, QStringLiteral("bench"), now, demands, runOptions); });
-        timing.bare([&] { return bench::ReadEveryValue(*c, kBareRequirements); });
+        const qint64 bareLines = timing.bare([&] { return runBare(*c, bareNo, now); });
         state.SetIterationTime(timing.lastOurs());
         if (!checked) {
-            const Requirements run = readRequirements(
-                *c, QStringLiteral("SELECT BillOrderNo, GoodsNo, Quantity FROM SCMrpDetail WHERE OrderNo=? AND InOutFlag=1"), {runNo});
+            const Requirements run = readRequirements(*c, linesOf, {runNo});
             lines = c->scalar(QStringLiteral("SELECT COUNT(*) FROM SCMrpDetail WHERE OrderNo=? AND InOutFlag=1"), {runNo}).toLongLong();
             const QString difference = lines != run.size() ? QStringLiteral("a plan's component on several lines of the run")
-                                                           : compare(run, readRequirements(*c, kBareRequirements));
+                                       : bareLines != lines ? QStringLiteral("%1 lines from the run, %2 from the bare run").arg(lines).arg(bareLines)
+                                                            : compare(run, readRequirements(*c, linesOf, {bareNo}));
             if (!difference.isEmpty()) {
                 state.SkipWithError(difference.toStdString().c_str());
                 break;
@@ -187,6 +213,7 @@ void BM_RequirementsRun(benchmark::State& state)
             checked = true;
         }
         forgetRun(*c, runNo);
+        forgetRun(*c, bareNo);
     }
     if (!checked)
         return;
@@ -194,7 +221,7 @@ void BM_RequirementsRun(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(lines);
     state.counters["ratio"] = timing.ratio();
     state.counters["fastest"] = timing.fastestRatio();
-    std::printf("%s: %lld plans, %lld requirement lines; run %.1f ms, recursive query %.1f ms, ratio %.2f (fastest %.2f)\n",
+    std::printf("%s: %lld plans, %lld requirement lines; run %.1f ms, bare compute-and-write %.1f ms, ratio %.2f (fastest %.2f)\n",
                 state.range(0) == 0 ? "SQLite" : "PostgreSQL", static_cast<long long>(demands.size()), static_cast<long long>(lines),
                 timing.oursTotal() * 1000 / state.iterations(), timing.bareTotal() * 1000 / state.iterations(), timing.ratio(),
                 timing.fastestRatio());
