@@ -3,6 +3,7 @@
 #include "platform/db/DbAdmin.h"
 #include "platform/db/Posting.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -142,11 +143,33 @@ void ExecInsertRows(db::Connection& connection, const QString& insertSql, DataSe
     fields.reserve(static_cast<size_t>(names.size()));
     for (const QString& name : names)
         fields.push_back(&dataSet.field(name));
+    dataSet.checkBrowseMode();
+    // SQLite: the plain "INSERT ... VALUES (?,...)" takes many rows a statement through the engine's
+    // own library (bound by position, prepared once a size), where Qt's driver would name each value
+    // it binds, row after row.
+    static const QRegularExpression plainValues(QStringLiteral("^(.*\\bvalues\\s*)(\\(\\s*\\?(\\s*,\\s*\\?)*\\s*\\))\\s*$"),
+                                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch plain = plainValues.match(sql);
+    if (connection.backend() == db::Backend::Sqlite && plain.hasMatch() && !fields.empty()) {
+        const QString head = plain.captured(1);
+        const QString tuple = plain.captured(2);
+        const int rows = dataSet.recordCount();
+        const int perStatement = std::max(1, static_cast<int>(db::kValuesPerStatement) / static_cast<int>(fields.size()));
+        for (int from = 0; from < rows; from += perStatement) {
+            const int count = std::min(perStatement, rows - from);
+            QVariantList values;
+            values.reserve(qsizetype(count) * qsizetype(fields.size()));
+            for (int row = from; row < from + count; ++row)
+                for (const Field* f : fields)
+                    values.append(f->bindValue(dataSet.valueAt(row, f->index())));
+            connection.rows(head + QStringList(count, tuple).join(QLatin1Char(',')), values);
+        }
+        return;
+    }
     // Not forward-only: PostgreSQL's driver then runs each INSERT in one round trip.
     QSqlQuery query(connection.database());
     if (!query.prepare(sql))
         connection.raise(query.lastError(), sql);
-    dataSet.checkBrowseMode();
     const int rows = dataSet.recordCount();
     for (int row = 0; row < rows; ++row) {
         for (int p = 0; p < static_cast<int>(fields.size()); ++p) {

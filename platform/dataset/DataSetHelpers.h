@@ -13,8 +13,9 @@ namespace lumora::data {
 // "insert into T(A,B) values(:A,:B)" over the table's columns (in the table's order and spelling)
 // that the dataset also has; empty when they share none.
 QString MakeInsertSql(db::Connection& connection, const QString& table, const DataSet& dataSet);
-// Runs an INSERT text of MakeInsertSql once per visible row (prepared once; each ":Name" bound from
-// the field of that name, money rounded). Runs in the caller's transaction; errors propagate.
+// Runs an INSERT text of MakeInsertSql for every visible row, in order (each ":Name" bound from the
+// field of that name, money rounded): on SQLite many rows a statement, elsewhere one statement
+// prepared once. Runs in the caller's transaction; errors propagate.
 void ExecInsertRows(db::Connection& connection, const QString& insertSql, DataSet& dataSet);
 // Inserts the visible rows into the table's columns that the dataset also has (as MakeInsertSql
 // chooses them), many rows to a statement: a number of statements that does not grow with the

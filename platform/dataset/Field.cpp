@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/Currency.h"
+#include "platform/core/StoredDates.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/RowFilter.h"
 
@@ -370,10 +371,8 @@ QVariant Field::bindValue(const QVariant& value) const
         return roundMoney(value);
     // Dates travel as the system's own text: SQLite keeps them so, and PostgreSQL reads the text as
     // the same wall-clock time (the driver would send a QDateTime shifted to UTC).
-    if (m_type == FieldType::DateTime && value.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = value.toDateTime();
-        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
+    if (m_type == FieldType::DateTime && value.typeId() == QMetaType::QDateTime)
+        return StoredDateTimeText(value.toDateTime());
     return value;
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/core/StoredDates.h"
 #include "platform/db/DatabaseFileLock.h"
 #include "platform/db/Posting.h"
 #include "platform/db/SqlScript.h"
@@ -50,9 +51,9 @@ QVariant bindable(const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::QDateTime:
-        return value.isNull() ? QVariant() : QVariant(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        return value.isNull() ? QVariant() : QVariant(StoredDateTimeText(value.toDateTime()));
     case QMetaType::QDate:
-        return value.isNull() ? QVariant() : QVariant(value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+        return value.isNull() ? QVariant() : QVariant(StoredDateText(value.toDate()));
     default:
         return value;
     }
