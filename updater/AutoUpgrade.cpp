@@ -1,5 +1,6 @@
 #include "updater/AutoUpgrade.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/ini/IniFile.h"
@@ -70,6 +71,13 @@ AutoUpgrade::Outcome AutoUpgrade::step()
 AutoUpgrade::Outcome AutoUpgrade::RunUpgrade()
 {
     m_log.clear();
+    // An update killed during its moves is put back first: its settings are read as they were.
+    try {
+        StagedInstall::recoverInterrupted(m_programFolder);
+    } catch (const UpdateError& e) {
+        m_prompter.showMessage(QStringLiteral("升级失败，请重试，原因：") + e.text());
+        return Outcome::InstallFailed;
+    }
     const QString path = ReadIniValue(m_configFile, QStringLiteral("update"), QStringLiteral("path"));
     const QString filename = ReadIniValue(m_configFile, QStringLiteral("update"), QStringLiteral("filename"));
     m_exeName = ReadIniValue(m_configFile, QStringLiteral("Main"), QStringLiteral("exename"));
@@ -109,14 +117,18 @@ void AutoUpgrade::InstallRemoteTree(FtpClient& ftp, const QString& remoteFolder)
     // The whole tree arrives beside the installation first; only then are the old files replaced,
     // so a failure on the way leaves the installation as it was.
     StagedInstall staging(m_programFolder);
+    staging.setMoveObserver(m_moveObserver);
     DownloadRemoteDir(ftp, remoteFolder, QString(), staging, 0);
-    staging.install();
-    // The installed version is recorded, so the next check does not offer it again.
-    if (m_installedExeTime.isValid()
-        && !IniFile(m_configFile).writeString(QStringLiteral("Main"), QStringLiteral("Currtime"), UpdateCheck::timeText(m_installedExeTime))) {
-        staging.rollBack();
-        throw UpdateError(QStringLiteral("cannot write %1").arg(m_configFile));
+    // The installed version is recorded, so the next check does not offer it again: in a copy of the
+    // settings that is moved in last, with the files, so that the settings never name a version the
+    // files are not.
+    if (m_installedExeTime.isValid()) {
+        const QString settings = staging.addFile(QFileInfo(m_configFile).fileName());
+        if (!QFile::copy(m_configFile, settings)
+            || !IniFile(settings).writeString(QStringLiteral("Main"), QStringLiteral("Currtime"), UpdateCheck::timeText(m_installedExeTime)))
+            throw UpdateError(QStringLiteral("cannot write %1").arg(m_configFile));
     }
+    staging.install();
     staging.commit();
 }
 

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 #include "updater/Prompter.h"
 
 namespace lumora::updater {
@@ -36,11 +38,14 @@ public:
 
     // The timer step of the download window: running programs, then RunUpgrade.
     Outcome step();
-    // Connects and downloads. Installed and InstallFailed end the update program.
+    // Puts back an update killed during its moves (StagedInstall::recoverInterrupted), then connects
+    // and downloads. Installed and InstallFailed end the update program.
     Outcome RunUpgrade();
 
     // How long ending the running programs may take before they are killed.
     void setProcessWaitMs(int ms) { m_processWaitMs = ms; }
+    // Called after each file moved over the installation, with the number moved and the number of moves.
+    void setMoveObserver(std::function<void(int done, int total)> observer) { m_moveObserver = std::move(observer); }
 
 private:
     // Downloads the remote tree whole, then replaces the installation's files with it and records the
@@ -56,6 +61,7 @@ private:
     int m_processWaitMs = 5000;
     QString m_exeName;
     QDateTime m_installedExeTime;
+    std::function<void(int, int)> m_moveObserver;
 };
 
 } // namespace lumora::updater

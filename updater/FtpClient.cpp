@@ -9,6 +9,8 @@
 
 #include <mutex>
 
+#include <sys/stat.h>
+
 #include "updater/UpdateError.h"
 
 namespace lumora::updater {
@@ -77,10 +79,22 @@ QByteArray encodePath(const QString& path, bool directory)
     return encoded;
 }
 
-// Qt's permission flags hold one hex digit per octal digit of the mode; the owner's digit is also
-// the current user's.
-QFileDevice::Permissions permissionsOf(int mode)
+// The process's umask, read without changing it for longer than the two calls.
+mode_t currentUmask()
 {
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> guard(lock);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// Qt's permission flags hold one hex digit per octal digit of the mode; the owner's digit is also
+// the current user's. A new file takes the listed rights as far as the umask allows, never writable
+// by anybody but its owner and never set-id (Qt's flags carry no set-id bits).
+QFileDevice::Permissions permissionsOf(int listedMode)
+{
+    const int mode = listedMode & 0777 & ~int(currentUmask()) & ~022;
     const int owner = (mode >> 6) & 7;
     const int group = (mode >> 3) & 7;
     const int other = mode & 7;
@@ -220,8 +234,17 @@ QList<FtpEntry> FtpClient::list(const QString& folder, QStringList* unreadLines)
     if (!listed)
         entries = parseList(listing(folder, "LIST"), unreadLines);
     for (FtpEntry& entry : entries) {
-        if (entry.isLink)
-            entry.isDirectory = leadsToFolder(join(folder, entry.name));
+        if (!entry.isLink)
+            continue;
+        entry.isDirectory = leadsToFolder(join(folder, entry.name));
+        // A file reached through a link takes the rights of the file it leads to, when the folder
+        // lists that one.
+        if (!entry.isDirectory && !entry.linkTarget.isEmpty() && !entry.linkTarget.contains(QLatin1Char('/'))) {
+            for (const FtpEntry& other : std::as_const(entries)) {
+                if (!other.isLink && !other.isDirectory && other.name == entry.linkTarget)
+                    entry.unixMode = other.unixMode;
+            }
+        }
     }
     return entries;
 }
@@ -245,8 +268,8 @@ void FtpClient::download(const QString& file, const QString& localPath, int newF
     // Unbuffered: a buffered write that fails halfway loses the system's reason.
     if (!target.file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw UpdateError(localPath + QStringLiteral(": ") + target.file.errorString());
-    if (newFileMode >= 0 && !QFile::exists(localPath))
-        target.file.setPermissions(permissionsOf(newFileMode));
+    if (!QFile::exists(localPath))
+        target.file.setPermissions(permissionsOf(newFileMode >= 0 ? newFileMode : 0666));
     prepare(file, false);
     curl_easy_setopt(m_handle->curl, CURLOPT_TRANSFERTEXT, 0L);
     curl_easy_setopt(m_handle->curl, CURLOPT_WRITEFUNCTION, writeToFile);
@@ -288,6 +311,7 @@ QList<FtpEntry> parseMlsd(const QByteArray& reply, QStringList* unreadLines)
         FtpEntry entry;
         entry.name = QString::fromUtf8(line.mid(space + 1));
         QByteArray type;
+        QByteArray rawType;
         for (const QByteArray& fact : line.left(space).split(';')) {
             const qsizetype equals = fact.indexOf('=');
             if (equals < 0)
@@ -296,6 +320,7 @@ QList<FtpEntry> parseMlsd(const QByteArray& reply, QStringList* unreadLines)
             const QByteArray value = fact.mid(equals + 1);
             if (key == "type") {
                 type = value.toLower();
+                rawType = value;
             } else if (key == "size") {
                 bool ok = false;
                 const qint64 size = value.toLongLong(&ok);
@@ -322,6 +347,8 @@ QList<FtpEntry> parseMlsd(const QByteArray& reply, QStringList* unreadLines)
         if (entry.isLink) {
             entry.unixMode = -1;
             entry.size = -1;
+            if (type.startsWith("os.unix=slink:"))
+                entry.linkTarget = QString::fromUtf8(rawType.mid(int(sizeof("os.unix=slink:")) - 1));
         }
         entries << entry;
     }
@@ -377,8 +404,10 @@ QList<FtpEntry> parseList(const QByteArray& reply, QStringList* unreadLines)
             if (entry.isLink) {
                 // A link's own mode and size say nothing of what it leads to.
                 const qsizetype arrow = entry.name.indexOf(QLatin1String(" -> "));
-                if (arrow > 0)
+                if (arrow > 0) {
+                    entry.linkTarget = entry.name.mid(arrow + 4);
                     entry.name.truncate(arrow);
+                }
             } else {
                 entry.unixMode = modeOf(m.captured(2));
                 if (!entry.isDirectory)

@@ -14,7 +14,8 @@ struct FtpEntry {
     QString name;
     bool isDirectory = false;
     // Permission bits the server lists (unix.mode, or the mode column of a Unix LIST line), -1 when
-    // it lists none. A link's own mode is never taken.
+    // it lists none. A link's own mode is never taken; a link to a file of the same folder takes
+    // that file's (list()).
     int unixMode = -1;
     // A link (a LIST line of type l, or an MLSD entry of type OS.unix=symlink or OS.unix=slink):
     // whether it leads to a folder is not in the listing.
@@ -22,6 +23,8 @@ struct FtpEntry {
     // The size the server lists for a file; -1 for a folder, for a link (its listed size is the link's
     // own) and when the server lists none.
     qint64 size = -1;
+    // What a link leads to, when the listing says (LIST's " -> target", MLSD's OS.unix=slink:target).
+    QString linkTarget = {};
 };
 
 // A blocking FTP client on libcurl. Remote paths are written with "/" between folders; a path that
@@ -46,7 +49,8 @@ public:
     // Copies the file in binary to localPath through a temporary file in the same folder that
     // replaces localPath only once the whole file has arrived: a broken transfer leaves the old file
     // whole, and the error names what broke it (the server's answer, the lost connection, the local
-    // write). An existing file keeps its permissions; a new one takes newFileMode when it is not -1.
+    // write). An existing file keeps its permissions; a new one takes newFileMode (-1: 0666) as far
+    // as the umask allows, never writable by group or others and never set-id.
     // The server's time of the file goes to *remoteTime when asked for.
     void download(const QString& file, const QString& localPath, int newFileMode = -1, QDateTime* remoteTime = nullptr);
 
