@@ -231,8 +231,39 @@ QList<FtpEntry> FtpClient::list(const QString& folder, QStringList* unreadLines)
             m_mlsd = false;
         }
     }
-    if (!listed)
-        entries = parseList(listing(folder, "LIST"), unreadLines);
+    if (!listed) {
+        if (m_listAll != ListAll::Refused) {
+            try {
+                QStringList unread;
+                entries = parseList(listing(folder, "LIST -a"), &unread);
+                // An empty answer may be that of a server that took "-a" for a path.
+                if (m_listAll == ListAll::Untried && entries.isEmpty() && unread.isEmpty()) {
+                    QList<FtpEntry> plain;
+                    plainListing(folder, unreadLines, &plain);
+                    if (!plain.isEmpty()) {
+                        m_listAll = ListAll::Refused;
+                        entries = plain;
+                    }
+                }
+                if (m_listAll != ListAll::Refused) {
+                    if (unreadLines)
+                        *unreadLines << unread;
+                    m_listAll = entries.isEmpty() ? m_listAll : ListAll::Honoured;
+                    listed = true;
+                }
+            } catch (const UpdateError&) {
+                if (m_listAll == ListAll::Honoured)
+                    throw;
+                // Refused, or taken for a path that does not exist: plain LIST tells which (its
+                // own failure is the folder's).
+                plainListing(folder, unreadLines, &entries);
+                m_listAll = ListAll::Refused;
+                listed = true;
+            }
+        }
+        if (!listed)
+            plainListing(folder, unreadLines, &entries);
+    }
     for (FtpEntry& entry : entries) {
         if (!entry.isLink)
             continue;
@@ -247,6 +278,17 @@ QList<FtpEntry> FtpClient::list(const QString& folder, QStringList* unreadLines)
         }
     }
     return entries;
+}
+
+void FtpClient::plainListing(const QString& folder, QStringList* unreadLines, QList<FtpEntry>* entries)
+{
+    const QByteArray reply = listing(folder, "LIST");
+    bool ownEntries = false;
+    *entries = parseList(reply, unreadLines, &ownEntries);
+    // Without "." and "..", as ls shows a folder without -a, names starting with "." may be hidden
+    // from the listing: a tree installed from it could lack files.
+    if (!ownEntries && !entries->isEmpty())
+        throw UpdateError(QStringLiteral("%1: the server refuses LIST -a and its LIST may hide files whose names start with '.'").arg(folder));
 }
 
 QDateTime FtpClient::modificationTime(const QString& file)
@@ -377,8 +419,10 @@ int modeOf(const QString& columns)
 
 } // namespace
 
-QList<FtpEntry> parseList(const QByteArray& reply, QStringList* unreadLines)
+QList<FtpEntry> parseList(const QByteArray& reply, QStringList* unreadLines, bool* ownEntries)
 {
+    if (ownEntries)
+        *ownEntries = false;
     // Type and mode, links, owner and group (either may be missing), size, the date (month and day,
     // day and month, each with time or year, or ISO date and time), then one blank and the name.
     static const QRegularExpression unixLine(QStringLiteral(
@@ -423,8 +467,11 @@ QList<FtpEntry> parseList(const QByteArray& reply, QStringList* unreadLines)
                 *unreadLines << text;
             continue;
         }
-        if (entry.name == QLatin1String(".") || entry.name == QLatin1String(".."))
+        if (entry.name == QLatin1String(".") || entry.name == QLatin1String("..")) {
+            if (ownEntries)
+                *ownEntries = true;
             continue;
+        }
         entries << entry;
     }
     return entries;

@@ -40,9 +40,13 @@ public:
 
     // Logs in and changes to the folder.
     void changeTo(const QString& folder);
-    // The entries of the folder, without the folder's own and parent entries: MLSD, or LIST where
-    // the server does not know MLSD (asked once per client). A link is a folder when the server
-    // changes into it. Lines of the reply that name no entry go to *unreadLines when asked for.
+    // The entries of the folder, without the folder's own and parent entries: MLSD, or where the
+    // server does not know MLSD (asked once per client) "LIST -a", so that a server whose LIST hides
+    // names starting with "." shows them, or LIST where the server refuses the option or takes it for
+    // a path. A listing by LIST alone is used only when it shows the folder's own entries, as one
+    // that shows hidden names does; otherwise it may lack files and UpdateError says so. A link is a
+    // folder when the server changes into it. Lines of the reply that name no entry go to
+    // *unreadLines when asked for.
     QList<FtpEntry> list(const QString& folder, QStringList* unreadLines = nullptr);
     // The file's modification time (MDTM), in UTC.
     QDateTime modificationTime(const QString& file);
@@ -64,9 +68,15 @@ private:
     bool commandUnknown() const;
     bool leadsToFolder(const QString& path);
 
+    // Whether the server takes "LIST -a" as ls does; asked once per client.
+    enum class ListAll { Untried, Honoured, Refused };
+
+    void plainListing(const QString& folder, QStringList* unreadLines, QList<FtpEntry>* entries);
+
     FtpAccount m_account;
     Handle* m_handle;
     bool m_mlsd = true;
+    ListAll m_listAll = ListAll::Untried;
 };
 
 // Parses an MLSD reply; entries of type cdir and pdir are left out, and so are lines without facts,
@@ -75,8 +85,8 @@ QList<FtpEntry> parseMlsd(const QByteArray& reply, QStringList* unreadLines = nu
 // Parses a LIST reply in the Unix ("drwxr-xr-x 2 owner group 4096 Mar  5 08:09 name", the date also
 // day first "05. Mar 08:09" or ISO "2024-03-05 08:09") or the DOS ("03-05-24  08:09AM  <DIR>  name")
 // style, line by line. The entries "." and ".." are left out, and so are empty lines and the "total"
-// line; any other line that names no entry goes to *unreadLines when asked for. A link's name ends
-// before " -> ".
-QList<FtpEntry> parseList(const QByteArray& reply, QStringList* unreadLines = nullptr);
+// line; any other line that names no entry goes to *unreadLines when asked for, and *ownEntries
+// tells whether "." or ".." was listed. A link's name ends before " -> ".
+QList<FtpEntry> parseList(const QByteArray& reply, QStringList* unreadLines = nullptr, bool* ownEntries = nullptr);
 
 } // namespace lumora::updater

@@ -381,6 +381,55 @@ TEST_P(AutoUpgradeModes, NewFilesTakeTheListedModeMaskedNeverWritableByOthersNor
 INSTANTIATE_TEST_SUITE_P(Servers, AutoUpgradeModes, ::testing::Values(Listing::Mlsd, Listing::UnixList),
                          [](const auto& info) { return std::string(info.param == Listing::Mlsd ? "Mlsd" : "UnixList"); });
 
+// A server whose LIST hides names starting with "." shows them when asked with "LIST -a"; where it
+// refuses the option or takes it for a path, its listing can be trusted only when it shows the
+// folder's own entries, as a listing with hidden names does. A tree that cannot be trusted is not
+// installed at all.
+TEST(AutoUpgradeHiddenFiles, InstallsDotFilesOrRefusesATreeWhoseListingMayLackThem)
+{
+    using Option = ServerFaults::ListOption;
+    const struct {
+        const char* name;
+        ServerFaults faults;
+        bool installs;
+    } cases[] = {
+        {"HidesButHonoursListA", {.hidesDotFiles = true, .listOption = Option::Honoured}, true},
+        {"HidesAndRefusesListA", {.hidesDotFiles = true, .listOption = Option::Refused}, false},
+        {"HidesAndTakesListAForAPath", {.hidesDotFiles = true, .listOption = Option::TakenForAPath}, false},
+        {"RefusesListAButListsEverything", {.listOption = Option::Refused, .listsOwnEntries = true}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateSite site(c.faults, Listing::UnixList);
+        ASSERT_TRUE(site.ready()) << site.failure().toStdString();
+        writeFile(site.remote(QStringLiteral("pub/v3/.profile")), "hidden settings");
+        writeFile(site.remote(QStringLiteral("pub/v3/Data/.libs/core.so")), "hidden library");
+        site.writeMain(QStringLiteral("C001"), QStringLiteral("2024-01-01 00:00:00"), QStringLiteral("3"), QStringLiteral("Lumora"));
+        setRightUpdate(site);
+        writeServerSection(site.configFile(), db::ConnectionParams::sqliteFile(QStringLiteral("unused.db")), site.server().account());
+        const QMap<QString, QByteArray> before = site.installedTree();
+        const std::string paths = listPaths(site.programFolder());
+
+        ScriptedPrompter prompter;
+        RecordedLog log;
+        const AutoUpgrade::Outcome outcome = AutoUpgrade(site.programFolder(), prompter, log).step();
+        if (c.installs) {
+            EXPECT_EQ(outcome, AutoUpgrade::Outcome::Installed) << prompter.messages.join(QLatin1Char('\n')).toStdString();
+            QMap<QString, QByteArray> expected = site.expectedInstalledTree();
+            expected.insert(QStringLiteral(".profile"), "hidden settings");
+            expected.insert(QStringLiteral("Data/.libs/core.so"), "hidden library");
+            EXPECT_TRUE(site.installedTree() == expected);
+        } else {
+            EXPECT_EQ(outcome, AutoUpgrade::Outcome::InstallFailed);
+            ASSERT_EQ(prompter.messages.size(), 1);
+            EXPECT_TRUE(prompter.messages.front().contains(QLatin1String("may hide files"))) << prompter.messages.front().toStdString();
+            EXPECT_FALSE(log.lines.contains(QStringLiteral("升级完毕！")));
+            EXPECT_TRUE(site.installedTree() == before);
+            EXPECT_EQ(listPaths(site.programFolder()), paths);
+        }
+    }
+}
+
 // Programs of the folder still run and the user will not end them: nothing is downloaded.
 TEST(AutoUpgradeRunningPrograms, RefusalToEndThemStopsBeforeTheDownload)
 {

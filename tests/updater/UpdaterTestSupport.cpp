@@ -53,6 +53,14 @@ QStringList faultArguments(const ServerFaults& faults)
         arguments << QStringLiteral("--no-size");
     if (faults.anonymous)
         arguments << QStringLiteral("--anonymous");
+    if (faults.hidesDotFiles)
+        arguments << QStringLiteral("--hide-dot");
+    if (faults.listsOwnEntries)
+        arguments << QStringLiteral("--own-entries");
+    if (faults.listOption == ServerFaults::ListOption::Refused)
+        arguments << QStringLiteral("--list-option") << QStringLiteral("refuse");
+    else if (faults.listOption == ServerFaults::ListOption::TakenForAPath)
+        arguments << QStringLiteral("--list-option") << QStringLiteral("path");
     return arguments;
 }
 

@@ -36,6 +36,12 @@ struct ServerFaults {
     QStringList unreadable = {};
     // The anonymous user may log in.
     bool anonymous = false;
+    // LIST leaves out names that start with "." unless asked with "LIST -a".
+    bool hidesDotFiles = false;
+    // How LIST takes an option: as ls does, refused ("501"), or as a path that does not exist ("550").
+    enum class ListOption { Honoured, Refused, TakenForAPath } listOption = ListOption::Honoured;
+    // LIST shows the folder's own "." and ".." entries, as "ls -la" does.
+    bool listsOwnEntries = false;
 };
 
 // An FTP server on 127.0.0.1 serving one folder to the account user/secret, on a free port, for as

@@ -12,6 +12,9 @@ lets the anonymous user in too. --no-mlsd makes a server that knows only LIST (M
 MLST answer "500 not understood"); --list-style chooses how LIST writes its lines: unix ("Mar 05
 08:09"), dos, iso ("2024-03-05 08:09") or day-first ("05. Mar 08:09"). --mlsd-links makes MLSD list
 a link as a link with the link's own mode, as ProFTPD does, instead of as what it leads to.
+--hide-dot makes LIST leave out names that start with "." unless asked with "LIST -a"; --list-option
+chooses how LIST takes an option: as ls does (honour), refused with "501" (refuse), or as a path that
+does not exist (path). --own-entries makes LIST show the folder's "." and ".." as "ls -la" does.
 """
 import argparse
 import errno
@@ -69,6 +72,9 @@ def main():
     parser.add_argument("--no-mlsd", action="store_true")
     parser.add_argument("--list-style", choices=("unix", "dos", "iso", "day-first"), default="unix")
     parser.add_argument("--mlsd-links", action="store_true")
+    parser.add_argument("--hide-dot", action="store_true")
+    parser.add_argument("--list-option", choices=("honour", "refuse", "path"), default="honour")
+    parser.add_argument("--own-entries", action="store_true")
     args = parser.parse_args()
     faults = {}
     for fault in ("broken", "stop", "short"):
@@ -76,6 +82,17 @@ def main():
             faults[name] = fault
 
     class FaultyFS(AbstractedFS):
+        def listdir(self, path):
+            names = super().listdir(path)
+            listing = getattr(self.cmd_channel, "_listing", None)
+            if listing is None:
+                return names
+            if args.hide_dot and not listing["all"]:
+                names = [n for n in names if not n.startswith(".")]
+            if args.own_entries:
+                names = [".", ".."] + names
+            return names
+
         def open(self, filename, mode):
             name = os.path.basename(filename)
             if "r" in mode and name in args.refuse:
@@ -125,7 +142,21 @@ def main():
     authorizer.add_user(args.user, args.password, args.root, perm="elr")
     if args.anonymous:
         authorizer.add_anonymous(args.root)
-    handler = type("Handler", (FTPHandler,), {})
+    class Handler(FTPHandler):
+        def pre_process_command(self, line, cmd, arg):
+            self._listing = None
+            if cmd == "LIST":
+                option = arg.startswith("-")
+                if option and args.list_option == "refuse":
+                    self.respond("501 Option not supported.")
+                    return
+                if option and args.list_option == "path":
+                    self.respond("550 %s: No such file or directory." % arg)
+                    return
+                self._listing = {"all": option and "a" in arg}
+            return super().pre_process_command(line, cmd, arg)
+
+    handler = Handler
     handler.authorizer = authorizer
     handler.abstracted_fs = FaultyFS
     # Files go through FaultyFS.open only when sendfile() is off.
