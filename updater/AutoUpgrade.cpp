@@ -56,10 +56,16 @@ AutoUpgrade::Outcome AutoUpgrade::step()
 {
     const QList<RunningProgram> lsExe = CollectRunningExes(m_programFolder);
     if (!lsExe.isEmpty()) {
-        if (!m_prompter.askYesNo(QStringLiteral("提示"), QStringLiteral("有相关软件未退出，需要先退出才能升级，是否强制退出")))
+        // The window shows why nothing more happens.
+        if (!m_prompter.askYesNo(QStringLiteral("提示"), QStringLiteral("有相关软件未退出，需要先退出才能升级，是否强制退出"))) {
+            m_log.clear();
+            m_log.add(QStringLiteral("有相关软件未退出，升级已取消。"));
             return Outcome::Declined;
+        }
         const QList<RunningProgram> left = KillListedProcesses(m_programFolder, lsExe, m_processWaitMs);
         if (!left.isEmpty()) {
+            m_log.clear();
+            m_log.add(QStringLiteral("有相关软件未能退出，升级已取消。"));
             m_prompter.showMessage(QStringLiteral("升级失败，请重试，原因：") + QStringLiteral("programs still running:\n")
                                    + programList(left));
             return Outcome::ProgramsStillRunning;
@@ -75,6 +81,7 @@ AutoUpgrade::Outcome AutoUpgrade::RunUpgrade()
     try {
         StagedInstall::recoverInterrupted(m_programFolder);
     } catch (const UpdateError& e) {
+        m_log.add(QStringLiteral("升级失败！"));
         m_prompter.showMessage(QStringLiteral("升级失败，请重试，原因：") + e.text());
         return Outcome::InstallFailed;
     }
@@ -83,6 +90,7 @@ AutoUpgrade::Outcome AutoUpgrade::RunUpgrade()
     m_exeName = ReadIniValue(m_configFile, QStringLiteral("Main"), QStringLiteral("exename"));
     m_installedExeTime = QDateTime();
     if (path.isEmpty() || m_programFolder.isEmpty() || filename.isEmpty()) {
+        m_log.add(QStringLiteral("无效的路径信息！"));
         m_prompter.showMessage(QStringLiteral("无效的路径信息！"));
         return Outcome::InvalidPath;
     }
@@ -94,7 +102,7 @@ AutoUpgrade::Outcome AutoUpgrade::RunUpgrade()
         m_log.add(QStringLiteral("与服务器连接成功。"));
     } catch (const UpdateError& e) {
         m_log.add(QStringLiteral("连接失败！"));
-        m_prompter.showMessage(QStringLiteral("连接服务器失败") + e.text());
+        m_prompter.showMessage(QStringLiteral("连接服务器失败") + QLatin1Char('\n') + e.text());
         return Outcome::ConnectFailed;
     }
 

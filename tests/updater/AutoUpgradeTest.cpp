@@ -51,12 +51,14 @@ struct FailureCase {
 
 FailureCase pathFailure(const char* name, SiteStep arrange, SiteStep repair)
 {
-    return {name, std::move(arrange), AutoUpgrade::Outcome::InvalidPath, QStringLiteral("无效的路径信息！"), QString(), QString(), std::move(repair)};
+    return {name,    std::move(arrange), AutoUpgrade::Outcome::InvalidPath, QStringLiteral("无效的路径信息！"), QStringLiteral("无效的路径信息！"),
+            QString(), std::move(repair)};
 }
 
 FailureCase connectFailure(const char* name, SiteStep arrange, const QString& reason, SiteStep repair)
 {
-    return {name, std::move(arrange), AutoUpgrade::Outcome::ConnectFailed, QStringLiteral("连接服务器失败"), QStringLiteral("连接失败！"), reason,
+    // The server's text on a line of its own.
+    return {name, std::move(arrange), AutoUpgrade::Outcome::ConnectFailed, QStringLiteral("连接服务器失败\n"), QStringLiteral("连接失败！"), reason,
             std::move(repair)};
 }
 
@@ -449,7 +451,7 @@ TEST(AutoUpgradeRunningPrograms, RefusalToEndThemStopsBeforeTheDownload)
     EXPECT_EQ(upgrade.step(), AutoUpgrade::Outcome::Declined);
     EXPECT_EQ(prompter.questions, QStringList{QStringLiteral("提示|有相关软件未退出，需要先退出才能升级，是否强制退出")});
     EXPECT_TRUE(prompter.messages.isEmpty());
-    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("有相关软件未退出，升级已取消。")}) << "the window says why it stopped";
     EXPECT_EQ(readFile(site.local(QStringLiteral("Lumora"))), "old main program");
     EXPECT_EQ(running.state(), QProcess::Running);
     running.kill();

@@ -273,15 +273,19 @@ TEST_F(DownloadWindowTest, AStoppedStepLeavesTheWindowToItsCloseButton)
         std::function<void(UpdateSite&)> arrange;
         bool runningProgram;
         QString shown;
+        // The window's last line: why it stopped.
+        QString lastLine;
     };
     const Case cases[] = {
-        {"ProgramsKeptRunning", [](UpdateSite&) {}, true, QStringLiteral("提示|有相关软件未退出，需要先退出才能升级，是否强制退出")},
+        {"ProgramsKeptRunning", [](UpdateSite&) {}, true, QStringLiteral("提示|有相关软件未退出，需要先退出才能升级，是否强制退出"),
+         QStringLiteral("有相关软件未退出，升级已取消。")},
         {"ConnectionFailed",
          [](UpdateSite& s) {
              IniFile(s.configFile()).writeString(QStringLiteral("Server"), QStringLiteral("FtpPassword"), QStringLiteral("wrong"));
          },
-         false, QStringLiteral("连接服务器失败")},
-        {"InvalidPath", [](UpdateSite& s) { s.writeUpdate(QString(), QString()); }, false, QStringLiteral("无效的路径信息！")},
+         false, QStringLiteral("连接服务器失败"), QStringLiteral("连接失败！")},
+        {"InvalidPath", [](UpdateSite& s) { s.writeUpdate(QString(), QString()); }, false, QStringLiteral("无效的路径信息！"),
+         QStringLiteral("无效的路径信息！")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,6 +307,7 @@ TEST_F(DownloadWindowTest, AStoppedStepLeavesTheWindowToItsCloseButton)
         EXPECT_TRUE(shown.startsWith(c.shown)) << shown.toStdString();
         QTest::qWait(50);
         EXPECT_TRUE(download.isVisible());
+        EXPECT_EQ(download.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText().split(QLatin1Char('\n')).last(), c.lastLine);
         EXPECT_EQ(m_quits, 0);
         EXPECT_TRUE(download.close());
         EXPECT_FALSE(download.isVisible());
