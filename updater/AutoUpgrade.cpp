@@ -54,6 +54,13 @@ AutoUpgrade::AutoUpgrade(QString programFolder, Prompter& prompter, ProgressLog&
 
 AutoUpgrade::Outcome AutoUpgrade::step()
 {
+    if (const std::optional<Outcome> stopped = EndRunningPrograms())
+        return *stopped;
+    return RunUpgrade();
+}
+
+std::optional<AutoUpgrade::Outcome> AutoUpgrade::EndRunningPrograms()
+{
     const QList<RunningProgram> lsExe = CollectRunningExes(m_programFolder);
     if (!lsExe.isEmpty()) {
         // The window shows why nothing more happens.
@@ -71,11 +78,12 @@ AutoUpgrade::Outcome AutoUpgrade::step()
             return Outcome::ProgramsStillRunning;
         }
     }
-    return RunUpgrade();
+    return std::nullopt;
 }
 
 AutoUpgrade::Outcome AutoUpgrade::RunUpgrade()
 {
+    m_cancelled = false;
     m_log.clear();
     // An update killed during its moves is put back first: its settings are read as they were.
     try {
@@ -114,10 +122,20 @@ AutoUpgrade::Outcome AutoUpgrade::RunUpgrade()
         m_prompter.showMessage(QStringLiteral("升级完毕，请重新登录软件完成帐套升级!"));
         return Outcome::Installed;
     } catch (const UpdateError& e) {
+        if (m_cancelled) {
+            m_log.add(QStringLiteral("升级已取消。"));
+            return Outcome::Cancelled;
+        }
         m_log.add(QStringLiteral("升级失败！"));
         m_prompter.showMessage(QStringLiteral("升级失败，请重试，原因：") + e.text());
         return Outcome::InstallFailed;
     }
+}
+
+void AutoUpgrade::stopWhenCancelled() const
+{
+    if (m_cancelled)
+        throw UpdateError(QStringLiteral("cancelled"));
 }
 
 void AutoUpgrade::InstallRemoteTree(FtpClient& ftp, const QString& remoteFolder)
@@ -126,7 +144,9 @@ void AutoUpgrade::InstallRemoteTree(FtpClient& ftp, const QString& remoteFolder)
     // so a failure on the way leaves the installation as it was.
     StagedInstall staging(m_programFolder);
     staging.setMoveObserver(m_moveObserver);
-    DownloadRemoteDir(ftp, remoteFolder, QString(), staging, 0);
+    QList<RemoteFile> files;
+    ListRemoteDir(ftp, remoteFolder, QString(), staging, 0, files);
+    DownloadFiles(ftp, files);
     // The installed version is recorded, so the next check does not offer it again: in a copy of the
     // settings that is moved in last, with the files, so that the settings never name a version the
     // files are not.
@@ -136,13 +156,15 @@ void AutoUpgrade::InstallRemoteTree(FtpClient& ftp, const QString& remoteFolder)
             || !IniFile(settings).writeString(QStringLiteral("Main"), QStringLiteral("Currtime"), UpdateCheck::timeText(m_installedExeTime)))
             throw UpdateError(QStringLiteral("cannot write %1").arg(m_configFile));
     }
+    stopWhenCancelled();
     staging.install();
     staging.commit();
 }
 
-void AutoUpgrade::DownloadRemoteDir(FtpClient& ftp, const QString& remoteFolder, const QString& localFolder, StagedInstall& staging,
-                                    int depth)
+void AutoUpgrade::ListRemoteDir(FtpClient& ftp, const QString& remoteFolder, const QString& localFolder, StagedInstall& staging,
+                                int depth, QList<RemoteFile>& files)
 {
+    stopWhenCancelled();
     if (depth > kMaxDepth)
         throw UpdateError(QStringLiteral("folders nested too deep on the server: %1").arg(remoteFolder));
     QStringList unreadLines;
@@ -160,19 +182,36 @@ void AutoUpgrade::DownloadRemoteDir(FtpClient& ftp, const QString& remoteFolder,
         const QString local = localFolder.isEmpty() ? entry.name : localFolder + QLatin1Char('/') + entry.name;
         if (entry.isDirectory) {
             staging.addFolder(local);
-            DownloadRemoteDir(ftp, remote, local, staging, depth + 1);
+            ListRemoteDir(ftp, remote, local, staging, depth + 1, files);
             continue;
         }
         if (isKeptLocally(entry.name))
             continue;
-        m_log.add(QStringLiteral("正在下载:") + entry.name + QStringLiteral("..........."));
-        const bool isMainProgram = depth == 0 && entry.name.compare(m_exeName, Qt::CaseInsensitive) == 0;
-        const QString staged = staging.addFile(local);
-        ftp.download(remote, staged, entry.unixMode, isMainProgram ? &m_installedExeTime : nullptr);
-        const qint64 arrived = QFileInfo(staged).size();
-        if (entry.size >= 0 && arrived != entry.size)
-            throw UpdateError(QStringLiteral("%1: %2 of the %3 bytes listed arrived").arg(remote).arg(arrived).arg(entry.size));
-        m_log.add(QStringLiteral("文件:") + entry.name + QStringLiteral("完毕!"));
+        files << RemoteFile{remote, entry.name, staging.addFile(local), entry.unixMode, entry.size,
+                            depth == 0 && entry.name.compare(m_exeName, Qt::CaseInsensitive) == 0};
+    }
+}
+
+void AutoUpgrade::DownloadFiles(FtpClient& ftp, const QList<RemoteFile>& files)
+{
+    qint64 listed = 0;
+    for (const RemoteFile& file : files)
+        listed += qMax<qint64>(file.size, 0);
+    qint64 arrivedBefore = 0;
+    for (const RemoteFile& file : files) {
+        stopWhenCancelled();
+        m_log.add(QStringLiteral("正在下载:") + file.name + QStringLiteral("..........."));
+        m_log.progress(file.name, arrivedBefore, listed);
+        ftp.download(file.remote, file.staged, file.mode, file.isMainProgram ? &m_installedExeTime : nullptr, [&](qint64 received) {
+            m_log.progress(file.name, arrivedBefore + qMin(received, qMax<qint64>(file.size, 0)), listed);
+            return !m_cancelled;
+        });
+        const qint64 arrived = QFileInfo(file.staged).size();
+        if (file.size >= 0 && arrived != file.size)
+            throw UpdateError(QStringLiteral("%1: %2 of the %3 bytes listed arrived").arg(file.remote).arg(arrived).arg(file.size));
+        arrivedBefore += qMax<qint64>(file.size, 0);
+        m_log.progress(file.name, arrivedBefore, listed);
+        m_log.add(QStringLiteral("文件:") + file.name + QStringLiteral("完毕!"));
     }
 }
 

@@ -304,7 +304,17 @@ QDateTime FtpClient::modificationTime(const QString& file)
     return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
 }
 
-void FtpClient::download(const QString& file, const QString& localPath, int newFileMode, QDateTime* remoteTime)
+namespace {
+
+int reportReceived(void* callback, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
+{
+    return (*static_cast<const std::function<bool(qint64)>*>(callback))(qint64(received)) ? 0 : 1;
+}
+
+} // namespace
+
+void FtpClient::download(const QString& file, const QString& localPath, int newFileMode, QDateTime* remoteTime,
+                         const std::function<bool(qint64 received)>& received)
 {
     DownloadTarget target(localPath);
     // Unbuffered: a buffered write that fails halfway loses the system's reason.
@@ -318,6 +328,11 @@ void FtpClient::download(const QString& file, const QString& localPath, int newF
     curl_easy_setopt(m_handle->curl, CURLOPT_WRITEDATA, &target);
     if (remoteTime)
         curl_easy_setopt(m_handle->curl, CURLOPT_FILETIME, 1L);
+    if (received) {
+        curl_easy_setopt(m_handle->curl, CURLOPT_XFERINFOFUNCTION, reportReceived);
+        curl_easy_setopt(m_handle->curl, CURLOPT_XFERINFODATA, &received);
+        curl_easy_setopt(m_handle->curl, CURLOPT_NOPROGRESS, 0L);
+    }
     try {
         perform(file);
     } catch (const UpdateError&) {

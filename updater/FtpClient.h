@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "updater/AutoConfig.h"
 
 namespace lumora::updater {
@@ -55,8 +57,10 @@ public:
     // whole, and the error names what broke it (the server's answer, the lost connection, the local
     // write). An existing file keeps its permissions; a new one takes newFileMode (-1: 0666) as far
     // as the umask allows, never writable by group or others and never set-id.
-    // The server's time of the file goes to *remoteTime when asked for.
-    void download(const QString& file, const QString& localPath, int newFileMode = -1, QDateTime* remoteTime = nullptr);
+    // The server's time of the file goes to *remoteTime when asked for. `received` is told the bytes
+    // that have arrived as they come; when it answers false the transfer breaks off (UpdateError).
+    void download(const QString& file, const QString& localPath, int newFileMode = -1, QDateTime* remoteTime = nullptr,
+                  const std::function<bool(qint64 received)>& received = {});
 
     static QString join(const QString& folder, const QString& name);
 
