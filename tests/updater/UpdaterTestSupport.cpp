@@ -49,6 +49,7 @@ QStringList faultArguments(const ServerFaults& faults)
     add("--short", faults.shortened);
     add("--refuse", faults.refused);
     add("--unreadable", faults.unreadable);
+    add("--slow", faults.slow);
     if (!faults.shortened.isEmpty())
         arguments << QStringLiteral("--no-size");
     if (faults.anonymous)

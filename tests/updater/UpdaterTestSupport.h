@@ -34,6 +34,8 @@ struct ServerFaults {
     QStringList refused = {};
     // LIST shows the entry as ls shows one it cannot read.
     QStringList unreadable = {};
+    // The transfer comes in small blocks with a pause before each.
+    QStringList slow = {};
     // The anonymous user may log in.
     bool anonymous = false;
     // LIST leaves out names that start with "." unless asked with "LIST -a".

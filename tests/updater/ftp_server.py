@@ -6,7 +6,8 @@ listens. Faults, each for the files of the given name:
   --stop       the server ends itself halfway through the file's first block;
   --short      the transfer ends halfway through the first block as if the file were complete;
   --refuse     RETR answers "550";
-  --unreadable LIST shows the entry as ls shows an entry it cannot read.
+  --unreadable LIST shows the entry as ls shows an entry it cannot read;
+  --slow       the transfer sends the file in small blocks with a pause before each.
 --no-size makes a server without SIZE, so that only the listing tells a file's size. --anonymous
 lets the anonymous user in too. --no-mlsd makes a server that knows only LIST (MLSD and
 MLST answer "500 not understood"); --list-style chooses how LIST writes its lines: unix ("Mar 05
@@ -38,6 +39,9 @@ class FaultyFile:
         self._reads = 0
 
     def read(self, size):
+        if self._fault == "slow":
+            time.sleep(0.02)
+            return self._inner.read(min(size, 16384))
         self._reads += 1
         if self._reads == 1:
             block = self._inner.read(size)
@@ -65,7 +69,7 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
-    for fault in ("broken", "stop", "short", "refuse", "unreadable"):
+    for fault in ("broken", "stop", "short", "refuse", "unreadable", "slow"):
         parser.add_argument("--" + fault, action="append", default=[])
     parser.add_argument("--no-size", action="store_true")
     parser.add_argument("--anonymous", action="store_true")
@@ -77,7 +81,7 @@ def main():
     parser.add_argument("--own-entries", action="store_true")
     args = parser.parse_args()
     faults = {}
-    for fault in ("broken", "stop", "short"):
+    for fault in ("broken", "stop", "short", "slow"):
         for name in getattr(args, fault):
             faults[name] = fault
 
