@@ -43,7 +43,12 @@ public:
         const QByteArray target = QFile::encodeName(to);
         if (replace)
             return ::rename(source.constData(), target.constData()) == 0 || failed(errorText, to, errno);
-        // A second name and then the first one removed: link() never replaces an existing file.
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return failed(errorText, to, errno);
+        // A file system without the flag: a second name and then the first one removed, as link()
+        // never replaces an existing file either.
         if (::link(source.constData(), target.constData()) != 0)
             return failed(errorText, to, errno);
         ::unlink(source.constData());

@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -204,21 +203,6 @@ INSTANTIATE_TEST_SUITE_P(
                        {.unreadable = {QStringLiteral("libcore.so")}}, Listing::UnixList,
                        QStringLiteral("无法识别的目录行:-????????? ? ?     ?            ?            ? libcore.so"))),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Copies a folder tree, hidden entries included, each file with its rights.
-void copyTree(const QString& from, const QString& to)
-{
-    ASSERT_TRUE(QDir().mkpath(to));
-    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
-        if (it.fileInfo().isDir())
-            ASSERT_TRUE(QDir().mkpath(target));
-        else
-            ASSERT_TRUE(QFile::copy(path, target)) << path.toStdString();
-    }
-}
 
 // The update is killed at a move: the program folder as it stood at that moment.
 struct KillPoint {

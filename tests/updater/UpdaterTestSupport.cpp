@@ -297,6 +297,20 @@ std::string listPaths(const QString& folder)
     return paths.join(QLatin1Char('\n')).toStdString();
 }
 
+void copyTree(const QString& from, const QString& to)
+{
+    ASSERT_TRUE(QDir().mkpath(to));
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
+        if (it.fileInfo().isDir())
+            ASSERT_TRUE(QDir().mkpath(target));
+        else
+            ASSERT_TRUE(QFile::copy(path, target)) << path.toStdString();
+    }
+}
+
 namespace {
 
 constexpr quint32 kOverridingCapabilities = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);

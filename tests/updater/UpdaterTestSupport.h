@@ -138,6 +138,9 @@ private:
 
 // Every file and folder below folder, hidden ones included, by relative path, one a line in order.
 std::string listPaths(const QString& folder);
+// Copies a folder tree, hidden entries included, each file with its rights: the folder as it stood
+// at one moment.
+void copyTree(const QString& from, const QString& to);
 
 // While it lives, file permissions bind this process even when it runs as root (it drops the
 // capabilities that override them), so a folder without write permission refuses writes.
