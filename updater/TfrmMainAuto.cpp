@@ -98,6 +98,11 @@ void TfrmMainAuto::showEvent(QShowEvent* event)
 
 void TfrmMainAuto::closeEvent(QCloseEvent* event)
 {
+    // The question about running programs is answered first.
+    if (m_endingPrograms) {
+        event->ignore();
+        return;
+    }
     // The download is not cut short without asking; once stopped, it ends the program itself.
     if (m_download) {
         event->ignore();
@@ -113,10 +118,11 @@ void TfrmMainAuto::closeEvent(QCloseEvent* event)
 void TfrmMainAuto::Timer1Timer()
 {
     Timer1->stop();
-    if (const std::optional<AutoUpgrade::Outcome> stopped = m_upgrade.EndRunningPrograms()) {
-        m_outcome = *stopped;
+    m_endingPrograms = true;
+    const bool stopped = m_upgrade.EndRunningPrograms().has_value();
+    m_endingPrograms = false;
+    if (stopped)
         return;
-    }
     m_download = QThread::create([this] { m_outcome = m_upgrade.RunUpgrade(); });
     connect(m_download, &QThread::finished, this, &TfrmMainAuto::downloadFinished);
     m_download->start();

@@ -58,6 +58,7 @@ private:
     QLabel* lblFile;
     QProgressBar* pgbDownload;
     QTimer* Timer1;
+    bool m_endingPrograms = false;
     QThread* m_download = nullptr;
     AutoUpgrade::Outcome m_outcome = AutoUpgrade::Outcome::InstallFailed;
     // What the download last sent to the window (touched by the download's thread only).
