@@ -219,7 +219,8 @@ void StagedInstall::makeFolder(const QString& relativePath)
         return;
     if (info.exists() || info.isSymLink())
         throw UpdateError(target + QStringLiteral(": a file stands where the update has a folder"));
-    if (::mkdir(native(target), 0777) != 0)
+    // Like a new file: as far as the umask allows, never writable by group or others.
+    if (::mkdir(native(target), 0755) != 0)
         throw systemError(target, errno);
     m_madeFolders << target;
 }

@@ -324,7 +324,8 @@ INSTANTIATE_TEST_SUITE_P(Servers, AutoUpgradeLinks, ::testing::Values(Listing::M
 
 // New files take the listed rights as far as the umask allows, never writable by group or others
 // and never set-id, whatever the server lists; a file fetched through a link takes the rights of the
-// file it leads to. The update program runs as root here too.
+// file it leads to; new folders are never writable by group or others either. The update program
+// runs as root here too.
 class AutoUpgradeModes : public ::testing::TestWithParam<Listing> {};
 
 TEST_P(AutoUpgradeModes, NewFilesTakeTheListedModeMaskedNeverWritableByOthersNorSetId)
@@ -361,6 +362,7 @@ TEST_P(AutoUpgradeModes, NewFilesTakeTheListedModeMaskedNeverWritableByOthersNor
         for (const auto& file : files)
             EXPECT_EQ(modeOf(QLatin1String(file.name)), file.listed & 0777 & ~int(umask) & ~022) << file.name;
         EXPECT_EQ(modeOf(QStringLiteral("newtool")), 0755 & ~int(umask) & ~022) << "the rights of the file it leads to";
+        EXPECT_EQ(modeOf(QStringLiteral("EmptyFolder")), 0755 & ~int(umask)) << "a new folder";
     }
 }
 
