@@ -9,6 +9,8 @@
 
 #include <mutex>
 
+#include <sys/stat.h>
+
 #include "updater/UpdateError.h"
 
 namespace lumora::updater {
@@ -77,10 +79,22 @@ QByteArray encodePath(const QString& path, bool directory)
     return encoded;
 }
 
-// Qt's permission flags hold one hex digit per octal digit of the mode; the owner's digit is also
-// the current user's.
-QFileDevice::Permissions permissionsOf(int mode)
+// The process's umask, read without changing it for longer than the two calls.
+mode_t currentUmask()
 {
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> guard(lock);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// Qt's permission flags hold one hex digit per octal digit of the mode; the owner's digit is also
+// the current user's. A new file takes the listed rights as far as the umask allows, never writable
+// by anybody but its owner and never set-id (Qt's flags carry no set-id bits).
+QFileDevice::Permissions permissionsOf(int listedMode)
+{
+    const int mode = listedMode & 0777 & ~int(currentUmask()) & ~022;
     const int owner = (mode >> 6) & 7;
     const int group = (mode >> 3) & 7;
     const int other = mode & 7;
@@ -217,13 +231,64 @@ QList<FtpEntry> FtpClient::list(const QString& folder, QStringList* unreadLines)
             m_mlsd = false;
         }
     }
-    if (!listed)
-        entries = parseList(listing(folder, "LIST"), unreadLines);
+    if (!listed) {
+        if (m_listAll != ListAll::Refused) {
+            try {
+                QStringList unread;
+                entries = parseList(listing(folder, "LIST -a"), &unread);
+                // An empty answer may be that of a server that took "-a" for a path.
+                if (m_listAll == ListAll::Untried && entries.isEmpty() && unread.isEmpty()) {
+                    QList<FtpEntry> plain;
+                    plainListing(folder, unreadLines, &plain);
+                    if (!plain.isEmpty()) {
+                        m_listAll = ListAll::Refused;
+                        entries = plain;
+                    }
+                }
+                if (m_listAll != ListAll::Refused) {
+                    if (unreadLines)
+                        *unreadLines << unread;
+                    m_listAll = entries.isEmpty() ? m_listAll : ListAll::Honoured;
+                    listed = true;
+                }
+            } catch (const UpdateError&) {
+                if (m_listAll == ListAll::Honoured)
+                    throw;
+                // Refused, or taken for a path that does not exist: plain LIST tells which (its
+                // own failure is the folder's).
+                plainListing(folder, unreadLines, &entries);
+                m_listAll = ListAll::Refused;
+                listed = true;
+            }
+        }
+        if (!listed)
+            plainListing(folder, unreadLines, &entries);
+    }
     for (FtpEntry& entry : entries) {
-        if (entry.isLink)
-            entry.isDirectory = leadsToFolder(join(folder, entry.name));
+        if (!entry.isLink)
+            continue;
+        entry.isDirectory = leadsToFolder(join(folder, entry.name));
+        // A file reached through a link takes the rights of the file it leads to, when the folder
+        // lists that one.
+        if (!entry.isDirectory && !entry.linkTarget.isEmpty() && !entry.linkTarget.contains(QLatin1Char('/'))) {
+            for (const FtpEntry& other : std::as_const(entries)) {
+                if (!other.isLink && !other.isDirectory && other.name == entry.linkTarget)
+                    entry.unixMode = other.unixMode;
+            }
+        }
     }
     return entries;
+}
+
+void FtpClient::plainListing(const QString& folder, QStringList* unreadLines, QList<FtpEntry>* entries)
+{
+    const QByteArray reply = listing(folder, "LIST");
+    bool ownEntries = false;
+    *entries = parseList(reply, unreadLines, &ownEntries);
+    // Without "." and "..", as ls shows a folder without -a, names starting with "." may be hidden
+    // from the listing: a tree installed from it could lack files.
+    if (!ownEntries && !entries->isEmpty())
+        throw UpdateError(QStringLiteral("%1: the server refuses LIST -a and its LIST may hide files whose names start with '.'").arg(folder));
 }
 
 QDateTime FtpClient::modificationTime(const QString& file)
@@ -239,20 +304,35 @@ QDateTime FtpClient::modificationTime(const QString& file)
     return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
 }
 
-void FtpClient::download(const QString& file, const QString& localPath, int newFileMode, QDateTime* remoteTime)
+namespace {
+
+int reportReceived(void* callback, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
+{
+    return (*static_cast<const std::function<bool(qint64)>*>(callback))(qint64(received)) ? 0 : 1;
+}
+
+} // namespace
+
+void FtpClient::download(const QString& file, const QString& localPath, int newFileMode, QDateTime* remoteTime,
+                         const std::function<bool(qint64 received)>& received)
 {
     DownloadTarget target(localPath);
     // Unbuffered: a buffered write that fails halfway loses the system's reason.
     if (!target.file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw UpdateError(localPath + QStringLiteral(": ") + target.file.errorString());
-    if (newFileMode >= 0 && !QFile::exists(localPath))
-        target.file.setPermissions(permissionsOf(newFileMode));
+    if (!QFile::exists(localPath))
+        target.file.setPermissions(permissionsOf(newFileMode >= 0 ? newFileMode : 0666));
     prepare(file, false);
     curl_easy_setopt(m_handle->curl, CURLOPT_TRANSFERTEXT, 0L);
     curl_easy_setopt(m_handle->curl, CURLOPT_WRITEFUNCTION, writeToFile);
     curl_easy_setopt(m_handle->curl, CURLOPT_WRITEDATA, &target);
     if (remoteTime)
         curl_easy_setopt(m_handle->curl, CURLOPT_FILETIME, 1L);
+    if (received) {
+        curl_easy_setopt(m_handle->curl, CURLOPT_XFERINFOFUNCTION, reportReceived);
+        curl_easy_setopt(m_handle->curl, CURLOPT_XFERINFODATA, &received);
+        curl_easy_setopt(m_handle->curl, CURLOPT_NOPROGRESS, 0L);
+    }
     try {
         perform(file);
     } catch (const UpdateError&) {
@@ -288,6 +368,7 @@ QList<FtpEntry> parseMlsd(const QByteArray& reply, QStringList* unreadLines)
         FtpEntry entry;
         entry.name = QString::fromUtf8(line.mid(space + 1));
         QByteArray type;
+        QByteArray rawType;
         for (const QByteArray& fact : line.left(space).split(';')) {
             const qsizetype equals = fact.indexOf('=');
             if (equals < 0)
@@ -296,6 +377,7 @@ QList<FtpEntry> parseMlsd(const QByteArray& reply, QStringList* unreadLines)
             const QByteArray value = fact.mid(equals + 1);
             if (key == "type") {
                 type = value.toLower();
+                rawType = value;
             } else if (key == "size") {
                 bool ok = false;
                 const qint64 size = value.toLongLong(&ok);
@@ -322,6 +404,8 @@ QList<FtpEntry> parseMlsd(const QByteArray& reply, QStringList* unreadLines)
         if (entry.isLink) {
             entry.unixMode = -1;
             entry.size = -1;
+            if (type.startsWith("os.unix=slink:"))
+                entry.linkTarget = QString::fromUtf8(rawType.mid(int(sizeof("os.unix=slink:")) - 1));
         }
         entries << entry;
     }
@@ -350,8 +434,10 @@ int modeOf(const QString& columns)
 
 } // namespace
 
-QList<FtpEntry> parseList(const QByteArray& reply, QStringList* unreadLines)
+QList<FtpEntry> parseList(const QByteArray& reply, QStringList* unreadLines, bool* ownEntries)
 {
+    if (ownEntries)
+        *ownEntries = false;
     // Type and mode, links, owner and group (either may be missing), size, the date (month and day,
     // day and month, each with time or year, or ISO date and time), then one blank and the name.
     static const QRegularExpression unixLine(QStringLiteral(
@@ -377,8 +463,10 @@ QList<FtpEntry> parseList(const QByteArray& reply, QStringList* unreadLines)
             if (entry.isLink) {
                 // A link's own mode and size say nothing of what it leads to.
                 const qsizetype arrow = entry.name.indexOf(QLatin1String(" -> "));
-                if (arrow > 0)
+                if (arrow > 0) {
+                    entry.linkTarget = entry.name.mid(arrow + 4);
                     entry.name.truncate(arrow);
+                }
             } else {
                 entry.unixMode = modeOf(m.captured(2));
                 if (!entry.isDirectory)
@@ -394,8 +482,11 @@ QList<FtpEntry> parseList(const QByteArray& reply, QStringList* unreadLines)
                 *unreadLines << text;
             continue;
         }
-        if (entry.name == QLatin1String(".") || entry.name == QLatin1String(".."))
+        if (entry.name == QLatin1String(".") || entry.name == QLatin1String("..")) {
+            if (ownEntries)
+                *ownEntries = true;
             continue;
+        }
         entries << entry;
     }
     return entries;

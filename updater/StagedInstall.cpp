@@ -3,12 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/core/DurableFiles.h"
 #include "updater/UpdateError.h"
 
 namespace lumora::updater {
@@ -40,12 +44,76 @@ void makeStagingFolder(const QString& path)
         throw systemError(path, errno);
 }
 
+QString journalIn(const QString& staging)
+{
+    return staging + QStringLiteral("/journal");
+}
+
+// A path of the journal names a file inside the program folder.
+QString checkedRelative(const QJsonValue& value, const QString& journal)
+{
+    const QString path = value.toString();
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        throw UpdateError(journal + QStringLiteral(": invalid entry '%1'").arg(path));
+    return path;
+}
+
 } // namespace
+
+void StagedInstall::recoverInterrupted(const QString& programFolder)
+{
+    if (programFolder.isEmpty())
+        return;
+    const QString staging = QDir(programFolder).filePath(folderName());
+    const QFileInfo folder(staging);
+    if (folder.isSymLink() || !folder.isDir())
+        return;
+    const QString journal = journalIn(staging);
+    if (!QFileInfo::exists(journal))
+        return;
+    QFile file(journal);
+    QJsonParseError parseError{};
+    const QJsonDocument document = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &parseError) : QJsonDocument();
+    if (!document.isObject())
+        throw UpdateError(journal + QStringLiteral(": the journal of an interrupted update cannot be read; the old files stay in ") + staging);
+    const QJsonArray files = document.object().value(QStringLiteral("files")).toArray();
+    const QJsonArray folders = document.object().value(QStringLiteral("folders")).toArray();
+    QStringList left;
+    for (qsizetype i = files.size() - 1; i >= 0; --i) {
+        const QJsonObject move = files.at(i).toObject();
+        const QString relative = checkedRelative(move.value(QStringLiteral("path")), journal);
+        const QString target = QDir(programFolder).filePath(relative);
+        struct stat st = {};
+        if (move.value(QStringLiteral("replaces")).toBool()) {
+            // Kept under old/ once its move began; without it, the old file never left its place.
+            const QString kept = staging + QStringLiteral("/old/") + relative;
+            if (::lstat(native(kept), &st) == 0 && ::rename(native(kept), native(target)) != 0)
+                left << target + QStringLiteral(": ") + qt_error_string(errno);
+        } else if (::lstat(native(target), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(native(target)) != 0) {
+            left << target + QStringLiteral(": ") + qt_error_string(errno);
+        }
+    }
+    for (qsizetype i = folders.size() - 1; i >= 0; --i) {
+        const QString target = QDir(programFolder).filePath(checkedRelative(folders.at(i), journal));
+        // A folder that holds files of somebody else stays.
+        if (::rmdir(native(target)) != 0 && errno != ENOENT && errno != ENOTEMPTY && errno != EEXIST)
+            left << target + QStringLiteral(": ") + qt_error_string(errno);
+    }
+    if (!left.isEmpty())
+        throw UpdateError(QStringLiteral("an interrupted update could not be put back (the old files stay in %1):\n").arg(staging)
+                          + left.join(QLatin1Char('\n')));
+    QString why;
+    if (!RemoveFileDurably(journal, &why))
+        throw UpdateError(why);
+    QDir(staging).removeRecursively();
+}
 
 StagedInstall::StagedInstall(QString programFolder)
     : m_programFolder(std::move(programFolder))
     , m_staging(QDir(m_programFolder).filePath(folderName()))
 {
+    // The old files of an update killed during its moves are put back before anything is cleared.
+    recoverInterrupted(m_programFolder);
     if (!removeLeftOver(m_staging))
         throw UpdateError(m_staging + QStringLiteral(": cannot remove what an interrupted update left"));
     makeStagingFolder(m_staging);
@@ -62,8 +130,41 @@ StagedInstall::~StagedInstall()
 {
     if (!m_committed)
         putBack();
-    if (!m_keepStaging)
+    // Without its journal the staging folder holds nothing the installation needs.
+    if (!m_keepStaging && RemoveFileDurably(journalPath()))
         QDir(m_staging).removeRecursively();
+}
+
+QString StagedInstall::journalPath() const
+{
+    return journalIn(m_staging);
+}
+
+void StagedInstall::commit()
+{
+    QString why;
+    if (!RemoveFileDurably(journalPath(), &why))
+        throw UpdateError(why);
+    m_committed = true;
+}
+
+void StagedInstall::writeJournal() const
+{
+    QJsonArray folders;
+    for (const QString& folder : m_folders) {
+        if (!QFileInfo(QDir(m_programFolder).filePath(folder)).isDir())
+            folders << folder;
+    }
+    QJsonArray files;
+    for (const QString& file : m_files) {
+        struct stat st = {};
+        const bool replaces = ::lstat(native(QDir(m_programFolder).filePath(file)), &st) == 0;
+        files << QJsonObject{{QStringLiteral("path"), file}, {QStringLiteral("replaces"), replaces}};
+    }
+    QString why;
+    if (!WriteFileDurably(journalPath(),
+                          QJsonDocument(QJsonObject{{QStringLiteral("folders"), folders}, {QStringLiteral("files"), files}}).toJson(), &why))
+        throw UpdateError(QStringLiteral("cannot write the journal of the update: ") + why);
 }
 
 QString StagedInstall::folderName()
@@ -85,11 +186,15 @@ QString StagedInstall::addFile(const QString& relativePath)
 
 void StagedInstall::install()
 {
+    writeJournal();
     try {
         for (const QString& folder : m_folders)
             makeFolder(folder);
-        for (const QString& file : m_files)
-            moveIn(file);
+        for (qsizetype i = 0; i < m_files.size(); ++i) {
+            moveIn(m_files[i]);
+            if (m_moveObserver)
+                m_moveObserver(int(i + 1), int(m_files.size()));
+        }
     } catch (const UpdateError& e) {
         const QStringList left = putBack();
         if (left.isEmpty())
@@ -114,7 +219,8 @@ void StagedInstall::makeFolder(const QString& relativePath)
         return;
     if (info.exists() || info.isSymLink())
         throw UpdateError(target + QStringLiteral(": a file stands where the update has a folder"));
-    if (::mkdir(native(target), 0777) != 0)
+    // Like a new file: as far as the umask allows, never writable by group or others.
+    if (::mkdir(native(target), 0755) != 0)
         throw systemError(target, errno);
     m_madeFolders << target;
 }
@@ -140,9 +246,12 @@ void StagedInstall::moveIn(const QString& relativePath)
     if (!QDir().mkpath(QFileInfo(kept).path()))
         throw UpdateError(kept + QStringLiteral(": cannot create its folder"));
     if (::link(native(target), native(kept)) != 0) {
-        // A file system without hard links gets a copy.
+        // A file system without hard links gets a copy, under its name only once it is whole: the
+        // next start puts back whatever stands under old/.
         const int error = errno;
-        if (!QFile::copy(target, kept))
+        const QString part = kept + QStringLiteral(".part");
+        QFile::remove(part);
+        if (!QFile::copy(target, part) || ::rename(native(part), native(kept)) != 0)
             throw UpdateError(target + QStringLiteral(": cannot keep the old file: ") + qt_error_string(error));
     }
     if (S_ISREG(old.st_mode) && ::chmod(native(staged), old.st_mode & 0777) != 0)

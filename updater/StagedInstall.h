@@ -4,15 +4,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace lumora::updater {
 
 // The files of an update, gathered in a staging folder inside the program folder (so on the same
 // file system) and moved over the installation only once all of them have arrived. A move that fails
 // puts back everything moved before it: the installation is either the old one or the new one. The
-// staging folder goes in every case.
+// staging folder goes in every case. Before the first move a journal of the moves reaches the disk:
+// an update killed during its moves is put back by the next start (recoverInterrupted).
 class StagedInstall {
 public:
-    // Removes what an interrupted update left behind and makes an empty staging folder.
+    // Puts back what an update killed during its moves left (recoverInterrupted), removes what an
+    // interrupted download left and makes an empty staging folder.
     explicit StagedInstall(QString programFolder);
     // Puts the old files back unless commit() was called, then removes the staging folder.
     ~StagedInstall();
@@ -21,6 +25,14 @@ public:
 
     // The staging folder's name in the program folder; no file of an update may take it.
     static QString folderName();
+    // When an update was killed during its moves, puts every file kept under old/ back in its place,
+    // removes the files and folders it added, and then the staging folder: the installation is the
+    // old one again. Without a journal nothing was moved and nothing is done. What cannot be put back
+    // raises UpdateError, and the staging folder with the kept files stays for the next attempt.
+    static void recoverInterrupted(const QString& programFolder);
+
+    // Called after each move with the number done and the number of moves.
+    void setMoveObserver(std::function<void(int done, int total)> observer) { m_moveObserver = std::move(observer); }
 
     // A folder of the update, relative to the program folder, made in the staging folder at once and
     // in the program folder by install(). A parent is added before its children.
@@ -33,8 +45,9 @@ public:
     void install();
     // Puts the old files back after install().
     void rollBack();
-    // Keeps the installed files; the old ones go with the staging folder.
-    void commit() { m_committed = true; }
+    // Keeps the installed files; the old ones go with the staging folder. The journal goes first, so
+    // that from then on a start no longer puts the old files back; UpdateError when it cannot.
+    void commit();
 
 private:
     // A file moved into the program folder and where its predecessor was kept (empty when it had none).
@@ -43,9 +56,11 @@ private:
         QString kept;
     };
 
+    void writeJournal() const;
     void makeFolder(const QString& relativePath);
     void moveIn(const QString& relativePath);
     QStringList putBack();
+    QString journalPath() const;
 
     QString m_programFolder;
     QString m_staging;
@@ -55,6 +70,7 @@ private:
     QStringList m_madeFolders;
     bool m_committed = false;
     bool m_keepStaging = false;
+    std::function<void(int, int)> m_moveObserver;
 };
 
 } // namespace lumora::updater

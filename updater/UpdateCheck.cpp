@@ -120,7 +120,7 @@ bool UpdateCheck::CheckServerExeTime()
                 throw UpdateError(QStringLiteral("AutoDownLoad holds no folder for this edition"));
             ftp.changeTo(strRemotPath);
         } catch (const UpdateError& e) {
-            m_prompter.showMessage(QStringLiteral("连接服务器失败，请重新检查") + e.text());
+            m_prompter.showMessage(QStringLiteral("连接服务器失败，请重新检查") + QLatin1Char('\n') + e.text());
             return false;
         }
         const QString folder = FtpClient::join(strRemotPath, strFileName);
@@ -138,7 +138,7 @@ bool UpdateCheck::CheckServerExeTime()
         m_prompter.showMessage(QStringLiteral("服务器无对应exe文件，请重新检查") + unread);
     } catch (const UpdateError& e) {
         // A sub-folder that cannot be listed, or a connection lost on the way, is a failed check too.
-        m_prompter.showMessage(QStringLiteral("连接服务器失败，请重新检查") + e.text());
+        m_prompter.showMessage(QStringLiteral("连接服务器失败，请重新检查") + QLatin1Char('\n') + e.text());
     }
     return false;
 }

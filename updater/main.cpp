@@ -4,8 +4,10 @@
 
 #include "platform/core/Hashing.h"
 #include "updater/Prompter.h"
+#include "updater/StagedInstall.h"
 #include "updater/TfrmMainAuto.h"
 #include "updater/TfrmMainUpdateCheck.h"
+#include "updater/UpdateError.h"
 
 using namespace lumora::updater;
 
@@ -31,6 +33,13 @@ int main(int argc, char** argv)
     environment.programFolder = QApplication::applicationDirPath();
     environment.prompter = &prompter;
     environment.quit = [] { QApplication::exit(0); };
+
+    // An update killed during its moves left a mixed installation: the old one comes back first.
+    try {
+        StagedInstall::recoverInterrupted(environment.programFolder);
+    } catch (const UpdateError& e) {
+        prompter.showMessage(QStringLiteral("升级失败，请重试，原因：") + e.text());
+    }
 
     TfrmMainAuto download(environment);
     TfrmMainUpdateCheck check(environment, &download);

@@ -440,6 +440,21 @@ QString ClearAccountTables(db::Connection& account, const ResetOptions& options,
     return organCode;
 }
 
+ResetReport ResetAccountSet(db::Connection& account, const QString& dbName, const QString& keptFolder, const ResetOptions& options,
+                            const ResetTargets& targets)
+{
+    const QString cannotKeep = Translate("不能保存重建前的帐套数据");
+    if (keptFolder.isEmpty() || !MakePrivateFolder(keptFolder))
+        fail(cannotKeep + Translate("：") + keptFolder);
+    ResetReport report;
+    report.keptFile = keptBackupPath(keptFolder, dbName);
+    QString failure;
+    if (!db::BackupDatabase(account, dbName, report.keptFile, accountdb::Schema::account().statementsFor(), &failure))
+        fail(cannotKeep + Translate("：") + failure);
+    report.organCode = ClearAccountTables(account, options, targets);
+    return report;
+}
+
 QString SystemLogBaseSql()
 {
     return QStringLiteral("SELECT a.LogNo, a.UserNo, a.ActionDate, a.Computer, a.ActionContent, u.UserCode, u.UserName "

@@ -116,6 +116,18 @@ struct ResetTargets {
 // master data was kept and it is unchanged). Errors roll everything back and propagate.
 QString ClearAccountTables(db::Connection& account, const ResetOptions& options, const ResetTargets& targets);
 
+struct ResetReport {
+    QString organCode; // as ClearAccountTables returns it
+    QString keptFile;  // the dated backup of the account set as it was before the reset
+};
+
+// The reset as the operator starts it: the account set is first kept as a dated backup in
+// `keptFolder`, the way a restore keeps the set it replaces (on a server a backup file of the set,
+// made by the same backup), then emptied by ClearAccountTables. A copy that cannot be made stops the
+// reset before anything is deleted; errors propagate.
+ResetReport ResetAccountSet(db::Connection& account, const QString& dbName, const QString& keptFolder, const ResetOptions& options,
+                            const ResetTargets& targets);
+
 // The tables whose default rows a fresh account set takes from the lookup defaults file.
 QStringList LookupDefaultTables();
 

@@ -277,17 +277,20 @@ void TfrmSysTemReset::btnStartClick()
     targets.pictureMarkKey = cache.markKey(QStringLiteral("JBGoodsPicture"));
     targets.progress = [this](int position) { setBar(pgbReset, position); };
     setBar(pgbReset, 0);
+    ResetReport report;
     try {
-        const QString organCode = ClearAccountTables(connection(), options, targets);
+        report = ResetAccountSet(connection(), context().AccountOptions.DBName, m_admin.defaultBackupFolder, options, targets);
         if (!options.keepBase && m_admin.organCodeRenewed)
-            m_admin.organCodeRenewed(organCode);
+            m_admin.organCodeRenewed(report.organCode);
     } catch (const db::DbException& e) {
         pgbReset->hide();
         ShowError(JoinPhrases({Translate("系统重建"), Translate("失败")}) + QStringLiteral("！") + Translate("出错原因")
                   + QStringLiteral("：") + e.errorText());
         return;
     }
-    ShowInfo(JoinPhrases({Translate("系统重建"), Translate("完毕")}) + QStringLiteral("!"));
+    // The data the reset removed is named, so that a reset of the wrong account set can be undone.
+    ShowInfo(JoinPhrases({Translate("系统重建"), Translate("完毕")}) + QStringLiteral("!") + Translate("重建前的帐套数据已保存为")
+             + Translate("：") + QDir::toNativeSeparators(report.keptFile));
     pgbReset->hide();
     accept();
 }

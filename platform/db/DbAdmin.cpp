@@ -6,13 +6,17 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
 
 #include <filesystem>
 #include <optional>
 
+#include "platform/core/DurableFiles.h"
 #include "platform/core/PrivateFiles.h"
 #include "platform/db/DatabaseFileLock.h"
 #include "platform/db/SqlScript.h"
@@ -87,10 +91,49 @@ void renameOver(const QString& from, const QString& to)
         fail(QStringLiteral("cannot replace %1: %2").arg(to, QString::fromStdString(error.message())));
 }
 
+QStringList sideFiles(const QString& databaseFile)
+{
+    QStringList files;
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        files << databaseFile + QLatin1String(suffix);
+    return files;
+}
+
 void removeJournals(const QString& databaseFile)
 {
-    for (const char* suffix : {"-wal", "-shm", "-journal"})
-        QFile::remove(databaseFile + QLatin1String(suffix));
+    for (const QString& file : sideFiles(databaseFile))
+        QFile::remove(file);
+}
+
+// Lets SQLite fold into the database file what its side files still hold (the write-ahead log of a
+// program that was killed, or roll back the journal of a transaction it left unfinished), so that
+// the file alone is the database and its side files can go. The caller has the database alone.
+void foldSideFiles(const QString& databaseFile)
+{
+    const QStringList files = sideFiles(databaseFile);
+    if (!QFileInfo::exists(files[0]) && !QFileInfo::exists(files[2]))
+        return;
+    const QString connectionName = QStringLiteral("fold-") + QUuid::createUuid().toString(QUuid::Id128);
+    QString problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(databaseFile);
+        if (!db.open()) {
+            problem = db.lastError().text();
+        } else {
+            QSqlQuery query(db);
+            // The first read recovers the log or rolls the journal back; leaving the log mode
+            // writes the log into the file and removes it.
+            if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !query.exec(QStringLiteral("PRAGMA journal_mode=DELETE"))
+                || !query.next() || query.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+                problem = query.lastError().text().isEmpty() ? QStringLiteral("its log cannot be written into it") : query.lastError().text();
+            query.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    if (!problem.isEmpty())
+        fail(QStringLiteral("%1: %2").arg(databaseFile, problem));
 }
 
 bool tableExists(Connection& connection, const QString& table)
@@ -313,10 +356,14 @@ void restoreIntoSqlite(Connection& server, const QString& sourceFile, const QStr
         throw;
     }
     removeJournals(partPath);
-    // rename() never replaces an existing file, so a database created meanwhile stays untouched.
-    if (!QFile::rename(partPath, finalPath)) {
+    // Never replacing an existing file, so a database created meanwhile stays untouched; the
+    // copy is on the disk before it takes the name.
+    QString why;
+    if (!ReplaceFileDurably(partPath, finalPath, false, {}, &why)) {
         QFile::remove(partPath);
-        fail(QStringLiteral("database %1 exists already").arg(name));
+        if (QFileInfo::exists(finalPath))
+            fail(QStringLiteral("database %1 exists already").arg(name));
+        fail(why);
     }
 }
 
@@ -594,7 +641,9 @@ bool BackupDatabase(Connection& server, const QString& name, const QString& file
             // A single self-contained file that can be read from a read-only folder.
             target.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
         }
-        renameOver(partPath, filePath);
+        QString why;
+        if (!ReplaceFileDurably(partPath, filePath, true, {}, &why))
+            fail(QStringLiteral("cannot replace %1: %2").arg(filePath, why));
     } catch (const DbException& e) {
         QFile::remove(partPath);
         if (errorText)
@@ -683,7 +732,7 @@ std::unique_ptr<SoleUse> SoleUse::take(Connection& server, const QString& name, 
     return use;
 }
 
-void SwapDatabase(Connection& server, const QString& name, const QString& staging)
+void SwapDatabase(Connection& server, const QString& name, const QString& staging, FileSystemCalls& calls)
 {
     requireName(name);
     requireName(staging);
@@ -693,10 +742,14 @@ void SwapDatabase(Connection& server, const QString& name, const QString& stagin
     if (server.backend() == Backend::Sqlite) {
         const QString path = sqlitePath(server.params(), name);
         const QString stagingPath = sqlitePath(server.params(), staging);
-        // The old file's journals would be read as the new file's.
-        removeJournals(path);
-        removeJournals(stagingPath);
-        renameOver(stagingPath, path);
+        // Side files left beside the name would be read as the new file's: what they hold is
+        // written into the files first. The old ones go only once the new file has the name, so
+        // that an interruption before leaves the old database whole.
+        foldSideFiles(path);
+        foldSideFiles(stagingPath);
+        QString why;
+        if (!ReplaceFileDurably(stagingPath, path, true, sideFiles(path) + sideFiles(stagingPath), &why, calls))
+            fail(QStringLiteral("cannot replace %1: %2").arg(path, why));
         return;
     }
     const QString serverName = serverDatabaseName(Backend::Postgres, name);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/core/DurableFiles.h"
 #include "platform/db/Connection.h"
 
 namespace lumora::db {
@@ -83,10 +84,12 @@ private:
 };
 
 // Puts the staging database in the place of `name` in one step, the caller having `name` alone: on
-// SQLite the staging file is renamed over the old one; on PostgreSQL both renames run in one
-// transaction and the replaced database is dropped afterwards. Errors are thrown; `name` then still
-// stands for the old database.
-void SwapDatabase(Connection& server, const QString& name, const QString& staging);
+// SQLite what the side files of either still hold is written into its file, the staging file reaches
+// the disk and is renamed over the old one, and the old side files are removed only after that (a
+// power cut at any moment leaves the old or the new database whole; `calls` are the file-system
+// calls it is made of); on PostgreSQL both renames run in one transaction and the replaced database
+// is dropped afterwards. Errors are thrown; `name` then still stands for the old database.
+void SwapDatabase(Connection& server, const QString& name, const QString& staging, FileSystemCalls& calls = SystemFileCalls());
 
 // Tidies what an interrupted replacement of `name` left: a database whose only copy was set aside
 // under a side name ("<name>_old…", by earlier versions) is put back under its name, a database

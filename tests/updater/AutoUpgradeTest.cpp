@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -49,12 +50,14 @@ struct FailureCase {
 
 FailureCase pathFailure(const char* name, SiteStep arrange, SiteStep repair)
 {
-    return {name, std::move(arrange), AutoUpgrade::Outcome::InvalidPath, QStringLiteral("无效的路径信息！"), QString(), QString(), std::move(repair)};
+    return {name,    std::move(arrange), AutoUpgrade::Outcome::InvalidPath, QStringLiteral("无效的路径信息！"), QStringLiteral("无效的路径信息！"),
+            QString(), std::move(repair)};
 }
 
 FailureCase connectFailure(const char* name, SiteStep arrange, const QString& reason, SiteStep repair)
 {
-    return {name, std::move(arrange), AutoUpgrade::Outcome::ConnectFailed, QStringLiteral("连接服务器失败"), QStringLiteral("连接失败！"), reason,
+    // The server's text on a line of its own.
+    return {name, std::move(arrange), AutoUpgrade::Outcome::ConnectFailed, QStringLiteral("连接服务器失败\n"), QStringLiteral("连接失败！"), reason,
             std::move(repair)};
 }
 
@@ -201,6 +204,87 @@ INSTANTIATE_TEST_SUITE_P(
                        QStringLiteral("无法识别的目录行:-????????? ? ?     ?            ?            ? libcore.so"))),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The update is killed at a move: the program folder as it stood at that moment.
+struct KillPoint {
+    const char* name;
+    // After how many of the moves, given their number.
+    std::function<int(int total)> after;
+};
+
+// How the next start's update ends.
+struct NextRun {
+    const char* name;
+    SiteStep arrange;
+    AutoUpgrade::Outcome outcome;
+};
+
+// An update killed during its final moves: the next start puts the old installation back before it
+// clears anything, and runs the update anew. Whether that run installs or fails, the installation is
+// byte for byte the old one or the new one, settings included, never a mix of both.
+TEST(AutoUpgradeKilled, TheNextStartLeavesTheOldOrTheNewInstallationNeverAMix)
+{
+    const KillPoint kills[] = {
+        {"FirstMove", [](int) { return 1; }},
+        {"MiddleMove", [](int total) { return total / 2; }},
+        {"LastFileBeforeCurrtime", [](int total) { return total - 1; }},
+        {"AfterTheLastMove", [](int total) { return total; }},
+    };
+    const NextRun runs[] = {
+        {"Installs", [](UpdateSite&) {}, AutoUpgrade::Outcome::Installed},
+        {"CannotConnect", [](UpdateSite& s) { ASSERT_TRUE(QDir().rename(s.remote(QStringLiteral("pub")), s.remote(QStringLiteral("moved")))); },
+         AutoUpgrade::Outcome::ConnectFailed},
+        {"FailsDuringTheDownload", [](UpdateSite& s) { writeFile(s.remote(QStringLiteral("pub/v3/..\\evil.txt")), "outside"); },
+         AutoUpgrade::Outcome::InstallFailed},
+    };
+    for (const KillPoint& kill : kills) {
+        for (const NextRun& run : runs) {
+            SCOPED_TRACE(std::string(kill.name) + "/" + run.name);
+            UpdateSite site;
+            ASSERT_TRUE(site.ready()) << site.failure().toStdString();
+            site.writeMain(QStringLiteral("C001"), QStringLiteral("2024-01-01 00:00:00"), QStringLiteral("3"), QStringLiteral("Lumora"));
+            setRightUpdate(site);
+            writeServerSection(site.configFile(), db::ConnectionParams::sqliteFile(QStringLiteral("unused.db")), site.server().account());
+            const QMap<QString, QByteArray> oldFiles = readTree(site.programFolder());
+            const std::string oldPaths = listPaths(site.programFolder());
+
+            QTemporaryDir killed;
+            ASSERT_TRUE(killed.isValid());
+            const QString atKill = killed.filePath(QStringLiteral("folder"));
+            ScriptedPrompter prompter;
+            RecordedLog log;
+            {
+                AutoUpgrade upgrade(site.programFolder(), prompter, log);
+                upgrade.setMoveObserver([&](int done, int total) {
+                    if (done == kill.after(total))
+                        copyTree(site.programFolder(), atKill);
+                });
+                ASSERT_EQ(upgrade.step(), AutoUpgrade::Outcome::Installed) << prompter.messages.join(QLatin1Char('\n')).toStdString();
+            }
+            const QMap<QString, QByteArray> newFiles = readTree(site.programFolder());
+            const std::string newPaths = listPaths(site.programFolder());
+            ASSERT_NE(newFiles, oldFiles);
+            ASSERT_TRUE(QDir(site.programFolder()).removeRecursively());
+            copyTree(atKill, site.programFolder());
+            ASSERT_TRUE(QFileInfo::exists(site.local(QStringLiteral(".TavroAuto-update/old"))));
+
+            run.arrange(site);
+            prompter.messages.clear();
+            AutoUpgrade next(site.programFolder(), prompter, log);
+            EXPECT_EQ(next.step(), run.outcome) << prompter.messages.join(QLatin1Char('\n')).toStdString();
+            const QMap<QString, QByteArray> files = readTree(site.programFolder());
+            if (run.outcome == AutoUpgrade::Outcome::Installed) {
+                EXPECT_TRUE(files == newFiles);
+                EXPECT_EQ(listPaths(site.programFolder()), newPaths);
+            } else {
+                EXPECT_TRUE(files == oldFiles);
+                EXPECT_EQ(listPaths(site.programFolder()), oldPaths);
+                EXPECT_EQ(IniFile(site.configFile()).readString(QStringLiteral("Main"), QStringLiteral("Currtime")),
+                          QStringLiteral("2024-01-01 00:00:00"));
+            }
+        }
+    }
+}
+
 // Links as ProFTPD lists them under MLSD (and as LIST shows them): a link to a folder is fetched as
 // that folder, a link to a file as a file with the permissions a new file gets here, never the
 // link's own 0777.
@@ -238,6 +322,102 @@ TEST_P(AutoUpgradeLinks, InstallAFolderLinkAsAFolderAndAFileLinkWithOrdinaryPerm
 INSTANTIATE_TEST_SUITE_P(Servers, AutoUpgradeLinks, ::testing::Values(Listing::MlsdLinks, Listing::UnixList),
                          [](const auto& info) { return std::string(info.param == Listing::MlsdLinks ? "MlsdLinks" : "UnixList"); });
 
+// New files take the listed rights as far as the umask allows, never writable by group or others
+// and never set-id, whatever the server lists; a file fetched through a link takes the rights of the
+// file it leads to; new folders are never writable by group or others either. The update program
+// runs as root here too.
+class AutoUpgradeModes : public ::testing::TestWithParam<Listing> {};
+
+TEST_P(AutoUpgradeModes, NewFilesTakeTheListedModeMaskedNeverWritableByOthersNorSetId)
+{
+    const struct {
+        const char* name;
+        int listed;
+    } files[] = {{"tool", 0777}, {"data.bin", 0666}, {"setid", 04755}, {"newtool-3.0", 0755}};
+    for (const mode_t umask : {mode_t(022), mode_t(027), mode_t(0)}) {
+        SCOPED_TRACE(umask);
+        UpdateSite site({}, GetParam());
+        ASSERT_TRUE(site.ready()) << site.failure().toStdString();
+        for (const auto& file : files) {
+            const QString path = site.remote(QStringLiteral("pub/v3/") + QLatin1String(file.name));
+            writeFile(path, "contents");
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(file.listed)), 0);
+        }
+        ASSERT_TRUE(QFile::link(QStringLiteral("newtool-3.0"), site.remote(QStringLiteral("pub/v3/newtool"))));
+        site.writeMain(QStringLiteral("C001"), QString(), QStringLiteral("3"), QStringLiteral("Lumora"));
+        setRightUpdate(site);
+        writeServerSection(site.configFile(), db::ConnectionParams::sqliteFile(QStringLiteral("unused.db")), site.server().account());
+
+        ScriptedPrompter prompter;
+        RecordedLog log;
+        const mode_t before = ::umask(umask);
+        const AutoUpgrade::Outcome outcome = AutoUpgrade(site.programFolder(), prompter, log).step();
+        ::umask(before);
+        ASSERT_EQ(outcome, AutoUpgrade::Outcome::Installed) << prompter.messages.join(QLatin1Char('\n')).toStdString();
+        const auto modeOf = [&](const QString& name) {
+            struct stat st = {};
+            EXPECT_EQ(::lstat(QFile::encodeName(site.local(name)).constData(), &st), 0) << name.toStdString();
+            return int(st.st_mode & 07777);
+        };
+        for (const auto& file : files)
+            EXPECT_EQ(modeOf(QLatin1String(file.name)), file.listed & 0777 & ~int(umask) & ~022) << file.name;
+        EXPECT_EQ(modeOf(QStringLiteral("newtool")), 0755 & ~int(umask) & ~022) << "the rights of the file it leads to";
+        EXPECT_EQ(modeOf(QStringLiteral("EmptyFolder")), 0755 & ~int(umask)) << "a new folder";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, AutoUpgradeModes, ::testing::Values(Listing::Mlsd, Listing::UnixList),
+                         [](const auto& info) { return std::string(info.param == Listing::Mlsd ? "Mlsd" : "UnixList"); });
+
+// A server whose LIST hides names starting with "." shows them when asked with "LIST -a"; where it
+// refuses the option or takes it for a path, its listing can be trusted only when it shows the
+// folder's own entries, as a listing with hidden names does. A tree that cannot be trusted is not
+// installed at all.
+TEST(AutoUpgradeHiddenFiles, InstallsDotFilesOrRefusesATreeWhoseListingMayLackThem)
+{
+    using Option = ServerFaults::ListOption;
+    const struct {
+        const char* name;
+        ServerFaults faults;
+        bool installs;
+    } cases[] = {
+        {"HidesButHonoursListA", {.hidesDotFiles = true, .listOption = Option::Honoured}, true},
+        {"HidesAndRefusesListA", {.hidesDotFiles = true, .listOption = Option::Refused}, false},
+        {"HidesAndTakesListAForAPath", {.hidesDotFiles = true, .listOption = Option::TakenForAPath}, false},
+        {"RefusesListAButListsEverything", {.listOption = Option::Refused, .listsOwnEntries = true}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateSite site(c.faults, Listing::UnixList);
+        ASSERT_TRUE(site.ready()) << site.failure().toStdString();
+        writeFile(site.remote(QStringLiteral("pub/v3/.profile")), "hidden settings");
+        writeFile(site.remote(QStringLiteral("pub/v3/Data/.libs/core.so")), "hidden library");
+        site.writeMain(QStringLiteral("C001"), QStringLiteral("2024-01-01 00:00:00"), QStringLiteral("3"), QStringLiteral("Lumora"));
+        setRightUpdate(site);
+        writeServerSection(site.configFile(), db::ConnectionParams::sqliteFile(QStringLiteral("unused.db")), site.server().account());
+        const QMap<QString, QByteArray> before = site.installedTree();
+        const std::string paths = listPaths(site.programFolder());
+
+        ScriptedPrompter prompter;
+        RecordedLog log;
+        const AutoUpgrade::Outcome outcome = AutoUpgrade(site.programFolder(), prompter, log).step();
+        if (c.installs) {
+            EXPECT_EQ(outcome, AutoUpgrade::Outcome::Installed) << prompter.messages.join(QLatin1Char('\n')).toStdString();
+            QMap<QString, QByteArray> expected = site.expectedInstalledTree();
+            expected.insert(QStringLiteral(".profile"), "hidden settings");
+            expected.insert(QStringLiteral("Data/.libs/core.so"), "hidden library");
+            EXPECT_TRUE(site.installedTree() == expected);
+        } else {
+            EXPECT_EQ(outcome, AutoUpgrade::Outcome::InstallFailed);
+            ASSERT_EQ(prompter.messages.size(), 1);
+            EXPECT_TRUE(prompter.messages.front().contains(QLatin1String("may hide files"))) << prompter.messages.front().toStdString();
+            EXPECT_FALSE(log.lines.contains(QStringLiteral("升级完毕！")));
+            EXPECT_TRUE(site.installedTree() == before);
+            EXPECT_EQ(listPaths(site.programFolder()), paths);
+        }
+    }
+}
+
 // Programs of the folder still run and the user will not end them: nothing is downloaded.
 TEST(AutoUpgradeRunningPrograms, RefusalToEndThemStopsBeforeTheDownload)
 {
@@ -257,7 +437,7 @@ TEST(AutoUpgradeRunningPrograms, RefusalToEndThemStopsBeforeTheDownload)
     EXPECT_EQ(upgrade.step(), AutoUpgrade::Outcome::Declined);
     EXPECT_EQ(prompter.questions, QStringList{QStringLiteral("提示|有相关软件未退出，需要先退出才能升级，是否强制退出")});
     EXPECT_TRUE(prompter.messages.isEmpty());
-    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("有相关软件未退出，升级已取消。")}) << "the window says why it stopped";
     EXPECT_EQ(readFile(site.local(QStringLiteral("Lumora"))), "old main program");
     EXPECT_EQ(running.state(), QProcess::Running);
     running.kill();

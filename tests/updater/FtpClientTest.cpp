@@ -29,10 +29,11 @@ void expectEntries(const QList<FtpEntry>& entries, const QList<FtpEntry>& expect
         EXPECT_EQ(entries[i].unixMode, expected[i].unixMode) << entries[i].name.toStdString();
         EXPECT_EQ(entries[i].isLink, expected[i].isLink) << entries[i].name.toStdString();
         EXPECT_EQ(entries[i].size, expected[i].size) << entries[i].name.toStdString();
+        EXPECT_EQ(entries[i].linkTarget, expected[i].linkTarget) << entries[i].name.toStdString();
     }
 }
 
-// A reply, the entries it lists (name, folder, mode, link, size) and the lines that name none.
+// A reply, the entries it lists (name, folder, mode, link, size, link target) and the lines that name none.
 struct ReplyCase {
     const char* name;
     QByteArray reply;
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"LinksAsProftpdListsThem",
                   "type=OS.unix=symlink;size=2;unix.mode=0777; current\r\n"
                   "type=OS.unix=slink:/pub/v3/run;size=11;UNIX.mode=0777; latest\r\n",
-                  {{QStringLiteral("current"), false, -1, true}, {QStringLiteral("latest"), false, -1, true}}},
+                  {{QStringLiteral("current"), false, -1, true}, {QStringLiteral("latest"), false, -1, true, -1, QStringLiteral("/pub/v3/run")}}},
         ReplyCase{"LineWithoutFacts", "type=file;size=1; a\r\nnofacts\r\n\r\n", {{QStringLiteral("a"), false, -1, false, 1}},
                   {QStringLiteral("nofacts")}},
         ReplyCase{"EmptyFolder", "", {}}),
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "drwxrwsr-t 2 u g 4096 Mar 5 08:09 shared\r\n"
                   "-rwsr-xr-x 1 u g 4096 Mar 5 08:09 su\r\n"
                   "-rwSr--r-T 1 u g 4096 Mar 5 08:09 odd\r\n",
-                  {{QStringLiteral("current"), false, -1, true}, {QStringLiteral("shared"), true, 03775},
+                  {{QStringLiteral("current"), false, -1, true, -1, QStringLiteral("v3")}, {QStringLiteral("shared"), true, 03775},
                    {QStringLiteral("su"), false, 04755, false, 4096}, {QStringLiteral("odd"), false, 05644, false, 4096}}},
         ReplyCase{"DosFilesAndFolders",
                   "03-05-24  08:09AM       <DIR>          Report\r\n"
@@ -167,7 +168,7 @@ namespace {
 
 // Each way a server lists a folder gives the same entries: MLSD, or LIST on a server without it,
 // whatever its date style (a link counts as what it leads to, and its own mode and size are not
-// taken).
+// taken; a link to a file takes that file's mode when the listing names it).
 class FtpListingTest : public ::testing::TestWithParam<Listing> {};
 
 TEST_P(FtpListingTest, ListsTheSameEntriesWhateverTheServerKnows)
@@ -197,9 +198,12 @@ TEST_P(FtpListingTest, ListsTheSameEntriesWhateverTheServerKnows)
         const bool modes = GetParam() != Listing::DosList;
         const bool followed = GetParam() == Listing::Mlsd;
         const bool links = GetParam() != Listing::Mlsd && GetParam() != Listing::DosList;
+        // LIST names what a link leads to; a link to a file of the folder takes that file's mode.
+        const bool targets = links && GetParam() != Listing::MlsdLinks;
         expectEntries(entries, {{QStringLiteral("Report"), true, modes ? 0755 : -1},
-                                {QStringLiteral("current"), true, followed ? 0755 : -1, links},
-                                {QStringLiteral("latest"), false, followed ? 0700 : -1, links, followed || !links ? 7 : -1},
+                                {QStringLiteral("current"), true, followed ? 0755 : -1, links, -1, targets ? QStringLiteral("Report") : QString()},
+                                {QStringLiteral("latest"), false, followed || targets ? 0700 : -1, links, followed || !links ? 7 : -1,
+                                 targets ? QStringLiteral("run") : QString()},
                                 {QStringLiteral("run"), false, modes ? 0700 : -1, false, 7},
                                 {QStringLiteral("中文 name.txt"), false, modes ? 0644 : -1, false, 4}});
         EXPECT_EQ(unread, QStringList());

@@ -173,4 +173,34 @@ TEST_F(StagedInstallTest, WhatAnInterruptedUpdateLeftIsRemoved)
     EXPECT_EQ(readFile(QDir(elsewhere.path()).filePath(QStringLiteral("new/keep.txt"))), "not ours");
 }
 
+// The journal of an update killed during its moves tells the next one what to put back; when it
+// cannot be read, the kept old files stay where they are and the update says so.
+TEST_F(StagedInstallTest, AJournalThatCannotBeReadKeepsTheOldFiles)
+{
+    QTemporaryDir killed;
+    ASSERT_TRUE(killed.isValid());
+    {
+        StagedInstall staging(m_root.path());
+        stageNewVersion(staging);
+        staging.setMoveObserver([&](int done, int) {
+            if (done == 1)
+                copyTree(m_root.path(), killed.path());
+        });
+        staging.install();
+        staging.rollBack();
+    }
+    ASSERT_TRUE(QDir(m_root.path()).removeRecursively());
+    copyTree(killed.path(), m_root.path());
+    const QString kept = local(QStringLiteral(".TavroAuto-update/old/run"));
+    ASSERT_EQ(readFile(kept), "old program");
+    writeFile(local(QStringLiteral(".TavroAuto-update/journal")), "{ not a journal");
+    try {
+        StagedInstall staging(m_root.path());
+        ADD_FAILURE() << "cleared";
+    } catch (const UpdateError& e) {
+        EXPECT_TRUE(e.text().contains(QLatin1String("cannot be read"))) << e.text().toStdString();
+    }
+    EXPECT_EQ(readFile(kept), "old program") << "the kept file stays";
+}
+
 } // namespace

@@ -111,7 +111,8 @@ TEST_P(UpdateCheckTest, FailuresAreReportedWithTheirMessage)
         std::function<void()> arrange;
         QString messagePrefix;
     };
-    const QString ftpFailed = QStringLiteral("连接服务器失败，请重新检查");
+    // The server's text on a line of its own.
+    const QString ftpFailed = QStringLiteral("连接服务器失败，请重新检查\n");
     const QString dbFailed = QStringLiteral("检查失败，请重新检查，原因：");
     const Case cases[] = {
         {"wrong FTP password", [&] { setServerValue(QStringLiteral("FtpPassword"), QStringLiteral("wrong")); }, ftpFailed},

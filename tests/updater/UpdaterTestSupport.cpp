@@ -49,10 +49,19 @@ QStringList faultArguments(const ServerFaults& faults)
     add("--short", faults.shortened);
     add("--refuse", faults.refused);
     add("--unreadable", faults.unreadable);
+    add("--slow", faults.slow);
     if (!faults.shortened.isEmpty())
         arguments << QStringLiteral("--no-size");
     if (faults.anonymous)
         arguments << QStringLiteral("--anonymous");
+    if (faults.hidesDotFiles)
+        arguments << QStringLiteral("--hide-dot");
+    if (faults.listsOwnEntries)
+        arguments << QStringLiteral("--own-entries");
+    if (faults.listOption == ServerFaults::ListOption::Refused)
+        arguments << QStringLiteral("--list-option") << QStringLiteral("refuse");
+    else if (faults.listOption == ServerFaults::ListOption::TakenForAPath)
+        arguments << QStringLiteral("--list-option") << QStringLiteral("path");
     return arguments;
 }
 
@@ -286,6 +295,20 @@ std::string listPaths(const QString& folder)
         paths << root.relativeFilePath(it.next());
     paths.sort();
     return paths.join(QLatin1Char('\n')).toStdString();
+}
+
+void copyTree(const QString& from, const QString& to)
+{
+    ASSERT_TRUE(QDir().mkpath(to));
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
+        if (it.fileInfo().isDir())
+            ASSERT_TRUE(QDir().mkpath(target));
+        else
+            ASSERT_TRUE(QFile::copy(path, target)) << path.toStdString();
+    }
 }
 
 namespace {

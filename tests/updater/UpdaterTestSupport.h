@@ -34,8 +34,16 @@ struct ServerFaults {
     QStringList refused = {};
     // LIST shows the entry as ls shows one it cannot read.
     QStringList unreadable = {};
+    // The transfer comes in small blocks with a pause before each.
+    QStringList slow = {};
     // The anonymous user may log in.
     bool anonymous = false;
+    // LIST leaves out names that start with "." unless asked with "LIST -a".
+    bool hidesDotFiles = false;
+    // How LIST takes an option: as ls does, refused ("501"), or as a path that does not exist ("550").
+    enum class ListOption { Honoured, Refused, TakenForAPath } listOption = ListOption::Honoured;
+    // LIST shows the folder's own "." and ".." entries, as "ls -la" does.
+    bool listsOwnEntries = false;
 };
 
 // An FTP server on 127.0.0.1 serving one folder to the account user/secret, on a free port, for as
@@ -130,6 +138,9 @@ private:
 
 // Every file and folder below folder, hidden ones included, by relative path, one a line in order.
 std::string listPaths(const QString& folder);
+// Copies a folder tree, hidden entries included, each file with its rights: the folder as it stood
+// at one moment.
+void copyTree(const QString& from, const QString& to);
 
 // While it lives, file permissions bind this process even when it runs as root (it drops the
 // capabilities that override them), so a folder without write permission refuses writes.

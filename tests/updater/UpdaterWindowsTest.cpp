@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -114,7 +115,8 @@ protected:
 
         EXPECT_EQ(m_prompter.questions, QStringList{QStringLiteral("提示|有相关软件未退出，需要先退出才能升级，是否强制退出")});
         EXPECT_EQ(m_prompter.messages.last(), QStringLiteral("升级完毕，请重新登录软件完成帐套升级!"));
-        EXPECT_TRUE(ours.waitForFinished(5000));
+        // Ended: the window's event loop may have seen it go already.
+        EXPECT_TRUE(ours.state() == QProcess::NotRunning || ours.waitForFinished(5000));
         EXPECT_EQ(theirs.state(), QProcess::Running);
 
         QMap<QString, QByteArray> expected = m_site.expectedInstalledTree();
@@ -273,15 +275,19 @@ TEST_F(DownloadWindowTest, AStoppedStepLeavesTheWindowToItsCloseButton)
         std::function<void(UpdateSite&)> arrange;
         bool runningProgram;
         QString shown;
+        // The window's last line: why it stopped.
+        QString lastLine;
     };
     const Case cases[] = {
-        {"ProgramsKeptRunning", [](UpdateSite&) {}, true, QStringLiteral("提示|有相关软件未退出，需要先退出才能升级，是否强制退出")},
+        {"ProgramsKeptRunning", [](UpdateSite&) {}, true, QStringLiteral("提示|有相关软件未退出，需要先退出才能升级，是否强制退出"),
+         QStringLiteral("有相关软件未退出，升级已取消。")},
         {"ConnectionFailed",
          [](UpdateSite& s) {
              IniFile(s.configFile()).writeString(QStringLiteral("Server"), QStringLiteral("FtpPassword"), QStringLiteral("wrong"));
          },
-         false, QStringLiteral("连接服务器失败")},
-        {"InvalidPath", [](UpdateSite& s) { s.writeUpdate(QString(), QString()); }, false, QStringLiteral("无效的路径信息！")},
+         false, QStringLiteral("连接服务器失败"), QStringLiteral("连接失败！")},
+        {"InvalidPath", [](UpdateSite& s) { s.writeUpdate(QString(), QString()); }, false, QStringLiteral("无效的路径信息！"),
+         QStringLiteral("无效的路径信息！")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,6 +309,7 @@ TEST_F(DownloadWindowTest, AStoppedStepLeavesTheWindowToItsCloseButton)
         EXPECT_TRUE(shown.startsWith(c.shown)) << shown.toStdString();
         QTest::qWait(50);
         EXPECT_TRUE(download.isVisible());
+        EXPECT_EQ(download.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText().split(QLatin1Char('\n')).last(), c.lastLine);
         EXPECT_EQ(m_quits, 0);
         EXPECT_TRUE(download.close());
         EXPECT_FALSE(download.isVisible());
@@ -327,6 +334,58 @@ TEST_F(DownloadWindowTest, AStoppedStepLeavesTheWindowToItsCloseButton)
     EXPECT_EQ(m_quits, 1);
     EXPECT_FALSE(download.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
     EXPECT_TRUE(prompter.messages.isEmpty() && prompter.questions.isEmpty());
+}
+
+// The download runs beside the window: the window shows the file being fetched and the bytes of the
+// whole tree that have arrived, and answers while a large file comes in. Closed during the transfer,
+// it asks: No lets the update go on to its end; Yes stops it with the installation as it was and no
+// staging folder left, and the program ends.
+TEST(DownloadWindowClose, ClosingDuringATransferAsksAndYesStopsWithNothingInstalled)
+{
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "Yes" : "No");
+        UpdateSite site({.slow = {QStringLiteral("big.bin")}});
+        ASSERT_TRUE(site.ready()) << site.failure().toStdString();
+        writeFile(site.remote(QStringLiteral("pub/v3/big.bin")), QByteArray(2 << 20, 'b'));
+        site.writeMain(QStringLiteral("C001"), QStringLiteral("2024-01-01 00:00:00"), QStringLiteral("3"), QStringLiteral("Lumora"));
+        site.writeUpdate(QStringLiteral("pub"), QStringLiteral("v3"));
+        writeServerSection(site.configFile(), db::ConnectionParams::sqliteFile(QStringLiteral("unused.db")), site.server().account());
+        const QMap<QString, QByteArray> before = site.installedTree();
+        const std::string paths = listPaths(site.programFolder());
+
+        ScriptedPrompter prompter;
+        prompter.answerYes = stop;
+        int quits = 0;
+        UpdaterEnvironment environment;
+        environment.programFolder = site.programFolder();
+        environment.prompter = &prompter;
+        environment.startDelayMs = 0;
+        environment.quit = [&quits] { ++quits; };
+        TfrmMainAuto download(environment);
+        download.show();
+        const auto* file = download.findChild<QLabel*>(QStringLiteral("lblFile"));
+        const auto* bar = download.findChild<QProgressBar*>(QStringLiteral("pgbDownload"));
+        ASSERT_TRUE(file && bar);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return file->text() == QStringLiteral("正在下载:big.bin") && bar->value() > 0; }, 30000))
+            << prompter.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(download.close()) << "not closed without asking";
+        EXPECT_EQ(prompter.questions, QStringList{QStringLiteral("提示|正在下载更新文件，确定要取消升级吗？")});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return quits > 0; }, 60000));
+        EXPECT_EQ(quits, 1);
+        const QString memo = download.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+        if (stop) {
+            EXPECT_TRUE(site.installedTree() == before);
+            EXPECT_EQ(listPaths(site.programFolder()), paths);
+            EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(memo.endsWith(QStringLiteral("升级已取消。"))) << memo.toStdString();
+        } else {
+            QMap<QString, QByteArray> expected = site.expectedInstalledTree();
+            expected.insert(QStringLiteral("big.bin"), QByteArray(2 << 20, 'b'));
+            EXPECT_TRUE(site.installedTree() == expected);
+            EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("升级完毕，请重新登录软件完成帐套升级!")});
+            EXPECT_EQ(bar->value(), 1000);
+        }
+    }
 }
 
 // The final message is the real message box: shown in front, application-modal, and the program

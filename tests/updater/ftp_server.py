@@ -6,12 +6,16 @@ listens. Faults, each for the files of the given name:
   --stop       the server ends itself halfway through the file's first block;
   --short      the transfer ends halfway through the first block as if the file were complete;
   --refuse     RETR answers "550";
-  --unreadable LIST shows the entry as ls shows an entry it cannot read.
+  --unreadable LIST shows the entry as ls shows an entry it cannot read;
+  --slow       the transfer sends the file in small blocks with a pause before each.
 --no-size makes a server without SIZE, so that only the listing tells a file's size. --anonymous
 lets the anonymous user in too. --no-mlsd makes a server that knows only LIST (MLSD and
 MLST answer "500 not understood"); --list-style chooses how LIST writes its lines: unix ("Mar 05
 08:09"), dos, iso ("2024-03-05 08:09") or day-first ("05. Mar 08:09"). --mlsd-links makes MLSD list
 a link as a link with the link's own mode, as ProFTPD does, instead of as what it leads to.
+--hide-dot makes LIST leave out names that start with "." unless asked with "LIST -a"; --list-option
+chooses how LIST takes an option: as ls does (honour), refused with "501" (refuse), or as a path that
+does not exist (path). --own-entries makes LIST show the folder's "." and ".." as "ls -la" does.
 """
 import argparse
 import errno
@@ -35,6 +39,9 @@ class FaultyFile:
         self._reads = 0
 
     def read(self, size):
+        if self._fault == "slow":
+            time.sleep(0.02)
+            return self._inner.read(min(size, 16384))
         self._reads += 1
         if self._reads == 1:
             block = self._inner.read(size)
@@ -62,20 +69,34 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
-    for fault in ("broken", "stop", "short", "refuse", "unreadable"):
+    for fault in ("broken", "stop", "short", "refuse", "unreadable", "slow"):
         parser.add_argument("--" + fault, action="append", default=[])
     parser.add_argument("--no-size", action="store_true")
     parser.add_argument("--anonymous", action="store_true")
     parser.add_argument("--no-mlsd", action="store_true")
     parser.add_argument("--list-style", choices=("unix", "dos", "iso", "day-first"), default="unix")
     parser.add_argument("--mlsd-links", action="store_true")
+    parser.add_argument("--hide-dot", action="store_true")
+    parser.add_argument("--list-option", choices=("honour", "refuse", "path"), default="honour")
+    parser.add_argument("--own-entries", action="store_true")
     args = parser.parse_args()
     faults = {}
-    for fault in ("broken", "stop", "short"):
+    for fault in ("broken", "stop", "short", "slow"):
         for name in getattr(args, fault):
             faults[name] = fault
 
     class FaultyFS(AbstractedFS):
+        def listdir(self, path):
+            names = super().listdir(path)
+            listing = getattr(self.cmd_channel, "_listing", None)
+            if listing is None:
+                return names
+            if args.hide_dot and not listing["all"]:
+                names = [n for n in names if not n.startswith(".")]
+            if args.own_entries:
+                names = [".", ".."] + names
+            return names
+
         def open(self, filename, mode):
             name = os.path.basename(filename)
             if "r" in mode and name in args.refuse:
@@ -125,7 +146,21 @@ def main():
     authorizer.add_user(args.user, args.password, args.root, perm="elr")
     if args.anonymous:
         authorizer.add_anonymous(args.root)
-    handler = type("Handler", (FTPHandler,), {})
+    class Handler(FTPHandler):
+        def pre_process_command(self, line, cmd, arg):
+            self._listing = None
+            if cmd == "LIST":
+                option = arg.startswith("-")
+                if option and args.list_option == "refuse":
+                    self.respond("501 Option not supported.")
+                    return
+                if option and args.list_option == "path":
+                    self.respond("550 %s: No such file or directory." % arg)
+                    return
+                self._listing = {"all": option and "a" in arg}
+            return super().pre_process_command(line, cmd, arg)
+
+    handler = Handler
     handler.authorizer = authorizer
     handler.abstracted_fs = FaultyFS
     # Files go through FaultyFS.open only when sendfile() is off.

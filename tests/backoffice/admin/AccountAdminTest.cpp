@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 
 #include <atomic>
@@ -608,6 +609,72 @@ TEST_P(AccountResetTest, AFailureLeavesEverythingAsItWas)
     EXPECT_EQ(catalogue->scalar(QStringLiteral("SELECT OrgDptNo FROM AccountInfo")).toString(), QStringLiteral("2222"));
     EXPECT_TRUE(QFile::exists(targets.pictureFolder + QStringLiteral("/G1.jpg")));
     EXPECT_EQ(IniReadString(targets.configIniPath, QStringLiteral("DownLogNo"), targets.pictureMarkKey), QStringLiteral("42"));
+}
+
+// Every table's rows, sorted, with values written alike whichever engine holds them: numbers to four
+// decimals, times as "yyyy-MM-dd HH:mm:ss", blobs in hex.
+QMap<QString, QStringList> tablesOf(db::Connection& connection)
+{
+    QMap<QString, QStringList> tables;
+    for (const QString& table : test::QueryRows(connection, connection.dialect().listTablesSql())) {
+        QStringList rows;
+        QSqlQuery query = connection.exec(QStringLiteral("SELECT * FROM %1").arg(table));
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < query.record().count(); ++i) {
+                const QVariant value = query.value(i);
+                bool number = false;
+                const double asNumber = value.toString().toDouble(&number);
+                if (value.isNull())
+                    values << QStringLiteral("<null>");
+                else if (value.metaType().id() == QMetaType::QDateTime)
+                    values << value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                else if (value.metaType().id() == QMetaType::QByteArray)
+                    values << QString::fromLatin1(value.toByteArray().toHex());
+                else if (number)
+                    values << QString::number(asNumber, 'f', 4);
+                else
+                    values << value.toString();
+            }
+            rows << values.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        tables.insert(table.toLower(), rows);
+    }
+    return tables;
+}
+
+// A reset keeps the account set first, as a restore keeps the set it replaces: a dated backup in the
+// backup folder, readable by its owner only, holding every table as it stood. A copy that cannot be
+// made stops the reset before anything is deleted.
+TEST_P(AccountResetTest, KeepsACopyOfTheSetAsItWasBeforeEmptyingIt)
+{
+    conn().execute(QStringLiteral("UPDATE JBGoods SET CostPrice=12.3456"));
+    const QMap<QString, QStringList> before = tablesOf(conn());
+    ASSERT_GT(before.value(QStringLiteral("jbuser")).size(), 1);
+
+    touch(keptFolder());
+    EXPECT_THROW(ResetAccountSet(conn(), options.DBName, keptFolder(), ResetOptions{}, targets), db::DbException);
+    EXPECT_TRUE(tablesOf(conn()) == before) << "nothing deleted without a copy";
+    ASSERT_TRUE(QFile::remove(keptFolder()));
+
+    const ResetReport report = ResetAccountSet(conn(), options.DBName, keptFolder(), ResetOptions{}, targets);
+    EXPECT_EQ(report.organCode, QStringLiteral("1111"));
+    EXPECT_EQ(users(), QStringLiteral("001")) << "the set is emptied";
+    EXPECT_EQ(QFileInfo(report.keptFile).absolutePath(), QFileInfo(keptFolder()).absoluteFilePath());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1_\\d{8}-\\d{6}\\.dat$").arg(options.DBName))
+                    .match(QFileInfo(report.keptFile).fileName())
+                    .hasMatch())
+        << report.keptFile.toStdString();
+    EXPECT_TRUE(ownerOnly(report.keptFile));
+    db::ConnectionParams params = db::ConnectionParams::sqliteFile(report.keptFile);
+    params.readOnly = true;
+    db::Connection copy(params, QStringLiteral("kept-copy"));
+    ASSERT_TRUE(copy.open());
+    const QMap<QString, QStringList> kept = tablesOf(copy);
+    EXPECT_EQ(kept.keys(), before.keys());
+    for (auto table = before.cbegin(); table != before.cend(); ++table)
+        EXPECT_EQ(kept.value(table.key()), table.value()) << table.key().toStdString();
 }
 
 class SystemLogTest : public test::AdminTest {

@@ -306,7 +306,11 @@ TEST_P(AdminWindowsTest, ResetWindowOptionsAndRights)
     reset.chkKeepUser->click();
     messages.answerYes();
     reset.btnStartClick();
-    EXPECT_EQ(messages.last().title, QStringLiteral("系统重建完毕!"));
+    // The closing message names the dated copy of the set as it was.
+    const QStringList kept = QDir(admin.defaultBackupFolder).entryList({options.DBName + QStringLiteral("_*.dat")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(messages.last().title, QStringLiteral("系统重建完毕!重建前的帐套数据已保存为：%1")
+                                         .arg(QDir::toNativeSeparators(QDir(admin.defaultBackupFolder).filePath(kept.first()))));
     EXPECT_FALSE(reset.isVisible());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser")), 2) << "operators kept";
     EXPECT_EQ(renewedCodes, QStringList{QStringLiteral("1111")}) << "the session takes the new organisation code";

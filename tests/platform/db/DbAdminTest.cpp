@@ -19,6 +19,37 @@ using lumora::test::BackendTest;
 
 namespace {
 
+// The system's calls, recorded in order; a rename fails while `cutBeforeRename` is set, as a power
+// cut right before it would end the work.
+class RecordedCalls : public lumora::FileSystemCalls {
+public:
+    bool fsyncFile(const QString& path, QString* errorText) override
+    {
+        calls << QStringLiteral("fsyncFile ") + QFileInfo(path).fileName();
+        return lumora::SystemFileCalls().fsyncFile(path, errorText);
+    }
+    bool rename(const QString& from, const QString& to, bool replace, QString* errorText) override
+    {
+        calls << QStringLiteral("rename %1 %2").arg(QFileInfo(from).fileName(), QFileInfo(to).fileName());
+        if (cutBeforeRename)
+            return false;
+        return lumora::SystemFileCalls().rename(from, to, replace, errorText);
+    }
+    bool fsyncDir(const QString& folder, QString* errorText) override
+    {
+        calls << QStringLiteral("fsyncDir");
+        return lumora::SystemFileCalls().fsyncDir(folder, errorText);
+    }
+    bool remove(const QString& path, QString* errorText) override
+    {
+        calls << QStringLiteral("remove ") + QFileInfo(path).fileName();
+        return lumora::SystemFileCalls().remove(path, errorText);
+    }
+
+    QStringList calls;
+    bool cutBeforeRename = false;
+};
+
 // A small schema with every column type, a reference between tables and a numbered key.
 const QStringList kPortableSchema = {
     QStringLiteral("CREATE TABLE Item (ItemNo VARCHAR(20) NOT NULL PRIMARY KEY, Name VARCHAR(100), Qty DOUBLE PRECISION, "
@@ -427,6 +458,64 @@ TEST_P(DbAdminTest, AReplacementTakesTheNameInOneStepWithTheDatabaseAlone)
                       .toInt(),
                   0);
     }
+}
+
+// A program killed while it had the database open leaves its last transactions in the write-ahead
+// log beside the file. A replacement cut short before its rename keeps them; one that completes
+// reaches the disk in order: the staging file, its rename, the folder, and only then the removal of
+// the old side files.
+TEST_P(DbAdminTest, AReplacementCutShortKeepsTheLastTransactionsAndCompletesInADurableOrder)
+{
+    if (backend() != Backend::Sqlite)
+        GTEST_SKIP() << "a server keeps its own files";
+    const QString name = makeFilledDatabase();
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("backup.dat"));
+    ASSERT_TRUE(BackupDatabase(conn(), name, backup, schemaFor));
+    const QString staging = StagingDatabaseName(name);
+    m_created << staging;
+    ASSERT_TRUE(RestoreDatabase(conn(), backup, staging, schemaFor));
+    {
+        // The files as the killed program left them: the row committed, in the log only.
+        auto killed = openDatabase(name);
+        killed->execute(QStringLiteral("INSERT INTO Item (ItemNo) VALUES ('last')"));
+        for (const char* suffix : {"", "-wal"})
+            ASSERT_TRUE(QFile::copy(fileOf(name) + QLatin1String(suffix), dir.filePath(QStringLiteral("left") + QLatin1String(suffix))));
+    }
+    for (const char* suffix : {"", "-wal"}) {
+        QFile::remove(fileOf(name) + QLatin1String(suffix));
+        ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("left") + QLatin1String(suffix)), fileOf(name) + QLatin1String(suffix)));
+    }
+    ASSERT_TRUE(QFileInfo::exists(fileOf(name) + QStringLiteral("-wal")));
+
+    RecordedCalls cut;
+    cut.cutBeforeRename = true;
+    {
+        const std::unique_ptr<SoleUse> alone = SoleUse::take(conn(), name);
+        ASSERT_NE(alone, nullptr);
+        EXPECT_THROW(SwapDatabase(conn(), name, staging, cut), DbException);
+    }
+    EXPECT_EQ(items(name), 3) << "the row the log held is still there";
+    EXPECT_TRUE(DatabaseExists(conn(), staging));
+
+    RecordedCalls calls;
+    {
+        const std::unique_ptr<SoleUse> alone = SoleUse::take(conn(), name);
+        ASSERT_NE(alone, nullptr);
+        SwapDatabase(conn(), name, staging, calls);
+    }
+    const QString file = QFileInfo(fileOf(name)).fileName();
+    const QString stagingFile = QFileInfo(fileOf(staging)).fileName();
+    QStringList expected{QStringLiteral("fsyncFile ") + stagingFile, QStringLiteral("rename %1 %2").arg(stagingFile, file),
+                         QStringLiteral("fsyncDir")};
+    for (const QString& side : {file, stagingFile})
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            expected << QStringLiteral("remove ") + side + QLatin1String(suffix);
+    expected << QStringLiteral("fsyncDir");
+    EXPECT_EQ(calls.calls, expected);
+    EXPECT_EQ(items(name), 2) << "the restored database";
+    EXPECT_FALSE(DatabaseExists(conn(), staging));
+    EXPECT_EQ(leftovers(), QStringList());
 }
 
 // What an interrupted replacement left is tidied: the copy an earlier version set aside while the

@@ -1,0 +1,106 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/DurableFiles.h"
+
+using namespace lumora;
+
+namespace {
+
+// The system's calls, recorded by kind in order; the call named in `failing` fails.
+class RecordedCalls : public FileSystemCalls {
+public:
+    bool fsyncFile(const QString& path, QString* errorText) override { return record("fsyncFile", [&] { return SystemFileCalls().fsyncFile(path, errorText); }); }
+    bool rename(const QString& from, const QString& to, bool replace, QString* errorText) override
+    {
+        return record("rename", [&] { return SystemFileCalls().rename(from, to, replace, errorText); });
+    }
+    bool fsyncDir(const QString& folder, QString* errorText) override { return record("fsyncDir", [&] { return SystemFileCalls().fsyncDir(folder, errorText); }); }
+    bool remove(const QString& path, QString* errorText) override { return record("remove", [&] { return SystemFileCalls().remove(path, errorText); }); }
+
+    QStringList calls;
+    QString failing;
+
+private:
+    template <typename Call> bool record(const char* name, const Call& call)
+    {
+        calls << QLatin1String(name);
+        return failing != QLatin1String(name) && call();
+    }
+};
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+void write(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(data), data.size());
+}
+
+// The new file reaches the disk before it takes the name, the name before the old side files go;
+// a step that fails stops the work with the old file under the name.
+TEST(DurableFilesTest, ReplacesInAnOrderAPowerCutCannotMix)
+{
+    struct Case {
+        const char* failing;
+        QStringList calls;
+        QByteArray target;
+        bool sideFileLeft;
+    };
+    const Case cases[] = {
+        {"", {"fsyncFile", "rename", "fsyncDir", "remove", "fsyncDir"}, "new", false},
+        {"fsyncFile", {"fsyncFile"}, "old", true},
+        {"rename", {"fsyncFile", "rename"}, "old", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("set.db"));
+        write(target, "old");
+        write(target + QStringLiteral("-wal"), "old log");
+        write(dir.filePath(QStringLiteral("staged")), "new");
+        RecordedCalls calls;
+        calls.failing = QLatin1String(c.failing);
+        QString why;
+        EXPECT_EQ(ReplaceFileDurably(dir.filePath(QStringLiteral("staged")), target, true, {target + QStringLiteral("-wal")}, &why, calls),
+                  c.calls.size() == 5);
+        EXPECT_EQ(calls.calls, c.calls);
+        EXPECT_EQ(contents(target), c.target);
+        EXPECT_EQ(QFileInfo::exists(target + QStringLiteral("-wal")), c.sideFileLeft);
+    }
+}
+
+// Without replacing, a name taken meanwhile stays as it is; a small file is written whole.
+TEST(DurableFilesTest, NeverReplacesWhenToldAndWritesSmallFilesWhole)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("taken"));
+    write(target, "someone else's");
+    write(dir.filePath(QStringLiteral("staged")), "ours");
+    QString why;
+    EXPECT_FALSE(ReplaceFileDurably(dir.filePath(QStringLiteral("staged")), target, false, {}, &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(contents(target), "someone else's");
+    EXPECT_EQ(contents(dir.filePath(QStringLiteral("staged"))), "ours");
+
+    RecordedCalls calls;
+    const QString journal = dir.filePath(QStringLiteral("journal"));
+    ASSERT_TRUE(WriteFileDurably(journal, "whole", &why, calls)) << why.toStdString();
+    EXPECT_EQ(calls.calls, (QStringList{"fsyncFile", "rename", "fsyncDir"}));
+    EXPECT_EQ(contents(journal), "whole");
+    calls.failing = QStringLiteral("rename");
+    EXPECT_FALSE(WriteFileDurably(journal, "half", &why, calls));
+    EXPECT_EQ(contents(journal), "whole");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"journal", "staged", "taken"})) << "no part file left";
+}
+
+} // namespace
