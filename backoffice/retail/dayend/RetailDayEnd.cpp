@@ -133,8 +133,9 @@ QList<Group> readGroups(db::Connection& c)
 // short. Other tickets are paid in full.
 QString layByBalanceSql()
 {
-    return QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM QTSaleORderDetail l JOIN JBGoods g ON g.GoodsNo=l.GoodsNo WHERE l.OrderNo=a.OrderNo "
-                          "AND g.GoodsCode=?) AND %1>%2 THEN %1-%2 ELSE 0 END")
+    return QStringLiteral(
+               "CASE WHEN EXISTS (SELECT 1 FROM QTSaleORderDetail l JOIN JBGoods g ON g.GoodsNo=l.GoodsNo WHERE l.OrderNo=a.OrderNo "
+               "AND g.GoodsCode=?) AND %1>%2 THEN %1-%2 ELSE 0 END")
         .arg(QStringLiteral("COALESCE(a.RealAmount,0)"),
              QStringLiteral("(COALESCE(a.CashAmount,0)+COALESCE(a.CardAmount,0)+COALESCE(a.BankCardAmount,0)+COALESCE(a.Card1Amount,0))"));
 }
@@ -144,14 +145,15 @@ QString layByBalanceSql()
 // (its amounts are positive), so that the money posted is what the counter took.
 void assignAdjustments(db::Connection& c, QList<Group>& groups)
 {
-    QSqlQuery rows = c.exec(QStringLiteral("SELECT SUBSTR(a.OrderDate,1,10), a.StoreNo, COALESCE(a.EmployeeNo,''), SUM(COALESCE(a.AdjustAmount,0)), "
-                                           "SUM(%1) FROM QTSaleORder a WHERE %2 GROUP BY SUBSTR(a.OrderDate,1,10), a.StoreNo, COALESCE(a.EmployeeNo,'')")
-                                .arg(layByBalanceSql(), kClaimed),
-                            {QLatin1String(kLayByGoodsCode)});
+    QSqlQuery rows =
+        c.exec(QStringLiteral("SELECT SUBSTR(a.OrderDate,1,10), a.StoreNo, COALESCE(a.EmployeeNo,''), SUM(COALESCE(a.AdjustAmount,0)), "
+                              "SUM(%1) FROM QTSaleORder a WHERE %2 GROUP BY SUBSTR(a.OrderDate,1,10), a.StoreNo, COALESCE(a.EmployeeNo,'')")
+                   .arg(layByBalanceSql(), kClaimed),
+               {QLatin1String(kLayByGoodsCode)});
     std::map<GroupKey, std::pair<Currency, Currency>> sums;
     while (rows.next())
-        sums[{rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString()}] = {Currency::fromDouble(rows.value(3).toDouble()),
-                                                                                                Currency::fromDouble(rows.value(4).toDouble())};
+        sums[{rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString()}] = {
+            Currency::fromDouble(rows.value(3).toDouble()), Currency::fromDouble(rows.value(4).toDouble())};
     std::map<GroupKey, Group*> carrier;
     for (Group& group : groups) {
         const GroupKey key{group.day, group.storeNo, group.employeeNo};
@@ -323,15 +325,16 @@ private:
                   group.returns ? trade::kCheckReturn : trade::kCheckForward, memo, account, m(group.amount), m(ckAmount), m(Currency()),
                   m(Currency()), m(Currency()), group.receiptNo, userName, serverDate});
         db::CachedQuery line = c.cached(
-            QStringLiteral("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Unit, MixUnit, UnitRate, UnitQuantity, Price, "
-                           "UnitPrice, DisCount, TaxRate, SaleAmount, TaxAmount, Amount, CKPrice, CKAmount, PatchPrice, PatchAmount, "
-                           "RelatedOrderNo, OrderSerialNo, Memo) VALUES (?, ?, ?, ?, NULL, NULL, 1, ?, ?, ?, ?, NULL, %1, %1, %1, ?, %1, 0, %1, "
-                           "'', ?, ?)")
+            QStringLiteral(
+                "INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Unit, MixUnit, UnitRate, UnitQuantity, Price, "
+                "UnitPrice, DisCount, TaxRate, SaleAmount, TaxAmount, Amount, CKPrice, CKAmount, PatchPrice, PatchAmount, "
+                "RelatedOrderNo, OrderSerialNo, Memo) VALUES (?, ?, ?, ?, NULL, NULL, 1, ?, ?, ?, ?, NULL, %1, %1, %1, ?, %1, 0, %1, "
+                "'', ?, ?)")
                 .arg(money));
         for (int i = 0; i < group.lines.size(); ++i) {
             const GroupLine& l = group.lines[i];
-            line.run({group.deliveryNo, i + 1, l.goodsNo, l.quantity, l.quantity, l.price, l.price, l.discount, m(l.amount), m(Currency()), m(l.amount),
-                      goods.value(l.goodsNo).cost, m(lineCosts[i]), m(Currency()), i + 1, l.memo});
+            line.run({group.deliveryNo, i + 1, l.goodsNo, l.quantity, l.quantity, l.price, l.price, l.discount, m(l.amount), m(Currency()),
+                      m(l.amount), goods.value(l.goodsNo).cost, m(lineCosts[i]), m(Currency()), i + 1, l.memo});
         }
         const Currency amount = received(group) - signedOpen(group);
         const Currency adjust = signedAdjust(group);

@@ -28,12 +28,13 @@ constexpr double kSetsNotMade = 2;
 // What the warehouse holds of the goods.
 double stockOf(db::Connection& connection, const QString& storeNo, const QVariant& goodsNo)
 {
-    return connection.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStore WHERE StoreNo=? AND GoodsNo=?"), {storeNo, goodsNo})
+    return connection
+        .scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStore WHERE StoreNo=? AND GoodsNo=?"), {storeNo, goodsNo})
         .toDouble();
 }
 
 // The materials the issue needs beyond the warehouse's stock, bought from their maker the day the
-// order is approved, in tens at the goods' purchase price.
+// order is approved, in packs of fifty at the goods' purchase price.
 void buyMissingMaterials(db::Connection& connection, const TAccountOptions& options, const QString& userName, const QString& storeNo,
                          const QList<QVariantMap>& needed)
 {
@@ -41,7 +42,8 @@ void buyMissingMaterials(db::Connection& connection, const TAccountOptions& opti
     purchase.orderDate = QDate(2026, 11, 29);
     purchase.partnerNo = kStationerySupplier;
     purchase.storeNo = storeNo;
-    purchase.employeeNo = connection.scalar(QStringLiteral("SELECT EmployeeNo FROM JBSupplier WHERE SupplierNo=?"), {kStationerySupplier}).toString();
+    purchase.employeeNo =
+        connection.scalar(QStringLiteral("SELECT EmployeeNo FROM JBSupplier WHERE SupplierNo=?"), {kStationerySupplier}).toString();
     purchase.departmentNo =
         connection.scalar(QStringLiteral("SELECT DepartmentNo FROM JBEmployee WHERE EmployeeNo=?"), {purchase.employeeNo}).toString();
     for (const QVariantMap& line : needed) {
@@ -51,8 +53,9 @@ void buyMissingMaterials(db::Connection& connection, const TAccountOptions& opti
             continue;
         trade::CheckLineInput bought;
         bought.goodsNo = goodsNo.toString();
-        bought.quantity = std::ceil(missing / 10) * 10;
-        bought.origPrice = connection.scalar(QStringLiteral("SELECT COALESCE(BRefPrice,0) FROM JBGoods WHERE GoodsNo=?"), {goodsNo}).toDouble();
+        bought.quantity = std::ceil(missing / 50) * 50;
+        bought.origPrice =
+            connection.scalar(QStringLiteral("SELECT COALESCE(BRefPrice,0) FROM JBGoods WHERE GoodsNo=?"), {goodsNo}).toDouble();
         purchase.lines << bought;
     }
     if (purchase.lines.isEmpty())

@@ -91,14 +91,16 @@ TEST_P(RetailDemoTest, LastDayEndBooksWhatTheTicketsWerePaid)
     const QString paid = money(QStringLiteral("SELECT SUM(CashAmount+CardAmount+BankCardAmount+Card1Amount) FROM QTSaleORder"));
     EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectCode='003'")), paid);
     EXPECT_EQ(money(QStringLiteral("SELECT SUM(Amount-TAdjustAmount) FROM XSReceive WHERE ClientNo='0' AND CheckFlag=1")), paid);
-    const QString balance = money(QStringLiteral("SELECT SUM(RealAmount-CashAmount-CardAmount-BankCardAmount-Card1Amount) FROM QTSaleORder"));
+    const QString balance = money(
+        QStringLiteral("SELECT SUM(RealAmount-CashAmount-CardAmount-BankCardAmount-Card1Amount) FROM QTSaleORder"));
     EXPECT_NE(balance, QStringLiteral("0.00"));
     EXPECT_EQ(money(QStringLiteral("SELECT NeedRecive FROM JBClient WHERE ClientNo='0'")), balance);
     EXPECT_EQ(money(QStringLiteral("SELECT SUM(CASE WHEN InOutTypeNo=2 THEN -Amount ELSE Amount END-PayAmount-AdjustAmount) FROM CKXSCheck "
                                    "WHERE ClientNo='0' AND CheckFlag=1")),
               balance);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKXSCheckDetail d JOIN CKXSCheck a ON a.OrderNo=d.OrderNo WHERE a.ClientNo='0' AND "
-                                   "(ABS(COALESCE(d.UnitQuantity,0)-d.Quantity)>0.000001 OR ABS(COALESCE(d.UnitPrice,0)-d.Price)>0.000001)")),
+    EXPECT_EQ(count(
+                  QStringLiteral("SELECT COUNT(*) FROM CKXSCheckDetail d JOIN CKXSCheck a ON a.OrderNo=d.OrderNo WHERE a.ClientNo='0' AND "
+                                 "(ABS(COALESCE(d.UnitQuantity,0)-d.Quantity)>0.000001 OR ABS(COALESCE(d.UnitPrice,0)-d.Price)>0.000001)")),
               0);
 }
 

@@ -66,7 +66,9 @@ TEST_P(ProductionMaterialsDemoTest, TheOrderIsIssuedCompletedAndReceived)
                       .toInt(),
                   1);
     }
-    EXPECT_EQ(demo->scalar(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE CheckFlag=1 AND SUBSTR(OrderDate,1,10)='2026-11-29'")).toInt(), 1);
+    EXPECT_EQ(
+        demo->scalar(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE CheckFlag=1 AND SUBSTR(OrderDate,1,10)='2026-11-29'")).toInt(),
+        1);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT Quantity FROM SCManuOrder")), 200);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT InStoreQty FROM SCManuOrder")), 198);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT Quantity FROM SCInStoreOrder")), 198);
@@ -94,7 +96,8 @@ TEST_P(ProductionMaterialsDemoTest, TheOrderIsIssuedCompletedAndReceived)
     EXPECT_EQ(materials, 5);
     EXPECT_NEAR(number(QStringLiteral("SELECT CKAmount FROM SCInStoreOrder")),
                 number(QStringLiteral("SELECT SUM(d.TakeQuantity*d.CKPrice) FROM SCInStoreOrderDetail d")), 0.01);
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT COALESCE(SUM(c.Quantity),0) FROM CKCurrStore c JOIN SCManuOrder o ON o.GoodsNo=c.GoodsNo")),
+    EXPECT_DOUBLE_EQ(number(
+                         QStringLiteral("SELECT COALESCE(SUM(c.Quantity),0) FROM CKCurrStore c JOIN SCManuOrder o ON o.GoodsNo=c.GoodsNo")),
                      productStock + 198);
 }
 
