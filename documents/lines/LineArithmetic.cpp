@@ -212,6 +212,26 @@ void LineArithmetic::SyncUnitFields()
         writeBack(lines::SyncUnitFields(currentValues(), *units));
 }
 
+void LineArithmetic::GiveBaseUnit()
+{
+    data::Field* unit = m_lines.findField(QStringLiteral("Unit"));
+    if (!unit)
+        return;
+    const std::optional<GoodsUnits> units = lineUnits(*m_environment.connection, m_lines);
+    if (!units)
+        return;
+    data::ChangeEventsDetached detached(m_lines, CalcEventFields() << unit->name());
+    unit->setValue(units->BaseUnit);
+    writeBack(UnitFieldsForUnit(currentValues(), *units, UnitPriceSide::None));
+}
+
+void GiveBaseUnit(db::Connection& connection, data::DataSet& lines)
+{
+    LineEnvironment environment;
+    environment.connection = &connection;
+    LineArithmetic(environment, lines).GiveBaseUnit();
+}
+
 QString LineArithmetic::partnerNo() const
 {
     if (!m_environment.header)

@@ -95,6 +95,11 @@ public:
     // UnitRate, UnitQuantity and MixUnit from Quantity in the line's Unit (no picker, no price);
     // nothing without a goods row or a Unit the goods has.
     void SyncUnitFields();
+    // A line filled without a window (a service, a generated document) takes its goods' base unit
+    // as the goods entry gives it: Unit the goods' BaseUnit, then UnitRate, UnitPrice (the line's
+    // Price), UnitQuantity and MixUnit as a unit change sets them. Nothing without a goods row or
+    // a Unit field; the calculation is not run.
+    void GiveBaseUnit();
     // The default prices of a goods line just filled from `goods` (a JBGoods row): purchase
     // windows OrigPrice = Price = DefaultBuyPrice and LastPrice = the supplier's last receipt
     // price; sales windows the same with DefaultSalePrice and the client's last delivery price;
@@ -115,5 +120,8 @@ private:
     data::DataSet& m_lines;
     LineStepHandlers m_handlers;
 };
+
+// GiveBaseUnit on the current line, for a caller without a bound line arithmetic.
+void GiveBaseUnit(db::Connection& connection, data::DataSet& lines);
 
 } // namespace lumora::documents::lines

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "documents/lines/LineArithmetic.h"
 #include "documents/service/MasterKeys.h"
 #include "documents/state/DocumentMessages.h"
 #include "documents/state/DocumentState.h"
@@ -70,14 +71,20 @@ bool gives(const QVariantMap& values, const QString& column)
 
 // A line given in base units only is entered as the window enters it: one unit of one base unit
 // (UnitRate 1) and UnitQuantity the quantity, so that UnitQuantity × UnitRate = Quantity holds on
-// every stored line and on its red copy.
-void givePackageUnits(data::DataSet& lines, const QVariantMap& values)
+// every stored line and on its red copy; a line with a unit takes its goods' base unit as the
+// goods entry gives it.
+void givePackageUnits(db::Connection& connection, data::DataSet& lines, const QVariantMap& values)
 {
     const QString quantity = QStringLiteral("Quantity");
     const QString unitQuantity = QStringLiteral("UnitQuantity");
     const QString unitRate = QStringLiteral("UnitRate");
     if (!lines.findField(unitQuantity) || !lines.findField(quantity) || gives(values, unitQuantity) || !gives(values, quantity))
         return;
+    if (lines.findField(QStringLiteral("Unit")) && !gives(values, QStringLiteral("Unit")) && !gives(values, unitRate)) {
+        documents::lines::GiveBaseUnit(connection, lines);
+        if (!lines.value(unitQuantity).isNull())
+            return;
+    }
     double rate = lines.findField(unitRate) ? lines.value(unitRate).toDouble() : 1.0;
     if (rate == 0.0 || !gives(values, unitRate)) {
         rate = 1.0;
@@ -321,7 +328,7 @@ SaveResult DocumentService::save(const QString& editedOrderNo, const QVariantMap
             lines.append();
             lines.setValue(QStringLiteral("SerialNo"), serial);
             writeColumns(lines, values);
-            givePackageUnits(lines, values);
+            givePackageUnits(m_connection, lines, values);
             for (const LineProduct& product : m_type.lineProducts) {
                 if (values.contains(product.result) || !lines.findField(product.result) || !lines.findField(product.factor))
                     continue;

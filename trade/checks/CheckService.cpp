@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 
+#include "documents/lines/LineArithmetic.h"
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "documents/postings/ledger/GeneratedDocuments.h"
 #include "documents/postings/ledger/Ledger.h"
@@ -365,6 +366,7 @@ CheckSaveResult SaveNewCheck(db::Connection& connection, const TAccountOptions& 
             lines.setValue(QStringLiteral("CKPrice"), stockPrice);
             lines.setValue(QStringLiteral("CKAmount"), stockPrice * line.quantity);
             lines.setValue(QStringLiteral("Memo"), line.memo);
+            documents::lines::GiveBaseUnit(connection, lines);
             lines.post();
         }
     }

@@ -1,5 +1,6 @@
 #include "trade/orders/OrderSteps.h"
 
+#include "documents/lines/LineArithmetic.h"
 #include "documents/postings/ledger/GeneratedDocuments.h"
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/postings/stock/Stock.h"
@@ -245,6 +246,7 @@ QString CreateOrder(db::Connection& connection, const TAccountOptions& options, 
         for (const char* cost : {"CKPrice", "CKAmount"})
             if (lines.findField(QLatin1String(cost)))
                 lines.setValue(QLatin1String(cost), 0.0);
+        documents::lines::GiveBaseUnit(connection, lines);
         lines.post();
     }
 

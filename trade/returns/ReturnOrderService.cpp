@@ -1,5 +1,6 @@
 #include "trade/returns/ReturnOrderService.h"
 
+#include "documents/lines/LineArithmetic.h"
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "documents/postings/ledger/GeneratedDocuments.h"
 #include "documents/postings/ledger/Ledger.h"
@@ -270,6 +271,7 @@ CreatedReturnOrder CreateReturnOrder(db::Connection& connection, const TAccountO
             lines.setValue(QStringLiteral("UnitRate"), 1.0);
             lines.setValue(QStringLiteral("TaxRate"), line.taxRate);
             computeLine(connection, kind, lines, header.field(kind.trade->partnerColumn).asString());
+            documents::lines::GiveBaseUnit(connection, lines);
             lines.post();
         }
     }

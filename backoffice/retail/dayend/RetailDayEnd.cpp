@@ -56,6 +56,7 @@ struct Group {
     QList<GroupLine> lines;
     Currency amount;
     Currency adjust; // the rounding-off it carries, in the group's own sign
+    Currency open;   // the lay-by balances it carries, in the group's own sign
     QString deliveryNo;
     QString receiptNo;
 };
@@ -112,7 +113,7 @@ QList<Group> readGroups(db::Connection& c)
         const QString employeeNo = rows.value(3).toString();
         if (groups.isEmpty() || groups.last().returns != returns || groups.last().day != day || groups.last().storeNo != storeNo
             || groups.last().employeeNo != employeeNo)
-            groups.append(Group{returns, day, storeNo, employeeNo, {}, {}, {}, {}, {}});
+            groups.append(Group{returns, day, storeNo, employeeNo, {}, {}, {}, {}, {}, {}});
         Group& group = groups.last();
         const double sign = returns ? -1 : 1;
         GroupLine line;
@@ -128,18 +129,31 @@ QList<Group> readGroups(db::Connection& c)
     return groups;
 }
 
-// The rounding-off of each day, warehouse and assistant, summed over the claimed tickets, is
-// carried once: by the sales group, else by the return group, there negated (its amounts are
-// positive), so that the money posted is what the counter took.
+// What a lay-by ticket leaves unpaid: its amount due less what was paid at the counter, when
+// short. Other tickets are paid in full.
+QString layByBalanceSql()
+{
+    return QStringLiteral(
+               "CASE WHEN EXISTS (SELECT 1 FROM QTSaleORderDetail l JOIN JBGoods g ON g.GoodsNo=l.GoodsNo WHERE l.OrderNo=a.OrderNo "
+               "AND g.GoodsCode=?) AND %1>%2 THEN %1-%2 ELSE 0 END")
+        .arg(QStringLiteral("COALESCE(a.RealAmount,0)"),
+             QStringLiteral("(COALESCE(a.CashAmount,0)+COALESCE(a.CardAmount,0)+COALESCE(a.BankCardAmount,0)+COALESCE(a.Card1Amount,0))"));
+}
+
+// The rounding-off and the lay-by balances of each day, warehouse and assistant, summed over the
+// claimed tickets, are carried once: by the sales group, else by the return group, there negated
+// (its amounts are positive), so that the money posted is what the counter took.
 void assignAdjustments(db::Connection& c, QList<Group>& groups)
 {
-    QSqlQuery rows = c.exec(QStringLiteral("SELECT SUBSTR(a.OrderDate,1,10), a.StoreNo, COALESCE(a.EmployeeNo,''), SUM(COALESCE(a.AdjustAmount,0)) "
-                                           "FROM QTSaleORder a WHERE %1 GROUP BY SUBSTR(a.OrderDate,1,10), a.StoreNo, COALESCE(a.EmployeeNo,'')")
-                                .arg(kClaimed),
-                            {});
-    std::map<GroupKey, Currency> sums;
+    QSqlQuery rows =
+        c.exec(QStringLiteral("SELECT SUBSTR(a.OrderDate,1,10), a.StoreNo, COALESCE(a.EmployeeNo,''), SUM(COALESCE(a.AdjustAmount,0)), "
+                              "SUM(%1) FROM QTSaleORder a WHERE %2 GROUP BY SUBSTR(a.OrderDate,1,10), a.StoreNo, COALESCE(a.EmployeeNo,'')")
+                   .arg(layByBalanceSql(), kClaimed),
+               {QLatin1String(kLayByGoodsCode)});
+    std::map<GroupKey, std::pair<Currency, Currency>> sums;
     while (rows.next())
-        sums[{rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString()}] = Currency::fromDouble(rows.value(3).toDouble());
+        sums[{rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString()}] = {
+            Currency::fromDouble(rows.value(3).toDouble()), Currency::fromDouble(rows.value(4).toDouble())};
     std::map<GroupKey, Group*> carrier;
     for (Group& group : groups) {
         const GroupKey key{group.day, group.storeNo, group.employeeNo};
@@ -148,8 +162,10 @@ void assignAdjustments(db::Connection& c, QList<Group>& groups)
     }
     for (const auto& [key, group] : carrier) {
         const auto sum = sums.find(key);
-        if (sum != sums.end())
-            group->adjust = group->returns ? -sum->second : sum->second;
+        if (sum == sums.end())
+            continue;
+        group->adjust = group->returns ? -sum->second.first : sum->second.first;
+        group->open = group->returns ? -sum->second.second : sum->second.second;
     }
 }
 
@@ -240,13 +256,19 @@ public:
         }
         tick(75);
         Currency taken;
+        Currency owed;
         for (const Group& group : groups) {
-            const Currency collated = received(group) - signedAdjust(group);
+            const Currency collated = received(group) - signedAdjust(group) - signedOpen(group);
             documents::AddCKXSCheckPayment(c, group.deliveryNo, signedAdjust(group), collated);
             taken += collated;
+            owed += signedOpen(group);
             result.deliveries << group.deliveryNo;
             result.receipts << group.receiptNo;
         }
+        // A lay-by's balance was not taken: the retail client owes it, and its delivery stays open
+        // by it for the receipt that collects it.
+        if (!owed.isZero())
+            documents::UpdateClientAmount(c, QLatin1String(kRetailClientNo), false, true, owed);
         documents::UpdateAccountAmount(c, account, true, taken);
         tick(90);
         result.tickets = c.execute(QStringLiteral("UPDATE QTSaleORder SET TotalFlag=1 WHERE TotalFlag=2"));
@@ -263,6 +285,7 @@ private:
     // The receipt's amount and adjustment carry the sign of the money: negative for returns.
     static Currency received(const Group& group) { return group.returns ? -group.amount : group.amount; }
     static Currency signedAdjust(const Group& group) { return group.returns ? -group.adjust : group.adjust; }
+    static Currency signedOpen(const Group& group) { return group.returns ? -group.open : group.open; }
 
     void refuseBelowCost(const QList<Group>& groups, const QHash<QString, GoodsFacts>& goods)
     {
@@ -302,16 +325,18 @@ private:
                   group.returns ? trade::kCheckReturn : trade::kCheckForward, memo, account, m(group.amount), m(ckAmount), m(Currency()),
                   m(Currency()), m(Currency()), group.receiptNo, userName, serverDate});
         db::CachedQuery line = c.cached(
-            QStringLiteral("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Unit, MixUnit, UnitRate, UnitQuantity, Price, "
-                           "DisCount, TaxRate, SaleAmount, TaxAmount, Amount, CKPrice, CKAmount, PatchPrice, PatchAmount, RelatedOrderNo, "
-                           "OrderSerialNo, Memo) VALUES (?, ?, ?, ?, NULL, NULL, 1, ?, ?, ?, NULL, %1, %1, %1, ?, %1, 0, %1, '', ?, ?)")
+            QStringLiteral(
+                "INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Unit, MixUnit, UnitRate, UnitQuantity, Price, "
+                "UnitPrice, DisCount, TaxRate, SaleAmount, TaxAmount, Amount, CKPrice, CKAmount, PatchPrice, PatchAmount, "
+                "RelatedOrderNo, OrderSerialNo, Memo) VALUES (?, ?, ?, ?, NULL, NULL, 1, ?, ?, ?, ?, NULL, %1, %1, %1, ?, %1, 0, %1, "
+                "'', ?, ?)")
                 .arg(money));
         for (int i = 0; i < group.lines.size(); ++i) {
             const GroupLine& l = group.lines[i];
-            line.run({group.deliveryNo, i + 1, l.goodsNo, l.quantity, l.quantity, l.price, l.discount, m(l.amount), m(Currency()), m(l.amount),
-                      goods.value(l.goodsNo).cost, m(lineCosts[i]), m(Currency()), i + 1, l.memo});
+            line.run({group.deliveryNo, i + 1, l.goodsNo, l.quantity, l.quantity, l.price, l.price, l.discount, m(l.amount), m(Currency()),
+                      m(l.amount), goods.value(l.goodsNo).cost, m(lineCosts[i]), m(Currency()), i + 1, l.memo});
         }
-        const Currency amount = received(group);
+        const Currency amount = received(group) - signedOpen(group);
         const Currency adjust = signedAdjust(group);
         c.cached(QStringLiteral("INSERT INTO XSReceive (OrderNo, OrderDate, Operator, ClientNo, DepartmentNo, EmployeeNo, PayType, RePayType, "
                                 "Amount, TAdjustAmount, LastAmount, RecordCount, BillOrderNo, Memo, CheckFlag, CheckMan, CheckDate) "

@@ -21,6 +21,9 @@ namespace lumora::retail {
 // by its code; it is created under the key "003" when no account has that code).
 inline constexpr const char* kRetailClientNo = "0";
 inline constexpr const char* kRetailAccountCode = "003";
+// The goods code of the "LayBy" goods: a ticket with a line of it is a lay-by, whose payments may
+// fall short of its amount due until the customer collects the goods.
+inline constexpr const char* kLayByGoodsCode = "LayBy001";
 
 // How one settlement ended. `message` is what the window shows, translated: "零售数据日结完毕",
 // "没有汇总的零售数据" when no pending ticket has lines, or the failure ("零售数据日结失败！出错原因:"
@@ -47,8 +50,9 @@ public:
     // The settlement, one transaction step: the pending tickets are claimed by one conditional
     // UPDATE; their lines are grouped; the deliveries and receipts are stored approved and posted
     // (stock out of the warehouse, returns back in; the settlement account up by the money taken);
-    // the claimed tickets are marked settled, their remarks untouched. A ticket written meanwhile
-    // stays pending. Refused (rolled back whole) when a claimed ticket names a warehouse, goods or
+    // what a lay-by leaves unpaid is not money taken: the retail client owes it and the delivery
+    // stays open by it. The claimed tickets are marked settled, their remarks untouched. A ticket
+    // written meanwhile stays pending. Refused (rolled back whole) when a claimed ticket names a warehouse, goods or
     // assistant that is gone, a sales price is below cost where the account set forbids it, stock
     // would go below zero where it is not allowed, or a counter is missing.
     // `progress` receives 10 … 100 while the step runs.

@@ -161,10 +161,10 @@ void InsertStockDocumentLines(const LedgerSide& side, const PostingContext& cont
     const QString stockPrice = orderPrice ? QStringLiteral("?") : cost;
     const QString stockAmount = orderPrice ? money : QStringLiteral("ROUND(CAST(%1*? AS NUMERIC),4)").arg(cost);
     const QString insert = QStringLiteral("INSERT INTO %1 (OrderNo,SerialNo,GoodsNo,Quantity,OrigPrice,Price,DisCount,%2,TaxRate,TaxAmount,"
-                                          "Amount,CKPrice,CKAmount,PatchPrice,PatchAmount,Unit,MixUnit,UnitRate,RelatedOrderNo,"
-                                          "OrderSerialNo,Memo) VALUES ")
+                                          "Amount,CKPrice,CKAmount,PatchPrice,PatchAmount,Unit,MixUnit,UnitRate,UnitQuantity,"
+                                          "UnitPrice,RelatedOrderNo,OrderSerialNo,Memo) VALUES ")
                                .arg(side.stockLineTable, side.lineAmountColumn);
-    const QString row = QStringLiteral("(?,?,?,?,?,?,?,%1,?,%1,%1,%2,%3,0,0,?,?,?,?,?,?)").arg(money, stockPrice, stockAmount);
+    const QString row = QStringLiteral("(?,?,?,?,?,?,?,%1,?,%1,%1,%2,%3,0,0,?,?,?,?,?,?,?,?)").arg(money, stockPrice, stockAmount);
     const auto index = [&](const QString& name) { return sourceLines.field(name).index(); };
     const auto optionalIndex = [&](const QString& name) {
         const data::Field* field = sourceLines.findField(name);
@@ -183,6 +183,8 @@ void InsertStockDocumentLines(const LedgerSide& side, const PostingContext& cont
     const int unit = optionalIndex(QStringLiteral("Unit"));
     const int mixUnit = optionalIndex(QStringLiteral("MixUnit"));
     const int unitRate = optionalIndex(QStringLiteral("UnitRate"));
+    const int unitQuantity = optionalIndex(QStringLiteral("UnitQuantity"));
+    const int unitPrice = optionalIndex(QStringLiteral("UnitPrice"));
     const int memo = optionalIndex(QStringLiteral("Memo"));
     const auto at = [&](int row, int column) { return column < 0 ? QVariant() : sourceLines.valueAt(row, column); };
     const auto money4 = [&](int row, int column) { return dialect.moneyValue(db::moneyFromDatabase(at(row, column))); };
@@ -214,6 +216,12 @@ void InsertStockDocumentLines(const LedgerSide& side, const PostingContext& cont
         values << at(row, unit);
         values << at(row, mixUnit);
         values << at(row, unitRate);
+        // The line in its unit as the source shows it; a source without one is in base units.
+        const double rate = at(row, unitRate).isNull() ? 1.0 : at(row, unitRate).toDouble();
+        const QVariant sourceUnitQuantity = at(row, unitQuantity);
+        const QVariant sourceUnitPrice = at(row, unitPrice);
+        values << (sourceUnitQuantity.isNull() ? QVariant(at(row, quantity).toDouble() * rate) : sourceUnitQuantity);
+        values << (sourceUnitPrice.isNull() && rate != 0 ? QVariant(at(row, price).toDouble() / rate) : sourceUnitPrice);
         values << at(row, sourceNo);
         values << at(row, serial);
         values << at(row, memo);

@@ -2,7 +2,9 @@
 
 #include <QSqlQuery>
 
-#include <algorithm>
+#include <QDate>
+
+#include <cmath>
 #include <stdexcept>
 
 #include "documents/service/DocumentService.h"
@@ -11,8 +13,61 @@
 #include "stock/production/materials/ManuReceipt.h"
 #include "stock/production/materials/MaterialSide.h"
 #include "stock/production/orders/ProductionOrders.h"
+#include "trade/checks/CheckService.h"
+#include "trade/checks/CheckSide.h"
 
 namespace lumora::stock::production {
+
+namespace {
+
+// The maker of the set's stationery (a key of accountdb/demo), from whom its materials are bought.
+const QString kStationerySupplier = QStringLiteral("1111000005");
+// Of the order's sets, the workshop makes all but these; what they would have taken goes back.
+constexpr double kSetsNotMade = 2;
+
+// What the warehouse holds of the goods.
+double stockOf(db::Connection& connection, const QString& storeNo, const QVariant& goodsNo)
+{
+    return connection
+        .scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStore WHERE StoreNo=? AND GoodsNo=?"), {storeNo, goodsNo})
+        .toDouble();
+}
+
+// The materials the issue needs beyond the warehouse's stock, bought from their maker the day the
+// order is approved, in packs of fifty at the goods' purchase price.
+void buyMissingMaterials(db::Connection& connection, const TAccountOptions& options, const QString& userName, const QString& storeNo,
+                         const QList<QVariantMap>& needed)
+{
+    trade::CheckInput purchase;
+    purchase.orderDate = QDate(2026, 11, 29);
+    purchase.partnerNo = kStationerySupplier;
+    purchase.storeNo = storeNo;
+    purchase.employeeNo =
+        connection.scalar(QStringLiteral("SELECT EmployeeNo FROM JBSupplier WHERE SupplierNo=?"), {kStationerySupplier}).toString();
+    purchase.departmentNo =
+        connection.scalar(QStringLiteral("SELECT DepartmentNo FROM JBEmployee WHERE EmployeeNo=?"), {purchase.employeeNo}).toString();
+    for (const QVariantMap& line : needed) {
+        const QVariant goodsNo = line.value(QStringLiteral("GoodsNo"));
+        const double missing = line.value(QStringLiteral("Quantity")).toDouble() - stockOf(connection, storeNo, goodsNo);
+        if (missing <= 0)
+            continue;
+        trade::CheckLineInput bought;
+        bought.goodsNo = goodsNo.toString();
+        bought.quantity = std::ceil(missing / 50) * 50;
+        bought.origPrice =
+            connection.scalar(QStringLiteral("SELECT COALESCE(BRefPrice,0) FROM JBGoods WHERE GoodsNo=?"), {goodsNo}).toDouble();
+        purchase.lines << bought;
+    }
+    if (purchase.lines.isEmpty())
+        return;
+    const trade::CheckCreateResult bought = trade::CreateAndApproveCheck(connection, options, userName, trade::ReceiptSide(), purchase);
+    if (!bought.saved)
+        throw std::runtime_error(bought.saved.error.toStdString());
+    if (!bought.approved)
+        throw std::runtime_error((bought.approved.errorText.isEmpty() ? bought.approved.refusal : bought.approved.errorText).toStdString());
+}
+
+} // namespace
 
 void AddDemoProductionMaterials(db::Connection& connection, const TAccountOptions& options, const QString& userName)
 {
@@ -26,23 +81,17 @@ void AddDemoProductionMaterials(db::Connection& connection, const TAccountOption
         orderNo = order.value(0).toString();
         departmentNo = order.value(1).toString();
     }
+    const std::optional<ManuOrderHead> order = ReadManuOrderHead(connection, orderNo);
     QList<QVariantMap> issued = OfferedDocumentLines(connection, orderNo, ManuOffer::ToIssue);
-    if (issued.isEmpty())
+    if (!order || order->quantity <= kSetsNotMade || issued.isEmpty())
         throw std::runtime_error("the manufacture order has no materials");
     const QString storeNo = connection
                                 .scalar(QStringLiteral("SELECT StoreNo FROM CKCurrStore WHERE GoodsNo=? ORDER BY Quantity DESC, StoreNo"),
                                         {issued.first().value(QStringLiteral("GoodsNo"))})
                                 .toString();
-    // What the warehouse has of each material, no more.
-    for (QVariantMap& line : issued) {
-        const double stock = connection.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStore WHERE StoreNo=? AND GoodsNo=?"),
-                                               {storeNo, line.value(QStringLiteral("GoodsNo"))})
-                                 .toDouble();
-        line.insert(QStringLiteral("Quantity"), std::max(0.0, std::min(stock, line.value(QStringLiteral("Quantity")).toDouble())));
+    buyMissingMaterials(connection, options, userName, storeNo, issued);
+    for (QVariantMap& line : issued)
         line.remove(QStringLiteral("CKAmount"));
-    }
-    issued.erase(std::remove_if(issued.begin(), issued.end(), [](const QVariantMap& line) { return line.value(QStringLiteral("Quantity")).toDouble() <= 0; }),
-                 issued.end());
     const QVariantMap header{{QStringLiteral("StoreNo"), storeNo}, {QStringLiteral("DepartmentNo"), departmentNo}};
     const auto dated = [&header](const char* time) {
         QVariantMap values = header;
@@ -50,16 +99,20 @@ void AddDemoProductionMaterials(db::Connection& connection, const TAccountOption
         return values;
     };
 
-    const MaterialSide& issue = MaterialSideOf(MaterialKind::Issue);
-    documents::DocumentService issues(connection, options, userName, issue.type());
+    // The whole bill is issued in the morning.
+    documents::DocumentService issues(connection, options, userName, MaterialSideOf(MaterialKind::Issue).type());
     const documents::SaveResult issueNo = issues.CreateAndApprove(dated("2026-11-30 08:30:00"), issued);
     if (!issueNo.saved())
         throw std::runtime_error(issueNo.error.toStdString());
 
-    QVariantMap returned = issued.first();
-    returned.insert(QStringLiteral("Quantity"), returned.value(QStringLiteral("Quantity")).toDouble() / 10);
+    // What the sets not made would have taken goes back, in whole units of the bill.
+    QList<QVariantMap> returned;
+    for (QVariantMap line : issued) {
+        line.insert(QStringLiteral("Quantity"), line.value(QStringLiteral("Quantity")).toDouble() / order->quantity * kSetsNotMade);
+        returned << line;
+    }
     documents::DocumentService returns(connection, options, userName, MaterialSideOf(MaterialKind::Return).type());
-    const documents::SaveResult returnNo = returns.CreateAndApprove(dated("2026-11-30 15:00:00"), {returned});
+    const documents::SaveResult returnNo = returns.CreateAndApprove(dated("2026-11-30 15:00:00"), returned);
     if (!returnNo.saved())
         throw std::runtime_error(returnNo.error.toStdString());
 
@@ -67,8 +120,10 @@ void AddDemoProductionMaterials(db::Connection& connection, const TAccountOption
     if (!completion.isEmpty())
         throw std::runtime_error(completion.toStdString());
 
-    const double toReceive = ReadManuOrderHead(connection, orderNo)->toReceive;
-    ReceiptDraft receipt = DraftReceipt(connection, orderNo, toReceive);
+    // The complete order's receipt consumes all that was issued and kept, for the sets made: the
+    // bill's quantity of each material per set.
+    ReceiptDraft receipt = DraftReceipt(connection, orderNo, order->toReceive);
+    receipt.header.insert(QStringLiteral("Quantity"), order->quantity - kSetsNotMade);
     receipt.header.insert(QStringLiteral("StoreNo"), storeNo);
     receipt.header.insert(QStringLiteral("OrderDate"), QStringLiteral("2026-11-30 17:00:00"));
     const documents::SaveResult receiptNo = SaveManuReceipt(connection, options, userName, receipt.header, receipt.lines);

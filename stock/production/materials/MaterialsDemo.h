@@ -10,10 +10,11 @@ class Connection;
 
 namespace lumora::stock::production {
 
-// Stores the demonstration set's production of its manufacture order on 30 November 2026: an
-// issue of what is still to issue (as far as the warehouse holding most of the first material
-// has it), a return of a tenth of the first material issued, the order's completion and the
-// receipt of all it makes at the cost of the materials consumed, each approved. Runs after the
+// Stores the demonstration set's production of its manufacture order: on 29 November 2026 the
+// purchase of the materials the warehouse holding most of the first material lacks, and on 30
+// November the issue of the whole bill, the return of what two sets would have taken (whole units),
+// the order's completion and the receipt of the sets made at the cost of the materials they
+// consumed, the bill's quantity of each per set; each document approved. Runs after the
 // manufacture order; throws std::runtime_error with the step's message when one fails.
 void AddDemoProductionMaterials(db::Connection& connection, const TAccountOptions& options, const QString& userName);
 

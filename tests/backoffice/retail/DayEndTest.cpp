@@ -13,6 +13,8 @@
 #include "tests/support/LedgerSnapshot.h"
 #include "tests/support/Workstations.h"
 #include "trade/checks/CheckService.h"
+#include "trade/payments/PaymentKind.h"
+#include "trade/payments/PaymentService.h"
 
 using namespace lumora;
 using namespace lumora::retail;
@@ -143,6 +145,53 @@ TEST_P(DayEndTest, GoldenDayPostsTheDocumentsStockAndAccountOnce)
 }
 
 // A settlement's delivery and its receipt stand for settled tickets: neither is taken back alone.
+// A lay-by is settled for what was paid at the counter: the deposit goes into the retail account,
+// the balance stays owed by the retail client on its open delivery, and the receipt that collects
+// it later brings both to what the tickets' goods came to.
+TEST_P(DayEndTest, LayByBooksItsDepositAndLeavesTheBalanceOwed)
+{
+    conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice) VALUES ('LB', 'LayBy001', 'LayBy', 0)"));
+    retail::PosTicket layBy = test::Ticket(QStringLiteral("L1"), QStringLiteral("2026-11-02 17:30:00"), QStringLiteral("W1"), QString(),
+                                           {test::TicketLine(QStringLiteral("G1"), 2, 10), test::TicketLine(QStringLiteral("LB"), 0, 0)});
+    layBy.cashAmount = Currency::fromDouble(6);
+    writeTicket(layBy);
+    retail::PosTicket byCard = test::Ticket(QStringLiteral("T9"), QStringLiteral("2026-11-02 10:00:00"), QStringLiteral("W1"), QString(),
+                                            {test::TicketLine(QStringLiteral("G2"), 1, 20)});
+    byCard.cardAmount = Currency::fromDouble(15);
+    writeTicket(byCard);
+    const QString paid = QStringLiteral("SELECT SUM(CashAmount+CardAmount+BankCardAmount+Card1Amount) FROM QTSaleORder");
+    const auto money = [&](const QString& sql) { return db::moneyFromDatabase(conn().scalar(sql)).toString(2); };
+    EXPECT_EQ(money(paid), QStringLiteral("26.00"));
+
+    const DayEndResult result = settle();
+    ASSERT_TRUE(result.settled) << result.message.toStdString();
+    ASSERT_EQ(result.deliveries.size(), 1);
+    const QString deliveryNo = result.deliveries.first();
+    EXPECT_EQ(retailAccount(), money(paid));
+    EXPECT_EQ(money(QStringLiteral("SELECT NeedRecive FROM JBClient WHERE ClientNo='0'")), QStringLiteral("14.00"));
+    EXPECT_EQ(test::TableRows(conn(), QStringLiteral("SELECT Amount, PayAmount, AdjustAmount FROM CKXSCheck")),
+              QStringList{QStringLiteral("amount=40 payamount=26 adjustamount=0")});
+    EXPECT_EQ(test::TableRows(conn(), kReceipts),
+              QStringList{QStringLiteral("employeeno=Null clientno=0 paytype=1 repaytype=00000003 amount=26 tadjustamount=0 checkflag=1 "
+                                         "nowcollated=26 adjust=0 lineamount=26")});
+    EXPECT_EQ(test::TableRows(conn(), QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo='W1' AND GoodsNo='G1'")),
+              QStringList{QStringLiteral("quantity=98")});
+
+    // The customer pays the balance when he collects the goods.
+    trade::PaymentInput collect;
+    collect.partnerNo = QStringLiteral("0");
+    collect.payType = 1;
+    collect.rePayType = conn().scalar(QStringLiteral("SELECT AccSubjectNo FROM JBAccountDetail WHERE AccSubjectCode='003'")).toString();
+    collect.orderDate = QStringLiteral("2026-11-09 11:00:00");
+    collect.amount = Currency::fromDouble(14);
+    collect.lines = {{deliveryNo, 1, Currency::fromDouble(14), Currency()}};
+    trade::CreateApprovedPayment(conn(), options, QStringLiteral("checker"), trade::CustomerReceipt(), collect);
+    EXPECT_EQ(retailAccount(), QStringLiteral("40.00"));
+    EXPECT_EQ(money(QStringLiteral("SELECT NeedRecive FROM JBClient WHERE ClientNo='0'")), QStringLiteral("0.00"));
+    EXPECT_EQ(test::TableRows(conn(), QStringLiteral("SELECT Amount, PayAmount FROM CKXSCheck")),
+              QStringList{QStringLiteral("amount=40 payamount=40")});
+}
+
 TEST_P(DayEndTest, SettledDocumentsRefuseUnApprovalAndReversal)
 {
     test::WriteGoldenDay(conn());

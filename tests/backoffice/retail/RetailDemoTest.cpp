@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "backoffice/retail/dayend/RetailDayEnd.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Posting.h"
 #include "tests/backoffice/retail/RetailFixture.h"
@@ -70,6 +71,37 @@ TEST_P(RetailDemoTest, StockAndMoneyAgreeWithTheDocuments)
     EXPECT_EQ(money(QStringLiteral("SELECT SUM(CASE WHEN InOutTypeNo=2 THEN -Amount ELSE Amount END) FROM CKXSCheck WHERE ClientNo='0' AND CheckFlag=1")),
               money(QStringLiteral("SELECT SUM(b.Amount) FROM QTSaleORder a JOIN QTSaleORderDetail b ON b.OrderNo=a.OrderNo WHERE a.TotalFlag=1")));
     EXPECT_EQ(money(QStringLiteral("SELECT COALESCE(NeedRecive,0) FROM JBClient WHERE ClientNo='0'")), QStringLiteral("0.00"));
+}
+
+// The back office settles the last day too: the retail account then holds what the week's tickets
+// were paid, cash and stored-value card; the lay-by's balance is owed by the retail client, its
+// delivery open by it, not booked as received. The deliveries show each line's price per unit.
+TEST_P(RetailDemoTest, LastDayEndBooksWhatTheTicketsWerePaid)
+{
+    TAccountOptions options;
+    options.GetBillType = 1;
+    options.OrderNoLength = 6;
+    options.MinusStorage = false;
+    options.UnderCostSale = false;
+    options.OrgDptNo = demo->scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString();
+    const retail::DayEndResult lastDay = retail::RetailDayEnd(*demo, options, QString::fromUtf8("系统管理员")).Settle();
+    ASSERT_TRUE(lastDay.settled) << lastDay.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder WHERE COALESCE(TotalFlag,0)<>1")), 0);
+
+    const QString paid = money(QStringLiteral("SELECT SUM(CashAmount+CardAmount+BankCardAmount+Card1Amount) FROM QTSaleORder"));
+    EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectCode='003'")), paid);
+    EXPECT_EQ(money(QStringLiteral("SELECT SUM(Amount-TAdjustAmount) FROM XSReceive WHERE ClientNo='0' AND CheckFlag=1")), paid);
+    const QString balance = money(
+        QStringLiteral("SELECT SUM(RealAmount-CashAmount-CardAmount-BankCardAmount-Card1Amount) FROM QTSaleORder"));
+    EXPECT_NE(balance, QStringLiteral("0.00"));
+    EXPECT_EQ(money(QStringLiteral("SELECT NeedRecive FROM JBClient WHERE ClientNo='0'")), balance);
+    EXPECT_EQ(money(QStringLiteral("SELECT SUM(CASE WHEN InOutTypeNo=2 THEN -Amount ELSE Amount END-PayAmount-AdjustAmount) FROM CKXSCheck "
+                                   "WHERE ClientNo='0' AND CheckFlag=1")),
+              balance);
+    EXPECT_EQ(count(
+                  QStringLiteral("SELECT COUNT(*) FROM CKXSCheckDetail d JOIN CKXSCheck a ON a.OrderNo=d.OrderNo WHERE a.ClientNo='0' AND "
+                                 "(ABS(COALESCE(d.UnitQuantity,0)-d.Quantity)>0.000001 OR ABS(COALESCE(d.UnitPrice,0)-d.Price)>0.000001)")),
+              0);
 }
 
 } // namespace

@@ -185,6 +185,29 @@ TEST_P(DemoSetTest, GoodsPicturesAreShownFromTheCache)
     EXPECT_FALSE(ShowGoodsPicture(*demo, cache, &picture, without));
 }
 
+// The customer records of the set hold what their dialogs require of a new record, naming rows
+// that exist: a contact record its contact method and nature.
+TEST_P(DemoSetTest, CustomerRecordsHoldWhatTheirDialogsRequire)
+{
+    const struct {
+        const char* table;
+        const char* lacking;
+    } records[] = {
+        {"KHContact",
+         "CMeansNo IS NULL OR CKindNo IS NULL OR COALESCE(Content,'')='' OR CMeansNo NOT IN (SELECT CMeansNo FROM KHContactMeans) "
+         "OR CKindNo NOT IN (SELECT CKindNo FROM KHContactKind)"},
+        {"KHServer", "COALESCE(UserNo,'')='' OR COALESCE(ServerContent,'')=''"},
+        {"KHInterview", "COALESCE(UserNo,'')='' OR COALESCE(InterviewContent,'')=''"},
+        {"KHCompact", "COALESCE(CompactName,'')='' OR COALESCE(CompactContent,'')=''"},
+    };
+    for (const auto& record : records) {
+        SCOPED_TRACE(record.table);
+        EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(record.table))), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(record.table), QLatin1String(record.lacking))),
+                  0);
+    }
+}
+
 LUMORA_INSTANTIATE_BACKENDS(DemoSetTest);
 
 } // namespace

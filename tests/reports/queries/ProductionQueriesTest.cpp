@@ -564,6 +564,7 @@ TEST_P(ProductionQueriesTest, ARedCopyCancelsItsReturn)
     ASSERT_EQ(text(before->dtsReport, 0, QStringLiteral("GoodsCode")), demo->scalar(QStringLiteral("SELECT g.GoodsCode FROM SCReturnMaterialDetail b "
                                                                                                     "JOIN JBGoods g ON g.GoodsNo=b.GoodsNo WHERE b.OrderNo=?"),
                                                                                      {returned}).toString());
+    const double returnsSummedBefore = november("TfrmQryTakeReMaterialTotal", later)->dtsReport.sum(QStringLiteral("Quantity"));
     const documents::StepResult red = service(stock::production::MaterialSideOf(stock::production::MaterialKind::Return).type()).Red(returned);
     ASSERT_TRUE(red.done) << red.refusal.toStdString() << red.errorText.toStdString();
     auto after = november("TfrmQrySCTakeGoodsTotal", later);
@@ -571,7 +572,7 @@ TEST_P(ProductionQueriesTest, ARedCopyCancelsItsReturn)
     EXPECT_NEAR(number(after->dtsReport, 0, QStringLiteral("UsedQty")), number(before->dtsReport, 0, QStringLiteral("UsedQty")) + 2, 1e-9);
     auto returns = november("TfrmQryTakeReMaterialTotal", later);
     EXPECT_EQ(returns->dtsReport.recordCount(), 3) << "the demonstration set's return, this one and its red copy";
-    EXPECT_NEAR(returns->dtsReport.sum(QStringLiteral("Quantity")), returnedBefore - 2, 1e-9);
+    EXPECT_NEAR(returns->dtsReport.sum(QStringLiteral("Quantity")), returnsSummedBefore - 2, 1e-9);
 }
 
 // Without the cost-price right the cost columns show "******" in every row.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+
+#include <cmath>
 #include <memory>
 
 #include "platform/db/Connection.h"
@@ -48,9 +51,10 @@ protected:
     TAccountOptions options;
 };
 
-// The order's materials are issued and partly returned, the order completed and its 200 sets
-// received: what the order lines show issued is what the issue less the return took, all of it
-// consumed by the receipt, whose cost is theirs.
+// The order's whole bill is issued (what the warehouse lacked bought the day before), what two sets
+// would have taken is returned in whole units, the order completed and its 198 sets received: each
+// material consumed at the bill's quantity per set, all that was issued and kept consumed, and the
+// receipt's cost theirs.
 TEST_P(ProductionMaterialsDemoTest, TheOrderIsIssuedCompletedAndReceived)
 {
     const double productStock = number(QStringLiteral("SELECT COALESCE(SUM(c.Quantity),0) FROM CKCurrStore c JOIN SCManuOrder o ON o.GoodsNo=c.GoodsNo"));
@@ -62,17 +66,39 @@ TEST_P(ProductionMaterialsDemoTest, TheOrderIsIssuedCompletedAndReceived)
                       .toInt(),
                   1);
     }
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT InStoreQty FROM SCManuOrder")), 200);
+    EXPECT_EQ(
+        demo->scalar(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE CheckFlag=1 AND SUBSTR(OrderDate,1,10)='2026-11-29'")).toInt(),
+        1);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT Quantity FROM SCManuOrder")), 200);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT InStoreQty FROM SCManuOrder")), 198);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT Quantity FROM SCInStoreOrder")), 198);
     EXPECT_EQ(demo->scalar(QStringLiteral("SELECT InAllFlag FROM SCManuOrder")).toInt(), 1);
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT SUM(TakeQuantity) FROM SCManuOrderDetail")),
-                     number(QStringLiteral("SELECT SUM(Quantity) FROM SCTakeMaterialDetail"))
-                         - number(QStringLiteral("SELECT SUM(Quantity) FROM SCReturnMaterialDetail")));
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT SUM(UsedQty) FROM SCManuOrderDetail")),
-                     number(QStringLiteral("SELECT SUM(TakeQuantity) FROM SCManuOrderDetail")));
+
+    // Per material: issued, returned, kept and consumed, against the bill's quantity for 200 sets.
+    QSqlQuery lines = demo->exec(QStringLiteral(
+        "SELECT d.GoodsNo, d.Quantity, (SELECT SUM(t.Quantity) FROM SCTakeMaterialDetail t WHERE t.GoodsNo=d.GoodsNo), "
+        "(SELECT SUM(r.Quantity) FROM SCReturnMaterialDetail r WHERE r.GoodsNo=d.GoodsNo), d.TakeQuantity, d.UsedQty, "
+        "(SELECT SUM(i.Quantity) FROM SCInStoreOrderDetail i WHERE i.GoodsNo=d.GoodsNo) FROM SCManuOrderDetail d ORDER BY d.SerialNo"));
+    int materials = 0;
+    while (lines.next()) {
+        ++materials;
+        SCOPED_TRACE(lines.value(0).toString().toStdString());
+        const double bill = lines.value(1).toDouble();
+        const double issued = lines.value(2).toDouble();
+        const double returned = lines.value(3).toDouble();
+        EXPECT_DOUBLE_EQ(issued, bill);
+        EXPECT_GT(returned, 0);
+        EXPECT_DOUBLE_EQ(returned, std::round(returned)) << "whole units go back";
+        EXPECT_DOUBLE_EQ(lines.value(4).toDouble(), issued - returned);
+        EXPECT_DOUBLE_EQ(lines.value(5).toDouble(), issued - returned);
+        EXPECT_DOUBLE_EQ(lines.value(6).toDouble(), bill / 200 * 198);
+    }
+    EXPECT_EQ(materials, 5);
     EXPECT_NEAR(number(QStringLiteral("SELECT CKAmount FROM SCInStoreOrder")),
                 number(QStringLiteral("SELECT SUM(d.TakeQuantity*d.CKPrice) FROM SCInStoreOrderDetail d")), 0.01);
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT COALESCE(SUM(c.Quantity),0) FROM CKCurrStore c JOIN SCManuOrder o ON o.GoodsNo=c.GoodsNo")),
-                     productStock + 200);
+    EXPECT_DOUBLE_EQ(number(
+                         QStringLiteral("SELECT COALESCE(SUM(c.Quantity),0) FROM CKCurrStore c JOIN SCManuOrder o ON o.GoodsNo=c.GoodsNo")),
+                     productStock + 198);
 }
 
 LUMORA_INSTANTIATE_BACKENDS(ProductionMaterialsDemoTest);
