@@ -35,6 +35,8 @@ std::vector<report::GridColumnInfo> GridPrintColumns(const grid::DataGridView& g
         info.width = info.visible ? grid.columnWidth(logical) : columnSpec.width;
         info.displayFormat = columnSpec.displayFormat;
         info.sum = columnSpec.footer == grid::FooterKind::Sum;
+        const data::Field* field = model->dataSet() ? model->dataSet()->findField(columnSpec.fieldName) : nullptr;
+        info.numeric = field && (field->type() == data::FieldType::Integer || field->type() == data::FieldType::Double);
         out.push_back(info);
     }
     return out;
