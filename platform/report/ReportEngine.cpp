@@ -173,8 +173,13 @@ private:
     // The mask of a segment that reads a masked field, by where bare names look first.
     std::unordered_map<const ExpressionNode*, QString> m_segmentMasks[2];
     std::unordered_map<const ReportObject*, std::vector<TableColumn>> m_shownColumns;
-    // The width a column's widest unbreakable word needs at the smallest size, by column.
-    std::unordered_map<QString, double> m_columnNeeds;
+    // The widths a column's widest unbreakable words need at the smallest size, by column.
+    struct ColumnNeeds {
+        double figure = 0; // numbers of its lines and its sum
+        double code = 0; // other words of its lines
+        double caption = 0;
+    };
+    std::unordered_map<QString, ColumnNeeds> m_columnNeeds;
 
     double m_y = 0; // from the top margin
     double m_bodyTop = 0; // where data starts on the current page, below its headers
@@ -381,31 +386,34 @@ void Layout::fitText(PreparedItem& item, Fit fit)
         item.rect.setHeight(needed);
 }
 
-// A column too narrow for a word of its caption or for a code or figure of its values, even set at
-// the smallest size, takes the width it needs from the columns with room to spare, so that no
-// number is broken over two lines. The widths come out the same for the caption, value and sum rows
-// of a table, which share their columns.
+// A column too narrow for a figure, a code or a caption word of its own, even set at the smallest
+// size, takes the width it needs from the columns with room to spare, so that no number is broken
+// over two lines. When the table cannot hold them all, figures come first, then codes, then caption
+// words; what gets no room is wrapped. The widths come out the same for the caption, value and sum rows of a table, which share
+// their columns.
 void Layout::fitColumnWidths(const ReportObject& table, std::vector<TableColumn>& columns)
 {
-    ReportFont smallest = table.font;
-    smallest.pointSize = std::min(table.font.pointSize, kSmallestPointSize);
-    smallest.bold = true;
-    const QFont& font = m_fonts.font(smallest);
-    const double padding = table.frame ? 2 * kFramePaddingMm : 0;
-    std::vector<double> needs;
-    double needed = 0;
+    ReportFont plain = table.font;
+    plain.pointSize = std::min(table.font.pointSize, kSmallestPointSize);
+    plain.bold = false;
+    ReportFont bold = plain;
+    bold.bold = true;
+    const double padding = (table.frame ? 2 * kFramePaddingMm : 0) + 0.1;
+    std::vector<ColumnNeeds> needs;
     double total = 0;
     for (const TableColumn& column : columns) {
-        const QString key = QStringList{column.field, column.caption, column.format, QString::number(column.sum), smallest.family}.join(QChar(0x1f));
+        const QString key = QStringList{column.field, column.caption, column.format, QString::number(column.sum), plain.family}.join(QChar(0x1f));
         auto known = m_columnNeeds.find(key);
         if (known == m_columnNeeds.end()) {
+            ColumnNeeds need;
+            need.caption = widestWord(m_fonts.font(bold), column.caption.section(QLatin1Char('|'), -1));
             QSet<QString> measured;
-            double need = widestWord(font, column.caption.section(QLatin1Char('|'), -1));
-            const auto measure = [&](const QString& text) {
+            const auto measure = [&](const QString& text, bool figure, const ReportFont& font) {
                 for (const QString& word : unbreakableWords(text)) {
                     if (!measured.contains(word)) {
                         measured.insert(word);
-                        need = std::max(need, textWidth(font, word));
+                        double& widest = figure ? need.figure : need.code;
+                        widest = std::max(widest, textWidth(m_fonts.font(font), word));
                     }
                 }
             };
@@ -415,33 +423,51 @@ void Layout::fitColumnWidths(const ReportObject& table, std::vector<TableColumn>
                 double sum = 0;
                 for (int row : m_order) {
                     const QVariant v = m_input.lines->value(row, field);
-                    measure(formatValue(v, format));
+                    measure(formatValue(v, format), isNumeric(v), plain);
                     sum += v.toDouble();
                 }
-                if (column.sum)
-                    measure(formatValue(sum, format));
+                if (column.sum) {
+                    measured.clear(); // sums print bold
+                    measure(formatValue(sum, format), true, bold);
+                }
             }
             known = m_columnNeeds.emplace(key, need).first;
         }
-        needs.push_back(known->second + padding + 0.1);
-        needed += needs.back();
+        needs.push_back(known->second);
         total += column.width;
     }
-    double deficit = 0;
-    double slack = 0;
+    // Columns wider than all their words need give up the rest; the others take from it, figures
+    // first, then codes, then caption words, each time the cheapest first while it lasts. What is
+    // left goes back to the columns that gave it.
+    std::vector<double> width(columns.size());
+    std::vector<double> given(columns.size(), 0.0);
+    double pool = 0;
     for (size_t i = 0; i < columns.size(); ++i) {
-        deficit += std::max(0.0, needs[i] - columns[i].width);
-        slack += std::max(0.0, columns[i].width - needs[i]);
+        const double full = std::max({needs[i].figure, needs[i].code, needs[i].caption}) + padding;
+        width[i] = std::min(columns[i].width, full);
+        given[i] = columns[i].width - width[i];
+        pool += given[i];
     }
-    if (deficit <= 1e-9 || needed > total)
-        return;
-    const double share = deficit / slack;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        if (columns[i].width < needs[i])
-            columns[i].width = needs[i];
-        else
-            columns[i].width -= (columns[i].width - needs[i]) * share;
+    const double donated = pool;
+    for (double ColumnNeeds::*word : {&ColumnNeeds::figure, &ColumnNeeds::code, &ColumnNeeds::caption}) {
+        std::vector<std::pair<double, size_t>> costs;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const double cost = needs[i].*word + padding - width[i];
+            if (cost > 1e-9)
+                costs.emplace_back(cost, i);
+        }
+        std::stable_sort(costs.begin(), costs.end());
+        for (const auto& [cost, i] : costs) {
+            if (cost > pool + 1e-9)
+                break;
+            width[i] += cost;
+            pool -= cost;
+        }
     }
+    if (pool >= donated - 1e-9)
+        return; // nobody needed more
+    for (size_t i = 0; i < columns.size(); ++i)
+        columns[i].width = width[i] + given[i] * pool / donated;
 }
 
 QVariant Layout::evaluateText(const QString& expression, const QVariant& fallback)

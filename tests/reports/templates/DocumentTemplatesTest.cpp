@@ -147,6 +147,13 @@ db::Connection shippedSet()
     return db::Connection(shipped);
 }
 
+// A figure printed over two lines would read as two other numbers.
+bool brokenFigure(const QString& text)
+{
+    static const QRegularExpression figure(QStringLiteral("^-?[0-9,]+(\\.[0-9]+)?$"));
+    return text.contains(QLatin1Char('\n')) && figure.match(QString(text).remove(QLatin1Char('\n'))).hasMatch();
+}
+
 bool looksNumeric(const QString& field)
 {
     static const QRegularExpression money(QStringLiteral("Price|Amount|Quantity|Qty|Rate|DisCount|Collated|Adjust"),
@@ -156,8 +163,8 @@ bool looksNumeric(const QString& field)
 
 // Every shipped default template of a document, in both languages, printed over three lines whose
 // codes, dates and amounts are as wide as real ones (and a memo empty on every line): each printed
-// value is its field's whole text, no text runs past its cell in the font it is printed with, and
-// the columns that mean nothing on paper are left out. Cost fields masked for the operator stay
+// value is its field's whole text, no figure is broken over two lines, no text runs past its cell
+// in the font it is printed with, and the columns that mean nothing on paper are left out. Cost fields masked for the operator stay
 // masked in their column, its total and the amount in words.
 TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
 {
@@ -231,6 +238,7 @@ TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
                         EXPECT_LE(report::textHeight(item.font, item.rect.width(), item.text, item.alignment), item.rect.height() + 0.6)
                             << item.text.toStdString();
                         EXPECT_GE(item.font.pointSize, 7.0) << item.text.toStdString();
+                        EXPECT_FALSE(brokenFigure(item.text)) << item.text.toStdString();
                     }
                 const QString all = printed.join(QLatin1Char('|'));
                 for (const report::GridColumnInfo& c : columns) {
