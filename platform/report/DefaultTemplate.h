@@ -36,11 +36,11 @@ struct DefaultTemplateTexts {
 };
 
 // A template every window can print with before anyone designs one: the title, the header
-// fields as "caption: value" pairs (documents), the heading lines, a table of the visible line columns with their
-// captions, widths and formats, the footer sums, and page numbers. Wide tables turn the page
-// to landscape and are narrowed to fit. Internal keys are not printed, nor columns empty on every
-// line; a value too wide for its cell is set smaller, then wrapped, and a header pair wraps and
-// pushes the rows under it down.
+// fields as "caption: value" pairs (documents), the heading lines, a table of the visible line
+// columns with their captions, widths and formats (numbers to the right), the footer sums, and
+// page numbers. Wide tables turn the page to landscape and are narrowed to fit. Internal keys are
+// not printed, nor columns empty on every line; a value too wide for its cell is set smaller, then
+// wrapped, and a header pair wraps and pushes the rows under it down.
 ReportTemplate defaultTemplate(const std::vector<GridColumnInfo>& lineColumns,
                                const std::vector<GridColumnInfo>& headerColumns = {},
                                const DefaultTemplateTexts& texts = {});

@@ -28,7 +28,8 @@ bool isIdeographic(QChar c) { return c.unicode() >= 0x2E80; }
 // digits (a code, a number) is kept whole.
 bool breakAllowed(const QString& text, qsizetype at)
 {
-    return at > 0 && at < text.size() && (text.at(at - 1) == QLatin1Char(' ') || isIdeographic(text.at(at - 1)) || isIdeographic(text.at(at)));
+    return at > 0 && at < text.size()
+        && (text.at(at - 1) == QLatin1Char(' ') || isIdeographic(text.at(at - 1)) || isIdeographic(text.at(at)));
 }
 
 // The words of a text that no line break may split.
@@ -388,9 +389,9 @@ void Layout::fitText(PreparedItem& item, Fit fit)
 
 // A column too narrow for a figure, a code or a caption word of its own, even set at the smallest
 // size, takes the width it needs from the columns with room to spare, so that no number is broken
-// over two lines. When the table cannot hold them all, figures come first, then codes, then caption
-// words; what gets no room is wrapped. The widths come out the same for the caption, value and sum rows of a table, which share
-// their columns.
+// over two lines. When the table cannot hold them all, figures come first, then codes, then
+// caption words; what gets no room is wrapped. The widths come out the same for the caption, value
+// and sum rows of a table, which share their columns.
 void Layout::fitColumnWidths(const ReportObject& table, std::vector<TableColumn>& columns)
 {
     ReportFont plain = table.font;
@@ -402,7 +403,8 @@ void Layout::fitColumnWidths(const ReportObject& table, std::vector<TableColumn>
     std::vector<ColumnNeeds> needs;
     double total = 0;
     for (const TableColumn& column : columns) {
-        const QString key = QStringList{column.field, column.caption, column.format, QString::number(column.sum), plain.family}.join(QChar(0x1f));
+        const QString key =
+            QStringList{column.field, column.caption, column.format, QString::number(column.sum), plain.family}.join(QChar(0x1f));
         auto known = m_columnNeeds.find(key);
         if (known == m_columnNeeds.end()) {
             ColumnNeeds need;
@@ -626,7 +628,8 @@ void Layout::evaluateTable(const ReportBand& band, const ReportObject& object, E
         part = Part::Captions;
     else if (band.kind == BandKind::MasterData)
         part = Part::Values;
-    if (part == Part::Captions && std::any_of(columns.begin(), columns.end(), [](const TableColumn& c) { return c.caption.contains(QLatin1Char('|')); })) {
+    const auto twoLevels = [](const TableColumn& c) { return c.caption.contains(QLatin1Char('|')); };
+    if (part == Part::Captions && std::any_of(columns.begin(), columns.end(), twoLevels)) {
         evaluateCaptions(object, columns, out);
         return;
     }
@@ -715,8 +718,9 @@ void Layout::evaluateCaptions(const ReportObject& object, const std::vector<Tabl
             continue;
         }
         const QString level = caption.section(QLatin1Char('|'), 0, 0);
+        const auto under = [&](const QString& other) { return other.contains(QLatin1Char('|')) && other.section(QLatin1Char('|'), 0, 0) == level; };
         double spanned = 0;
-        for (; i < columns.size() && columns[i].caption.contains(QLatin1Char('|')) && columns[i].caption.section(QLatin1Char('|'), 0, 0) == level; ++i) {
+        for (; i < columns.size() && under(columns[i].caption); ++i) {
             lower.push_back(cellAt(x + spanned, top + rowHeight, columns[i].width, rowHeight,
                                    columns[i].caption.section(QLatin1Char('|'), 1).replace(QLatin1Char('|'), QLatin1Char(' '))));
             spanned += columns[i].width;

@@ -71,9 +71,9 @@ std::vector<DocumentPrintLayout> ParseDocumentPrintLayouts(const QString& text)
 
 bool IsNumericLineField(const QString& field)
 {
-    static const QRegularExpression numeric(
-        QStringLiteral("(Quantity|Qty|Amount|Price|PriceLevel\\d|Rate|Count|Adjust|Collated|Balance|Weight|Wage|Point|AmountIncludeTax|PointTotal)$"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression numeric(QStringLiteral("(Quantity|Qty|Amount|Price|PriceLevel\\d|Rate|Count|Adjust|Collated|Balance"
+                                                           "|Weight|Wage|Point|AmountIncludeTax|PointTotal)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
     return numeric.match(field).hasMatch();
 }
 
