@@ -37,6 +37,8 @@ std::vector<report::GridColumnInfo> GridPrintColumns(const grid::DataGridView& g
         // prints with two decimals, as the grid shows it.
         info.displayFormat = columnSpec.displayFormat.isEmpty() ? model->defaultFormat(logical) : columnSpec.displayFormat;
         info.sum = columnSpec.footer == grid::FooterKind::Sum;
+        const data::Field* field = model->dataSet() ? model->dataSet()->findField(columnSpec.fieldName) : nullptr;
+        info.numeric = field && (field->type() == data::FieldType::Integer || field->type() == data::FieldType::Double);
         out.push_back(info);
     }
     return out;

@@ -31,6 +31,7 @@
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/ControlTranslator.h"
 #include "framework/translation/Translate.h"
+#include "framework/translation/SessionLanguage.h"
 #include "framework/windows/RefreshHub.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/DataGridView.h"
@@ -630,6 +631,22 @@ void TfrmRoot::PrintMenuClick(QAction* item)
         ShowError(Translate("打印失败"), error);
 }
 
+report::DefaultTemplateTexts TfrmRoot::DefaultPrintTexts()
+{
+    // An English label's value follows it after a blank.
+    const auto label = [](const QString& chinese) {
+        const QString text = Translate(chinese);
+        return text.endsWith(QLatin1Char(':')) ? text + QLatin1Char(' ') : text;
+    };
+    report::DefaultTemplateTexts texts;
+    texts.totalLabel = Translate(texts.totalLabel);
+    texts.printedBy = label(texts.printedBy);
+    texts.printDate = label(texts.printDate);
+    if (SessionLanguage() == 1)
+        texts.pageText = QStringLiteral("Page [Page] of [TotalPages]");
+    return texts;
+}
+
 void TfrmRoot::PrintDefault()
 {
     PrintService* print = printService();
@@ -645,12 +662,8 @@ void TfrmRoot::PrintDefault()
         PrintMenuClick(suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm") + (inLanguage != rows.end() ? *inLanguage : rows.front()).reportNo));
         return;
     }
-    report::DefaultTemplateTexts texts;
-    texts.totalLabel = Translate(texts.totalLabel);
-    texts.printedBy = Translate(texts.printedBy);
-    texts.printDate = Translate(texts.printDate);
     const report::ReportTemplate layout =
-        report::defaultTemplate(printGrid ? GridPrintColumns(*printGrid) : std::vector<report::GridColumnInfo>{}, {}, texts);
+        report::defaultTemplate(printGrid ? GridPrintColumns(*printGrid) : std::vector<report::GridColumnInfo>{}, {}, DefaultPrintTexts());
     report::ReportInput input = PrintData();
     AssignReportVariables(input);
     input.title = strModuleCName.isEmpty() ? windowTitle() : strModuleCName;

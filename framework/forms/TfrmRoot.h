@@ -10,6 +10,7 @@
 
 #include "framework/forms/FormContext.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/report/DefaultTemplate.h"
 #include "platform/report/ReportEngine.h"
 
 namespace lumora::grid {
@@ -107,6 +108,8 @@ public:
     virtual void PrintMenuClick(QAction* item);
     // What a print hands the engine: the rows of frDBDataSet1.
     virtual report::ReportInput PrintData();
+    // The texts of the default template, in the session's language.
+    virtual report::DefaultTemplateTexts DefaultPrintTexts();
 
     // Prints with the module's first template, or with a default template of printGrid's columns
     // when the module has none.

@@ -23,7 +23,7 @@ ReportObject text(const QRectF& geometry, const QString& content, double pointSi
 
 bool looksNumeric(const GridColumnInfo& c)
 {
-    return c.sum || c.displayFormat.contains(QLatin1Char('0')) || c.displayFormat.contains(QLatin1Char('#'));
+    return c.numeric || c.sum || c.displayFormat.contains(QLatin1Char('0')) || c.displayFormat.contains(QLatin1Char('#'));
 }
 
 // Square brackets in captions would be read as expressions.
@@ -86,7 +86,13 @@ ReportTemplate defaultTemplate(const std::vector<GridColumnInfo>& lineColumns, c
         title.objects.push_back(o);
         ++placed;
     }
-    title.height = y + ((placed + perRow - 1) / perRow) * 6 + 2;
+    double lineTop = y + ((placed + perRow - 1) / perRow) * 6;
+    for (const QString& line : texts.headingLines) {
+        title.objects.push_back(text(QRectF(0, lineTop, width, 6), line));
+        title.objects.back().stretch = true;
+        lineTop += 6;
+    }
+    title.height = lineTop + 2;
     t.bands.push_back(title);
 
     if (!columns.empty()) {

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QSet>
 
 #include <algorithm>
 #include <map>
@@ -20,8 +21,49 @@ const QString kTotalPagesMarker = QStringLiteral("\uE000TotalPages\uE000");
 // A text too wide for its box is set smaller, down to this size, before it is wrapped.
 constexpr double kSmallestPointSize = 7;
 
-// Lines of a text that each fit the width: broken after the last blank that fits, else between
-// characters. Blanks stay at the ends of their lines, so the text is unchanged but for the breaks.
+// Chinese text may break between any two of its characters.
+bool isIdeographic(QChar c) { return c.unicode() >= 0x2E80; }
+
+// A line may end after a blank or before or after a Chinese character; a word of letters and
+// digits (a code, a number) is kept whole.
+bool breakAllowed(const QString& text, qsizetype at)
+{
+    return at > 0 && at < text.size()
+        && (text.at(at - 1) == QLatin1Char(' ') || isIdeographic(text.at(at - 1)) || isIdeographic(text.at(at)));
+}
+
+// The words of a text that no line break may split.
+QStringList unbreakableWords(const QString& text)
+{
+    QStringList words;
+    QString word;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\n') || isIdeographic(c)) {
+            if (!word.isEmpty())
+                words << word;
+            word.clear();
+            if (isIdeographic(c))
+                words << QString(c);
+        } else {
+            word += c;
+        }
+    }
+    if (!word.isEmpty())
+        words << word;
+    return words;
+}
+
+double widestWord(const QFont& font, const QString& text)
+{
+    double widest = 0;
+    for (const QString& word : unbreakableWords(text))
+        widest = std::max(widest, textWidth(font, word));
+    return widest;
+}
+
+// Lines of a text that each fit the width: broken where breakAllowed lets it, else (a word wider
+// than the line) between characters. Blanks stay at the ends of their lines, so the text is
+// unchanged but for the breaks.
 QString breakLines(const QFont& font, const QString& text, double widthMm)
 {
     QStringList lines;
@@ -32,9 +74,12 @@ QString breakLines(const QFont& font, const QString& text, double widthMm)
             while (start + length < paragraph.size() && textWidth(font, paragraph.mid(start, length + 1)) <= widthMm)
                 ++length;
             if (start + length < paragraph.size()) {
-                const qsizetype blank = paragraph.lastIndexOf(QLatin1Char(' '), start + length);
-                if (blank > start)
-                    length = blank - start + 1;
+                // A blank just past the line hangs at its end.
+                qsizetype end = paragraph.at(start + length) == QLatin1Char(' ') ? start + length + 1 : start + length;
+                while (end > start && !breakAllowed(paragraph, end))
+                    --end;
+                if (end > start)
+                    length = end - start;
             }
             lines << paragraph.mid(start, length);
             start += length;
@@ -78,7 +123,16 @@ private:
     const QString& segmentMask(const ExpressionNode& expression);
     QString columnFormat(const TableColumn& column) const;
     const std::vector<TableColumn>& shownColumns(const ReportObject& table);
-    void fitText(PreparedItem& item, bool shrink, bool wrap);
+    // How fitText makes a text fit its box.
+    enum class Fit {
+        Shrink, // set smaller, never wrapped
+        Wrap, // wrapped, never set smaller
+        ShrinkThenWrap, // set smaller until it fits, then wrapped
+        ShrinkWordsThenWrap, // set smaller until its widest word fits, then wrapped between words
+    };
+    void fitText(PreparedItem& item, Fit fit);
+    void fitColumnWidths(const ReportObject& table, std::vector<TableColumn>& columns);
+    void evaluateCaptions(const ReportObject& object, const std::vector<TableColumn>& columns, Evaluated& out);
     QString fieldFormat(const QString& name) const;
     const QString& segmentFormat(const ExpressionNode& expression);
     QVariant sourceValue(const ReportDataSource* source, int row, const QString& field, bool* found) const;
@@ -120,6 +174,13 @@ private:
     // The mask of a segment that reads a masked field, by where bare names look first.
     std::unordered_map<const ExpressionNode*, QString> m_segmentMasks[2];
     std::unordered_map<const ReportObject*, std::vector<TableColumn>> m_shownColumns;
+    // The widths a column's widest unbreakable words need at the smallest size, by column.
+    struct ColumnNeeds {
+        double figure = 0; // numbers of its lines and its sum
+        double code = 0; // other words of its lines
+        double caption = 0;
+    };
+    std::unordered_map<QString, ColumnNeeds> m_columnNeeds;
 
     double m_y = 0; // from the top margin
     double m_bodyTop = 0; // where data starts on the current page, below its headers
@@ -297,28 +358,118 @@ const std::vector<TableColumn>& Layout::shownColumns(const ReportObject& table)
             columns = std::move(filled);
         }
     }
+    fitColumnWidths(table, columns);
     return m_shownColumns.emplace(&table, std::move(columns)).first->second;
 }
 
 // A text never runs past its box: a value is set smaller when it is too wide, and what still does
 // not fit is wrapped, its box growing to hold the lines.
-void Layout::fitText(PreparedItem& item, bool shrink, bool wrap)
+void Layout::fitText(PreparedItem& item, Fit fit)
 {
     const double width = item.rect.width() - (item.frame ? 2 * kFramePaddingMm : 0);
     if (item.text.isEmpty() || width <= 0 || textWidth(m_fonts.font(item.font), item.text) <= width)
         return;
-    if (shrink) {
+    if (fit != Fit::Wrap) {
+        const auto tooWide = [&] {
+            const QFont& font = m_fonts.font(item.font);
+            return (fit == Fit::ShrinkWordsThenWrap ? widestWord(font, item.text) : textWidth(font, item.text)) > width;
+        };
         const double smallest = std::min(item.font.pointSize, kSmallestPointSize);
-        while (item.font.pointSize - 0.5 >= smallest - 1e-9 && textWidth(m_fonts.font(item.font), item.text) > width)
+        while (item.font.pointSize - 0.5 >= smallest - 1e-9 && tooWide())
             item.font.pointSize -= 0.5;
     }
-    if (!wrap || textWidth(m_fonts.font(item.font), item.text) <= width)
+    if (fit == Fit::Shrink || textWidth(m_fonts.font(item.font), item.text) <= width)
         return;
     item.text = breakLines(m_fonts.font(item.font), item.text, width);
     item.wordWrap = true;
     const double needed = textHeight(m_fonts.font(item.font), item.rect.width(), item.text, item.alignment);
     if (needed > item.rect.height())
         item.rect.setHeight(needed);
+}
+
+// A column too narrow for a figure, a code or a caption word of its own, even set at the smallest
+// size, takes the width it needs from the columns with room to spare, so that no number is broken
+// over two lines. When the table cannot hold them all, figures come first, then codes, then
+// caption words; what gets no room is wrapped. The widths come out the same for the caption, value
+// and sum rows of a table, which share their columns.
+void Layout::fitColumnWidths(const ReportObject& table, std::vector<TableColumn>& columns)
+{
+    ReportFont plain = table.font;
+    plain.pointSize = std::min(table.font.pointSize, kSmallestPointSize);
+    plain.bold = false;
+    ReportFont bold = plain;
+    bold.bold = true;
+    const double padding = (table.frame ? 2 * kFramePaddingMm : 0) + 0.1;
+    std::vector<ColumnNeeds> needs;
+    double total = 0;
+    for (const TableColumn& column : columns) {
+        const QString key =
+            QStringList{column.field, column.caption, column.format, QString::number(column.sum), plain.family}.join(QChar(0x1f));
+        auto known = m_columnNeeds.find(key);
+        if (known == m_columnNeeds.end()) {
+            ColumnNeeds need;
+            need.caption = widestWord(m_fonts.font(bold), column.caption.section(QLatin1Char('|'), -1));
+            QSet<QString> measured;
+            const auto measure = [&](const QString& text, bool figure, const ReportFont& font) {
+                for (const QString& word : unbreakableWords(text)) {
+                    if (!measured.contains(word)) {
+                        measured.insert(word);
+                        double& widest = figure ? need.figure : need.code;
+                        widest = std::max(widest, textWidth(m_fonts.font(font), word));
+                    }
+                }
+            };
+            const QString field = m_input.lines ? m_input.lines->resolveField(column.field) : QString();
+            if (!field.isEmpty()) {
+                const QString format = columnFormat(column);
+                double sum = 0;
+                for (int row : m_order) {
+                    const QVariant v = m_input.lines->value(row, field);
+                    measure(formatValue(v, format), isNumeric(v), plain);
+                    sum += v.toDouble();
+                }
+                if (column.sum) {
+                    measured.clear(); // sums print bold
+                    measure(formatValue(sum, format), true, bold);
+                }
+            }
+            known = m_columnNeeds.emplace(key, need).first;
+        }
+        needs.push_back(known->second);
+        total += column.width;
+    }
+    // Columns wider than all their words need give up the rest; the others take from it, figures
+    // first, then codes, then caption words, each time the cheapest first while it lasts. What is
+    // left goes back to the columns that gave it.
+    std::vector<double> width(columns.size());
+    std::vector<double> given(columns.size(), 0.0);
+    double pool = 0;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const double full = std::max({needs[i].figure, needs[i].code, needs[i].caption}) + padding;
+        width[i] = std::min(columns[i].width, full);
+        given[i] = columns[i].width - width[i];
+        pool += given[i];
+    }
+    const double donated = pool;
+    for (double ColumnNeeds::*word : {&ColumnNeeds::figure, &ColumnNeeds::code, &ColumnNeeds::caption}) {
+        std::vector<std::pair<double, size_t>> costs;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const double cost = needs[i].*word + padding - width[i];
+            if (cost > 1e-9)
+                costs.emplace_back(cost, i);
+        }
+        std::stable_sort(costs.begin(), costs.end());
+        for (const auto& [cost, i] : costs) {
+            if (cost > pool + 1e-9)
+                break;
+            width[i] += cost;
+            pool -= cost;
+        }
+    }
+    if (pool >= donated - 1e-9)
+        return; // nobody needed more
+    for (size_t i = 0; i < columns.size(); ++i)
+        columns[i].width = width[i] + given[i] * pool / donated;
 }
 
 QVariant Layout::evaluateText(const QString& expression, const QVariant& fallback)
@@ -374,7 +525,7 @@ void Layout::evaluateObject(const ReportBand& band, const ReportObject& object, 
         item.kind = PreparedItem::Kind::Text;
         item.text = renderText(object);
         // A box that wraps grows with its lines; one that does not sets its text smaller.
-        fitText(item, !item.wordWrap, item.wordWrap);
+        fitText(item, item.wordWrap ? Fit::Wrap : Fit::Shrink);
         if (object.stretch) {
             const double needed = textHeight(m_fonts.font(item.font), item.rect.width(), item.text, item.alignment);
             if (needed > item.rect.height())
@@ -477,6 +628,11 @@ void Layout::evaluateTable(const ReportBand& band, const ReportObject& object, E
         part = Part::Captions;
     else if (band.kind == BandKind::MasterData)
         part = Part::Values;
+    const auto twoLevels = [](const TableColumn& c) { return c.caption.contains(QLatin1Char('|')); };
+    if (part == Part::Captions && std::any_of(columns.begin(), columns.end(), twoLevels)) {
+        evaluateCaptions(object, columns, out);
+        return;
+    }
     double x = object.geometry.x();
     bool labelPlaced = false;
     for (const TableColumn& column : columns) {
@@ -511,8 +667,9 @@ void Layout::evaluateTable(const ReportBand& band, const ReportObject& object, E
             cell.text = renderText(object);
             labelPlaced = true;
         }
-        // Captions wrap; figures are set smaller first, a cut digit would read as another number.
-        fitText(cell, part != Part::Captions, true);
+        // Captions wrap between words; figures are set smaller first, a cut digit would read as
+        // another number.
+        fitText(cell, part == Part::Captions ? Fit::ShrinkWordsThenWrap : Fit::ShrinkThenWrap);
         if (object.stretch) {
             const double needed = textHeight(m_fonts.font(cell.font), cell.rect.width(), cell.text, cell.alignment);
             if (needed > cell.rect.height())
@@ -527,6 +684,66 @@ void Layout::evaluateTable(const ReportBand& band, const ReportObject& object, E
         rowHeight = std::max(rowHeight, out.items[i].rect.height());
     for (size_t i = out.items.size() - columns.size(); i < out.items.size(); ++i)
         out.items[i].rect.setHeight(rowHeight);
+}
+
+// Captions of two levels ("期初|数量") print as two rows: the upper level once over the columns
+// next to each other that share it, a caption of one level over both rows.
+void Layout::evaluateCaptions(const ReportObject& object, const std::vector<TableColumn>& columns, Evaluated& out)
+{
+    const double rowHeight = object.geometry.height();
+    const double top = object.geometry.y();
+    auto cellAt = [&](double x, double y, double width, double height, const QString& text) {
+        PreparedItem cell;
+        cell.kind = PreparedItem::Kind::Text;
+        cell.rect = QRectF(x, y, width, height);
+        cell.font = object.font;
+        cell.frame = object.frame;
+        cell.color = object.color;
+        cell.fill = object.fill;
+        cell.penWidth = object.penWidth;
+        cell.alignment = 0x0004 | 0x0080;
+        cell.wordWrap = true; // the rows grow with a wrapped caption
+        cell.text = text;
+        fitText(cell, Fit::ShrinkWordsThenWrap);
+        return cell;
+    };
+    std::vector<PreparedItem> upper, lower, whole;
+    double x = object.geometry.x();
+    for (size_t i = 0; i < columns.size();) {
+        const QString& caption = columns[i].caption;
+        if (!caption.contains(QLatin1Char('|'))) {
+            whole.push_back(cellAt(x, top, columns[i].width, 2 * rowHeight, caption));
+            x += columns[i].width;
+            ++i;
+            continue;
+        }
+        const QString level = caption.section(QLatin1Char('|'), 0, 0);
+        const auto under = [&](const QString& other) { return other.contains(QLatin1Char('|')) && other.section(QLatin1Char('|'), 0, 0) == level; };
+        double spanned = 0;
+        for (; i < columns.size() && under(columns[i].caption); ++i) {
+            lower.push_back(cellAt(x + spanned, top + rowHeight, columns[i].width, rowHeight,
+                                   columns[i].caption.section(QLatin1Char('|'), 1).replace(QLatin1Char('|'), QLatin1Char(' '))));
+            spanned += columns[i].width;
+        }
+        upper.push_back(cellAt(x, top, spanned, rowHeight, level));
+        x += spanned;
+    }
+    double upperHeight = rowHeight;
+    double lowerHeight = rowHeight;
+    for (const PreparedItem& cell : upper)
+        upperHeight = std::max(upperHeight, cell.rect.height());
+    for (const PreparedItem& cell : lower)
+        lowerHeight = std::max(lowerHeight, cell.rect.height());
+    for (const PreparedItem& cell : whole)
+        lowerHeight = std::max(lowerHeight, cell.rect.height() - upperHeight);
+    for (PreparedItem& cell : upper)
+        cell.rect.setHeight(upperHeight);
+    for (PreparedItem& cell : lower)
+        cell.rect = QRectF(cell.rect.x(), top + upperHeight, cell.rect.width(), lowerHeight);
+    for (PreparedItem& cell : whole)
+        cell.rect.setHeight(upperHeight + lowerHeight);
+    for (std::vector<PreparedItem>* row : {&whole, &upper, &lower})
+        out.items.insert(out.items.end(), row->begin(), row->end());
 }
 
 Layout::Evaluated Layout::evaluateBand(const ReportBand& band)

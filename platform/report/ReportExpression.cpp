@@ -363,6 +363,12 @@ QString delphiDateFormatToQt(const QString& format)
     return out;
 }
 
+// A date format names the year or the day; number formats are made of digit places.
+bool isDateFormat(const QString& format)
+{
+    return format.contains(QLatin1Char('y'), Qt::CaseInsensitive) || format.contains(QLatin1Char('d'), Qt::CaseInsensitive);
+}
+
 QDateTime toDateTime(const QVariant& v)
 {
     if (v.metaType().id() == QMetaType::QDate)
@@ -614,6 +620,15 @@ QString formatValue(const QVariant& value, const QString& format)
     }
     if (id == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    // Dates are stored as "yyyy-MM-dd HH:mm:ss" text: a date without a time of day prints as a date.
+    const QString text = value.toString();
+    if (text.size() == 19 && text.at(4) == QLatin1Char('-') && text.at(10) == QLatin1Char(' ')) {
+        const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (dt.isValid() && isDateFormat(format))
+            return dt.toString(delphiDateFormatToQt(format));
+        if (dt.isValid() && format.isEmpty() && dt.time() == QTime(0, 0))
+            return text.left(10);
+    }
     if (!format.isEmpty()) {
         // Numbers and dates stored as text still follow the column's format.
         bool ok = false;

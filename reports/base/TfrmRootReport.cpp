@@ -604,6 +604,14 @@ void TfrmRootReport::AssignReportVariables(report::ReportInput& input)
     input.variables.insert(QString::fromUtf8("打印员"), context().SessionUser.UserName);
 }
 
+report::DefaultTemplateTexts TfrmRootReport::DefaultPrintTexts()
+{
+    report::DefaultTemplateTexts texts = TfrmRootMDI::DefaultPrintTexts();
+    // The condition heads the first page, where a reader looks for what the figures cover.
+    texts.headingLines << Translate(QString::fromUtf8("查询条件: ")) + QStringLiteral("[查询条件]");
+    return texts;
+}
+
 void TfrmRootReport::PrintMenuClick(QAction* item)
 {
     // A template's StortStr orders the printed rows only; the grid keeps its own order.

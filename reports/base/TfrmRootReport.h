@@ -125,6 +125,7 @@ public:
     bool SetEditTagByHint(const QString& hint, int tag);
 
     void AssignReportVariables(report::ReportInput& input) override;
+    report::DefaultTemplateTexts DefaultPrintTexts() override;
     bool CanPrint() override;
     void PrintMenuClick(QAction* item) override;
 

@@ -1,5 +1,6 @@
 #include "reports/templates/DocumentTemplates.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <stdexcept>
@@ -68,6 +69,24 @@ std::vector<DocumentPrintLayout> ParseDocumentPrintLayouts(const QString& text)
     return layouts;
 }
 
+bool IsNumericLineField(const QString& field)
+{
+    static const QRegularExpression numeric(QStringLiteral("(Quantity|Qty|Amount|Price|PriceLevel\\d|Rate|Count|Adjust|Collated|Balance"
+                                                           "|Weight|Wage|Point|AmountIncludeTax|PointTotal)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return numeric.match(field).hasMatch();
+}
+
+QString LineFieldFormat(const QString& field)
+{
+    // Quantities are kept to six decimals and shown without trailing zeros, as on the screen.
+    if (field.contains(QLatin1String("Quantity"), Qt::CaseInsensitive) || field.endsWith(QLatin1String("Qty"), Qt::CaseInsensitive))
+        return QStringLiteral("0.######");
+    if (field.endsWith(QLatin1String("Amount"), Qt::CaseInsensitive))
+        return QStringLiteral("#,##0.00");
+    return {};
+}
+
 std::vector<report::GridColumnInfo> DocumentLineColumns(db::Connection& connection, const QString& dataNo, const QStringList& sumFields)
 {
     std::vector<report::GridColumnInfo> columns;
@@ -82,8 +101,8 @@ std::vector<report::GridColumnInfo> DocumentLineColumns(db::Connection& connecti
         column.visible = rows.value(3).isNull() || rows.value(3).toInt() != 0;
         column.key = rows.value(4).toInt() != 0;
         column.sum = sumFields.contains(column.field);
-        if (column.sum)
-            column.displayFormat = QStringLiteral("0.00");
+        column.numeric = column.sum || IsNumericLineField(column.field);
+        column.displayFormat = LineFieldFormat(column.field);
         columns.push_back(column);
     }
     if (columns.empty())
@@ -138,7 +157,8 @@ report::ReportTemplate QueryDefaultTemplate(const std::vector<report::GridColumn
     texts.printedBy = caption(QStringLiteral("打印员："), language);
     texts.printDate = caption(texts.printDate, language);
     texts.pageText = language == 0 ? texts.pageText : QStringLiteral("Page [Page] of [TotalPages]");
-    texts.closingLines << caption(QStringLiteral("查询条件: "), language) + QStringLiteral("[查询条件]");
+    // The condition heads the first page, where a reader looks for what the figures cover.
+    texts.headingLines << caption(QStringLiteral("查询条件: "), language) + QStringLiteral("[查询条件]");
     report::ReportTemplate layout = report::defaultTemplate(shown, {}, texts);
     // The footer names the operator who printed: the query windows set 打印员.
     for (report::ReportBand& band : layout.bands)

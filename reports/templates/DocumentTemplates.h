@@ -29,8 +29,16 @@ struct DocumentPrintLayout {
 // std::runtime_error naming the line of a fault.
 std::vector<DocumentPrintLayout> ParseDocumentPrintLayouts(const QString& text);
 
+// Whether a line field holds numbers, by its name (the metadata gives no types): quantities,
+// amounts, prices, rates and counts.
+bool IsNumericLineField(const QString& field);
+// The print format of a line field: quantities to six decimals without trailing zeros, amounts
+// "#,##0.00", others none.
+QString LineFieldFormat(const QString& field);
+
 // The line grid's columns as the account set's metadata gives them (client captions, widths and
-// visibility, in column order), the summed ones and the row's keys marked. Throws when the data number has no columns.
+// visibility, in column order), the summed ones, the numeric ones with their formats and the row's
+// keys marked. Throws when the data number has no columns.
 std::vector<report::GridColumnInfo> DocumentLineColumns(db::Connection& connection, const QString& dataNo, const QStringList& sumFields);
 
 // The default template of a document in a language (0 Chinese, 1 English): the title, the header
@@ -44,7 +52,7 @@ report::ReportTemplate DocumentDefaultTemplate(const DocumentPrintLayout& layout
 QString DocumentTemplateName(const DocumentPrintLayout& layout, int language);
 
 // The default template of a query window in a language: the title, the result's columns with
-// their footer sums, the query's condition (variable 查询条件) under the table and the operator
+// their footer sums, the query's condition (variable 查询条件) under the title and the operator
 // who printed it (打印员). Captions as DocumentDefaultTemplate gives them.
 report::ReportTemplate QueryDefaultTemplate(const std::vector<report::GridColumnInfo>& columns, int language);
 

@@ -20,10 +20,12 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <map>
 
 #include "accountdb/AccountDatabase.h"
 #include "framework/forms/ClientStatement.h"
 #include "framework/forms/FormRights.h"
+#include "framework/forms/GridSources.h"
 #include "framework/forms/TfrmRootBases.h"
 #include "framework/forms/Validation.h"
 #include "framework/messagebox/MessageBox.h"
@@ -327,6 +329,44 @@ TEST_P(TfrmRootTest, PrintMenuFollowsTheTemplatesAndPrintsTheWindowsRows)
     item->trigger();
     EXPECT_EQ(print.prints, 3);
     EXPECT_EQ(messages.count(), 0);
+}
+
+// Without a template a window prints its grid: number columns to the right, the page footer in the
+// session's language.
+TEST_P(TfrmRootTest, TheDefaultPrintOfTheGridReadsInTheSessionsLanguage)
+{
+    test::FakePrintService& print = services.print;
+    ProbeWindow window(as("001", "system", QString::fromUtf8("系统管理员"), true), QStringLiteral("frmUserInfo"));
+    window.show();
+    window.rows.open(window.connection(), QStringLiteral("SELECT UserNo, UserCode, UserName, StopFlag AS SysTemDeflault, SystemFlag AS StoreopDeflault "
+                                                         "FROM JBUser ORDER BY UserNo"));
+    std::map<QString, bool> numeric;
+    for (const report::GridColumnInfo& c : GridPrintColumns(*window.grid))
+        numeric[c.field] = c.numeric;
+    EXPECT_EQ(numeric, (std::map<QString, bool>{{"UserNo", false}, {"UserCode", false}, {"UserName", false}, {"SysTemDeflault", true}, {"StoreopDeflault", true}}));
+
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        ScopedSessionLanguage session(language);
+        QStringList printed;
+        std::vector<int> alignments;
+        print.onPrint = [&](const report::ReportInput& input) {
+            const auto layout = report::ReportTemplate::fromBytes(print.printedBytes);
+            ASSERT_TRUE(layout.has_value());
+            for (const report::PreparedPage& page : report::ReportEngine().prepare(*layout, input).pages)
+                printed << page.texts();
+            for (const report::ReportBand& band : layout->bands)
+                for (const report::ReportObject& object : band.objects)
+                    for (const report::TableColumn& column : object.columns)
+                        if (band.kind == report::BandKind::MasterData && column.field == QLatin1String("SysTemDeflault"))
+                            alignments.push_back(column.alignment);
+        };
+        window.PrintDefault();
+        EXPECT_EQ(alignments, std::vector<int>{Qt::AlignRight});
+        EXPECT_TRUE(printed.contains(language ? QStringLiteral("Page 1 of 1") : QString::fromUtf8("第1页 共1页"))) << printed.join('|').toStdString();
+        EXPECT_TRUE(printed.contains((language ? QStringLiteral("Printed by: ") : QString::fromUtf8("打印员：")) + QString::fromUtf8("系统管理员")))
+            << printed.join('|').toStdString();
+    }
 }
 
 // A window's system templates come as a Chinese and an English twin: the default print takes the

@@ -336,6 +336,37 @@ TEST(DefaultTemplate, WideGridsTurnLandscapeAndFitThePaper)
     EXPECT_TRUE(ReportEngine().prepare(t, input).pages[0].texts().contains(QStringLiteral("列[0]")));
 }
 
+// A column of numbers prints them to the right even when it is not summed and has no format; the
+// heading lines print under the title of the first page only.
+TEST(DefaultTemplate, NumbersToTheRightAndHeadingLinesOnTheFirstPage)
+{
+    MemoryDataSource header;
+    MemoryDataSource lines;
+    lumora::test::fillSampleOrder(header, lines, 80);
+    GridColumnInfo serial{"SerialNo", "序号", 40, true, {}, false};
+    serial.numeric = true;
+    const std::vector<GridColumnInfo> columns{serial, {"GoodsCode", "商品编号", 80, true, {}, false}};
+    DefaultTemplateTexts texts;
+    texts.headingLines << QStringLiteral("查询条件: [查询条件]");
+    const ReportTemplate t = defaultTemplate(columns, {}, texts);
+    ReportInput input;
+    input.lines = &lines;
+    input.title = QStringLiteral("查询");
+    input.variables[QStringLiteral("查询条件")] = QStringLiteral("【时间段:本月】");
+    const PreparedReport r = ReportEngine().prepare(t, input);
+    ASSERT_GT(r.pageCount(), 1);
+    for (int p = 0; p < r.pageCount(); ++p)
+        EXPECT_EQ(r.pages[size_t(p)].texts().contains(QStringLiteral("查询条件: 【时间段:本月】")), p == 0) << "page " << p + 1;
+    const QStringList first = r.pages.front().texts();
+    EXPECT_LT(first.indexOf(QStringLiteral("查询条件: 【时间段:本月】")), first.indexOf(QStringLiteral("序号"))) << "above the table";
+    for (const PreparedItem& item : r.pages.front().items) {
+        if (item.text == QStringLiteral("7"))
+            EXPECT_TRUE(item.alignment & 0x0002) << "a number to the right";
+        if (item.text == QStringLiteral("G007"))
+            EXPECT_TRUE(item.alignment & 0x0001) << "a code to the left";
+    }
+}
+
 // Every text of the pages fits its box, measured with the font it is printed in.
 void expectNothingClipped(const PreparedReport& r)
 {
@@ -405,6 +436,124 @@ TEST(TableCells, FiguresAndCaptionsAreNeverCut)
             }
         }
     }
+}
+
+// A table of header, line and sum rows over the columns, with the rows given.
+PreparedReport printTable(const std::vector<TableColumn>& columns, const QStringList& fields, const std::vector<QVariantList>& rows)
+{
+    MemoryDataSource lines(fields);
+    for (const QVariantList& row : rows)
+        lines.appendRow(row);
+    ReportObject table;
+    table.kind = ObjectKind::Table;
+    table.frame = true;
+    table.font.pointSize = 9;
+    table.columns = columns;
+    double width = 0;
+    for (const TableColumn& c : columns)
+        width += c.width;
+    table.geometry = QRectF(0, 0, width, 6);
+    ReportTemplate t;
+    for (BandKind kind : {BandKind::ColumnHeader, BandKind::MasterData, BandKind::Summary}) {
+        ReportBand band;
+        band.kind = kind;
+        band.height = 6;
+        band.objects = {table};
+        t.bands.push_back(band);
+    }
+    ReportInput input;
+    input.lines = &lines;
+    return ReportEngine().prepare(t, input);
+}
+
+// A line of a printed text ends only after a blank or next to a Chinese character.
+bool brokenInsideAWord(const QString& text)
+{
+    for (qsizetype i = text.indexOf(QLatin1Char('\n')); i > 0; i = text.indexOf(QLatin1Char('\n'), i + 1)) {
+        const QChar before = text.at(i - 1);
+        const QChar after = i + 1 < text.size() ? text.at(i + 1) : QChar(u' ');
+        if (before != QLatin1Char(' ') && before.unicode() < 0x2E80 && after.unicode() < 0x2E80)
+            return true;
+    }
+    return false;
+}
+
+// A document number or a caption word in a column too narrow for it is never broken over two
+// lines: the column takes the width from a column with room to spare, or the word is set smaller.
+// A caption of several words breaks between them.
+TEST(TableCells, CodesAndCaptionWordsStayWhole)
+{
+    const QString name = QStringLiteral("Goods with a rather long name");
+    const struct {
+        const char* caption;
+        QVariant value;
+        const char* format;
+        double width;
+        const char* printed;
+    } cases[] = {
+        {"Order No.", QStringLiteral("1111XJ000001"), "", 12, "1111XJ000001"},
+        {"Quantity", 12.5, "0.##", 9, "12.5"},
+        {"Amount", 12345.5, "#,##0.00", 10, "12,345.50"},
+        {"Unit Price", 3.25, "", 10, "3.25"},
+        {"单据编号", QStringLiteral("1111XJ000002"), "", 10, "1111XJ000002"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printed);
+        const std::vector<TableColumn> columns{{QStringLiteral("F"), QString::fromUtf8(c.caption), c.width, QLatin1String(c.format), 0x0002, c.value.typeId() == QMetaType::Double},
+                                               {QStringLiteral("Name"), QStringLiteral("Goods"), 70, {}, 0x0001, false}};
+        const PreparedReport r = printTable(columns, {QStringLiteral("F"), QStringLiteral("Name")}, {{c.value, name}, {c.value, name}});
+        expectNothingClipped(r);
+        QStringList whole;
+        for (const PreparedItem& item : r.pages[0].items) {
+            EXPECT_GE(item.font.pointSize, 7.0) << item.text.toStdString();
+            EXPECT_FALSE(brokenInsideAWord(item.text)) << item.text.toStdString();
+            whole << QString(item.text).remove(QLatin1Char('\n'));
+        }
+        EXPECT_EQ(whole.count(QString::fromUtf8(c.caption)), 1) << whole.join('|').toStdString();
+        EXPECT_GE(whole.count(QLatin1String(c.printed)), 2) << whole.join('|').toStdString();
+        // The caption, line and sum rows keep their columns one above the other.
+        const QRectF first = r.pages[0].items.front().rect;
+        for (const PreparedItem& item : r.pages[0].items)
+            EXPECT_TRUE(std::abs(item.rect.left() - first.left()) < 1e-6 || std::abs(item.rect.left() - first.right()) < 1e-6)
+                << item.text.toStdString();
+    }
+}
+
+// Captions of two levels print as two header rows: the upper level once over the columns that
+// share it, a caption of one level over both rows; the lines start under them.
+TEST(TableCells, TwoLevelCaptionsPrintAsTwoHeaderRows)
+{
+    const std::vector<TableColumn> columns{{QStringLiteral("Name"), QStringLiteral("商品"), 40, {}, 0x0001, false},
+                                           {QStringLiteral("Q0"), QStringLiteral("期初|数量"), 20, {}, 0x0002, true},
+                                           {QStringLiteral("A0"), QStringLiteral("期初|金额"), 30, QStringLiteral("0.00"), 0x0002, true},
+                                           {QStringLiteral("Q1"), QStringLiteral("期末|数量"), 20, {}, 0x0002, true}};
+    const PreparedReport r = printTable(columns, {QStringLiteral("Name"), QStringLiteral("Q0"), QStringLiteral("A0"), QStringLiteral("Q1")},
+                                        {{QStringLiteral("G1"), 2, 10.0, 3}});
+    const PreparedPage& page = r.pages[0];
+    const auto item = [&](const QString& text, int nth = 0) -> const PreparedItem& {
+        for (const PreparedItem& i : page.items)
+            if (i.text == text && nth-- == 0)
+                return i;
+        ADD_FAILURE() << "no " << text.toStdString();
+        return page.items.front();
+    };
+    for (const QString& text : page.texts())
+        EXPECT_FALSE(text.contains(QLatin1Char('|'))) << text.toStdString();
+    EXPECT_EQ(page.texts().count(QStringLiteral("期初")), 1);
+    const PreparedItem& opening = item(QStringLiteral("期初"));
+    const PreparedItem& closing = item(QStringLiteral("期末"));
+    EXPECT_DOUBLE_EQ(opening.rect.width(), 50);
+    EXPECT_DOUBLE_EQ(closing.rect.width(), 20);
+    const PreparedItem& goods = item(QStringLiteral("商品"));
+    const PreparedItem& quantity = item(QStringLiteral("数量"));
+    const PreparedItem& amount = item(QStringLiteral("金额"));
+    EXPECT_DOUBLE_EQ(quantity.rect.top(), opening.rect.bottom());
+    EXPECT_DOUBLE_EQ(amount.rect.left(), opening.rect.left() + 20);
+    EXPECT_DOUBLE_EQ(item(QStringLiteral("数量"), 1).rect.left(), closing.rect.left());
+    EXPECT_DOUBLE_EQ(goods.rect.top(), opening.rect.top());
+    EXPECT_DOUBLE_EQ(goods.rect.bottom(), quantity.rect.bottom());
+    EXPECT_GE(item(QStringLiteral("G1")).rect.top(), goods.rect.bottom() - 1e-6) << "the lines start under both rows";
+    EXPECT_DOUBLE_EQ(item(QStringLiteral("10.00")).rect.left(), amount.rect.left());
 }
 
 // Columns holding nothing on any line are left out of a table that asks for it; the others share

@@ -138,6 +138,11 @@ TEST(FormatValue, NullsDatesAndTextNumbers)
     EXPECT_EQ(formatValue(QDateTime(QDate(2024, 1, 2), QTime(8, 5, 0)), QStringLiteral("yyyy/mm/dd hh:nn")), QStringLiteral("2024/01/02 08:05"));
     EXPECT_EQ(formatValue(QStringLiteral("12.5"), QStringLiteral("0.00")), QStringLiteral("12.50"));
     EXPECT_EQ(formatValue(0.1 + 0.2), QStringLiteral("0.3"));
+    // Dates stored as text: a date without a time of day prints as a date; a date format applies.
+    EXPECT_EQ(formatValue(QStringLiteral("2026-12-13 00:00:00")), QStringLiteral("2026-12-13"));
+    EXPECT_EQ(formatValue(QStringLiteral("2026-12-13 08:30:00")), QStringLiteral("2026-12-13 08:30:00"));
+    EXPECT_EQ(formatValue(QStringLiteral("2026-12-13 08:30:00"), QStringLiteral("yyyy-mm-dd")), QStringLiteral("2026-12-13"));
+    EXPECT_EQ(formatValue(QStringLiteral("1111XJ000001")), QStringLiteral("1111XJ000001"));
 }
 
 TEST(SortedRows, FollowsTheSortTextAndSkipsUnknownFields)

@@ -149,8 +149,16 @@ TEST_P(TfrmRootReportTest, OpensTheStatementWithItsConditionsAndSums)
     EXPECT_EQ(window.codes(), (QStringList{"A1"}));
     EXPECT_EQ(window.dbgReportModel->footerText(2).toDouble(), 5.0);
 
-    // Printing without a template lays out the grid's columns, with the condition and the printer.
+    // Printing without a template lays out the grid's columns, with the condition and the printer;
+    // the condition heads the first page.
+    QStringList firstPage;
+    services.print.onPrint = [&](const report::ReportInput& input) {
+        const auto layout = report::ReportTemplate::fromBytes(services.print.printedBytes);
+        ASSERT_TRUE(layout.has_value());
+        firstPage = report::ReportEngine().prepare(*layout, input).pages.front().texts();
+    };
     window.suitbPrint->click();
+    EXPECT_TRUE(firstPage.contains(u("查询条件: ") + window.strQueryExplain)) << firstPage.join('|').toStdString();
     EXPECT_EQ(services.print.prints, 1);
     EXPECT_EQ(services.print.printedRows, 1);
     EXPECT_EQ(services.print.printedVariables.value(u("查询条件")).toString(), window.strQueryExplain);

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "framework/translation/Translate.h"
 #include "platform/db/Connection.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPainter.h"
@@ -146,6 +147,13 @@ db::Connection shippedSet()
     return db::Connection(shipped);
 }
 
+// A figure printed over two lines would read as two other numbers.
+bool brokenFigure(const QString& text)
+{
+    static const QRegularExpression figure(QStringLiteral("^-?[0-9,]+(\\.[0-9]+)?$"));
+    return text.contains(QLatin1Char('\n')) && figure.match(QString(text).remove(QLatin1Char('\n'))).hasMatch();
+}
+
 bool looksNumeric(const QString& field)
 {
     static const QRegularExpression money(QStringLiteral("Price|Amount|Quantity|Qty|Rate|DisCount|Collated|Adjust"),
@@ -155,8 +163,8 @@ bool looksNumeric(const QString& field)
 
 // Every shipped default template of a document, in both languages, printed over three lines whose
 // codes, dates and amounts are as wide as real ones (and a memo empty on every line): each printed
-// value is its field's whole text, no text runs past its cell in the font it is printed with, and
-// the columns that mean nothing on paper are left out. Cost fields masked for the operator stay
+// value is its field's whole text, no figure is broken over two lines, no text runs past its cell
+// in the font it is printed with, and the columns that mean nothing on paper are left out. Cost fields masked for the operator stay
 // masked in their column, its total and the amount in words.
 TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
 {
@@ -230,13 +238,14 @@ TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
                         EXPECT_LE(report::textHeight(item.font, item.rect.width(), item.text, item.alignment), item.rect.height() + 0.6)
                             << item.text.toStdString();
                         EXPECT_GE(item.font.pointSize, 7.0) << item.text.toStdString();
+                        EXPECT_FALSE(brokenFigure(item.text)) << item.text.toStdString();
                     }
                 const QString all = printed.join(QLatin1Char('|'));
                 for (const report::GridColumnInfo& c : columns) {
                     const bool shown = c.visible && !c.key && c.field != QLatin1String("Memo");
                     const bool hidden = masked && (c.field == QLatin1String("CKPrice") || c.field == QLatin1String("CKAmount"));
                     for (int row = 0; row < 3 && shown; ++row) {
-                        const QString value = hidden ? mask : report::formatValue(lines.value(row, c.field), c.sum ? QStringLiteral("0.00") : QString());
+                        const QString value = hidden ? mask : report::formatValue(lines.value(row, c.field), c.displayFormat);
                         EXPECT_TRUE(printed.contains(value)) << c.field.toStdString() << " " << value.toStdString() << " in " << all.toStdString();
                     }
                     if (language == 0 && (c.key || c.field == QLatin1String("Memo"))) {
@@ -262,6 +271,94 @@ TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
                 }
             }
         }
+    }
+}
+
+// A purchase order's shipped templates print its quantities with the decimals the screen shows,
+// in the lines and in their sum alike, amounts with two decimals, every number to the right, and a
+// document date without a time of day as a date.
+TEST(DocumentTemplates, NumbersAndDatesPrintAsTheScreenShowsThem)
+{
+    db::Connection set = shippedSet();
+    ASSERT_TRUE(set.open());
+    const DocumentPrintLayout layout = ParseDocumentPrintLayouts(kHeading + QString::fromUtf8("frmBuyOrder\t采购订单\tSQLJHOrderDetail\tQuantity,Amount\tAmount\t"
+                                                                                             "OrderNo=单据编号;OrderDate=单据日期\n"))
+                                           .front();
+    const std::vector<report::GridColumnInfo> columns = DocumentLineColumns(set, layout.lineDataNo, layout.sumFields);
+    QStringList fields;
+    for (const report::GridColumnInfo& c : columns)
+        fields << c.field;
+    report::MemoryDataSource lines(fields);
+    const QVariantMap rows[] = {{{"GoodsCode", "G001"}, {"GoodsName", "Bolt"}, {"Quantity", 12345.678}, {"Price", 3.5}, {"Amount", 43209.873}},
+                                {{"GoodsCode", "G002"}, {"GoodsName", "Nut"}, {"Quantity", 0.5}, {"Price", 2.25}, {"Amount", 1.25}}};
+    for (const QVariantMap& row : rows) {
+        QVariantList values;
+        for (const QString& field : fields)
+            values << row.value(field);
+        lines.appendRow(values);
+    }
+    report::MemoryDataSource header({"OrderNo", "OrderDate", "SupplierName", "Amount", "CheckMan"});
+    header.appendRow({"1111XJ000001", "2026-12-13 00:00:00", "Supplier", 43211.0, "clerk"});
+    const report::ReportEngine engine(SystemReportFunctions());
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        report::ReportInput input;
+        input.header = &header;
+        input.lines = &lines;
+        const report::PreparedReport r = engine.prepare(DocumentDefaultTemplate(layout, columns, language), input);
+        const QStringList printed = r.pages.front().texts();
+        for (const char* figure : {"12345.678", "0.5", "12346.178", "43,209.87", "1.25", "43,211.12", "3.5", "2.25"})
+            EXPECT_TRUE(printed.contains(QLatin1String(figure))) << figure << " in " << printed.join('|').toStdString();
+        EXPECT_FALSE(printed.contains(QStringLiteral("12345.68")));
+        EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [](const QString& t) { return t.endsWith(QLatin1String("2026-12-13")); }))
+            << printed.join('|').toStdString();
+        EXPECT_FALSE(printed.join('|').contains(QStringLiteral("00:00:00")));
+        for (const report::PreparedItem& item : r.pages.front().items) {
+            if (item.text == QLatin1String("3.5") || item.text == QLatin1String("0.5"))
+                EXPECT_TRUE(item.alignment & Qt::AlignRight) << item.text.toStdString();
+        }
+    }
+}
+
+// A query's default template prints the condition on its first page, above the table, and its
+// captions of two levels as two header rows with the upper level spanning its columns.
+TEST(DocumentTemplates, QueryConditionOnTheFirstPageAndTwoLevelCaptions)
+{
+    db::Connection set = shippedSet();
+    ASSERT_TRUE(set.open());
+    const std::vector<report::GridColumnInfo> columns = DocumentLineColumns(set, QStringLiteral("SQLQryCKTotal"), {"BeginQuantity", "BeginAmount"});
+    QStringList fields;
+    for (const report::GridColumnInfo& c : columns)
+        fields << c.field;
+    report::MemoryDataSource lines(fields);
+    for (int row = 0; row < 80; ++row) {
+        QVariantList values;
+        for (const QString& field : fields)
+            values << (field == QLatin1String("GoodsCode")   ? QVariant(QStringLiteral("G%1").arg(row))
+                       : field == QLatin1String("GoodsName") ? QVariant(QStringLiteral("Goods %1").arg(row))
+                       : field.endsWith(QLatin1String("Quantity")) ? QVariant(1.125)
+                       : field.endsWith(QLatin1String("Amount"))   ? QVariant(10.0)
+                                                                  : QVariant());
+        lines.appendRow(values);
+    }
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        report::ReportInput input;
+        input.lines = &lines;
+        input.variables.insert(QString::fromUtf8("查询条件"), QString::fromUtf8("【时间段:本月】"));
+        const report::PreparedReport r = report::ReportEngine().prepare(QueryDefaultTemplate(columns, language), input);
+        ASSERT_GT(r.pageCount(), 1);
+        const QString condition = (language ? QStringLiteral("Condition: ") : QString::fromUtf8("查询条件: ")) + QString::fromUtf8("【时间段:本月】");
+        for (int p = 0; p < r.pageCount(); ++p) {
+            const QStringList texts = r.pages[size_t(p)].texts();
+            EXPECT_EQ(texts.contains(condition), p == 0) << "page " << p + 1 << ": " << texts.join('|').toStdString();
+            const QString opening = language ? TranslatePhrase(QString::fromUtf8("期初"), 1) : QString::fromUtf8("期初");
+            EXPECT_EQ(texts.count(opening), 1) << texts.join('|').toStdString();
+            for (const QString& text : texts)
+                EXPECT_FALSE(text.contains(QLatin1Char('|'))) << text.toStdString();
+        }
+        EXPECT_TRUE(r.pages.back().texts().contains(QStringLiteral("90"))) << "the sum of 80 quantities of 1.125";
+        EXPECT_TRUE(r.pages.back().texts().contains(QStringLiteral("800.00")));
     }
 }
 
