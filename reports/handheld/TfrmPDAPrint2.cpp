@@ -36,6 +36,10 @@ const QString kPortKey = QStringLiteral("Port");
 const QString kDefaultAddress = QStringLiteral("0.0.0.0");
 const QString kDefaultPort = QStringLiteral("9201");
 
+// The log keeps the latest lines only: a server left running for weeks, or flooded, does not grow
+// without end.
+constexpr int kLogLines = 5000;
+
 QPixmap handheldPicture()
 {
     initHandheldResource();
@@ -65,6 +69,7 @@ TfrmPDAPrint2::TfrmPDAPrint2(const forms::FormContext& context, HandheldSetup se
 
     Memo1 = forms::NamedMemo(this, "Memo1");
     Memo1->setReadOnly(true);
+    Memo1->setMaximumBlockCount(kLogLines);
     suiEdit1 = forms::NamedLineEdit(this, "suiEdit1");
     suiEdit1->setText(kDefaultAddress);
     suiEdit2 = forms::NamedLineEdit(this, "suiEdit2");

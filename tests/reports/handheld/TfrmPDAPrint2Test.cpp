@@ -222,6 +222,19 @@ TEST_P(TfrmPDAPrint2Test, CostsFollowTheRightsOfTheOperatorRunningTheServer)
     EXPECT_EQ(messages.count(), 0) << messages.titles().join(u'|').toStdString();
 }
 
+// The log keeps its latest lines only: a flood of requests cannot grow it without end.
+TEST_P(TfrmPDAPrint2Test, TheLogKeepsItsLatestLines)
+{
+    open();
+    for (int i = 0; i < 5100; ++i)
+        window->HandlePdaRequest(QStringLiteral("2NO-%1").arg(i), false);
+    const QStringList lines = logLines();
+    EXPECT_EQ(lines.size(), 5000);
+    const QString notFound = Translate("未找到单据") + Translate("：");
+    EXPECT_EQ(lines.front(), notFound + QStringLiteral("NO-100"));
+    EXPECT_EQ(lines.back(), notFound + QStringLiteral("NO-5099"));
+}
+
 struct NothingPrinted {
     const char* name;
     QByteArray bytes;
