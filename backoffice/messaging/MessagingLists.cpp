@@ -97,7 +97,7 @@ void TfrmMessagingList::bDeleteOrderExecute()
     try {
         outcome = deleteRow(key);
     } catch (const std::exception& error) {
-        ShowError(Translate("删除") + Translate("失败"), Translate("出错原因") + QString::fromUtf8("：") + errorReason(error));
+        ShowError(JoinPhrases({Translate("删除"), Translate("失败")}), Translate("出错原因") + Translate("：") + errorReason(error));
         return;
     }
     if (outcome == DeleteOutcome::Refused) {
@@ -268,7 +268,7 @@ void TfrmFZMemoryEdit::IniForm()
     try {
         now = GetServerTime(connection());
     } catch (const std::exception& error) {
-        ShowError(Translate("打开数据") + Translate("失败"), Translate("出错原因") + QString::fromUtf8("：") + errorReason(error));
+        ShowError(JoinPhrases({Translate("打开数据"), Translate("失败")}), Translate("出错原因") + Translate("：") + errorReason(error));
         return;
     }
     dtsBaseInfo.append();

@@ -121,7 +121,7 @@ void TfrmOASend::IniForm()
         openLists();
     } catch (const std::exception& error) {
         const auto* dbError = dynamic_cast<const db::DbException*>(&error);
-        ShowError(Translate("打开数据") + Translate("失败") + QString::fromUtf8("！"),
+        ShowError(JoinPhrases({Translate("打开数据"), Translate("失败")}) + Translate("！"),
                   dbError ? dbError->errorText() : QString::fromUtf8(error.what()));
     }
 }
@@ -181,16 +181,16 @@ void TfrmOASend::btnSendClick()
         SendMessage(connection(), context().SessionUser.UserNo, recipients, edtSubject->text(), EdtMsg->toPlainText());
     } catch (const std::exception& error) {
         const auto* dbError = dynamic_cast<const db::DbException*>(&error);
-        ShowError(Translate("发送") + Translate("失败") + QString::fromUtf8("！"), Translate("出错原因") + QString::fromUtf8("：")
+        ShowError(JoinPhrases({Translate("发送"), Translate("失败")}) + Translate("！"), Translate("出错原因") + Translate("：")
                   + (dbError ? dbError->errorText() : QString::fromUtf8(error.what())));
         return;
     }
-    ShowInfo(QString::fromUtf8("【OA】") + Translate("发送") + Translate("成功") + QLatin1Char('!'));
+    ShowInfo(Translate(QString::fromUtf8("【OA】发送成功!")));
     try {
         openLists();
     } catch (const std::exception& error) {
         const auto* dbError = dynamic_cast<const db::DbException*>(&error);
-        ShowError(Translate("打开数据") + Translate("失败") + QString::fromUtf8("！"),
+        ShowError(JoinPhrases({Translate("打开数据"), Translate("失败")}) + Translate("！"),
                   dbError ? dbError->errorText() : QString::fromUtf8(error.what()));
     }
     edtSubject->clear();

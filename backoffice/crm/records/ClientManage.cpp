@@ -195,7 +195,7 @@ void TfrmClientManage::bAddExecute()
     if (!node)
         return;
     if (node->childCount() > 0) {
-        ShowInfo(Translate("只能在最后一级增加") + QString::fromUtf8("！"));
+        ShowInfo(Translate("只能在最后一级增加") + Translate("！"));
         return;
     }
     TfrmRootBaseInfo::bAddExecute();
@@ -241,7 +241,7 @@ void TfrmClientManage::OpenClientDetail(int page)
     try {
         dtsDetail->open(connection(), masterdata::FillCondition(strDetailSQL, condition));
     } catch (const std::exception& error) {
-        ShowError(Translate("打开数据") + Translate("失败") + QString::fromUtf8("！") + Translate("出错原因") + QString::fromUtf8("：")
+        ShowError(JoinPhrases({Translate("打开数据"), Translate("失败")}) + Translate("！") + Translate("出错原因") + Translate("：")
                   + errorText(error));
     }
 }
@@ -374,7 +374,7 @@ void TfrmClientManage::NMoveClientClick()
     if (currentClientNo().isEmpty())
         return;
     if (context().SessionUser.isSystemAdmin) {
-        ShowInfo(Translate("系统管理员不能移交客户，请共享客户") + QString::fromUtf8("！"));
+        ShowInfo(Translate("系统管理员不能移交客户，请共享客户") + Translate("！"));
         return;
     }
     openClientWindow(QStringLiteral("TfrmMoveClient"));

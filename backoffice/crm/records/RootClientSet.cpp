@@ -86,7 +86,7 @@ void TfrmRootClientSet::IniForm()
         FillLists();
     } catch (const std::exception& error) {
         const auto* dbError = dynamic_cast<const db::DbException*>(&error);
-        ShowError(Translate("打开数据") + Translate("失败") + QString::fromUtf8("！") + Translate("出错原因") + QString::fromUtf8("：")
+        ShowError(JoinPhrases({Translate("打开数据"), Translate("失败")}) + Translate("！") + Translate("出错原因") + Translate("：")
                   + (dbError ? dbError->errorText() : QString::fromUtf8(error.what())));
     }
     TfrmRootSet::IniForm();

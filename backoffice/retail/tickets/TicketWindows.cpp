@@ -51,7 +51,7 @@ void TfrmQTSaleOrder::bDeleteOrderExecute()
     if (orderNo.isEmpty())
         return;
     if (dtsMain.value(QStringLiteral("TotalFlag")).toInt() == 1) {
-        ShowError(Translate("该单已日结，不允许删除") + QStringLiteral("！"));
+        ShowError(Translate("该单已日结，不允许删除") + Translate("！"));
         return;
     }
     if (AskYesNo(Translate("删除该单后不能恢复，确认要删除该单吗？")) != QMessageBox::Yes)
@@ -63,7 +63,7 @@ void TfrmQTSaleOrder::bDeleteOrderExecute()
         else
             strMTableIDValue.clear();
     } catch (const std::exception& failure) {
-        ShowError(Translate("删除") + QStringLiteral("[") + Translate(windowTitle()) + QStringLiteral("]") + Translate("失败") + QStringLiteral("！")
+        ShowError(Translate("删除") + QStringLiteral("[") + Translate(windowTitle()) + QStringLiteral("]") + Translate("失败") + Translate("！")
                   + Translate("单据编号") + QStringLiteral(": (") + orderNo + QStringLiteral(").  ") + Translate("出错原因") + QStringLiteral(":")
                   + QString::fromUtf8(failure.what()));
     }

@@ -124,3 +124,27 @@ TEST(JoinPhrases, SpacesOnlyBetweenWordsThatWouldRunTogether)
 }
 
 } // namespace
+
+namespace {
+
+// The English of messages is plain English: a full stop or an exclamation mark of its own, words
+// apart, no full-width punctuation left.
+TEST(EnglishMessages, ReadAsPlainEnglish)
+{
+    lumora::ScopedSessionLanguage english(lumora::LanguageEnglish);
+    const struct {
+        QString shown;
+        const char* english;
+    } cases[] = {
+        {lumora::Translate("该单已入库，不能反审核！"), "This document has been received into stock; it cannot be un-approved!"},
+        {lumora::Translate("该单未审核，不能反审核。"), "This document has not been approved; it cannot be un-approved."},
+        {lumora::Translate("该单已结款，不能反审核。"), "This document has been paid; it cannot be un-approved."},
+        {lumora::Translate(QString::fromUtf8("【OA】发送成功!")), "Office message sent!"},
+        {lumora::JoinPhrases({lumora::Translate("打开数据"), lumora::Translate("失败")}) + lumora::Translate("！"), "Open Data Failed!"},
+        {lumora::Translate("该单已日结，不允许删除") + lumora::Translate("！"), "This document is day-end settled and cannot be deleted!"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.shown, QString::fromLatin1(c.english));
+}
+
+} // namespace
