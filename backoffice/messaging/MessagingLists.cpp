@@ -144,8 +144,12 @@ TfrmAfficheInfo::TfrmAfficheInfo(const forms::FormContext& context, const master
 
 const masterdata::ListDeclaration& TfrmAfficheInfo::Declaration()
 {
-    static const masterdata::ListDeclaration list =
-        listOf("TfrmAfficheInfo", "公告栏", "SQLFZAffiche", "FZAffiche", "AfficheNo", "TfrmAfficheEdit");
+    static const masterdata::ListDeclaration list = [] {
+        masterdata::ListDeclaration notices =
+            listOf("TfrmAfficheInfo", "公告栏", "SQLFZAffiche", "FZAffiche", "AfficheNo", "TfrmAfficheEdit");
+        notices.translations = {{QStringLiteral("Admin"), {QStringLiteral("AfficheMan")}}};
+        return notices;
+    }();
     return list;
 }
 

@@ -131,6 +131,7 @@ void TfrmOASend::openLists()
     dtsUser.open(connection(), kOperators.arg(QStringLiteral("1=1")));
     TranslateAdminName(dtsUser, QStringLiteral("UserName"));
     dtsReceive.open(connection(), kOperators.arg(QStringLiteral("1=2")));
+    TranslateAdminName(dtsReceive, QStringLiteral("UserName"));
 }
 
 void TfrmOASend::MoveDts(data::DataSet& from, data::DataSet& to)

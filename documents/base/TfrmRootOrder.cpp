@@ -21,6 +21,8 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/metadata/TfrmSetColumns.h"
+#include "framework/translation/DataSetTranslation.h"
+#include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/DbError.h"
@@ -448,6 +450,9 @@ void TfrmRootOrder::openHeader(const QString& orderNo)
 
 void TfrmRootOrder::dtsMainAfterOpen()
 {
+    // A document made on a Chinese screen keeps the built-in administrator's Chinese name.
+    if (SessionLanguage() == LanguageEnglish)
+        TranslateAdminName(dtsMain, QStringLiteral("Operator,CheckMan"));
     if (!strDSql.isEmpty()) {
         data::ControlsDisabled controls(dtsDetail);
         try {

@@ -15,6 +15,8 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ConditionBuilder.h"
 #include "framework/metadata/ModuleMetadata.h"
+#include "framework/translation/DataSetTranslation.h"
+#include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/WindowLauncher.h"
 #include "masterdata/bases/ListDeclarations.h"
@@ -240,6 +242,21 @@ void TfrmClientManage::OpenClientDetail(int page)
         : metadata::cond::textCompare(QStringLiteral("a.ClientNo"), metadata::Compare::Equal, clientNo);
     try {
         dtsDetail->open(connection(), masterdata::FillCondition(strDetailSQL, condition));
+        if (SessionLanguage() == LanguageEnglish) {
+            const ClientDetailPage& shown = ClientDetailPages().at(page);
+            QStringList names;
+            for (const QString& field : shown.builtInNames.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (dtsDetail->findField(field))
+                    names << field;
+            if (!names.isEmpty())
+                TranslateDataSetFields(*dtsDetail, names.join(QLatin1Char(',')));
+            QStringList operators;
+            for (const char* field : {"UserName", "OldOpName", "NewOpName"})
+                if (dtsDetail->findField(QLatin1String(field)))
+                    operators << QLatin1String(field);
+            if (!operators.isEmpty())
+                TranslateAdminName(*dtsDetail, operators.join(QLatin1Char(',')));
+        }
     } catch (const std::exception& error) {
         ShowError(JoinPhrases({Translate("打开数据"), Translate("失败")}) + Translate("！") + Translate("出错原因") + Translate("：")
                   + errorText(error));

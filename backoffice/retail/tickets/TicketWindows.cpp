@@ -2,11 +2,13 @@
 
 #include <QDate>
 #include <QFormLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,6 +45,20 @@ TfrmQTSaleOrder::TfrmQTSaleOrder(const forms::FormContext& context, QWidget* par
     pnlBottom->hide();
     for (QToolButton* button : {suitbAdd, suitbEdit, suitbDeleteLine, suitbCancel, suitbSave, suitbPrc})
         button->hide();
+}
+
+void TfrmQTSaleOrder::dtsMainAfterOpen()
+{
+    TfrmRootOrder::dtsMainAfterOpen();
+    data::Field* preparedBy = dtsMain.findField(QStringLiteral("Operator"));
+    if (!preparedBy)
+        return;
+    // The front end records a ticket's cashier by number: it is shown by name.
+    QHash<QString, QString> cashiers;
+    QSqlQuery rows = connection().exec(QStringLiteral("SELECT CashierNo, CashierName FROM QTCashier"));
+    while (rows.next())
+        cashiers.insert(rows.value(0).toString(), rows.value(1).toString());
+    preparedBy->setDisplayTranslator([cashiers](const QString& text) { return cashiers.value(text, AdminDisplayName(text)); });
 }
 
 void TfrmQTSaleOrder::bDeleteOrderExecute()
