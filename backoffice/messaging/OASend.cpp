@@ -13,6 +13,7 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/DataSetTranslation.h"
+#include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/DataGridView.h"
@@ -131,7 +132,10 @@ void TfrmOASend::openLists()
     dtsUser.open(connection(), kOperators.arg(QStringLiteral("1=1")));
     TranslateAdminName(dtsUser, QStringLiteral("UserName"));
     dtsReceive.open(connection(), kOperators.arg(QStringLiteral("1=2")));
-    TranslateAdminName(dtsReceive, QStringLiteral("UserName"));
+    // The recipients are moved in one by one: the built-in administrator is shown by name in
+    // whichever row he lands.
+    if (SessionLanguage() == LanguageEnglish)
+        dtsReceive.field(QStringLiteral("UserName")).setDisplayTranslator([](const QString& name) { return AdminDisplayName(name); });
 }
 
 void TfrmOASend::MoveDts(data::DataSet& from, data::DataSet& to)
