@@ -95,7 +95,7 @@ void HandheldPrinting::openDocument(const PdaDocumentKind& kind, const QString& 
     const QString header = metadata::OpenModuleSql(m_connection, kind.headerDataNo);
     const QString lines = metadata::OpenModuleSql(m_connection, kind.lineDataNo);
     if (header.isEmpty() || lines.isEmpty())
-        throw std::runtime_error((Translate("该模块没有SQL语句") + QStringLiteral("！")).toStdString());
+        throw std::runtime_error((Translate("该模块没有SQL语句") + Translate("！")).toStdString());
     dtsMain.close();
     dtsDetail.close();
     dtsMain.open(m_connection, header + QStringLiteral(" where a.OrderNo=?"), {orderNo});

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace {
 
 using namespace lumora;
@@ -142,9 +144,15 @@ TEST(EnglishMessages, ReadAsPlainEnglish)
         {lumora::Translate(QString::fromUtf8("【OA】发送成功!")), "Office message sent!"},
         {lumora::JoinPhrases({lumora::Translate("打开数据"), lumora::Translate("失败")}) + lumora::Translate("！"), "Open Data Failed!"},
         {lumora::Translate("该单已日结，不允许删除") + lumora::Translate("！"), "This document is day-end settled and cannot be deleted!"},
+        {lumora::Translate("导出成功") + lumora::Translate("！"), "Exported!"},
+        {lumora::Translate("该模块没有SQL语句") + lumora::Translate("！"), nullptr},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.shown, QString::fromLatin1(c.english));
+    for (const auto& c : cases) {
+        if (c.english) {
+            EXPECT_EQ(c.shown, QString::fromLatin1(c.english));
+        }
+        EXPECT_FALSE(c.shown.contains(QRegularExpression(QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]")))) << c.shown.toStdString();
+    }
 }
 
 } // namespace
