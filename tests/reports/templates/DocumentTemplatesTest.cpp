@@ -173,9 +173,13 @@ TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
     ASSERT_TRUE(set.open());
     const report::ReportEngine engine(SystemReportFunctions());
     const QString mask = QStringLiteral("******");
-    // The documents handed to a customer or a supplier.
+    // The documents handed to a customer or a supplier, and those whose amount in words is a cost.
     const QStringList handedOver{QStringLiteral("frmSaleOrder"), QStringLiteral("frmSaleReturnOrder"), QStringLiteral("frmCKXSOrder"),
                                  QStringLiteral("frmBuyOrder"), QStringLiteral("frmBuyReturnOrder")};
+    const QStringList costWorded{QStringLiteral("frmInitStoreGoods"), QStringLiteral("frmCKOtherInOut"), QStringLiteral("frmCKLose"),
+                                 QStringLiteral("frmCKCombine"),      QStringLiteral("frmCKDepart"),     QStringLiteral("frmCKCheck"),
+                                 QStringLiteral("frmCKAllCheck"),     QStringLiteral("frmSCTakeMaterial"), QStringLiteral("frmReturnMaterial"),
+                                 QStringLiteral("frmSCInStoreOrder"), QStringLiteral("frmSCManuOrder")};
     for (const DocumentPrintLayout& layout : layouts) {
         EXPECT_EQ(layout.partnerCopy, handedOver.contains(layout.moduleNo)) << layout.moduleNo.toStdString();
         const std::vector<report::GridColumnInfo> columns = DocumentLineColumns(set, layout.lineDataNo, layout.sumFields);
@@ -185,6 +189,8 @@ TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
         EXPECT_TRUE(headerFieldNames.contains(QStringLiteral("OrderNo")) && headerFieldNames.contains(QStringLiteral("OrderDate")))
             << layout.moduleNo.toStdString() << " prints its number and date";
         const bool wordsFromLines = layout.amountField.startsWith(QLatin1String("Lines."));
+        const bool partnerCopy = handedOver.contains(layout.moduleNo);
+        const bool wordsCost = costWorded.contains(layout.moduleNo);
         QStringList headerSourceFields = headerFieldNames + QStringList{QStringLiteral("CheckMan")};
         if (!layout.amountField.isEmpty() && !wordsFromLines)
             headerSourceFields << layout.amountField;
@@ -245,7 +251,7 @@ TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
                     }
                 const QString all = printed.join(QLatin1Char('|'));
                 for (const report::GridColumnInfo& c : columns) {
-                    const bool costLeftOut = layout.partnerCopy && IsCostOrMarginColumn(c.field, c.caption);
+                    const bool costLeftOut = partnerCopy && IsCostOrMarginColumn(c.field, c.caption);
                     const bool shown = c.visible && !c.key && c.field != QLatin1String("Memo") && !costLeftOut;
                     const bool hidden = masked && (c.field == QLatin1String("CKPrice") || c.field == QLatin1String("CKAmount"));
                     for (int row = 0; row < 3 && shown; ++row) {
@@ -261,17 +267,17 @@ TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
                     EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [&](const QString& text) { return text.endsWith(value); }))
                         << field.toStdString() << " " << value.toStdString() << " in " << all.toStdString();
                 }
-                if (masked || layout.partnerCopy) {
+                if (masked || partnerCopy) {
                     EXPECT_FALSE(all.contains(QStringLiteral("777")) || all.contains(QStringLiteral("2334"))) << all.toStdString();
-                    EXPECT_EQ(printed.contains(mask), !layout.partnerCopy);
+                    EXPECT_EQ(printed.contains(mask), !partnerCopy);
                 }
-                const bool wordsMasked = masked && wordsFromLines;
+                const bool wordsMasked = masked && wordsCost;
                 if (wordsMasked) {
                     const QString label = QString::fromUtf8(language ? "words" : "大写");
                     EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [&](const QString& t) { return t.endsWith(mask) && t.contains(label); }))
                         << all.toStdString();
                 } else if (!layout.amountField.isEmpty() && language == 1) {
-                    const QString words = ChangeToEn(wordsFromLines ? 2334.75 : 10015.5, QStringLiteral("Yuan"), QStringLiteral("Fen"));
+                    const QString words = ChangeToEn(wordsCost ? 2334.75 : 10015.5, QStringLiteral("Yuan"), QStringLiteral("Fen"));
                     EXPECT_TRUE(all.contains(QStringLiteral("Amount in words: ") + words)) << all.toStdString();
                 }
             }
