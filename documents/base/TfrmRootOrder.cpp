@@ -894,7 +894,7 @@ void TfrmRootOrder::bDeleteOrderExecute()
         DeleteOrderData(number, 1);
         transaction.commit();
     } catch (const std::exception& error) {
-        failure = head + Translate("失败") + QStringLiteral("！") + Translate("单据编号") + QStringLiteral(":(") + number
+        failure = head + Translate("失败") + Translate("！") + Translate("单据编号") + QStringLiteral(":(") + number
                   + QStringLiteral(") ") + Translate("出错原因") + QStringLiteral(":") + errorReason(error);
     }
     // The log line and the message follow the end of the transaction.

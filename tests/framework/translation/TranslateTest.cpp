@@ -123,6 +123,11 @@ TEST(JoinPhrases, SpacesOnlyBetweenWordsThatWouldRunTogether)
     EXPECT_EQ(lumora::JoinPhrases({QStringLiteral("Delete"), QStringLiteral("Account Set"), QStringLiteral("failed"), QStringLiteral("："), QStringLiteral("x")}),
               QStringLiteral("Delete Account Set failed：x"));
     EXPECT_EQ(lumora::JoinPhrases({QStringLiteral("删除"), QStringLiteral(""), QStringLiteral("帐套")}), QStringLiteral("删除帐套"));
+    // A sentence after an English stop starts after a blank.
+    EXPECT_EQ(lumora::JoinPhrases({QStringLiteral("Upgrade"), QStringLiteral("Failed"), QStringLiteral("!"), QStringLiteral("Please log in again"),
+                                   QStringLiteral("!")}),
+              QStringLiteral("Upgrade Failed! Please log in again!"));
+    EXPECT_EQ(lumora::JoinPhrases({QStringLiteral("升级失败"), QStringLiteral("！"), QStringLiteral("请重新登陆")}), QStringLiteral("升级失败！请重新登陆"));
 }
 
 } // namespace
