@@ -127,7 +127,7 @@ void TfrmBackUp::btnStartClick()
                                        BackupFilePath(dbeBackUpDir->text(), m_admin.defaultBackupFolder), &error);
     setBar(pgbBackup, 100);
     if (done)
-        ShowInfo(JoinPhrases({Translate("备份数据"), Translate("成功")}) + QStringLiteral("！"));
+        ShowInfo(JoinPhrases({Translate("备份数据"), Translate("成功")}) + Translate("！"));
     else
         ShowError(JoinPhrases({Translate("备份数据"), Translate("失败！")}), error);
     pgbBackup->hide();
@@ -284,7 +284,7 @@ void TfrmSysTemReset::btnStartClick()
             m_admin.organCodeRenewed(report.organCode);
     } catch (const db::DbException& e) {
         pgbReset->hide();
-        ShowError(JoinPhrases({Translate("系统重建"), Translate("失败")}) + QStringLiteral("！") + Translate("出错原因")
+        ShowError(JoinPhrases({Translate("系统重建"), Translate("失败")}) + Translate("！") + Translate("出错原因")
                   + QStringLiteral("：") + e.errorText());
         return;
     }

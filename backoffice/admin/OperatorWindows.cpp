@@ -605,7 +605,7 @@ void TfrmChangePasswoed::btnOkClick()
     case PasswordChange::Changed:
         break;
     }
-    ShowInfo(JoinPhrases({Translate("修改"), Translate("成功")}) + QStringLiteral("！"));
+    ShowInfo(JoinPhrases({Translate("修改"), Translate("成功")}) + Translate("！"));
     accept();
 }
 

@@ -42,7 +42,7 @@ QString errorTextOf(const std::exception& e)
 // A refusal of the version input: "【版本号】" and the predicate.
 QString versionRefusal(const char* predicate)
 {
-    return QStringLiteral("【") + Translate("版本号") + QStringLiteral("】") + Translate(predicate) + QStringLiteral("！");
+    return QStringLiteral("【") + Translate("版本号") + QStringLiteral("】") + Translate(predicate) + Translate("！");
 }
 
 } // namespace
@@ -100,10 +100,10 @@ void TfrmVesionInput::btnOkClick()
         refusal = versionRefusal("必须是数字");
         break;
     case VersionCheck::TooManyDecimals:
-        refusal = Translate("版本号最多只能用2位小数表示") + QStringLiteral("！");
+        refusal = Translate("版本号最多只能用2位小数表示") + Translate("！");
         break;
     case VersionCheck::NotGreater:
-        refusal = Translate("本次版本号必须大于上一次版本号") + QStringLiteral("！");
+        refusal = Translate("本次版本号必须大于上一次版本号") + Translate("！");
         break;
     }
     if (!refusal.isEmpty()) {
@@ -299,7 +299,7 @@ void TfrmCreateUpgrade::btnCreateClick()
     // store them does not stop the build.
     QString error;
     if (!saveVersions(&error))
-        ShowError(JoinPhrases({Translate("保存"), Translate("失败")}) + QStringLiteral("！"), error);
+        ShowError(JoinPhrases({Translate("保存"), Translate("失败")}) + Translate("！"), error);
     if (AskYesNo(Translate("制作前必须先将本帐套数据全部重建，是否已经全部清空？")) != ui::MessageResultYes)
         return;
     const QString folder = context().dialogs ? context().dialogs->folderName(this, Translate("选择升级文件的保存目录")) : QString();
@@ -315,7 +315,7 @@ void TfrmCreateUpgrade::btnCreateClick()
     setStatus(Translate("导出系统数据完毕！系统开始备份帐套数据到Data目录。。。。"), 50);
     if (!BackupAccountSet(connection(), context().AccountOptions.DBName, TemplateSetFile(folder), &error)) {
         setStatus(Translate("备份帐套数据时失败，制作失败！"));
-        ShowError(JoinPhrases({Translate("备份数据"), Translate("失败")}) + QStringLiteral("！"), error);
+        ShowError(JoinPhrases({Translate("备份数据"), Translate("失败")}) + Translate("！"), error);
         return;
     }
     const QString done = JoinPhrases({Translate("制作升级程序"), Translate("完成")});

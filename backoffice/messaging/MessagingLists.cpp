@@ -97,7 +97,7 @@ void TfrmMessagingList::bDeleteOrderExecute()
     try {
         outcome = deleteRow(key);
     } catch (const std::exception& error) {
-        ShowError(Translate("删除") + Translate("失败"), Translate("出错原因") + QString::fromUtf8("：") + errorReason(error));
+        ShowError(JoinPhrases({Translate("删除"), Translate("失败")}), Translate("出错原因") + Translate("：") + errorReason(error));
         return;
     }
     if (outcome == DeleteOutcome::Refused) {
@@ -144,8 +144,12 @@ TfrmAfficheInfo::TfrmAfficheInfo(const forms::FormContext& context, const master
 
 const masterdata::ListDeclaration& TfrmAfficheInfo::Declaration()
 {
-    static const masterdata::ListDeclaration list =
-        listOf("TfrmAfficheInfo", "公告栏", "SQLFZAffiche", "FZAffiche", "AfficheNo", "TfrmAfficheEdit");
+    static const masterdata::ListDeclaration list = [] {
+        masterdata::ListDeclaration notices =
+            listOf("TfrmAfficheInfo", "公告栏", "SQLFZAffiche", "FZAffiche", "AfficheNo", "TfrmAfficheEdit");
+        notices.translations = {{QStringLiteral("Admin"), {QStringLiteral("AfficheMan")}}};
+        return notices;
+    }();
     return list;
 }
 
@@ -268,7 +272,7 @@ void TfrmFZMemoryEdit::IniForm()
     try {
         now = GetServerTime(connection());
     } catch (const std::exception& error) {
-        ShowError(Translate("打开数据") + Translate("失败"), Translate("出错原因") + QString::fromUtf8("：") + errorReason(error));
+        ShowError(JoinPhrases({Translate("打开数据"), Translate("失败")}), Translate("出错原因") + Translate("：") + errorReason(error));
         return;
     }
     dtsBaseInfo.append();

@@ -13,6 +13,7 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/DataSetTranslation.h"
+#include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/DataGridView.h"
@@ -121,7 +122,7 @@ void TfrmOASend::IniForm()
         openLists();
     } catch (const std::exception& error) {
         const auto* dbError = dynamic_cast<const db::DbException*>(&error);
-        ShowError(Translate("打开数据") + Translate("失败") + QString::fromUtf8("！"),
+        ShowError(JoinPhrases({Translate("打开数据"), Translate("失败")}) + Translate("！"),
                   dbError ? dbError->errorText() : QString::fromUtf8(error.what()));
     }
 }
@@ -131,6 +132,10 @@ void TfrmOASend::openLists()
     dtsUser.open(connection(), kOperators.arg(QStringLiteral("1=1")));
     TranslateAdminName(dtsUser, QStringLiteral("UserName"));
     dtsReceive.open(connection(), kOperators.arg(QStringLiteral("1=2")));
+    // The recipients are moved in one by one: the built-in administrator is shown by name in
+    // whichever row he lands.
+    if (SessionLanguage() == LanguageEnglish)
+        dtsReceive.field(QStringLiteral("UserName")).setDisplayTranslator([](const QString& name) { return AdminDisplayName(name); });
 }
 
 void TfrmOASend::MoveDts(data::DataSet& from, data::DataSet& to)
@@ -181,16 +186,16 @@ void TfrmOASend::btnSendClick()
         SendMessage(connection(), context().SessionUser.UserNo, recipients, edtSubject->text(), EdtMsg->toPlainText());
     } catch (const std::exception& error) {
         const auto* dbError = dynamic_cast<const db::DbException*>(&error);
-        ShowError(Translate("发送") + Translate("失败") + QString::fromUtf8("！"), Translate("出错原因") + QString::fromUtf8("：")
+        ShowError(JoinPhrases({Translate("发送"), Translate("失败")}) + Translate("！"), Translate("出错原因") + Translate("：")
                   + (dbError ? dbError->errorText() : QString::fromUtf8(error.what())));
         return;
     }
-    ShowInfo(QString::fromUtf8("【OA】") + Translate("发送") + Translate("成功") + QLatin1Char('!'));
+    ShowInfo(Translate(QString::fromUtf8("【OA】发送成功!")));
     try {
         openLists();
     } catch (const std::exception& error) {
         const auto* dbError = dynamic_cast<const db::DbException*>(&error);
-        ShowError(Translate("打开数据") + Translate("失败") + QString::fromUtf8("！"),
+        ShowError(JoinPhrases({Translate("打开数据"), Translate("失败")}) + Translate("！"),
                   dbError ? dbError->errorText() : QString::fromUtf8(error.what()));
     }
     edtSubject->clear();

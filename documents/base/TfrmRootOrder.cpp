@@ -21,6 +21,8 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/metadata/TfrmSetColumns.h"
+#include "framework/translation/DataSetTranslation.h"
+#include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/DbError.h"
@@ -448,6 +450,9 @@ void TfrmRootOrder::openHeader(const QString& orderNo)
 
 void TfrmRootOrder::dtsMainAfterOpen()
 {
+    // A document made on a Chinese screen keeps the built-in administrator's Chinese name.
+    if (SessionLanguage() == LanguageEnglish)
+        TranslateAdminName(dtsMain, QStringLiteral("Operator,CheckMan"));
     if (!strDSql.isEmpty()) {
         data::ControlsDisabled controls(dtsDetail);
         try {
@@ -889,7 +894,7 @@ void TfrmRootOrder::bDeleteOrderExecute()
         DeleteOrderData(number, 1);
         transaction.commit();
     } catch (const std::exception& error) {
-        failure = head + Translate("失败") + QStringLiteral("！") + Translate("单据编号") + QStringLiteral(":(") + number
+        failure = head + Translate("失败") + Translate("！") + Translate("单据编号") + QStringLiteral(":(") + number
                   + QStringLiteral(") ") + Translate("出错原因") + QStringLiteral(":") + errorReason(error);
     }
     // The log line and the message follow the end of the transaction.

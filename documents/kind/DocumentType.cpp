@@ -168,8 +168,9 @@ DocumentValidation CheckFigures(const DocumentType& type, const data::DataSet& h
         const double figure = value.toDouble(&number);
         return !number || !std::isfinite(figure) || std::fabs(figure) > kLargestFigure;
     };
-    const auto refusal = [&captions](const data::Field& field, const QString& control) {
-        const QString caption = captions.value(field.name().toLower(), field.name());
+    const auto refusal = [&captions, &type](const data::Field& field, const QString& control) {
+        const QString column = field.name().toLower();
+        const QString caption = captions.value(column, type.headerCaptions.value(column, field.name()));
         return DocumentValidation{QStringLiteral("【") + Translate(caption) + QStringLiteral("】") + Translate("数值超出范围") + Translate("！"),
                                   control};
     };

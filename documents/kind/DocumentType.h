@@ -105,6 +105,9 @@ struct DocumentType : DocumentNames {
     QList<HeaderTotal> totals;
     QList<LineProduct> lineProducts;
     QList<HeaderEdit> headerEdits;
+    // Captions of header columns the metadata gives none (column in lower case, Chinese): what a
+    // refusal names them by.
+    QHash<QString, QString> headerCaptions;
     CommonEdits commonEdits;
     // The checks after the date; the lines are checked last unless headerOnly.
     QList<DocumentCheck> checks;

@@ -120,7 +120,7 @@ void LineArithmetic::reportNote(const CalcResult& result)
         break;
     }
     if (result.discountReset)
-        ShowInfo(Translate("该商品为非折扣商品，不能打折扣") + QStringLiteral("！"));
+        ShowInfo(Translate("该商品为非折扣商品，不能打折扣") + Translate("！"));
 }
 
 void LineArithmetic::DetailCalc(data::Field& changed)

@@ -322,7 +322,7 @@ void TfrmRootSelectOrder::dtsMainAfterOpen()
     maskCosts(*this, dtsMain);
     if (SessionLanguage() != LanguageEnglish)
         return;
-    TranslateDataSetFields(dtsMain, QStringLiteral("CheckStatus,InOutFlagName"));
+    TranslateDataSetFields(dtsMain, QStringLiteral("CheckStatus,InOutFlagName,TotalStatus"));
     TranslateAdminName(dtsMain, QStringLiteral("Operator,CheckMan"));
     TranslateAccountNames(dtsMain, QStringLiteral("RePayName"));
     TranslateItemKindNames(dtsMain, QStringLiteral("ExpenseTypeName,ExpenseType"));

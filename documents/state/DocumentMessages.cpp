@@ -6,7 +6,7 @@ namespace lumora::documents {
 
 QString CounterFailedText()
 {
-    return Translate("取单号") + Translate("失败") + QStringLiteral("！");
+    return Translate("取单号") + Translate("失败") + Translate("！");
 }
 
 QString RequiredText(const QString& caption)

@@ -19,7 +19,7 @@ QString SaveErrorText(const std::exception& error)
     } else {
         reason = QString::fromUtf8(error.what());
     }
-    return Translate("保存失败") + QStringLiteral("！") + Translate("出错原因") + QStringLiteral("：") + reason;
+    return Translate("保存失败") + Translate("！") + Translate("出错原因") + Translate("：") + reason;
 }
 
 } // namespace lumora::documents

@@ -495,7 +495,7 @@ void TfrmRoot::SaveGridLayout(grid::DataGridView* grid, const QString& dataNo)
         logicals.append(logical);
     }
     if (QueryFirstValue(connection(), QStringLiteral("SELECT COUNT(*) FROM XTSqlField WHERE DataNo=?"), {dataNo}).toInt() == 0) {
-        ShowInfo(Translate("该模块没有SQL语句") + QString::fromUtf8("！"));
+        ShowInfo(Translate("该模块没有SQL语句") + Translate("！"));
         return;
     }
     const QList<int> serials = metadata::SaveGridLayout(connection(), dataNo, arranged);

@@ -14,7 +14,7 @@ namespace {
 
 QString noStatementText()
 {
-    return Translate("该模块没有SQL语句") + QString::fromUtf8("！");
+    return Translate("该模块没有SQL语句") + Translate("！");
 }
 
 int integerOf(const data::DataSet& rows, const char* name, int fallback = 0)
@@ -46,12 +46,12 @@ QString OpenModuleSql(db::Connection& connection, const QString& dataNo)
         const QString statement = query.value(0).toString();
         // A second statement would run each time a window opens this one.
         if (!db::IsSingleStatement(statement)) {
-            ShowInfo(Translate(kOneStatementOnly) + QString::fromUtf8("！"));
+            ShowInfo(Translate(kOneStatementOnly) + Translate("！"));
             return {};
         }
         return statement;
     } catch (const db::DbException&) {
-        ShowInfo(Translate("SQL语句存在语法错误") + QString::fromUtf8("！"));
+        ShowInfo(Translate("SQL语句存在语法错误") + Translate("！"));
         return {};
     }
 }

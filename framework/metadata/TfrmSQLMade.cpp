@@ -206,7 +206,7 @@ void TfrmSQLMade::btnSaveClick()
     try {
         model.save();
     } catch (const StatementRefused& refused) {
-        ShowError(Translate(refused.message()) + QString::fromUtf8("！"));
+        ShowError(Translate(refused.message()) + Translate("！"));
     } catch (const std::exception&) {
         ShowError(Translate("保存数据失败！"));
     }
@@ -261,7 +261,7 @@ void TfrmSQLMade::txtSqlExit()
     if (AskYesNo(Translate("是否自动生成明细？")) == ui::MessageResultNo)
         return;
     if (!db::IsSingleStatement(txtSql->toPlainText()))
-        ShowError(Translate(kOneStatementOnly) + QString::fromUtf8("！"));
+        ShowError(Translate(kOneStatementOnly) + Translate("！"));
     else if (!model.generateLines(txtSql->toPlainText()))
         ShowError(Translate("SQL语句有语法错!"));
 }

@@ -54,8 +54,8 @@ QString JoinPhrases(const QStringList& pieces)
 {
     QString text;
     for (const QString& piece : pieces) {
-        if (!text.isEmpty() && !piece.isEmpty() && text.back().isLetterOrNumber() && piece.front().isLetterOrNumber()
-            && text.back().unicode() < 0x2E80 && piece.front().unicode() < 0x2E80)
+        if (!text.isEmpty() && !piece.isEmpty() && piece.front().isLetterOrNumber() && piece.front().unicode() < 0x2E80
+            && ((text.back().isLetterOrNumber() && text.back().unicode() < 0x2E80) || QStringLiteral("!.:;?").contains(text.back())))
             text += QLatin1Char(' ');
         text += piece;
     }

@@ -16,8 +16,9 @@ QString Translate(const char* text);
 QString TranslatePhrase(const QString& text, int language);
 
 // Joins the pieces of a composed message. Each piece is translated on its own; where two English
-// words would run together ("Create Account Set" + "Succeeded") a space goes between them, so the
-// same composition reads right in both languages.
+// words would run together ("Create Account Set" + "Succeeded"), or a sentence would start right
+// after an English stop ("Failed!" + "Please log in again"), a space goes between them, so the same
+// composition reads right in both languages.
 QString JoinPhrases(const QStringList& pieces);
 
 // The column of the language of the first table row whose Chinese text equals the text exactly;

@@ -196,13 +196,17 @@ QString NumberToEnglishWords(std::int64_t n)
 
 QString AmountToEnglish(const QString& unit, const QString& subUnit, double amount)
 {
+    const QString unitWord = unit.isEmpty() ? QStringLiteral("Yuan") : unit;
+    const QString subUnitWord = subUnit.isEmpty() ? QStringLiteral("Fen") : subUnit;
     const std::int64_t cents = roundToCents(std::fabs(amount));
-    QString text = NumberToEnglishWords(cents / 100) + QLatin1Char(' ') + unit;
+    // Every amount is stated in full: nothing whole is "Zero", never left blank.
+    const QString wholeWords = cents / 100 == 0 ? QStringLiteral("Zero") : NumberToEnglishWords(cents / 100);
+    QString text = wholeWords + QLatin1Char(' ') + unitWord;
     const QString centWords = NumberToEnglishWords(cents % 100);
     if (!centWords.isEmpty())
-        text += QStringLiteral(" and ") + centWords + QLatin1Char(' ') + subUnit;
+        text += QStringLiteral(" and ") + centWords + QLatin1Char(' ') + subUnitWord;
     if (amount < 0 && cents != 0)
-        text = QStringLiteral("Minus") + (text.startsWith(QLatin1Char(' ')) ? QString() : QStringLiteral(" ")) + text;
+        text = QStringLiteral("Minus ") + text;
     return text;
 }
 

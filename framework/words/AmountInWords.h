@@ -16,9 +16,10 @@ QString AmountToChinese(double amount);
 // English words: "One Thousand and Two Hundred and Thirty Four"; empty for 0.
 QString HundredsToEnglishWords(int n);
 QString NumberToEnglishWords(std::int64_t n);
-// The whole part in words, a blank and the unit word; when the cents are not zero, " and ", the
-// cents in words, a blank and the sub-unit word. Cents are rounded half away from zero; a
-// negative amount starts with "Minus ".
+// The whole part in words ("Zero" when there is none), a blank and the unit word; when the cents
+// are not zero, " and ", the cents in words, a blank and the sub-unit word. The unit words are
+// "Yuan" and "Fen" when not given. Cents are rounded half away from zero; a negative amount starts
+// with "Minus ", one that rounds to nothing has no sign.
 QString AmountToEnglish(const QString& unit, const QString& subUnit, double amount);
 
 // The report functions of document templates.

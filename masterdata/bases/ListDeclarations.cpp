@@ -94,6 +94,8 @@ void ApplyListTranslations(const QList<ListTranslation>& translations, data::Dat
             TranslateSubjectNames(dataSet, fields);
         else if (translation.kind == QLatin1String("ItemKinds"))
             TranslateItemKindNames(dataSet, fields);
+        else if (translation.kind == QLatin1String("Admin"))
+            TranslateAdminName(dataSet, fields);
     }
 }
 

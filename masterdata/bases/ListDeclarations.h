@@ -19,7 +19,7 @@ struct ReportItem {
     bool isSeparator() const { return menuItem.isEmpty(); }
 };
 
-// Values of a list translated after it opens: the kind (Fields, Accounts, Subjects, ItemKinds) and
+// Values of a list translated after it opens: the kind (Fields, Accounts, Subjects, ItemKinds, Admin) and
 // the fields.
 struct ListTranslation {
     QString kind;

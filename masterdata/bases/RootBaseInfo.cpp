@@ -250,7 +250,7 @@ bool TfrmRootBaseInfo::OpenList(const QString& condition)
     try {
         dtsBaseData.open(connection(), sql);
     } catch (const std::exception& error) {
-        ShowError(Translate("打开数据") + Translate("失败") + QString::fromUtf8("！") + Translate("出错原因")
+        ShowError(Translate("打开数据") + Translate("失败") + Translate("！") + Translate("出错原因")
                   + QString::fromUtf8("：") + errorReason(error));
         return false;
     }
@@ -423,13 +423,13 @@ void TfrmRootBaseInfo::NEdtColumnClick()
     columns.strIniDataNo = strMDataSQL;
     columns.exec();
     if (columns.blnSave)
-        ShowInfo(Translate("模块列已保存，重新打开此窗体可改变列设置") + QString::fromUtf8("！"));
+        ShowInfo(Translate("模块列已保存，重新打开此窗体可改变列设置") + Translate("！"));
 }
 
 bool TfrmRootBaseInfo::CanPrint()
 {
     if (!dtsBaseData.isActive() || dtsBaseData.isEmpty()) {
-        ShowInfo(Translate("没有可打印的数据") + QString::fromUtf8("！"));
+        ShowInfo(Translate("没有可打印的数据") + Translate("！"));
         return false;
     }
     return true;

@@ -30,9 +30,9 @@ SaveFailure DescribeSaveFailure(const std::exception& error)
     if (const auto* dbError = dynamic_cast<const db::DbException*>(&error)) {
         if (dbError->kind() == db::DbErrorKind::UniqueViolation)
             return {Translate("保存失败，已存在相同编号"), {}};
-        return {Translate("保存失败"), Translate("出错原因") + QString::fromUtf8("：") + dbError->errorText()};
+        return {Translate("保存失败"), Translate("出错原因") + Translate("：") + dbError->errorText()};
     }
-    return {Translate("保存失败"), Translate("出错原因") + QString::fromUtf8("：") + QString::fromUtf8(error.what())};
+    return {Translate("保存失败"), Translate("出错原因") + Translate("：") + QString::fromUtf8(error.what())};
 }
 
 TfrmRootSet::TfrmRootSet(const forms::FormContext& context, QWidget* owner)
@@ -117,7 +117,7 @@ void TfrmRootSet::IniForm()
         const QString reason = dynamic_cast<const db::DbException*>(&error)
             ? static_cast<const db::DbException&>(error).errorText()
             : QString::fromUtf8(error.what());
-        ShowError(Translate("打开数据") + Translate("失败") + QString::fromUtf8("！") + Translate("出错原因")
+        ShowError(Translate("打开数据") + Translate("失败") + Translate("！") + Translate("出错原因")
                   + QString::fromUtf8("：") + reason);
     }
     dsBaseInfo->refresh();

@@ -104,7 +104,7 @@ void TfrmOrgan::IniForm()
         dtsOrgan.open(connection(), QStringLiteral("SELECT * FROM JBOrgan ORDER BY OrganNO"));
         used = IsOrganCodeUsed(connection());
     } catch (const db::DbException& error) {
-        ShowError(Translate("打开数据") + Translate("失败") + QString::fromUtf8("！") + Translate("出错原因")
+        ShowError(Translate("打开数据") + Translate("失败") + Translate("！") + Translate("出错原因")
                   + QString::fromUtf8("：") + error.errorText());
     }
     m_binder->refresh();
@@ -118,11 +118,11 @@ bool TfrmOrgan::CheckOrganCode(const QString& code)
     if (code.size() != 4)
         refusal = label + Translate("长度必须是") + QStringLiteral(": 4 ！");
     else if (code.startsWith(QLatin1Char('0')))
-        refusal = label + Translate("不能以0开头") + QString::fromUtf8("！");
+        refusal = label + Translate("不能以0开头") + Translate("！");
     else if (!allDigits(code))
-        refusal = label + Translate("数据不正确") + QString::fromUtf8("！");
+        refusal = label + Translate("数据不正确") + Translate("！");
     else if (code.toInt() >= 2000)
-        refusal = label + Translate("不能大于") + QStringLiteral(" 1999") + QString::fromUtf8("！");
+        refusal = label + Translate("不能大于") + QStringLiteral(" 1999") + Translate("！");
     if (refusal.isEmpty())
         return true;
     ShowInfo(refusal);
@@ -150,7 +150,7 @@ void TfrmOrgan::suidbSaveClick()
         SaveOrgan(code);
     } catch (const std::exception& error) {
         const auto* dbError = dynamic_cast<const db::DbException*>(&error);
-        ShowError(Translate("保存失败"), Translate("出错原因") + QString::fromUtf8("：")
+        ShowError(Translate("保存失败"), Translate("出错原因") + Translate("：")
                                              + (dbError ? dbError->errorText() : QString::fromUtf8(error.what())));
         if (dtsOrgan.isActive() && !dtsOrgan.isEmpty() && dtsOrgan.state() == data::DataSetState::Browse)
             dtsOrgan.edit();

@@ -161,7 +161,7 @@ void TfrmMasterEdit::emptyToNull(const QString& fieldName)
 
 void TfrmMasterEdit::ShowOpenFailure(const std::exception& error)
 {
-    ShowError(Translate("打开数据") + Translate("失败") + QString::fromUtf8("！"), DescribeSaveFailure(error).detail);
+    ShowError(Translate("打开数据") + Translate("失败") + Translate("！"), DescribeSaveFailure(error).detail);
 }
 
 const PartnerSide& ClientSide()

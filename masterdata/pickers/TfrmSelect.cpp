@@ -46,7 +46,7 @@ bool searchTextFits(const QString& text)
 {
     if (text.size() <= kMaxSearchText)
         return true;
-    ShowInfo(Translate("查询内容太长") + QString::fromUtf8("！"));
+    ShowInfo(Translate("查询内容太长") + Translate("！"));
     return false;
 }
 
@@ -243,7 +243,7 @@ void TfrmSelect::openRows(const QString& sql)
     try {
         dtsSelect.open(connection(), sql);
     } catch (const db::DbException& error) {
-        ShowError(Translate("打开数据") + Translate("失败") + QString::fromUtf8("！") + Translate("出错原因") + QString::fromUtf8("：")
+        ShowError(Translate("打开数据") + Translate("失败") + Translate("！") + Translate("出错原因") + Translate("：")
                   + error.errorText());
         return;
     }

@@ -43,7 +43,7 @@ void TfrmRePayEdit::IniForm()
                                            "(SELECT TypeNo FROM JBAccountObj WHERE TypeName=?) ORDER BY TypeCode"),
                             {QString::fromUtf8("货币资金")});
     } catch (const db::DbException& error) {
-        ShowError(Translate("打开数据") + Translate("失败") + QString::fromUtf8("！") + Translate("出错原因")
+        ShowError(Translate("打开数据") + Translate("失败") + Translate("！") + Translate("出错原因")
                   + QString::fromUtf8("：") + error.errorText());
     }
     TfrmRootSet::IniForm();

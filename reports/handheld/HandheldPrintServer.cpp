@@ -24,6 +24,8 @@ QString PdaRefusalText(PdaRefusal refusal)
         return Translate("拒绝请求：5秒内未收到回车换行");
     case PdaRefusal::NotGbk:
         return Translate("拒绝请求：不是GBK文本");
+    case PdaRefusal::TooManyConnections:
+        return Translate("拒绝连接：同时打开的连接过多");
     }
     return {};
 }
@@ -38,7 +40,15 @@ HandheldPrintServer::HandheldPrintServer(Handler handle, Refused refused, QObjec
     connect(m_server, &QTcpServer::newConnection, this, &HandheldPrintServer::accept);
 }
 
-HandheldPrintServer::~HandheldPrintServer() = default;
+HandheldPrintServer::~HandheldPrintServer()
+{
+    // The open connections go first, silently: closing them later, as children, would signal a
+    // server already taken apart.
+    for (QTcpSocket* socket : findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly)) {
+        socket->disconnect();
+        delete socket;
+    }
+}
 
 bool HandheldPrintServer::start(const QString& address, const QString& port, QString* error)
 {
@@ -80,17 +90,36 @@ namespace {
 // A connection is finished once its line was taken or refused; later signals of it do nothing.
 bool finished(const QTcpSocket* socket) { return socket->property("finished").toBool(); }
 
-void finish(QTcpSocket* socket)
+const char* const kPeer = "peer";
+
+} // namespace
+
+void HandheldPrintServer::finish(QTcpSocket* socket)
 {
     socket->setProperty("finished", true);
     socket->deleteLater();
+    const QString peer = socket->property(kPeer).toString();
+    --m_open;
+    if (--m_openByAddress[peer] <= 0)
+        m_openByAddress.remove(peer);
 }
-
-} // namespace
 
 void HandheldPrintServer::accept()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        const QString peer = socket->peerAddress().toString();
+        if (m_open >= kPdaMaxConnections || m_openByAddress.value(peer) >= kPdaMaxConnectionsPerAddress) {
+            socket->abort();
+            socket->deleteLater();
+            if (!m_overflowReported && m_refused)
+                m_refused(PdaRefusal::TooManyConnections, peer);
+            m_overflowReported = true;
+            continue;
+        }
+        m_overflowReported = false;
+        ++m_open;
+        ++m_openByAddress[peer];
+        socket->setProperty(kPeer, peer);
         socket->setParent(this);
         auto received = std::make_shared<QByteArray>();
         auto* deadline = new QTimer(socket);
@@ -151,7 +180,7 @@ void HandheldPrintServer::refuse(QTcpSocket* socket, PdaRefusal refusal)
     if (finished(socket))
         return;
     finish(socket);
-    const QString peer = socket->peerAddress().toString();
+    const QString peer = socket->property(kPeer).toString();
     socket->abort();
     if (m_refused)
         m_refused(refusal, peer);

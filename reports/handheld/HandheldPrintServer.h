@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,12 @@ class QTcpSocket;
 
 namespace lumora::reports {
 
-enum class PdaRefusal { TooLong, ControlCharacter, NoLineEnd, NotGbk };
+enum class PdaRefusal { TooLong, ControlCharacter, NoLineEnd, NotGbk, TooManyConnections };
+
+// Connections held open at once, in all and from one address: idle ones cannot starve the
+// terminals, and one address cannot take every place.
+constexpr int kPdaMaxConnections = 64;
+constexpr int kPdaMaxConnectionsPerAddress = 8;
 
 // The text a refusal is logged with, translated.
 QString PdaRefusalText(PdaRefusal refusal);
@@ -23,6 +29,8 @@ QString PdaRefusalText(PdaRefusal refusal);
 // thread): each connection delivers one request line, then is closed; nothing is sent back. The
 // lines are handled one at a time in the order they were completed, also when the handling runs
 // an event loop of its own (a modal box, a printer dialog) during which further lines arrive.
+// A connection beyond the limits is closed at once; a run of them is reported once, with the
+// address of the first.
 class HandheldPrintServer : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +53,8 @@ private:
     // Reads what the connection has sent: a complete line is handled, a faulty one refused.
     void receive(QTcpSocket* socket, QByteArray& received);
     void refuse(QTcpSocket* socket, PdaRefusal refusal);
+    // The connection is done with: its place is given back.
+    void finish(QTcpSocket* socket);
     void handleInTurn(const QString& line);
     void drain();
 
@@ -55,6 +65,9 @@ private:
     std::deque<QString> m_waiting;
     bool m_handling = false;
     bool m_drainPending = false;
+    int m_open = 0;
+    QHash<QString, int> m_openByAddress;
+    bool m_overflowReported = false;
 };
 
 } // namespace lumora::reports

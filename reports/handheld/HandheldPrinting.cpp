@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include "framework/metadata/ModuleMetadata.h"
+#include "framework/rights/Rights.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "platform/db/DbError.h"
@@ -37,9 +38,9 @@ QString PdaTemplateFolders::designPath(const QString& fileName) const
     return QDir(home).filePath(kFolder + QLatin1Char('/') + fileName);
 }
 
-HandheldPrinting::HandheldPrinting(db::Connection& connection, QString operatorName, PdaTemplateFolders folders, Log log)
+HandheldPrinting::HandheldPrinting(db::Connection& connection, TSessionUser operatorUser, PdaTemplateFolders folders, Log log)
     : m_connection(connection)
-    , m_operatorName(std::move(operatorName))
+    , m_operator(std::move(operatorUser))
     , m_folders(std::move(folders))
     , m_log(std::move(log))
     , m_engine(SystemReportFunctions())
@@ -94,11 +95,16 @@ void HandheldPrinting::openDocument(const PdaDocumentKind& kind, const QString& 
     const QString header = metadata::OpenModuleSql(m_connection, kind.headerDataNo);
     const QString lines = metadata::OpenModuleSql(m_connection, kind.lineDataNo);
     if (header.isEmpty() || lines.isEmpty())
-        throw std::runtime_error((Translate("该模块没有SQL语句") + QStringLiteral("！")).toStdString());
+        throw std::runtime_error((Translate("该模块没有SQL语句") + Translate("！")).toStdString());
     dtsMain.close();
     dtsDetail.close();
     dtsMain.open(m_connection, header + QStringLiteral(" where a.OrderNo=?"), {orderNo});
     dtsDetail.open(m_connection, lines + QStringLiteral(" where OrderNo=? Order By SerialNo"), {orderNo});
+    ApplyCostMask(m_connection, m_operator, dtsDetail);
+    ApplyCostMask(m_connection, m_operator, dtsMain);
+    for (const QString& field : kind.headerCostFields)
+        if (dtsMain.findField(field))
+            ApplyCostPriceMask(m_connection, m_operator, dtsMain, field);
 }
 
 bool HandheldPrinting::PrintPdaOrder(const PdaDocumentKind& kind, bool design, QString* error)
@@ -117,7 +123,7 @@ bool HandheldPrinting::PrintPdaOrder(const PdaDocumentKind& kind, bool design, Q
     report::ReportInput input;
     input.header = &header;
     input.lines = &lines;
-    input.variables.insert(QStringLiteral("操作员"), m_operatorName);
+    input.variables.insert(QStringLiteral("操作员"), m_operator.UserName);
     input.title = Translate(kind.caption);
 
     if (design) {

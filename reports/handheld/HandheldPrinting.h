@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "framework/session/LoginContext.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/report/DataSetReportSource.h"
@@ -28,6 +29,8 @@ struct PdaTemplateFolders {
 
 // Reads the document a terminal asks for and prints it with its kind's template, or opens the
 // designer on that template with the document's data. What happened goes to the log, line by line.
+// Costs are shown as the rights of the operator who runs the server allow, on every terminal's
+// print as in the window.
 class HandheldPrinting {
 public:
     // Prints a prepared report without dialog; false with the reason.
@@ -37,7 +40,7 @@ public:
                                         const std::function<bool(const QByteArray&)>& save)>;
     using Log = std::function<void(const QString& line)>;
 
-    HandheldPrinting(db::Connection& connection, QString operatorName, PdaTemplateFolders folders, Log log);
+    HandheldPrinting(db::Connection& connection, TSessionUser operatorUser, PdaTemplateFolders folders, Log log);
     ~HandheldPrinting();
 
     // The default printer, one copy of all pages.
@@ -64,7 +67,7 @@ private:
     void openDocument(const PdaDocumentKind& kind, const QString& orderNo);
 
     db::Connection& m_connection;
-    QString m_operatorName;
+    TSessionUser m_operator;
     PdaTemplateFolders m_folders;
     Log m_log;
     report::ReportEngine m_engine;

@@ -50,7 +50,7 @@ const std::vector<PdaDocumentKind>& PdaDocumentKinds()
         {QLatin1Char('2'), QStringLiteral("SQLCKMove"), QStringLiteral("SQLCKMoveDetail"), QStringLiteral("frmCKMove"),
          QStringLiteral("CKMove"), QStringLiteral("调拨单"), QStringLiteral("CKMove")},
         {QLatin1Char('3'), QStringLiteral("SQLCKCheck"), QStringLiteral("SQLCKCheckeDetail"), QStringLiteral("frmCKCheck"),
-         QStringLiteral("CKCheck"), QStringLiteral("盘点单"), QStringLiteral("CKCheck")},
+         QStringLiteral("CKCheck"), QStringLiteral("盘点单"), QStringLiteral("CKCheck"), {QStringLiteral("Amount")}},
     };
     return kinds;
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -39,6 +40,8 @@ struct PdaDocumentKind {
     QString table;
     QString caption; // Chinese; the item of the print-style list
     QString templateStem;
+    // Header columns holding a cost total besides CKPrice and CKAmount, masked with them.
+    QStringList headerCostFields;
 
     // "CKMove.frf", or "CKMove_en.frf" for English (language 1).
     QString templateFile(int language) const;

@@ -36,6 +36,10 @@ const QString kPortKey = QStringLiteral("Port");
 const QString kDefaultAddress = QStringLiteral("0.0.0.0");
 const QString kDefaultPort = QStringLiteral("9201");
 
+// The log keeps the latest lines only: a server left running for weeks, or flooded, does not grow
+// without end.
+constexpr int kLogLines = 5000;
+
 QPixmap handheldPicture()
 {
     initHandheldResource();
@@ -65,6 +69,7 @@ TfrmPDAPrint2::TfrmPDAPrint2(const forms::FormContext& context, HandheldSetup se
 
     Memo1 = forms::NamedMemo(this, "Memo1");
     Memo1->setReadOnly(true);
+    Memo1->setMaximumBlockCount(kLogLines);
     suiEdit1 = forms::NamedLineEdit(this, "suiEdit1");
     suiEdit1->setText(kDefaultAddress);
     suiEdit2 = forms::NamedLineEdit(this, "suiEdit2");
@@ -98,7 +103,8 @@ TfrmPDAPrint2::TfrmPDAPrint2(const forms::FormContext& context, HandheldSetup se
     layout->addLayout(note);
     layout->addWidget(Memo1, 1);
 
-    m_printing = std::make_unique<HandheldPrinting>(connection(), context.SessionUser.UserName, m_setup.folders,
+    const forms::FormOperator& user = context.SessionUser;
+    m_printing = std::make_unique<HandheldPrinting>(connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, m_setup.folders,
                                                     [this](const QString& line) { log(line); });
     m_printing->setDesigner([this](const QByteArray& bytes, const QString& name, const report::ReportInput& data,
                                    const std::function<bool(const QByteArray&)>& save) {
@@ -124,11 +130,11 @@ void TfrmPDAPrint2::FormShow()
     const QString address = ini.readString(kSection, kAddressKey);
     const QString port = ini.readString(kSection, kPortKey);
     if (address.isEmpty()) {
-        ShowInfo(Translate("请设置") + QStringLiteral("【IP】！"));
+        ShowInfo(Translate("请设置") + QStringLiteral("【IP】") + Translate("！"));
         return;
     }
     if (port.isEmpty()) {
-        ShowInfo(Translate("请设置") + QStringLiteral("【") + Translate("端口") + QStringLiteral("】！"));
+        ShowInfo(Translate("请设置") + QStringLiteral("【") + Translate("端口") + QStringLiteral("】") + Translate("！"));
         return;
     }
     suiEdit1->setText(address);

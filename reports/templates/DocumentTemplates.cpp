@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "framework/translation/Translate.h"
@@ -34,6 +35,15 @@ QString caption(const QString& chinese, int language)
 
 } // namespace
 
+bool IsCostOrMarginColumn(const QString& field, const QString& chineseCaption)
+{
+    static const QStringList costFields{QStringLiteral("CKPrice"), QStringLiteral("CKAmount"), QStringLiteral("CPrice"),
+                                        QStringLiteral("CAmount"), QStringLiteral("CostPrice"), QStringLiteral("CostAmount")};
+    static const QStringList costWords{QStringLiteral("成本"), QStringLiteral("毛利"), QStringLiteral("利润")};
+    return costFields.contains(field, Qt::CaseInsensitive)
+        || std::any_of(costWords.begin(), costWords.end(), [&](const QString& word) { return chineseCaption.contains(word); });
+}
+
 std::vector<DocumentPrintLayout> ParseDocumentPrintLayouts(const QString& text)
 {
     std::vector<DocumentPrintLayout> layouts;
@@ -46,8 +56,8 @@ std::vector<DocumentPrintLayout> ParseDocumentPrintLayouts(const QString& text)
         const auto fault = [&](const char* what) {
             return std::runtime_error("line " + std::to_string(i + 1) + ": " + what);
         };
-        if (cells.size() != 6)
-            throw fault("six columns expected");
+        if (cells.size() != 6 && cells.size() != 7)
+            throw fault("six or seven columns expected");
         DocumentPrintLayout layout;
         layout.moduleNo = cells.at(0).trimmed();
         layout.caption = cells.at(1).trimmed();
@@ -61,6 +71,12 @@ std::vector<DocumentPrintLayout> ParseDocumentPrintLayouts(const QString& text)
             if (equals <= 0)
                 throw fault("header fields are Field=caption");
             layout.headerFields.emplace_back(pair.left(equals).trimmed(), pair.mid(equals + 1).trimmed());
+        }
+        if (cells.size() == 7) {
+            const QString partner = cells.at(6).trimmed();
+            if (partner != QLatin1String("customer") && partner != QLatin1String("supplier") && partner != QLatin1String("-"))
+                throw fault("the partner is customer, supplier or -");
+            layout.partnerCopy = partner != QLatin1String("-");
         }
         if (layout.moduleNo.isEmpty() || layout.caption.isEmpty() || layout.lineDataNo.isEmpty())
             throw fault("module number, caption and line data number are required");
@@ -119,9 +135,13 @@ report::ReportTemplate DocumentDefaultTemplate(const DocumentPrintLayout& layout
                                                int language)
 {
     std::vector<report::GridColumnInfo> lines = lineColumns;
-    for (report::GridColumnInfo& column : lines)
+    for (report::GridColumnInfo& column : lines) {
+        // What the goods cost us is none of the partner's business.
+        if (layout.partnerCopy && IsCostOrMarginColumn(column.field, column.caption))
+            column.visible = false;
         if (column.visible)
             column.caption = caption(column.caption.isEmpty() ? column.field : column.caption, language);
+    }
     std::vector<report::GridColumnInfo> header;
     for (const auto& [field, chinese] : layout.headerFields) {
         report::GridColumnInfo column;
@@ -136,8 +156,12 @@ report::ReportTemplate DocumentDefaultTemplate(const DocumentPrintLayout& layout
     texts.pageText = language == 0 ? texts.pageText : QStringLiteral("Page [Page] of [TotalPages]");
     if (!layout.amountField.isEmpty()) {
         // English words name the currency's unit and sub-unit; the Chinese capitals carry their own.
-        const QString words = language == 0 ? QStringLiteral("[ChangeToCh(Header.%1)]") : QStringLiteral("[ChangeToEn(Header.%1, 'Yuan', 'Fen')]");
-        texts.closingLines << caption(QStringLiteral("金额大写："), language) + words.arg(layout.amountField);
+        // A cost is worded from its line column, so the words are hidden whenever its lines are.
+        const QString amount = layout.amountField.startsWith(QLatin1String("Lines."), Qt::CaseInsensitive)
+            ? QStringLiteral("Sum(%1)").arg(layout.amountField)
+            : QStringLiteral("Header.") + layout.amountField;
+        const QString words = language == 0 ? QStringLiteral("[ChangeToCh(%1)]") : QStringLiteral("[ChangeToEn(%1, 'Yuan', 'Fen')]");
+        texts.closingLines << caption(QStringLiteral("金额大写："), language) + words.arg(amount);
     }
     texts.closingLines << caption(QStringLiteral("审核人："), language) + QStringLiteral("[Header.CheckMan]");
     return report::defaultTemplate(lines, header, texts);

@@ -14,7 +14,8 @@ namespace lumora::reports {
 // How a document window's system default print template is laid out: the window's module number
 // and caption (the template's name), the header fields printed as "caption: value" pairs, the
 // data number of its lines (whose grid columns become the table), the summed line columns and
-// the header column whose amount is printed in words.
+// the amount printed in words: a header column, or "Lines.<column>" for the total of a line column
+// (a cost, whose words are then masked with the column).
 struct DocumentPrintLayout {
     QString moduleNo;
     QString caption;
@@ -22,10 +23,16 @@ struct DocumentPrintLayout {
     QStringList sumFields;
     QString amountField;
     std::vector<std::pair<QString, QString>> headerFields; // field, Chinese caption
+    bool partnerCopy = false; // handed to a customer or supplier: no cost or margin column
 };
 
+// A column of what the goods cost or earned (cost price, cost amount, gross profit), by its field
+// or its Chinese caption.
+bool IsCostOrMarginColumn(const QString& field, const QString& chineseCaption);
+
 // Reads the layouts file: tab-separated, a heading line, then ModuleNo, Caption, LineDataNo,
-// SumFields (comma-separated), AmountField, HeaderFields ("Field=caption" joined by ";"). Throws
+// SumFields (comma-separated), AmountField, HeaderFields ("Field=caption" joined by ";") and, when
+// given, Partner ("customer" or "supplier" for a copy handed over, "-" for none). Throws
 // std::runtime_error naming the line of a fault.
 std::vector<DocumentPrintLayout> ParseDocumentPrintLayouts(const QString& text);
 

@@ -26,9 +26,9 @@ QString StoreResult::message(const std::function<QString(const QString&)>& trans
     case Outcome::Done:
         return {};
     case Outcome::DefaultCannotChange:
-        return tr("系统默认样式不能修改，如需修改请新增一个样式再修改") + QStringLiteral("！");
+        return tr("系统默认样式不能修改，如需修改请新增一个样式再修改") + tr("！");
     case Outcome::DefaultCannotRename:
-        return tr("系统默认样式不能改名") + QStringLiteral("！");
+        return tr("系统默认样式不能改名") + tr("！");
     case Outcome::DefaultCannotDelete:
         return tr("系统默认样式不能删除");
     case Outcome::Missing:

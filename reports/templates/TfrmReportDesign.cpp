@@ -193,7 +193,7 @@ void TfrmReportDesign::suitbSaveClick()
         return;
     const StoreResult result = m_store.exportFile(reportNo, path);
     if (result.ok())
-        m_ui.showInfo(translated("导出") + translated("成功") + QStringLiteral("！"));
+        m_ui.showInfo(translated("导出成功") + translated("！"));
     else
         report(result);
 }

@@ -348,8 +348,10 @@ void TfrmMain::updateWindowActions()
     for (const char* name : windowActions)
         menuAction(QString::fromLatin1(name))->setEnabled(hasChildren);
     QMdiSubWindow* active = m_workArea->activeSubWindow();
+    // The platform ends a title with the program's name unless it ends so already: the active
+    // window's title comes first, so that the name is shown once.
     if (isTabbed() && active && active->widget())
-        setWindowTitle(QStringLiteral(" ") + mainCaption() + QStringLiteral("-") + active->widget()->windowTitle());
+        setWindowTitle(active->widget()->windowTitle() + QStringLiteral(" - ") + mainCaption());
     else
         setWindowTitle(mainCaption());
 }

@@ -68,7 +68,7 @@ QString LoginCheckMessage(LoginCheck check)
         return {};
     case LoginCheck::UnknownName:
         return QStringLiteral("【") + Translate(QStringLiteral("用户名")) + QStringLiteral("】") + Translate(QStringLiteral("不正确"))
-            + QStringLiteral("！");
+            + Translate("！");
     case LoginCheck::WrongPassword:
         return Translate(QStringLiteral("您输入的密码不正确"));
     case LoginCheck::NotAdministrator:

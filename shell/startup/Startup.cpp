@@ -324,12 +324,12 @@ bool TStartup::IniMain()
 
     const int upgraded = m_upgrade ? m_upgrade(*this) : 1;
     if (upgraded == 0) {
-        ShowInfo(JoinPhrases({Translate("系统升级"), Translate("失败"), QStringLiteral("！"), Translate("请重新登陆"), QStringLiteral("！")}));
+        ShowInfo(JoinPhrases({Translate("系统升级"), Translate("失败"), Translate("！"), Translate("请重新登陆"), Translate("！")}));
         return false;
     }
     if (upgraded == 2) {
-        ShowInfo(JoinPhrases({Translate("系统升级"), Translate("完毕"), QStringLiteral("！"), Translate("系统将退出"), QStringLiteral("！"),
-                              Translate("请重新登陆"), QStringLiteral("！")}));
+        ShowInfo(JoinPhrases({Translate("系统升级"), Translate("完毕"), Translate("！"), Translate("系统将退出"), Translate("！"),
+                              Translate("请重新登陆"), Translate("！")}));
         return false;
     }
     return true;

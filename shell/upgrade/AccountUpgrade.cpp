@@ -253,7 +253,7 @@ void TAccountUpgrade::runScript(const QString& script, const QString& fileName, 
     if (!db::ExecSqlScriptFile(account, path, &error)) {
         // Shown once the upgrade's transaction has rolled back.
         ui::MessageCollector(account, CurrentMessageService())
-            .add(ErrorMessage(JoinPhrases({Translate("执行SQL脚本文件错误"), QStringLiteral("！"), Translate("出错原因"), QStringLiteral("："), error})),
+            .add(ErrorMessage(JoinPhrases({Translate("执行SQL脚本文件错误"), Translate("！"), Translate("出错原因"), QStringLiteral("："), error})),
                  ui::MessageCollector::ShowAfter::EitherEnd);
         throw UpgradeFailure(failure);
     }
@@ -277,7 +277,7 @@ int TAccountUpgrade::minorUpgrade(db::Connection& pack, const QList<UpgradeVersi
         return 2;
     } catch (const std::exception& e) {
         // The transaction has been rolled back whole: the account set is as it was.
-        ShowError(JoinPhrases({Translate("系统升级"), QStringLiteral(" "), Translate("失败"), QStringLiteral("！"), Translate("失败原因"),
+        ShowError(JoinPhrases({Translate("系统升级"), QStringLiteral(" "), Translate("失败"), Translate("！"), Translate("失败原因"),
                                QStringLiteral("："), errorTextOf(e)}));
         return 0;
     }
@@ -286,7 +286,7 @@ int TAccountUpgrade::minorUpgrade(db::Connection& pack, const QList<UpgradeVersi
 int TAccountUpgrade::majorUpgrade()
 {
     ShowInfo(JoinPhrases({Translate("系统为了数据的安全性，要求重建一帐套，并把现帐套数据复制到新帐套中"), QStringLiteral(".\n "),
-                          Translate("升级后请使用新帐套"), QStringLiteral("！")}));
+                          Translate("升级后请使用新帐套"), Translate("！")}));
     QString accountName;
     QString dbName;
     {
@@ -319,7 +319,7 @@ int TAccountUpgrade::majorUpgrade()
             DeleteRows(m_startup.catalogue(), QStringLiteral("AccountInfo"), QStringLiteral("AccountName=? AND DBName=?"),
                        {accountName, dbName});
         } catch (const db::DbException&) {
-            ShowError(Translate("删除新建升级帐套时失败！可能有人正在使用该帐套") + QStringLiteral("！"));
+            ShowError(Translate("删除新建升级帐套时失败！可能有人正在使用该帐套") + Translate("！"));
         }
         return 0;
     }

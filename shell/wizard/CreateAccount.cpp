@@ -236,7 +236,7 @@ void TfrmCreateAccount::suidbchkPosFlagClick()
         }
         return;
     }
-    ShowInfo(Translate("如果前台有零售店正在使用，请不要取消该POS帐套") + QStringLiteral("！"));
+    ShowInfo(Translate("如果前台有零售店正在使用，请不要取消该POS帐套") + Translate("！"));
 }
 
 bool TfrmCreateAccount::CheckAccount(const QString& strAccountName, const QString& stDBName)
@@ -298,7 +298,7 @@ void TfrmCreateAccount::suibtNextClick()
     progress.progressStep(70);
     progress.close();
     if (!created) {
-        ShowError(JoinPhrases({Translate("创建帐套"), Translate("失败"), QStringLiteral("！"), Translate("出错原因"), QStringLiteral("："), error}));
+        ShowError(JoinPhrases({Translate("创建帐套"), Translate("失败"), Translate("！"), Translate("出错原因"), QStringLiteral("："), error}));
         return;
     }
     // The demonstration set holds the shops' tickets: it comes as the retail account set, one per server.

@@ -314,7 +314,7 @@ void TfrmUseAccount::suiButton5Click()
     const QString user = suiSaName->text();
     const QString password = suiSAPasssword->text();
     if (!m_startup.TestServerConnection(server, user, password)) {
-        ShowError(Translate("连接") + QStringLiteral(" ") + Translate("失败") + QStringLiteral("！") + Translate("请确认输入是否正确"));
+        ShowError(Translate("连接") + QStringLiteral(" ") + Translate("失败") + Translate("！") + Translate("请确认输入是否正确"));
         return;
     }
     m_startup.writeServerLogin(server, user, password);
@@ -338,14 +338,14 @@ void TfrmUseAccount::suibtNextClick()
         if (newer)
             ShowError(error);
         else
-            ShowError(Translate("连接") + QStringLiteral(" ") + Translate("失败") + QStringLiteral("！"), error);
+            ShowError(Translate("连接") + QStringLiteral(" ") + Translate("失败") + Translate("！"), error);
         return;
     }
     SelectAccountFlag = true;
     try {
         m_startup.EnsureDefaultOrgan();
     } catch (const db::DbException& e) {
-        ShowError(Translate("失败") + QStringLiteral("！"), e.errorText());
+        ShowError(Translate("失败") + Translate("！"), e.errorText());
     }
     setPage(tbsLogin);
 }
@@ -384,7 +384,7 @@ void TfrmUseAccount::suibtDeleteAccountClick()
         db::Connection account(m_startup.DMFM().settings().databaseParams(row.DBName));
         QString error;
         if (!account.open(&error)) {
-            ShowError(JoinPhrases({Translate("删除"), Translate("帐套"), Translate("失败"), QStringLiteral("！")}), error);
+            ShowError(JoinPhrases({Translate("删除"), Translate("帐套"), Translate("失败"), Translate("！")}), error);
             return;
         }
         TfrmOpertorLogin check(account, this);
@@ -401,7 +401,7 @@ void TfrmUseAccount::suibtDeleteAccountClick()
     try {
         DeleteAccountSet(m_startup.catalogue(), row.AccountNo, row.DBName);
     } catch (const db::DbException& e) {
-        ShowError(JoinPhrases({Translate("删除"), Translate("帐套"), Translate("失败"), QStringLiteral("！"), Translate("可能有其他用户正在使用该帐套")}), e.errorText());
+        ShowError(JoinPhrases({Translate("删除"), Translate("帐套"), Translate("失败"), Translate("！"), Translate("可能有其他用户正在使用该帐套")}), e.errorText());
     }
     IniForm();
 }
@@ -478,7 +478,7 @@ void TfrmUseAccount::suibtLoginClick()
     try {
         CompleteLogin(account, m_startup.context(), found);
     } catch (const db::DbException& e) {
-        ShowError(Translate("失败") + QStringLiteral("！"), e.errorText());
+        ShowError(Translate("失败") + Translate("！"), e.errorText());
         return;
     }
     Loginflag = true;

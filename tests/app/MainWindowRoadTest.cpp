@@ -284,7 +284,12 @@ TEST_P(MainWindowRoadTest, EnglishMainWindow)
             {main.menuAction(QStringLiteral("N45"))->text(), QStringLiteral("退出系统")},
         };
         // The desktop, active from the start, gives the main window the session's product caption.
-        EXPECT_TRUE(main.windowTitle().contains(Translate(startup->context().strProductCaption))) << main.windowTitle().toStdString();
+        // It ends with the program's name as the platform shows it at the end of every title, which
+        // then names the program once.
+        const QString program = Translate(startup->context().strProductCaption);
+        EXPECT_TRUE(main.windowTitle().endsWith(program)) << main.windowTitle().toStdString();
+        EXPECT_EQ(main.windowTitle().count(program), 1) << main.windowTitle().toStdString();
+        EXPECT_EQ(QApplication::applicationDisplayName(), program);
         EXPECT_FALSE(test::HasChinese(main.windowTitle()));
         for (const auto& c : captions) {
             EXPECT_EQ(c.shown, Translate(c.chinese));
@@ -389,9 +394,9 @@ TEST_P(MainWindowRoadTest, AdministrationWindowsFromTheMenu)
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->dtsBaseData.recordCount(), 1);
         EXPECT_TRUE(list->bAdd->isEnabled());
-        // The window, once active, gives the main window the product caption (beside its own title on the tab).
+        // The window, once active, gives the main window its title, ended by the product caption.
         QCoreApplication::processEvents();
-        EXPECT_EQ(main.windowTitle(), QStringLiteral(" ") + startup->context().strProductCaption + QLatin1Char('-') + list->windowTitle());
+        EXPECT_EQ(main.windowTitle(), list->windowTitle() + QStringLiteral(" - ") + startup->context().strProductCaption);
         // Ctrl+Alt+Shift+Z in a window of the session opens the builder through the form services.
         QWidget* focused = QApplication::focusWidget();
         QWidget* keyTarget = focused && list->isAncestorOf(focused) ? focused : list;

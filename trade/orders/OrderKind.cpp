@@ -97,6 +97,7 @@ const OrderKind& PurchaseOrderKind()
         k.storeCaption = QStringLiteral("仓库");
         k.deliveryCaption = QStringLiteral("收货日期");
         k.preAmountCaption = QStringLiteral("预付金额");
+        k.headerCaptions.insert(QStringLiteral("preamount"), k.preAmountCaption);
         k.rePayCaption = QStringLiteral("结算账户");
         k.checks = SettleChecks(k, *k.side, k.rePayMissing);
         k.postings = OrderPostings(&PurchaseOrderKind);
@@ -131,6 +132,7 @@ const OrderKind& SalesOrderKind()
         k.storeCaption = QStringLiteral("订货仓库");
         k.deliveryCaption = QStringLiteral("发货日期");
         k.preAmountCaption = QStringLiteral("预收金额");
+        k.headerCaptions.insert(QStringLiteral("preamount"), k.preAmountCaption);
         k.rePayCaption = QStringLiteral("结算帐户");
         k.checks = SettleChecks(k, *k.side, k.rePayMissing);
         k.postings = OrderPostings(&SalesOrderKind);

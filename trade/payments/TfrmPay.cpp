@@ -207,7 +207,7 @@ void TfrmPay::PickOutstandingDocuments(const QString& partnerNo)
     }
     const QStringList already = AddPickedLines(picked, dtsDetail);
     for (const QString& number : already)
-        ShowInfo(Translate("单据") + QStringLiteral("《") + number + QStringLiteral("》") + Translate("已被选过") + QStringLiteral("！"));
+        ShowInfo(Translate("单据") + QStringLiteral("《") + number + QStringLiteral("》") + Translate("已被选过") + Translate("！"));
 }
 
 void TfrmPay::spbtAutoPayClick()

@@ -255,7 +255,7 @@ void TfrmKHBaseData::OpenLookupTab(int page)
         if (position >= 0 && !rows.setRecNo(position) && !rows.isEmpty())
             rows.last();
     } catch (const std::exception& error) {
-        ShowError(Translate("打开数据") + Translate("失败") + QString::fromUtf8("！") + Translate("出错原因") + QString::fromUtf8("：")
+        ShowError(JoinPhrases({Translate("打开数据"), Translate("失败")}) + Translate("！") + Translate("出错原因") + Translate("：")
                   + errorText(error));
     }
 }
@@ -341,7 +341,7 @@ void TfrmKHBaseData::NDeleteClick()
     try {
         outcome = DeleteLookupRow(connection(), description, key);
     } catch (const std::exception& error) {
-        ShowError(Translate("删除") + Translate("失败") + QString::fromUtf8("！") + Translate("出错原因") + QString::fromUtf8("：")
+        ShowError(JoinPhrases({Translate("删除"), Translate("失败")}) + Translate("！") + Translate("出错原因") + Translate("：")
                   + errorText(error));
         return;
     }

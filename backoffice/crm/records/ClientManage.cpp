@@ -15,6 +15,8 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ConditionBuilder.h"
 #include "framework/metadata/ModuleMetadata.h"
+#include "framework/translation/DataSetTranslation.h"
+#include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/WindowLauncher.h"
 #include "masterdata/bases/ListDeclarations.h"
@@ -195,7 +197,7 @@ void TfrmClientManage::bAddExecute()
     if (!node)
         return;
     if (node->childCount() > 0) {
-        ShowInfo(Translate("只能在最后一级增加") + QString::fromUtf8("！"));
+        ShowInfo(Translate("只能在最后一级增加") + Translate("！"));
         return;
     }
     TfrmRootBaseInfo::bAddExecute();
@@ -240,8 +242,23 @@ void TfrmClientManage::OpenClientDetail(int page)
         : metadata::cond::textCompare(QStringLiteral("a.ClientNo"), metadata::Compare::Equal, clientNo);
     try {
         dtsDetail->open(connection(), masterdata::FillCondition(strDetailSQL, condition));
+        if (SessionLanguage() == LanguageEnglish) {
+            const ClientDetailPage& shown = ClientDetailPages().at(page);
+            QStringList names;
+            for (const QString& field : shown.builtInNames.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (dtsDetail->findField(field))
+                    names << field;
+            if (!names.isEmpty())
+                TranslateDataSetFields(*dtsDetail, names.join(QLatin1Char(',')));
+            QStringList operators;
+            for (const char* field : {"UserName", "OldOpName", "NewOpName"})
+                if (dtsDetail->findField(QLatin1String(field)))
+                    operators << QLatin1String(field);
+            if (!operators.isEmpty())
+                TranslateAdminName(*dtsDetail, operators.join(QLatin1Char(',')));
+        }
     } catch (const std::exception& error) {
-        ShowError(Translate("打开数据") + Translate("失败") + QString::fromUtf8("！") + Translate("出错原因") + QString::fromUtf8("：")
+        ShowError(JoinPhrases({Translate("打开数据"), Translate("失败")}) + Translate("！") + Translate("出错原因") + Translate("：")
                   + errorText(error));
     }
 }
@@ -374,7 +391,7 @@ void TfrmClientManage::NMoveClientClick()
     if (currentClientNo().isEmpty())
         return;
     if (context().SessionUser.isSystemAdmin) {
-        ShowInfo(Translate("系统管理员不能移交客户，请共享客户") + QString::fromUtf8("！"));
+        ShowInfo(Translate("系统管理员不能移交客户，请共享客户") + Translate("！"));
         return;
     }
     openClientWindow(QStringLiteral("TfrmMoveClient"));

@@ -23,6 +23,7 @@ struct ClientDetailPage {
     QString key;
     QString dialogClass;
     QString title;       // the word the pop-up items end in
+    QString builtInNames; // columns of names the account set ships (translated when shown)
 };
 
 // The eight tabs, in page order.

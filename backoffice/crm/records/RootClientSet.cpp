@@ -10,6 +10,8 @@
 #include "framework/forms/NamedWidgets.h"
 #include "framework/keys/Keys.h"
 #include "framework/messagebox/MessageBox.h"
+#include "framework/translation/DataSetTranslation.h"
+#include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/RefreshHub.h"
 #include "platform/db/DbError.h"
@@ -59,8 +61,13 @@ void TfrmRootClientSet::fillList(QComboBox* combo, const QString& sql, const QVa
     combo->clear();
     combo->addItem(QString(), QVariant(QMetaType::fromType<QString>()));
     QSqlQuery rows = connection().exec(sql, values);
-    while (rows.next())
-        combo->addItem(rows.value(nameField).toString(), rows.value(keyField).toString());
+    const bool english = SessionLanguage() == LanguageEnglish;
+    while (rows.next()) {
+        // The names the account set ships (and the built-in administrator) are shown in English.
+        QString name = AdminDisplayName(rows.value(nameField).toString());
+        const QString shipped = english ? LookupTranslation(name, LanguageEnglish) : QString();
+        combo->addItem(shipped.isEmpty() ? name : shipped, rows.value(keyField).toString());
+    }
 }
 
 void TfrmRootClientSet::fillOperators(QComboBox* combo)
@@ -86,7 +93,7 @@ void TfrmRootClientSet::IniForm()
         FillLists();
     } catch (const std::exception& error) {
         const auto* dbError = dynamic_cast<const db::DbException*>(&error);
-        ShowError(Translate("打开数据") + Translate("失败") + QString::fromUtf8("！") + Translate("出错原因") + QString::fromUtf8("：")
+        ShowError(JoinPhrases({Translate("打开数据"), Translate("失败")}) + Translate("！") + Translate("出错原因") + Translate("：")
                   + (dbError ? dbError->errorText() : QString::fromUtf8(error.what())));
     }
     TfrmRootSet::IniForm();

@@ -111,7 +111,7 @@ void TfrmKHSaleChance::IniForm()
         else
             dtsDetail.open(connection(), sql + QStringLiteral("a.SaleChanceNo=? ORDER BY b.GoodsCode"), {strKeyValue});
     } catch (const std::exception& error) {
-        ShowError(Translate("打开数据") + Translate("失败") + QString::fromUtf8("！") + Translate("出错原因") + QString::fromUtf8("：")
+        ShowError(JoinPhrases({Translate("打开数据"), Translate("失败")}) + Translate("！") + Translate("出错原因") + Translate("：")
                   + QString::fromUtf8(error.what()));
     }
     m_detailModel->setReadOnly(!linesEditable());

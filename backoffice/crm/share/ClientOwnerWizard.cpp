@@ -47,7 +47,7 @@ QString errorText(const std::exception& error)
 
 QString failureOf(const char* caption, const std::exception& error)
 {
-    return Translate(caption) + Translate("失败") + QString::fromUtf8("！") + Translate("出错原因") + QString::fromUtf8("：")
+    return Translate(caption) + Translate("失败") + Translate("！") + Translate("出错原因") + Translate("：")
         + errorText(error);
 }
 
@@ -373,7 +373,7 @@ void TfrmClientOwnerWizard::suibtNextClick()
     QString tail = QString::fromUtf8(m_side.memoLineEnd);
     const qsizetype blanks = tail.size() - tail.trimmed().size();
     tail = QString(blanks, QLatin1Char(' ')) + Translate(tail.trimmed());
-    suiMoveReason->appendPlainText(Translate("操作员") + QString::fromUtf8("：") + AdminDisplayName(context().SessionUser.UserName) + tail);
+    suiMoveReason->appendPlainText(Translate("操作员") + Translate("：") + AdminDisplayName(context().SessionUser.UserName) + tail);
     pgcMain->setCurrentIndex(1);
 }
 

@@ -164,10 +164,10 @@ bool TfrmCardsInfoEdit::CheckInput()
                 const QDate begin = dayOf(dtsBaseInfo.value(QStringLiteral("BeginDate")));
                 return !begin.isValid() || begin > dayOf(dtsBaseInfo.value(QStringLiteral("SendDate")));
             },
-            suidbBeginDate, Translate("有效日期不能小于发卡日期") + u8("！"))
+            suidbBeginDate, Translate("有效日期不能小于发卡日期") + Translate("！"))
         .require([&] { return !(dtsBaseInfo.value(QStringLiteral("SalesType")).toString() == u8(kFixedDiscount) && IsBlank(discount)); },
-                 suidbDiscount, FieldRefusal("折扣率", "不能为空") + u8("！"))
-        .require([&] { return IsBlank(discount) || discount.toDouble() > 0; }, suidbDiscount, FieldRefusal("折扣率", "必须大于0") + u8("！"));
+                 suidbDiscount, FieldRefusal("折扣率", "不能为空") + Translate("！"))
+        .require([&] { return IsBlank(discount) || discount.toDouble() > 0; }, suidbDiscount, FieldRefusal("折扣率", "必须大于0") + Translate("！"));
     if (!checks.check())
         return false;
     if (dtsBaseInfo.value(QStringLiteral("StopFlag")).isNull())
@@ -223,11 +223,11 @@ TfrmCardDiscountEdit::TfrmCardDiscountEdit(const forms::FormContext& context, QW
 bool TfrmCardDiscountEdit::CheckInput()
 {
     forms::Validation checks;
-    checks.require(!suidbDownAmount->text().trimmed().isEmpty(), suidbDownAmount, FieldRefusal("积分下限", "不能为空") + u8("！"))
-        .require(!suidbUpAmount->text().trimmed().isEmpty(), suidbUpAmount, FieldRefusal("积分上限", "不能为空") + u8("！"))
-        .require(!suidbDiscount->text().trimmed().isEmpty(), suidbDiscount, FieldRefusal("折扣率", "不能为空") + u8("！"))
+    checks.require(!suidbDownAmount->text().trimmed().isEmpty(), suidbDownAmount, FieldRefusal("积分下限", "不能为空") + Translate("！"))
+        .require(!suidbUpAmount->text().trimmed().isEmpty(), suidbUpAmount, FieldRefusal("积分上限", "不能为空") + Translate("！"))
+        .require(!suidbDiscount->text().trimmed().isEmpty(), suidbDiscount, FieldRefusal("折扣率", "不能为空") + Translate("！"))
         .require([this] { return dtsBaseInfo.value(QStringLiteral("Discount")).toDouble() > 0; }, suidbDiscount,
-                 FieldRefusal("折扣率", "必须大于0") + u8("！"));
+                 FieldRefusal("折扣率", "必须大于0") + Translate("！"));
     return checks.check();
 }
 

@@ -333,7 +333,7 @@ void TfrmMobileSet::IniForm()
                 dtsMobile.setValue(field, 0);
         }
     } catch (const std::exception& error) {
-        ShowError(Translate("打开数据") + Translate("失败") + u8("！"), ErrorReason(error));
+        ShowError(JoinPhrases({Translate("打开数据"), Translate("失败")}) + Translate("！"), ErrorReason(error));
         return;
     }
     dsMobile->refresh();

@@ -80,7 +80,7 @@ void TfrmQTDaySale_Total::suiButton2Click()
         list.exec();
     }
     pgbBackup->setValue(100);
-    ShowInfo(Translate("数据检查") + Translate("完毕") + QStringLiteral("！"));
+    ShowInfo(JoinPhrases({Translate("数据检查"), Translate("完毕")}) + Translate("！"));
     pgbBackup->hide();
 }
 

@@ -211,7 +211,7 @@ QString ensureRetailClientAndAccount(db::Connection& c)
     const QVariant account =
         c.scalar(QStringLiteral("SELECT AccSubjectNo FROM JBAccountDetail WHERE AccSubjectCode=?"), {QLatin1String(kRetailAccountCode)});
     if (!account.isValid() || !c.scalar(QStringLiteral("SELECT ClientNo FROM JBClient WHERE ClientNo=?"), {QLatin1String(kRetailClientNo)}).isValid())
-        throw documents::DocumentRefused(Translate("零售数据日结") + Translate("失败") + QStringLiteral("！"));
+        throw documents::DocumentRefused(JoinPhrases({Translate("零售数据日结"), Translate("失败")}) + Translate("！"));
     return account.toString();
 }
 
@@ -395,13 +395,13 @@ DayEndResult RetailDayEnd::Settle(const std::function<void(int)>& progress)
     try {
         db::RunTransactionStep(m_connection, [&](db::Connection& c) { SettlementStep(c, m_options, m_userName, progress, result).run(); });
         result.settled = true;
-        result.message = Translate("零售数据日结") + Translate("完毕");
+        result.message = JoinPhrases({Translate("零售数据日结"), Translate("完毕")});
     } catch (const NothingToSettle&) {
         result = DayEndResult{};
         result.message = Translate(kNothingToSettle);
     } catch (const std::exception& failure) {
         result = DayEndResult{};
-        result.message = Translate("零售数据日结") + Translate("失败") + QStringLiteral("！") + Translate("出错原因") + QStringLiteral(":")
+        result.message = JoinPhrases({Translate("零售数据日结"), Translate("失败")}) + Translate("！") + Translate("出错原因") + QStringLiteral(":")
             + documents::SaveErrorText(failure);
     }
     return result;

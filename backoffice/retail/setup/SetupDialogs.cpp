@@ -257,6 +257,9 @@ TfrmCashierEdit::TfrmCashierEdit(const forms::FormContext& context, QWidget* own
     buttons->addWidget(btnClearAll);
     grid->addLayout(buttons, index / 4 + 1, 0, 1, 4);
     form->addRow(gbRights);
+    // A cashier opened for viewing offers no change of his rights.
+    addDataControl(btnSelectAll);
+    addDataControl(btnClearAll);
 
     setCodeControl(suidbCashierCode);
     connect(btnSelectAll, &QPushButton::clicked, this, [this] { SetAllRights(true); });

@@ -227,7 +227,7 @@ void TfrmSHOPSysSet::IniForm()
                 dtsSysSet.setValue(QLatin1String(flag), QStringLiteral("0"));
         }
     } catch (const std::exception& error) {
-        ShowError(Translate("打开数据") + Translate("失败") + u8("！"), ErrorReason(error));
+        ShowError(JoinPhrases({Translate("打开数据"), Translate("失败")}) + Translate("！"), ErrorReason(error));
     }
     dsSysSet->refresh();
 }

@@ -2,11 +2,13 @@
 
 #include <QDate>
 #include <QFormLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,13 +47,27 @@ TfrmQTSaleOrder::TfrmQTSaleOrder(const forms::FormContext& context, QWidget* par
         button->hide();
 }
 
+void TfrmQTSaleOrder::dtsMainAfterOpen()
+{
+    TfrmRootOrder::dtsMainAfterOpen();
+    data::Field* preparedBy = dtsMain.findField(QStringLiteral("Operator"));
+    if (!preparedBy)
+        return;
+    // The front end records a ticket's cashier by number: it is shown by name.
+    QHash<QString, QString> cashiers;
+    QSqlQuery rows = connection().exec(QStringLiteral("SELECT CashierNo, CashierName FROM QTCashier"));
+    while (rows.next())
+        cashiers.insert(rows.value(0).toString(), rows.value(1).toString());
+    preparedBy->setDisplayTranslator([cashiers](const QString& text) { return cashiers.value(text, AdminDisplayName(text)); });
+}
+
 void TfrmQTSaleOrder::bDeleteOrderExecute()
 {
     const QString orderNo = shownOrderNo();
     if (orderNo.isEmpty())
         return;
     if (dtsMain.value(QStringLiteral("TotalFlag")).toInt() == 1) {
-        ShowError(Translate("该单已日结，不允许删除") + QStringLiteral("！"));
+        ShowError(Translate("该单已日结，不允许删除") + Translate("！"));
         return;
     }
     if (AskYesNo(Translate("删除该单后不能恢复，确认要删除该单吗？")) != QMessageBox::Yes)
@@ -63,7 +79,7 @@ void TfrmQTSaleOrder::bDeleteOrderExecute()
         else
             strMTableIDValue.clear();
     } catch (const std::exception& failure) {
-        ShowError(Translate("删除") + QStringLiteral("[") + Translate(windowTitle()) + QStringLiteral("]") + Translate("失败") + QStringLiteral("！")
+        ShowError(Translate("删除") + QStringLiteral("[") + Translate(windowTitle()) + QStringLiteral("]") + Translate("失败") + Translate("！")
                   + Translate("单据编号") + QStringLiteral(": (") + orderNo + QStringLiteral(").  ") + Translate("出错原因") + QStringLiteral(":")
                   + QString::fromUtf8(failure.what()));
     }

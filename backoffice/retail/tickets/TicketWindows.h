@@ -22,6 +22,9 @@ public:
     explicit TfrmQTSaleOrder(const forms::FormContext& context, QWidget* parent = nullptr);
 
     void bDeleteOrderExecute() override;
+
+protected:
+    void dtsMainAfterOpen() override;
 };
 
 // The cashier shift log: shifts filtered by their on-shift and hand-over days, shop and cashier,

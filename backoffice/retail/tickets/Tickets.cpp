@@ -11,7 +11,7 @@ QString DeleteTicket(db::Connection& connection, const QString& orderNo)
     if (connection.execute(QStringLiteral("UPDATE QTSaleORder SET TotalFlag=COALESCE(TotalFlag,0) WHERE OrderNo=? AND COALESCE(TotalFlag,0)=0"),
                            {orderNo})
         != 1)
-        return Translate("该单已日结，不允许删除") + QStringLiteral("！");
+        return Translate("该单已日结，不允许删除") + Translate("！");
     connection.execute(QStringLiteral("DELETE FROM QTSaleORderDetail WHERE OrderNo=?"), {orderNo});
     connection.executeOne(QStringLiteral("DELETE FROM QTSaleORder WHERE OrderNo=?"), {orderNo});
     transaction.commit();

@@ -211,6 +211,40 @@ TEST_P(CrmRecordsTest, WindowDeletesLogOnlyWhatWasDeleted)
     EXPECT_TRUE(messages.titles().isEmpty());
 }
 
+// On an English screen the contact means and kinds the account set ships are shown in English, in
+// the client's records and in the contact dialog's lists; names people gave stay as given.
+TEST_P(CrmRecordsTest, ShippedContactNamesAreShownInTheScreensLanguage)
+{
+    conn().execute(QString::fromUtf8("INSERT INTO KHContactKind (CKindNo, CKindNAme) VALUES ('k2', '业务洽谈'), ('k3', '门店例会')"));
+    contact(QStringLiteral("001"), QStringLiteral("C1"), QStringLiteral("a"));
+    conn().execute(QStringLiteral("UPDATE KHContact SET CKindNo='k2'"));
+    ScopedSessionLanguage english(LanguageEnglish);
+    auto window = openWindow();
+    ASSERT_TRUE(selectClient(*window, QStringLiteral("C1")));
+    data::DataSet& contacts = window->detailDataSet(0);
+    ASSERT_EQ(contacts.recordCount(), 1);
+    EXPECT_EQ(contacts.displayTextAt(0, contacts.fieldIndex(QStringLiteral("CMeansName"))), QStringLiteral("Telephone"));
+    EXPECT_EQ(contacts.displayTextAt(0, contacts.fieldIndex(QStringLiteral("CKindNAme"))), QStringLiteral("Business Negotiation"));
+    EXPECT_EQ(contacts.value(QStringLiteral("CKindNAme")).toString(), QString::fromUtf8("业务洽谈"));
+
+    QStringList kinds;
+    QString means;
+    QString kindKey;
+    test::onModal<TfrmContactEdit>(
+        [&](TfrmContactEdit& dialog) {
+            for (int i = 0; i < dialog.suicmbCKind->count(); ++i)
+                kinds << dialog.suicmbCKind->itemText(i);
+            kindKey = dialog.suicmbCKind->itemData(2).toString();
+            means = dialog.suicmbCMeans->itemText(1);
+            messages.answerYes(); // leave the new record unsaved
+            dialog.close();
+        },
+        [&] { window->NAddClick(); });
+    EXPECT_EQ(kinds, (QStringList{QString(), QString::fromUtf8("回款"), QStringLiteral("Business Negotiation"), QString::fromUtf8("门店例会")}));
+    EXPECT_EQ(kindKey, QStringLiteral("k2"));
+    EXPECT_EQ(means, QStringLiteral("Telephone"));
+}
+
 TEST_P(CrmRecordsTest, StopRecordMarksTheClientAndCloses)
 {
     auto window = openWindow();

@@ -15,6 +15,7 @@
 #include "backoffice/messaging/OASend.h"
 #include "framework/metadata/ConditionBuilder.h"
 #include "framework/metadata/ModuleMetadata.h"
+#include "framework/translation/SessionLanguage.h"
 #include "masterdata/bases/EditDialogRegistry.h"
 #include "platform/grid/DataGridView.h"
 #include "tests/backoffice/messaging/MessagingTestSupport.h"
@@ -156,6 +157,20 @@ TEST_P(MessagingWindowsTest, TheHandedOverConditionOpensTheListOnOneRowOnce)
     memos->bDeleteOrder->trigger();
     EXPECT_EQ(keys(*memos), QStringList{QStringLiteral("1234000001")});
     EXPECT_EQ(DeleteMemo(conn(), QStringLiteral("1234000001"), QStringLiteral("004")), DeleteOutcome::Refused);
+}
+
+// On an English screen a notice the built-in administrator posted from a Chinese screen names him
+// in English, in the list and in the notice pane; the stored name stays.
+TEST_P(MessagingWindowsTest, TheAdministratorPostingANoticeIsNamedInTheScreensLanguage)
+{
+    notice("1234000001", "001", "系统管理员", "盘点", "2026-11-02 08:30:00");
+    ScopedSessionLanguage english(LanguageEnglish);
+    auto list = openList<TfrmAfficheInfo>(as("002", "li", "李明"));
+    data::DataSet& notices = list->dtsBaseData;
+    ASSERT_EQ(notices.recordCount(), 1);
+    EXPECT_EQ(notices.displayTextAt(0, notices.fieldIndex(QStringLiteral("AfficheMan"))), QStringLiteral("System Administrator"));
+    EXPECT_EQ(list->edtAfficheMan->text(), QStringLiteral("System Administrator"));
+    EXPECT_EQ(notices.value(QStringLiteral("AfficheMan")).toString(), QStringLiteral("系统管理员"));
 }
 
 // A new notice takes the server's time and its poster's name and number; an administrator's edit
@@ -326,6 +341,23 @@ TEST_P(OASendTest, OperatorsMoveBetweenTheListsAndCtrlEnterSends)
     EXPECT_TRUE(sender.edtSubject->text().isEmpty());
     EXPECT_TRUE(sender.EdtMsg->toPlainText().isEmpty());
     EXPECT_TRUE(sender.isVisible()) << "the window stays for the next message";
+}
+
+// On an English screen the built-in administrator is named in English among the operators and
+// among the chosen recipients.
+TEST_P(OASendTest, TheAdministratorIsNamedInTheScreensLanguageInBothLists)
+{
+    ScopedSessionLanguage english(LanguageEnglish);
+    TfrmOASend sender(as("002", "li", "李明"));
+    sender.show();
+    QApplication::processEvents();
+    const int at = static_cast<int>(codes(sender.dtsUser).indexOf(QStringLiteral("system")));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(sender.dtsUser.displayTextAt(at, sender.dtsUser.fieldIndex(QStringLiteral("UserName"))), QStringLiteral("System Administrator"));
+    sender.dtsUser.setRecNo(at);
+    sender.btnAdd->click();
+    ASSERT_EQ(codes(sender.dtsReceive), QStringList{QStringLiteral("system")});
+    EXPECT_EQ(sender.dtsReceive.displayTextAt(0, sender.dtsReceive.fieldIndex(QStringLiteral("UserName"))), QStringLiteral("System Administrator"));
 }
 
 // A send that fails on its third recipient writes nothing, shows its error once and leaves the

@@ -6,6 +6,7 @@
 
 #include "backoffice/retail/dayend/RetailDayEnd.h"
 #include "backoffice/retail/tickets/Tickets.h"
+#include "framework/translation/SessionLanguage.h"
 #include "platform/db/Posting.h"
 #include "stock/cost/CostRecalculation.h"
 #include "tests/backoffice/retail/RetailFixture.h"
@@ -298,6 +299,10 @@ TEST_P(DayEndTest, TicketsWrittenOrDeletedDuringARun)
     ASSERT_TRUE(result.settled) << result.message.toStdString();
     EXPECT_EQ(result.tickets, 5);
     EXPECT_EQ(refusal, QString::fromUtf8("该单已日结，不允许删除！"));
+    {
+        ScopedSessionLanguage english(LanguageEnglish);
+        EXPECT_EQ(DeleteTicket(conn(), QStringLiteral("T3")), QStringLiteral("This document is day-end settled and cannot be deleted!"));
+    }
     EXPECT_EQ(test::TableRows(conn(), QStringLiteral("SELECT OrderNo, TotalFlag FROM QTSaleORder WHERE OrderNo IN ('T3','T9') ORDER BY OrderNo")),
               (QStringList{"orderno=T3 totalflag=1", "orderno=T9 totalflag=Null"}));
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORderDetail WHERE OrderNo='T3'")).toInt(), 1);

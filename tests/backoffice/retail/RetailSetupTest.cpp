@@ -155,8 +155,8 @@ TEST_P(RetailSetupTest, AddButtonsTakeTheRecordJustSaved)
 }
 
 // The rights of a cashier go to the database as ticked and come back as stored: a new cashier with
-// three, one taken away and one added, none at all; "全选" and "全清" do nothing while a cashier is
-// only shown. The delete takes the rights with the cashier and logs once they are gone.
+// three, one taken away and one added, none at all; "全选" and "全清" are not offered while a
+// cashier is only shown. The delete takes the rights with the cashier and logs once they are gone.
 TEST_P(RetailSetupTest, CashierRightsRoundTripAndDelete)
 {
     insertShop(QStringLiteral("1234000001"), QStringLiteral("S1"));
@@ -199,9 +199,12 @@ TEST_P(RetailSetupTest, CashierRightsRoundTripAndDelete)
     EXPECT_EQ(ticked(dialog).size(), 20);
     dialog.suibtSave->click();
     EXPECT_EQ(rights(cashierNo).size(), 20);
+    EXPECT_TRUE(dialog.btnSelectAll->isEnabled() && dialog.btnClearAll->isEnabled()) << "edit mode";
     open(dialog, "SQLCashier", "QTCashier", "CashierNo", 3, cashierNo);
     dialog.btnClearAll->click();
     EXPECT_EQ(ticked(dialog).size(), 20) << "view mode";
+    EXPECT_FALSE(dialog.btnSelectAll->isEnabled()) << "nothing offered that does nothing";
+    EXPECT_FALSE(dialog.btnClearAll->isEnabled());
     dialog.close();
 
     auto list = openList<TfrmCashierInfo>();

@@ -10,6 +10,7 @@
 #include "backoffice/retail/dayend/RetailDayEnd.h"
 #include "backoffice/retail/tickets/PosFrontEnd.h"
 #include "backoffice/retail/tickets/TicketWindows.h"
+#include "documents/picklist/TfrmRootSelectOrder.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/windows/WindowRegistry.h"
 #include "platform/grid/DataGridView.h"
@@ -128,6 +129,70 @@ TEST_P(RetailWindowsTest, DayEndWindowChecksExportsAndSettles)
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder WHERE TotalFlag=1")).toInt(), 2);
     dayEnd.suiButton1->click();
     EXPECT_EQ(messages.last().title, u("没有汇总的零售数据"));
+}
+
+// The ticket list and the ticket viewer speak the screen's language: the settlement state and the
+// built-in administrator in words of the screen, a ticket's cashier, recorded by number, by name.
+TEST_P(RetailWindowsTest, TicketListAndViewerShowNamesInTheScreensLanguage)
+{
+    conn().execute(QStringLiteral("DELETE FROM QTCashier"));
+    conn().execute(QStringLiteral("INSERT INTO QTCashier (CashierNo, CashierCode, CashierName, ShopNo) VALUES ('K1', '01', 'Chen Jing', 'P1')"));
+    writeTicket(QStringLiteral("T1"), QStringLiteral("G1"), 1);
+    ASSERT_TRUE(RetailDayEnd(conn(), form.AccountOptions, QStringLiteral("checker")).Settle().settled);
+    writeTicket(QStringLiteral("T2"), QStringLiteral("G1"), 1);
+    // The front end records its cashier by number; a document made by the administrator on a
+    // Chinese screen keeps the Chinese name.
+    conn().execute(QStringLiteral("UPDATE QTSaleORder SET Operator='K1' WHERE OrderNo='T1'"));
+    conn().execute(QStringLiteral("UPDATE QTSaleORder SET Operator=? WHERE OrderNo='T2'"), {u("系统管理员")});
+    windows::WindowRegistry registry;
+    windows::SessionServices services;
+    services.formContext = [this]() -> const forms::FormContext& { return form; };
+    RegisterRetailWindows(registry, services);
+    const struct {
+        int language;
+        QStringList states;      // T1, T2
+        QStringList preparedBy;  // T1, T2
+    } cases[] = {
+        {LanguageChinese, {u("已日结"), u("未日结")}, {QStringLiteral("Chen Jing"), u("系统管理员")}},
+        {LanguageEnglish, {QStringLiteral("Settled"), QStringLiteral("Pending")}, {QStringLiteral("Chen Jing"), QStringLiteral("System Administrator")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ScopedSessionLanguage session(c.language);
+        std::unique_ptr<documents::TfrmRootSelectOrder> list = documents::CreateSelectOrder(QStringLiteral("TfrmSelectQTSaleORder"), form);
+        ASSERT_TRUE(list);
+        list->setAttribute(Qt::WA_DeleteOnClose, false);
+        list->show();
+        list->dbtBeginDate->setText(QStringLiteral("2026-11-01"));
+        list->dbtEndDate->setText(QStringLiteral("2026-11-30"));
+        list->btQueryClick();
+        QApplication::processEvents();
+        data::DataSet& tickets = list->dtsMain;
+        QStringList states;
+        for (const char* orderNo : {"T1", "T2"}) {
+            ASSERT_TRUE(tickets.locate({QStringLiteral("OrderNo")}, {QLatin1String(orderNo)}));
+            states << tickets.displayTextAt(tickets.recNo(), tickets.fieldIndex(QStringLiteral("TotalStatus")));
+        }
+        EXPECT_EQ(states, c.states);
+        list->close();
+
+        QStringList preparedBy;
+        for (const char* orderNo : {"T1", "T2"}) {
+            windows::WindowRequest request;
+            request.orderNo = QLatin1String(orderNo);
+            std::unique_ptr<TfrmQTSaleOrder> viewer(
+                qobject_cast<TfrmQTSaleOrder*>((*registry.factory(QStringLiteral("TfrmQTSaleOrder")))(nullptr, request)));
+            ASSERT_TRUE(viewer);
+            viewer->setAttribute(Qt::WA_DeleteOnClose, false);
+            viewer->show();
+            QApplication::processEvents();
+            preparedBy << viewer->suidbOperator->text();
+            viewer->close();
+        }
+        EXPECT_EQ(preparedBy, c.preparedBy);
+    }
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Operator FROM QTSaleORder WHERE OrderNo='T2'")).toString(), u("系统管理员"))
+        << "what is shown is never written";
 }
 
 // The ticket viewer on a settled ticket (its cashier by name) and the check's negative-stock list,

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace {
 
 using namespace lumora;
@@ -121,6 +123,41 @@ TEST(JoinPhrases, SpacesOnlyBetweenWordsThatWouldRunTogether)
     EXPECT_EQ(lumora::JoinPhrases({QStringLiteral("Delete"), QStringLiteral("Account Set"), QStringLiteral("failed"), QStringLiteral("："), QStringLiteral("x")}),
               QStringLiteral("Delete Account Set failed：x"));
     EXPECT_EQ(lumora::JoinPhrases({QStringLiteral("删除"), QStringLiteral(""), QStringLiteral("帐套")}), QStringLiteral("删除帐套"));
+    // A sentence after an English stop starts after a blank.
+    EXPECT_EQ(lumora::JoinPhrases({QStringLiteral("Upgrade"), QStringLiteral("Failed"), QStringLiteral("!"), QStringLiteral("Please log in again"),
+                                   QStringLiteral("!")}),
+              QStringLiteral("Upgrade Failed! Please log in again!"));
+    EXPECT_EQ(lumora::JoinPhrases({QStringLiteral("升级失败"), QStringLiteral("！"), QStringLiteral("请重新登陆")}), QStringLiteral("升级失败！请重新登陆"));
+}
+
+} // namespace
+
+namespace {
+
+// The English of messages is plain English: a full stop or an exclamation mark of its own, words
+// apart, no full-width punctuation left.
+TEST(EnglishMessages, ReadAsPlainEnglish)
+{
+    lumora::ScopedSessionLanguage english(lumora::LanguageEnglish);
+    const struct {
+        QString shown;
+        const char* english;
+    } cases[] = {
+        {lumora::Translate("该单已入库，不能反审核！"), "This document has been received into stock; it cannot be un-approved!"},
+        {lumora::Translate("该单未审核，不能反审核。"), "This document has not been approved; it cannot be un-approved."},
+        {lumora::Translate("该单已结款，不能反审核。"), "This document has been paid; it cannot be un-approved."},
+        {lumora::Translate(QString::fromUtf8("【OA】发送成功!")), "Office message sent!"},
+        {lumora::JoinPhrases({lumora::Translate("打开数据"), lumora::Translate("失败")}) + lumora::Translate("！"), "Open Data Failed!"},
+        {lumora::Translate("该单已日结，不允许删除") + lumora::Translate("！"), "This document is day-end settled and cannot be deleted!"},
+        {lumora::Translate("导出成功") + lumora::Translate("！"), "Exported!"},
+        {lumora::Translate("该模块没有SQL语句") + lumora::Translate("！"), nullptr},
+    };
+    for (const auto& c : cases) {
+        if (c.english) {
+            EXPECT_EQ(c.shown, QString::fromLatin1(c.english));
+        }
+        EXPECT_FALSE(c.shown.contains(QRegularExpression(QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]")))) << c.shown.toStdString();
+    }
 }
 
 } // namespace

@@ -101,26 +101,38 @@ TEST(NumberToEnglishWords, ScalesJoinedWithAnd)
     EXPECT_EQ(HundredsToEnglishWords(999), QStringLiteral("Nine Hundred and Ninety Nine"));
 }
 
+// Every amount is stated in full, its whole part included when it is nothing, in one currency's
+// words throughout.
 TEST(AmountToEnglish, WholePartUnitAndRoundedCents)
 {
     const struct {
         double amount;
+        const char* unit;
+        const char* subUnit;
         const char* words;
     } cases[] = {
-        {1234.56, "One Thousand and Two Hundred and Thirty Four Dollars and Fifty Six Cents"},
-        {1234, "One Thousand and Two Hundred and Thirty Four Dollars"},
-        {0.5, " Dollars and Fifty Cents"},
-        {0, " Dollars"},
-        {0.29, " Dollars and Twenty Nine Cents"}, // 0.29 * 100 is 28.999…
-        {19.999, "Twenty Dollars"},
-        {10000, "Ten Thousand Dollars"},
-        {-12.5, "Minus Twelve Dollars and Fifty Cents"},
-        {-0.5, "Minus Dollars and Fifty Cents"},
+        {1234.56, "Dollars", "Cents", "One Thousand and Two Hundred and Thirty Four Dollars and Fifty Six Cents"},
+        {1234, "Dollars", "Cents", "One Thousand and Two Hundred and Thirty Four Dollars"},
+        {0.5, "Dollars", "Cents", "Zero Dollars and Fifty Cents"},
+        {0, "Dollars", "Cents", "Zero Dollars"},
+        {0.29, "Dollars", "Cents", "Zero Dollars and Twenty Nine Cents"}, // 0.29 * 100 is 28.999…
+        {19.999, "Dollars", "Cents", "Twenty Dollars"},
+        {10000, "Dollars", "Cents", "Ten Thousand Dollars"},
+        {-12.5, "Dollars", "Cents", "Minus Twelve Dollars and Fifty Cents"},
+        {-0.5, "Dollars", "Cents", "Minus Zero Dollars and Fifty Cents"},
+        {0, "Yuan", "Fen", "Zero Yuan"},
+        {0.2, "Yuan", "Fen", "Zero Yuan and Twenty Fen"},
+        {-0.5, "Yuan", "Fen", "Minus Zero Yuan and Fifty Fen"},
+        {-0.001, "Yuan", "Fen", "Zero Yuan"},
+        {-3, "Yuan", "Fen", "Minus Three Yuan"},
+        {0.2, "", "", "Zero Yuan and Twenty Fen"},
+        {7.05, "", "", "Seven Yuan and Five Fen"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(AmountToEnglish(QStringLiteral("Dollars"), QStringLiteral("Cents"), c.amount), QString::fromLatin1(c.words))
-            << c.amount;
-        EXPECT_EQ(ChangeToEn(c.amount, QStringLiteral("Dollars"), QStringLiteral("Cents")), QString::fromLatin1(c.words));
+        const QString unit = QString::fromLatin1(c.unit);
+        const QString subUnit = QString::fromLatin1(c.subUnit);
+        EXPECT_EQ(AmountToEnglish(unit, subUnit, c.amount), QString::fromLatin1(c.words)) << c.amount << " " << c.unit;
+        EXPECT_EQ(ChangeToEn(c.amount, unit, subUnit), QString::fromLatin1(c.words));
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include "reports/handheld/HandheldPrintServer.h"
 #include "tests/reports/handheld/TerminalClient.h"
 
@@ -144,6 +146,68 @@ TEST_F(HandheldPrintServerTest, HandlesOneLineAtATime)
     sorted.sort();
     EXPECT_EQ(sorted, sent);
     EXPECT_TRUE(refused.empty());
+}
+
+// A flood of idle connections: no more than eight are held from one address and 64 in all; the
+// rest are closed at once, each run of them reported once. A terminal is still answered at once,
+// and a connection that goes away gives its place back.
+TEST_F(HandheldPrintServerTest, AFloodOfIdleConnectionsIsCapped)
+{
+    std::vector<std::pair<PdaRefusal, QString>> refusals;
+    server = std::make_unique<HandheldPrintServer>([this](const QString& line) { handled << line; },
+                                                   [&](PdaRefusal refusal, const QString& peer) { refusals.emplace_back(refusal, peer); });
+    QString error;
+    ASSERT_TRUE(server->start(QStringLiteral("127.0.0.1"), QString::number(test::FreePort()), &error)) << error.toStdString();
+    const quint16 port = server->serverPort();
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    const auto connectFrom = [&](const QString& address, int count) {
+        for (int i = 0; i < count; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            EXPECT_TRUE(socket->bind(QHostAddress(address))) << socket->errorString().toStdString();
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            idle.push_back(std::move(socket));
+        }
+    };
+    const auto closedOnes = [&] {
+        return int(std::count_if(idle.begin(), idle.end(),
+                                 [](const auto& socket) { return socket->state() == QAbstractSocket::UnconnectedState; }));
+    };
+    const auto settle = [&](int expectedClosed) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closedOnes() == expectedClosed; }, 3000)) << closedOnes();
+        QTest::qWait(100);
+        EXPECT_EQ(closedOnes(), expectedClosed);
+    };
+
+    connectFrom(QStringLiteral("127.0.0.2"), 40);
+    settle(32);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals.front().first, PdaRefusal::TooManyConnections);
+    EXPECT_EQ(refusals.front().second, QStringLiteral("127.0.0.2"));
+
+    QElapsedTimer clock;
+    clock.start();
+    test::Terminal terminal(port);
+    terminal.send(QByteArray("2CK-0001\r\n"));
+    EXPECT_TRUE(terminal.closedByServer(1000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !handled.isEmpty(); }, 1000));
+    EXPECT_EQ(handled, QStringList{QStringLiteral("2CK-0001")});
+
+    // Eight more addresses of eight each: 64 places in all, eight of them taken already.
+    for (int host = 3; host <= 10; ++host)
+        connectFrom(QStringLiteral("127.0.0.%1").arg(host), 8);
+    settle(32 + 8);
+    ASSERT_EQ(refusals.size(), 2u) << "a new run after the terminal was served";
+    EXPECT_EQ(refusals.back().first, PdaRefusal::TooManyConnections);
+
+    const auto held = std::find_if(idle.begin(), idle.end(), [](const auto& socket) { return socket->state() == QAbstractSocket::ConnectedState; });
+    ASSERT_NE(held, idle.end());
+    (*held)->disconnectFromHost();
+    QTest::qWait(200);
+    const int closedBefore = closedOnes();
+    connectFrom(QStringLiteral("127.0.0.11"), 2);
+    settle(closedBefore + 1);
+    EXPECT_TRUE(handled.size() == 1 && refusals.size() == 3u);
 }
 
 TEST(HandheldPrintServerStartTest, AddressesAndPortsThatCannotBeUsed)

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "framework/messagebox/MessageBox.h"
+#include "framework/words/AmountInWords.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "platform/ini/IniFile.h"
@@ -177,6 +178,61 @@ TEST_P(TfrmPDAPrint2Test, EachKindPrintsOnceInChineseAndInEnglish)
         window.reset();
     }
     EXPECT_EQ(messages.count(), 0) << messages.titles().join(u'|').toStdString();
+}
+
+// What a terminal's print shows of costs follows the rights of the operator who runs the server,
+// as the document windows do: without the cost-price right the transfer's cost prices and amounts
+// and the count's cost total, in figures and in words, are "******".
+TEST_P(TfrmPDAPrint2Test, CostsFollowTheRightsOfTheOperatorRunningTheServer)
+{
+    // Both clerks may open the server's window; only 张三 holds the cost-price right.
+    for (const char* userNo : {"002", "003"})
+        demo->execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT ?, ModuleId, '01' FROM XTModule "
+                                     "WHERE ModuleNo='frmPDAPrint2' AND NOT EXISTS (SELECT 1 FROM XTOPRight o WHERE o.UserNo=? "
+                                     "AND o.ModuleId=XTModule.ModuleId AND o.RightTypeNo='01')"),
+                      {QLatin1String(userNo), QLatin1String(userNo)});
+    const forms::FormOperator administrator = form.SessionUser;
+    const struct {
+        forms::FormOperator user;
+        bool costsShown;
+    } cases[] = {
+        {{QStringLiteral("003"), QStringLiteral("lisi"), QString::fromUtf8("李四"), false}, false},
+        {{QStringLiteral("002"), QStringLiteral("zhangsan"), QString::fromUtf8("张三"), false}, true},
+        {administrator, true},
+    };
+    const QString hidden = QStringLiteral("******");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user.UserCode.toStdString());
+        form.SessionUser = c.user;
+        open();
+        printed.clear();
+        request(QByteArray("21111DB000001\r\n"));
+        request(QByteArray("31111PD000001\r\n"));
+        ASSERT_EQ(printed.size(), 2u) << logLines().join(u'|').toStdString();
+        const QString& transfer = printed.at(0).texts;
+        for (const char* cost : {"0.85", "40.80", "90.30"})
+            EXPECT_EQ(transfer.contains(QLatin1String(cost)), c.costsShown) << cost << " in " << transfer.toStdString();
+        EXPECT_EQ(transfer.contains(hidden), !c.costsShown) << transfer.toStdString();
+        EXPECT_TRUE(transfer.contains(QStringLiteral("48"))) << "quantities are no cost";
+        const QString& count = printed.at(1).texts;
+        EXPECT_EQ(count.contains(ChangeToCh(0.2)), c.costsShown) << count.toStdString();
+        EXPECT_EQ(count.contains(QString::fromUtf8("金额大写：") + hidden), !c.costsShown) << count.toStdString();
+        window.reset();
+    }
+    EXPECT_EQ(messages.count(), 0) << messages.titles().join(u'|').toStdString();
+}
+
+// The log keeps its latest lines only: a flood of requests cannot grow it without end.
+TEST_P(TfrmPDAPrint2Test, TheLogKeepsItsLatestLines)
+{
+    open();
+    for (int i = 0; i < 5100; ++i)
+        window->HandlePdaRequest(QStringLiteral("2NO-%1").arg(i), false);
+    const QStringList lines = logLines();
+    EXPECT_EQ(lines.size(), 5000);
+    const QString notFound = Translate("未找到单据") + Translate("：");
+    EXPECT_EQ(lines.front(), notFound + QStringLiteral("NO-100"));
+    EXPECT_EQ(lines.back(), notFound + QStringLiteral("NO-5099"));
 }
 
 struct NothingPrinted {

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QToolButton>
 
 #include "accountdb/AccountDatabase.h"
@@ -311,6 +312,42 @@ TEST_P(QueryDeclarationTest, TheDefaultTemplatePrintsTheConditionAndKeepsMasks)
             EXPECT_FALSE(shown.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]")))) << object.text.toStdString();
         }
     }
+}
+
+// Every query window opened by an operator without the cost-price right: each column of what the
+// goods cost or earned, known by its field or its caption, shows "******".
+TEST_P(QueryDeclarationTest, EveryCostAndProfitColumnIsMaskedWithoutTheCostRight)
+{
+    context.SessionUser = {QStringLiteral("002"), QStringLiteral("clerk"), u("店员"), true};
+    int windows = 0;
+    QStringList masked;
+    for (const QueryDeclaration& d : reports::QueryDeclarations()) {
+        SCOPED_TRACE(d.className.toStdString());
+        QHash<QString, QString> captions;
+        QSqlQuery rows = conn().exec(QStringLiteral("SELECT SqFieldName, CClientName FROM XTSqlField WHERE DataNo=?"), {d.dataNo});
+        while (rows.next())
+            captions.insert(rows.value(0).toString().toLower(), rows.value(1).toString());
+        reports::TfrmDeclaredQuery window(context, d);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.serverTime = [this] { return launcher.day; };
+        window.show();
+        if (!window.dtsReport.isActive())
+            window.suiBtQuery->click();
+        ASSERT_TRUE(window.dtsReport.isActive());
+        ++windows;
+        for (const QString& field : window.dtsReport.fieldNames()) {
+            if (!reports::IsCostOrMarginColumn(field, captions.value(field.toLower())))
+                continue;
+            masked << d.className + QLatin1Char('.') + field;
+            EXPECT_EQ(window.dtsReport.field(field).displayFormat(), QStringLiteral("******"))
+                << field.toStdString() << " " << captions.value(field.toLower()).toStdString();
+        }
+    }
+    EXPECT_EQ(windows, reports::QueryDeclarations().size());
+    EXPECT_GE(windows, 120);
+    for (const char* column : {"TfrmQryClientChanceDetail.CPrice", "TfrmQryClientChanceDetail.CAmount", "TfrmQryXSMLDetail.CKAmount"})
+        EXPECT_TRUE(masked.contains(QLatin1String(column), Qt::CaseInsensitive)) << column;
+    EXPECT_EQ(messages.count(), 0) << messages.titles().join(QLatin1Char('|')).toStdString();
 }
 
 // Every declared window has its Chinese and English default templates in the empty account set.

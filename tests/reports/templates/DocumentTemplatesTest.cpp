@@ -12,6 +12,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPainter.h"
 #include "reports/templates/DocumentTemplates.h"
+#include "framework/words/AmountInWords.h"
 #include "reports/templates/SystemReportFunctions.h"
 
 using namespace lumora;
@@ -72,7 +73,8 @@ TEST(DocumentTemplates, ReadsLayoutsAndNamesTheFaultyLine)
         const char* row;
         const char* fault;
     } faults[] = {
-        {"frmBuyOrder\t采购订单\tSQLJHOrderDetail\tAmount\tAmount", "six columns"},
+        {"frmBuyOrder\t采购订单\tSQLJHOrderDetail\tAmount\tAmount", "six or seven columns"},
+        {"frmBuyOrder\t采购订单\tSQLJHOrderDetail\tAmount\tAmount\tOrderNo=单据编号\tshop", "partner"},
         {"frmBuyOrder\t采购订单\tSQLJHOrderDetail\tAmount\tAmount\tOrderNo", "Field=caption"},
         {"frmBuyOrder\t\tSQLJHOrderDetail\tAmount\tAmount\t", "required"},
     };
@@ -97,6 +99,9 @@ TEST(DocumentTemplates, ChineseTemplateAndItsEnglishTwin)
     EXPECT_TRUE(chinese.contains(QString::fromUtf8("金额大写：[ChangeToCh(Header.Amount)]"))) << chinese.join('|').toStdString();
     EXPECT_TRUE(chinese.contains(QString::fromUtf8("审核人：[Header.CheckMan]")));
     EXPECT_EQ(DocumentTemplateName(layout, 0), QString::fromUtf8("采购订单"));
+    DocumentPrintLayout count = layout;
+    count.amountField = QStringLiteral("Lines.CKAmount");
+    EXPECT_TRUE(textsOf(DocumentDefaultTemplate(count, orderLines(), 0)).contains(QString::fromUtf8("金额大写：[ChangeToCh(Sum(Lines.CKAmount))]")));
 
     const QStringList english = textsOf(DocumentDefaultTemplate(layout, orderLines(), 1));
     EXPECT_FALSE(hasChinese(english)) << english.join('|').toStdString();
@@ -164,8 +169,10 @@ bool looksNumeric(const QString& field)
 // Every shipped default template of a document, in both languages, printed over three lines whose
 // codes, dates and amounts are as wide as real ones (and a memo empty on every line): each printed
 // value is its field's whole text, no figure is broken over two lines, no text runs past its cell
-// in the font it is printed with, and the columns that mean nothing on paper are left out. Cost fields masked for the operator stay
-// masked in their column, its total and the amount in words.
+// in the font it is printed with, and the columns that mean nothing on paper are left out. Cost
+// fields masked for the operator stay masked in their column, its total and the amount in words,
+// though the header's figures are not masked; a copy handed to a customer or supplier prints no
+// cost column at all.
 TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
 {
     QFile file(QStringLiteral(LUMORA_SOURCE_DIR "/data/print/DocumentTemplates.tsv"));
@@ -175,14 +182,28 @@ TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
     ASSERT_TRUE(set.open());
     const report::ReportEngine engine(SystemReportFunctions());
     const QString mask = QStringLiteral("******");
+    // The documents handed to a customer or a supplier, and those whose amount in words is a cost.
+    const QStringList handedOver{QStringLiteral("frmSaleOrder"), QStringLiteral("frmSaleReturnOrder"), QStringLiteral("frmCKXSOrder"),
+                                 QStringLiteral("frmBuyOrder"), QStringLiteral("frmBuyReturnOrder")};
+    const QStringList costWorded{QStringLiteral("frmInitStoreGoods"), QStringLiteral("frmCKOtherInOut"), QStringLiteral("frmCKLose"),
+                                 QStringLiteral("frmCKCombine"),      QStringLiteral("frmCKDepart"),     QStringLiteral("frmCKCheck"),
+                                 QStringLiteral("frmCKAllCheck"),     QStringLiteral("frmSCTakeMaterial"), QStringLiteral("frmReturnMaterial"),
+                                 QStringLiteral("frmSCInStoreOrder"), QStringLiteral("frmSCManuOrder")};
     for (const DocumentPrintLayout& layout : layouts) {
+        EXPECT_EQ(layout.partnerCopy, handedOver.contains(layout.moduleNo)) << layout.moduleNo.toStdString();
         const std::vector<report::GridColumnInfo> columns = DocumentLineColumns(set, layout.lineDataNo, layout.sumFields);
         QStringList headerFieldNames;
         for (const auto& [field, caption] : layout.headerFields)
             headerFieldNames << field;
         EXPECT_TRUE(headerFieldNames.contains(QStringLiteral("OrderNo")) && headerFieldNames.contains(QStringLiteral("OrderDate")))
             << layout.moduleNo.toStdString() << " prints its number and date";
-        report::MemoryDataSource header(headerFieldNames + QStringList{QStringLiteral("CheckMan"), layout.amountField});
+        const bool wordsFromLines = layout.amountField.startsWith(QLatin1String("Lines."));
+        const bool partnerCopy = handedOver.contains(layout.moduleNo);
+        const bool wordsCost = costWorded.contains(layout.moduleNo);
+        QStringList headerSourceFields = headerFieldNames + QStringList{QStringLiteral("CheckMan")};
+        if (!layout.amountField.isEmpty() && !wordsFromLines)
+            headerSourceFields << layout.amountField;
+        report::MemoryDataSource header(headerSourceFields);
         QVariantList headerRow;
         for (const QString& field : header.fieldNames())
             headerRow << (field == layout.amountField || looksNumeric(field) ? QVariant(10015.5)
@@ -211,8 +232,6 @@ TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
             if (masked) {
                 lines.setDisplayFormat(QStringLiteral("CKPrice"), mask);
                 lines.setDisplayFormat(QStringLiteral("CKAmount"), mask);
-                if (layout.amountField == QLatin1String("Amount") && layout.sumFields.contains(QStringLiteral("CKAmount")))
-                    header.setDisplayFormat(QStringLiteral("Amount"), mask);
             }
             for (int language : {0, 1}) {
                 SCOPED_TRACE(layout.moduleNo.toStdString() + (language ? " English" : " Chinese") + (masked ? " masked" : ""));
@@ -242,13 +261,14 @@ TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
                     }
                 const QString all = printed.join(QLatin1Char('|'));
                 for (const report::GridColumnInfo& c : columns) {
-                    const bool shown = c.visible && !c.key && c.field != QLatin1String("Memo");
+                    const bool costLeftOut = partnerCopy && IsCostOrMarginColumn(c.field, c.caption);
+                    const bool shown = c.visible && !c.key && c.field != QLatin1String("Memo") && !costLeftOut;
                     const bool hidden = masked && (c.field == QLatin1String("CKPrice") || c.field == QLatin1String("CKAmount"));
                     for (int row = 0; row < 3 && shown; ++row) {
                         const QString value = hidden ? mask : report::formatValue(lines.value(row, c.field), c.displayFormat);
                         EXPECT_TRUE(printed.contains(value)) << c.field.toStdString() << " " << value.toStdString() << " in " << all.toStdString();
                     }
-                    if (language == 0 && (c.key || c.field == QLatin1String("Memo"))) {
+                    if (language == 0 && (c.key || c.field == QLatin1String("Memo") || costLeftOut)) {
                         EXPECT_FALSE(printed.contains(c.caption)) << c.field.toStdString() << " is left out";
                     }
                 }
@@ -257,17 +277,18 @@ TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
                     EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [&](const QString& text) { return text.endsWith(value); }))
                         << field.toStdString() << " " << value.toStdString() << " in " << all.toStdString();
                 }
-                if (masked) {
+                if (masked || partnerCopy) {
                     EXPECT_FALSE(all.contains(QStringLiteral("777")) || all.contains(QStringLiteral("2334"))) << all.toStdString();
-                    EXPECT_TRUE(printed.contains(mask));
+                    EXPECT_EQ(printed.contains(mask), !partnerCopy);
                 }
-                const bool wordsMasked = !layout.amountField.isEmpty() && !header.displayFormat(layout.amountField).isEmpty();
+                const bool wordsMasked = masked && wordsCost;
                 if (wordsMasked) {
                     const QString label = QString::fromUtf8(language ? "words" : "大写");
                     EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [&](const QString& t) { return t.endsWith(mask) && t.contains(label); }))
                         << all.toStdString();
                 } else if (!layout.amountField.isEmpty() && language == 1) {
-                    EXPECT_TRUE(all.contains(QStringLiteral("Amount in words: Ten Thousand and Fifteen Yuan and Fifty Fen"))) << all.toStdString();
+                    const QString words = ChangeToEn(wordsCost ? 2334.75 : 10015.5, QStringLiteral("Yuan"), QStringLiteral("Fen"));
+                    EXPECT_TRUE(all.contains(QStringLiteral("Amount in words: ") + words)) << all.toStdString();
                 }
             }
         }

@@ -355,6 +355,9 @@ TEST_P(OrderStepsTest, SaveChecks)
         {"quantity not a number", false, [](OrderDraft& d) { d.lines[0].quantity = std::numeric_limits<double>::quiet_NaN(); },
          "【基本数量】数值超出范围！"},
         {"price beyond money", true, [](OrderDraft& d) { d.lines[0].origPrice = 1e300; }, "【单价】数值超出范围！"},
+        // The advance has no grid column to caption it: it is named as its edit is.
+        {"advance beyond money", false, [](OrderDraft& d) { d.preAmount = 1e300; }, "【预付金额】数值超出范围！"},
+        {"advance received beyond money", true, [](OrderDraft& d) { d.preAmount = 1e300; }, "【预收金额】数值超出范围！"},
         {"no partner", false, [](OrderDraft& d) { d.partnerNo.clear(); }, "【供应商】不能为空！"},
         {"no client", true, [](OrderDraft& d) { d.partnerNo.clear(); }, "【客户】不能为空！"},
         {"stock without warehouse", false, [](OrderDraft& d) { d.settleType = kSettleStock, d.storeNo.clear(); }, "清货或货款结清时请选择仓库"},
