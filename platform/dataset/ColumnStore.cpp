@@ -421,6 +421,17 @@ void ColumnStore::appendInteger(int column, qint64 value)
     c.integers.push_back(value);
 }
 
+void ColumnStore::appendDouble(int column, double value)
+{
+    Column& c = *m_columns[static_cast<size_t>(column)];
+    if (c.type != FieldType::Double) {
+        appendValue(column, QVariant(value));
+        return;
+    }
+    c.present(m_rows - 1);
+    c.doubles.push_back(value);
+}
+
 size_t ColumnStore::appendRow()
 {
     for (const auto& column : m_columns)

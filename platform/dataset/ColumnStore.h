@@ -69,8 +69,10 @@ public:
     void appendNull(int column);
     // A Null value is taken as appendNull.
     void appendValue(int column, const QVariant& value);
-    // An integer read as a narrower type (PostgreSQL's integer columns), without a QVariant of it.
+    // An integer or a double as the engine gives it, without a QVariant of it where the column
+    // holds that type.
     void appendInteger(int column, qint64 value);
+    void appendDouble(int column, double value);
     // Gives the room kept for more rows back.
     void squeeze();
 

@@ -97,14 +97,20 @@ std::optional<FieldType> typeFromDeclaration(const QString& declared)
     return FieldType::Text;
 }
 
-QStringList sqliteDeclaredTypes(const QSqlQuery& query, int columns)
+// The statement under Qt's SQLite result; null for another driver.
+sqlite3_stmt* sqliteStatement(const QSqlQuery& query)
 {
-    QStringList types;
     const QSqlResult* result = query.result();
     const QVariant handle = result ? result->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return types;
-    sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(handle.constData());
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
+QStringList sqliteDeclaredTypes(const QSqlQuery& query, int columns)
+{
+    QStringList types;
+    sqlite3_stmt* stmt = sqliteStatement(query);
     if (!stmt)
         return types;
     for (int i = 0; i < columns; ++i) {
@@ -203,12 +209,47 @@ QStringList tableColumns(db::Connection& connection, const QString& table)
 // The statement of an open whose rows are still being read, with what reading them needs.
 struct DataSet::PendingFetch {
     QSqlQuery query;
+    // SQLite: the rows are read from the statement under the query, through the engine's own
+    // library (UTF-8 texts, no row of QVariants per row). Qt's exec has already stepped onto the
+    // first row, if there is one; `stepped` says whether that row has been taken.
+    sqlite3_stmt* statement = nullptr;
+    bool stepped = false;
+    bool finished = false;
+    std::optional<QSqlError> error;
     std::vector<FieldType> types;
     QStringList names;
     // The value type of each column (UnknownType: any); a value of another type is converted.
     std::vector<int> expected;
     QHash<QString, QVariant> dateCache;
     bool scheduled = false;
+
+    // A stored date text as the date it names. Building a local QDateTime is the dearest step of a
+    // fetch and business dates repeat, so the dates met are kept. A text that is not a date stays as
+    // it was rather than being lost.
+    QVariant dateOfText(const QString& text)
+    {
+        constexpr qsizetype kDateCacheSize = 4096;
+        const auto hit = dateCache.constFind(text);
+        if (hit != dateCache.constEnd())
+            return *hit;
+        const QDateTime dt = parseDateTimeText(text);
+        if (!dt.isValid())
+            return text;
+        const QVariant date(dt);
+        if (dateCache.size() < kDateCacheSize)
+            dateCache.insert(text, date);
+        return date;
+    }
+
+    // A value of another type than its column's, converted (kept as it came when it does not convert).
+    QVariant converted(size_t column, const QVariant& value) const
+    {
+        try {
+            return coerceValue(types[column], value, names[static_cast<qsizetype>(column)]);
+        } catch (const DataSetError&) {
+            return value;
+        }
+    }
 };
 
 DataSet::DataSet(QObject* parent)
@@ -353,6 +394,8 @@ void DataSet::open(db::Connection& connection, const QString& sql, const QVarian
         m_rowStates.reserve(static_cast<size_t>(size));
     }
     fetch->query = std::move(query);
+    if (sqlite && fetch->query.numericalPrecisionPolicy() == QSql::LowPrecisionDouble)
+        fetch->statement = sqliteStatement(fetch->query);
     m_fetch = std::move(fetch);
     fetchRows(m_pageRows > 0 ? m_pageRows - 1 : -1, 0);
 
@@ -393,7 +436,6 @@ void DataSet::fetchRows(qint64 untilPosition, int sliceMilliseconds)
     QElapsedTimer clock;
     if (sliceMilliseconds > 0)
         clock.start();
-    constexpr qsizetype kDateCacheSize = 4096;
     bool more = true;
     while (true) {
         const size_t read = m_store.rowCount() - firstNew;
@@ -401,6 +443,16 @@ void DataSet::fetchRows(qint64 untilPosition, int sliceMilliseconds)
             break;
         if (sliceMilliseconds > 0 && read > 0 && read % 256 == 0 && clock.elapsed() >= sliceMilliseconds)
             break;
+        if (fetch.statement) {
+            if (!nextSqliteRow(fetch)) {
+                more = false;
+                break;
+            }
+            m_store.beginRow();
+            m_rowStates.emplace_back();
+            readSqliteRow(fetch);
+            continue;
+        }
         if (!query.next()) {
             more = false;
             break;
@@ -417,36 +469,24 @@ void DataSet::fetchRows(qint64 untilPosition, int sliceMilliseconds)
             const int want = fetch.expected[i];
             if (have != want && want != QMetaType::UnknownType) {
                 if (want == QMetaType::QDateTime && have == QMetaType::QString) {
-                    // Building a local QDateTime is the dearest step of a fetch; business dates repeat.
-                    const QString text = v.toString();
-                    const auto hit = fetch.dateCache.constFind(text);
-                    if (hit != fetch.dateCache.constEnd()) {
-                        v = *hit;
-                    } else {
-                        const QDateTime dt = parseDateTimeText(text);
-                        // A stored text that is not a date stays as it was rather than being lost.
-                        if (dt.isValid()) {
-                            v = dt;
-                            if (fetch.dateCache.size() < kDateCacheSize)
-                                fetch.dateCache.insert(text, v);
-                        }
-                    }
+                    v = fetch.dateOfText(v.toString());
                 } else if (want == QMetaType::LongLong && have == QMetaType::Int) {
                     // PostgreSQL's integer columns, without a general conversion per value.
                     m_store.appendInteger(static_cast<int>(i), *static_cast<const int*>(v.constData()));
                     continue;
                 } else {
-                    try {
-                        v = coerceValue(fetch.types[i], v, fetch.names[static_cast<qsizetype>(i)]);
-                    } catch (const DataSetError&) {
-                        // kept as stored rather than lost
-                    }
+                    v = fetch.converted(i, v);
                 }
             }
             m_store.appendValue(static_cast<int>(i), v);
         }
     }
-    if (!more && query.lastError().type() != QSqlError::NoError) {
+    if (!more && fetch.statement && fetch.error) {
+        const QSqlError error = *fetch.error;
+        dropFetch();
+        m_connection->raise(error, m_sql);
+    }
+    if (!more && !fetch.statement && query.lastError().type() != QSqlError::NoError) {
         const QSqlError error = query.lastError();
         dropFetch();
         m_connection->raise(error, m_sql);
@@ -470,6 +510,80 @@ void DataSet::fetchRows(qint64 untilPosition, int sliceMilliseconds)
     }
     if (!more)
         notify(Notice::Finished, 0);
+}
+
+bool DataSet::nextSqliteRow(PendingFetch& fetch)
+{
+    if (fetch.finished)
+        return false;
+    if (!fetch.stepped) {
+        // Qt's exec has stepped once: onto the first row, or to the end (and reset the statement).
+        fetch.stepped = true;
+        fetch.finished = !sqlite3_stmt_busy(fetch.statement);
+        return !fetch.finished;
+    }
+    const int stepped = sqlite3_step(fetch.statement);
+    if (stepped == SQLITE_ROW)
+        return true;
+    fetch.finished = true;
+    if (stepped != SQLITE_DONE) {
+        // As Qt's driver reports a failed fetch: the code sqlite3_reset gives back.
+        const int code = sqlite3_reset(fetch.statement);
+        fetch.error = QSqlError(QStringLiteral("Unable to fetch row"),
+                                QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fetch.statement))), QSqlError::ConnectionError,
+                                QString::number(code));
+    }
+    return false;
+}
+
+void DataSet::readSqliteRow(PendingFetch& fetch)
+{
+    sqlite3_stmt* statement = fetch.statement;
+    const int columns = static_cast<int>(fetch.types.size());
+    for (int i = 0; i < columns; ++i) {
+        const size_t column = static_cast<size_t>(i);
+        const int want = fetch.expected[column];
+        switch (sqlite3_column_type(statement, i)) {
+        case SQLITE_NULL:
+            m_store.appendNull(i);
+            break;
+        case SQLITE_INTEGER: {
+            const qint64 value = sqlite3_column_int64(statement, i);
+            if (want == QMetaType::LongLong || want == QMetaType::UnknownType)
+                m_store.appendInteger(i, value);
+            else
+                m_store.appendValue(i, fetch.converted(column, QVariant(qlonglong(value))));
+            break;
+        }
+        case SQLITE_FLOAT: {
+            const double value = sqlite3_column_double(statement, i);
+            if (want == QMetaType::Double || want == QMetaType::UnknownType)
+                m_store.appendDouble(i, value);
+            else
+                m_store.appendValue(i, fetch.converted(column, QVariant(value)));
+            break;
+        }
+        case SQLITE_TEXT: {
+            // An empty text is a text, not a Null.
+            const int bytes = sqlite3_column_bytes(statement, i);
+            const QString value = bytes == 0 ? QStringLiteral("")
+                                             : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)), bytes);
+            if (want == QMetaType::QString || want == QMetaType::UnknownType)
+                m_store.appendValue(i, QVariant(value));
+            else if (want == QMetaType::QDateTime)
+                m_store.appendValue(i, fetch.dateOfText(value));
+            else
+                m_store.appendValue(i, fetch.converted(column, QVariant(value)));
+            break;
+        }
+        default: {
+            const int bytes = sqlite3_column_bytes(statement, i);
+            const QVariant value(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, i)), bytes));
+            m_store.appendValue(i, want == QMetaType::QByteArray || want == QMetaType::UnknownType ? value : fetch.converted(column, value));
+            break;
+        }
+        }
+    }
 }
 
 void DataSet::fetchAll()

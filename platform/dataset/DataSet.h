@@ -295,6 +295,10 @@ private:
     // Reads rows of the pending statement: all of them, or up to the visible position, or for a
     // slice of time; the pending statement ends with its last row.
     void fetchRows(qint64 untilPosition, int sliceMilliseconds);
+    // SQLite: steps onto the next row (false at the end, or on an error the fetch then holds) and
+    // stores its cells.
+    bool nextSqliteRow(PendingFetch& fetch);
+    void readSqliteRow(PendingFetch& fetch);
     void fetchUntil(int position) const;
     void scheduleFetch();
     void dropFetch();
