@@ -181,6 +181,8 @@ TfrmRootOrder::TfrmRootOrder(const forms::FormContext& context, QWidget* parent)
     printGrid = dbgDetail;
     dtsMain.setAfterOpen([this](data::DataSet&) { dtsMainAfterOpen(); });
     dtsDetail.setAfterPost([this](data::DataSet&) { dtsDetailAfterPost(); });
+    // A sort by a column title keeps the blank entry rows below the lines.
+    dtsDetail.setBlankRowsLast(QStringLiteral("GoodsNo"));
 }
 
 TfrmRootOrder::~TfrmRootOrder() = default;
@@ -650,6 +652,7 @@ void TfrmRootOrder::SetDocumentType(const DocumentType& type)
     redCopyColumns = type.redCopy;
     generatedBy = type.generatedBy;
     bRed->setVisible(type.redOffered);
+    dtsDetail.setBlankRowsLast(type.lineKeys.value(0));
     m_type = &type;
 }
 
@@ -676,6 +679,7 @@ void TfrmRootOrder::SaveOrderSteps(const QString& blankKey, const QList<HeaderTo
         // A half-filled line (a bank line with one account) is no line of the document either.
         if (m_type && m_type->lineKeys.size() > 1)
             DropUncountedLines(*m_type, dtsDetail);
+        NumberLines(dtsDetail, intEdit == 1);
         AfterLinesStripped();
     }
     dtsMain.edit();

@@ -182,6 +182,49 @@ TEST_P(BomWindowsTest, MaintainingOneLevel)
               QStringList({QStringLiteral("Goods A  MA"), QStringLiteral("  Goods C MC  3 pc"), QStringLiteral("  Goods D MD  4 pc")}));
 }
 
+// With the cursor on a filled line, a refused pick touches no line and an accepted one takes a new
+// line: every component is kept and stored.
+TEST_P(BomWindowsTest, PicksOnAFilledLineKeepEveryLine)
+{
+    bill({{"D", "P", 1}});
+    TfrmSetBom editor(form);
+    editor.strGoodsNo = QStringLiteral("P");
+    editor.show();
+    const auto components = [&] {
+        QStringList lines;
+        for (int row = 0; row < editor.dtsGoodsCombine.recordCount(); ++row)
+            lines << editor.dtsGoodsCombine.valueAt(row, editor.dtsGoodsCombine.fieldIndex(QStringLiteral("CGoodsNo"))).toString();
+        return lines;
+    };
+    ASSERT_EQ(components(), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+    struct Case {
+        const char* goods;
+        QString message;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"B", QString::fromUtf8("【Goods B】已存在！"), {QStringLiteral("A"), QStringLiteral("B")}},
+        {"D", masterdata::BomCycleMessage(), {QStringLiteral("A"), QStringLiteral("B")}},
+        {"P", QString::fromUtf8("【Goods P】不能作为自身的组成商品"), {QStringLiteral("A"), QStringLiteral("B")}},
+        {"C", QString(), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.goods);
+        messages.clear();
+        editor.dtsGoodsCombine.first();
+        editor.dbgGoodsCombine->setCurrentIndex(editor.dbgGoodsCombine->model()->index(0, 0));
+        editor.WMSelectGoods(QString::fromLatin1(c.goods), masterdata::kGoodsLastOne);
+        EXPECT_EQ(messages.titles(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(components(), c.lines);
+    }
+    editor.suiButton1->click();
+    EXPECT_TRUE(editor.blnOK);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBGoodsCombine WHERE GoodsNo='P'")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBGoodsCombine WHERE GoodsNo='P' AND CGoodsNo='A' AND Quantity=2 AND LoseRate=5")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBGoodsCombine WHERE GoodsNo='P' AND CGoodsNo='B' AND Quantity=1")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBGoodsCombine WHERE GoodsNo='P' AND CGoodsNo='C' AND Quantity=1")), 1);
+}
+
 // Saving refuses a cycle closed meanwhile by another workstation; the dialog stays open, the bill unchanged.
 TEST_P(BomWindowsTest, SavingRefusesACycleClosedMeanwhile)
 {

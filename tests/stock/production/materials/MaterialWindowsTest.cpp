@@ -12,6 +12,7 @@
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/windows/SessionServices.h"
+#include "platform/grid/DataSetModel.h"
 #include "shell/menu/WindowRegistry.h"
 #include "stock/production/RegisterProductionWindows.h"
 #include "stock/production/materials/TfrmMaterialDocument.h"
@@ -154,6 +155,44 @@ TEST_P(MaterialWindowsTest, IssueByChoosingTheManufactureOrder)
     EXPECT_DOUBLE_EQ(taken(1), 200);
     EXPECT_DOUBLE_EQ(taken(2), 100);
     EXPECT_NEAR(test::StockOf(test::ReadStockFigures(conn()), QStringLiteral("S1"), QStringLiteral("M1")).quantity, 300, 1e-9);
+}
+
+// A click on a column title sorts the lines; the blank entry rows stay below them either way.
+TEST_P(MaterialWindowsTest, SortedLinesStayAboveTheBlankRows)
+{
+    const auto window = open<TfrmMaterialDocument>(QStringLiteral("NSCTakeOrder"));
+    ASSERT_TRUE(window);
+    enterHeader(*window);
+    pickOrder([&] { window->btBBClick(); });
+    window->bSave->trigger();
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCTakeMaterialDetail")), 2) << shown().toStdString();
+    data::DataSet& lines = window->dtsDetail;
+    ASSERT_GT(lines.recordCount(), 2) << "blank entry rows below the lines";
+    const auto firstRows = [&] {
+        QStringList codes;
+        for (int row = 0; row < 3; ++row)
+            codes << lines.valueAt(row, lines.fieldIndex(QStringLiteral("GoodsCode"))).toString();
+        return codes;
+    };
+    const int code = window->dsDetail->columnOfField(QStringLiteral("GoodsCode"));
+    const int quantity = window->dsDetail->columnOfField(QStringLiteral("Quantity"));
+    ASSERT_GE(code, 0);
+    ASSERT_GE(quantity, 0);
+    const struct {
+        int column;
+        QStringList rows;
+    } clicks[] = {
+        {code, {QStringLiteral("B1"), QStringLiteral("S1"), QString()}},
+        {code, {QStringLiteral("S1"), QStringLiteral("B1"), QString()}},
+        {quantity, {QStringLiteral("S1"), QStringLiteral("B1"), QString()}},
+        {quantity, {QStringLiteral("B1"), QStringLiteral("S1"), QString()}},
+    };
+    for (const auto& click : clicks) {
+        window->dsDetail->clickSortColumn(click.column, false);
+        SCOPED_TRACE(lines.sort().toStdString());
+        EXPECT_EQ(firstRows(), click.rows);
+        EXPECT_DOUBLE_EQ(lines.sum(QStringLiteral("Quantity")), 300);
+    }
 }
 
 // A receipt of the completed order: its product and what is left to receive come with it, the
