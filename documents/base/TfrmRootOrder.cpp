@@ -679,7 +679,6 @@ void TfrmRootOrder::SaveOrderSteps(const QString& blankKey, const QList<HeaderTo
         // A half-filled line (a bank line with one account) is no line of the document either.
         if (m_type && m_type->lineKeys.size() > 1)
             DropUncountedLines(*m_type, dtsDetail);
-        NumberLines(dtsDetail, intEdit == 1);
         AfterLinesStripped();
     }
     dtsMain.edit();

@@ -2,7 +2,6 @@
 
 #include <QSqlQuery>
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "documents/service/MasterKeys.h"
@@ -164,23 +163,6 @@ SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& opti
     transaction.commit();
     result.orderNo = number;
     return result;
-}
-
-void NumberLines(data::DataSet& lines, bool newDocument)
-{
-    const int serial = lines.fieldIndex(QStringLiteral("SerialNo"));
-    if (!lines.isActive() || serial < 0)
-        return;
-    const auto added = [&](int row) { return newDocument || lines.rowStatusAt(row) == data::RowStatus::Inserted; };
-    int next = 0;
-    for (int row = 0; row < lines.recordCount(); ++row) {
-        if (!added(row))
-            next = std::max(next, lines.valueAt(row, serial).toInt());
-    }
-    for (int row = 0; row < lines.recordCount(); ++row) {
-        if (added(row))
-            lines.setValueAsRead(row, serial, ++next);
-    }
 }
 
 SaveResult ValidateAndStoreDocument(db::Connection& connection, const TAccountOptions& options, const DocumentType& type,

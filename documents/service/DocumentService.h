@@ -41,12 +41,6 @@ using StoredRowsDeleter = std::function<void(const QString& orderNo)>;
 SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& options, const DocumentNames& names, data::DataSet& header,
                          data::DataSet& lines, bool isNew, const StoredRowsDeleter& deleteStored);
 
-// Numbers the lines about to be stored (SerialNo, in their order, in browse state): a new document's
-// lines 1, 2, ..., an edited document's added lines after the highest number its stored lines keep
-// (other documents may point at those). Numbers the rows took while being entered — blank padding,
-// a refused save, lines replaced — leave no trace.
-void NumberLines(data::DataSet& lines, bool newDocument);
-
 // A document entered into `header` (one row) and `lines` (the counting lines) saved as a save does
 // it: the kind's totals written into the header, the document validated (ValidateDocument, the
 // columns named by their captions), then stored (StoreDocument). The refusal of a check or of the

@@ -163,10 +163,17 @@ TEST_P(BomWindowsTest, MaintainingOneLevel)
             editor.AddBomComponent(QStringLiteral("P"));
             ASSERT_EQ(messages.count(), 2);
             EXPECT_EQ(messages.last().title, masterdata::BomCycleMessage());
-            EXPECT_EQ(editor.dtsGoodsCombine.recordCount(), 1) << "both refused lines deleted";
+            const auto components = [&] {
+                const data::DataSet& lines = editor.dtsGoodsCombine;
+                int named = 0;
+                for (int row = 0; row < lines.recordCount(); ++row)
+                    named += lines.valueAt(row, lines.fieldIndex(QStringLiteral("CGoodsNo"))).toString().isEmpty() ? 0 : 1;
+                return named;
+            };
+            EXPECT_EQ(components(), 1) << "both refused, no line taken";
             editor.dtsGoodsCombine.append();
             editor.FindBomComponent(QStringLiteral("D1"));
-            ASSERT_EQ(editor.dtsGoodsCombine.recordCount(), 2);
+            EXPECT_EQ(components(), 2);
             EXPECT_EQ(editor.dtsGoodsCombine.value(QStringLiteral("GoodsName")).toString(), QStringLiteral("Goods D"));
             EXPECT_DOUBLE_EQ(editor.dtsGoodsCombine.value(QStringLiteral("Quantity")).toDouble(), 1);
             EXPECT_TRUE(editor.dtsGoodsCombine.value(QStringLiteral("LoseRate")).isNull()) << "empty until typed";

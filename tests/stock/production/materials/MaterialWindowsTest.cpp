@@ -166,6 +166,8 @@ TEST_P(MaterialWindowsTest, SortedLinesStayAboveTheBlankRows)
     pickOrder([&] { window->btBBClick(); });
     window->bSave->trigger();
     ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCTakeMaterialDetail")), 2) << shown().toStdString();
+    // The order's lines took the place of the blank rows: numbered from 1.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCTakeMaterialDetail WHERE SerialNo IN (1, 2)")), 2);
     data::DataSet& lines = window->dtsDetail;
     ASSERT_GT(lines.recordCount(), 2) << "blank entry rows below the lines";
     const auto firstRows = [&] {
@@ -231,6 +233,8 @@ TEST_P(MaterialWindowsTest, ReceiptOfTheCompletedOrder)
     const QString orderNo = window->dtsMain.value(QStringLiteral("OrderNo")).toString();
     ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCInStoreOrder WHERE OrderNo=? AND ManuOrderNo='MO1'"), {orderNo}), 1)
         << shown().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCInStoreOrderDetail WHERE OrderNo=? AND SerialNo IN (1, 2)"), {orderNo}), 2)
+        << "after a refused save, the order's lines number from 1";
     window->bCheck->trigger();
     EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT InStoreQty FROM SCManuOrder WHERE OrderNo='MO1'")).toDouble(), 60);
     EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT UsedQty FROM SCManuOrderDetail WHERE OrderNo='MO1' AND SerialNo=1")).toDouble(), 120);

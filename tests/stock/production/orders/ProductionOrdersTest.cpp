@@ -204,8 +204,8 @@ TEST_P(ProductionOrdersTest, TakenFromAPlanAndRescaled)
     EXPECT_DOUBLE_EQ(line("B"), 3);
 }
 
-// Lines are stored numbered from 1 in their order, whatever numbers their rows took before: blank
-// padding, refused saves, lines replaced by the plan's.
+// The plan's lines take the place of the blank rows: stored after two refused saves, they number
+// from 1, not after the blank rows.
 TEST_P(ProductionOrdersTest, LinesSavedAfterRefusalsNumberFromOne)
 {
     const QString planNo = approvedPlan(100);
