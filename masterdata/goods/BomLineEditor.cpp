@@ -2,6 +2,8 @@
 
 #include <QSqlQuery>
 
+#include <utility>
+
 #include "framework/translation/Translate.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Connection.h"
@@ -37,8 +39,8 @@ BomLinePick BomLineEditor::add(db::Connection& connection, const QString& produc
 {
     if (!m_lines.isActive())
         return {};
-    QSqlQuery goods = connection.exec(
-        QStringLiteral("SELECT GoodsNo, GoodsCode, GoodsName, Model, BaseUnit FROM JBGoods WHERE GoodsNo=?"), {goodsNo});
+    QSqlQuery goods = connection.exec(QStringLiteral("SELECT GoodsNo, GoodsCode, GoodsName, Model, BaseUnit FROM JBGoods WHERE GoodsNo=?"),
+                                      {goodsNo});
     if (!goods.next())
         return {};
     const QString name = goods.value(2).toString();
