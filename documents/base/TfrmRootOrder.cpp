@@ -183,6 +183,8 @@ TfrmRootOrder::TfrmRootOrder(const forms::FormContext& context, QWidget* parent)
     printGrid = dbgDetail;
     dtsMain.setAfterOpen([this](data::DataSet&) { dtsMainAfterOpen(); });
     dtsDetail.setAfterPost([this](data::DataSet&) { dtsDetailAfterPost(); });
+    // A sort by a column title keeps the blank entry rows below the lines.
+    dtsDetail.setBlankRowsLast(QStringLiteral("GoodsNo"));
 }
 
 TfrmRootOrder::~TfrmRootOrder() = default;
@@ -655,6 +657,7 @@ void TfrmRootOrder::SetDocumentType(const DocumentType& type)
     redCopyColumns = type.redCopy;
     generatedBy = type.generatedBy;
     bRed->setVisible(type.redOffered);
+    dtsDetail.setBlankRowsLast(type.lineKeys.value(0));
     m_type = &type;
 }
 

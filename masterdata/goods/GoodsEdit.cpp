@@ -28,6 +28,7 @@
 #include "masterdata/categories/RegisterCategoryWindows.h"
 #include "masterdata/goods/BarcodeLibrary.h"
 #include "masterdata/goods/BillOfMaterials.h"
+#include "masterdata/goods/BomLineEditor.h"
 #include "masterdata/pickers/TfrmSelectGoods.h"
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/DataSetModel.h"
@@ -409,43 +410,11 @@ void TfrmGoodsEdit::postCombineLine()
 int TfrmGoodsEdit::AddCombineGoods(const QString& goodsNo)
 {
     postCombineLine();
-    QSqlQuery goods = connection().exec(
-        QStringLiteral("SELECT GoodsNo, GoodsCode, GoodsName, Model, BaseUnit FROM JBGoods WHERE GoodsNo = ?"), {goodsNo});
-    if (!goods.next())
-        return 0;
-    const QString name = goods.value(2).toString();
-    if (intEdit != 1 && goodsNo == strKeyValue) {
-        ShowInfo(bracketed(name) + Translate("不能作为自身的组成商品"));
-        return 0;
-    }
-    if (intEdit != 1 && BillOfMaterials::Read(connection()).closesCycle(strKeyValue, {goodsNo})) {
-        ShowInfo(Translate(BomCycleMessage()));
-        return 0;
-    }
-    if (dtsGoodsCombine.isActive()) {
-        const int column = dtsGoodsCombine.fieldIndex(QStringLiteral("CGoodsNo"));
-        for (int row = 0; row < dtsGoodsCombine.recordCount(); ++row) {
-            if (dtsGoodsCombine.valueAt(row, column).toString() == goodsNo) {
-                ShowInfo(bracketed(name) + Translate("已存在"));
-                return 0;
-            }
-        }
-    }
-    // An empty current line takes the component, else a new one is appended.
-    if (dtsGoodsCombine.isEmpty() || dtsGoodsCombine.recNo() < 0
-        || !dtsGoodsCombine.value(QStringLiteral("CGoodsNo")).toString().isEmpty())
-        dtsGoodsCombine.append();
-    else
-        dtsGoodsCombine.edit();
-    dtsGoodsCombine.setValue(QStringLiteral("CGoodsNo"), goods.value(0));
-    dtsGoodsCombine.setValue(QStringLiteral("GoodsCode"), goods.value(1));
-    dtsGoodsCombine.setValue(QStringLiteral("GoodsName"), goods.value(2));
-    dtsGoodsCombine.setValue(QStringLiteral("Model"), goods.value(3));
-    dtsGoodsCombine.setValue(QStringLiteral("BaseUnit"), goods.value(4));
-    dtsGoodsCombine.setValue(QStringLiteral("Quantity"), 1.0);
-    dtsGoodsCombine.setValue(QStringLiteral("LoseRate"), 0.0);
-    dtsGoodsCombine.post();
-    return 1;
+    BomLineEditor editor(dtsGoodsCombine, {0.0, QString()});
+    const BomLinePick pick = editor.add(connection(), intEdit == 1 ? QString() : strKeyValue, goodsNo);
+    if (!pick.refusal.isEmpty())
+        ShowInfo(pick.refusal);
+    return pick.added ? 1 : 0;
 }
 
 void TfrmGoodsEdit::FindCombineGoods(const QString& text)
@@ -519,17 +488,9 @@ void TfrmGoodsEdit::SaveCombine()
     db.execute(QStringLiteral("DELETE FROM JBGoodsCombine WHERE GoodsNo = ?"), {key});
     if (dtsBaseInfo.value(QStringLiteral("CombineFlag")).toInt() == 0 || !dtsGoodsCombine.isActive())
         return;
-    const int component = dtsGoodsCombine.fieldIndex(QStringLiteral("CGoodsNo"));
-    const int quantity = dtsGoodsCombine.fieldIndex(QStringLiteral("Quantity"));
-    const int loseRate = dtsGoodsCombine.fieldIndex(QStringLiteral("LoseRate"));
-    for (int row = 0; row < dtsGoodsCombine.recordCount(); ++row) {
-        const QString componentNo = dtsGoodsCombine.valueAt(row, component).toString();
-        if (componentNo.isEmpty())
-            continue;
+    for (const BomComponent& component : BomLineEditor(dtsGoodsCombine, {}).components())
         db.execute(QStringLiteral("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity, LoseRate) VALUES (?, ?, ?, ?)"),
-                   {key, componentNo, dtsGoodsCombine.valueAt(row, quantity).toDouble(),
-                    dtsGoodsCombine.valueAt(row, loseRate).toDouble()});
-    }
+                   {key, component.goodsNo, component.quantity, component.loseRate});
 }
 
 void TfrmGoodsEdit::LoadPicture()

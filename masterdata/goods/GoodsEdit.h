@@ -91,8 +91,8 @@ public:
     void LoadCombine();
     void SaveCombine();
     // Puts the goods item of the key on the current kit line (a new line when the current one
-    // holds a component already); a component listed twice, or the kit itself, is refused and its
-    // line dropped. 1 when the line was kept, else 0.
+    // holds a component already); the kit itself, a component listed twice or one closing a cycle
+    // is refused before any line is touched. 1 when a line took it, else 0.
     int AddCombineGoods(const QString& goodsNo);
     // The kit goods of that name, else of that code, becomes a component; without one the goods
     // picker opens with the text as its search.

@@ -1331,7 +1331,22 @@ void DataSet::arrangeView(qint64 keepRow)
         std::vector<std::pair<ColumnStore::Order, bool>> keys;
         for (const auto& [index, descending] : m_sortKeys)
             keys.emplace_back(ColumnStore::Order(m_store, index, m_fields[static_cast<size_t>(index)]->type()), descending);
-        const auto before = [&keys](qint64 a, qint64 b) {
+        const Field* blankField = m_blankLastField.isEmpty() ? nullptr : findField(m_blankLastField);
+        const int blankIndex = blankField ? blankField->index() : -1;
+        const auto blank = [&](qint64 row) {
+            if (m_store.isNull(static_cast<size_t>(row), blankIndex))
+                return true;
+            const QVariant value = m_store.value(static_cast<size_t>(row), blankIndex);
+            return value.typeId() == QMetaType::QString && value.toString().isEmpty();
+        };
+        const auto before = [&](qint64 a, qint64 b) {
+            if (blankIndex >= 0) {
+                const bool blankA = blank(a);
+                if (blankA != blank(b))
+                    return !blankA;
+                if (blankA)
+                    return false;
+            }
             for (const auto& [order, descending] : keys) {
                 const int c = order.compare(static_cast<size_t>(a), static_cast<size_t>(b));
                 if (c != 0)
@@ -1384,6 +1399,16 @@ void DataSet::setSort(const QString& sortText)
     checkBrowseMode();
     m_sortKeys = std::move(keys);
     m_sortText = sortText;
+    arrangeView(currentRowIndex());
+}
+
+void DataSet::setBlankRowsLast(const QString& fieldName)
+{
+    m_blankLastField = fieldName;
+    if (!isActive() || m_sortKeys.empty())
+        return;
+    Mutation mutation(*this);
+    checkBrowseMode();
     arrangeView(currentRowIndex());
 }
 

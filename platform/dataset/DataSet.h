@@ -196,6 +196,10 @@ public:
     // Sort text "F1 ASC,F2 DESC"; empty restores the fetched order.
     void setSort(const QString& sortText);
     const QString& sort() const { return m_sortText; }
+    // While sorted, rows whose `fieldName` is Null or '' stay after the others, in their order,
+    // whatever the sort (the blank entry rows below a document's lines). Kept over opens; a field
+    // the rows lack, or an empty name, keeps no row last.
+    void setBlankRowsLast(const QString& fieldName);
     // Sum of a field over the visible rows (Null counts as 0).
     double sum(const QString& fieldName) const;
 
@@ -344,6 +348,7 @@ private:
     std::unique_ptr<RowFilter> m_filter;
     QString m_sortText;
     std::vector<std::pair<int, bool>> m_sortKeys; // field index, descending
+    QString m_blankLastField;
 
     Event m_afterOpen;
     Event m_afterInsert;

@@ -89,6 +89,8 @@ void TfrmProductDocument::LoadComponents(const QList<ComponentRow>& components)
 {
     const data::ControlsDisabled quiet(dtsDetail);
     DeleteAllRows(dtsDetail);
+    // The loaded lines number from 1, not after the blank rows taken away.
+    AfterLinesStripped();
     {
         const data::ChangeEventsDetached held(dtsDetail, {kGoodsName, QStringLiteral("GoodsCode")});
         for (const ComponentRow& component : components) {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QSqlQuery>
+#include <QStringList>
 
 #include <algorithm>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "documents/postings/procedures/Procedures.h"
+#include "framework/translation/Translate.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Posting.h"
@@ -184,6 +186,13 @@ void addToOrderLines(db::Connection& connection, const QString& table, const QSt
 
 } // namespace
 
+ManuMaterialsConsumedRefused::ManuMaterialsConsumedRefused(const QString& goodsName, QStringList receipts)
+    : DocumentRefused(QStringLiteral("【") + goodsName + QStringLiteral("】") + Translate("已被生产验收入库单") + QStringLiteral("【")
+                      + receipts.join(QLatin1Char(',')) + QStringLiteral("】") + Translate("耗用，领料数不能少于耗用数！"))
+    , m_receipts(std::move(receipts))
+{
+}
+
 NegativeStockRefused::NegativeStockRefused(QString goodsNo, const QString& goodsName, double stockBefore)
     : DocumentRefused(negativeStockText(goodsName, stockBefore))
     , m_goodsNo(std::move(goodsNo))
@@ -333,9 +342,44 @@ void UpdateOrderFinish(const PostingContext& context, const data::DataSet& lines
 
 void UpdateManuFinish(const PostingContext& context, const data::DataSet& lines, bool add)
 {
-    context.connection.requireTransaction();
-    addToOrderLines(context.connection, QStringLiteral("SCManuOrderDetail"), QStringLiteral("TakeQuantity"),
-                    mergedKeys(lineKeys(lines, QStringLiteral("RelatedOrderNo"), QStringLiteral("OrderSerialNo"))), add);
+    db::Connection& connection = context.connection;
+    connection.requireTransaction();
+    const QList<LineKey> keys = mergedKeys(lineKeys(lines, QStringLiteral("RelatedOrderNo"), QStringLiteral("OrderSerialNo")));
+    addToOrderLines(connection, QStringLiteral("SCManuOrderDetail"), QStringLiteral("TakeQuantity"), keys, add);
+    // The lines are locked now, so a receipt approved at once on another workstation waits for
+    // this step: what it consumed is read after the change, under the same locks.
+    QList<LineKey> lowered;
+    for (const LineKey& key : keys)
+        if ((add ? key.quantity : -key.quantity) < 0)
+            lowered << key;
+    for (qsizetype from = 0; from < lowered.size(); from += db::kKeySlice) {
+        const QList<LineKey> slice = lowered.mid(from, db::kKeySlice);
+        const qsizetype width = db::PaddedWidth(slice.size());
+        QVariantList values;
+        for (qsizetype i = 0; i < width; ++i) {
+            const LineKey& key = slice[std::min(i, slice.size() - 1)];
+            values << key.orderNo << key.serialNo.toInt();
+        }
+        const db::StatementRows below = connection.rows(
+            QStringLiteral("SELECT d.OrderNo, d.SerialNo, g.GoodsName FROM SCManuOrderDetail d LEFT JOIN JBGoods g ON g.GoodsNo=d.GoodsNo "
+                           "WHERE (d.OrderNo, d.SerialNo) IN (SELECT v.column1, v.column2 FROM (VALUES %1) AS v) "
+                           "AND COALESCE(d.TakeQuantity,0) < COALESCE(d.UsedQty,0) - 0.0000005 ORDER BY d.OrderNo, d.SerialNo")
+                .arg(db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))"))),
+            values);
+        if (below.rows.isEmpty())
+            continue;
+        const QVariantList& line = below.rows.first();
+        QStringList receipts;
+        for (const QVariantList& receipt :
+             connection
+                 .rows(QStringLiteral("SELECT DISTINCT h.OrderNo FROM SCInStoreOrder h JOIN SCInStoreOrderDetail d ON d.OrderNo=h.OrderNo "
+                                      "WHERE d.RelateOrderNo=? AND d.OrderSerialNo=? AND h.CheckFlag=1 AND COALESCE(h.RedFlag,0)=0 "
+                                      "AND COALESCE(h.HasRed,0)=0 ORDER BY h.OrderNo"),
+                       {line.value(0), line.value(1)})
+                 .rows)
+            receipts << receipt.value(0).toString();
+        throw ManuMaterialsConsumedRefused(line.value(2).toString(), receipts);
+    }
 }
 
 void AddManuUsedQty(const PostingContext& context, const data::DataSet& receiptLines, bool add)

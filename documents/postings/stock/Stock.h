@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "documents/postings/procedures/Procedures.h"
@@ -31,6 +32,19 @@ public:
 private:
     QString m_goodsNo;
     double m_stockBefore;
+};
+
+// The refusal of a step that would leave a manufacture-order line with less issued (TakeQuantity)
+// than approved finished-goods receipts consumed of it (UsedQty): the material would be counted
+// back into the warehouse while the product made of it stays received. Names the goods and the
+// receipts that consumed it.
+class ManuMaterialsConsumedRefused : public DocumentRefused {
+public:
+    ManuMaterialsConsumedRefused(const QString& goodsName, QStringList receipts);
+    const QStringList& receipts() const { return m_receipts; }
+
+private:
+    QStringList m_receipts;
 };
 
 // Posts every line's Quantity to the stock of context.storeNo, into the warehouse (inOutFlag 0) or
@@ -69,7 +83,8 @@ inline constexpr int kKeyByOwnLine = 2;      // the line's own OrderNo and Seria
 void UpdateOrderFinish(const PostingContext& context, const data::DataSet& lines, int addFlag, int jxFlag, int keyMode);
 
 // P_UpdateManuFinishi for every line with a RelatedOrderNo (manufacture order, OrderSerialNo):
-// add true adds the issued quantity, false subtracts it.
+// add true adds the issued quantity, false subtracts it. A line whose issued quantity this lowers
+// below its consumed quantity (UsedQty) is refused with ManuMaterialsConsumedRefused.
 void UpdateManuFinish(const PostingContext& context, const data::DataSet& lines, bool add);
 
 // The consumed quantity (UsedQty) of the manufacture-order line each finished-goods receipt line

@@ -6,16 +6,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 #include "documents/state/DocumentState.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/Translate.h"
-#include "masterdata/goods/BillOfMaterials.h"
+#include "masterdata/goods/BomLineEditor.h"
 #include "masterdata/pickers/TfrmSelectGoods.h"
-#include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/DataSetModel.h"
@@ -108,31 +106,11 @@ void TfrmSetBom::postLine()
 
 int TfrmSetBom::AddBomComponent(const QString& goodsNo)
 {
-    if (!dtsGoodsCombine.isActive())
-        return 0;
-    QSqlQuery goods = connection().exec(
-        QStringLiteral("SELECT GoodsNo, GoodsCode, GoodsName, Model, BaseUnit FROM JBGoods WHERE GoodsNo=?"), {goodsNo});
-    if (!goods.next())
-        return 0;
-    if (dtsGoodsCombine.isEmpty() || dtsGoodsCombine.recNo() < 0)
-        dtsGoodsCombine.append();
-    else if (dtsGoodsCombine.state() == data::DataSetState::Browse)
-        dtsGoodsCombine.edit();
-    dtsGoodsCombine.setValue(QStringLiteral("CGoodsNo"), goods.value(0));
-    dtsGoodsCombine.setValue(QStringLiteral("GoodsCode"), goods.value(1));
-    dtsGoodsCombine.setValue(QStringLiteral("GoodsName"), goods.value(2));
-    dtsGoodsCombine.setValue(QStringLiteral("Model"), goods.value(3));
-    dtsGoodsCombine.setValue(QStringLiteral("BaseUnit"), goods.value(4));
-    dtsGoodsCombine.setValue(QStringLiteral("Quantity"), 1.0);
-    dtsGoodsCombine.post();
-    const QString name = goods.value(2).toString();
-    if (data::HasDuplicateValue(dtsGoodsCombine, QStringLiteral("CGoodsNo"), goodsNo)) {
-        ShowInfo(QString::fromUtf8("【") + name + QString::fromUtf8("】") + Translate("已存在") + QString::fromUtf8("！"));
-        dtsGoodsCombine.remove();
-    } else if (masterdata::BillOfMaterials::Read(connection()).closesCycle(strGoodsNo, {goodsNo})) {
-        ShowInfo(Translate(masterdata::BomCycleMessage()));
-        dtsGoodsCombine.remove();
-    }
+    postLine();
+    masterdata::BomLineEditor editor(dtsGoodsCombine, {QVariant(), QStringLiteral("！")});
+    const masterdata::BomLinePick pick = editor.add(connection(), strGoodsNo, goodsNo);
+    if (!pick.refusal.isEmpty())
+        ShowInfo(pick.refusal);
     return 0;
 }
 
@@ -159,7 +137,6 @@ void TfrmSetBom::FindBomComponent(const QString& text)
 
 void TfrmSetBom::WMSelectGoods(const QString& goodsNo, int batchFlag)
 {
-    postLine();
     AddBomComponent(goodsNo);
     if (batchFlag == masterdata::kGoodsMoreFollow) {
         // The next goods chosen fills the next line, a new one at the end.
@@ -203,15 +180,7 @@ void TfrmSetBom::N1Click()
 bool TfrmSetBom::SaveBomLines()
 {
     postLine();
-    QList<masterdata::BomComponent> components;
-    const int component = dtsGoodsCombine.fieldIndex(QStringLiteral("CGoodsNo"));
-    const int quantity = dtsGoodsCombine.fieldIndex(QStringLiteral("Quantity"));
-    const int loseRate = dtsGoodsCombine.fieldIndex(QStringLiteral("LoseRate"));
-    for (int row = 0; row < dtsGoodsCombine.recordCount(); ++row) {
-        const QString goodsNo = dtsGoodsCombine.valueAt(row, component).toString();
-        if (!goodsNo.isEmpty())
-            components.append({goodsNo, dtsGoodsCombine.valueAt(row, quantity).toDouble(), dtsGoodsCombine.valueAt(row, loseRate).toDouble()});
-    }
+    const QList<masterdata::BomComponent> components = masterdata::BomLineEditor(dtsGoodsCombine, {}).components();
     dtsGoodsCombine.disableControls();
     try {
         ReplaceBomComponents(connection(), strGoodsNo, components);

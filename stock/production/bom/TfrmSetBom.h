@@ -41,8 +41,9 @@ public:
     // The kit goods of that name, else of that code, becomes the current line's component; without
     // one the goods picker opens with the text as its search.
     void FindBomComponent(const QString& text);
-    // Puts the goods on the current line with quantity 1. A goods already on another line, or one
-    // that would make the product part of itself, is refused and its line deleted. Always 0.
+    // Puts the goods with quantity 1 on the current line when it is blank, else on a new line. The
+    // product itself, a goods already on a line, or one that would make the product part of
+    // itself is refused before any line is touched. Always 0.
     int AddBomComponent(const QString& goodsNo);
     void LoadBomLines();
     // Stores the lines that name a component in place of the product's bill; false, with the

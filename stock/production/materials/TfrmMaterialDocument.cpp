@@ -52,6 +52,8 @@ void TfrmMaterialDocument::LoadManuOrderLines(const QString& orderNo, const QLis
 {
     const data::ControlsDisabled quiet(dtsDetail);
     data::DeleteBlankRows(dtsDetail, QStringLiteral("GoodsNo"));
+    // The loaded lines number after the lines kept, not after the blank rows taken away.
+    AfterLinesStripped();
     {
         const data::ChangeEventsDetached held(dtsDetail, {QStringLiteral("GoodsName"), QStringLiteral("GoodsCode"), QStringLiteral("Quantity")});
         for (const ManuOrderLine& line : lines) {

@@ -93,6 +93,8 @@ void TfrmSCInStoreOrder::LoadManuOrderLines(const QString& orderNo, const QList<
 {
     const data::ControlsDisabled quiet(dtsDetail);
     data::DeleteAllRows(dtsDetail);
+    // The loaded lines number from 1, not after the blank rows taken away.
+    AfterLinesStripped();
     {
         const data::ChangeEventsDetached held(dtsDetail, {QStringLiteral("GoodsName"), QStringLiteral("GoodsCode"), kQuantity});
         for (const ManuOrderLine& line : lines) {

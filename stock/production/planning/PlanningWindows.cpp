@@ -5,10 +5,13 @@
 #include <QComboBox>
 #include <QDate>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -36,8 +39,38 @@ struct Column {
     bool editable;
 };
 
+// The tick column "btSelect": a check box, ticked while the value is not 0, that one click on its
+// cell (or the space key) ticks or clears; it takes no typed input.
+class TickDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem&, const QModelIndex& index) override
+    {
+        if (!(index.flags() & Qt::ItemIsEditable))
+            return false;
+        const bool click = event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        const bool space = event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+        if (!click && !space)
+            return false;
+        model->setData(index, index.data(Qt::EditRole).toInt() != 0 ? 0 : 1, Qt::EditRole);
+        return true;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features |= QStyleOptionViewItem::HasCheckIndicator;
+        option->checkState = index.data(Qt::EditRole).toInt() != 0 ? Qt::Checked : Qt::Unchecked;
+        option->text.clear();
+    }
+};
+
 // A grid over the dataset with its columns in the operator's language; only the editable ones take
-// input.
+// input, the tick column "btSelect" by its check box.
 grid::DataGridView* makeGrid(QWidget* parent, const char* name, data::DataSet& dataSet, std::initializer_list<Column> columns)
 {
     auto* model = new grid::DataSetModel(&dataSet, parent);
@@ -55,6 +88,9 @@ grid::DataGridView* makeGrid(QWidget* parent, const char* name, data::DataSet& d
     view->setObjectName(QLatin1String(name));
     view->setDataSetModel(model);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    const int tick = model->columnOfField(QStringLiteral("btSelect"));
+    if (tick >= 0)
+        view->setItemDelegateForColumn(tick, new TickDelegate(view));
     return view;
 }
 
@@ -397,7 +433,8 @@ TfrmMRPCalculate::TfrmMRPCalculate(const forms::FormContext& context, QWidget* p
 {
     setObjectName(QStringLiteral("frmMRPCalculate"));
     setWindowTitle(QStringLiteral("MRP运算"));
-    resize(880, 480);
+    // Wide enough for every column, the quantity included.
+    resize(960, 480);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     edtMrpOrder = makeEdit(this, bar, "edtMrpOrder", "MRP运算单号：");

@@ -333,6 +333,35 @@ TEST_F(LocalDataSet, SortsByFieldsAndRestoresFetchedOrder)
     EXPECT_THROW(ds.setSort(QStringLiteral("NoSuch")), DataSetError);
 }
 
+// Rows with a blank key (Null or '') stay after the others, in their order, whichever way the rows
+// are sorted; unsorted, the fetched order stands.
+TEST_F(LocalDataSet, BlankRowsStayLastWhateverTheSort)
+{
+    addRow(QVariant(), 1, 9.0);
+    addRow(QStringLiteral("b"), 2, 1.0);
+    addRow(QString(""), 3, 5.0);
+    addRow(QStringLiteral("a"), 4, 2.0);
+    ds.setBlankRowsLast(QStringLiteral("Code"));
+    const auto quantities = [this] {
+        QStringList shown;
+        for (int row = 0; row < ds.recordCount(); ++row)
+            shown << ds.valueAt(row, ds.fieldIndex(QStringLiteral("Qty"))).toString();
+        return shown.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(quantities(), QStringLiteral("1 2 3 4"));
+    const struct {
+        const char* sort;
+        const char* rows;
+    } cases[] = {{"Code ASC", "4 2 1 3"}, {"Code DESC", "2 4 1 3"}, {"Price ASC", "2 4 1 3"}, {"Price DESC", "4 2 1 3"}};
+    for (const auto& c : cases) {
+        ds.setSort(QLatin1String(c.sort));
+        EXPECT_EQ(quantities(), QLatin1String(c.rows)) << c.sort;
+    }
+    ds.setBlankRowsLast(QString());
+    ds.setSort(QStringLiteral("Code ASC"));
+    EXPECT_EQ(quantities(), QStringLiteral("1 3 4 2"));
+}
+
 TEST_F(LocalDataSet, CursorBookmarksAndLocate)
 {
     ds.first();

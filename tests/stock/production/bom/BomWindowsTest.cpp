@@ -163,10 +163,17 @@ TEST_P(BomWindowsTest, MaintainingOneLevel)
             editor.AddBomComponent(QStringLiteral("P"));
             ASSERT_EQ(messages.count(), 2);
             EXPECT_EQ(messages.last().title, masterdata::BomCycleMessage());
-            EXPECT_EQ(editor.dtsGoodsCombine.recordCount(), 1) << "both refused lines deleted";
+            const auto components = [&] {
+                const data::DataSet& lines = editor.dtsGoodsCombine;
+                int named = 0;
+                for (int row = 0; row < lines.recordCount(); ++row)
+                    named += lines.valueAt(row, lines.fieldIndex(QStringLiteral("CGoodsNo"))).toString().isEmpty() ? 0 : 1;
+                return named;
+            };
+            EXPECT_EQ(components(), 1) << "both refused, no line taken";
             editor.dtsGoodsCombine.append();
             editor.FindBomComponent(QStringLiteral("D1"));
-            ASSERT_EQ(editor.dtsGoodsCombine.recordCount(), 2);
+            EXPECT_EQ(components(), 2);
             EXPECT_EQ(editor.dtsGoodsCombine.value(QStringLiteral("GoodsName")).toString(), QStringLiteral("Goods D"));
             EXPECT_DOUBLE_EQ(editor.dtsGoodsCombine.value(QStringLiteral("Quantity")).toDouble(), 1);
             EXPECT_TRUE(editor.dtsGoodsCombine.value(QStringLiteral("LoseRate")).isNull()) << "empty until typed";
@@ -180,6 +187,49 @@ TEST_P(BomWindowsTest, MaintainingOneLevel)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBGoodsCombine WHERE GoodsNo='A' AND CGoodsNo='D' AND Quantity=4 AND LoseRate=0")), 1);
     EXPECT_EQ(outline(*window->suitreeBase).mid(0, 3),
               QStringList({QStringLiteral("Goods A  MA"), QStringLiteral("  Goods C MC  3 pc"), QStringLiteral("  Goods D MD  4 pc")}));
+}
+
+// With the cursor on a filled line, a refused pick touches no line and an accepted one takes a new
+// line: every component is kept and stored.
+TEST_P(BomWindowsTest, PicksOnAFilledLineKeepEveryLine)
+{
+    bill({{"D", "P", 1}});
+    TfrmSetBom editor(form);
+    editor.strGoodsNo = QStringLiteral("P");
+    editor.show();
+    const auto components = [&] {
+        QStringList lines;
+        for (int row = 0; row < editor.dtsGoodsCombine.recordCount(); ++row)
+            lines << editor.dtsGoodsCombine.valueAt(row, editor.dtsGoodsCombine.fieldIndex(QStringLiteral("CGoodsNo"))).toString();
+        return lines;
+    };
+    ASSERT_EQ(components(), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+    struct Case {
+        const char* goods;
+        QString message;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"B", QString::fromUtf8("【Goods B】已存在！"), {QStringLiteral("A"), QStringLiteral("B")}},
+        {"D", masterdata::BomCycleMessage(), {QStringLiteral("A"), QStringLiteral("B")}},
+        {"P", QString::fromUtf8("【Goods P】不能作为自身的组成商品"), {QStringLiteral("A"), QStringLiteral("B")}},
+        {"C", QString(), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.goods);
+        messages.clear();
+        editor.dtsGoodsCombine.first();
+        editor.dbgGoodsCombine->setCurrentIndex(editor.dbgGoodsCombine->model()->index(0, 0));
+        editor.WMSelectGoods(QString::fromLatin1(c.goods), masterdata::kGoodsLastOne);
+        EXPECT_EQ(messages.titles(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(components(), c.lines);
+    }
+    editor.suiButton1->click();
+    EXPECT_TRUE(editor.blnOK);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBGoodsCombine WHERE GoodsNo='P'")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBGoodsCombine WHERE GoodsNo='P' AND CGoodsNo='A' AND Quantity=2 AND LoseRate=5")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBGoodsCombine WHERE GoodsNo='P' AND CGoodsNo='B' AND Quantity=1")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBGoodsCombine WHERE GoodsNo='P' AND CGoodsNo='C' AND Quantity=1")), 1);
 }
 
 // Saving refuses a cycle closed meanwhile by another workstation; the dialog stays open, the bill unchanged.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QAction>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QToolButton>
@@ -10,10 +11,14 @@
 #include <tuple>
 
 #include "documents/picklist/TfrmRootSelectOrder.h"
+#include "documents/service/DocumentService.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/windows/SessionServices.h"
+#include "platform/grid/DataSetModel.h"
 #include "shell/menu/WindowRegistry.h"
 #include "stock/production/RegisterProductionWindows.h"
+#include "stock/production/materials/ManuReceipt.h"
+#include "stock/production/materials/MaterialSide.h"
 #include "stock/production/materials/TfrmMaterialDocument.h"
 #include "stock/production/materials/TfrmSCInStoreOrder.h"
 #include "tests/documents/postings/support/PostingFixture.h"
@@ -52,14 +57,14 @@ protected:
         stock::production::RegisterProductionWindows(registry, services);
     }
 
-    // The window the menu item opens.
+    // The window the menu item opens (showing the stored document orderNo when given).
     template <class W>
-    std::unique_ptr<W> open(const QString& menuItem)
+    std::unique_ptr<W> open(const QString& menuItem, const QString& orderNo = {})
     {
         const shell::WindowRegistry::Entry entry = registry.entry(menuItem);
         if (!entry.factory)
             return nullptr;
-        std::unique_ptr<W> window(qobject_cast<W*>((*entry.factory)(nullptr, {})));
+        std::unique_ptr<W> window(qobject_cast<W*>((*entry.factory)(nullptr, {.orderNo = orderNo})));
         if (window) {
             window->setAttribute(Qt::WA_DeleteOnClose, false);
             window->show();
@@ -156,6 +161,86 @@ TEST_P(MaterialWindowsTest, IssueByChoosingTheManufactureOrder)
     EXPECT_NEAR(test::StockOf(test::ReadStockFigures(conn()), QStringLiteral("S1"), QStringLiteral("M1")).quantity, 300, 1e-9);
 }
 
+// A click on a column title sorts the lines; the blank entry rows stay below them either way.
+TEST_P(MaterialWindowsTest, SortedLinesStayAboveTheBlankRows)
+{
+    const auto window = open<TfrmMaterialDocument>(QStringLiteral("NSCTakeOrder"));
+    ASSERT_TRUE(window);
+    enterHeader(*window);
+    pickOrder([&] { window->btBBClick(); });
+    window->bSave->trigger();
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCTakeMaterialDetail")), 2) << shown().toStdString();
+    // The order's lines took the place of the blank rows: numbered from 1.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCTakeMaterialDetail WHERE SerialNo IN (1, 2)")), 2);
+    data::DataSet& lines = window->dtsDetail;
+    ASSERT_GT(lines.recordCount(), 2) << "blank entry rows below the lines";
+    const auto firstRows = [&] {
+        QStringList codes;
+        for (int row = 0; row < 3; ++row)
+            codes << lines.valueAt(row, lines.fieldIndex(QStringLiteral("GoodsCode"))).toString();
+        return codes;
+    };
+    const int code = window->dsDetail->columnOfField(QStringLiteral("GoodsCode"));
+    const int quantity = window->dsDetail->columnOfField(QStringLiteral("Quantity"));
+    ASSERT_GE(code, 0);
+    ASSERT_GE(quantity, 0);
+    const struct {
+        int column;
+        QStringList rows;
+    } clicks[] = {
+        {code, {QStringLiteral("B1"), QStringLiteral("S1"), QString()}},
+        {code, {QStringLiteral("S1"), QStringLiteral("B1"), QString()}},
+        {quantity, {QStringLiteral("S1"), QStringLiteral("B1"), QString()}},
+        {quantity, {QStringLiteral("B1"), QStringLiteral("S1"), QString()}},
+    };
+    for (const auto& click : clicks) {
+        window->dsDetail->clickSortColumn(click.column, false);
+        SCOPED_TRACE(lines.sort().toStdString());
+        EXPECT_EQ(firstRows(), click.rows);
+        EXPECT_DOUBLE_EQ(lines.sum(QStringLiteral("Quantity")), 300);
+    }
+}
+
+// The window takes an issue back through the same step as the service: once a receipt consumed its
+// materials, un-approval and red reversal are refused with the receipt named, and nothing changes.
+TEST_P(MaterialWindowsTest, IssueConsumedByAReceiptIsNotTakenBack)
+{
+    const TAccountOptions& options = form.AccountOptions;
+    const MaterialSide& side = MaterialSideOf(MaterialKind::Issue);
+    const documents::SaveResult issue = documents::DocumentService(conn(), options, QStringLiteral("clerk"), side.type())
+                                            .CreateAndApprove({{QStringLiteral("StoreNo"), QStringLiteral("S1")},
+                                                               {QStringLiteral("DepartmentNo"), QStringLiteral("D1")},
+                                                               {QStringLiteral("OrderDate"), QStringLiteral("2026-11-05 09:00:00")}},
+                                                              OfferedDocumentLines(conn(), QStringLiteral("MO1"), side.offer));
+    ASSERT_TRUE(issue.saved()) << issue.error.toStdString();
+    conn().execute(QStringLiteral("UPDATE SCManuOrder SET InAllFlag=1"));
+    ReceiptDraft draft = DraftReceipt(conn(), QStringLiteral("MO1"), 100);
+    draft.header.insert(QStringLiteral("StoreNo"), QStringLiteral("S1"));
+    draft.header.insert(QStringLiteral("OrderDate"), QStringLiteral("2026-11-20 16:00:00"));
+    const documents::SaveResult receipt = SaveManuReceipt(conn(), options, QStringLiteral("clerk"), draft.header, draft.lines);
+    ASSERT_TRUE(receipt.saved()) << receipt.error.toStdString();
+    ASSERT_TRUE(documents::DocumentService(conn(), options, QStringLiteral("clerk"), ManuReceiptType()).Approve(receipt.orderNo).done);
+
+    const auto window = open<TfrmMaterialDocument>(QStringLiteral("NSCTakeOrder"), issue.orderNo);
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->dtsMain.value(QStringLiteral("OrderNo")).toString(), issue.orderNo);
+    for (QAction* step : {window->bUnCheck, window->bRed}) {
+        SCOPED_TRACE(step->objectName().toStdString());
+        messages.clear();
+        if (step == window->bRed)
+            messages.answerYes();
+        step->trigger();
+        ASSERT_GT(messages.count(), 0);
+        EXPECT_EQ(messages.last().title,
+                  QStringLiteral("【Board】已被生产验收入库单【") + receipt.orderNo + QStringLiteral("】耗用，领料数不能少于耗用数！"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCTakeMaterial WHERE CheckFlag=1")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCTakeMaterial WHERE COALESCE(HasRed,0)=1")), 0);
+        EXPECT_DOUBLE_EQ(taken(1), 200);
+        EXPECT_DOUBLE_EQ(taken(2), 100);
+        EXPECT_NEAR(test::StockOf(test::ReadStockFigures(conn()), QStringLiteral("S1"), QStringLiteral("M1")).quantity, 300, 1e-9);
+    }
+}
+
 // A receipt of the completed order: its product and what is left to receive come with it, the
 // received quantity rescales the materials (0 is pointed out, and from 0 they come again from the
 // order), and the approval receives the product at the materials' cost.
@@ -192,6 +277,8 @@ TEST_P(MaterialWindowsTest, ReceiptOfTheCompletedOrder)
     const QString orderNo = window->dtsMain.value(QStringLiteral("OrderNo")).toString();
     ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCInStoreOrder WHERE OrderNo=? AND ManuOrderNo='MO1'"), {orderNo}), 1)
         << shown().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCInStoreOrderDetail WHERE OrderNo=? AND SerialNo IN (1, 2)"), {orderNo}), 2)
+        << "after a refused save, the order's lines number from 1";
     window->bCheck->trigger();
     EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT InStoreQty FROM SCManuOrder WHERE OrderNo='MO1'")).toDouble(), 60);
     EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT UsedQty FROM SCManuOrderDetail WHERE OrderNo='MO1' AND SerialNo=1")).toDouble(), 120);

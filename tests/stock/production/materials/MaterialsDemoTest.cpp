@@ -5,11 +5,14 @@
 #include <cmath>
 #include <memory>
 
+#include "documents/service/DocumentService.h"
 #include "platform/db/Connection.h"
 #include "stock/demo/StockDemo.h"
+#include "stock/production/materials/MaterialSide.h"
 #include "stock/production/materials/MaterialsDemo.h"
 #include "stock/production/orders/OrdersDemo.h"
 #include "stock/production/planning/PlanningDemo.h"
+#include "tests/support/LedgerSnapshot.h"
 #include "tests/support/RestoredDatabase.h"
 #include "tests/support/ScratchDatabase.h"
 #include "trade/demo/TradeDemo.h"
@@ -99,6 +102,31 @@ TEST_P(ProductionMaterialsDemoTest, TheOrderIsIssuedCompletedAndReceived)
     EXPECT_DOUBLE_EQ(number(
                          QStringLiteral("SELECT COALESCE(SUM(c.Quantity),0) FROM CKCurrStore c JOIN SCManuOrder o ON o.GoodsNo=c.GoodsNo")),
                      productStock + 198);
+}
+
+// The demonstration issue fed the received order: taking it back, by un-approval or reversal, is
+// refused and leaves every figure as it was; the return, which raises what was issued, goes back.
+TEST_P(ProductionMaterialsDemoTest, TheReceivedOrdersIssueStays)
+{
+    ASSERT_NO_THROW(stock::production::AddDemoProductionMaterials(*demo, options, QStringLiteral("system")));
+    using stock::production::MaterialKind;
+    using stock::production::MaterialSideOf;
+    const auto service = [this](MaterialKind kind) {
+        return documents::DocumentService(*demo, options, QStringLiteral("system"), MaterialSideOf(kind).type());
+    };
+    const QString issue = demo->scalar(QStringLiteral("SELECT OrderNo FROM SCTakeMaterial")).toString();
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(*demo);
+    for (const documents::StepKind step : {documents::StepKind::UnApprove, documents::StepKind::Red}) {
+        const documents::StepResult refused = service(MaterialKind::Issue).Run(step, issue);
+        EXPECT_FALSE(refused.done);
+        EXPECT_TRUE(refused.refusal.contains(demo->scalar(QStringLiteral("SELECT OrderNo FROM SCInStoreOrder")).toString()))
+            << refused.refusal.toStdString();
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(*demo)));
+    }
+    EXPECT_EQ(demo->scalar(QStringLiteral("SELECT COUNT(*) FROM SCTakeMaterial WHERE CheckFlag=1 AND COALESCE(HasRed,0)=0")).toInt(), 1);
+    const QString giveBack = demo->scalar(QStringLiteral("SELECT OrderNo FROM SCReturnMaterial")).toString();
+    EXPECT_TRUE(service(MaterialKind::Return).UnApprove(giveBack).done);
+    EXPECT_GE(number(QStringLiteral("SELECT MIN(COALESCE(TakeQuantity,0)-COALESCE(UsedQty,0)) FROM SCManuOrderDetail")), 0);
 }
 
 LUMORA_INSTANTIATE_BACKENDS(ProductionMaterialsDemoTest);

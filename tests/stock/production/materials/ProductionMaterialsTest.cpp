@@ -316,6 +316,65 @@ TEST_P(ProductionMaterialsTest, ReceiptsTakenBackInAnyOrderAndOnlyFromStock)
     EXPECT_DOUBLE_EQ(orderFigure("InStoreQty"), 0);
 }
 
+// Materials a receipt consumed cannot go back to the warehouse: taking back the issue (or
+// returning more) would leave an order line with less issued than consumed. Refused by the step
+// itself, nothing changed; once the receipt is taken back the issue can be too.
+TEST_P(ProductionMaterialsTest, MaterialsConsumedByAReceiptCannotBeTakenBack)
+{
+    const documents::DocumentType& issue = MaterialSideOf(MaterialKind::Issue).type();
+    const documents::DocumentType& giveBack = MaterialSideOf(MaterialKind::Return).type();
+    const QString issued = saveFromOrder(MaterialKind::Issue);
+    approve(issue, issued);
+    const QString returned = saveFromOrder(MaterialKind::Return, {{1, -1}, {2, 10}});
+    approve(giveBack, returned);
+    complete();
+    const QString receipt = saveReceipt(100);
+    approve(ManuReceiptType(), receipt);
+    ASSERT_DOUBLE_EQ(used(1), 200);
+    ASSERT_DOUBLE_EQ(used(2), 90);
+    const QString moreBack = saveFromOrder(MaterialKind::Return, {{1, -1}, {2, 5}});
+
+    const QString refusal = QStringLiteral("【Goods M1】已被生产验收入库单【") + receipt + QStringLiteral("】耗用，领料数不能少于耗用数！");
+    struct Case {
+        const char* name;
+        const documents::DocumentType* type;
+        QString orderNo;
+        documents::StepKind step;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"issue un-approved", &issue, issued, documents::StepKind::UnApprove, refusal},
+        {"issue reversed", &issue, issued, documents::StepKind::Red, refusal},
+        {"more returned than left unconsumed", &giveBack, moreBack, documents::StepKind::Approve,
+         QStringLiteral("【Goods M2】已被生产验收入库单【") + receipt + QStringLiteral("】耗用，领料数不能少于耗用数！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+        const int checked = count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CheckFlag=1").arg(c.type->headerTable));
+        const int stored = count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.type->headerTable));
+        const documents::StepResult refused = service(*c.type).Run(c.step, c.orderNo);
+        EXPECT_FALSE(refused.done);
+        EXPECT_EQ(refused.refusal, c.refusal);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CheckFlag=1").arg(c.type->headerTable)), checked);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.type->headerTable)), stored);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE COALESCE(HasRed,0)=1").arg(c.type->headerTable)), 0);
+    }
+    EXPECT_DOUBLE_EQ(taken(1), 200);
+    EXPECT_DOUBLE_EQ(taken(2), 90);
+
+    // Taking the return back raises what was issued: allowed. Without the receipt the issue goes.
+    ASSERT_TRUE(service(giveBack).UnApprove(returned).done);
+    ASSERT_TRUE(service(ManuReceiptType()).UnApprove(receipt).done);
+    const documents::StepResult back = service(issue).UnApprove(issued);
+    ASSERT_TRUE(back.done) << back.errorText.toStdString() << back.refusal.toStdString();
+    EXPECT_DOUBLE_EQ(taken(1), 0);
+    EXPECT_DOUBLE_EQ(taken(2), 0);
+    EXPECT_DOUBLE_EQ(stock("M1"), 500);
+    EXPECT_DOUBLE_EQ(stock("M2"), 300);
+}
+
 // Two workstations issuing against the same order line at once: both issues count.
 TEST_P(ProductionMaterialsTest, IssuesAtOnceAddUpOnTheOrderLine)
 {

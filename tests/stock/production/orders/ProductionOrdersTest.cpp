@@ -204,6 +204,44 @@ TEST_P(ProductionOrdersTest, TakenFromAPlanAndRescaled)
     EXPECT_DOUBLE_EQ(line("B"), 3);
 }
 
+// The plan's lines take the place of the blank rows: stored after two refused saves, they number
+// from 1, not after the blank rows.
+TEST_P(ProductionOrdersTest, LinesSavedAfterRefusalsNumberFromOne)
+{
+    const QString planNo = approvedPlan(100);
+    openWindow();
+    takeFromPlan(planNo);
+    for (int refusal = 0; refusal < 2; ++refusal) {
+        window->bSave->trigger();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCManuOrder")), 0);
+    }
+    EXPECT_TRUE(messages.titles().contains(QStringLiteral("【部门车间】不能为空！"))) << messages.titles().join(QLatin1Char('|')).toStdString();
+    window->dtsMain.edit();
+    window->dtsMain.setValue(QStringLiteral("DepartmentNo"), QStringLiteral("D1"));
+    window->dtsMain.setValue(QStringLiteral("BeginDate"), QStringLiteral("2026-11-10 00:00:00"));
+    window->dtsMain.post();
+    window->bSave->trigger();
+    const db::StatementRows stored =
+        conn().rows(QStringLiteral("SELECT SerialNo, GoodsNo FROM SCManuOrderDetail ORDER BY SerialNo"));
+    QStringList lines;
+    for (const QVariantList& row : stored.rows)
+        lines << row.value(0).toString() + QLatin1Char(' ') + row.value(1).toString();
+    EXPECT_EQ(lines, QStringList({QStringLiteral("1 B"), QStringLiteral("2 A")})) << "the bill's lines by code";
+
+    // Edited, the stored lines keep their numbers and an added line follows them.
+    window->bEdit->trigger();
+    window->dtsDetail.first();
+    while (!window->dtsDetail.value(QStringLiteral("GoodsNo")).toString().isEmpty())
+        window->dtsDetail.next();
+    window->dtsDetail.edit();
+    window->dtsDetail.setValue(QStringLiteral("GoodsCode"), QStringLiteral("L1"));
+    window->bSave->trigger();
+    lines.clear();
+    for (const QVariantList& row : conn().rows(QStringLiteral("SELECT SerialNo, GoodsNo FROM SCManuOrderDetail ORDER BY SerialNo")).rows)
+        lines << row.value(0).toString() + QLatin1Char(' ') + row.value(1).toString();
+    EXPECT_EQ(lines, QStringList({QStringLiteral("1 B"), QStringLiteral("2 A"), QStringLiteral("3 P")}));
+}
+
 // Pictures of an approved order taken from a plan, in each screen's language (the goods and the
 // workshop named as people of that language would have named them). On the English screen "完工"
 // asks and then refuses a second time in English.

@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
 
 #include "app/LumoraWindows.h"
 #include "framework/translation/SessionLanguage.h"
+#include "platform/grid/DataGridView.h"
+#include "platform/grid/DataSetModel.h"
 #include "platform/ini/IniFile.h"
 #include "reports/templates/ReportPrintService.h"
 #include "shell/bridge/LumoraMainWindow.h"
@@ -121,6 +125,35 @@ TEST_P(PlanningRoad, MrpRunFromTheMenu)
             },
             [&] { main.clickMenuItem(QStringLiteral("MRP2")); });
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCMrp")), runsBefore + 1);
+    });
+}
+
+// "选择" is a check box: one click on its cell ticks the plan, another clears it, and nothing is typed
+// into it; every column, the quantity last, fits the window.
+TEST_P(PlanningRoad, MrpPlansAreTickedByOneClick)
+{
+    run([&](TfrmMain& main) {
+        addOfficeSet(account());
+        test::planning::addPlan(account(), QStringLiteral("SJ-ROAD"), kOfficeSet, 50, QStringLiteral("2026-12-05 00:00:00"));
+        test::onModal<TfrmMRPCalculate>(
+            [&](TfrmMRPCalculate& dialog) {
+                QCoreApplication::processEvents();
+                grid::DataGridView& grid = *dialog.dbgMrpCalculate;
+                const auto& model = *grid.dataSetModel();
+                data::DataSet& plans = dialog.dtsMrpCalculate;
+                ASSERT_TRUE(plans.locate(QStringLiteral("OrderNo"), QStringLiteral("SJ-ROAD")));
+                const QModelIndex cell = model.index(plans.recNo(), model.columnOfField(QStringLiteral("btSelect")));
+                for (const int expected : {1, 0}) {
+                    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+                    EXPECT_EQ(plans.value(QStringLiteral("btSelect")).toInt(), expected);
+                    for (const QLineEdit* editor : grid.viewport()->findChildren<QLineEdit*>())
+                        EXPECT_FALSE(editor->isVisible()) << "no text editor on the tick column";
+                }
+                const int quantity = model.columnOfField(QStringLiteral("Quantity"));
+                EXPECT_LE(grid.columnViewportPosition(quantity) + grid.columnWidth(quantity), grid.viewport()->width());
+                dialog.suiButton2->click();
+            },
+            [&] { main.clickMenuItem(QStringLiteral("MRP2")); });
     });
 }
 
