@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "platform/grid/DateEdit.h"
+
 namespace lumora::grid {
 
 using data::DataSet;
@@ -215,6 +217,12 @@ void FieldBinder::commitPending()
     }
     for (const auto& [fieldName, value] : typed)
         write(fieldName, value);
+    for (const Binding& b : std::as_const(m_bindings)) {
+        if (b.widget && !b.keepReadOnly && (b.kind == Kind::Date || b.kind == Kind::DateTime)) {
+            if (auto* date = dynamic_cast<TypedDateInput*>(b.widget.data()))
+                date->commitTyped();
+        }
+    }
 }
 
 void FieldBinder::applyReadOnly(const Binding& b) const

@@ -23,6 +23,7 @@
 #include "reports/base/OrderForms.h"
 #include "reports/queries/NamedParameters.h"
 #include "reports/queries/QueryAfterOpen.h"
+#include "platform/grid/DateEdit.h"
 
 namespace lumora::reports {
 
@@ -109,7 +110,7 @@ QWidget* TfrmDeclaredQuery::addControl(const QueryPanelControl& control)
         return list;
     }
     if (control.kind == QueryPanelControl::Kind::Month) {
-        auto* picker = new QDateEdit(pnlSimpleQuery);
+        auto* picker = new grid::DateEdit(pnlSimpleQuery);
         picker->setObjectName(control.name);
         picker->setDisplayFormat(QStringLiteral("yyyy-MM"));
         picker->setCalendarPopup(true);

@@ -14,6 +14,7 @@
 #include "framework/windows/RefreshHub.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/FieldBinder.h"
+#include "platform/grid/DateEdit.h"
 
 namespace lumora::crm {
 
@@ -25,7 +26,7 @@ TfrmRootClientSet::TfrmRootClientSet(const forms::FormContext& context, QWidget*
 
 QDateEdit* TfrmRootClientSet::addDate(const QString& label, const char* objectName, const QString& fieldName)
 {
-    auto* edit = forms::Named<QDateEdit>(pnlBody, objectName);
+    auto* edit = forms::Named<grid::DateEdit>(pnlBody, objectName);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     static_cast<QFormLayout*>(pnlBody->layout())->addRow(label, edit);
