@@ -516,9 +516,9 @@ void TfrmRootReport::N8Click()
 
 void TfrmRootReport::N9Click()
 {
+    // The panel stays with its values: the filter dialog starts from its conditions, and the next
+    // simple query runs it again.
     suitbAdd->setText(Translate("高级查询"));
-    pnlSimpleQuery->hide();
-    ClearEditControls();
     RunAdvancedQuery();
 }
 

@@ -272,7 +272,7 @@ TEST_P(StockQueriesTest, SummaryClosesOnTheStockOfTheWarehouses)
         EXPECT_NEAR(number(rows, row, "BeginQuantity"), closedInOctober.value(column(rows, QStringLiteral("GoodsCode"))[row]), 1e-6);
 
     // Only goods moved in the period when the box is ticked (the opening stock is entered on the
-    // first of November: from the tenth on, fewer goods move).
+    // first of November: from the tenth on, fewer goods move). A cost adjustment moves value alone.
     window->findChild<QCheckBox*>(QStringLiteral("suiCheckBox1"))->setChecked(true);
     window->dtBeginDate->setText(QStringLiteral("2026-11-10"));
     window->suiBtQuery->click();
@@ -280,7 +280,8 @@ TEST_P(StockQueriesTest, SummaryClosesOnTheStockOfTheWarehouses)
     EXPECT_LT(rows.recordCount(), seen.size());
     for (int row = 0; row < rows.recordCount(); ++row) {
         double moved = 0;
-        for (const char* figure : {"TBuyQuantity", "TNotBuyQuantity", "TSaleQuantity", "TNotSaleQuantity"})
+        for (const char* figure : {"TBuyQuantity", "TNotBuyQuantity", "TSaleQuantity", "TNotSaleQuantity", "TBuyAmount", "TNotBuyAmount",
+                                   "TSaleAmount", "TNotSaleAmount"})
             moved += std::abs(number(rows, row, figure));
         EXPECT_GT(moved, 0) << column(rows, QStringLiteral("GoodsCode"))[row].toStdString();
     }

@@ -64,7 +64,7 @@ const VersionAdds kVersionAdds[] = {
 };
 
 // An account set of the shipped version in use, the administrator logged in, and an upgrade pack of
-// version 1.91 (the shipped account database with a test version laid over it).
+// version 1.92 (the shipped account database with a test version laid over it).
 class AccountUpgradeTest : public test::StartupFixture {
 protected:
     void SetUp() override
@@ -508,7 +508,7 @@ TEST_P(AccountUpgradeTest, StockMovementsOfAnEarlierVersionTakeInCostAdjustments
 // of that column too, as a new account set of the release does.
 TEST_P(AccountUpgradeTest, ColumnAddedToASystemTableArrivesWithItsValues)
 {
-    addVersion(13, QStringLiteral("1.92"), QStringLiteral("ALTER TABLE XTModule ADD COLUMN HelpTopic VARCHAR(40)"));
+    addVersion(13, QStringLiteral("1.93"), QStringLiteral("ALTER TABLE XTModule ADD COLUMN HelpTopic VARCHAR(40)"));
     {
         db::Connection pack(db::ConnectionParams::sqliteFile(packPath));
         ASSERT_TRUE(pack.open());
@@ -581,11 +581,11 @@ TEST_P(AccountUpgradeTest, FailingScriptRollsBackWholeAndEndsTheProgram)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         buildPack(secondVersion());
-        addVersion(13, QStringLiteral("1.92"), QStringLiteral("CREATE TABLE JBStep15 (Id INTEGER);\nINSERT INTO JBStep15 (Id) VALUES (15)"),
+        addVersion(13, QStringLiteral("1.93"), QStringLiteral("CREATE TABLE JBStep15 (Id INTEGER);\nINSERT INTO JBStep15 (Id) VALUES (15)"),
                    QStringLiteral("CREATE VIEW V_Step15 AS SELECT Id FROM JBStep15"));
-        addVersion(14, QStringLiteral("1.93"), c.tableSql, c.procedureViewSql);
-        addVersion(15, QStringLiteral("1.95"), QStringLiteral("CREATE TABLE JBStep17 (Id INTEGER)"));
-        addVersion(16, QStringLiteral("1.97"), QStringLiteral("CREATE TABLE JBStep18 (Id INTEGER)"));
+        addVersion(14, QStringLiteral("1.94"), c.tableSql, c.procedureViewSql);
+        addVersion(15, QStringLiteral("1.96"), QStringLiteral("CREATE TABLE JBStep17 (Id INTEGER)"));
+        addVersion(16, QStringLiteral("1.98"), QStringLiteral("CREATE TABLE JBStep18 (Id INTEGER)"));
 
         messages.clear();
         messages.answerYes();
@@ -684,7 +684,7 @@ TEST_P(AccountUpgradeTest, MajorVersionCopiesTheDataIntoANewAccountSet)
         for (const QString& table : copiedTables)
             EXPECT_EQ(test::RowsOf(upgraded, table), oldBefore.rows.value(table)) << table.toStdString();
         EXPECT_EQ(test::QueryRows(upgraded, oldMessageColumns), messagesBefore);
-        EXPECT_EQ(db::GetDatabaseVersion(upgraded), QStringLiteral("1.91")) << "the new account set is the release's";
+        EXPECT_EQ(db::GetDatabaseVersion(upgraded), QStringLiteral("1.92")) << "the new account set is the release's";
     }
 }
 
