@@ -479,6 +479,40 @@ TEST_F(HeaderBinding, ControlMarkedReadOnlyStaysSoInEveryMode)
     EXPECT_FALSE(operatorName->isReadOnly());
 }
 
+// A number is typed over: entering its edit, by a click too, selects the text ("1.00" then "50"
+// gives 50, not "1.0050"); a text edit keeps the cursor where the click put it.
+TEST_F(HeaderBinding, NumberEditsSelectTheirTextOnEntry)
+{
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    header.setValue(QStringLiteral("Rate"), 1.0);
+    header.setValue(QStringLiteral("Operator"), QStringLiteral("Li"));
+    QTest::mouseClick(rate, Qt::LeftButton, {}, QPoint(rate->width() - 3, rate->height() / 2));
+    QTest::qWait(1);
+    QTest::keyClicks(rate, QStringLiteral("50"));
+    EXPECT_EQ(rate->text(), QStringLiteral("50"));
+    QTest::mouseClick(operatorName, Qt::LeftButton, {}, QPoint(operatorName->width() - 3, operatorName->height() / 2));
+    QTest::qWait(1);
+    QTest::keyClicks(operatorName, QStringLiteral("u"));
+    EXPECT_EQ(operatorName->text(), QStringLiteral("Liu"));
+    EXPECT_EQ(header.value(QStringLiteral("Rate")).toDouble(), 50.0);
+}
+
+// Read-only edits look read-only (the window's colour), and white again when they take typing.
+TEST_F(HeaderBinding, ReadOnlyEditsLookReadOnly)
+{
+    const QColor window = panel.palette().color(QPalette::Window);
+    const QColor base = panel.palette().color(QPalette::Base);
+    ASSERT_NE(window, base);
+    binder.setReadOnly(true);
+    for (QWidget* edit : std::initializer_list<QWidget*>{amount, dueDate, orderDate})
+        EXPECT_EQ(edit->palette().color(QPalette::Base), window) << edit->metaObject()->className();
+    binder.setReadOnly(false);
+    for (QWidget* edit : std::initializer_list<QWidget*>{amount, dueDate, orderDate})
+        EXPECT_EQ(edit->palette().color(QPalette::Base), base) << edit->metaObject()->className();
+}
+
 TEST_F(HeaderBinding, TypedTextIsWrittenBeforeTheRowIsLeft)
 {
     header.append();
