@@ -121,6 +121,14 @@ void TypedDateEdit<Base>::keyPressEvent(QKeyEvent* event)
 }
 
 template <class Base>
+void TypedDateEdit<Base>::focusInEvent(QFocusEvent* event)
+{
+    Base::focusInEvent(event);
+    // A date typed on entry replaces the whole date, not one part of it.
+    this->selectAll();
+}
+
+template <class Base>
 void TypedDateEdit<Base>::focusOutEvent(QFocusEvent* event)
 {
     refuseUnreadable();

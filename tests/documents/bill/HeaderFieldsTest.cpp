@@ -180,6 +180,28 @@ TEST(HeaderFieldsDate, TypedDatesAreStoredOrRefused)
     }
 }
 
+// A date typed into an edit that holds one replaces it whole.
+TEST(HeaderFieldsDate, ATypedDateReplacesTheDateShown)
+{
+    data::DataSet header;
+    header.openLocal({{QStringLiteral("FinishDate"), data::FieldType::Text}, {QStringLiteral("Memo"), data::FieldType::Text}});
+    header.append();
+    header.setValue(QStringLiteral("FinishDate"), QStringLiteral("2026-11-15 00:00:00"));
+    grid::FieldBinder binder(&header);
+    QWidget panel;
+    HeaderFields fields(&panel, &binder);
+    auto* edit = fields.addDateEdit(QStringLiteral("FinishDate"), QStringLiteral("dtFinishDate"), QStringLiteral("FinishDate"));
+    auto* other = fields.lineEdit(QStringLiteral("edtMemo"), QStringLiteral("Memo"));
+    fields.add(QStringLiteral("Memo"), other);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_EQ(edit->date(), QDate(2026, 11, 15));
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("20261220"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(header.value(QStringLiteral("FinishDate")).toString(), QStringLiteral("2026-12-20 00:00:00"));
+}
+
 TEST(HeaderFieldsDate, AnEmptyEditsCalendarOpensOnTheServersDay)
 {
     data::DataSet header;
