@@ -14,8 +14,8 @@
 #include "framework/translation/Translate.h"
 #include "masterdata/bases/Templates.h"
 #include "platform/db/DbError.h"
-#include "platform/grid/FieldBinder.h"
 #include "platform/grid/DateEdit.h"
+#include "platform/grid/FieldBinder.h"
 
 namespace lumora::messaging {
 

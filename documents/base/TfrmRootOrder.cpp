@@ -26,9 +26,9 @@
 #include "platform/db/DbError.h"
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/DataSetModel.h"
+#include "platform/grid/DateEdit.h"
 #include "platform/grid/FieldBinder.h"
 #include "platform/report/DataSetReportSource.h"
-#include "platform/grid/DateEdit.h"
 
 namespace lumora::documents {
 

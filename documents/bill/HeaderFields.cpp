@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-#include "platform/grid/FieldBinder.h"
 #include "platform/grid/DateEdit.h"
+#include "platform/grid/FieldBinder.h"
 
 namespace lumora::documents {
 

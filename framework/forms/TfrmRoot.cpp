@@ -23,6 +23,7 @@
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/export/ExportToExcel.h"
 #include "framework/export/GridExportSource.h"
+#include "platform/grid/DateEdit.h"
 #include "platform/report/DataSetReportSource.h"
 #include "framework/forms/FormRights.h"
 #include "framework/forms/GridSources.h"
@@ -36,7 +37,6 @@
 #include "framework/windows/RefreshHub.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/DataGridView.h"
-#include "platform/grid/DateEdit.h"
 #include "platform/grid/FieldBinder.h"
 
 namespace lumora::forms {

@@ -16,8 +16,8 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
 #include "framework/lookups/Lookups.h"
-#include "platform/grid/FieldBinder.h"
 #include "platform/grid/DateEdit.h"
+#include "platform/grid/FieldBinder.h"
 
 namespace lumora::masterdata {
 

@@ -20,10 +20,10 @@
 #include "framework/translation/Translate.h"
 #include "framework/windows/WindowLauncher.h"
 #include "platform/db/DbError.h"
+#include "platform/grid/DateEdit.h"
 #include "reports/base/OrderForms.h"
 #include "reports/queries/NamedParameters.h"
 #include "reports/queries/QueryAfterOpen.h"
-#include "platform/grid/DateEdit.h"
 
 namespace lumora::reports {
 

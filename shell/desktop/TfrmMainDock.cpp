@@ -24,10 +24,10 @@
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/WindowLauncher.h"
+#include "platform/grid/DateEdit.h"
 #include "shell/desktop/InputMethods.h"
 #include "shell/menu/MainMenuHost.h"
 #include "shell/menu/MenuState.h"
-#include "platform/grid/DateEdit.h"
 
 namespace lumora::shell {
 

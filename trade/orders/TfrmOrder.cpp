@@ -7,9 +7,9 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/grid/DateEdit.h"
 #include "platform/grid/FieldBinder.h"
 #include "trade/orders/OrderSteps.h"
-#include "platform/grid/DateEdit.h"
 
 namespace lumora::trade {
 

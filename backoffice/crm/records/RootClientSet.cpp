@@ -13,8 +13,8 @@
 #include "framework/translation/Translate.h"
 #include "framework/windows/RefreshHub.h"
 #include "platform/db/DbError.h"
-#include "platform/grid/FieldBinder.h"
 #include "platform/grid/DateEdit.h"
+#include "platform/grid/FieldBinder.h"
 
 namespace lumora::crm {
 

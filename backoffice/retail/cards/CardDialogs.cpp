@@ -18,8 +18,8 @@
 #include "framework/metadata/ConditionBuilder.h"
 #include "framework/translation/Translate.h"
 #include "platform/db/Posting.h"
-#include "platform/grid/FieldBinder.h"
 #include "platform/grid/DateEdit.h"
+#include "platform/grid/FieldBinder.h"
 
 namespace lumora::retail {
 

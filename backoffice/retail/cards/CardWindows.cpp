@@ -26,8 +26,8 @@
 #include "masterdata/bases/EditDialogRegistry.h"
 #include "masterdata/bases/RootSet.h"
 #include "platform/db/DbError.h"
-#include "platform/grid/FieldBinder.h"
 #include "platform/grid/DateEdit.h"
+#include "platform/grid/FieldBinder.h"
 
 namespace lumora::retail {
 

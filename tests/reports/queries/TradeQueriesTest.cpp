@@ -298,23 +298,28 @@ TEST_P(TradeQueriesTest, EveryDocumentTypeHasItsViewBranch)
     EXPECT_GE(seen, 24);
 }
 
-// A supplier field of the filter dialog opens the supplier picker and a client field the client
-// picker, in every query that offers them.
+// A supplier field of the filter dialog opens the supplier picker, a client field the client
+// picker and a settlement account field the account picker, in every query that offers them.
 TEST_P(TradeQueriesTest, FilterFieldsOpenThePickerOfTheirPartner)
 {
-    QSqlQuery rows = demo->exec(QStringLiteral("SELECT ModuleNo, FieldsName, TypeValue FROM XTFCondition "
-                                               "WHERE FieldsName LIKE '%SupplierName' OR FieldsName LIKE '%ClientName'"));
+    QSqlQuery rows = demo->exec(QStringLiteral("SELECT ModuleNo, FieldsName, TypeValue FROM XTFCondition WHERE FieldsName LIKE '%SupplierName' "
+                                               "OR FieldsName LIKE '%ClientName' OR FieldsName LIKE '%AccSubjectCode'"));
     int pickers = 0;
+    int accounts = 0;
     while (rows.next()) {
         const std::optional<windows::PickerKind> kind = windows::PickerKindOfFilterType(rows.value(2).toInt());
         if (!kind)
             continue;
-        const bool supplier = rows.value(1).toString().endsWith(QLatin1String("SupplierName"));
-        EXPECT_EQ(*kind, supplier ? windows::PickerKind::Supplier : windows::PickerKind::Client)
-            << rows.value(0).toString().toStdString() << " " << rows.value(1).toString().toStdString();
+        const QString field = rows.value(1).toString();
+        const windows::PickerKind expected = field.endsWith(QLatin1String("SupplierName")) ? windows::PickerKind::Supplier
+                                             : field.endsWith(QLatin1String("ClientName")) ? windows::PickerKind::Client
+                                                                                           : windows::PickerKind::Account;
+        EXPECT_EQ(*kind, expected) << rows.value(0).toString().toStdString() << " " << field.toStdString();
+        accounts += expected == windows::PickerKind::Account ? 1 : 0;
         ++pickers;
     }
     EXPECT_GE(pickers, 20);
+    EXPECT_EQ(accounts, 4);
 }
 
 // The advanced query of the client sales summary compares what its condition line shows: a picked
