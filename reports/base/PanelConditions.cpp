@@ -109,8 +109,9 @@ QList<metadata::FilterCondition> PanelConditionRows(const QList<PanelValue>& val
                 return r.DataType == metadata::FilterDate && r.FieldsName == control.hint;
             });
             metadata::FilterCondition& range = existing != rows.end() ? *existing : rows.emplaceBack();
+            // The row stands for the period of both edits, whichever caption each carries.
             range.FieldsName = control.hint;
-            range.CFieldName = Translate(control.caption);
+            range.CFieldName = Translate("时间段");
             range.DataType = metadata::FilterDate;
             range.Operator = QString::fromUtf8("属于");
             range.OperatorC = Translate(range.Operator);

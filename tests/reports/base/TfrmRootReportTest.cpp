@@ -11,6 +11,7 @@
 #include "accountdb/AccountDatabase.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
 #include "framework/windows/Pickers.h"
 #include "framework/windows/WindowLauncher.h"
 #include "platform/ui/ScriptedMessageService.h"
@@ -322,6 +323,8 @@ TEST_P(TfrmRootReportTest, TheAdvancedQueryKeepsThePanelAndShowsItsConditions)
     window.N9Click();
     EXPECT_EQ(window.codes(), QStringList{QStringLiteral("A2")});
     ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown, (QStringList{Translate(u("客户名称")) + QLatin1Char('|') + Translate(u("包含")),
+                                  Translate(u("时间段")) + QLatin1Char('|') + Translate(u("属于"))}));
     for (const QString& row : shown) {
         EXPECT_FALSE(test::HasChinese(row)) << row.toStdString();
         EXPECT_FALSE(row.endsWith(QLatin1Char('|'))) << "the comparator is shown: " << row.toStdString();
