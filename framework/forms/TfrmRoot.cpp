@@ -350,6 +350,11 @@ void TfrmRoot::commitPendingInput()
         if (owningForm(binder) == this)
             binder->commitPending();
     }
+    // Date edits bound to no field (a query's period) take their typed date too.
+    for (QDateTimeEdit* edit : findChildren<QDateTimeEdit*>()) {
+        if (auto* typed = dynamic_cast<grid::TypedDateInput*>(edit); typed && owningForm(edit) == this)
+            typed->commitTyped();
+    }
 }
 
 bool TfrmRoot::eventFilter(QObject* watched, QEvent* event)

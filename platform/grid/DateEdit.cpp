@@ -29,6 +29,30 @@ std::optional<QDateTime> ParseTypedDate(const QString& text, bool withTime)
     return QDateTime(date, time);
 }
 
+std::optional<QDateTime> ParseTypedMonth(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{4})(?:[-/.](\\d{1,2})|(\\d{2}))$"));
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate first(match.captured(1).toInt(), (match.captured(2).isEmpty() ? match.captured(3) : match.captured(2)).toInt(), 1);
+    if (!first.isValid())
+        return std::nullopt;
+    return QDateTime(first, QTime(0, 0));
+}
+
+template <class Base>
+std::optional<QDateTime> TypedDateEdit<Base>::parse(const QString& text) const
+{
+    if (text.trimmed() == this->textFromDateTime(this->dateTime()).trimmed())
+        return this->dateTime();
+    if (!this->displayFormat().contains(QLatin1Char('d'))) {
+        if (const std::optional<QDateTime> month = ParseTypedMonth(text))
+            return month;
+    }
+    return ParseTypedDate(text, kWithTime);
+}
+
 template <class Base>
 TypedDateEdit<Base>::TypedDateEdit(QWidget* parent)
     : Base(parent)
@@ -60,7 +84,7 @@ bool TypedDateEdit<Base>::isEmpty() const
 template <class Base>
 QValidator::State TypedDateEdit<Base>::validate(QString& input, int&) const
 {
-    if (input.trimmed().isEmpty() || ParseTypedDate(input, kWithTime))
+    if (input.trimmed().isEmpty() || parse(input))
         return QValidator::Acceptable;
     // Anything else may still become a date while it is typed; leaving the edit refuses it.
     return input.size() <= 40 ? QValidator::Intermediate : QValidator::Invalid;
@@ -76,7 +100,7 @@ QDateTime TypedDateEdit<Base>::dateTimeFromText(const QString& text) const
 {
     if (text.trimmed().isEmpty())
         return this->minimumDateTime();
-    const std::optional<QDateTime> typed = ParseTypedDate(text, kWithTime);
+    const std::optional<QDateTime> typed = parse(text);
     // The clock reading typed, in the edit's own time spec.
     return typed ? QDateTime(typed->date(), typed->time(), this->timeSpec()) : this->dateTime();
 }
@@ -85,7 +109,7 @@ template <class Base>
 bool TypedDateEdit<Base>::refuseUnreadable()
 {
     const QString typed = this->lineEdit()->text();
-    if (m_refusing || typed.trimmed().isEmpty() || ParseTypedDate(typed, kWithTime))
+    if (m_refusing || typed.trimmed().isEmpty() || parse(typed))
         return false;
     m_refusing = true;
     // The edit shows its date again before the operator is told.

@@ -16,6 +16,8 @@ namespace lumora::grid {
 // is taken followed by "HH:mm" or "HH:mm:ss" (midnight without one). Nothing for a text that is
 // not such a date.
 std::optional<QDateTime> ParseTypedDate(const QString& text, bool withTime);
+// A month typed by the operator ("yyyy-MM", "yyyy/MM", "yyyy.MM", "yyyyMM") as its first day.
+std::optional<QDateTime> ParseTypedMonth(const QString& text);
 
 // What the window gives a date edit: the message for a text it cannot read (the edit keeps its
 // date) and the day its calendar opens on while it holds no date (the server's).
@@ -51,6 +53,9 @@ protected:
 
 private:
     static constexpr bool kWithTime = !std::is_same_v<Base, QDateEdit>;
+    // The date of a typed text: a form above, a month where the edit shows no day, or the text the
+    // edit shows for its own date.
+    std::optional<QDateTime> parse(const QString& text) const;
     // Refuses the text shown when it is no date; true when it was refused.
     bool refuseUnreadable();
     bool m_refusing = false;

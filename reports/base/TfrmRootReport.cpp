@@ -669,8 +669,11 @@ bool TfrmRootReport::FormKeyDown(QWidget* focused, QKeyEvent* key)
     if (TfrmRootMDI::FormKeyDown(focused, key))
         return true;
     if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier) {
-        if (suiBtQuery->isEnabled() && suiBtQuery->isVisibleTo(this))
+        if (suiBtQuery->isEnabled() && suiBtQuery->isVisibleTo(this)) {
+            // The key leaves the focus where it is: a date still being typed is taken first.
+            commitPendingInput();
             suiBtQuery->click();
+        }
         return true;
     }
     return false;

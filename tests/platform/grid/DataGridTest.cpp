@@ -17,6 +17,7 @@
 #include "platform/grid/BandedHeader.h"
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/DataSetModel.h"
+#include "platform/grid/DateEdit.h"
 #include "platform/grid/FieldBinder.h"
 
 using namespace lumora;
@@ -409,6 +410,35 @@ protected:
     QDateTimeEdit* checkDate;
     FieldBinder binder{&header};
 };
+
+// A month edit (a query's month) takes a month typed in the usual forms, and its own text as it
+// shows it; a day typed into it is refused.
+TEST(TypedDateEdit, AMonthEditTakesATypedMonth)
+{
+    QWidget panel;
+    auto* month = new DateEdit(&panel);
+    month->setDisplayFormat(QStringLiteral("yyyy-MM"));
+    month->setDate(QDate(2026, 10, 1));
+    QStringList refused;
+    month->onRefused = [&](const QString& text) { refused << text; };
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const struct {
+        const char* typed;
+        QDate date;
+    } cases[] = {
+        {"2026/11", QDate(2026, 11, 1)}, {"202612", QDate(2026, 12, 1)}, {"2026-12", QDate(2026, 12, 1)}, {"2026-13", QDate(2026, 12, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        month->setFocus();
+        month->selectAll();
+        QTest::keyClicks(month, QString::fromLatin1(c.typed));
+        month->commitTyped();
+        EXPECT_EQ(month->date(), c.date);
+    }
+    EXPECT_EQ(refused, QStringList{QStringLiteral("2026-13")});
+}
 
 TEST_F(HeaderBinding, NumbersShowGroupedDigitsAndAreTakenWithOrWithoutThem)
 {
