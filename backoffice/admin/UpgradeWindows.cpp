@@ -25,6 +25,7 @@
 #include "framework/windows/DialogService.h"
 #include "platform/db/DbAdmin.h"
 #include "platform/db/DbError.h"
+#include "platform/grid/DateEdit.h"
 
 namespace lumora::admin {
 
@@ -63,7 +64,8 @@ TfrmVesionInput::TfrmVesionInput(const forms::FormContext& context, const QStrin
     edtVersion->setObjectName(QStringLiteral("edtVersion"));
     if (const std::optional<double> proposed = ProposedVersion(HighestVersion({lastVersion})))
         edtVersion->setText(VersionText(*proposed));
-    dteDate = new QDateEdit(QDate::currentDate(), this);
+    dteDate = new grid::DateEdit(this);
+    dteDate->setDate(QDate::currentDate());
     dteDate->setObjectName(QStringLiteral("dteDate"));
     dteDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dteDate->setCalendarPopup(true);

@@ -14,6 +14,7 @@
 #include "framework/translation/Translate.h"
 #include "masterdata/bases/Templates.h"
 #include "platform/db/DbError.h"
+#include "platform/grid/DateEdit.h"
 #include "platform/grid/FieldBinder.h"
 
 namespace lumora::messaging {
@@ -43,7 +44,7 @@ QPlainTextEdit* addText(masterdata::TfrmRootSet& dialog, const QString& label, c
 
 QDateTimeEdit* addDateTime(masterdata::TfrmRootSet& dialog, const QString& label, const char* objectName)
 {
-    auto* edit = new QDateTimeEdit(dialog.pnlBody);
+    auto* edit = new grid::DateTimeEdit(dialog.pnlBody);
     edit->setObjectName(QLatin1String(objectName));
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     edit->setCalendarPopup(true);

@@ -28,6 +28,7 @@
 #include "platform/db/DbError.h"
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/DataSetModel.h"
+#include "platform/grid/DateEdit.h"
 #include "platform/grid/FieldBinder.h"
 #include "platform/report/DataSetReportSource.h"
 
@@ -245,7 +246,7 @@ void TfrmRootOrder::buildForm()
     dbOrderNo->setObjectName(QStringLiteral("dbOrderNo"));
     Label3 = new QLabel(QString::fromUtf8("单据日期"), pnlMain);
     Label3->setObjectName(QStringLiteral("Label3"));
-    dbOrderDate = new QDateTimeEdit(pnlMain);
+    dbOrderDate = new grid::DateTimeEdit(pnlMain);
     dbOrderDate->setObjectName(QStringLiteral("dbOrderDate"));
     dbOrderDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     dbOrderDate->setCalendarPopup(true);
@@ -291,7 +292,7 @@ void TfrmRootOrder::buildForm()
     suidbCheckMan->setObjectName(QStringLiteral("suidbCheckMan"));
     lblCheckDate = new QLabel(QString::fromUtf8("审核日期"), pnlBottom);
     lblCheckDate->setObjectName(QStringLiteral("lblCheckDate"));
-    dbCheckDate = new QDateTimeEdit(pnlBottom);
+    dbCheckDate = new grid::DateTimeEdit(pnlBottom);
     dbCheckDate->setObjectName(QStringLiteral("dbCheckDate"));
     dbCheckDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     lbleStatus = new QLabel(QString::fromUtf8("状态"), pnlBottom);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "platform/grid/DateEdit.h"
 #include "platform/grid/FieldBinder.h"
 
 namespace lumora::documents {
@@ -87,7 +88,7 @@ QLineEdit* HeaderFields::addEdit(const QString& caption, const QString& objectNa
 QDateEdit* HeaderFields::addDateEdit(const QString& caption, const QString& objectName, const QString& field, bool readOnly,
                                      int position)
 {
-    auto* edit = new QDateEdit(m_panel);
+    auto* edit = new grid::DateEdit(m_panel);
     edit->setObjectName(objectName);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setCalendarPopup(true);

@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/export/ExportToExcel.h"
 #include "framework/export/GridExportSource.h"
+#include "platform/grid/DateEdit.h"
 #include "platform/report/DataSetReportSource.h"
 #include "framework/forms/FormRights.h"
 #include "framework/forms/GridSources.h"
@@ -30,6 +32,7 @@
 #include "framework/metadata/FilterSql.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/ControlTranslator.h"
+#include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/windows/RefreshHub.h"
@@ -241,7 +244,25 @@ void TfrmRoot::FormShow()
         strModuleCName = Translate(name.isEmpty() ? windowTitle() : name);
         WriteUserLog(m_context.SessionUser.UserNo, Translate("进入") + QStringLiteral(" [") + strModuleCName + QLatin1Char(']'));
     }
+    SetUpDateEdits();
     TranslateComponent(this);
+}
+
+void TfrmRoot::SetUpDateEdits()
+{
+    const QLocale language = SessionLanguage() == LanguageEnglish ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                                                  : QLocale(QLocale::Chinese, QLocale::China);
+    for (QDateTimeEdit* edit : findChildren<QDateTimeEdit*>()) {
+        // The calendar speaks the screen's language.
+        edit->setLocale(language);
+        auto* typed = dynamic_cast<grid::TypedDateInput*>(edit);
+        if (!typed)
+            continue;
+        if (!typed->onRefused)
+            typed->onRefused = [](const QString& text) { ShowWarning(Translate("日期格式不正确") + QString::fromUtf8("：") + text); };
+        if (!typed->today && m_context.connection)
+            typed->today = [this] { return GetServerTime(connection()).date(); };
+    }
 }
 
 void TfrmRoot::CheckFormRights()
@@ -329,6 +350,11 @@ void TfrmRoot::commitPendingInput()
     for (grid::FieldBinder* binder : findChildren<grid::FieldBinder*>()) {
         if (owningForm(binder) == this)
             binder->commitPending();
+    }
+    // Date edits bound to no field (a query's period) take their typed date too.
+    for (QDateTimeEdit* edit : findChildren<QDateTimeEdit*>()) {
+        if (auto* typed = dynamic_cast<grid::TypedDateInput*>(edit); typed && owningForm(edit) == this)
+            typed->commitTyped();
     }
 }
 

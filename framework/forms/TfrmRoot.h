@@ -98,6 +98,9 @@ public:
 
     // The set-up steps of showing; descendants override IniForm.
     virtual void CheckFormRights();
+    // Gives the window's date edits the screen's language, the message for a date they cannot read
+    // and the server's date for their calendar.
+    void SetUpDateEdits();
     virtual void IniForm() {}
     // Builds the grid's columns from the client values of the module's column rows; a grid of more
     // than two visible columns keeps the first two in place while it scrolls sideways.

@@ -200,6 +200,19 @@ QList<FixedItem> FilterFixedList(int typeValue)
     }
 }
 
+QString PickedFilterValue(const QString& fieldsName, bool category, const QString& key, const QString& code, const QString& name)
+{
+    if (category)
+        return code;
+    // The column without its table alias.
+    const QString column = fieldsName.mid(fieldsName.lastIndexOf(QLatin1Char('.')) + 1).trimmed();
+    if (column.endsWith(QLatin1String("No"), Qt::CaseInsensitive))
+        return key;
+    if (column.endsWith(QLatin1String("Code"), Qt::CaseInsensitive))
+        return code;
+    return name;
+}
+
 QList<FilterCondition> ReadFilterConditions(data::DataSet& rows)
 {
     QList<FilterCondition> out;

@@ -70,6 +70,12 @@ struct FixedItem {
 };
 QList<FixedItem> FilterFixedList(int typeValue);
 
+// The value a condition compares when it was picked: a category's path code (the condition takes
+// the categories below it too), the key for a key column (name ending in "No"), the code for a code
+// column (ending in "Code"), else the name the condition line shows, so that a name column is
+// compared with a name.
+QString PickedFilterValue(const QString& fieldsName, bool category, const QString& key, const QString& code, const QString& name);
+
 // Condition rows of a dataset of XTFilterTemp's shape, in order, and back.
 QList<FilterCondition> ReadFilterConditions(data::DataSet& rows);
 void AppendFilterCondition(data::DataSet& rows, const FilterCondition& condition);

@@ -13,6 +13,7 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/ControlTranslator.h"
 #include "framework/translation/Translate.h"
+#include "platform/grid/DateEdit.h"
 
 namespace lumora::metadata {
 
@@ -47,9 +48,9 @@ TfrmFilterCondition::TfrmFilterCondition(const forms::FormContext& context, data
     cmbValue->hide();
     pnlValue = new QWidget(this);
     pnlValue->setObjectName(QStringLiteral("pnlValue"));
-    dteStart = new QDateEdit(pnlValue);
+    dteStart = new grid::DateEdit(pnlValue);
     dteStart->setObjectName(QStringLiteral("dteStart"));
-    dteEnd = new QDateEdit(pnlValue);
+    dteEnd = new grid::DateEdit(pnlValue);
     dteEnd->setObjectName(QStringLiteral("dteEnd"));
     for (QDateEdit* d : {dteStart, dteEnd}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -202,8 +203,10 @@ void TfrmFilterCondition::btSelectTypeClick()
         return;
     // The picker opens on every record: it is called with an empty value.
     if (const std::optional<windows::PickedValue> picked = context().pickers->pick(*m_pickerKind, this)) {
-        // A category stands for itself and everything below it: its path code is the value.
-        strRealValue = IsCategoryKind(*m_pickerKind) ? picked->code : picked->key;
+        const QString field = dtsFields.locate(QStringLiteral("FieldsName"), cmbFieldName->currentData())
+            ? dtsFields.value(QStringLiteral("FieldsName")).toString()
+            : QString();
+        strRealValue = PickedFilterValue(field, IsCategoryKind(*m_pickerKind), picked->key, picked->code, picked->text);
         edtValue->setText(picked->text);
     } else {
         strRealValue.clear();

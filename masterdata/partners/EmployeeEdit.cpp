@@ -16,6 +16,7 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
 #include "framework/lookups/Lookups.h"
+#include "platform/grid/DateEdit.h"
 #include "platform/grid/FieldBinder.h"
 
 namespace lumora::masterdata {
@@ -24,7 +25,7 @@ namespace {
 
 QDateEdit* DateEdit(QWidget* owner, const char* name)
 {
-    auto* edit = forms::Named<QDateEdit>(owner, name);
+    auto* edit = forms::Named<grid::DateEdit>(owner, name);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     // The earliest date stands for none.

@@ -1,5 +1,6 @@
 #include "platform/grid/FieldBinder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -7,8 +8,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
+
+#include "platform/grid/DateEdit.h"
 
 namespace lumora::grid {
 
@@ -122,7 +126,21 @@ void FieldBinder::writeDateTime(const QString& fieldName, const QDateTime& value
 void FieldBinder::bind(QLineEdit* edit, const QString& fieldName)
 {
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, fieldName] { writeText(edit, fieldName); });
+    edit->installEventFilter(this);
     add(edit, fieldName, Kind::LineEdit);
+}
+
+bool FieldBinder::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        const auto bound = std::find_if(m_bindings.cbegin(), m_bindings.cend(), [edit](const Binding& b) { return b.widget == edit; });
+        // A number is typed over, not after: its text is selected on entry, also when entered by a
+        // click (which places the cursor after the focus arrived, hence the queued selection).
+        if (edit && !edit->isReadOnly() && bound != m_bindings.cend() && isNumber(field(bound->fieldName)))
+            QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void FieldBinder::bind(QComboBox* combo, const QString& fieldName)
@@ -217,6 +235,12 @@ void FieldBinder::commitPending()
     }
     for (const auto& [fieldName, value] : typed)
         write(fieldName, value);
+    for (const Binding& b : std::as_const(m_bindings)) {
+        if (b.widget && !b.keepReadOnly && (b.kind == Kind::Date || b.kind == Kind::DateTime)) {
+            if (auto* date = dynamic_cast<TypedDateInput*>(b.widget.data()))
+                date->commitTyped();
+        }
+    }
 }
 
 void FieldBinder::applyReadOnly(const Binding& b) const
@@ -224,6 +248,14 @@ void FieldBinder::applyReadOnly(const Binding& b) const
     if (!b.widget)
         return;
     const bool readOnly = m_readOnly || b.keepReadOnly;
+    // A read-only edit looks so: its field takes the window's colour instead of the white of an
+    // edit that takes typing.
+    if (b.kind == Kind::LineEdit || b.kind == Kind::Date || b.kind == Kind::DateTime || b.kind == Kind::PlainText) {
+        QPalette palette = b.widget->palette();
+        const QPalette& around = b.widget->parentWidget() ? b.widget->parentWidget()->palette() : QApplication::palette();
+        palette.setColor(QPalette::Base, readOnly ? around.color(QPalette::Window) : around.color(QPalette::Base));
+        b.widget->setPalette(palette);
+    }
     switch (b.kind) {
     case Kind::LineEdit: static_cast<QLineEdit*>(b.widget.data())->setReadOnly(readOnly); break;
     case Kind::Date:

@@ -55,6 +55,10 @@ public:
     // yet, as leaving the control would.
     void commitPending();
 
+protected:
+    // Selects the text of a number edit as it is entered.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     enum class Kind { LineEdit, Combo, Date, DateTime, Check, PlainText };
     struct Binding {

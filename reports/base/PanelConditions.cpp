@@ -87,9 +87,10 @@ QList<metadata::FilterCondition> PanelConditionRows(const QList<PanelValue>& val
         if (control.hint.trimmed().isEmpty() || value.isEmpty())
             continue;
 
+        // The rows are shown by the filter dialog too: caption and operator in the screen's language.
         metadata::FilterCondition row;
         row.FieldsName = control.hint;
-        row.CFieldName = control.caption;
+        row.CFieldName = Translate(control.caption);
         row.CValue1 = value;
         row.CValue = value;
         if (code >= TagNumberEqual && code <= TagNumberLessOrEqual) {
@@ -108,16 +109,19 @@ QList<metadata::FilterCondition> PanelConditionRows(const QList<PanelValue>& val
                 return r.DataType == metadata::FilterDate && r.FieldsName == control.hint;
             });
             metadata::FilterCondition& range = existing != rows.end() ? *existing : rows.emplaceBack();
+            // The row stands for the period of both edits, whichever caption each carries.
             range.FieldsName = control.hint;
-            range.CFieldName = control.caption;
+            range.CFieldName = Translate("时间段");
             range.DataType = metadata::FilterDate;
             range.Operator = QString::fromUtf8("属于");
+            range.OperatorC = Translate(range.Operator);
             (code == TagDateFrom ? range.CValue1 : range.CValue2) = value;
             range.CValue = range.CValue1 + QStringLiteral(" - ") + range.CValue2;
             continue;
         } else {
             continue;
         }
+        row.OperatorC = Translate(row.Operator);
         rows.append(row);
     }
     return rows;

@@ -78,7 +78,8 @@ struct PickedCategories {
 };
 
 // The condition rows of the panel's values, in order: one row per control with a column and a
-// value, the two date ends of one column joined into one range row whichever comes first. A
+// value, the two date ends of one column joined into one range row ("时间段") whichever comes
+// first. Captions and operators are in the screen's language, as the filter dialog shows them. A
 // category edit compares its column with the picked category key (its text only says that one was
 // picked). Other codes give no row.
 QList<metadata::FilterCondition> PanelConditionRows(const QList<PanelValue>& values, const PickedCategories& categories);

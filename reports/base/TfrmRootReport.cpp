@@ -516,9 +516,9 @@ void TfrmRootReport::N8Click()
 
 void TfrmRootReport::N9Click()
 {
+    // The panel stays with its values: the filter dialog starts from its conditions, and the next
+    // simple query runs it again.
     suitbAdd->setText(Translate("高级查询"));
-    pnlSimpleQuery->hide();
-    ClearEditControls();
     RunAdvancedQuery();
 }
 
@@ -677,8 +677,11 @@ bool TfrmRootReport::FormKeyDown(QWidget* focused, QKeyEvent* key)
     if (TfrmRootMDI::FormKeyDown(focused, key))
         return true;
     if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier) {
-        if (suiBtQuery->isEnabled() && suiBtQuery->isVisibleTo(this))
+        if (suiBtQuery->isEnabled() && suiBtQuery->isVisibleTo(this)) {
+            // The key leaves the focus where it is: a date still being typed is taken first.
+            commitPendingInput();
             suiBtQuery->click();
+        }
         return true;
     }
     return false;

@@ -20,6 +20,7 @@
 #include "framework/translation/Translate.h"
 #include "framework/windows/WindowLauncher.h"
 #include "platform/db/DbError.h"
+#include "platform/grid/DateEdit.h"
 #include "reports/base/OrderForms.h"
 #include "reports/queries/NamedParameters.h"
 #include "reports/queries/QueryAfterOpen.h"
@@ -109,7 +110,7 @@ QWidget* TfrmDeclaredQuery::addControl(const QueryPanelControl& control)
         return list;
     }
     if (control.kind == QueryPanelControl::Kind::Month) {
-        auto* picker = new QDateEdit(pnlSimpleQuery);
+        auto* picker = new grid::DateEdit(pnlSimpleQuery);
         picker->setObjectName(control.name);
         picker->setDisplayFormat(QStringLiteral("yyyy-MM"));
         picker->setCalendarPopup(true);

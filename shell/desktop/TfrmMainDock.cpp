@@ -24,6 +24,7 @@
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/WindowLauncher.h"
+#include "platform/grid/DateEdit.h"
 #include "shell/desktop/InputMethods.h"
 #include "shell/menu/MainMenuHost.h"
 #include "shell/menu/MenuState.h"
@@ -38,7 +39,7 @@ const QString birthdayPrefix = QStringLiteral("BH:");
 
 QDateEdit* dateEdit(QWidget* parent, const char* name)
 {
-    auto* edit = new QDateEdit(parent);
+    auto* edit = new grid::DateEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setCalendarPopup(true);

@@ -89,12 +89,12 @@ TEST_P(UpgradePackTest, SecondVersionCarriesItsScripts)
     ASSERT_TRUE(BuildUpgradePack(path, secondVersion(), &error)) << error.toStdString();
     expectPackOfANewAccountSet(path, secondVersion());
 
-    const QString scripts = QStringLiteral(LUMORA_TEST_PACK_DIR "/upgrade/1.91/");
-    QSqlQuery row = conn().exec(QStringLiteral("SELECT TableSQL, ProceViewSQL FROM XTUpgrade WHERE CurrVersion=?"), {QStringLiteral("1.91")});
+    const QString scripts = QStringLiteral(LUMORA_TEST_PACK_DIR "/upgrade/1.92/");
+    QSqlQuery row = conn().exec(QStringLiteral("SELECT TableSQL, ProceViewSQL FROM XTUpgrade WHERE CurrVersion=?"), {QStringLiteral("1.92")});
     ASSERT_TRUE(row.next());
     EXPECT_EQ(row.value(0).toString(), fileText(scripts + QStringLiteral("Table.sql")));
     EXPECT_EQ(row.value(1).toString(), fileText(scripts + QStringLiteral("ProcedureView.sql")));
-    EXPECT_EQ(db::GetDatabaseVersion(conn()), QStringLiteral("1.91"));
+    EXPECT_EQ(db::GetDatabaseVersion(conn()), QStringLiteral("1.92"));
     EXPECT_TRUE(db::DbObjectExists(conn(), {}, QStringLiteral("V_OperatorNote")));
 }
 
@@ -103,8 +103,8 @@ TEST_P(UpgradePackTest, SecondVersionCarriesItsScripts)
 TEST_P(UpgradePackTest, ScriptsWithoutAVersionRowAreRefused)
 {
     const QString overlay = QDir(scratch().folder()).filePath(QStringLiteral("overlay"));
-    ASSERT_TRUE(QDir().mkpath(overlay + QStringLiteral("/upgrade/1.91")));
-    QFile script(overlay + QStringLiteral("/upgrade/1.91/Table.sql"));
+    ASSERT_TRUE(QDir().mkpath(overlay + QStringLiteral("/upgrade/1.92")));
+    QFile script(overlay + QStringLiteral("/upgrade/1.92/Table.sql"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("CREATE TABLE Orphan (Id INTEGER);\n");
     script.close();
@@ -112,7 +112,7 @@ TEST_P(UpgradePackTest, ScriptsWithoutAVersionRowAreRefused)
     const QString path = QDir(scratch().folder()).filePath(QStringLiteral("Upgrade.dat"));
     QString error;
     EXPECT_FALSE(BuildUpgradePack(path, AccountSource::builtIn().overlaid(overlay), &error));
-    EXPECT_TRUE(error.contains(QLatin1String("1.91"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("1.92"))) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_THROW(CreateAccountDatabase(conn(), AccountSource::builtIn().overlaid(overlay)), db::DbException);
     EXPECT_FALSE(db::DbObjectExists(conn(), {}, QStringLiteral("JBUser"))) << "the new account database is made whole or not at all";

@@ -7,6 +7,7 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/grid/DateEdit.h"
 #include "platform/grid/FieldBinder.h"
 #include "trade/orders/OrderSteps.h"
 
@@ -41,7 +42,7 @@ void TfrmOrder::buildHeader()
     suidbStoreName = headerFields.lineEdit(QStringLiteral("suidbStoreName"), QStringLiteral("StoreName"), documents::LookupTag::Store);
     btStoreName = headerFields.button(QStringLiteral("btStoreName"), documents::LookupTag::Store);
     headerFields.add(m_kind.storeCaption, suidbStoreName, btStoreName);
-    dbDtDeleryDate = new QDateEdit(pnlHeaderFields);
+    dbDtDeleryDate = new grid::DateEdit(pnlHeaderFields);
     dbDtDeleryDate->setObjectName(QStringLiteral("dbDtDeleryDate"));
     dbDtDeleryDate->setCalendarPopup(true);
     dbDtDeleryDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -15,6 +15,7 @@
 #include "framework/translation/Translate.h"
 #include "framework/windows/RefreshHub.h"
 #include "platform/db/DbError.h"
+#include "platform/grid/DateEdit.h"
 #include "platform/grid/FieldBinder.h"
 
 namespace lumora::crm {
@@ -27,7 +28,7 @@ TfrmRootClientSet::TfrmRootClientSet(const forms::FormContext& context, QWidget*
 
 QDateEdit* TfrmRootClientSet::addDate(const QString& label, const char* objectName, const QString& fieldName)
 {
-    auto* edit = forms::Named<QDateEdit>(pnlBody, objectName);
+    auto* edit = forms::Named<grid::DateEdit>(pnlBody, objectName);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     static_cast<QFormLayout*>(pnlBody->layout())->addRow(label, edit);

@@ -18,6 +18,7 @@
 #include "framework/metadata/ConditionBuilder.h"
 #include "framework/translation/Translate.h"
 #include "platform/db/Posting.h"
+#include "platform/grid/DateEdit.h"
 #include "platform/grid/FieldBinder.h"
 
 namespace lumora::retail {
@@ -53,7 +54,7 @@ void translateChoices(QComboBox* combo)
 
 QDateEdit* dateEdit(QWidget* parent, const char* objectName)
 {
-    auto* edit = new QDateEdit(parent);
+    auto* edit = new grid::DateEdit(parent);
     edit->setObjectName(QLatin1String(objectName));
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

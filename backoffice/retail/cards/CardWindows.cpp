@@ -26,6 +26,7 @@
 #include "masterdata/bases/EditDialogRegistry.h"
 #include "masterdata/bases/RootSet.h"
 #include "platform/db/DbError.h"
+#include "platform/grid/DateEdit.h"
 #include "platform/grid/FieldBinder.h"
 
 namespace lumora::retail {
@@ -34,7 +35,8 @@ namespace {
 
 QDateEdit* dateEdit(QWidget* parent, const char* objectName, const QDate& date)
 {
-    auto* edit = new QDateEdit(date, parent);
+    auto* edit = new grid::DateEdit(parent);
+    edit->setDate(date);
     edit->setObjectName(QLatin1String(objectName));
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

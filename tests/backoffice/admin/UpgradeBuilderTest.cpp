@@ -135,7 +135,7 @@ private:
 };
 
 // The version the test folder lays over the shipped account database.
-const QString kTestVersion = QStringLiteral("1.91");
+const QString kTestVersion = QStringLiteral("1.92");
 
 // The developer's account set (the case's own database): a new account set of the test version whose
 // version row is still missing, so that the builder adds it. Beside it, on the server, the default
@@ -190,7 +190,7 @@ protected:
             input.btnOkClick();
         });
         builder.btnEditClick();
-        const QString scripts = QStringLiteral(LUMORA_TEST_PACK_DIR "/upgrade/1.91/");
+        const QString scripts = QStringLiteral(LUMORA_TEST_PACK_DIR "/upgrade/1.92/");
         builder.mmoTableSQL->setPlainText(fileText(scripts + QStringLiteral("Table.sql")));
         builder.mmoProceViewSQL->setPlainText(fileText(scripts + QStringLiteral("ProcedureView.sql")));
         builder.mmoDescription->setPlainText(QStringLiteral("Operator notes"));

@@ -254,6 +254,20 @@ TEST_P(MessagingWindowsTest, ANewMemoIsTheOperatorsAndNeedsADueTime)
     EXPECT_EQ(keys(*list).size(), 1);
 }
 
+// A due time typed into the empty edit is saved as typed, in any of the usual forms of a date.
+TEST_P(MessagingWindowsTest, ATypedDueTimeIsSaved)
+{
+    auto list = openList<TfrmFZMemory>(as("002", "li", "李明"));
+    test::onModal<TfrmFZMemoryEdit>([&](TfrmFZMemoryEdit& dialog) {
+        typeText(dialog.memMemoryContent, QStringLiteral("准备月末盘点表"));
+        dialog.dtpExcutDate->setFocus();
+        QTest::keyClicks(dialog.dtpExcutDate, QStringLiteral("2026/11/27 15:00"));
+        dialog.suibtSave->click();
+    }, [&] { list->bAdd->trigger(); });
+    EXPECT_EQ(messages.titles(), QStringList{QStringLiteral("保存成功")});
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT ExcutDate FROM FZMemory")).toString().left(16), QStringLiteral("2026-11-27 15:00"));
+}
+
 class OASendTest : public test::MessagingTest {
 protected:
     static QStringList codes(data::DataSet& rows)

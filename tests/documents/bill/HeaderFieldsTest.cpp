@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 #include <QWidget>
 
@@ -10,6 +13,7 @@
 
 #include "documents/bill/HeaderFields.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/grid/DateEdit.h"
 #include "platform/grid/FieldBinder.h"
 
 using namespace lumora;
@@ -110,5 +114,118 @@ TEST(HeaderFields, InsertedControlMovesAWidenedOneOn)
     EXPECT_EQ(placeOf(fields.grid(), second), (Place{1, 1, 1}));
     EXPECT_EQ(placeOf(fields.grid(), memo), (Place{2, 1, 7}));
 }
+
+// A date typed into an empty header date edit in any of the usual forms is stored; one the edit
+// cannot read is refused with a message and leaves the field as it was, never dropped silently.
+// Its calendar opens on the server's day, not on the earliest date that stands for none.
+TEST(HeaderFieldsDate, TypedDatesAreStoredOrRefused)
+{
+    struct Case {
+        const char* typed;
+        const char* stored; // null: refused
+        bool withTime = false;
+    };
+    const Case cases[] = {
+        {"2026-12-20", "2026-12-20 00:00:00"},
+        {"2026/12/20", "2026-12-20 00:00:00"},
+        {"20261220", "2026-12-20 00:00:00"},
+        {"2026.12.20", "2026-12-20 00:00:00"},
+        {"2026-1-5", "2026-01-05 00:00:00"},
+        {"2026-12-20 08:30", "2026-12-20 08:30:00", true},
+        {"2026/12/20 08:30:15", "2026-12-20 08:30:15", true},
+        {"20261220", "2026-12-20 00:00:00", true},
+        {"2026-02-30", nullptr},
+        {"2026-12", nullptr},
+        {"next week", nullptr},
+        {"2026-12-20 08:30", nullptr}, // a date-only field takes no time
+        {"2026-12-20 25:00", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.withTime ? " (with a time)" : ""));
+        data::DataSet header;
+        header.openLocal({{QStringLiteral("FinishDate"), data::FieldType::Text}, {QStringLiteral("Memo"), data::FieldType::Text}});
+        header.append();
+        grid::FieldBinder binder(&header);
+        QWidget panel;
+        HeaderFields fields(&panel, &binder);
+        QStringList refused;
+        auto* other = fields.lineEdit(QStringLiteral("edtMemo"), QStringLiteral("Memo"));
+        QDateTimeEdit* edit = nullptr;
+        if (c.withTime) {
+            auto* dateTime = new grid::DateTimeEdit(&panel);
+            binder.bind(dateTime, QStringLiteral("FinishDate"));
+            fields.add(QStringLiteral("FinishDate"), dateTime);
+            dateTime->onRefused = [&](const QString& text) { refused << text; };
+            edit = dateTime;
+        } else {
+            auto* date = static_cast<grid::DateEdit*>(fields.addDateEdit(QStringLiteral("FinishDate"), QStringLiteral("dtFinishDate"),
+                                                                       QStringLiteral("FinishDate")));
+            date->onRefused = [&](const QString& text) { refused << text; };
+            edit = date;
+        }
+        fields.add(QStringLiteral("Memo"), other);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        EXPECT_TRUE(header.field(QStringLiteral("FinishDate")).isNull());
+        edit->setFocus();
+        QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+        other->setFocus();
+        if (c.stored) {
+            EXPECT_EQ(header.value(QStringLiteral("FinishDate")).toString(), QString::fromUtf8(c.stored));
+            EXPECT_EQ(refused, QStringList());
+        } else {
+            EXPECT_TRUE(header.field(QStringLiteral("FinishDate")).isNull());
+            EXPECT_EQ(refused, QStringList{QString::fromUtf8(c.typed)});
+        }
+    }
+}
+
+// A date typed into an edit that holds one replaces it whole.
+TEST(HeaderFieldsDate, ATypedDateReplacesTheDateShown)
+{
+    data::DataSet header;
+    header.openLocal({{QStringLiteral("FinishDate"), data::FieldType::Text}, {QStringLiteral("Memo"), data::FieldType::Text}});
+    header.append();
+    header.setValue(QStringLiteral("FinishDate"), QStringLiteral("2026-11-15 00:00:00"));
+    grid::FieldBinder binder(&header);
+    QWidget panel;
+    HeaderFields fields(&panel, &binder);
+    auto* edit = fields.addDateEdit(QStringLiteral("FinishDate"), QStringLiteral("dtFinishDate"), QStringLiteral("FinishDate"));
+    auto* other = fields.lineEdit(QStringLiteral("edtMemo"), QStringLiteral("Memo"));
+    fields.add(QStringLiteral("Memo"), other);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_EQ(edit->date(), QDate(2026, 11, 15));
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("20261220"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(header.value(QStringLiteral("FinishDate")).toString(), QStringLiteral("2026-12-20 00:00:00"));
+}
+
+TEST(HeaderFieldsDate, AnEmptyEditsCalendarOpensOnTheServersDay)
+{
+    data::DataSet header;
+    header.openLocal({{QStringLiteral("FinishDate"), data::FieldType::Text}, {QStringLiteral("Memo"), data::FieldType::Text}});
+    header.append();
+    grid::FieldBinder binder(&header);
+    QWidget panel;
+    HeaderFields fields(&panel, &binder);
+    auto* edit = static_cast<grid::DateEdit*>(fields.addDateEdit(QStringLiteral("FinishDate"), QStringLiteral("dtFinishDate"),
+                                                               QStringLiteral("FinishDate")));
+    edit->today = [] { return QDate(2026, 11, 15); };
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(edit->isEmpty());
+    // The arrow of the calendar stands at the right end of the edit.
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+    QCalendarWidget* calendar = edit->calendarWidget();
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_TRUE(calendar->isVisible());
+    EXPECT_EQ(calendar->yearShown(), 2026);
+    EXPECT_EQ(calendar->monthShown(), 11);
+    EXPECT_TRUE(header.field(QStringLiteral("FinishDate")).isNull()) << "opening the calendar picks no date";
+    calendar->window()->close();
+}
+
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <map>
 
 #include "accountdb/AccountDatabase.h"
+#include "framework/dbhelpers/DbHelpers.h"
 #include "framework/forms/ClientStatement.h"
 #include "framework/forms/FormRights.h"
 #include "framework/forms/GridSources.h"
@@ -33,6 +34,7 @@
 #include "framework/translation/Translate.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/grid/DataGridView.h"
+#include "platform/grid/DateEdit.h"
 #include "platform/grid/FieldBinder.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "tests/framework/forms/FakeServices.h"
@@ -463,6 +465,28 @@ TEST_P(TfrmRootTest, FilterDialogResultLosesItsLeadingConnective)
 
     services.filterAccepted = false;
     EXPECT_FALSE(window.ShowFilterDialog(condition, explain)) << "a cancelled dialog keeps the caller's condition";
+}
+
+// A window's date edits speak the screen's language in their calendar, refuse a date they cannot
+// read with a message, and open their calendar on the server's day while they hold no date.
+TEST_P(TfrmRootTest, DateEditsFollowTheScreenAndTheServer)
+{
+    ScopedSessionLanguage english(LanguageEnglish);
+    ProbeWindow window(as("001", "system", QString::fromUtf8("系统管理员"), true), QStringLiteral("frmUserInfo"));
+    auto* date = new grid::DateEdit(&window);
+    date->setDate(date->minimumDate());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(date->locale().language(), QLocale::English);
+    ASSERT_TRUE(date->today);
+    EXPECT_EQ(date->today(), GetServerTime(conn()).date());
+
+    date->setFocus();
+    QTest::keyClicks(date, QStringLiteral("2026-13-01"));
+    QTest::keyClick(date, Qt::Key_Return);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().title, Translate("日期格式不正确") + QString::fromUtf8("：") + QStringLiteral("2026-13-01"));
+    EXPECT_TRUE(date->isEmpty());
 }
 
 TEST_P(TfrmRootTest, GridOfMoreThanTwoShownColumnsFreezesTheFirstTwo)

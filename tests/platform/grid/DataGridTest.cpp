@@ -17,6 +17,7 @@
 #include "platform/grid/BandedHeader.h"
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/DataSetModel.h"
+#include "platform/grid/DateEdit.h"
 #include "platform/grid/FieldBinder.h"
 
 using namespace lumora;
@@ -444,6 +445,35 @@ protected:
     FieldBinder binder{&header};
 };
 
+// A month edit (a query's month) takes a month typed in the usual forms, and its own text as it
+// shows it; a day typed into it is refused.
+TEST(TypedDateEdit, AMonthEditTakesATypedMonth)
+{
+    QWidget panel;
+    auto* month = new DateEdit(&panel);
+    month->setDisplayFormat(QStringLiteral("yyyy-MM"));
+    month->setDate(QDate(2026, 10, 1));
+    QStringList refused;
+    month->onRefused = [&](const QString& text) { refused << text; };
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const struct {
+        const char* typed;
+        QDate date;
+    } cases[] = {
+        {"2026/11", QDate(2026, 11, 1)}, {"202612", QDate(2026, 12, 1)}, {"2026-12", QDate(2026, 12, 1)}, {"2026-13", QDate(2026, 12, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        month->setFocus();
+        month->selectAll();
+        QTest::keyClicks(month, QString::fromLatin1(c.typed));
+        month->commitTyped();
+        EXPECT_EQ(month->date(), c.date);
+    }
+    EXPECT_EQ(refused, QStringList{QStringLiteral("2026-13")});
+}
+
 TEST_F(HeaderBinding, NumbersShowGroupedDigitsAndAreTakenWithOrWithoutThem)
 {
     EXPECT_EQ(amount->text(), QStringLiteral("1,234,567.50"));
@@ -511,6 +541,40 @@ TEST_F(HeaderBinding, ControlMarkedReadOnlyStaysSoInEveryMode)
     }
     binder.setControlReadOnly(operatorName, false);
     EXPECT_FALSE(operatorName->isReadOnly());
+}
+
+// A number is typed over: entering its edit, by a click too, selects the text ("1.00" then "50"
+// gives 50, not "1.0050"); a text edit keeps the cursor where the click put it.
+TEST_F(HeaderBinding, NumberEditsSelectTheirTextOnEntry)
+{
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    header.setValue(QStringLiteral("Rate"), 1.0);
+    header.setValue(QStringLiteral("Operator"), QStringLiteral("Li"));
+    QTest::mouseClick(rate, Qt::LeftButton, {}, QPoint(rate->width() - 3, rate->height() / 2));
+    QTest::qWait(1);
+    QTest::keyClicks(rate, QStringLiteral("50"));
+    EXPECT_EQ(rate->text(), QStringLiteral("50"));
+    QTest::mouseClick(operatorName, Qt::LeftButton, {}, QPoint(operatorName->width() - 3, operatorName->height() / 2));
+    QTest::qWait(1);
+    QTest::keyClicks(operatorName, QStringLiteral("u"));
+    EXPECT_EQ(operatorName->text(), QStringLiteral("Liu"));
+    EXPECT_EQ(header.value(QStringLiteral("Rate")).toDouble(), 50.0);
+}
+
+// Read-only edits look read-only (the window's colour), and white again when they take typing.
+TEST_F(HeaderBinding, ReadOnlyEditsLookReadOnly)
+{
+    const QColor window = panel.palette().color(QPalette::Window);
+    const QColor base = panel.palette().color(QPalette::Base);
+    ASSERT_NE(window, base);
+    binder.setReadOnly(true);
+    for (QWidget* edit : std::initializer_list<QWidget*>{amount, dueDate, orderDate})
+        EXPECT_EQ(edit->palette().color(QPalette::Base), window) << edit->metaObject()->className();
+    binder.setReadOnly(false);
+    for (QWidget* edit : std::initializer_list<QWidget*>{amount, dueDate, orderDate})
+        EXPECT_EQ(edit->palette().color(QPalette::Base), base) << edit->metaObject()->className();
 }
 
 TEST_F(HeaderBinding, TypedTextIsWrittenBeforeTheRowIsLeft)

@@ -10,6 +10,8 @@
 
 #include "accountdb/AccountDatabase.h"
 #include "framework/messagebox/MessageBox.h"
+#include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
 #include "framework/windows/Pickers.h"
 #include "framework/windows/WindowLauncher.h"
 #include "platform/ui/ScriptedMessageService.h"
@@ -20,6 +22,7 @@
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/Utf8.h"
+#include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 using reports::SetPanelCondition;
@@ -296,6 +299,48 @@ TEST_P(TfrmRootReportTest, DateEditsMakeOneRangeInEitherOrder)
         EXPECT_EQ(window.strQueryExplain.count(u("【")), QString::fromUtf8(c.explain).isEmpty() ? 0 : 1);
     }
     EXPECT_EQ(messages.count(), 0);
+}
+
+// The advanced query keeps the panel: the filter dialog starts from the panel's conditions, shown
+// with their captions and comparators in the screen's language, and a simple query runs the panel
+// again afterwards.
+TEST_P(TfrmRootReportTest, TheAdvancedQueryKeepsThePanelAndShowsItsConditions)
+{
+    ScopedSessionLanguage english(LanguageEnglish);
+    QryProbe window(context);
+    QLineEdit* name = window.addEdit("edtName", QStringLiteral("Name"), reports::TagTextContains);
+    SetPanelCondition(name, QStringLiteral("Name"), u("客户名称"), reports::TagTextContains);
+    QLineEdit* from = window.addEdit("edtFrom", QStringLiteral("BillDate"), reports::TagDateFrom);
+    SetPanelCondition(from, QStringLiteral("BillDate"), u("开始日期"), reports::TagDateFrom);
+    QLineEdit* to = window.addEdit("edtTo", QStringLiteral("BillDate"), reports::TagDateTo);
+    SetPanelCondition(to, QStringLiteral("BillDate"), u("结束日期"), reports::TagDateTo);
+    window.show();
+    name->setText(QStringLiteral("hara"));
+    from->setText(QStringLiteral("2026-11-01"));
+    to->setText(QStringLiteral("2026-11-30"));
+    window.suiBtQueryClick();
+    ASSERT_EQ(window.codes(), QStringList{QStringLiteral("A1")});
+
+    QStringList shown;
+    services.onFilter = [&](data::DataSet&, data::DataSet& conditions) {
+        for (conditions.first(); !conditions.eof(); conditions.next())
+            shown << conditions.value(QStringLiteral("CFieldName")).toString() + QLatin1Char('|') + conditions.value(QStringLiteral("OperatorC")).toString();
+    };
+    services.filterSql = QStringLiteral(" and Code='A2'");
+    services.filterAccepted = true;
+    window.N9Click();
+    EXPECT_EQ(window.codes(), QStringList{QStringLiteral("A2")});
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown, (QStringList{Translate(u("客户名称")) + QLatin1Char('|') + Translate(u("包含")),
+                                  Translate(u("时间段")) + QLatin1Char('|') + Translate(u("属于"))}));
+    for (const QString& row : shown) {
+        EXPECT_FALSE(test::HasChinese(row)) << row.toStdString();
+        EXPECT_FALSE(row.endsWith(QLatin1Char('|'))) << "the comparator is shown: " << row.toStdString();
+    }
+    EXPECT_TRUE(window.pnlSimpleQuery->isVisibleTo(&window));
+    EXPECT_EQ(name->text(), QStringLiteral("hara"));
+    window.suiBtQueryClick();
+    EXPECT_EQ(window.codes(), QStringList{QStringLiteral("A1")});
 }
 
 TEST_P(TfrmRootReportTest, AHandedOverConditionRunsOnceWithinTheFixedOne)

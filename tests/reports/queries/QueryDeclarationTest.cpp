@@ -202,6 +202,8 @@ TEST_P(QueryDeclarationTest, EveryDeclarationHoldsAgainstANewAccountSet)
             documentWindows << reports::DocumentWindowOfTypeName(name);
         // The point-of-sale ticket is no document type of the back office, but the retail queries open it.
         documentWindows << QStringLiteral("TfrmQTSaleOrder");
+        // Nor is the cost adjustment, which moves no goods, but the stock ledger opens it.
+        documentWindows << QStringLiteral("TfrmCKAdjPrice");
         QStringList targets;
         for (const reports::QueryDrillTarget& target : d.drill.targets)
             targets << target.className;

@@ -272,7 +272,7 @@ TEST_P(StockQueriesTest, SummaryClosesOnTheStockOfTheWarehouses)
         EXPECT_NEAR(number(rows, row, "BeginQuantity"), closedInOctober.value(column(rows, QStringLiteral("GoodsCode"))[row]), 1e-6);
 
     // Only goods moved in the period when the box is ticked (the opening stock is entered on the
-    // first of November: from the tenth on, fewer goods move).
+    // first of November: from the tenth on, fewer goods move). A cost adjustment moves value alone.
     window->findChild<QCheckBox*>(QStringLiteral("suiCheckBox1"))->setChecked(true);
     window->dtBeginDate->setText(QStringLiteral("2026-11-10"));
     window->suiBtQuery->click();
@@ -280,10 +280,44 @@ TEST_P(StockQueriesTest, SummaryClosesOnTheStockOfTheWarehouses)
     EXPECT_LT(rows.recordCount(), seen.size());
     for (int row = 0; row < rows.recordCount(); ++row) {
         double moved = 0;
-        for (const char* figure : {"TBuyQuantity", "TNotBuyQuantity", "TSaleQuantity", "TNotSaleQuantity"})
+        for (const char* figure : {"TBuyQuantity", "TNotBuyQuantity", "TSaleQuantity", "TNotSaleQuantity", "TBuyAmount", "TNotBuyAmount",
+                                   "TSaleAmount", "TNotSaleAmount"})
             moved += std::abs(number(rows, row, figure));
         EXPECT_GT(moved, 0) << column(rows, QStringLiteral("GoodsCode"))[row].toStdString();
     }
+}
+
+// The approved cost adjustment moves the value of its goods: the summary closes on the stock's value
+// of each goods it adjusted, and the ledger shows it as its own type, with no quantity.
+TEST_P(StockQueriesTest, CostAdjustmentsMoveTheValueOfTheStock)
+{
+    QHash<QString, Currency> value;
+    QSqlQuery stock = demo->exec(QStringLiteral("SELECT g.GoodsCode, SUM(c.Amount) FROM CKCurrStore c JOIN JBGoods g ON g.GoodsNo=c.GoodsNo "
+                                                "WHERE c.GoodsNo IN (SELECT b.GoodsNo FROM CKAdjustPcDetail b JOIN CKAdjustPc a ON a.OrderNo=b.OrderNo "
+                                                "WHERE a.CheckFlag=1) GROUP BY g.GoodsCode"));
+    while (stock.next())
+        value.insert(stock.value(0).toString(), Currency::fromVariant(stock.value(1)));
+    ASSERT_EQ(value.size(), 2) << "the demonstration set adjusts two goods";
+
+    auto window = summary(QStringLiteral("2026-11-01"), lastDocumentDay());
+    const QHash<QString, Currency> closing = byKey(window->dtsReport, QStringLiteral("GoodsCode"), QStringLiteral("EndAmount"));
+    for (auto it = value.cbegin(); it != value.cend(); ++it)
+        EXPECT_EQ(closing.value(it.key()), it.value()) << it.key().toStdString();
+
+    auto ledger = open("TfrmQryCKDetail");
+    data::DataSet& rows = ledger->dtsReport;
+    for (auto it = value.cbegin(); it != value.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        ledger->findChild<QLineEdit*>(QStringLiteral("suiEdtGoodsCode"))->setText(it.key());
+        ledger->dtEndDate->setText(lastDocumentDay());
+        ledger->suiBtQuery->click();
+        const int at = column(rows, QStringLiteral("Type")).indexOf(u("成本调价"));
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(number(rows, at, "InQuantity") + number(rows, at, "OutQuantity"), 0);
+        EXPECT_GT(number(rows, at, "InAmount"), 0) << "the adjustment raised the cost";
+        EXPECT_EQ(Currency::fromVariant(rows.valueAt(rows.recordCount() - 1, rows.fieldIndex(QStringLiteral("BalanceAmount")))), it.value());
+    }
+    EXPECT_EQ(messages.titles(), QStringList());
 }
 
 // The ledger of one goods over November: its movement rows are the approved lines that move it,
@@ -311,6 +345,7 @@ TEST_P(StockQueriesTest, LedgerRowsAreTheApprovedLinesOfTheGoods)
         {"SELECT COUNT(*), 0 FROM SCTakeMaterialDetail b JOIN SCTakeMaterial a ON a.OrderNo=b.OrderNo WHERE a.CheckFlag=1 AND b.GoodsNo=? AND SUBSTR(a.OrderDate,1,10) BETWEEN ? AND ?", 1},
         {"SELECT COUNT(*), 0 FROM SCReturnMaterialDetail b JOIN SCReturnMaterial a ON a.OrderNo=b.OrderNo WHERE a.CheckFlag=1 AND b.GoodsNo=? AND SUBSTR(a.OrderDate,1,10) BETWEEN ? AND ?", 1},
         {"SELECT COUNT(*), 0 FROM SCInStoreOrder a WHERE a.CheckFlag=1 AND a.GoodsNo=? AND SUBSTR(a.OrderDate,1,10) BETWEEN ? AND ?", 1},
+        {"SELECT COUNT(*), 0 FROM CKAdjustPcDetail b JOIN CKAdjustPc a ON a.OrderNo=b.OrderNo WHERE a.CheckFlag=1 AND b.Amount<>0 AND b.GoodsNo=? AND SUBSTR(a.OrderDate,1,10) BETWEEN ? AND ?", 1},
     };
     const auto linesOf = [&](const QString& goodsNo, const QString& from, const QString& to) {
         int lines = 0;

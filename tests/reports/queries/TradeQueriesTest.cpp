@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "framework/keys/Keys.h"
+#include "framework/metadata/TfrmFilterCondition.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/Pickers.h"
@@ -297,23 +298,112 @@ TEST_P(TradeQueriesTest, EveryDocumentTypeHasItsViewBranch)
     EXPECT_GE(seen, 24);
 }
 
-// A supplier field of the filter dialog opens the supplier picker and a client field the client
-// picker, in every query that offers them.
+// A supplier field of the filter dialog opens the supplier picker, a client field the client
+// picker and a settlement account field the account picker, in every query that offers them.
 TEST_P(TradeQueriesTest, FilterFieldsOpenThePickerOfTheirPartner)
 {
-    QSqlQuery rows = demo->exec(QStringLiteral("SELECT ModuleNo, FieldsName, TypeValue FROM XTFCondition "
-                                               "WHERE FieldsName LIKE '%SupplierName' OR FieldsName LIKE '%ClientName'"));
+    QSqlQuery rows = demo->exec(QStringLiteral("SELECT ModuleNo, FieldsName, TypeValue FROM XTFCondition WHERE FieldsName LIKE '%SupplierName' "
+                                               "OR FieldsName LIKE '%ClientName' OR FieldsName LIKE '%AccSubjectCode'"));
     int pickers = 0;
+    int accounts = 0;
     while (rows.next()) {
         const std::optional<windows::PickerKind> kind = windows::PickerKindOfFilterType(rows.value(2).toInt());
         if (!kind)
             continue;
-        const bool supplier = rows.value(1).toString().endsWith(QLatin1String("SupplierName"));
-        EXPECT_EQ(*kind, supplier ? windows::PickerKind::Supplier : windows::PickerKind::Client)
-            << rows.value(0).toString().toStdString() << " " << rows.value(1).toString().toStdString();
+        const QString field = rows.value(1).toString();
+        const windows::PickerKind expected = field.endsWith(QLatin1String("SupplierName")) ? windows::PickerKind::Supplier
+                                             : field.endsWith(QLatin1String("ClientName")) ? windows::PickerKind::Client
+                                                                                           : windows::PickerKind::Account;
+        EXPECT_EQ(*kind, expected) << rows.value(0).toString().toStdString() << " " << field.toStdString();
+        accounts += expected == windows::PickerKind::Account ? 1 : 0;
         ++pickers;
     }
     EXPECT_GE(pickers, 20);
+    EXPECT_EQ(accounts, 4);
+}
+
+// The advanced query of the client sales summary compares what its condition line shows: a picked
+// client's name with the name column, a picked client with a key column by its code, a typed text
+// as typed; each case finds the rows of that client.
+TEST_P(TradeQueriesTest, AdvancedQueryComparesWhatTheConditionLineShows)
+{
+    // A code column the picker fills too.
+    demo->execute(QStringLiteral("INSERT INTO XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue, DemandFlag) "
+                                 "VALUES ('frmQryCKXSClientTotal', 'ClientCode', ?, 5, 11, 0)"),
+                  {u("客户编号")});
+    QSqlQuery client = demo->exec(QStringLiteral("SELECT ClientNo, ClientCode, ClientName FROM JBClient WHERE ClientName=?"), {u("安和超市")});
+    ASSERT_TRUE(client.next());
+    const windows::PickedValue picked{client.value(0).toString(), client.value(2).toString(), client.value(1).toString()};
+    windows::PickerRegistry pickers;
+    pickers.registerPicker(windows::PickerKind::Client,
+                           [&](QWidget*, const QString&, const QString&) { return std::optional<windows::PickedValue>(picked); });
+    form.pickers = &pickers;
+
+    struct Case {
+        const char* name;
+        const char* field;
+        const char* op;
+        const char* typed; // null: picked; else the field takes typed text
+        QStringList clients;
+    };
+    const Case cases[] = {
+        {"picked name, contains", "ClientName", "包含", nullptr, {u("安和超市")}},
+        {"picked name, equals", "ClientName", "等于", nullptr, {u("安和超市")}},
+        {"picked client, key column", "ClientCode", "等于", nullptr, {u("安和超市")}},
+        {"typed text, contains", "ClientName", "包含", "安和", {u("安和超市")}},
+        {"typed text, equals", "ClientName", "等于", "安和超市", {u("安和超市")}},
+        {"typed text with a quote, equals", "ClientName", "等于", "安和' OR '1'='1", {}},
+    };
+    auto window = open("TfrmQryCKXSClientTotal");
+    ASSERT_NE(window, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A client field is picked in the shipped rows; a module may leave it typed.
+        demo->execute(QStringLiteral("UPDATE XTFCondition SET TypeValue=? WHERE ModuleNo='frmQryCKXSClientTotal' AND FieldsName=?"),
+                      {c.typed ? 1 : 11, QString::fromLatin1(c.field)});
+        services.onFilter = [&](data::DataSet& fields, data::DataSet& conditions) {
+            metadata::TfrmFilterCondition dialog(form, fields, conditions);
+            dialog.show();
+            dialog.suibtClearClick();
+            dialog.cmbFieldName->setCurrentIndex(dialog.cmbFieldName->findData(QString::fromLatin1(c.field)));
+            dialog.cmbFieldNameClick();
+            dialog.cmbOperator->setCurrentIndex(dialog.cmbOperator->findData(u(c.op)));
+            if (c.typed)
+                dialog.edtValue->setText(u(c.typed));
+            else
+                dialog.btSelectTypeClick();
+            EXPECT_EQ(dialog.edtValue->text(), c.typed ? u(c.typed) : picked.text);
+            dialog.suitbAddClick();
+            dialog.suitbSaveClick();
+            ASSERT_TRUE(dialog.blnIsOK);
+            services.filterSql = dialog.strFilterString;
+            services.filterExplain = dialog.strFilterExplain;
+        };
+        window->N9Click();
+        EXPECT_EQ(messages.titles(), QStringList());
+        QStringList clients = column(window->dtsReport, QStringLiteral("ClientName"));
+        clients.removeDuplicates();
+        EXPECT_EQ(clients, c.clients) << window->strQuerystr.toStdString();
+    }
+}
+
+// The value of a picked record that a condition compares, by the column it names.
+TEST(PickedFilterValue, FollowsTheColumn)
+{
+    struct Case {
+        const char* field;
+        bool category;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"ClientName", false, "name"}, {"a.EmployeeNo", false, "key"}, {"AccSubjectCode", false, "code"},
+        {"AutoCode", true, "code"},   {"st.StoreName", false, "name"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(metadata::PickedFilterValue(QString::fromLatin1(c.field), c.category, QStringLiteral("key"), QStringLiteral("code"),
+                                              QStringLiteral("name")),
+                  QString::fromLatin1(c.value))
+            << c.field;
 }
 
 // The all-documents list of November in both languages, nothing Chinese left on the English screen.

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMap>
+#include <QRegularExpression>
 
 #include "accountdb/AccountDatabase.h"
 #include "accountdb/UpgradePack.h"
@@ -43,21 +44,27 @@ QStringList sharedSystemTables()
 
 const QString kQuestion = QStringLiteral("系统检测到新版本，将升级到新版本。\n 强烈建议您升级前先备份该帐套数据！\n是否需要升级？");
 
-// The tables versions 1.7 and later add, newest version first and children before their parents: a
-// faked older account set must not hold them, or their version's script could not create them.
-const char* const kTablesAfter16[] = {
-    // 1.8
-    "QTAddCardPoint", "QTCashierRight", "QTCashier", "QTSysSet", "QTCardDiscount", "QTADDCardAmount", "QTVoucher", "MB_SysSet",
-    "QTSaleORderDetail", "QTSaleORder", "QTOnOverORder",
-    "KHSaleChanceDetail", "KHSaleChance", "KHContact", "KHServer", "KHInterview", "KHCompact", "KHStop", "KHContactMan",
-    "KHOPChange", "KHBInterviewType", "KHBChanceLevel", "KHContactKind", "KHContactMeans", "FZAffiche", "FZMemory",
-    // 1.7
-    "SCMrpDetail", "SCMrp", "SCMrpPlanBala", "SCMrpOrder_Temp", "SCInStoreOrderDetail", "SCInStoreOrder", "SCReturnMaterialDetail",
-    "SCReturnMaterial", "SCTakeMaterialDetail", "SCTakeMaterial", "SCManuOrderDetail", "SCManuOrder", "SCMPlan",
+// What versions 1.7 and 1.8 add, by their UpgradeID, children before their parents: a faked older
+// account set must not hold them, or their version's script could not create them, and must hold
+// those of its own version, which later scripts build on.
+struct VersionAdds {
+    int upgradeId;
+    QStringList views;
+    QStringList tables;
+};
+const VersionAdds kVersionAdds[] = {
+    {9, {"V_QTSaleDetail"},
+     {"QTAddCardPoint", "QTCashierRight", "QTCashier", "QTSysSet", "QTCardDiscount", "QTADDCardAmount", "QTVoucher", "MB_SysSet",
+      "QTSaleORderDetail", "QTSaleORder", "QTOnOverORder", "KHSaleChanceDetail", "KHSaleChance", "KHContact", "KHServer", "KHInterview",
+      "KHCompact", "KHStop", "KHContactMan", "KHOPChange", "KHBInterviewType", "KHBChanceLevel", "KHContactKind", "KHContactMeans",
+      "FZAffiche", "FZMemory"}},
+    {8, {"V_CKStockMove", "V_JXCAllOrder"},
+     {"SCMrpDetail", "SCMrp", "SCMrpPlanBala", "SCMrpOrder_Temp", "SCInStoreOrderDetail", "SCInStoreOrder", "SCReturnMaterialDetail",
+      "SCReturnMaterial", "SCTakeMaterialDetail", "SCTakeMaterial", "SCManuOrderDetail", "SCManuOrder", "SCMPlan"}},
 };
 
 // An account set of the shipped version in use, the administrator logged in, and an upgrade pack of
-// version 1.91 (the shipped account database with a test version laid over it).
+// version 1.92 (the shipped account database with a test version laid over it).
 class AccountUpgradeTest : public test::StartupFixture {
 protected:
     void SetUp() override
@@ -91,17 +98,37 @@ protected:
     }
 
     // Makes the account set one of an older version: its version rows after `upgradeId` go, and so
-    // does what the production version (1.7) added to the schema, so that its script meets the
-    // schema of a real older set.
+    // does what the later versions added to the schema, so that their scripts meet the schema of a
+    // real older set. The stock movements of a set of 1.7 to 1.9 are those of 1.7.
     void rollBackTo(int upgradeId)
     {
         account().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > ?"), {upgradeId});
-        account().execute(QStringLiteral("DROP VIEW V_CKStockMove"));
-        account().execute(QStringLiteral("DROP VIEW V_JXCAllOrder"));
-        account().execute(QStringLiteral("DROP VIEW V_QTSaleDetail"));
-        for (const char* table : kTablesAfter16)
-            account().execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
-        account().execute(QStringLiteral("ALTER TABLE XSOrderDetail DROP COLUMN PlanFlag"));
+        for (const VersionAdds& adds : kVersionAdds) {
+            if (adds.upgradeId <= upgradeId)
+                continue;
+            for (const QString& view : adds.views)
+                account().execute(QStringLiteral("DROP VIEW IF EXISTS %1").arg(view));
+            for (const QString& table : adds.tables)
+                account().execute(QStringLiteral("DROP TABLE %1").arg(table));
+            if (adds.upgradeId == 8)
+                account().execute(QStringLiteral("ALTER TABLE XSOrderDetail DROP COLUMN PlanFlag"));
+        }
+        if (upgradeId >= 8 && upgradeId < 11)
+            createViewOf(QStringLiteral("1.7"), QStringLiteral("V_CKStockMove"));
+    }
+
+    // Creates a view as the scripts of a shipped version made it.
+    void createViewOf(const QString& version, const QString& view)
+    {
+        account().execute(QStringLiteral("DROP VIEW IF EXISTS %1").arg(view));
+        for (const accountdb::VersionScripts& scripts : accountdb::AccountSource::builtIn().versionScripts()) {
+            if (scripts.version != version)
+                continue;
+            for (const QString& batch : scripts.procedureViewSql.split(QRegularExpression(QStringLiteral("\\n\\s*GO\\s*\\n")))) {
+                if (batch.contains(QStringLiteral("CREATE VIEW ") + view + QStringLiteral(" AS")))
+                    account().execute(batch.trimmed().chopped(batch.trimmed().endsWith(QLatin1Char(';')) ? 1 : 0));
+            }
+        }
     }
 
     void login(const QString& userName)
@@ -446,11 +473,42 @@ TEST_P(AccountUpgradeTest, CustomerLookupsOfAnEarlierVersionReceiveTheDefaultRow
     }
 }
 
+// The stock movements of an account set of an earlier version take in the value that approved cost
+// adjustments moved, once the set is upgraded: a 1.9 set and a 1.7 set, whose scripts of 1.8 and
+// 1.9 run first.
+TEST_P(AccountUpgradeTest, StockMovementsOfAnEarlierVersionTakeInCostAdjustments)
+{
+    const QString adjustments = QStringLiteral("SELECT COUNT(*) FROM V_CKStockMove WHERE Type=?");
+    const QVariantList type{QString::fromUtf8("成本调价")};
+    // An approved adjustment raising the cost of a goods item, and one not approved.
+    const QString goodsNo = QStringLiteral("1111009901");
+    account().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES (?, '009901', 'Tea')"), {goodsNo});
+    for (const auto& [orderNo, approved] : {std::pair{"TJ-1", 1}, std::pair{"TJ-2", 0}}) {
+        account().execute(QStringLiteral("INSERT INTO CKAdjustPc (OrderNo, OrderDate, Amount, CheckFlag) VALUES (?, '2026-11-14 11:00:00', 12.5, ?)"),
+                          {QLatin1String(orderNo), approved});
+        account().execute(QStringLiteral("INSERT INTO CKAdjustPcDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKOPrice, CkNPrice, Price, Amount) "
+                                         "VALUES (?, 1, ?, 5, 10, 12.5, 2.5, 12.5)"),
+                          {QLatin1String(orderNo), goodsNo});
+    }
+    const int approvedLines = 1;
+    buildPack(accountdb::AccountSource::builtIn());
+    for (const auto& [name, upgradeId] : {std::pair{"1.9", 10}, std::pair{"1.7", 8}}) {
+        SCOPED_TRACE(name);
+        rollBackTo(upgradeId);
+        ASSERT_EQ(account().scalar(adjustments, type).toInt(), 0);
+        messages.clear();
+        messages.answerYes();
+        ASSERT_EQ(upgrade(), 2) << messages.titles().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(db::GetDatabaseVersion(account()), accountdb::ProgramVersion());
+        EXPECT_EQ(account().scalar(adjustments, type).toInt(), approvedLines);
+    }
+}
+
 // A version that adds a column to a system table: the upgraded account set holds the shipped values
 // of that column too, as a new account set of the release does.
 TEST_P(AccountUpgradeTest, ColumnAddedToASystemTableArrivesWithItsValues)
 {
-    addVersion(12, QStringLiteral("1.92"), QStringLiteral("ALTER TABLE XTModule ADD COLUMN HelpTopic VARCHAR(40)"));
+    addVersion(13, QStringLiteral("1.93"), QStringLiteral("ALTER TABLE XTModule ADD COLUMN HelpTopic VARCHAR(40)"));
     {
         db::Connection pack(db::ConnectionParams::sqliteFile(packPath));
         ASSERT_TRUE(pack.open());
@@ -523,11 +581,11 @@ TEST_P(AccountUpgradeTest, FailingScriptRollsBackWholeAndEndsTheProgram)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         buildPack(secondVersion());
-        addVersion(12, QStringLiteral("1.92"), QStringLiteral("CREATE TABLE JBStep15 (Id INTEGER);\nINSERT INTO JBStep15 (Id) VALUES (15)"),
+        addVersion(13, QStringLiteral("1.93"), QStringLiteral("CREATE TABLE JBStep15 (Id INTEGER);\nINSERT INTO JBStep15 (Id) VALUES (15)"),
                    QStringLiteral("CREATE VIEW V_Step15 AS SELECT Id FROM JBStep15"));
-        addVersion(13, QStringLiteral("1.93"), c.tableSql, c.procedureViewSql);
-        addVersion(14, QStringLiteral("1.95"), QStringLiteral("CREATE TABLE JBStep17 (Id INTEGER)"));
-        addVersion(15, QStringLiteral("1.97"), QStringLiteral("CREATE TABLE JBStep18 (Id INTEGER)"));
+        addVersion(14, QStringLiteral("1.94"), c.tableSql, c.procedureViewSql);
+        addVersion(15, QStringLiteral("1.96"), QStringLiteral("CREATE TABLE JBStep17 (Id INTEGER)"));
+        addVersion(16, QStringLiteral("1.98"), QStringLiteral("CREATE TABLE JBStep18 (Id INTEGER)"));
 
         messages.clear();
         messages.answerYes();
@@ -560,7 +618,7 @@ TEST_P(AccountUpgradeTest, MajorVersionCopiesTheDataIntoANewAccountSet)
 {
     QString error;
     ASSERT_TRUE(accountdb::BuildAccountSet(installed.filePath(QStringLiteral("Vesk.dat")), {}, &error, secondVersion())) << error.toStdString();
-    addVersion(12, QStringLiteral("2.0"), QString());
+    addVersion(13, QStringLiteral("2.0"), QString());
     addUserData();
     // FZOAInfo has a column more in the new release: its rows are compared on the old columns.
     const QStringList copiedTables{QStringLiteral("JBUser"), QStringLiteral("JBOrgan"), QStringLiteral("XTOPRight"),
@@ -626,7 +684,7 @@ TEST_P(AccountUpgradeTest, MajorVersionCopiesTheDataIntoANewAccountSet)
         for (const QString& table : copiedTables)
             EXPECT_EQ(test::RowsOf(upgraded, table), oldBefore.rows.value(table)) << table.toStdString();
         EXPECT_EQ(test::QueryRows(upgraded, oldMessageColumns), messagesBefore);
-        EXPECT_EQ(db::GetDatabaseVersion(upgraded), QStringLiteral("1.91")) << "the new account set is the release's";
+        EXPECT_EQ(db::GetDatabaseVersion(upgraded), QStringLiteral("1.92")) << "the new account set is the release's";
     }
 }
 

@@ -1,4 +1,4 @@
--- Version 1.91: operator notes, and a priority on internal messages.
+-- Version 1.92: operator notes, and a priority on internal messages.
 
 CREATE TABLE JBOperatorNote (
     NoteNo          {identity},
