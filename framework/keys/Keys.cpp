@@ -22,9 +22,10 @@ bool allDigits(const QString& text)
     return true;
 }
 
-void unknownKind()
+void unknownKind(UnknownCounter unknown)
 {
-    ShowError(Translate(QStringLiteral("未找到该表相关单类型名")));
+    if (unknown == UnknownCounter::Shown)
+        ShowError(Translate(QStringLiteral("未找到该表相关单类型名")));
 }
 
 constexpr int kMaxDatedLength = 17;
@@ -119,7 +120,8 @@ QString NextNumericCode(db::Connection& connection, const QString& table, const 
     return QStringLiteral("%1").arg(1, width, 10, QLatin1Char('0'));
 }
 
-QString NewOrderNoSequential(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take)
+QString NewOrderNoSequential(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take,
+                             UnknownCounter unknown)
 {
     // Inside a posting the number is drawn in the round trip of the statements waiting to be sent.
     const db::StatementRows drawn =
@@ -127,13 +129,13 @@ QString NewOrderNoSequential(db::Connection& connection, const TAccountOptions& 
                                   : QStringLiteral("SELECT COALESCE(OrderNo,0)+1, PreNo FROM JBBill WHERE BillName=?"),
                         {kind});
     if (drawn.rows.isEmpty()) {
-        unknownKind();
+        unknownKind(unknown);
         return {};
     }
     return sequentialNumber(options, drawn.rows.first().value(1).toString(), drawn.rows.first().value(0).toLongLong());
 }
 
-QString NewOrderNoDated(db::Connection& connection, const QString& kind, int take)
+QString NewOrderNoDated(db::Connection& connection, const QString& kind, int take, UnknownCounter unknown)
 {
     // Today is the server's date, read by the statement that draws the number.
     const QString today = QStringLiteral("SUBSTR(%1,1,10)").arg(connection.dialect().nowExpression());
@@ -147,18 +149,18 @@ QString NewOrderNoDated(db::Connection& connection, const QString& kind, int tak
                   : QStringLiteral("SELECT %1, %2, PreNo FROM JBBill WHERE BillName=?").arg(line, date),
         {kind});
     if (drawn.rows.isEmpty()) {
-        unknownKind();
+        unknownKind(unknown);
         return {};
     }
     const QVariantList& row = drawn.rows.first();
     return datedNumber(row.value(2).toString(), storedDate(row.value(1)), row.value(0).toInt());
 }
 
-QString NewOrderNo(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take)
+QString NewOrderNo(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take, UnknownCounter unknown)
 {
     if (options.GetBillType == 0)
-        return NewOrderNoDated(connection, kind, take);
-    return NewOrderNoSequential(connection, options, kind, take);
+        return NewOrderNoDated(connection, kind, take, unknown);
+    return NewOrderNoSequential(connection, options, kind, take, unknown);
 }
 
 } // namespace lumora

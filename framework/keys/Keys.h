@@ -31,14 +31,20 @@ qint64 NextCounterValue(db::Connection& connection, const QString& table, const 
 // one ("0…01" when there is none); a value grown past the width is returned unpadded.
 QString NextNumericCode(db::Connection& connection, const QString& table, const QString& field, int width);
 
+// What the numbering does with a kind that has no counter: tell the operator, or (inside a step,
+// whose transaction no message may interrupt) only yield the empty text for the caller to refuse.
+enum class UnknownCounter { Shown, Silent };
+
 // The document number of a kind (its JBBill.BillName). take 0 previews without changing the
 // counter; take 1 advances the counter and returns the number in one atomic statement. An unknown
-// kind shows an error and yields an empty text. Numbering mode 0 gives dated numbers, every other
-// mode sequential ones.
-QString NewOrderNo(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take);
+// kind yields an empty text, with an error shown unless asked otherwise. Numbering mode 0 gives
+// dated numbers, every other mode sequential ones.
+QString NewOrderNo(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take,
+                   UnknownCounter unknown = UnknownCounter::Shown);
 // OrgDptNo + PreNo + counter padded to OrderNoLength digits.
-QString NewOrderNoSequential(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take);
+QString NewOrderNoSequential(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take,
+                             UnknownCounter unknown = UnknownCounter::Shown);
 // PreNo + "YYYYMMDD" + "-" + the day's line of 4 digits; the number stays within 17 characters.
-QString NewOrderNoDated(db::Connection& connection, const QString& kind, int take);
+QString NewOrderNoDated(db::Connection& connection, const QString& kind, int take, UnknownCounter unknown = UnknownCounter::Shown);
 
 } // namespace lumora

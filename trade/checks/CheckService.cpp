@@ -9,6 +9,7 @@
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/postings/stock/Stock.h"
 #include "documents/service/DocumentService.h"
+#include "documents/state/CounterNumbers.h"
 #include "documents/state/DocumentMessages.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/SaveError.h"
@@ -248,9 +249,7 @@ void PostCheck(const CheckSide& side, const PostingContext& context, data::DataS
             || (!sourceNo.isEmpty() && documents::IsFlagSetByBillOrderNo(c, ledger.payTable, QStringLiteral("HasRed"), sourceNo));
     }
     if (settleNow && !undo && !payReversedAlone) {
-        payNo = NewOrderNo(c, options, trade.payCounter, 1);
-        if (payNo.isEmpty())
-            throw DocumentRefused(documents::CounterFailedText());
+        payNo = documents::TakeNumberInStep(c, options, trade.payCounter);
     }
 
     const int inOutFlag = side.purchase() == forward ? 0 : 1;

@@ -4,6 +4,7 @@
 
 #include "documents/postings/ledger/GeneratedDocuments.h"
 #include "documents/postings/ledger/Ledger.h"
+#include "documents/state/CounterNumbers.h"
 #include "documents/state/DocumentMessages.h"
 #include "documents/state/DocumentState.h"
 #include "framework/dbhelpers/DbHelpers.h"
@@ -39,9 +40,7 @@ int typeSign(ExpenseType type)
 QString generatePayment(const ExpenseKind& kind, const documents::PostingContext& context, const data::DataSet& header, bool positive,
                         const QString& memo)
 {
-    const QString number = NewOrderNo(context.connection, *context.options, kind.side->payCounter, 1);
-    if (number.isEmpty())
-        throw documents::DocumentRefused(documents::CounterFailedText());
+    const QString number = documents::TakeNumberInStep(context.connection, *context.options, kind.side->payCounter);
     const documents::LedgerSide& ledger = *kind.side->ledger;
     const QString expenseNo = header.value(QStringLiteral("OrderNo")).toString();
     documents::InsertPayment(ledger, context, header, number, positive, 1, memo);

@@ -4,6 +4,7 @@
 #include "documents/postings/ledger/GeneratedDocuments.h"
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/postings/stock/Stock.h"
+#include "documents/state/CounterNumbers.h"
 #include "documents/state/DocumentMessages.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/SaveError.h"
@@ -70,7 +71,7 @@ void postOrder(const OrderKind& kind, const PostingContext& context, data::DataS
     QString stockNo;
     if (movesStock(settleType)) {
         if (!reversedAlready(ledger.stockTable)) {
-            stockNo = GeneratedDocumentNumber(c, *context.options, side.stockCounter);
+            stockNo = documents::TakeNumberInStep(c, *context.options, side.stockCounter);
             InsertStockDocument(ledger, context, header, stockNo, memo);
             InsertStockDocumentLines(ledger, context, lines, stockNo);
             markReversed(ledger.stockTable, side.stockLinkColumn);
@@ -85,7 +86,7 @@ void postOrder(const OrderKind& kind, const PostingContext& context, data::DataS
     }
     if (settleType == kSettlePrepay && !reversedAlready(ledger.payTable)) {
         const Currency preAmount = money(header, QStringLiteral("PreAmount"));
-        const QString payNo = GeneratedDocumentNumber(c, *context.options, side.payCounter);
+        const QString payNo = documents::TakeNumberInStep(c, *context.options, side.payCounter);
         InsertPayment(ledger, context, header, payNo, true, 2, memo);
         markReversed(ledger.payTable, side.payLinkColumn);
         SetOrderField(c, kind.headerTable, context.orderNo, payNo, side.payLinkColumn);
@@ -93,7 +94,7 @@ void postOrder(const OrderKind& kind, const PostingContext& context, data::DataS
         UpdatePartnerAmount(ledger, c, partnerNo, true, true, preAmount);
     }
     if (settleType == kSettleStockAndPay && !reversedAlready(ledger.payTable)) {
-        const QString payNo = GeneratedDocumentNumber(c, *context.options, side.payCounter);
+        const QString payNo = documents::TakeNumberInStep(c, *context.options, side.payCounter);
         InsertPayment(ledger, context, header, payNo, true, 1, memo);
         markReversed(ledger.payTable, side.payLinkColumn);
         SetOrderField(c, kind.headerTable, context.orderNo, payNo, side.payLinkColumn);
@@ -170,18 +171,6 @@ bool HasStockedLines(db::Connection& connection, const DocumentType& kind, const
         .scalar(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo=? AND COALESCE(%2,0)<>0").arg(kind.lineTable, side.progressColumn),
                 {orderNo})
         .isValid();
-}
-
-QString GeneratedDocumentNumber(db::Connection& connection, const TAccountOptions& options, const QString& counter)
-{
-    // A missing counter is refused here: the numbering's own message may not be shown while the
-    // step's transaction is open.
-    if (!connection.scalar(QStringLiteral("SELECT BillName FROM JBBill WHERE BillName=?"), {counter}).isValid())
-        throw DocumentRefused(CounterFailedText());
-    const QString number = NewOrderNo(connection, CounterNumbering(options), counter, 1);
-    if (number.isEmpty())
-        throw DocumentRefused(CounterFailedText());
-    return number;
 }
 
 QString BelowCostMessage(db::Connection& connection, const TAccountOptions& options, const OrderKind& kind, const QString& orderNo)

@@ -37,11 +37,6 @@ documents::KindPostings OrderPostings(const OrderKind& (*kind)());
 // quantities (the side's progress column).
 bool HasStockedLines(db::Connection& connection, const documents::DocumentType& kind, const TradeSide& side, const QString& orderNo);
 
-// The number of a document that an approval generates, from its counter whatever the numbering
-// mode; a counter that is missing or gives none is refused (documents::CounterFailedText) without
-// a message, the step's transaction being open.
-QString GeneratedDocumentNumber(db::Connection& connection, const TAccountOptions& options, const QString& counter);
-
 // The per-goods message when the stored sales order `orderNo`, not approved yet, has a line priced
 // below its goods' cost and the account set does not allow such sales; empty otherwise (and for a
 // purchase order).

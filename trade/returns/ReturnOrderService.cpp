@@ -5,6 +5,7 @@
 #include "documents/postings/ledger/GeneratedDocuments.h"
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/postings/stock/Stock.h"
+#include "documents/state/CounterNumbers.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/SaveError.h"
 #include "framework/dbhelpers/DbHelpers.h"
@@ -92,8 +93,8 @@ void post(const ReturnOrderKind& kind, const PostingContext& context, data::Data
     }
     const bool movesStock = settle != 2 && !stockReversed;
     const bool refunds = settle != 1 && !payReversed;
-    const QString stockNo = movesStock ? GeneratedDocumentNumber(connection, *context.options, kind.trade->stockCounter) : QString();
-    const QString payNo = refunds ? GeneratedDocumentNumber(connection, *context.options, kind.trade->payCounter) : QString();
+    const QString stockNo = movesStock ? documents::TakeNumberInStep(connection, *context.options, kind.trade->stockCounter) : QString();
+    const QString payNo = refunds ? documents::TakeNumberInStep(connection, *context.options, kind.trade->payCounter) : QString();
 
     if (movesStock) {
         PostStock(context, lines, kind.approvalInOutFlag, kind.updatesCost);

@@ -8,6 +8,7 @@
 
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/postings/stock/Stock.h"
+#include "documents/state/CounterNumbers.h"
 #include "documents/state/DocumentMessages.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/SaveError.h"
@@ -186,18 +187,6 @@ QHash<QString, GoodsFacts> readGoods(db::Connection& c)
     return goods;
 }
 
-// A missing counter stops the settlement (without the message box NewOrderNo would show while the
-// transaction is open).
-QString takeNumber(db::Connection& c, const TAccountOptions& options, const QString& counter)
-{
-    if (!c.scalar(QStringLiteral("SELECT BillName FROM JBBill WHERE BillName=?"), {counter}).isValid())
-        throw documents::DocumentRefused(documents::CounterFailedText());
-    const QString number = NewOrderNo(c, options, counter, 1);
-    if (number.isEmpty())
-        throw documents::DocumentRefused(documents::CounterFailedText());
-    return number;
-}
-
 // The retail client and the retail account, created when missing by inserts that leave a row
 // another workstation stored first as it is; returns the account's key.
 QString ensureRetailClientAndAccount(db::Connection& c)
@@ -239,8 +228,8 @@ public:
         // The global lock order: counters, then the goods by ascending key, then the documents
         // settled and the accounts.
         for (Group& group : groups) {
-            group.deliveryNo = takeNumber(c, options, QStringLiteral("CKXSCheck"));
-            group.receiptNo = takeNumber(c, options, QStringLiteral("XSReceive"));
+            group.deliveryNo = documents::TakeNumberInStep(c, options, QStringLiteral("CKXSCheck"));
+            group.receiptNo = documents::TakeNumberInStep(c, options, QStringLiteral("XSReceive"));
         }
         const QHash<QString, GoodsFacts> goods = readGoods(c);
         db::LockRowsInOrder(c, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), goods.keys());

@@ -1,5 +1,6 @@
 #include "documents/postings/step/RedCopy.h"
 
+#include "documents/state/CounterNumbers.h"
 #include "documents/state/DocumentMessages.h"
 #include "documents/state/DocumentState.h"
 #include "framework/keys/Keys.h"
@@ -52,9 +53,7 @@ RedCopy MakeRedCopy(db::Connection& connection, const TAccountOptions& options, 
     QHash<QString, QStringList> columns;
     db::ReadInsertColumnsLater(connection, tables, [&](const QHash<QString, QStringList>& read) { columns = read; });
     RedCopy copy;
-    copy.orderNo = NewOrderNo(connection, options, request.counterKey, 1);
-    if (copy.orderNo.isEmpty())
-        throw DocumentRefused(CounterFailedText());
+    copy.orderNo = TakeNumberInStep(connection, options, request.counterKey);
 
     copy.header = header.clone();
     data::DataSet& h = *copy.header;

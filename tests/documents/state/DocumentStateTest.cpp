@@ -3,10 +3,13 @@
 #include <stdexcept>
 
 #include "documents/picklist/TfrmRootSelectOrder.h"
+#include "documents/state/CounterNumbers.h"
 #include "documents/state/DocumentNames.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/DocumentTraits.h"
+#include "framework/messagebox/MessageBox.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/ScriptedMessageService.h"
 #include "tests/support/AccountDatabaseTest.h"
 
 using namespace lumora;
@@ -94,6 +97,33 @@ TEST_P(DocumentStateTest, DeclaredKindsNameWhatTheAccountSetHolds)
         EXPECT_TRUE(pickLists.contains(kind.selectClass)) << kind.selectClass.toStdString();
     }
     EXPECT_THROW(DeclaredDocument(QStringLiteral("TfrmNoSuchDocument")), std::out_of_range);
+}
+
+// A number taken inside a step's transaction: the counter advances; a counter that is missing
+// refuses the step with the system's sentence and no message box while the transaction is open.
+TEST_P(DocumentStateTest, NumbersTakenInAStepAdvanceTheCounterOrRefuseWithoutAMessage)
+{
+    ui::ScriptedMessageService messages;
+    ScopedMessageService scoped(messages);
+    TAccountOptions options;
+    options.GetBillType = 1;
+    options.OrderNoLength = 6;
+    db::Transaction tx(conn());
+    const QString first = TakeNumberInStep(conn(), options, QStringLiteral("CKJHCheck"));
+    const QString second = TakeNumberInStep(conn(), options, QStringLiteral("CKJHCheck"));
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT OrderNo FROM JBBill WHERE BillName='CKJHCheck'")).toInt(), 2);
+    for (const char* counter : {"Nothing", ""}) {
+        SCOPED_TRACE(counter);
+        try {
+            TakeNumberInStep(conn(), options, QString::fromUtf8(counter));
+            ADD_FAILURE() << "a number from a missing counter";
+        } catch (const DocumentRefused& refused) {
+            EXPECT_EQ(refused.text(), QString::fromUtf8("取单号失败！"));
+        }
+    }
+    EXPECT_EQ(messages.count(), 0);
 }
 
 LUMORA_INSTANTIATE_BACKENDS(DocumentStateTest);

@@ -9,6 +9,8 @@
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/postings/step/DocumentStep.h"
 #include "documents/state/DocumentState.h"
+#include "framework/messagebox/MessageBox.h"
+#include "platform/ui/ScriptedMessageService.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/support/AccountDatabaseTest.h"
 #include "tests/support/Workstations.h"
@@ -260,12 +262,16 @@ TEST_P(DocumentStepTest, FailedRedLeavesNothing)
     EXPECT_EQ(flag(QStringLiteral("HasRed"), QStringLiteral("R1")), 0);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT OrderNo FROM JBBill WHERE BillName='CKJHCheck'")).toInt(), 0);
 
+    // The numbering's own message would be shown while the step's transaction is open.
+    ui::ScriptedMessageService messages;
+    ScopedMessageService scoped(messages);
     DocumentKind noCounter = receiptKind();
     noCounter.counterKey = QStringLiteral("Nothing");
     const StepResult refused = DocumentStep(conn(), sequentialNumbers(), QStringLiteral("Checker"), noCounter)
                                    .Red(*shown.header, *shown.lines, payable());
     EXPECT_EQ(refused.refusal, QStringLiteral("取单号失败！"));
     EXPECT_EQ(flag(QStringLiteral("HasRed"), QStringLiteral("R1")), 0);
+    EXPECT_EQ(messages.count(), 0);
 }
 
 // A document its generator links back refuses its own un-approval and reversal; one whose
