@@ -136,16 +136,6 @@ void InsertStockDocument(const LedgerSide& side, const PostingContext& context, 
     insert.run();
 }
 
-void InsertCKJHCheck(const PostingContext& context, const data::DataSet& source, const QString& orderNo, const QString& memo)
-{
-    InsertStockDocument(PurchaseLedger(), context, source, orderNo, memo);
-}
-
-void InsertCKXSCheck(const PostingContext& context, const data::DataSet& source, const QString& orderNo, const QString& memo)
-{
-    InsertStockDocument(SalesLedger(), context, source, orderNo, memo);
-}
-
 void InsertStockDocumentLines(const LedgerSide& side, const PostingContext& context, const data::DataSet& sourceLines,
                               const QString& orderNo)
 {
@@ -248,16 +238,6 @@ void InsertStockDocumentLines(const LedgerSide& side, const PostingContext& cont
                             {orderNo});
 }
 
-void InsertCKJHCheckDetail(const PostingContext& context, const data::DataSet& sourceLines, const QString& orderNo)
-{
-    InsertStockDocumentLines(PurchaseLedger(), context, sourceLines, orderNo);
-}
-
-void InsertCKXSCheckDetail(const PostingContext& context, const data::DataSet& sourceLines, const QString& orderNo)
-{
-    InsertStockDocumentLines(SalesLedger(), context, sourceLines, orderNo);
-}
-
 void InsertPayment(const LedgerSide& side, const PostingContext& context, const data::DataSet& source, const QString& orderNo,
                    bool positive, int payType, const QString& memo)
 {
@@ -284,18 +264,6 @@ void InsertPayment(const LedgerSide& side, const PostingContext& context, const 
     insert.run();
 }
 
-void InsertJHPay(const PostingContext& context, const data::DataSet& source, const QString& orderNo, bool positive, int payType,
-                 const QString& memo)
-{
-    InsertPayment(PurchaseLedger(), context, source, orderNo, positive, payType, memo);
-}
-
-void InsertXSReceive(const PostingContext& context, const data::DataSet& source, const QString& orderNo, bool positive, int payType,
-                     const QString& memo)
-{
-    InsertPayment(SalesLedger(), context, source, orderNo, positive, payType, memo);
-}
-
 void InsertPaymentLine(const LedgerSide& side, const PostingContext& context, const data::DataSet& source, const QString& payOrderNo,
                        bool positive, const QString& memo, const QString& paidOrderNo, PaidTable paidTable)
 {
@@ -313,18 +281,6 @@ void InsertPaymentLine(const LedgerSide& side, const PostingContext& context, co
         .money(QStringLiteral("Amount"), collated)
         .value(QStringLiteral("Memo"), memo)
         .run();
-}
-
-void InsertJHPayDetail(const PostingContext& context, const data::DataSet& source, const QString& payOrderNo, bool positive,
-                       const QString& memo, const QString& paidOrderNo, PaidTable paidTable)
-{
-    InsertPaymentLine(PurchaseLedger(), context, source, payOrderNo, positive, memo, paidOrderNo, paidTable);
-}
-
-void InsertXSReceiveDetail(const PostingContext& context, const data::DataSet& source, const QString& payOrderNo, bool positive,
-                           const QString& memo, const QString& paidOrderNo, PaidTable paidTable)
-{
-    InsertPaymentLine(SalesLedger(), context, source, payOrderNo, positive, memo, paidOrderNo, paidTable);
 }
 
 } // namespace lumora::documents

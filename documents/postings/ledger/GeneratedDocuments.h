@@ -24,8 +24,6 @@ struct PostingContext;
 // A receipt (CKJHCheck) or delivery (CKXSCheck) made from an order or a return order: stock type
 // (InOutTypeNo) 2 for a return order (context.traits.returnOrder), else 1; settled on approval
 // (CollateType 1) when the source's SettleTypeFlag is 3.
-void InsertCKJHCheck(const PostingContext& context, const data::DataSet& source, const QString& orderNo, const QString& memo);
-void InsertCKXSCheck(const PostingContext& context, const data::DataSet& source, const QString& orderNo, const QString& memo);
 void InsertStockDocument(const LedgerSide& side, const PostingContext& context, const data::DataSet& source, const QString& orderNo,
                          const QString& memo);
 
@@ -33,27 +31,17 @@ void InsertStockDocument(const LedgerSide& side, const PostingContext& context, 
 // and CKAmount totalled from them. Stock price: a purchase order's line Price (CKAmount its
 // BuyAmount); a return order's, and every sales line's, the goods' cost (CKAmount cost ×
 // Quantity).
-void InsertCKJHCheckDetail(const PostingContext& context, const data::DataSet& sourceLines, const QString& orderNo);
-void InsertCKXSCheckDetail(const PostingContext& context, const data::DataSet& sourceLines, const QString& orderNo);
 void InsertStockDocumentLines(const LedgerSide& side, const PostingContext& context, const data::DataSet& sourceLines,
                               const QString& orderNo);
 
 // A supplier payment (JHPay) or customer receipt (XSReceive) of the pay type: Amount the source's
 // PreAmount for a prepayment (pay type 2), else its Amount; negated when not positive.
-void InsertJHPay(const PostingContext& context, const data::DataSet& source, const QString& orderNo, bool positive, int payType,
-                 const QString& memo);
-void InsertXSReceive(const PostingContext& context, const data::DataSet& source, const QString& orderNo, bool positive, int payType,
-                     const QString& memo);
 void InsertPayment(const LedgerSide& side, const PostingContext& context, const data::DataSet& source, const QString& orderNo,
                    bool positive, int payType, const QString& memo);
 
 // Its one line settling paidOrderNo, of the table `paidTable` (TableType; a value outside
 // PaidTable throws DocumentRefused): NowCollated = Amount = the source's Amount (negated when not
 // positive), Adjust 0.
-void InsertJHPayDetail(const PostingContext& context, const data::DataSet& source, const QString& payOrderNo, bool positive,
-                       const QString& memo, const QString& paidOrderNo, PaidTable paidTable);
-void InsertXSReceiveDetail(const PostingContext& context, const data::DataSet& source, const QString& payOrderNo, bool positive,
-                           const QString& memo, const QString& paidOrderNo, PaidTable paidTable);
 void InsertPaymentLine(const LedgerSide& side, const PostingContext& context, const data::DataSet& source, const QString& payOrderNo,
                        bool positive, const QString& memo, const QString& paidOrderNo, PaidTable paidTable);
 

@@ -186,14 +186,14 @@ TEST_P(LedgerTest, GeneratedStockDocuments)
     };
     const std::vector<Case> cases{
         {"purchase order", "frmBuyOrder", "JHOrder", "SupplierNo", "S1", "BuyAmount",
-         [](const PostingContext& c, const data::DataSet& s, const QString& n) { InsertCKJHCheck(c, s, n, QStringLiteral("memo'1")); },
-         [](const PostingContext& c, const data::DataSet& s, const QString& n) { InsertCKJHCheckDetail(c, s, n); }, "CKJHCheck", 1, 4},
+         [](const PostingContext& c, const data::DataSet& s, const QString& n) { InsertStockDocument(PurchaseLedger(), c, s, n, QStringLiteral("memo'1")); },
+         [](const PostingContext& c, const data::DataSet& s, const QString& n) { InsertStockDocumentLines(PurchaseLedger(), c, s, n); }, "CKJHCheck", 1, 4},
         {"purchase return order", "frmBuyReturnOrder", "JHReOrder", "SupplierNo", "S1", "BuyAmount",
-         [](const PostingContext& c, const data::DataSet& s, const QString& n) { InsertCKJHCheck(c, s, n, QStringLiteral("memo'1")); },
-         [](const PostingContext& c, const data::DataSet& s, const QString& n) { InsertCKJHCheckDetail(c, s, n); }, "CKJHCheck", 2, 2.5},
+         [](const PostingContext& c, const data::DataSet& s, const QString& n) { InsertStockDocument(PurchaseLedger(), c, s, n, QStringLiteral("memo'1")); },
+         [](const PostingContext& c, const data::DataSet& s, const QString& n) { InsertStockDocumentLines(PurchaseLedger(), c, s, n); }, "CKJHCheck", 2, 2.5},
         {"sales order", "frmSaleOrder", "XSOrder", "ClientNo", "C1", "SaleAmount",
-         [](const PostingContext& c, const data::DataSet& s, const QString& n) { InsertCKXSCheck(c, s, n, QStringLiteral("memo'1")); },
-         [](const PostingContext& c, const data::DataSet& s, const QString& n) { InsertCKXSCheckDetail(c, s, n); }, "CKXSCheck", 1, 2.5},
+         [](const PostingContext& c, const data::DataSet& s, const QString& n) { InsertStockDocument(SalesLedger(), c, s, n, QStringLiteral("memo'1")); },
+         [](const PostingContext& c, const data::DataSet& s, const QString& n) { InsertStockDocumentLines(SalesLedger(), c, s, n); }, "CKXSCheck", 1, 2.5},
     };
     int k = 0;
     for (const Case& c : cases) {
@@ -261,9 +261,9 @@ TEST_P(LedgerTest, GeneratedStockLinesOfALargeOrder)
     };
     const std::vector<Case> cases{
         {"purchase order", "frmBuyOrder", "JHOrder", "BuyAmount",
-         [](const PostingContext& c, const data::DataSet& s, const QString& n) { InsertCKJHCheckDetail(c, s, n); }, "CKJHCheckDetail"},
+         [](const PostingContext& c, const data::DataSet& s, const QString& n) { InsertStockDocumentLines(PurchaseLedger(), c, s, n); }, "CKJHCheckDetail"},
         {"sales order", "frmSaleOrder", "XSOrder", "SaleAmount",
-         [](const PostingContext& c, const data::DataSet& s, const QString& n) { InsertCKXSCheckDetail(c, s, n); }, "CKXSCheckDetail"},
+         [](const PostingContext& c, const data::DataSet& s, const QString& n) { InsertStockDocumentLines(SalesLedger(), c, s, n); }, "CKXSCheckDetail"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,12 +315,12 @@ TEST_P(LedgerTest, GeneratedPayments)
     const PostingContext context = test::postingContext(conn());
     {
         db::Transaction tx(conn());
-        InsertJHPay(context, *order, QStringLiteral("P1"), true, 2, QStringLiteral("m"));
-        InsertJHPay(context, *order, QStringLiteral("P2"), false, 1, QStringLiteral("m"));
-        InsertJHPayDetail(context, *order, QStringLiteral("P2"), false, QStringLiteral("m"), QStringLiteral("K9"), PaidTable::StockDocument);
-        InsertXSReceive(context, *delivery, QStringLiteral("R1"), true, 1, QString());
-        InsertXSReceiveDetail(context, *delivery, QStringLiteral("R1"), true, QString(), QStringLiteral("D1"), PaidTable::Expense);
-        EXPECT_THROW(InsertXSReceiveDetail(context, *delivery, QStringLiteral("R1"), true, QString(), QStringLiteral("D1"),
+        InsertPayment(PurchaseLedger(), context, *order, QStringLiteral("P1"), true, 2, QStringLiteral("m"));
+        InsertPayment(PurchaseLedger(), context, *order, QStringLiteral("P2"), false, 1, QStringLiteral("m"));
+        InsertPaymentLine(PurchaseLedger(), context, *order, QStringLiteral("P2"), false, QStringLiteral("m"), QStringLiteral("K9"), PaidTable::StockDocument);
+        InsertPayment(SalesLedger(), context, *delivery, QStringLiteral("R1"), true, 1, QString());
+        InsertPaymentLine(SalesLedger(), context, *delivery, QStringLiteral("R1"), true, QString(), QStringLiteral("D1"), PaidTable::Expense);
+        EXPECT_THROW(InsertPaymentLine(SalesLedger(), context, *delivery, QStringLiteral("R1"), true, QString(), QStringLiteral("D1"),
                                            static_cast<PaidTable>(3)),
                      DocumentRefused);
         tx.commit();

@@ -60,10 +60,10 @@ void post(const PostingContext& context, data::DataSet& header, data::DataSet& l
     PostStock(context, lines, 0, true);
     if (generates) {
         const QString memo = QStringLiteral("由此单生成【") + context.orderNo + QStringLiteral("】");
-        InsertCKXSCheck(context, header, deliveryNo, memo);
-        InsertCKXSCheckDetail(context, lines, deliveryNo);
-        InsertXSReceive(context, header, receiptNo, true, 1, memo);
-        InsertXSReceiveDetail(context, header, receiptNo, true, QString(), deliveryNo, PaidTable::StockDocument);
+        InsertStockDocument(SalesLedger(), context, header, deliveryNo, memo);
+        InsertStockDocumentLines(SalesLedger(), context, lines, deliveryNo);
+        InsertPayment(SalesLedger(), context, header, receiptNo, true, 1, memo);
+        InsertPaymentLine(SalesLedger(), context, header, receiptNo, true, QString(), deliveryNo, PaidTable::StockDocument);
         if (context.kind == PostingKind::RedCopy) {
             SetLinkedHasRed(c, QStringLiteral("CKXSCheck"), kHeader, QStringLiteral("CKXSCheckOrderNO"), context.reversedOrderNo);
             SetLinkedHasRed(c, QStringLiteral("XSReceive"), kHeader, QStringLiteral("XSReceiveOrderNO"), context.reversedOrderNo);

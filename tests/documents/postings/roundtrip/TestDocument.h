@@ -12,8 +12,8 @@
 // pair of its own (TestPosting / TestPostingDetail) created by the fixture:
 //   counters: the numbers of its generated delivery and customer receipt;
 //   stock and cost: PostStock of its lines into its warehouse with cost (UpdateCostPrice inside);
-//   generated documents: a delivery (InsertCKXSCheck, InsertCKXSCheckDetail) and a customer
-//   receipt settling it (InsertXSReceive, InsertXSReceiveDetail, AddCKXSCheckPayment), linked
+//   generated documents: a delivery (InsertStockDocument, InsertStockDocumentLines) and a customer
+//   receipt settling it (InsertPayment, InsertPaymentLine, AddCKXSCheckPayment), linked
 //   back (SetOrderField); un-approval deletes them (DeleteGeneratedDocuments), the red copy
 //   generates their negated counterparts and marks them reversed;
 //   settled documents: each line settles a receipt or an expense (ApplyJHPayLines);
