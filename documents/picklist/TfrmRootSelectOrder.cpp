@@ -21,6 +21,7 @@
 #include "framework/translation/DataSetTranslation.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
+#include "platform/core/TsvTable.h"
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/DataSetModel.h"
 
@@ -392,48 +393,11 @@ bool TfrmRootSelectOrder::FormKeyDown(QWidget* focused, QKeyEvent* key)
 const QList<SelectOrderKind>& SelectOrderKinds()
 {
     static const QList<SelectOrderKind> kinds = [] {
-        struct Row {
-            const char* className;
-            const char* caption;
-            const char* header;
-            const char* lines;
-            bool statusFilter = true;
-        };
-        static const Row rows[] = {
-            {"TfrmSelectBOrder", "选择采购订单", "SQLSelectBOrder", "SQLSelectBOrderDetail"},
-            {"TfrmSelectReBOrder", "选择进货退货单", "SQLSelectBReOrder", "SQLSelectBReOrderDetail"},
-            {"TfrmSelectCKJHOrder", "选择采购入库单", "SQLSelectCKJH", "SQLSelectCKJHDetail"},
-            {"TfrmSelectJHExpense", "选择采购费用单", "SQLSelectJHExpense", "SQLSelectJHExpenseDetail"},
-            {"TfrmSelectJHPay", "选择采购付款单", "SQLSelectJHPay", "SQLSelectJHPayDetail"},
-            {"TfrmSelectSOrder", "选择销售订单", "SQLSelectSOrder", "SQLSelectSOrderDetail"},
-            {"TfrmSelectReSOrder", "选择销售退回单", "SQLSelectSReOrder", "SQLSelectSReOrderDetail"},
-            {"TfrmSelectCKXSOrder", "选择销售出库单", "SQLSelectCKXS", "SQLSelectCKXSDetail"},
-            {"TfrmSelectXSExpense", "选择销售费用单", "SQLSelectXSExpense", "SQLSelectXSExpenseDetail"},
-            {"TfrmSelectXSPay", "选择销售收款单", "SQLSelectXSPay", "SQLSelectXSPayDetail"},
-            {"TfrmSelectCKInitStore", "选择期初库存商品录入单", "SelectSQLInitStore", "SelectSQLInitStoreDetail"},
-            {"TfrmSelectCKMove", "选择仓库调拨单", "SQLSelectCKMove", "SQLSelectCKMoveDetail"},
-            {"TfrmSelecCKOtherInOut", "选择其他收发货单", "SQLSelectCKOther", "SQLSelectCKOtherDetail"},
-            {"TfrmSelectCKCombine", "选择组装单", "SQLSelectCKCombine", "SQLSelectCKCombineDetail"},
-            {"TfrmSelectCKDepart", "选择拆卸单", "SelectSQLCKDepart", "SelectSQLCKDepartDetail"},
-            {"TfrmSelectCKLose", "选择报损单", "SelectSQLCKLose", "SelectSQLCKLoseDetail"},
-            {"TfrmSelectCKCheck", "选择盘点单（方法一）", "SQLSelectCKCheck", "SQLSelectCKCheckDetail"},
-            {"TfrmSelectCKAllCheck", "选择盘点单（方法二）", "SQLSelectCKWholeCheck", "SQLSelectCKWholeCheckDetail"},
-            {"TfrmSelectInputCheck", "选择盘点数录入单（方法二）", "SQLSelectCKSaveCheck", "SQLSelectCKSaveCheckDetail"},
-            {"TfrmSelectCWExpense", "选择其他费用单", "SQLSelectCWExpense", "SQLSelectCWExpenseDetail"},
-            {"TfrmSelectCWInCome", "选择其他收入单", "SelectSQLCWIncome", "SelectSQLCWIncomeDetail"},
-            {"TfrmSelectCWBank", "选择银行存取款单", "SQLSelectCWBank", "SQLSelectCWBankDetail"},
-            {"TfrmSelectSCMPlan", "选择主生产计划单", "SQLSelectSCMPlan", ""},
-            {"TfrmSelectSCManu", "选择生产单", "SQLSelectSCManuOrder", "SQLSelectSCManuOrderDetail"},
-            {"TfrmSelectSCTakeMaterial", "选择领料单", "SelectSCTakeMaterial", "SelectSCTakeMaterialDetail"},
-            {"TfrmSelectReturnMaterial", "选择退料单", "SelectReturnMaterial", "SelectReturnMaterialDetail"},
-            {"TfrmSelectSCInstore", "选择生产入库单", "SQLSelectSCInStore", "SQLSelectSCInStoreDetail"},
-            {"TfrmSelectCKAdjPrice", "选择成本调价单", "SQLSelectCKAdjPrice", "SQLSelectCKAdjPriceDetail"},
-            {"TfrmSelectQTSaleORder", "选择前台零售单", "SQLSelectQTSaleOrder", "SQLSelectQTSaleOrderDetail", false},
-        };
+        enum Column { Class, Caption, HeaderDataNo, LineDataNo, StatusFilter, ColumnCount };
+        const auto cell = [](const QString& text) { return text == QLatin1String("-") ? QString() : text; };
         QList<SelectOrderKind> list;
-        for (const Row& row : rows)
-            list.append({QLatin1String(row.className), QString::fromUtf8(row.caption), QLatin1String(row.header), QLatin1String(row.lines),
-                         row.statusFilter});
+        for (const QStringList& cells : ReadTsvRows(QStringLiteral(":/documents/PickLists.tsv"), ColumnCount))
+            list.append({cells[Class], cells[Caption], cells[HeaderDataNo], cell(cells[LineDataNo]), cells[StatusFilter] == QLatin1String("1")});
         return list;
     }();
     return kinds;

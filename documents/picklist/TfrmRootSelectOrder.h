@@ -123,7 +123,7 @@ struct SelectOrderKind {
     bool statusFilter = true;
 };
 
-// Every pick list, in the order of the document menus.
+// Every pick list, in the order of the document menus, as data/documents/PickLists.tsv declares them.
 const QList<SelectOrderKind>& SelectOrderKinds();
 
 // The pick list of a class name ("TfrmSelectBOrder"); null for an unknown one.

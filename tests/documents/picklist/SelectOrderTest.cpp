@@ -326,6 +326,11 @@ TEST_P(SelectOrderTest, TheTableOfPickLists)
         EXPECT_EQ(QStringLiteral("T") + dialog->objectName(), kind.className);
     }
     EXPECT_EQ(withoutLines, 1);
+    QStringList withoutStatus;
+    for (const SelectOrderKind& kind : kinds)
+        if (!kind.statusFilter)
+            withoutStatus << kind.className;
+    EXPECT_EQ(withoutStatus, QStringList{QStringLiteral("TfrmSelectQTSaleORder")}) << "tickets have no approval status";
     EXPECT_EQ(CreateSelectOrder(QStringLiteral("TfrmSelectSCMPlan"), form)->strDDataSQL, QString());
     EXPECT_TRUE(CreateSelectOrder(QStringLiteral("TfrmSelectSCMPlan"), form)->dbgDetail->isHidden()) << "headers alone";
     EXPECT_FALSE(CreateSelectOrder(QStringLiteral("TfrmSelectSCManu"), form)->dbgDetail->isHidden());
