@@ -99,7 +99,8 @@ protected:
 
     // Makes the account set one of an older version: its version rows after `upgradeId` go, and so
     // does what the later versions added to the schema, so that their scripts meet the schema of a
-    // real older set. The stock movements of a set of 1.7 to 1.9 are those of 1.7.
+    // real older set. The stock movements of a set of 1.7 to 1.9 are those of 1.7, and its
+    // dismantlings record no cost.
     void rollBackTo(int upgradeId)
     {
         account().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > ?"), {upgradeId});
@@ -112,6 +113,11 @@ protected:
                 account().execute(QStringLiteral("DROP TABLE %1").arg(table));
             if (adds.upgradeId == 8)
                 account().execute(QStringLiteral("ALTER TABLE XSOrderDetail DROP COLUMN PlanFlag"));
+        }
+        if (upgradeId < 11) {
+            // 1.91 records the cost a dismantling's product left at; the view reads it.
+            account().execute(QStringLiteral("DROP VIEW IF EXISTS V_CKStockMove"));
+            account().execute(QStringLiteral("ALTER TABLE CKDepart DROP COLUMN OutCostAmount"));
         }
         if (upgradeId >= 8 && upgradeId < 11)
             createViewOf(QStringLiteral("1.7"), QStringLiteral("V_CKStockMove"));
