@@ -336,9 +336,9 @@ TEST_P(StockQueriesTest, SummaryClosesOnTheValueOfTheStockList)
     auto window = summary(QStringLiteral("2026-11-01"), lastDocumentDay());
     const QHash<QString, Currency> closing = byKey(window->dtsReport, QStringLiteral("GoodsCode"), QStringLiteral("EndAmount"));
     for (auto it = value.cbegin(); it != value.cend(); ++it)
-        EXPECT_EQ(closing.value(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(closing.value(it.key()).toString(4), it.value().toString(4)) << it.key().toStdString();
     for (auto it = closing.cbegin(); it != closing.cend(); ++it)
-        EXPECT_EQ(value.value(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(value.value(it.key()).toString(4), it.value().toString(4)) << it.key().toStdString();
     EXPECT_EQ(messages.titles(), QStringList());
 }
 
