@@ -38,10 +38,12 @@ void StampOnTheDocumentsDates(db::Connection& connection)
         const QSqlRecord columns = connection.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(table)).record();
         if (columns.indexOf(QStringLiteral("OrderDate")) < 0)
             continue;
-        for (const auto& [column, stamp] : {std::pair{"CheckDate", "SUBSTR(OrderDate,1,10)"}, std::pair{"RedDate", "SUBSTR(OrderDate,1,10)"},
-                                            std::pair{"BeginTime", "OrderDate"}, std::pair{"EndTime", "OrderDate"}}) {
+        for (const auto& [column, stamp] :
+             {std::pair{"CheckDate", "SUBSTR(OrderDate,1,10)"}, std::pair{"RedDate", "SUBSTR(OrderDate,1,10)"},
+              std::pair{"BeginTime", "OrderDate"}, std::pair{"EndTime", "OrderDate"}}) {
             if (columns.indexOf(QLatin1String(column)) >= 0)
-                connection.execute(QStringLiteral("UPDATE %1 SET %2=%3 WHERE %2 IS NOT NULL").arg(table, QLatin1String(column), QLatin1String(stamp)));
+                connection.execute(
+                    QStringLiteral("UPDATE %1 SET %2=%3 WHERE %2 IS NOT NULL").arg(table, QLatin1String(column), QLatin1String(stamp)));
         }
     }
 }

@@ -94,12 +94,14 @@ void PostAssembly(const AssemblySide& side, const documents::PostingContext& con
                                                    QStringLiteral("GoodsName"), product),
                                   currentStock);
     if (recordsOutCost && takesBack) {
-        connection.executeLater(QStringLiteral("UPDATE %1 SET OutCostAmount=NULL WHERE OrderNo=?").arg(context.documentTable), {context.orderNo});
+        connection.executeLater(QStringLiteral("UPDATE %1 SET OutCostAmount=NULL WHERE OrderNo=?").arg(context.documentTable),
+                                {context.orderNo});
     } else if (recordsOutCost) {
         const db::Dialect& dialect = connection.dialect();
         const Currency outCost = worthBefore - stockWorth(connection, context.storeNo, product);
-        connection.executeLater(QStringLiteral("UPDATE %1 SET OutCostAmount=%2 WHERE OrderNo=?").arg(context.documentTable, dialect.moneyParameter()),
-                                {dialect.moneyValue(outCost), context.orderNo});
+        connection.executeLater(
+            QStringLiteral("UPDATE %1 SET OutCostAmount=%2 WHERE OrderNo=?").arg(context.documentTable, dialect.moneyParameter()),
+            {dialect.moneyValue(outCost), context.orderNo});
     }
     documents::PostStock(context, lines, 1 - productFlag, false);
 }
