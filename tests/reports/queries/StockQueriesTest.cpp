@@ -74,8 +74,7 @@ protected:
     // The stock summary over a period.
     std::unique_ptr<TfrmDeclaredQuery> summary(const QString& from, const QString& to) { return openOver(QStringLiteral("TfrmQryCKTotal"), from, to); }
 
-    // The day of the last stock document: the end of a period "to today". (The whole-warehouse count
-    // of the demonstration set is dated the day the set was built.)
+    // The day of the last stock document: the end of a period "to today".
     QString lastDocumentDay()
     {
         QString last;
