@@ -26,6 +26,13 @@ QString plainQuantity(double value)
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
+// What the goods' stock in the warehouse is worth (nothing without a stock row).
+Currency stockWorth(db::Connection& connection, const QString& storeNo, const QString& goodsNo)
+{
+    return Currency::fromVariant(
+        connection.scalar(QStringLiteral("SELECT Amount FROM CKCurrStore WHERE StoreNo=? AND GoodsNo=?"), {storeNo, goodsNo}));
+}
+
 } // namespace
 
 ProductStockRefused::ProductStockRefused(const QString& goodsName, double currentStock)
@@ -74,12 +81,28 @@ void PostAssembly(const AssemblySide& side, const documents::PostingContext& con
         }
     }
 
+    // A product that moves without a cost step moves at the cost it has, which the header's
+    // CKAmount (the components' total) does not tell: the approval and the red copy record what the
+    // product's stock lost by them, for the stock movements; the un-approval clears the record.
+    const bool recordsOutCost = !side.updatesCost;
+    const Currency worthBefore = recordsOutCost && !takesBack ? stockWorth(connection, context.storeNo, product) : Currency();
+
     double currentStock = 0;
     const int negInFlag = context.minusStorage ? 0 : 1;
     if (documents::InOutCurrStock(context, product, context.storeNo, productFlag, negInFlag, quantity, currentStock) == 1)
         throw ProductStockRefused(LookupFieldValue(connection, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"),
                                                    QStringLiteral("GoodsName"), product),
                                   currentStock);
+    if (recordsOutCost && takesBack) {
+        connection.executeLater(QStringLiteral("UPDATE %1 SET OutCostAmount=NULL WHERE OrderNo=?").arg(context.documentTable),
+                                {context.orderNo});
+    } else if (recordsOutCost) {
+        const db::Dialect& dialect = connection.dialect();
+        const Currency outCost = worthBefore - stockWorth(connection, context.storeNo, product);
+        connection.executeLater(
+            QStringLiteral("UPDATE %1 SET OutCostAmount=%2 WHERE OrderNo=?").arg(context.documentTable, dialect.moneyParameter()),
+            {dialect.moneyValue(outCost), context.orderNo});
+    }
     documents::PostStock(context, lines, 1 - productFlag, false);
 }
 

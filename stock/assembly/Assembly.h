@@ -26,7 +26,9 @@ namespace lumora::stock {
 // carries the negative-stock check of the account set wherever it takes stock away (the
 // assembly's un-approval and red copy, every dismantling step); so do the components. An
 // assembly's approval runs the product's cost step at the header CKPrice; its un-approval and red
-// copy undo it. Goods are locked in ascending order first.
+// copy undo it. A dismantling's product leaves at its cost: its approval and red copy record in
+// OutCostAmount what the product's stock lost (the stock movements show that), and its un-approval
+// clears it. Goods are locked in ascending order first.
 void PostAssembly(const AssemblySide& side, const documents::PostingContext& context, const data::DataSet& header,
                   const data::DataSet& lines);
 

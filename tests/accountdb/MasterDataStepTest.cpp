@@ -68,7 +68,7 @@ class MasterDataStepTest : public test::BackendTest {};
 
 // An account set of version 1.0 — without the master tables, or with them still empty (made
 // before they were supplied with rows) — reaches the shape and rows of a new account set through
-// the scripts of versions 1.1 to 1.9 (1.5 and 1.6 change only rows of the system tables).
+// the scripts of versions 1.1 to 1.91 (1.5 and 1.6 change only rows of the system tables).
 TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
 {
     CreateAccountDatabase(conn());
@@ -90,8 +90,10 @@ TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
         for (const QString& table :
              tablesCreatedBy(QStringLiteral("1.8")) + tablesCreatedBy(QStringLiteral("1.7")) + tablesCreatedBy(QStringLiteral("1.4")) + kDocumentTables + kShopTables + kMasterStepTables)
             connection->execute(tablesThere ? QStringLiteral("DELETE FROM %1").arg(table) : QStringLiteral("DROP TABLE %1").arg(table));
-        if (tablesThere)
+        if (tablesThere) {
             connection->execute(QStringLiteral("ALTER TABLE XSOrderDetail DROP COLUMN PlanFlag"));
+            connection->execute(QStringLiteral("ALTER TABLE CKDepart DROP COLUMN OutCostAmount"));
+        }
         connection->execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > 1"));
         ASSERT_EQ(db::GetDatabaseVersion(*connection), QStringLiteral("1.0"));
 
@@ -102,6 +104,7 @@ TEST_P(MasterDataStepTest, BringsAnAccountSetOfTheFirstVersionToTheNewShape)
         runScripts(*connection, scriptsOf(QStringLiteral("1.7")));
         runScripts(*connection, scriptsOf(QStringLiteral("1.8")));
         runScripts(*connection, scriptsOf(QStringLiteral("1.9")));
+        runScripts(*connection, scriptsOf(QStringLiteral("1.91")));
         test::ExpectSameShape(test::ShapeOf(*connection, rowTables), fresh);
     }
 }

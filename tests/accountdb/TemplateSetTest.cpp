@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "accountdb/AccountDatabase.h"
 #include "platform/dataset/DataSet.h"
@@ -390,6 +392,40 @@ TEST_P(TemplateSetTest, DemonstrationGoodsAreConsistent)
         EXPECT_FALSE(image.isNull());
         EXPECT_GE(qMin(image.width(), image.height()), 100);
     }
+}
+
+// Every document of the demonstration set is dated in its November, whatever day the set was built:
+// its date, and the stamps its steps left (approved, reversed, counted from and to).
+TEST_P(TemplateSetTest, DemonstrationDocumentsAreDatedInTheSetsMonth)
+{
+    auto db = restoreTemplate(QStringLiteral("yszt.dat"));
+    QStringList tables;
+    {
+        QSqlQuery list = db->exec(db->dialect().listTablesSql());
+        while (list.next())
+            tables << list.value(0).toString();
+    }
+    int approved = 0;
+    for (const QString& table : tables) {
+        const QSqlRecord columns = db->exec(QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(table)).record();
+        if (columns.indexOf(QStringLiteral("OrderDate")) < 0 || columns.indexOf(QStringLiteral("CheckDate")) < 0)
+            continue;
+        SCOPED_TRACE(table.toStdString());
+        approved += db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CheckFlag=1").arg(table)).toInt();
+        for (const char* column : {"OrderDate", "CheckDate", "RedDate", "BeginTime", "EndTime"}) {
+            if (columns.indexOf(QLatin1String(column)) < 0)
+                continue;
+            const QString outside = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL AND SUBSTR(%2,1,10) NOT BETWEEN '2026-11-01' AND '2026-11-30'")
+                                        .arg(table, QLatin1String(column));
+            EXPECT_EQ(db->scalar(outside).toInt(), 0) << column;
+        }
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CheckFlag=1 AND (CheckDate IS NULL OR CheckDate < SUBSTR(OrderDate,1,10))")
+                                 .arg(table))
+                      .toInt(),
+                  0)
+            << "approved, not before its date";
+    }
+    EXPECT_GT(approved, 100);
 }
 
 // The shipped files are single files in the rollback-journal mode: a WAL file is not read whole

@@ -186,6 +186,8 @@ CREATE TABLE CKCombineDetail (
 CREATE INDEX IX_CKCombineDetail_GoodsNo ON CKCombineDetail (GoodsNo);
 
 -- Dismantlings: the product leaves the warehouse and its components come in; no cost changes.
+-- OutCostAmount: what the product's stock was worth less by its approval (its red copy: the
+-- negative of what came back); Null while the dismantling is not approved.
 CREATE TABLE CKDepart (
     OrderNo             VARCHAR(30) NOT NULL PRIMARY KEY,
     OrderDate           {datetime},
@@ -204,7 +206,8 @@ CREATE TABLE CKDepart (
     RedFlag             INTEGER DEFAULT 0,
     RedMan              VARCHAR(50),
     RedDate             {datetime},
-    HasRed              INTEGER DEFAULT 0
+    HasRed              INTEGER DEFAULT 0,
+    OutCostAmount       {money}
 );
 CREATE INDEX IX_CKDepart_GoodsNo ON CKDepart (GoodsNo);
 

@@ -1,5 +1,6 @@
--- From 1.9: the stock movements take in the value moved by approved cost adjustments. Every table
--- the view reads exists from 1.7 on.
+-- From 1.9: the stock movements take in the value moved by approved cost adjustments, and a
+-- dismantling's product leaves at the value its approval recorded. Every table the view reads exists
+-- from 1.7 on.
 DROP VIEW IF EXISTS V_CKStockMove;
 GO
 -- Every stock movement of the approved documents, one row per goods item moved: the stock ledger,
@@ -10,6 +11,9 @@ GO
 -- move their difference (a shortage goes out), lines counted without a difference move nothing.
 -- An approved cost adjustment moves value only: quantity 0, a rise in, a fall out. It changes the
 -- cost in every warehouse at once, so its rows name no warehouse.
+-- A dismantling's product leaves at the cost it has, which its approval records (OutCostAmount);
+-- the header's CKAmount is what the components are worth. A dismantling approved before the
+-- record was kept shows its header amount.
 CREATE VIEW V_CKStockMove AS
 SELECT a.OrderNo, a.OrderDate, a.StoreNo, b.SerialNo, b.GoodsNo, CAST(CASE WHEN a.InOutTypeNo=2 THEN '进货退货' ELSE '进货收货' END AS VARCHAR(20)) AS Type, CASE WHEN a.InOutTypeNo=2 THEN 1 ELSE 0 END AS InOutFlag, CAST('B' AS VARCHAR(1)) AS MoveClass, b.Quantity, b.BuyAmount AS Amount, a.DepartmentNo, a.EmployeeNo, a.Memo FROM CKJHCheck a JOIN CKJHCheckDetail b ON b.OrderNo=a.OrderNo WHERE a.CheckFlag=1
 UNION ALL SELECT a.OrderNo, a.OrderDate, a.StoreNo, b.SerialNo, b.GoodsNo, CASE WHEN a.InOutTypeNo=2 THEN '销售退货' ELSE '销售出货' END, CASE WHEN a.InOutTypeNo=2 THEN 0 ELSE 1 END, 'S', b.Quantity, b.CKAmount, a.DepartmentNo, a.EmployeeNo, a.Memo FROM CKXSCheck a JOIN CKXSCheckDetail b ON b.OrderNo=a.OrderNo WHERE a.CheckFlag=1
@@ -19,7 +23,7 @@ UNION ALL SELECT a.OrderNo, a.OrderDate, a.InStoreNo, b.SerialNo, b.GoodsNo, '�
 UNION ALL SELECT a.OrderNo, a.OrderDate, a.StoreNo, b.SerialNo, b.GoodsNo, CASE WHEN a.InOutFlag=1 THEN '其他出库' ELSE '其他入库' END, CASE WHEN a.InOutFlag=1 THEN 1 ELSE 0 END, 'O', b.Quantity, b.CKAmount, a.DepartmentNo, a.EmployeeNo, a.Memo FROM CKOtherInOut a JOIN CKOtherInOutDetail b ON b.OrderNo=a.OrderNo WHERE a.CheckFlag=1
 UNION ALL SELECT a.OrderNo, a.OrderDate, a.StoreNo, 0, a.GoodsNo, '组装入库', 0, 'O', a.Quantity, a.CKAmount, a.DepartmentNo, a.EmployeeNo, a.Memo FROM CKCombine a WHERE a.CheckFlag=1
 UNION ALL SELECT a.OrderNo, a.OrderDate, a.StoreNo, b.SerialNo, b.GoodsNo, '组装出库', 1, 'O', b.Quantity, b.CKAmount, a.DepartmentNo, a.EmployeeNo, a.Memo FROM CKCombine a JOIN CKCombineDetail b ON b.OrderNo=a.OrderNo WHERE a.CheckFlag=1
-UNION ALL SELECT a.OrderNo, a.OrderDate, a.StoreNo, 0, a.GoodsNo, '拆分出库', 1, 'O', a.Quantity, a.CKAmount, a.DepartmentNo, a.EmployeeNo, a.Memo FROM CKDepart a WHERE a.CheckFlag=1
+UNION ALL SELECT a.OrderNo, a.OrderDate, a.StoreNo, 0, a.GoodsNo, '拆分出库', 1, 'O', a.Quantity, COALESCE(a.OutCostAmount, a.CKAmount), a.DepartmentNo, a.EmployeeNo, a.Memo FROM CKDepart a WHERE a.CheckFlag=1
 UNION ALL SELECT a.OrderNo, a.OrderDate, a.StoreNo, b.SerialNo, b.GoodsNo, '拆分入库', 0, 'O', b.Quantity, b.CKAmount, a.DepartmentNo, a.EmployeeNo, a.Memo FROM CKDepart a JOIN CKDepartDetail b ON b.OrderNo=a.OrderNo WHERE a.CheckFlag=1
 UNION ALL SELECT a.OrderNo, a.OrderDate, a.StoreNo, b.SerialNo, b.GoodsNo, CASE WHEN b.Quantity<0 THEN '盘亏出库' ELSE '盘盈入库' END, CASE WHEN b.Quantity<0 THEN 1 ELSE 0 END, 'O', CASE WHEN b.Quantity<0 THEN -b.Quantity ELSE b.Quantity END, CASE WHEN b.Quantity<0 THEN -b.CKAmount ELSE b.CKAmount END, a.DepartmentNo, a.EmployeeNo, a.Memo FROM CKCheck a JOIN CKCheckDetail b ON b.OrderNo=a.OrderNo WHERE a.CheckFlag=1 AND b.Quantity<>0
 UNION ALL SELECT a.OrderNo, a.OrderDate, a.StoreNo, b.SerialNo, b.GoodsNo, CASE WHEN b.Quantity<0 THEN '盘亏出库' ELSE '盘盈入库' END, CASE WHEN b.Quantity<0 THEN 1 ELSE 0 END, 'O', CASE WHEN b.Quantity<0 THEN -b.Quantity ELSE b.Quantity END, CASE WHEN b.Quantity<0 THEN -b.CKAmount ELSE b.CKAmount END, a.DepartmentNo, a.EmployeeNo, a.Memo FROM CKWholeCheck a JOIN CKWholeCheckDetail b ON b.OrderNo=a.OrderNo WHERE a.CheckFlag=1 AND b.Quantity<>0

@@ -74,8 +74,7 @@ protected:
     // The stock summary over a period.
     std::unique_ptr<TfrmDeclaredQuery> summary(const QString& from, const QString& to) { return openOver(QStringLiteral("TfrmQryCKTotal"), from, to); }
 
-    // The day of the last stock document: the end of a period "to today". (The whole-warehouse count
-    // of the demonstration set is dated the day the set was built.)
+    // The day of the last stock document: the end of a period "to today".
     QString lastDocumentDay()
     {
         QString last;
@@ -317,6 +316,28 @@ TEST_P(StockQueriesTest, CostAdjustmentsMoveTheValueOfTheStock)
         EXPECT_GT(number(rows, at, "InAmount"), 0) << "the adjustment raised the cost";
         EXPECT_EQ(Currency::fromVariant(rows.valueAt(rows.recordCount() - 1, rows.fieldIndex(QStringLiteral("BalanceAmount")))), it.value());
     }
+    EXPECT_EQ(messages.titles(), QStringList());
+}
+
+// The summary to an end after the last document closes each goods on the value the stock list shows
+// for it in all warehouses: every movement carries the value its posting moved (a dismantling's
+// product leaves at its cost, not at the components' total of its header).
+TEST_P(StockQueriesTest, SummaryClosesOnTheValueOfTheStockList)
+{
+    auto list = open("TfrmQryCKCurrStoreDetail");
+    data::DataSet& stock = list->dtsReport;
+    QHash<QString, Currency> value;
+    for (int row = 0; row < stock.recordCount(); ++row)
+        value[column(stock, QStringLiteral("GoodsCode"))[row]] += Currency::fromVariant(stock.valueAt(row, stock.fieldIndex(QStringLiteral("Amount"))));
+    ASSERT_GT(value.size(), 30);
+    ASSERT_GT(demo->scalar(QStringLiteral("SELECT COUNT(*) FROM CKDepart WHERE CheckFlag=1")).toInt(), 0) << "the set dismantles a kit";
+
+    auto window = summary(QStringLiteral("2026-11-01"), lastDocumentDay());
+    const QHash<QString, Currency> closing = byKey(window->dtsReport, QStringLiteral("GoodsCode"), QStringLiteral("EndAmount"));
+    for (auto it = value.cbegin(); it != value.cend(); ++it)
+        EXPECT_EQ(closing.value(it.key()).toString(4), it.value().toString(4)) << it.key().toStdString();
+    for (auto it = closing.cbegin(); it != closing.cend(); ++it)
+        EXPECT_EQ(value.value(it.key()).toString(4), it.value().toString(4)) << it.key().toStdString();
     EXPECT_EQ(messages.titles(), QStringList());
 }
 

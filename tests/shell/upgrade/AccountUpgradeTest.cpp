@@ -6,12 +6,14 @@
 #include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include "accountdb/AccountDatabase.h"
 #include "accountdb/UpgradePack.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
+#include "platform/core/Currency.h"
 #include "platform/db/DbAdmin.h"
 #include "platform/report/ReportTemplate.h"
 #include "reports/queries/QueryDeclaration.h"
@@ -99,7 +101,8 @@ protected:
 
     // Makes the account set one of an older version: its version rows after `upgradeId` go, and so
     // does what the later versions added to the schema, so that their scripts meet the schema of a
-    // real older set. The stock movements of a set of 1.7 to 1.9 are those of 1.7.
+    // real older set. The stock movements of a set of 1.7 to 1.9 are those of 1.7, and its
+    // dismantlings record no cost.
     void rollBackTo(int upgradeId)
     {
         account().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > ?"), {upgradeId});
@@ -112,6 +115,11 @@ protected:
                 account().execute(QStringLiteral("DROP TABLE %1").arg(table));
             if (adds.upgradeId == 8)
                 account().execute(QStringLiteral("ALTER TABLE XSOrderDetail DROP COLUMN PlanFlag"));
+        }
+        if (upgradeId < 11) {
+            // 1.91 records the cost a dismantling's product left at; the view reads it.
+            account().execute(QStringLiteral("DROP VIEW IF EXISTS V_CKStockMove"));
+            account().execute(QStringLiteral("ALTER TABLE CKDepart DROP COLUMN OutCostAmount"));
         }
         if (upgradeId >= 8 && upgradeId < 11)
             createViewOf(QStringLiteral("1.7"), QStringLiteral("V_CKStockMove"));
@@ -428,7 +436,7 @@ TEST_P(AccountUpgradeTest, CustomerLookupsOfAnEarlierVersionReceiveTheDefaultRow
         {"1.7", [this] { rollBackTo(8); }},
         {"1.8 upgraded from 1.7",
          [this] {
-             account().execute(QStringLiteral("DELETE FROM XTUpgrade WHERE UpgradeID > 9"));
+             rollBackTo(9);
              // The customer records that name the default rows about to go.
              for (const char* table : {"KHContact", "KHSaleChanceDetail", "KHSaleChance", "KHInterview"})
                  account().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
@@ -475,7 +483,7 @@ TEST_P(AccountUpgradeTest, CustomerLookupsOfAnEarlierVersionReceiveTheDefaultRow
 
 // The stock movements of an account set of an earlier version take in the value that approved cost
 // adjustments moved, once the set is upgraded: a 1.9 set and a 1.7 set, whose scripts of 1.8 and
-// 1.9 run first.
+// 1.9 run first. Their dismantlings take the column that records their product's cost.
 TEST_P(AccountUpgradeTest, StockMovementsOfAnEarlierVersionTakeInCostAdjustments)
 {
     const QString adjustments = QStringLiteral("SELECT COUNT(*) FROM V_CKStockMove WHERE Type=?");
@@ -491,6 +499,10 @@ TEST_P(AccountUpgradeTest, StockMovementsOfAnEarlierVersionTakeInCostAdjustments
                           {QLatin1String(orderNo), goodsNo});
     }
     const int approvedLines = 1;
+    // An approved dismantling of it, whose product's cost was not recorded then.
+    account().execute(QStringLiteral("INSERT INTO CKDepart (OrderNo, OrderDate, GoodsNo, Quantity, CKPrice, CKAmount, CheckFlag) "
+                                     "VALUES ('CF-1', '2026-11-15 10:00:00', ?, 2, 8.4, 16.8, 1)"),
+                      {goodsNo});
     buildPack(accountdb::AccountSource::builtIn());
     for (const auto& [name, upgradeId] : {std::pair{"1.9", 10}, std::pair{"1.7", 8}}) {
         SCOPED_TRACE(name);
@@ -501,6 +513,13 @@ TEST_P(AccountUpgradeTest, StockMovementsOfAnEarlierVersionTakeInCostAdjustments
         ASSERT_EQ(upgrade(), 2) << messages.titles().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(db::GetDatabaseVersion(account()), accountdb::ProgramVersion());
         EXPECT_EQ(account().scalar(adjustments, type).toInt(), approvedLines);
+        // The dismantling shows its product leaving at the header's amount, as before the upgrade.
+        QSqlQuery dismantled = account().exec(QStringLiteral("SELECT m.Amount, d.OutCostAmount FROM CKDepart d JOIN V_CKStockMove m "
+                                                             "ON m.OrderNo=d.OrderNo AND m.Type=? WHERE d.OrderNo='CF-1'"),
+                                              {QString::fromUtf8("拆分出库")});
+        ASSERT_TRUE(dismantled.next());
+        EXPECT_EQ(Currency::fromVariant(dismantled.value(0)), Currency::fromDouble(16.8));
+        EXPECT_TRUE(dismantled.value(1).isNull());
     }
 }
 

@@ -117,6 +117,39 @@ TEST_P(AssemblyTest, RoundTripsLeaveEveryFigureAsItWas)
     }
 }
 
+// A dismantling's product leaves at its cost (2 at 10), not at the components' total of the header
+// (17.20): its approval records that value and the stock movements show it; the un-approval clears
+// the record and the red copy records the value brought back, every stock figure as it was.
+TEST_P(AssemblyTest, DismantlingRecordsTheValueItsProductLeftAt)
+{
+    const AssemblySide& side = AssemblySideOf(AssemblyKind::Dismantling);
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+    const QString orderNo = save(AssemblyKind::Dismantling);
+    const QString outCost = QStringLiteral("SELECT OutCostAmount FROM CKDepart WHERE OrderNo=?");
+    const QString moved = QStringLiteral("SELECT SUM(Amount) FROM V_CKStockMove WHERE GoodsNo='P' AND Type=?");
+    const QVariantList productOut{QString::fromUtf8("拆分出库")};
+    EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT CKAmount FROM CKDepart WHERE OrderNo=?"), {orderNo}), QStringLiteral("17.2000"));
+
+    ASSERT_TRUE(steps(side).Approve(orderNo).done);
+    EXPECT_EQ(test::moneyText(conn(), outCost, {orderNo}), QStringLiteral("20.0000"));
+    EXPECT_EQ(test::moneyText(conn(), moved, productOut), QStringLiteral("20.0000"));
+    EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT SUM(Amount) FROM CKCurrStore WHERE GoodsNo='P'")), QStringLiteral("20.0000"));
+
+    const documents::StepResult unApproved = steps(side).UnApprove(orderNo);
+    ASSERT_TRUE(unApproved.done) << unApproved.errorText.toStdString();
+    EXPECT_TRUE(conn().scalar(outCost, {orderNo}).isNull());
+    EXPECT_TRUE(conn().scalar(moved, productOut).isNull());
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+
+    ASSERT_TRUE(steps(side).Approve(orderNo).done);
+    const documents::StepResult red = steps(side).Red(orderNo);
+    ASSERT_TRUE(red.done) << red.errorText.toStdString();
+    EXPECT_EQ(test::moneyText(conn(), outCost, {orderNo}), QStringLiteral("20.0000"));
+    EXPECT_EQ(test::moneyText(conn(), outCost, {red.orderNo}), QStringLiteral("-20.0000"));
+    EXPECT_EQ(test::moneyText(conn(), moved, productOut), QStringLiteral("0.0000"));
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+}
+
 // Two documents approved one after the other and taken back in the same order (not the reverse):
 // the first one's cost step is undone by the inverse rule like a receipt's, so that every figure,
 // the product's cost included, comes back exactly.
