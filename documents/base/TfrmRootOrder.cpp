@@ -16,6 +16,7 @@
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/SaveError.h"
+#include "framework/forms/ReadOnlyFocus.h"
 #include "framework/forms/TextFit.h"
 #include "framework/keys/Keys.h"
 #include "framework/messagebox/MessageBox.h"
@@ -535,6 +536,8 @@ void TfrmRootOrder::SetsuiToolar(int mode)
         if (Tag(a) == 0)
             a->setEnabled(false);
     }
+    // A saved document's header turned read-only under the caret: the lines take the focus.
+    forms::LeaveReadOnlyFocus(this, dbgDetail);
 }
 
 void TfrmRootOrder::NewOrder()
