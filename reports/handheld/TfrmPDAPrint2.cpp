@@ -162,12 +162,12 @@ void TfrmPDAPrint2::suiButton1Click()
     const QString address = suiEdit1->text().trimmed();
     const QString port = suiEdit2->text().trimmed();
     if (address.isEmpty()) {
-        ShowInfo(QStringLiteral("【") + Translate("IP") + QStringLiteral("】") + Translate("不能为空"));
+        ShowInfo(TranslatePieces({QStringLiteral("【"), QStringLiteral("IP"), QStringLiteral("】"), QStringLiteral("不能为空")}));
         suiEdit1->setFocus();
         return;
     }
     if (port.isEmpty()) {
-        ShowInfo(QStringLiteral("【") + Translate("Port") + QStringLiteral("】") + Translate("不能为空"));
+        ShowInfo(TranslatePieces({QStringLiteral("【"), QStringLiteral("Port"), QStringLiteral("】"), QStringLiteral("不能为空")}));
         suiEdit2->setFocus();
         return;
     }

@@ -61,7 +61,7 @@ std::optional<ScaleMaker> ScaleMakerOfEntry(const QString& entry)
 
 QString NoRecordFormatReason(ScaleMaker maker)
 {
-    return QString::fromUtf8("【") + Translate(FormatOf(maker).entry) + QString::fromUtf8("】") + Translate("没有电子秤导出格式");
+    return TranslatePieces({QStringLiteral("【"), FormatOf(maker).entry, QStringLiteral("】"), QStringLiteral("没有电子秤导出格式")});
 }
 
 ScaleCodeCheck ValidateScaleCodes(const data::DataSet& list)

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "documents/service/DocumentService.h"
+#include "framework/translation/SessionLanguage.h"
 #include "stock/cost/CostRecalculation.h"
 #include "stock/production/materials/ManuOrderLines.h"
 #include "stock/production/materials/ManuReceipt.h"
@@ -222,6 +223,16 @@ TEST_P(ProductionMaterialsTest, RefusalsLeaveNothingBehind)
                                                  : service(*c.type).Save(header, lines);
         EXPECT_EQ(result.error, c.refusal);
         EXPECT_EQ(result.control, c.control);
+    }
+    {
+        // An English screen reads the same refusals as English sentences.
+        ScopedSessionLanguage english(LanguageEnglish);
+        const QList<QVariantMap> lines{{{QStringLiteral("GoodsNo"), QStringLiteral("M1")}, {QStringLiteral("Quantity"), 5}}};
+        QVariantMap zero = receipt;
+        zero.insert(QStringLiteral("Quantity"), 0);
+        EXPECT_EQ(SaveManuReceipt(conn(), options(), QStringLiteral("clerk"), zero, lines).error,
+                  QStringLiteral("[Receipt Quantity] must be greater than 0!"));
+        EXPECT_EQ(service(issue).Save(materialHeader(QString()), lines).error, QStringLiteral("[Department/Workshop] cannot be empty!"));
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCInStoreOrder")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCTakeMaterial")), 0);
