@@ -130,11 +130,11 @@ void TfrmPDAPrint2::FormShow()
     const QString address = ini.readString(kSection, kAddressKey);
     const QString port = ini.readString(kSection, kPortKey);
     if (address.isEmpty()) {
-        ShowInfo(Translate("请设置") + QStringLiteral("【IP】") + Translate("！"));
+        ShowInfo(TranslatePieces({QStringLiteral("请设置"), QStringLiteral("【"), QStringLiteral("IP"), QStringLiteral("】"), QStringLiteral("！")}));
         return;
     }
     if (port.isEmpty()) {
-        ShowInfo(Translate("请设置") + QStringLiteral("【") + Translate("端口") + QStringLiteral("】") + Translate("！"));
+        ShowInfo(TranslatePieces({QStringLiteral("请设置"), QStringLiteral("【"), QStringLiteral("端口"), QStringLiteral("】"), QStringLiteral("！")}));
         return;
     }
     suiEdit1->setText(address);
