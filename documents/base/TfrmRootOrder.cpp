@@ -90,7 +90,7 @@ QString errorReason(const std::exception& error)
         return Translate(refused->text());
     if (const auto* dbError = dynamic_cast<const db::DbException*>(&error)) {
         if (dbError->kind() == db::DbErrorKind::UniqueViolation)
-            return QStringLiteral("【") + Translate("单号") + QStringLiteral("】") + Translate("已存在") + QStringLiteral(".");
+            return TranslatePieces({QStringLiteral("【"), QStringLiteral("单号"), QStringLiteral("】"), QStringLiteral("已存在")}) + QStringLiteral(".");
         return dbError->errorText();
     }
     return QString::fromUtf8(error.what());

@@ -374,6 +374,11 @@ TEST_P(ProductionMaterialsTest, MaterialsConsumedByAReceiptCannotBeTakenBack)
     }
     EXPECT_DOUBLE_EQ(taken(1), 200);
     EXPECT_DOUBLE_EQ(taken(2), 90);
+    {
+        ScopedSessionLanguage english(LanguageEnglish);
+        EXPECT_EQ(service(issue).UnApprove(issued).refusal, QStringLiteral("[Goods M1] has been consumed by finished goods receipt [") + receipt
+                                                                 + QStringLiteral("]; the issued quantity cannot fall below the consumed quantity!"));
+    }
 
     // Taking the return back raises what was issued: allowed. Without the receipt the issue goes.
     ASSERT_TRUE(service(giveBack).UnApprove(returned).done);
