@@ -397,7 +397,7 @@ QString BaseInfoImport::checkRequired(const std::vector<FieldPair>& map) const
     const std::optional<QString> missing = CheckRequiredFields(m_destination, map);
     if (!missing)
         return {};
-    return Translate("导入初始化") + Translate("失败") + u("！") + Translate("出错原因") + u("：") + Translate("在目的字段中没有字段")
+    return JoinPhrases({Translate("导入初始化"), Translate("失败"), Translate("！"), Translate("出错原因")}) + Translate("：") + Translate("在目的字段中没有字段")
         + bracketed(Translate(*missing)) + u("。");
 }
 
@@ -748,9 +748,9 @@ ImportOutcome BaseInfoImport::ImportRows(const SourceRows& source, const std::ve
 {
     ImportOutcome outcome;
     RowWriter writer(m_connection, m_options, m_destination, source, map);
-    const QString succeeded = Translate("导入") + QLatin1Char(' ') + Translate("成功") + u("！");
-    const QString failed = Translate("导入") + QLatin1Char(' ') + Translate("失败") + u("！") + QStringLiteral("\n      ")
-        + Translate("失败原因") + u("：");
+    const QString succeeded = Translate("导入") + QLatin1Char(' ') + Translate("成功") + Translate("！");
+    const QString failed = Translate("导入") + QLatin1Char(' ') + Translate("失败") + Translate("！") + QStringLiteral("\n      ")
+        + Translate("失败原因") + Translate("：");
 
     memo(QStringLiteral("--------------") + Translate("系统开始导入数据") + QStringLiteral("------------"));
     const std::size_t batchRows = std::size_t(std::max(1, m_batchRows));

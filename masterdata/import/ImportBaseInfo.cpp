@@ -248,11 +248,11 @@ bool TfrmImportBaseInfo::CheckSourcePage()
     case PageExcel: {
         const QString path = edtExcelPath->text();
         if (path.isEmpty()) {
-            ShowInfo(Translate("请选择") + QStringLiteral("【Execl ") + Translate("文件") + QStringLiteral("】"));
+            ShowInfo(JoinPhrases({Translate("请选择"), Translate("【") + QStringLiteral("Execl ") + Translate("文件") + Translate("】")}));
             return false;
         }
         if (!QFileInfo::exists(path)) {
-            ShowError(bracketed(path) + Translate("不存在") + u("！"));
+            ShowError(bracketed(path) + Translate("不存在") + Translate("！"));
             return false;
         }
         return true;
@@ -260,11 +260,11 @@ bool TfrmImportBaseInfo::CheckSourcePage()
     case PageAccess: {
         const QString path = edtAccessPath->text();
         if (path.isEmpty()) {
-            ShowInfo(Translate("请选择") + QStringLiteral("【Access ") + Translate("文件") + QStringLiteral("】"));
+            ShowInfo(JoinPhrases({Translate("请选择"), Translate("【") + QStringLiteral("Access ") + Translate("文件") + Translate("】")}));
             return false;
         }
         if (!QFileInfo::exists(path)) {
-            ShowError(bracketed(path) + Translate("不存在") + u("！") + Translate("请检查") + QStringLiteral("."));
+            ShowError(JoinPhrases({bracketed(path) + Translate("不存在") + Translate("！"), Translate("请检查")}) + QStringLiteral("."));
             return false;
         }
         return true;
