@@ -258,6 +258,10 @@ TEST_P(StartupRoadTest, LoginRefusals)
     EXPECT_EQ(startup->context().SessionUser.UserNo, QStringLiteral("002"));
     EXPECT_EQ(startup->context().strClientRightFilter.contains(QStringLiteral("P002P")), true);
     EXPECT_EQ(CheckOperator(account, QStringLiteral("Nobody"), QString(), nullptr), LoginCheck::UnknownName);
+    {
+        ScopedSessionLanguage english(LanguageEnglish);
+        EXPECT_EQ(LoginCheckMessage(LoginCheck::UnknownName), QStringLiteral("[User Name] is incorrect!"));
+    }
 
     struct AdminCase {
         const char* user;
