@@ -252,7 +252,7 @@ bool TfrmImportBaseInfo::CheckSourcePage()
             return false;
         }
         if (!QFileInfo::exists(path)) {
-            ShowError(bracketed(path) + Translate("不存在") + Translate("！"));
+            ShowError(JoinPhrases({bracketed(path), Translate("不存在")}) + Translate("！"));
             return false;
         }
         return true;
@@ -264,22 +264,22 @@ bool TfrmImportBaseInfo::CheckSourcePage()
             return false;
         }
         if (!QFileInfo::exists(path)) {
-            ShowError(JoinPhrases({bracketed(path) + Translate("不存在") + Translate("！"), Translate("请检查")}) + QStringLiteral("."));
+            ShowError(JoinPhrases({bracketed(path), Translate("不存在"), Translate("！"), Translate("请检查")}) + QStringLiteral("."));
             return false;
         }
         return true;
     }
     case PageSqlServer:
         if (edtSeverNAme->text().isEmpty()) {
-            ShowInfo(Translate("请选择") + bracketed(Translate("服务器名")));
+            ShowInfo(JoinPhrases({Translate("请选择"), bracketed(Translate("服务器名"))}));
             return false;
         }
         if (edtUser->text().isEmpty()) {
-            ShowInfo(bracketed(Translate("用户名")) + Translate("不能为空"));
+            ShowInfo(JoinPhrases({bracketed(Translate("用户名")), Translate("不能为空")}));
             return false;
         }
         if (cmbDataBaseName->currentText().isEmpty()) {
-            ShowInfo(bracketed(Translate("数据库名")) + Translate("不能为空"));
+            ShowInfo(JoinPhrases({bracketed(Translate("数据库名")), Translate("不能为空")}));
             return false;
         }
         return true;
@@ -303,7 +303,7 @@ void TfrmImportBaseInfo::SetAccessConnection()
 bool TfrmImportBaseInfo::SetSqlServerConnection()
 {
     if (cmbDataBaseName->currentText().trimmed().isEmpty()) {
-        ShowError(bracketed(Translate("数据库名称")) + Translate("不能为空"));
+        ShowError(JoinPhrases({bracketed(Translate("数据库名称")), Translate("不能为空")}));
         return false;
     }
     const SqlServerLogin login{edtSeverNAme->text(), edtUser->text(), edtPassword->text(), cmbDataBaseName->currentText().trimmed()};

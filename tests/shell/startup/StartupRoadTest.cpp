@@ -261,6 +261,8 @@ TEST_P(StartupRoadTest, LoginRefusals)
     {
         ScopedSessionLanguage english(LanguageEnglish);
         EXPECT_EQ(LoginCheckMessage(LoginCheck::UnknownName), QStringLiteral("[User Name] is incorrect!"));
+        EXPECT_EQ(AccountCheckMessage(AccountCheck::EmptyName), QStringLiteral("[Account Set] cannot be empty"));
+        EXPECT_EQ(AccountCheckMessage(AccountCheck::StartsWithDigit), QStringLiteral("[Database Name] cannot start with a digit"));
     }
 
     struct AdminCase {
