@@ -48,7 +48,7 @@ bool acceptPath(QLineEdit* field, const char* caption)
     case BackupPath::Ok:
         return true;
     case BackupPath::Empty:
-        ShowInfo(QStringLiteral("【") + Translate(caption) + QStringLiteral("】") + Translate("不能为空"));
+        ShowInfo(JoinPhrases({Translate("【"), Translate(caption), Translate("】"), Translate("不能为空")}));
         field->setFocus();
         return false;
     case BackupPath::MissingFolder:

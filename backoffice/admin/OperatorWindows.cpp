@@ -542,7 +542,7 @@ void TfrmUserRightEdit::spbtQuitClick()
 void TfrmUserRightEdit::suiButton1Click()
 {
     if (!dtsModule.isActive() || dtsModule.isEmpty()) {
-        ShowInfo(Translate("请选择") + QStringLiteral("【") + Translate("模块组") + QStringLiteral("】"));
+        ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), QStringLiteral("模块组"), QStringLiteral("】")}));
         return;
     }
     dbgModule->setFocus();

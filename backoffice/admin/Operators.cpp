@@ -15,7 +15,7 @@ namespace {
 
 QString bracketed(const char* caption, const char* predicate)
 {
-    return QStringLiteral("【") + Translate(caption) + QStringLiteral("】") + Translate(predicate);
+    return JoinPhrases({Translate("【"), Translate(caption), Translate("】"), Translate(predicate)});
 }
 
 // Another active administrator besides the given operator.

@@ -43,7 +43,7 @@ QString errorTextOf(const std::exception& e)
 // A refusal of the version input: "【版本号】" and the predicate.
 QString versionRefusal(const char* predicate)
 {
-    return QStringLiteral("【") + Translate("版本号") + QStringLiteral("】") + Translate(predicate) + Translate("！");
+    return JoinPhrases({Translate("【"), Translate("版本号"), Translate("】"), Translate(predicate)}) + Translate("！");
 }
 
 } // namespace

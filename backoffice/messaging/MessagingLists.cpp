@@ -30,7 +30,7 @@ QString errorReason(const std::exception& error)
 
 QString emptyFieldMessage(const char* label)
 {
-    return QString::fromUtf8("【") + Translate(label) + QString::fromUtf8("】") + Translate("不能为空");
+    return JoinPhrases({Translate("【"), Translate(label), Translate("】"), Translate("不能为空")});
 }
 
 QPlainTextEdit* addText(masterdata::TfrmRootSet& dialog, const QString& label, const char* objectName)
@@ -90,7 +90,7 @@ void TfrmMessagingList::bDeleteOrderExecute()
         return;
     if (!mayChangeCurrentRow(deleteRefusal()))
         return;
-    if (AskYesNo(QString::fromUtf8("【") + Translate("确实要删除该资料吗？") + QString::fromUtf8("】")) != ui::MessageResultYes)
+    if (AskYesNo(JoinPhrases({Translate("【"), Translate("确实要删除该资料吗？"), Translate("】")})) != ui::MessageResultYes)
         return;
     const QString key = dtsBaseData.value(strBTableKey).toString();
     const int position = dtsBaseData.recNo();

@@ -173,13 +173,13 @@ QStringList TfrmOASend::recipientNos() const
 void TfrmOASend::btnSendClick()
 {
     if (EdtMsg->toPlainText().isEmpty()) {
-        ShowInfo(QString::fromUtf8("【") + Translate("发送内容") + QString::fromUtf8("】") + Translate("不能为空"));
+        ShowInfo(TranslatePieces({QStringLiteral("【"), QStringLiteral("发送内容"), QStringLiteral("】"), QStringLiteral("不能为空")}));
         EdtMsg->setFocus();
         return;
     }
     const QStringList recipients = recipientNos();
     if (recipients.isEmpty()) {
-        ShowInfo(QString::fromUtf8("【") + Translate("信息接收员") + QString::fromUtf8("】") + Translate("不能为空"));
+        ShowInfo(TranslatePieces({QStringLiteral("【"), QStringLiteral("信息接收员"), QStringLiteral("】"), QStringLiteral("不能为空")}));
         return;
     }
     try {

@@ -16,6 +16,7 @@
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/SaveError.h"
+#include "framework/forms/ReadOnlyFocus.h"
 #include "framework/forms/TextFit.h"
 #include "framework/keys/Keys.h"
 #include "framework/messagebox/MessageBox.h"
@@ -89,7 +90,7 @@ QString errorReason(const std::exception& error)
         return Translate(refused->text());
     if (const auto* dbError = dynamic_cast<const db::DbException*>(&error)) {
         if (dbError->kind() == db::DbErrorKind::UniqueViolation)
-            return QStringLiteral("【") + Translate("单号") + QStringLiteral("】") + Translate("已存在") + QStringLiteral(".");
+            return TranslatePieces({QStringLiteral("【"), QStringLiteral("单号"), QStringLiteral("】"), QStringLiteral("已存在")}) + QStringLiteral(".");
         return dbError->errorText();
     }
     return QString::fromUtf8(error.what());
@@ -535,6 +536,8 @@ void TfrmRootOrder::SetsuiToolar(int mode)
         if (Tag(a) == 0)
             a->setEnabled(false);
     }
+    // A saved document's header turned read-only under the caret: the lines take the focus.
+    forms::LeaveReadOnlyFocus(this, dbgDetail);
 }
 
 void TfrmRootOrder::NewOrder()

@@ -400,8 +400,7 @@ void TfrmRootOrderBill::NQGoodsClick()
         return;
     const std::optional<QString> text = context().dialogs->inputText(
         this, Translate("查询") + QLatin1Char(' ') + Translate("商品"),
-        Translate("请输入") + QStringLiteral("【") + Translate("商品编号") + QStringLiteral("】") + Translate("或") + QStringLiteral("【")
-            + Translate("名称") + QStringLiteral("】"));
+        TranslatePieces({QStringLiteral("请输入"), QStringLiteral("【"), QStringLiteral("商品编号"), QStringLiteral("】"), QStringLiteral("或"), QStringLiteral("【"), QStringLiteral("名称"), QStringLiteral("】")}));
     if (text && !text->isEmpty())
         FindGoodsLine(dtsDetail, *text);
 }

@@ -222,8 +222,8 @@ QString EnterBarcodeGoods(db::Connection& connection, data::DataSet& lines, cons
     if (!scan)
         return Translate("没找到该商品");
     if (scan->unitType != 0 && scan->baseFactor() <= 0)
-        return QStringLiteral("【") + Translate(scan->unitType == 1 ? "小件内装数" : "大件内装数") + QStringLiteral("】")
-               + Translate("不能为空");
+        return TranslatePieces({QStringLiteral("【"), QString::fromUtf8(scan->unitType == 1 ? "小件内装数" : "大件内装数"), QStringLiteral("】"),
+                                QStringLiteral("不能为空")});
     const double baseQuantity = quantity * scan->baseFactor();
     {
         data::ChangeEventsDetached detached(lines, ScanDetachedFields());
@@ -256,7 +256,7 @@ BarcodeOutcome ScanBarcode(db::Connection& connection, data::DataSet& lines, con
                            const BarcodeInput& input, const DocumentTraits& traits, const LineSteps& steps)
 {
     const auto required = [](const char* label) {
-        return QStringLiteral("【") + Translate(label) + QStringLiteral("】") + Translate("不能为空");
+        return TranslatePieces({QStringLiteral("【"), QString::fromUtf8(label), QStringLiteral("】"), QStringLiteral("不能为空")});
     };
     const QString code = input.code.trimmed();
     const QString quantityText = input.quantityText.trimmed();
@@ -269,7 +269,7 @@ BarcodeOutcome ScanBarcode(db::Connection& connection, data::DataSet& lines, con
     bool ok = false;
     const double quantity = QLocale::c().toDouble(quantityText, &ok);
     if (!ok)
-        return {QStringLiteral("【") + Translate("数量") + QStringLiteral("】") + Translate("不是数字"), true, false};
+        return {TranslatePieces({QStringLiteral("【"), QStringLiteral("数量"), QStringLiteral("】"), QStringLiteral("不是数字")}), true, false};
 
     const int blank = lineOfGoods(lines, QString());
     if (blank >= 0)

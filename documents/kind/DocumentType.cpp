@@ -16,15 +16,6 @@ bool blank(const QVariant& value)
     return value.isNull() || value.toString().trimmed().isEmpty();
 }
 
-// A composite message: each Chinese part translated on its own.
-QString joinTranslated(const QStringList& parts)
-{
-    QString text;
-    for (const QString& part : parts)
-        text += Translate(part);
-    return text;
-}
-
 bool rowCounts(const data::DataSet& lines, const QList<int>& columns, int row)
 {
     for (const int column : columns) {
@@ -42,7 +33,7 @@ DocumentCheck HeaderCheck(const QString& control, std::function<QStringList(cons
         const QStringList parts = failure(header);
         if (parts.isEmpty())
             return {};
-        return {joinTranslated(parts), control};
+        return {TranslatePieces(parts), control};
     };
 }
 
@@ -171,8 +162,8 @@ DocumentValidation CheckFigures(const DocumentType& type, const data::DataSet& h
     const auto refusal = [&captions, &type](const data::Field& field, const QString& control) {
         const QString column = field.name().toLower();
         const QString caption = captions.value(column, type.headerCaptions.value(column, field.name()));
-        return DocumentValidation{QStringLiteral("【") + Translate(caption) + QStringLiteral("】") + Translate("数值超出范围") + Translate("！"),
-                                  control};
+        return DocumentValidation{
+            TranslatePieces({QStringLiteral("【"), caption, QStringLiteral("】"), QStringLiteral("数值超出范围"), QStringLiteral("！")}), control};
     };
     // The lines first: the header's totals are made from them.
     QList<int> keys;

@@ -34,7 +34,7 @@ bool hasColumn(const workbook::SheetTable& sheet, const char* caption)
 
 QString notANumber(const char* caption)
 {
-    return QStringLiteral("【") + Translate(caption) + QStringLiteral("】") + Translate("不是数字");
+    return TranslatePieces({QStringLiteral("【"), QString::fromUtf8(caption), QStringLiteral("】"), QStringLiteral("不是数字")});
 }
 
 QString atRow(const workbook::SheetTable& sheet, std::size_t row, const QString& message)
@@ -62,8 +62,8 @@ ImportSheet ReadImportSheet(const QString& path, const DocumentTraits& traits)
         if (sheet.table.column(caption) < 0)
             missing << caption;
     if (!missing.isEmpty()) {
-        sheet.error = QStringLiteral("【") + QFileInfo(path).fileName() + QStringLiteral("】") + Translate("缺少列")
-                      + QStringLiteral("：") + missing.join(QStringLiteral("、"));
+        sheet.error = JoinPhrases({Translate("【"), QFileInfo(path).fileName(), Translate("】"), Translate("缺少列")}) + Translate("：")
+                      + missing.join(QStringLiteral("、"));
         return sheet;
     }
     for (std::size_t row = 0; row < sheet.table.rows.size(); ++row) {
@@ -142,8 +142,8 @@ QString ImportLines(db::Connection& connection, data::DataSet& lines, const data
         goods.open(connection, QStringLiteral("SELECT * FROM JBGoods WHERE GoodsCode=?"), {code});
         if (goods.isEmpty()) {
             if (ask)
-                add = steps.askYesNoRemember(QStringLiteral("【") + code + QStringLiteral("】") + Translate("不存在") + QStringLiteral(".")
-                                                 + Translate("是否需要自动添加？"),
+                add = steps.askYesNoRemember(JoinPhrases({Translate("【"), code, Translate("】"), Translate("不存在"), QStringLiteral("."),
+                                                          Translate("是否需要自动添加？")}),
                                              ask)
                       != 7;
             if (!add)

@@ -110,10 +110,10 @@ void LineArithmetic::reportNote(const CalcResult& result)
 {
     switch (result.note) {
     case CalcNote::QuantityZero:
-        ShowError(QStringLiteral("【") + Translate("数量") + QStringLiteral("】") + Translate("不能为0"));
+        ShowError(TranslatePieces({QStringLiteral("【"), QStringLiteral("数量"), QStringLiteral("】"), QStringLiteral("不能为0")}));
         break;
     case CalcNote::TaxRateNotPositive:
-        ShowError(QStringLiteral("【") + Translate("税率") + QStringLiteral("】") + Translate("不能为负数"));
+        ShowError(TranslatePieces({QStringLiteral("【"), QStringLiteral("税率"), QStringLiteral("】"), QStringLiteral("不能为负数")}));
         break;
     case CalcNote::Done:
     case CalcNote::DivisionByZero:

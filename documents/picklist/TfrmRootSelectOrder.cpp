@@ -243,8 +243,7 @@ void TfrmRootSelectOrder::btQueryClick()
     strBeginDate = dbtBeginDate->text().trimmed();
     strEndDate = dbtEndDate->text().trimmed();
     if (!metadata::cond::isDateText(strBeginDate) || !metadata::cond::isDateText(strEndDate)) {
-        ShowInfo(Translate("请选择") + QString::fromUtf8("【") + Translate("开始日期") + QString::fromUtf8("，") + Translate("结束日期")
-                 + QString::fromUtf8("】"));
+        ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), QStringLiteral("开始日期"), QStringLiteral("，"), QStringLiteral("结束日期"), QStringLiteral("】")}));
         return;
     }
     QString condition = (strWhere.trimmed().isEmpty() ? QStringLiteral(" 1=1 ") : strWhere) + QStringLiteral(" And ") + GetStatusWhere()

@@ -11,12 +11,12 @@ QString CounterFailedText()
 
 QString RequiredText(const QString& caption)
 {
-    return QStringLiteral("【") + Translate(caption) + QStringLiteral("】") + Translate("不能为空") + Translate("！");
+    return TranslatePieces({QStringLiteral("【"), caption, QStringLiteral("】"), QStringLiteral("不能为空"), QStringLiteral("！")});
 }
 
 QString UnknownText(const QString& caption)
 {
-    return QStringLiteral("【") + Translate(caption) + QStringLiteral("】") + Translate("不存在") + Translate("！");
+    return TranslatePieces({QStringLiteral("【"), caption, QStringLiteral("】"), QStringLiteral("不存在"), QStringLiteral("！")});
 }
 
 QString DateRequiredText()

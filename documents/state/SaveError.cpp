@@ -13,7 +13,7 @@ QString SaveErrorText(const std::exception& error)
         reason = Translate(refused->text());
     } else if (const auto* db = dynamic_cast<const db::DbException*>(&error)) {
         if (db->kind() == db::DbErrorKind::UniqueViolation)
-            reason = QStringLiteral("【") + Translate("单号") + QStringLiteral("】") + Translate("已存在") + QStringLiteral(".");
+            reason = TranslatePieces({QStringLiteral("【"), QStringLiteral("单号"), QStringLiteral("】"), QStringLiteral("已存在")}) + QStringLiteral(".");
         else
             reason = Translate(db->errorText());
     } else {

@@ -58,8 +58,7 @@ QString NextTableSerial(db::Connection& connection, const TAccountOptions& optio
                         const QString& field, int width, int count)
 {
     if (width >= 7) {
-        ShowError(QStringLiteral("【") + Translate(QStringLiteral("表序号")) + QStringLiteral("】")
-                  + Translate(QStringLiteral("长度不能大于")) + QStringLiteral(" : 6"));
+        ShowError(TranslatePieces({QStringLiteral("【"), QStringLiteral("表序号"), QStringLiteral("】"), QStringLiteral("长度不能大于")}) + QStringLiteral(" : 6"));
         return {};
     }
     db::Dialect::requireSafeIdentifier(table);

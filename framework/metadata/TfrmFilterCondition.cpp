@@ -21,7 +21,7 @@ namespace {
 
 QString chooseText(const char* what)
 {
-    return Translate("请选择") + QString::fromUtf8("【") + Translate(what) + QString::fromUtf8("】") + QString::fromUtf8("！");
+    return TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), QString::fromUtf8(what), QStringLiteral("】"), QStringLiteral("！")});
 }
 
 } // namespace
@@ -219,7 +219,8 @@ void TfrmFilterCondition::suitbAddClick()
     const bool fieldChosen = cmbFieldName->currentIndex() >= 0
         && dtsFields.locate(QStringLiteral("FieldsName"), cmbFieldName->currentData());
     const int dataType = fieldChosen ? static_cast<int>(dtsFields.field(QStringLiteral("DataType")).asInteger()) : 0;
-    const QString valueText = Translate("请输入") + QString::fromUtf8("【") + Translate("条件值") + QString::fromUtf8("】") + QString::fromUtf8("！");
+    const QString valueText =
+        TranslatePieces({QStringLiteral("请输入"), QStringLiteral("【"), QStringLiteral("条件值"), QStringLiteral("】"), QStringLiteral("！")});
     forms::Validation checks;
     checks.require(fieldChosen, cmbFieldName, chooseText("条件项目"))
         .require([this] { return cmbOperator->currentIndex() >= 0; }, cmbOperator, chooseText("比较符"));
@@ -228,14 +229,14 @@ void TfrmFilterCondition::suitbAddClick()
         checks.require([this] { return !edtValue->text().trimmed().isEmpty(); }, edtValue, valueText)
             .require([this] { return !suiComboBoxAndOr->currentText().isEmpty(); }, cmbFieldName, chooseText("连接符号"))
             .require([this, dataType] { return dataType != FilterNumber || cond::isNumberText(edtValue->text()); }, edtValue,
-                     Translate("您输入的不是数字") + QString::fromUtf8("！"));
+                     Translate("您输入的不是数字") + Translate("！"));
         break;
     case Control::List:
         checks.require([this] { return !cmbValue->currentText().isEmpty(); }, cmbValue, valueText);
         break;
     case Control::Dates:
         checks.require([this] { return dteStart->date().isValid() && dteEnd->date().isValid(); }, dteStart,
-                       Translate("请输入") + QString::fromUtf8("【") + Translate("起止日期") + QString::fromUtf8("】") + QString::fromUtf8("！"));
+                       TranslatePieces({QStringLiteral("请输入"), QStringLiteral("【"), QStringLiteral("起止日期"), QStringLiteral("】"), QStringLiteral("！")}));
         break;
     }
     if (!checks.check())
@@ -284,7 +285,8 @@ void TfrmFilterCondition::suitbSaveClick()
     const QList<FilterCondition> rows = ReadFilterConditions(dtsQuery);
     const QString missing = MissingDemandField(dtsFields, rows);
     if (!missing.isEmpty()) {
-        ShowInfo(QString::fromUtf8("查询条件 [%1] 为必须添加的条件！%2请将它添加到查询条件中。").arg(missing, QStringLiteral("\n")));
+        ShowInfo(Translate("查询条件") + QStringLiteral(" [") + Translate(missing) + QStringLiteral("] ") + Translate("为必须添加的条件！")
+                 + QLatin1Char('\n') + Translate("请将它添加到查询条件中。"));
         return;
     }
     try {

@@ -56,7 +56,7 @@ bool fits(const TranslatableDataSet& dataSet, const QString& field, const QStrin
     const int size = dataSet.fieldSize(field);
     if (size <= 0 || CodePageByteCount(Translate(text)) <= size)
         return true;
-    ShowError(QStringLiteral("【") + text + QStringLiteral("】:") + Translate(QStringLiteral("错误")) + QStringLiteral(" . ")
+    ShowError(Translate("【") + text + Translate("】") + QStringLiteral(":") + Translate(QStringLiteral("错误")) + QStringLiteral(" . ")
               + Translate(QStringLiteral("请与系统管理员联系")) + QLatin1Char('.'));
     return false;
 }

@@ -52,14 +52,24 @@ QString Translate(const QString& text)
 
 QString JoinPhrases(const QStringList& pieces)
 {
+    const auto word = [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x2E80; };
     QString text;
     for (const QString& piece : pieces) {
-        if (!text.isEmpty() && !piece.isEmpty() && piece.front().isLetterOrNumber() && piece.front().unicode() < 0x2E80
-            && ((text.back().isLetterOrNumber() && text.back().unicode() < 0x2E80) || QStringLiteral("!.:;?").contains(text.back())))
+        if (!text.isEmpty() && !piece.isEmpty() && (word(piece.front()) || piece.front() == QLatin1Char('['))
+            && (word(text.back()) || QStringLiteral("!.:;?]").contains(text.back())))
             text += QLatin1Char(' ');
         text += piece;
     }
     return text;
+}
+
+QString TranslatePieces(const QStringList& pieces)
+{
+    QStringList translated;
+    translated.reserve(pieces.size());
+    for (const QString& piece : pieces)
+        translated << Translate(piece);
+    return JoinPhrases(translated);
 }
 
 QString Translate(const char* text)

@@ -16,10 +16,17 @@ QString Translate(const char* text);
 QString TranslatePhrase(const QString& text, int language);
 
 // Joins the pieces of a composed message. Each piece is translated on its own; where two English
-// words would run together ("Create Account Set" + "Succeeded"), or a sentence would start right
-// after an English stop ("Failed!" + "Please log in again"), a space goes between them, so the same
+// words would run together ("Create Account Set" + "Succeeded"), a sentence would start right after
+// an English stop ("Failed!" + "Please log in again"), or a word would touch a square bracket
+// ("Please select" + "[Goods]" + "cannot be empty"), a space goes between them, so the same
 // composition reads right in both languages.
 QString JoinPhrases(const QStringList& pieces);
+
+// A message composed of untranslated pieces: each translated on its own, then joined as
+// JoinPhrases joins them. The signs are pieces too: on an English screen a caption between "【" and
+// "】" stands in square brackets apart from the words around it and "！" is "!" ("请选择" "【" "部门车间"
+// "】" "！" reads "Please select [Department/Workshop]!"); a Chinese screen shows the pieces as they are.
+QString TranslatePieces(const QStringList& pieces);
 
 // The column of the language of the first table row whose Chinese text equals the text exactly;
 // empty when no row matches.

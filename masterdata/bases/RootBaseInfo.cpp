@@ -343,7 +343,7 @@ void TfrmRootBaseInfo::bDeleteOrderExecute()
             return;
         }
     }
-    if (AskYesNo(QString::fromUtf8("【") + Translate("确实要删除该资料吗？") + QString::fromUtf8("】")) != ui::MessageResultYes)
+    if (AskYesNo(JoinPhrases({Translate("【"), Translate("确实要删除该资料吗？"), Translate("】")})) != ui::MessageResultYes)
         return;
     const int position = dtsBaseData.recNo();
     try {

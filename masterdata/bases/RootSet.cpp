@@ -178,7 +178,7 @@ void TfrmRootSet::suibtSaveClick()
     commitPendingInput();
     for (const Required& required : m_required) {
         if (required.control && required.control->text().trimmed().isEmpty()) {
-            ShowInfo(QString::fromUtf8("【") + Translate(required.label) + QString::fromUtf8("】") + Translate("不能为空"));
+            ShowInfo(JoinPhrases({Translate("【"), Translate(required.label), Translate("】"), Translate("不能为空")}));
             required.control->setFocus();
             return;
         }

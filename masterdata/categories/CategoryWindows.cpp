@@ -41,7 +41,7 @@ QPushButton* actionButton(QWidget* owner, const char* name, const QString& capti
 
 void emptyInfo(const char* label)
 {
-    ShowInfo(QStringLiteral("【") + Translate(label) + QStringLiteral("】") + Translate("不能为空"));
+    ShowInfo(JoinPhrases({Translate("【"), Translate(label), Translate("】"), Translate("不能为空")}));
 }
 
 } // namespace
@@ -171,7 +171,7 @@ void TfrmTypeEdit::suibtSaveClick()
     case CategorySaveResult::Saved:
         break;
     case CategorySaveResult::CodeUsed:
-        ShowInfo(QStringLiteral("【") + code + QStringLiteral("】") + Translate("已存在。"));
+        ShowInfo(JoinPhrases({Translate("【"), code, Translate("】"), Translate("已存在。")}));
         suidbCode->setFocus();
         return;
     case CategorySaveResult::NoOrganisationCode:

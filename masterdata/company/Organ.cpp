@@ -22,9 +22,6 @@ namespace lumora::masterdata {
 
 namespace {
 
-const QString kLeft = QString::fromUtf8("【");
-const QString kRight = QString::fromUtf8("】");
-
 bool allDigits(const QString& text)
 {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
@@ -113,16 +110,18 @@ void TfrmOrgan::IniForm()
 
 bool TfrmOrgan::CheckOrganCode(const QString& code)
 {
-    const QString label = kLeft + Translate("机构标志") + kRight;
+    const auto label = [](const char* predicate) {
+        return JoinPhrases({Translate("【"), Translate("机构标志"), Translate("】"), Translate(predicate)});
+    };
     QString refusal;
     if (code.size() != 4)
-        refusal = label + Translate("长度必须是") + QStringLiteral(": 4 ！");
+        refusal = label("长度必须是") + QStringLiteral(": 4 ") + Translate("！");
     else if (code.startsWith(QLatin1Char('0')))
-        refusal = label + Translate("不能以0开头") + Translate("！");
+        refusal = label("不能以0开头") + Translate("！");
     else if (!allDigits(code))
-        refusal = label + Translate("数据不正确") + Translate("！");
+        refusal = label("数据不正确") + Translate("！");
     else if (code.toInt() >= 2000)
-        refusal = label + Translate("不能大于") + QStringLiteral(" 1999") + Translate("！");
+        refusal = label("不能大于") + QStringLiteral(" 1999") + Translate("！");
     if (refusal.isEmpty())
         return true;
     ShowInfo(refusal);
@@ -138,7 +137,7 @@ void TfrmOrgan::suidbSaveClick()
         {suidbOrganNO, "单位编号"}, {suidbOrganCode, "机构标志"}, {suidbOrganName, "单位名称"}};
     for (const auto& [control, label] : required) {
         if (control->text().trimmed().isEmpty()) {
-            ShowInfo(kLeft + Translate(QString::fromUtf8(label)) + kRight + Translate("不能为空"));
+            ShowInfo(JoinPhrases({Translate("【"), Translate(label), Translate("】"), Translate("不能为空")}));
             control->setFocus();
             return;
         }

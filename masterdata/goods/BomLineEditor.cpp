@@ -12,9 +12,10 @@ namespace lumora::masterdata {
 
 namespace {
 
+// A goods name in brackets: 【…】, or […] on an English screen.
 QString bracketed(const QString& text)
 {
-    return QStringLiteral("【") + text + QStringLiteral("】");
+    return Translate("【") + text + Translate("】");
 }
 
 } // namespace
@@ -45,11 +46,11 @@ BomLinePick BomLineEditor::add(db::Connection& connection, const QString& produc
         return {};
     const QString name = goods.value(2).toString();
     if (!product.isEmpty() && goodsNo == product)
-        return {false, bracketed(name) + Translate("不能作为自身的组成商品")};
+        return {false, JoinPhrases({bracketed(name), Translate("不能作为自身的组成商品")})};
     if (!product.isEmpty() && BillOfMaterials::Read(connection).closesCycle(product, {goodsNo}))
         return {false, Translate(BomCycleMessage())};
     if (onLine(goodsNo))
-        return {false, bracketed(name) + Translate("已存在") + m_options.duplicateEnd};
+        return {false, JoinPhrases({bracketed(name), Translate("已存在")}) + m_options.duplicateEnd};
 
     const bool currentBlank = !m_lines.isEmpty() && m_lines.recNo() >= 0 && m_lines.value(QStringLiteral("CGoodsNo")).toString().isEmpty();
     if (!currentBlank)

@@ -45,9 +45,10 @@ bool quantityGiven(const QVariant& quantity)
     return !quantity.isNull() && quantity.toString().trimmed() != QString() && quantity.toDouble() != 0;
 }
 
+// 【…】, or […] on an English screen.
 QString bracketed(const QString& text)
 {
-    return QString::fromUtf8("【") + text + QString::fromUtf8("】");
+    return Translate("【") + text + Translate("】");
 }
 
 } // namespace
@@ -628,7 +629,7 @@ bool TfrmGoodsEdit::CheckInput()
         break;
     }
     if (BarCodeExists(text("BarCode"))) {
-        ShowInfo(bracketed(Translate("条码")) + Translate("已存在"));
+        ShowInfo(JoinPhrases({bracketed(Translate("条码")), Translate("已存在")}));
         suidbBarCode->setFocus();
         return false;
     }
@@ -636,7 +637,7 @@ bool TfrmGoodsEdit::CheckInput()
         const int component = dtsGoodsCombine.fieldIndex(QStringLiteral("CGoodsNo"));
         for (int row = 0; row < dtsGoodsCombine.recordCount(); ++row) {
             if (dtsGoodsCombine.valueAt(row, component).toString() == strKeyValue) {
-                ShowInfo(bracketed(text("GoodsName")) + Translate("不能作为自身的组成商品"));
+                ShowInfo(JoinPhrases({bracketed(text("GoodsName")), Translate("不能作为自身的组成商品")}));
                 suipage1->setCurrentWidget(suiTabSheet6);
                 return false;
             }

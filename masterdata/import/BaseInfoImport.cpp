@@ -165,21 +165,21 @@ Checked checkValue(db::Connection& connection, const ColumnRule& rule, const QSt
         if (floating)
             return {rule.type == ColumnType::Money ? connection.dialect().moneyValue(Currency()) : QVariant(0.0), {}};
         if (rule.notNull)
-            return {{}, label + Translate("不能为空")};
+            return {{}, JoinPhrases({label, Translate("不能为空")})};
         return {QVariant(QMetaType::fromType<QString>()), {}};
     }
     switch (rule.type) {
     case ColumnType::Integer: {
         const std::optional<double> number = asNumber(raw);
         if (!number || *number != std::floor(*number) || std::abs(*number) > 9.2e18)
-            return {{}, label + Translate("不是整数")};
+            return {{}, JoinPhrases({label, Translate("不是整数")})};
         return {QVariant(qint64(*number)), {}};
     }
     case ColumnType::Double:
     case ColumnType::Money: {
         const std::optional<double> number = asNumber(raw);
         if (!number || (rule.type == ColumnType::Money && !Currency::inRange(*number)))
-            return {{}, label + Translate("不是数字")};
+            return {{}, JoinPhrases({label, Translate("不是数字")})};
         if (rule.type == ColumnType::Money)
             return {connection.dialect().moneyValue(Currency::fromDouble(*number)), {}};
         return {QVariant(*number), {}};
@@ -187,7 +187,7 @@ Checked checkValue(db::Connection& connection, const ColumnRule& rule, const QSt
     case ColumnType::DateTime: {
         const std::optional<QString> date = asDateTime(raw);
         if (!date)
-            return {{}, label + Translate("日期格式不正确")};
+            return {{}, JoinPhrases({label, Translate("日期格式不正确")})};
         return {*date, {}};
     }
     case ColumnType::Text:
@@ -196,7 +196,7 @@ Checked checkValue(db::Connection& connection, const ColumnRule& rule, const QSt
     }
     const QString text = asText(raw);
     if (rule.length > 0 && text.size() > rule.length)
-        return {{}, label + Translate("长度不能大于") + QStringLiteral(" : ") + QString::number(rule.length)};
+        return {{}, JoinPhrases({label, Translate("长度不能大于")}) + QStringLiteral(" : ") + QString::number(rule.length)};
     return {text, {}};
 }
 
@@ -397,8 +397,8 @@ QString BaseInfoImport::checkRequired(const std::vector<FieldPair>& map) const
     const std::optional<QString> missing = CheckRequiredFields(m_destination, map);
     if (!missing)
         return {};
-    return Translate("导入初始化") + Translate("失败") + u("！") + Translate("出错原因") + u("：") + Translate("在目的字段中没有字段")
-        + bracketed(Translate(*missing)) + u("。");
+    return JoinPhrases({Translate("导入初始化"), Translate("失败"), Translate("！"), Translate("出错原因")}) + Translate("：")
+        + JoinPhrases({Translate("在目的字段中没有字段"), bracketed(Translate(*missing))}) + Translate("。");
 }
 
 ImportOutcome BaseInfoImport::run(const SourceRows& source, const std::vector<FieldPair>& mapping,
@@ -578,7 +578,7 @@ CheckedRow RowWriter::check(const QVariantList& row) const
     // Every value is checked before anything of the row is written.
     for (const auto& [source, caption] : m_sources)
         if (isUncalculatedFormula(valueAt(row, source)))
-            throw RowRefused{bracketed(caption) + Translate("是没有计算结果的公式")};
+            throw RowRefused{JoinPhrases({bracketed(caption), Translate("是没有计算结果的公式")})};
     for (const MappedColumn& column : m_mapped) {
         Checked value = checkValue(m_connection, *column.rule, column.caption, valueAt(row, column.source));
         if (!value.reason.isEmpty())
@@ -748,9 +748,9 @@ ImportOutcome BaseInfoImport::ImportRows(const SourceRows& source, const std::ve
 {
     ImportOutcome outcome;
     RowWriter writer(m_connection, m_options, m_destination, source, map);
-    const QString succeeded = Translate("导入") + QLatin1Char(' ') + Translate("成功") + u("！");
-    const QString failed = Translate("导入") + QLatin1Char(' ') + Translate("失败") + u("！") + QStringLiteral("\n      ")
-        + Translate("失败原因") + u("：");
+    const QString succeeded = Translate("导入") + QLatin1Char(' ') + Translate("成功") + Translate("！");
+    const QString failed = Translate("导入") + QLatin1Char(' ') + Translate("失败") + Translate("！") + QStringLiteral("\n      ")
+        + Translate("失败原因") + Translate("：");
 
     memo(QStringLiteral("--------------") + Translate("系统开始导入数据") + QStringLiteral("------------"));
     const std::size_t batchRows = std::size_t(std::max(1, m_batchRows));
@@ -770,10 +770,10 @@ ImportOutcome BaseInfoImport::ImportRows(const SourceRows& source, const std::ve
             const QString name = bracketed(writer.nameOf(source.rows[i]));
             if (reason.isEmpty()) {
                 ++outcome.imported;
-                memo(name + succeeded);
+                memo(JoinPhrases({name, succeeded}));
             } else {
                 ++outcome.failed;
-                memo(name + failed + reason);
+                memo(JoinPhrases({name, failed}) + reason);
             }
         }
     }

@@ -248,11 +248,11 @@ bool TfrmImportBaseInfo::CheckSourcePage()
     case PageExcel: {
         const QString path = edtExcelPath->text();
         if (path.isEmpty()) {
-            ShowInfo(Translate("请选择") + QStringLiteral("【Execl ") + Translate("文件") + QStringLiteral("】"));
+            ShowInfo(JoinPhrases({Translate("请选择"), Translate("【") + QStringLiteral("Execl ") + Translate("文件") + Translate("】")}));
             return false;
         }
         if (!QFileInfo::exists(path)) {
-            ShowError(bracketed(path) + Translate("不存在") + u("！"));
+            ShowError(JoinPhrases({bracketed(path), Translate("不存在")}) + Translate("！"));
             return false;
         }
         return true;
@@ -260,26 +260,26 @@ bool TfrmImportBaseInfo::CheckSourcePage()
     case PageAccess: {
         const QString path = edtAccessPath->text();
         if (path.isEmpty()) {
-            ShowInfo(Translate("请选择") + QStringLiteral("【Access ") + Translate("文件") + QStringLiteral("】"));
+            ShowInfo(JoinPhrases({Translate("请选择"), Translate("【") + QStringLiteral("Access ") + Translate("文件") + Translate("】")}));
             return false;
         }
         if (!QFileInfo::exists(path)) {
-            ShowError(bracketed(path) + Translate("不存在") + u("！") + Translate("请检查") + QStringLiteral("."));
+            ShowError(JoinPhrases({bracketed(path), Translate("不存在"), Translate("！"), Translate("请检查")}) + QStringLiteral("."));
             return false;
         }
         return true;
     }
     case PageSqlServer:
         if (edtSeverNAme->text().isEmpty()) {
-            ShowInfo(Translate("请选择") + bracketed(Translate("服务器名")));
+            ShowInfo(JoinPhrases({Translate("请选择"), bracketed(Translate("服务器名"))}));
             return false;
         }
         if (edtUser->text().isEmpty()) {
-            ShowInfo(bracketed(Translate("用户名")) + Translate("不能为空"));
+            ShowInfo(JoinPhrases({bracketed(Translate("用户名")), Translate("不能为空")}));
             return false;
         }
         if (cmbDataBaseName->currentText().isEmpty()) {
-            ShowInfo(bracketed(Translate("数据库名")) + Translate("不能为空"));
+            ShowInfo(JoinPhrases({bracketed(Translate("数据库名")), Translate("不能为空")}));
             return false;
         }
         return true;
@@ -303,7 +303,7 @@ void TfrmImportBaseInfo::SetAccessConnection()
 bool TfrmImportBaseInfo::SetSqlServerConnection()
 {
     if (cmbDataBaseName->currentText().trimmed().isEmpty()) {
-        ShowError(bracketed(Translate("数据库名称")) + Translate("不能为空"));
+        ShowError(JoinPhrases({bracketed(Translate("数据库名称")), Translate("不能为空")}));
         return false;
     }
     const SqlServerLogin login{edtSeverNAme->text(), edtUser->text(), edtPassword->text(), cmbDataBaseName->currentText().trimmed()};

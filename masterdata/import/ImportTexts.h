@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "framework/translation/Translate.h"
+
 namespace lumora::masterdata {
 
 // Chinese literals of the import are UTF-8 in its sources.
@@ -10,10 +12,11 @@ inline QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
-// A caption or name as the import's messages quote it.
+// A caption or name as the import's messages quote it: 【…】, or […] on an English screen, where
+// JoinPhrases sets it apart from the words around it.
 inline QString bracketed(const QString& text)
 {
-    return QStringLiteral("【") + text + QStringLiteral("】");
+    return Translate("【") + text + Translate("】");
 }
 
 } // namespace lumora::masterdata

@@ -205,7 +205,7 @@ bool TfrmEmployeeEdit::CheckInput()
     } required[] = {{suicmbShop, "导购员所属店"}, {suicmbShopTem, "导购员所属柜组"}};
     for (const auto& r : required) {
         if (comboValue(r.combo).isNull()) {
-            ShowInfo(QString::fromUtf8("【") + Translate(r.label) + QString::fromUtf8("】") + Translate("不能为空"));
+            ShowInfo(JoinPhrases({Translate("【"), Translate(r.label), Translate("】"), Translate("不能为空")}));
             r.combo->setFocus();
             return false;
         }

@@ -71,7 +71,7 @@ void TfrmInOutTypeEdit::showFlag()
 bool TfrmInOutTypeEdit::CheckInput()
 {
     if (dtsBaseInfo.value(kFlag).isNull()) {
-        ShowInfo(QString::fromUtf8("【") + Translate("出入库类型") + QString::fromUtf8("】") + Translate("不能为空"));
+        ShowInfo(TranslatePieces({QStringLiteral("【"), QStringLiteral("出入库类型"), QStringLiteral("】"), QStringLiteral("不能为空")}));
         suidbInOutFlag->setFocus();
         return false;
     }

@@ -66,7 +66,7 @@ bool TfrmRePayEdit::CheckInput()
 {
     const QVariant subject = dtsBaseInfo.isActive() && !dtsBaseInfo.isEmpty() ? dtsBaseInfo.value(QStringLiteral("TypeNo")) : QVariant();
     if (subject.isNull() || subject.toString().isEmpty() || suidbTypeNo->findData(subject) < 0) {
-        ShowInfo(QString::fromUtf8("【") + Translate("会计科目") + QString::fromUtf8("】") + Translate("不能为空"));
+        ShowInfo(TranslatePieces({QStringLiteral("【"), QStringLiteral("会计科目"), QStringLiteral("】"), QStringLiteral("不能为空")}));
         return false;
     }
     return true;

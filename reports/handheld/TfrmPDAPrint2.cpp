@@ -130,11 +130,11 @@ void TfrmPDAPrint2::FormShow()
     const QString address = ini.readString(kSection, kAddressKey);
     const QString port = ini.readString(kSection, kPortKey);
     if (address.isEmpty()) {
-        ShowInfo(Translate("请设置") + QStringLiteral("【IP】") + Translate("！"));
+        ShowInfo(TranslatePieces({QStringLiteral("请设置"), QStringLiteral("【"), QStringLiteral("IP"), QStringLiteral("】"), QStringLiteral("！")}));
         return;
     }
     if (port.isEmpty()) {
-        ShowInfo(Translate("请设置") + QStringLiteral("【") + Translate("端口") + QStringLiteral("】") + Translate("！"));
+        ShowInfo(TranslatePieces({QStringLiteral("请设置"), QStringLiteral("【"), QStringLiteral("端口"), QStringLiteral("】"), QStringLiteral("！")}));
         return;
     }
     suiEdit1->setText(address);
@@ -162,12 +162,12 @@ void TfrmPDAPrint2::suiButton1Click()
     const QString address = suiEdit1->text().trimmed();
     const QString port = suiEdit2->text().trimmed();
     if (address.isEmpty()) {
-        ShowInfo(QStringLiteral("【") + Translate("IP") + QStringLiteral("】") + Translate("不能为空"));
+        ShowInfo(TranslatePieces({QStringLiteral("【"), QStringLiteral("IP"), QStringLiteral("】"), QStringLiteral("不能为空")}));
         suiEdit1->setFocus();
         return;
     }
     if (port.isEmpty()) {
-        ShowInfo(QStringLiteral("【") + Translate("Port") + QStringLiteral("】") + Translate("不能为空"));
+        ShowInfo(TranslatePieces({QStringLiteral("【"), QStringLiteral("Port"), QStringLiteral("】"), QStringLiteral("不能为空")}));
         suiEdit2->setFocus();
         return;
     }

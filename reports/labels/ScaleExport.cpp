@@ -61,7 +61,7 @@ std::optional<ScaleMaker> ScaleMakerOfEntry(const QString& entry)
 
 QString NoRecordFormatReason(ScaleMaker maker)
 {
-    return QString::fromUtf8("【") + Translate(FormatOf(maker).entry) + QString::fromUtf8("】") + Translate("没有电子秤导出格式");
+    return TranslatePieces({QStringLiteral("【"), FormatOf(maker).entry, QStringLiteral("】"), QStringLiteral("没有电子秤导出格式")});
 }
 
 ScaleCodeCheck ValidateScaleCodes(const data::DataSet& list)
@@ -101,7 +101,7 @@ std::optional<QString> ScaleRecord(ScaleMaker maker, int serial, const ScaleGood
     const bool fixedWidth = maker == ScaleMaker::Dingjian || maker == ScaleMaker::DigiSm80;
     // "00000.00" without its point: 7 digits hold 0 to 99999.99 and nothing else.
     if (fixedWidth && (cents < 0 || cents > 9999999))
-        return refuse(QString::fromUtf8("【") + c + QLatin1Char(' ') + n + QString::fromUtf8("】") + Translate("售价超出电子秤的范围"));
+        return refuse(JoinPhrases({Translate("【"), c + QLatin1Char(' ') + n, Translate("】"), Translate("售价超出电子秤的范围")}));
     const QString p7 = Padded(cents, 7);
     const QString p5 = Padded(cents / 100, 5);
     const QString text = PlainPriceText(goods.price);

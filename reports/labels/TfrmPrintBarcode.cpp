@@ -33,7 +33,7 @@ QPushButton* button(QWidget* parent, QHBoxLayout* row, const char* name, const c
 
 QString ExportFailed()
 {
-    return JoinPhrases({Translate("导出"), Translate("失败"), QString::fromUtf8("！")});
+    return JoinPhrases({Translate("导出"), Translate("失败"), Translate("！")});
 }
 
 } // namespace
@@ -215,8 +215,8 @@ void TfrmPrintBarcode::suiButton6Click()
         ShowWarning(ExportFailed(), result.error);
         return;
     }
-    ShowInfo(JoinPhrases({QString::fromUtf8("【"), Translate("电子秤数据"), QString::fromUtf8("】"), Translate("导出"), Translate("成功"),
-                          QString::fromUtf8("！")}));
+    ShowInfo(TranslatePieces({QStringLiteral("【"), QStringLiteral("电子秤数据"), QStringLiteral("】"), QStringLiteral("导出"), QStringLiteral("成功"),
+                              QStringLiteral("！")}));
 }
 
 void TfrmPrintBarcode::suiButton3Click()

@@ -212,8 +212,8 @@ QHash<QString, QVariant> TfrmDeclaredQuery::ParameterValues() const
             bool ok = false;
             const double number = QLocale::c().toDouble(typed, &ok);
             if (!ok)
-                throw metadata::ConditionError(QString::fromUtf8("【") + Translate(captionOf(parameter.control)) + QString::fromUtf8("】")
-                                               + Translate("不是数字"));
+                throw metadata::ConditionError(
+                    TranslatePieces({QStringLiteral("【"), captionOf(parameter.control), QStringLiteral("】"), QStringLiteral("不是数字")}));
             value = number;
             break;
         }
@@ -277,7 +277,7 @@ bool TfrmDeclaredQuery::datesReadable()
     case QueryDateMessage::EachEnd:
         for (const auto& [edit, caption] : {std::pair{dtBeginDate, "开始日期"}, std::pair{dtEndDate, "结束日期"}}) {
             if (!dayOf(edit).isValid()) {
-                ShowInfo(Translate("请选择") + QString::fromUtf8("【") + Translate(caption) + QString::fromUtf8("】"));
+                ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), QString::fromUtf8(caption), QStringLiteral("】")}));
                 return false;
             }
         }

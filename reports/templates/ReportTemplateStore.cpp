@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSqlRecord>
 
+#include "framework/translation/Translate.h"
 #include "platform/report/ReportTemplate.h"
 
 namespace lumora::reports {
@@ -34,7 +35,7 @@ QString StoreResult::message(const std::function<QString(const QString&)>& trans
     case Outcome::Missing:
         return tr("打印样式不存在");
     case Outcome::EmptyName:
-        return QStringLiteral("【") + tr("名称") + QStringLiteral("】") + tr("不能为空");
+        return JoinPhrases({tr("【"), tr("名称"), tr("】"), tr("不能为空")});
     case Outcome::NotATemplate:
     case Outcome::FileError:
         return translate(detail);

@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "framework/translation/Translate.h"
 #include "platform/report/ReportDesigner.h"
 
 namespace lumora::reports {
@@ -243,7 +244,8 @@ QString WidgetReportDesignUi::askTemplateName()
             return {};
         if (!name.isEmpty())
             return name;
-        showInfo(QStringLiteral("【") + m_translate(QStringLiteral("名称")) + QStringLiteral("】") + m_translate(QStringLiteral("不能为空")));
+        showInfo(JoinPhrases({m_translate(QStringLiteral("【")), m_translate(QStringLiteral("名称")), m_translate(QStringLiteral("】")),
+                              m_translate(QStringLiteral("不能为空"))}));
     }
 }
 

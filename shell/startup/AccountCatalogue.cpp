@@ -15,9 +15,10 @@ QString piece(const char* chinese)
     return Translate(QString::fromUtf8(chinese));
 }
 
-QString bracketed(const char* field)
+// "【" + field + "】" + predicate: "[Field] predicate" on an English screen.
+QString bracketed(const char* field, const char* predicate)
 {
-    return QStringLiteral("【") + piece(field) + QStringLiteral("】");
+    return JoinPhrases({Translate("【"), piece(field), Translate("】"), piece(predicate)});
 }
 
 TAccountOptions firstRow(QSqlQuery query)
@@ -94,19 +95,19 @@ QString AccountCheckMessage(AccountCheck check)
     case AccountCheck::Ok:
         return {};
     case AccountCheck::EmptyName:
-        return bracketed("帐套名") + piece("不能为空");
+        return bracketed("帐套名", "不能为空");
     case AccountCheck::EmptyDbName:
-        return bracketed("数据库名") + piece("不能为空");
+        return bracketed("数据库名", "不能为空");
     case AccountCheck::DemoPrefix:
-        return bracketed("数据库名") + piece("前四位不能为") + QStringLiteral(" Demo");
+        return bracketed("数据库名", "前四位不能为") + QStringLiteral(" Demo");
     case AccountCheck::StartsWithDigit:
-        return bracketed("数据库名") + piece("不能以数字开头");
+        return bracketed("数据库名", "不能以数字开头");
     case AccountCheck::InvalidDbName:
-        return bracketed("数据库名") + piece("只能由字母、数字和下划线组成");
+        return bracketed("数据库名", "只能由字母、数字和下划线组成");
     case AccountCheck::NameExists:
-        return bracketed("帐套名") + piece("已存在");
+        return bracketed("帐套名", "已存在");
     case AccountCheck::DbNameExists:
-        return bracketed("数据库名") + piece("已存在");
+        return bracketed("数据库名", "已存在");
     }
     return {};
 }
@@ -128,7 +129,7 @@ bool CreateAccountSet(db::Connection& catalogue, const QString& accountName, con
     try {
         if (UpdateAccountInp(catalogue, accountName, dbName, sqlPath))
             return true;
-        failure = bracketed("帐套名") + piece("不能为空");
+        failure = bracketed("帐套名", "不能为空");
     } catch (const db::DbException& e) {
         failure = e.errorText();
     }

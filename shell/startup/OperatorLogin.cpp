@@ -67,7 +67,7 @@ QString LoginCheckMessage(LoginCheck check)
     case LoginCheck::Ok:
         return {};
     case LoginCheck::UnknownName:
-        return QStringLiteral("【") + Translate(QStringLiteral("用户名")) + QStringLiteral("】") + Translate(QStringLiteral("不正确"))
+        return JoinPhrases({Translate("【"), Translate(QStringLiteral("用户名")), Translate("】"), Translate(QStringLiteral("不正确"))})
             + Translate("！");
     case LoginCheck::WrongPassword:
         return Translate(QStringLiteral("您输入的密码不正确"));

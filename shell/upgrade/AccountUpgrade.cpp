@@ -265,13 +265,13 @@ int TAccountUpgrade::minorUpgrade(db::Connection& pack, const QList<UpgradeVersi
     try {
         db::Transaction tx(account);
         // The scripts go first: a column they add to a system table then receives the shipped values.
-        showWait(JoinPhrases({Translate("升级数据库"), QStringLiteral("【"), Translate("表结构"), QStringLiteral("，"), Translate("存储过程"),
-                              QStringLiteral("，"), Translate("视图"), QStringLiteral("】.......")}));
+        showWait(JoinPhrases({Translate("升级数据库"), Translate("【"), Translate("表结构"), Translate("，"), Translate("存储过程"), Translate("，"),
+                              Translate("视图"), Translate("】") + QStringLiteral(".......")}));
         for (const UpgradeVersion& version : versions) {
             runScript(version.TableSQL, QStringLiteral("Table.txt"), Translate("升级表结构时发生错误！"));
             runScript(version.ProceViewSQL, QStringLiteral("ProcedureView.txt"), Translate("升级存储过程和视图时发生错误！"));
         }
-        showWait(JoinPhrases({Translate("升级数据库"), QStringLiteral(" 【"), Translate("系统数据"), QStringLiteral("】......")}));
+        showWait(JoinPhrases({Translate("升级数据库"), QStringLiteral(" ") + Translate("【"), Translate("系统数据"), Translate("】") + QStringLiteral("......")}));
         CopySystemTables(pack, account);
         tx.commit();
         return 2;

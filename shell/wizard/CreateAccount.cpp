@@ -228,7 +228,7 @@ void TfrmCreateAccount::suidbchkPosFlagClick()
         return;
     if (suidbchkPosFlag->isChecked()) {
         if (OtherPosAccountExists(m_startup.catalogue(), m_accountNo)) {
-            ShowInfo(Translate("发现服务器有一个帐套被设置为POS帐套，一台服务器只允许一个帐套为POS帐套") + QStringLiteral("！\r\n")
+            ShowInfo(Translate("发现服务器有一个帐套被设置为POS帐套，一台服务器只允许一个帐套为POS帐套") + Translate("！") + QStringLiteral("\r\n")
                      + Translate("如果要想把该帐套设置为POS帐套，请先取消其他POS帐套") + QStringLiteral("."));
             m_posRuleAttached = false;
             suidbchkPosFlag->setChecked(false);
@@ -306,7 +306,7 @@ void TfrmCreateAccount::suibtNextClick()
         MarkRetailAccountSet(m_startup.catalogue(), AccountSetRowByDbName(m_startup.catalogue(), dbName).AccountNo);
     AccountName = name;
     DBName = dbName;
-    if (AskYesNo(JoinPhrases({Translate("创建帐套"), Translate("成功"), QStringLiteral("！\n"), Translate("是否设置该帐套参数选项目？")})) != ui::MessageResultYes) {
+    if (AskYesNo(JoinPhrases({Translate("创建帐套"), Translate("成功"), Translate("！") + QStringLiteral("\n"), Translate("是否设置该帐套参数选项目？")})) != ui::MessageResultYes) {
         accept();
         return;
     }

@@ -376,7 +376,7 @@ void TfrmUseAccount::suibtDeleteAccountClick()
         ShowInfo(Translate("该帐套正在使用，不能删除"));
         return;
     }
-    if (AskYesNo(Translate("警告") + QStringLiteral("：") + Translate("删除后该帐套的数据将全部丢失") + QStringLiteral("！\n")
+    if (AskYesNo(Translate("警告") + Translate("：") + Translate("删除后该帐套的数据将全部丢失") + Translate("！") + QStringLiteral("\n")
                  + Translate("是否需要继续？"))
         != ui::MessageResultYes)
         return;

@@ -29,7 +29,7 @@ bool TfrmCKAssembly::SelectProduct()
     if (!dtsMain.isActive())
         return false;
     if (dtsMain.value(QStringLiteral("StoreNo")).toString().isEmpty()) {
-        ShowInfo(Translate("请选择") + QStringLiteral("【") + Translate(m_side.storeCaption) + QStringLiteral("】"));
+        ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), m_side.storeCaption, QStringLiteral("】")}));
         return false;
     }
     const bool picked = TfrmProductDocument::SelectProduct();

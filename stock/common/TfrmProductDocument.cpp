@@ -123,10 +123,7 @@ void TfrmProductDocument::RescaleComponents()
         return;
     const double quantity = dtsMain.value(kQuantity).toDouble();
     if (quantity == 0) {
-        QString message;
-        for (const QString& part : m_section.zeroQuantityMessage)
-            message += Translate(part);
-        ShowInfo(message);
+        ShowInfo(TranslatePieces(m_section.zeroQuantityMessage));
         suidbQuantity->setFocus();
     }
     // A document whose quantity was 0 takes its lines from what one product needs again.

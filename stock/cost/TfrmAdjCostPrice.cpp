@@ -69,9 +69,9 @@ void TfrmAdjCostPrice::suiButton1Click()
         }
     }
     if (failure.isEmpty())
-        ShowInfo(Translate("重算成本") + Translate("完毕"));
+        ShowInfo(TranslatePieces({QStringLiteral("重算成本"), QStringLiteral("完毕")}));
     else
-        ShowError(Translate("重算成本") + Translate("失败") + QStringLiteral("！") + Translate("出错原因") + QStringLiteral("：") + failure);
+        ShowError(TranslatePieces({QStringLiteral("重算成本"), QStringLiteral("失败"), QStringLiteral("！"), QStringLiteral("出错原因"), QStringLiteral("：")}) + failure);
 }
 
 void TfrmAdjCostPrice::suiButton2Click()

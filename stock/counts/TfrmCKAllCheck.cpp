@@ -71,7 +71,7 @@ void TfrmCKAllCheck::suibtCreateGoodsClick()
         return;
     const QString storeNo = dtsMain.isActive() ? dtsMain.field(QStringLiteral("StoreNo")).asString() : QString();
     if (storeNo.isEmpty()) {
-        ShowInfo(QStringLiteral("【") + Translate("盘点仓库") + QStringLiteral("】") + Translate("不能为空"));
+        ShowInfo(TranslatePieces({QStringLiteral("【"), QStringLiteral("盘点仓库"), QStringLiteral("】"), QStringLiteral("不能为空")}));
         return;
     }
     StartWholeCount(connection(), dtsDetail, storeNo);
@@ -82,7 +82,7 @@ void TfrmCKAllCheck::suibtDistrCheckClick()
 {
     const QString orderNo = hasDocument() ? dtsMain.field(QStringLiteral("OrderNo")).asString() : QString();
     if (orderNo.isEmpty()) {
-        ShowInfo(Translate("空单不能进行盘点数据的汇总") + QStringLiteral("！"));
+        ShowInfo(Translate("空单不能进行盘点数据的汇总") + Translate("！"));
         return;
     }
     SummariseCountSheets(orderNo, 1);
@@ -94,7 +94,7 @@ bool TfrmCKAllCheck::SummariseCountSheets(const QString& orderNo, int mode)
     const SheetSummary summary =
         counts::SummariseCountSheets(connection(), orderNo, dtsMain.field(QStringLiteral("StoreNo")).asString(), dtsDetail);
     if (!summary.summed()) {
-        ShowInfo(Translate(summary.refusal()) + QStringLiteral("！"));
+        ShowInfo(Translate(summary.refusal()) + Translate("！"));
         return false;
     }
     intSeria = static_cast<int>(data::MaxIntInDataSet(dtsDetail, QStringLiteral("SerialNo")));

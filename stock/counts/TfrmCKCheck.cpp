@@ -85,7 +85,7 @@ void TfrmCKCheck::AfterFillGoods()
 {
     const data::Field& store = dtsMain.field(QStringLiteral("StoreNo"));
     if (store.isNull() || store.asString().isEmpty()) {
-        ShowInfo(Translate("请选择") + QStringLiteral("【") + Translate("盘点仓库！") + QStringLiteral("】"));
+        ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), QStringLiteral("盘点仓库"), QStringLiteral("】"), QStringLiteral("！")}));
         return;
     }
     TakeBookStock(connection(), dtsDetail, store.asString());

@@ -133,6 +133,7 @@ const OrderKind& SalesOrderKind()
         k.deliveryCaption = QStringLiteral("发货日期");
         k.preAmountCaption = QStringLiteral("预收金额");
         k.headerCaptions.insert(QStringLiteral("preamount"), k.preAmountCaption);
+        k.headerCaptions.insert(QStringLiteral("ckamount"), QStringLiteral("成本金额"));
         k.rePayCaption = QStringLiteral("结算帐户");
         k.checks = SettleChecks(k, *k.side, k.rePayMissing);
         k.postings = OrderPostings(&SalesOrderKind);

@@ -20,6 +20,10 @@ void describe(PaymentKind& k, const PaymentKind& (*self)(), std::initializer_lis
     k.checks = {documents::RequiredField(side.partnerColumn, side.partnerWord, side.partnerEdit),
                 [self](const data::DataSet& header, const data::DataSet& lines) { return CheckPaymentFigures(self(), header, lines); }};
     k.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("TAdjustAmount")};
+    // Filled by the documents that generate a payment and by the save from the lines, never typed:
+    // no edit captions them.
+    k.headerCaptions.insert(QStringLiteral("lastamount"), QStringLiteral("上次余额"));
+    k.headerCaptions.insert(QStringLiteral("tadjustamount"), QStringLiteral("调整金额"));
     k.redCopy.negatedLines = {QStringLiteral("NowCollated"), QStringLiteral("Adjust"), QStringLiteral("Amount")};
     k.redCopy.goodsColumn = QStringLiteral("PayOrderNo");
     // A payment that another document generated is taken back by that document only.

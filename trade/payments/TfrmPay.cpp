@@ -171,7 +171,7 @@ void TfrmPay::btBBClick()
     commitPendingInput();
     const QString partner = hasRow(dtsMain) ? dtsMain.value(m_kind.side->partnerColumn).toString() : QString();
     if (partner.isEmpty() || !hasRow(dtsMain) || dtsMain.value(m_kind.side->partnerNameColumn).toString().isEmpty()) {
-        ShowInfo(Translate("请选择") + QStringLiteral("【") + Translate(m_kind.side->partnerWord) + QStringLiteral("】"));
+        ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), m_kind.side->partnerWord, QStringLiteral("】")}));
         return;
     }
     {
@@ -219,7 +219,7 @@ void TfrmPay::spbtAutoPayClick()
     commitPendingInput();
     const Currency amount = db::moneyFromDatabase(dtsMain.value(QStringLiteral("Amount")));
     if (amount.isZero()) {
-        ShowError(Translate("请输入") + QStringLiteral("【") + Translate(m_kind.amountWord) + QStringLiteral("】"));
+        ShowError(TranslatePieces({QStringLiteral("请输入"), QStringLiteral("【"), m_kind.amountWord, QStringLiteral("】")}));
         suidbPayAmount->setFocus();
         return;
     }

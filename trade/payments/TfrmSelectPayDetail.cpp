@@ -130,7 +130,7 @@ void TfrmSelectPayDetail::btQueryClick()
 {
     for (const auto& [edit, word] : {std::pair{edtBeginDate, "开始日期"}, std::pair{edtEndDate, "结束日期"}}) {
         if (!metadata::cond::isDateText(edit->text().trimmed())) {
-            ShowInfo(Translate("请选择") + QStringLiteral("【") + Translate(word) + QStringLiteral("】"));
+            ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), QString::fromUtf8(word), QStringLiteral("】")}));
             return;
         }
     }

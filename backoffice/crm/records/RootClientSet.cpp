@@ -112,7 +112,7 @@ bool TfrmRootClientSet::CheckInput()
     for (const RequiredField& required : m_requiredFields) {
         const QVariant value = dtsBaseInfo.isActive() && !dtsBaseInfo.isEmpty() ? dtsBaseInfo.value(required.fieldName) : QVariant();
         if (value.isNull() || value.toString().trimmed().isEmpty()) {
-            ShowInfo(QString::fromUtf8("【") + Translate(required.label) + QString::fromUtf8("】") + Translate("不能为空"));
+            ShowInfo(JoinPhrases({Translate("【"), Translate(required.label), Translate("】"), Translate("不能为空")}));
             if (required.control)
                 required.control->setFocus();
             return false;

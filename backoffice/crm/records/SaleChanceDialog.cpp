@@ -171,7 +171,7 @@ void TfrmKHSaleChance::addGoodsLine()
         return;
     const QVariant goodsNo = picked.value(QStringLiteral("GoodsNo"));
     if (dtsDetail.locate(QStringLiteral("GoodsNo"), goodsNo)) {
-        ShowInfo(QString::fromUtf8("【") + Translate("该商品") + QString::fromUtf8("】") + Translate("已存在"));
+        ShowInfo(TranslatePieces({QStringLiteral("【"), QStringLiteral("该商品"), QStringLiteral("】"), QStringLiteral("已存在")}));
         return;
     }
     dtsDetail.append();
@@ -205,7 +205,7 @@ bool TfrmKHSaleChance::CheckInput()
         if (goodsNo.isEmpty())
             continue;
         if (goods.contains(goodsNo)) {
-            ShowInfo(QString::fromUtf8("【") + Translate("该商品") + QString::fromUtf8("】") + Translate("已存在"));
+            ShowInfo(TranslatePieces({QStringLiteral("【"), QStringLiteral("该商品"), QStringLiteral("】"), QStringLiteral("已存在")}));
             return false;
         }
         goods << goodsNo;

@@ -367,7 +367,7 @@ void TfrmClientOwnerWizard::suibtNextClick()
 {
     commitPendingInput();
     if (TickedClients().isEmpty()) {
-        ShowInfo(QString::fromUtf8("【") + Translate("客户") + QString::fromUtf8("】") + Translate("不能为空"));
+        ShowInfo(TranslatePieces({QStringLiteral("【"), QStringLiteral("客户"), QStringLiteral("】"), QStringLiteral("不能为空")}));
         return;
     }
     QString tail = QString::fromUtf8(m_side.memoLineEnd);
@@ -389,14 +389,14 @@ void TfrmClientOwnerWizard::suibtFinishClick()
         if (m_side.kind == OwnerChangeKind::Share)
             ShowInfo(Translate("请选择需共享的目的操作员"));
         else
-            ShowInfo(Translate("请选择") + QString::fromUtf8("【") + Translate("需转移的目的操作员") + QString::fromUtf8("】"));
+            ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), QStringLiteral("需转移的目的操作员"), QStringLiteral("】")}));
         return;
     }
     OwnerChange change;
     change.kind = m_side.kind;
     change.clientNos = TickedClients();
     if (change.clientNos.isEmpty()) {
-        ShowInfo(QString::fromUtf8("【") + Translate("客户") + QString::fromUtf8("】") + Translate("不能为空"));
+        ShowInfo(TranslatePieces({QStringLiteral("【"), QStringLiteral("客户"), QStringLiteral("】"), QStringLiteral("不能为空")}));
         return;
     }
     if (*m_side.question && AskYesNo(Translate(m_side.question)) != ui::MessageResultYes)
@@ -418,7 +418,7 @@ void TfrmClientOwnerWizard::suibtFinishClick()
     if (m_side.kind == OwnerChangeKind::Share)
         ShowInfo(Translate(m_side.caption) + Translate("完毕"));
     else
-        ShowInfo(QString::fromUtf8("【") + Translate(m_side.caption) + QString::fromUtf8("】") + Translate("完毕"));
+        ShowInfo(JoinPhrases({Translate("【"), Translate(m_side.caption), Translate("】"), Translate("完毕")}));
     AnnounceChange(QStringLiteral("JBClient"));
     AnnounceChange(QStringLiteral("KHOPChange"));
     close();

@@ -136,7 +136,7 @@ void TfrmAddCardAmount::bDeleteOrderExecute()
     const QString key = dtsBaseData.value(strBTableKey).toString();
     if (key.isEmpty())
         return;
-    if (AskYesNo(u8("【") + Translate("确实要删除该资料吗？") + u8("】")) != ui::MessageResultYes)
+    if (AskYesNo(JoinPhrases({Translate("【"), Translate("确实要删除该资料吗？"), Translate("】")})) != ui::MessageResultYes)
         return;
     const int position = dtsBaseData.recNo();
     try {

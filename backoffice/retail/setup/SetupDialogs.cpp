@@ -72,7 +72,7 @@ QString AddThrough(masterdata::TfrmRootSet& dialog, const QString& table, const 
 
 QString FieldRefusal(const char* field, const char* rest)
 {
-    return u8("【") + Translate(field) + u8("】") + Translate(rest);
+    return JoinPhrases({Translate("【"), Translate(field), Translate("】"), Translate(rest)});
 }
 
 void FillChoices(QComboBox* combo, db::Connection& connection, const QString& sql)

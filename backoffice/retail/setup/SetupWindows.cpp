@@ -112,7 +112,7 @@ void TfrmCashierInfo::bDeleteOrderExecute()
         ShowError(Translate("系统默认，不能删除"));
         return;
     }
-    if (AskYesNo(u8("【") + Translate("确实要删除该资料吗？") + u8("】")) != ui::MessageResultYes)
+    if (AskYesNo(JoinPhrases({Translate("【"), Translate("确实要删除该资料吗？"), Translate("】")})) != ui::MessageResultYes)
         return;
     const int position = dtsBaseData.recNo();
     try {
@@ -238,7 +238,7 @@ void TfrmSHOPSysSet::suibtSaveClick()
         return;
     commitPendingInput();
     if (dtsSysSet.value(QStringLiteral("PrintContent")).toString().isEmpty()) {
-        ShowInfo(Translate("请选择") + u8("【") + Translate("打印内容") + u8("】"));
+        ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), QStringLiteral("打印内容"), QStringLiteral("】")}));
         suidbPrintContent->setFocus();
         return;
     }

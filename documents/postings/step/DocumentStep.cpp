@@ -214,8 +214,8 @@ void DocumentStep::refuseGenerated(const QString& orderNo)
         if (linked.rows.isEmpty())
             return;
         const QString billOrderNo = linked.rows.first().value(0).toString();
-        throw DocumentRefused(Translate("该单由单据") + QStringLiteral("【") + billOrderNo + QStringLiteral("】")
-                              + Translate("生成，不能单独反审核或冲红。"));
+        throw DocumentRefused(
+            JoinPhrases({Translate("该单由单据"), Translate("【"), billOrderNo, Translate("】"), Translate("生成，不能单独反审核或冲红。")}));
     });
 }
 

@@ -187,8 +187,8 @@ void addToOrderLines(db::Connection& connection, const QString& table, const QSt
 } // namespace
 
 ManuMaterialsConsumedRefused::ManuMaterialsConsumedRefused(const QString& goodsName, QStringList receipts)
-    : DocumentRefused(QStringLiteral("【") + goodsName + QStringLiteral("】") + Translate("已被生产验收入库单") + QStringLiteral("【")
-                      + receipts.join(QLatin1Char(',')) + QStringLiteral("】") + Translate("耗用，领料数不能少于耗用数！"))
+    : DocumentRefused(JoinPhrases({Translate("【"), goodsName, Translate("】"), Translate("已被生产验收入库单"), Translate("【"),
+                                   receipts.join(QLatin1Char(',')), Translate("】"), Translate("耗用，领料数不能少于耗用数！")}))
     , m_receipts(std::move(receipts))
 {
 }

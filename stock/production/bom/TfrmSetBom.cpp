@@ -107,7 +107,7 @@ void TfrmSetBom::postLine()
 int TfrmSetBom::AddBomComponent(const QString& goodsNo)
 {
     postLine();
-    masterdata::BomLineEditor editor(dtsGoodsCombine, {QVariant(), QStringLiteral("！")});
+    masterdata::BomLineEditor editor(dtsGoodsCombine, {QVariant(), Translate("！")});
     const masterdata::BomLinePick pick = editor.add(connection(), strGoodsNo, goodsNo);
     if (!pick.refusal.isEmpty())
         ShowInfo(pick.refusal);

@@ -30,7 +30,7 @@ void TfrmMaterialDocument::btBBClick()
     }
     const QString departmentNo = dtsMain.value(QStringLiteral("DepartmentNo")).toString();
     if (departmentNo.isEmpty()) {
-        ShowInfo(Translate("请选择") + QStringLiteral("【") + Translate("部门车间") + QStringLiteral("】") + m_side.messageEnd);
+        ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), QStringLiteral("部门车间"), QStringLiteral("】"), m_side.messageEnd}));
         return;
     }
     const QString chosen = documents::SelectOrderNo(QStringLiteral("TfrmSelectSCManu"), context(), this,
@@ -39,7 +39,7 @@ void TfrmMaterialDocument::btBBClick()
         return;
     for (int row = 0; row < dtsDetail.recordCount(); ++row) {
         if (dtsDetail.valueAt(row, dtsDetail.fieldIndex(QStringLiteral("RelatedOrderNo"))).toString() == chosen) {
-            ShowInfo(Translate("该单已被选过") + m_side.messageEnd);
+            ShowInfo(TranslatePieces({QStringLiteral("该单已被选过"), m_side.messageEnd}));
             return;
         }
     }

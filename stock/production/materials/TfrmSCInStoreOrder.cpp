@@ -48,12 +48,12 @@ TfrmSCInStoreOrder::TfrmSCInStoreOrder(const forms::FormContext& context, QWidge
 void TfrmSCInStoreOrder::btBBClick()
 {
     if (!bSave->isEnabled() || !dtsMain.isActive() || dtsMain.isEmpty()) {
-        ShowInfo(Translate("单据不在编辑状态") + QStringLiteral("！"));
+        ShowInfo(Translate("单据不在编辑状态") + Translate("！"));
         return;
     }
     const QString departmentNo = dtsMain.value(QStringLiteral("DepartmentNo")).toString();
     if (departmentNo.isEmpty()) {
-        ShowInfo(Translate("请选择") + QStringLiteral("【") + Translate("部门车间") + QStringLiteral("】"));
+        ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), QStringLiteral("部门车间"), QStringLiteral("】")}));
         return;
     }
     const QString chosen = documents::SelectOrderNo(QStringLiteral("TfrmSelectSCManu"), context(), this,
@@ -62,7 +62,7 @@ void TfrmSCInStoreOrder::btBBClick()
         return;
     for (int row = 0; row < dtsDetail.recordCount(); ++row) {
         if (dtsDetail.valueAt(row, dtsDetail.fieldIndex(QStringLiteral("RelateOrderNo"))).toString() == chosen) {
-            ShowInfo(Translate("该单已被选过") + QStringLiteral("！"));
+            ShowInfo(Translate("该单已被选过") + Translate("！"));
             return;
         }
     }

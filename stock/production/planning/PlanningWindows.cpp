@@ -191,7 +191,7 @@ void TfrmAutoCreatePlan::suiButton1Click()
     const QDate begin = QDate::fromString(bgtBeginDate->text().trimmed(), Qt::ISODate);
     const QDate end = QDate::fromString(dbtEndDate->text().trimmed(), Qt::ISODate);
     if (!begin.isValid() || !end.isValid()) {
-        ShowInfo(Translate("请选择") + QStringLiteral("【") + Translate("送货日期") + QStringLiteral("】"));
+        ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), QStringLiteral("送货日期"), QStringLiteral("】")}));
         return;
     }
     OpenSalesLinesToPlan(dtsAutoPlan, connection(), begin, end, suiEdtOrder->text().trimmed(), suiEdtGoodsCode->text().trimmed());
@@ -211,10 +211,10 @@ void TfrmAutoCreatePlan::suiButton2Click()
     }
     const ConversionOutcome outcome =
         ConvertSalesLines(connection(), context().AccountOptions, context().SessionUser.UserName, lines, GetServerTime(connection()));
-    QString message = Translate("转主计划单") + Translate("完毕") + QStringLiteral("！");
+    QString message = TranslatePieces({QStringLiteral("转主计划单"), QStringLiteral("完毕"), QStringLiteral("！")});
     if (outcome.failed > 0)
-        message += QStringLiteral(" ") + Translate("失败") + QStringLiteral("：%1").arg(outcome.failed) + QStringLiteral("，") + Translate("出错原因") +
-                   QStringLiteral("：") + Translate(outcome.firstReason);
+        message += QStringLiteral(" ") + Translate("失败") + Translate("：") + QString::number(outcome.failed) + Translate("，") + Translate("出错原因")
+                   + Translate("：") + Translate(outcome.firstReason);
     ShowInfo(message);
     suiButton1Click();
 }
@@ -372,8 +372,9 @@ void TfrmSCSOmrpBala::suiBtNextClick()
     try {
         m_suggestions = RunConsolidation(m_run, chosenLines(), suiChkIsSave->isChecked(), GetServerTime(connection()));
     } catch (const std::exception& error) {
-        ShowError(QStringLiteral("【") + Translate("销售订单") + QStringLiteral("】") + Translate("整合") + Translate("失败") + QStringLiteral("！") +
-                  Translate("出错原因") + QStringLiteral("：") + failureText(error));
+        ShowError(TranslatePieces({QStringLiteral("【"), QStringLiteral("销售订单"), QStringLiteral("】"), QStringLiteral("整合"), QStringLiteral("失败"),
+                                   QStringLiteral("！"), QStringLiteral("出错原因"), QStringLiteral("：")})
+                  + failureText(error));
         return;
     }
     dtsSCSuggest.openLocal({{QStringLiteral("GoodsNo")},
@@ -424,7 +425,7 @@ void TfrmSCSOmrpBala::suiButton1Click()
         return;
     }
     m_suggestions.clear();
-    ShowInfo(Translate("整合") + Translate("成功") + QStringLiteral("！"));
+    ShowInfo(TranslatePieces({QStringLiteral("整合"), QStringLiteral("成功"), QStringLiteral("！")}));
     accept();
 }
 
@@ -506,7 +507,7 @@ void TfrmMRPCalculate::suiButton1Click()
                             dtsMrpCalculate.value(QStringLiteral("FinishDate")).toString()});
     }
     if (demands.isEmpty()) {
-        ShowInfo(Translate("请选择") + QStringLiteral("【") + Translate("主生产计划") + QStringLiteral("】"));
+        ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), QStringLiteral("主生产计划"), QStringLiteral("】")}));
         return;
     }
     QString runNo;
@@ -514,12 +515,13 @@ void TfrmMRPCalculate::suiButton1Click()
         runNo = RunMrp(connection(), context().AccountOptions, context().SessionUser.UserName, GetServerTime(connection()), demands,
                        {chkIsSafe->isChecked(), chkIsLoss->isChecked()});
     } catch (const std::exception& error) {
-        ShowError(Translate("MRP运算") + Translate("失败") + QStringLiteral("！") + Translate("出错原因") + QStringLiteral("：") + failureText(error));
+        ShowError(TranslatePieces({QStringLiteral("MRP运算"), QStringLiteral("失败"), QStringLiteral("！"), QStringLiteral("出错原因"), QStringLiteral("：")})
+                  + failureText(error));
         return;
     }
     openPlans();
     edtMrpOrder->setText(runNo);
-    ShowInfo(Translate("MRP运算") + Translate("完毕") + QStringLiteral("！"));
+    ShowInfo(TranslatePieces({QStringLiteral("MRP运算"), QStringLiteral("完毕"), QStringLiteral("！")}));
 }
 
 void TfrmMRPCalculate::suiButton2Click()
@@ -614,12 +616,12 @@ void TfrmQrySCRequery::suiBtQueryClick()
     const QString code = suiEdtGoodsCode->text().trimmed();
     const QString name = suiGoodsName->text().trimmed();
     if (code.isEmpty() && name.isEmpty()) {
-        ShowInfo(Translate("请选择") + QStringLiteral("【") + Translate("商品") + QStringLiteral("】"));
+        ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), QStringLiteral("商品"), QStringLiteral("】")}));
         return;
     }
     const QString goodsNo = FindGoodsNo(connection(), code, name);
     if (goodsNo.isEmpty()) {
-        ShowInfo(Translate("没找到") + QStringLiteral("【") + Translate("该商品") + QStringLiteral("】"));
+        ShowInfo(TranslatePieces({QStringLiteral("没找到"), QStringLiteral("【"), QStringLiteral("该商品"), QStringLiteral("】")}));
         return;
     }
     dtsTSSTQty.openLocal({{QStringLiteral("WorkDate")},
@@ -631,7 +633,7 @@ void TfrmQrySCRequery::suiBtQueryClick()
     const ProjectionOpening opening = ReadProjectionOpening(connection(), goodsNo, intIsZhenghe, strRunKey);
     if (!opening.found) {
         dtsDetailData.close();
-        ShowInfo(Translate("没找到") + QStringLiteral("【") + Translate("期初库存") + QStringLiteral("】"));
+        ShowInfo(TranslatePieces({QStringLiteral("没找到"), QStringLiteral("【"), QStringLiteral("期初库存"), QStringLiteral("】")}));
         return;
     }
     lblModel->setText(opening.model);

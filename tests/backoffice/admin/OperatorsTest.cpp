@@ -4,6 +4,7 @@
 
 #include "backoffice/admin/Operators.h"
 #include "framework/rights/Rights.h"
+#include "framework/translation/SessionLanguage.h"
 #include "platform/dataset/DataSet.h"
 #include "tests/backoffice/admin/AdminTestSupport.h"
 
@@ -56,6 +57,10 @@ TEST_P(OperatorsTest, SaveChecksInputStoresNewAndEditedOperatorsAndReportsDuplic
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser")), 2) << "nothing stored by a refusal";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE COALESCE(StopFlag,0)=1")), 0);
     EXPECT_EQ(OperatorSaveMessage(OperatorSave::EmptyCode), QStringLiteral("【操作员编号】不能为空"));
+    {
+        ScopedSessionLanguage english(LanguageEnglish);
+        EXPECT_EQ(OperatorSaveMessage(OperatorSave::EmptyCode), QStringLiteral("[Operator Code] cannot be empty"));
+    }
     EXPECT_EQ(OperatorSaveMessage(OperatorSave::Refused), QStringLiteral("保存失败，已存在相同编号"));
     EXPECT_EQ(OperatorSaveMessage(OperatorSave::PasswordOuterBlank), QStringLiteral("密码的首尾不能有空格"));
     EXPECT_TRUE(CheckUserPassword(conn(), QStringLiteral("li"), QStringLiteral("it's"))) << "the refused password was not stored";

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -319,6 +322,25 @@ TEST_P(TfrmRootOrderTest, SavesANewDocument)
     EXPECT_FALSE(w->bSave->isEnabled());
     EXPECT_TRUE(w->bCheck->isEnabled());
     EXPECT_EQ(w->dtsDetail.recordCount(), 30);
+}
+
+// A save leaves the header read-only: the focus does not stay in the date edit the operator was in
+// (it goes to the lines), and the date edit looks read-only.
+TEST_P(TfrmRootOrderTest, ASaveTakesTheFocusOffTheReadOnlyHeader)
+{
+    auto w = openWindow();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->bAdd->trigger();
+    fillLine(*w, 0, QStringLiteral("A"), 1, 1);
+    w->dbOrderDate->setFocus();
+    ASSERT_TRUE(w->dbOrderDate->hasFocus());
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << "saved";
+    EXPECT_TRUE(w->dbOrderDate->isReadOnly());
+    EXPECT_FALSE(w->dbOrderDate->hasFocus());
+    EXPECT_TRUE(w->dbgDetail->hasFocus());
+    EXPECT_NE(w->dbOrderDate->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
 }
 
 // A save that fails inside its transaction stores nothing, not even the header, and its number is

@@ -4,10 +4,12 @@
 
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "documents/state/CounterNumbers.h"
+#include "documents/state/DocumentMessages.h"
 #include "documents/state/DocumentNames.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/DocumentTraits.h"
 #include "framework/messagebox/MessageBox.h"
+#include "framework/translation/SessionLanguage.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "tests/support/AccountDatabaseTest.h"
@@ -161,6 +163,29 @@ TEST(DocumentTraitsTest, RowOfItsOwn)
                             "TfrmX\tfrmX\tX\tX\tXD\tX\tSQLX\tSQLXD\t-\t-\tfast"}) {
         SCOPED_TRACE(row);
         EXPECT_THROW(ParseDocumentRow(QString::fromLatin1(row)), std::invalid_argument);
+    }
+}
+
+// The sentences every kind answers with name their caption in brackets and end in the screen's
+// stop: as they always read on a Chinese screen, as English sentences on an English one.
+TEST(DocumentMessagesTest, ReadAsSentencesInEachLanguage)
+{
+    const struct {
+        QString (*text)();
+        const char* chinese;
+        const char* english;
+    } cases[] = {
+        {[] { return RequiredText(QStringLiteral("仓库")); }, "【仓库】不能为空！", "[Warehouse] cannot be empty!"},
+        {[] { return UnknownText(QStringLiteral("商品")); }, "【商品】不存在！", "[Goods] does not exist!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english);
+        {
+            ScopedSessionLanguage chinese(LanguageChinese);
+            EXPECT_EQ(c.text(), QString::fromUtf8(c.chinese));
+        }
+        ScopedSessionLanguage english(LanguageEnglish);
+        EXPECT_EQ(c.text(), QString::fromUtf8(c.english));
     }
 }
 

@@ -99,15 +99,15 @@ TEST_P(MetadataWindowsTest, FilterDialogChecksValuesAndWritesKeys)
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
 
-    // Nothing chosen, then a number that is not one.
+    // Nothing chosen, then a number that is not one: English sentences, no Chinese signs.
     dialog.suitbAddClick();
-    EXPECT_EQ(messages.last().title, QStringLiteral("Please select") + QString::fromUtf8("【") + QStringLiteral("Condition Field") + QString::fromUtf8("】！"));
+    EXPECT_EQ(messages.last().title, QStringLiteral("Please select [Condition Field]!"));
     EXPECT_EQ(QApplication::focusWidget(), dialog.cmbFieldName);
     choose(dialog, "Price");
     EXPECT_EQ(dialog.cmbOperator->currentData().toString(), QString::fromUtf8("等于"));
     dialog.edtValue->setText(QStringLiteral("12a"));
     dialog.suitbAddClick();
-    EXPECT_TRUE(messages.last().title.startsWith(QStringLiteral("What you entered"))) << messages.last().title.toStdString();
+    EXPECT_EQ(messages.last().title, QStringLiteral("What you entered is not a number!"));
     EXPECT_EQ(conditions.recordCount(), 0);
     dialog.edtValue->setText(QStringLiteral("12.5"));
     dialog.suitbAddClick();
@@ -144,7 +144,8 @@ TEST_P(MetadataWindowsTest, FilterDialogChecksValuesAndWritesKeys)
 
     // The required date field keeps the dialog open until it has a row.
     dialog.suitbSaveClick();
-    EXPECT_TRUE(messages.last().title.contains(QStringLiteral("[OrderDate]")));
+    EXPECT_EQ(messages.last().title,
+              QStringLiteral("Query Conditions [OrderDate] is a condition that must be added!\nPlease add it to the query conditions."));
     EXPECT_FALSE(dialog.blnIsOK);
     choose(dialog, "OrderDate");
     dialog.dteStart->setDate(QDate(2024, 1, 1));

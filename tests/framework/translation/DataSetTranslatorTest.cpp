@@ -125,7 +125,7 @@ TEST_F(DataSetTranslatorTest, TooLongForTheFieldShowsTheErrorAndKeepsTheValue)
     EXPECT_EQ(ds.shown(3, "Kind"), QStringLiteral("Income"));
     ASSERT_EQ(messages.count(), 2);
     EXPECT_EQ(messages.requests()[0].kind, ui::MessageError);
-    EXPECT_EQ(messages.requests()[0].title, QStringLiteral("【支出类】:Error . Please contact the system administrator."));
+    EXPECT_EQ(messages.requests()[0].title, QString::fromUtf8("[支出类]:Error . Please contact the system administrator."));
 
     // One value: the same check.
     FakeDataSet one = accounts();

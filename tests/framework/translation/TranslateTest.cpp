@@ -161,3 +161,42 @@ TEST(EnglishMessages, ReadAsPlainEnglish)
 }
 
 } // namespace
+
+namespace {
+
+// A message composed of pieces reads as an English sentence on an English screen: the caption in
+// square brackets apart from the words around it, the English stop, captions translated; the
+// Chinese screen shows the pieces as they were always joined.
+TEST(TranslatePieces, BracketedCaptionsReadInEachLanguage)
+{
+    const struct {
+        QStringList pieces;
+        const char* chinese;
+        const char* english;
+    } cases[] = {
+        {{QStringLiteral("请选择"), QStringLiteral("【"), QStringLiteral("部门车间"), QStringLiteral("】")}, "请选择【部门车间】",
+         "Please select [Department/Workshop]"},
+        {{QStringLiteral("【"), QStringLiteral("入库数量"), QStringLiteral("】"), QStringLiteral("必须大于0"), QStringLiteral("！")},
+         "【入库数量】必须大于0！", "[Receipt Quantity] must be greater than 0!"},
+        {{QStringLiteral("请输入"), QStringLiteral("【"), QStringLiteral("条件值"), QStringLiteral("】"), QStringLiteral("！")}, "请输入【条件值】！",
+         "Please enter [Condition Value]!"},
+        {{QStringLiteral("【"), QStringLiteral("销售订单"), QStringLiteral("】"), QStringLiteral("整合"), QStringLiteral("失败"), QStringLiteral("！"),
+          QStringLiteral("出错原因"), QStringLiteral("：")},
+         "【销售订单】整合失败！出错原因：", "[Sales Order] Merge Failed! Cause of Error: "},
+        {{QStringLiteral("MRP运算"), QStringLiteral("完毕"), QStringLiteral("！")}, "MRP运算完毕！", "MRP Calculation Finished!"},
+        {{QStringLiteral("该单已被选过"), QString()}, "该单已被选过", "This document has already been selected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chinese);
+        {
+            ScopedSessionLanguage chinese(LanguageChinese);
+            EXPECT_EQ(TranslatePieces(c.pieces), QString::fromUtf8(c.chinese));
+        }
+        ScopedSessionLanguage english(LanguageEnglish);
+        EXPECT_EQ(TranslatePieces(c.pieces), QString::fromUtf8(c.english));
+    }
+    EXPECT_EQ(JoinPhrases({QStringLiteral("[Goods]"), QStringLiteral("[Warehouse]")}), QStringLiteral("[Goods] [Warehouse]"));
+    EXPECT_EQ(JoinPhrases({QStringLiteral("【商品】"), QStringLiteral("不存在")}), QString::fromUtf8("【商品】不存在"));
+}
+
+} // namespace

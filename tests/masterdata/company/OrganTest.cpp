@@ -118,6 +118,14 @@ TEST_P(OrganTest, CodesOutsideFourDigitsFrom1000To1999AreRefused)
     messages.clear();
     dialog->suidbSave->click();
     EXPECT_EQ(messages.last().title, QString::fromUtf8("【机构标志】数据不正确！"));
+
+    // An English screen names the code in square brackets and ends in the English stop.
+    ScopedSessionLanguage english(LanguageEnglish);
+    auto englishDialog = openDialog();
+    typeCode(*englishDialog, QStringLiteral("0999"));
+    messages.clear();
+    englishDialog->suidbSave->click();
+    EXPECT_EQ(messages.last().title, QStringLiteral("[Organisation Code] cannot start with 0!"));
 }
 
 TEST_P(OrganTest, RequiredFieldsAndTheOtherFieldsSaved)

@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
 #include "masterdata/import/BaseInfoImport.h"
 #include "tests/accountdb/DatabaseShape.h"
 #include "tests/masterdata/MasterDataTest.h"
@@ -45,10 +46,10 @@ protected:
             .toLongLong();
     }
 
-    // The result line of the row named so.
+    // The result line of the row named so (in the brackets of the screen's language).
     QString lineOf(const QString& name) const
     {
-        const QStringList lines = memo.filter(QStringLiteral("【") + name + QStringLiteral("】"));
+        const QStringList lines = memo.filter(Translate("【") + name + Translate("】"));
         return lines.size() == 1 ? lines.first() : QStringLiteral("<%1 lines>").arg(lines.size());
     }
 
@@ -217,8 +218,9 @@ TEST_P(BaseInfoImportTest, FormulaWithoutItsResultRefusesItsRow)
     BaseInfoImport(conn(), form.AccountOptions, *FindImportDestination(u("商品资料"))).run(rows, mapping, [this](const QString& line) {
         memo << line;
     });
-    EXPECT_TRUE(lineOf(u("price-none")).endsWith(u("【Cost Price】is a formula without a calculated result")))
+    EXPECT_TRUE(lineOf(u("price-none")).endsWith(u("Failure Reason: [Cost Price] is a formula without a calculated result")))
         << lineOf(u("price-none")).toStdString();
+    EXPECT_TRUE(lineOf(u("price-result")).startsWith(u("[price-result] Import Failed!\n"))) << "stored by the first run" << lineOf(u("price-result")).toStdString();
 }
 
 // Rows are written in batches, yet every row stands or falls alone: a row refused inside a batch,

@@ -368,15 +368,21 @@ TEST_P(TfrmPDAPrint2Test, SavingTheSettings)
     EXPECT_EQ(printed.size(), 1u);
 }
 
-// Without an address or a port in the settings file the window asks for them and does not listen.
+// Without an address or a port in the settings file the window asks for them and does not listen,
+// in an English sentence on an English screen.
 TEST_P(TfrmPDAPrint2Test, MissingSettingsAreAskedFor)
 {
     const struct {
         const char* key;
+        int language;
         QString message;
-    } cases[] = {{"IP", QString::fromUtf8("请设置【IP】！")}, {"Port", QString::fromUtf8("请设置【端口】！")}};
+    } cases[] = {{"IP", LanguageChinese, QString::fromUtf8("请设置【IP】！")},
+                 {"Port", LanguageChinese, QString::fromUtf8("请设置【端口】！")},
+                 {"IP", LanguageEnglish, QStringLiteral("Please set [IP]!")},
+                 {"Port", LanguageEnglish, QStringLiteral("Please set [Port]!")}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(c.message.toStdString());
+        ScopedSessionLanguage screen(c.language);
         IniFile(iniPath).deleteKey(kSection, QLatin1String(c.key));
         messages.clear();
         open();

@@ -186,7 +186,7 @@ TEST_P(DeclaredQueryWindowTest, AParamsWindowBindsItsPanel)
 }
 
 // A date edit without a day, or a number edit without a number, stops the query with its message;
-// the rows of the query before stay.
+// the rows of the query before stay. An English screen names the edit as an English sentence does.
 TEST_P(DeclaredQueryWindowTest, AnUnreadableEditStopsTheQuery)
 {
     struct Case {
@@ -194,25 +194,29 @@ TEST_P(DeclaredQueryWindowTest, AnUnreadableEditStopsTheQuery)
         const char* edit;
         const char* text;
         const char* message;
+        const char* english;
     };
     const Case cases[] = {
-        {reports::QueryDateMessage::EachEnd, "dtBeginDate", "", "请选择【开始日期】"},
-        {reports::QueryDateMessage::EachEnd, "dtEndDate", "2026-11-31", "请选择【结束日期】"},
-        {reports::QueryDateMessage::BothEnds, "dtEndDate", "soon", "请选择开始日期和结束日期！"},
-        {reports::QueryDateMessage::BothEnds, "suiEdtMin", "ten", "【金额】不是数字"},
+        {reports::QueryDateMessage::EachEnd, "dtBeginDate", "", "请选择【开始日期】", "Please select [Start Date]"},
+        {reports::QueryDateMessage::EachEnd, "dtEndDate", "2026-11-31", "请选择【结束日期】", "Please select [End Date]"},
+        {reports::QueryDateMessage::BothEnds, "dtEndDate", "soon", "请选择开始日期和结束日期！", "Please choose the start date and the end date!"},
+        {reports::QueryDateMessage::BothEnds, "suiEdtMin", "ten", "【金额】不是数字", "[Amount] is not a number"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        QueryDeclaration d = paramsLedger();
-        d.dateMessage = c.style;
-        auto window = open(d);
-        const QStringList before = column(window->dtsReport, "OrderNO");
-        window->findChild<QLineEdit*>(QString::fromLatin1(c.edit))->setText(u(c.text));
-        messages.clear();
-        window->suiBtQuery->click();
-        ASSERT_EQ(messages.count(), 1);
-        EXPECT_EQ(messages.last().title, u(c.message));
-        EXPECT_EQ(column(window->dtsReport, "OrderNO"), before);
+    for (const int language : {LanguageChinese, LanguageEnglish}) {
+        ScopedSessionLanguage scopedLanguage(language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.message);
+            QueryDeclaration d = paramsLedger();
+            d.dateMessage = c.style;
+            auto window = open(d);
+            const QStringList before = column(window->dtsReport, "OrderNO");
+            window->findChild<QLineEdit*>(QString::fromLatin1(c.edit))->setText(u(c.text));
+            messages.clear();
+            window->suiBtQuery->click();
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_EQ(messages.last().title, language == LanguageEnglish ? u(c.english) : u(c.message));
+            EXPECT_EQ(column(window->dtsReport, "OrderNO"), before);
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
 #include "platform/report/ReportTemplate.h"
 #include "reports/templates/ReportTemplateStore.h"
 #include "tests/reports/templates/XTReportTable.h"
@@ -95,6 +97,11 @@ TEST_P(TemplateStoreTest, DefaultTemplatesCannotBeChangedRenamedOrDeleted)
     EXPECT_EQ((StoreResult{Outcome::DefaultCannotChange, {}, {}}.message(translate)), QStringLiteral("系统默认样式不能修改，如需修改请新增一个样式再修改！"));
     EXPECT_EQ((StoreResult{Outcome::DefaultCannotRename, {}, {}}.message(translate)), QStringLiteral("系统默认样式不能改名！"));
     EXPECT_EQ((StoreResult{Outcome::DefaultCannotDelete, {}, {}}.message(translate)), QStringLiteral("系统默认样式不能删除"));
+    EXPECT_EQ((StoreResult{Outcome::EmptyName, {}, {}}.message(translate)), QStringLiteral("【名称】不能为空"));
+    // An English screen names the caption in square brackets.
+    const auto english = [](const QString& s) { return TranslatePhrase(s, LanguageEnglish); };
+    EXPECT_EQ((StoreResult{Outcome::EmptyName, {}, {}}.message(english)), QStringLiteral("[Name] cannot be empty"));
+    EXPECT_EQ((StoreResult{Outcome::DefaultCannotRename, {}, {}}.message(english)).back(), QLatin1Char('!'));
 }
 
 TEST_P(TemplateStoreTest, ATemplateMarkedDefaultMeanwhileIsStillProtected)

@@ -258,6 +258,12 @@ TEST_P(StartupRoadTest, LoginRefusals)
     EXPECT_EQ(startup->context().SessionUser.UserNo, QStringLiteral("002"));
     EXPECT_EQ(startup->context().strClientRightFilter.contains(QStringLiteral("P002P")), true);
     EXPECT_EQ(CheckOperator(account, QStringLiteral("Nobody"), QString(), nullptr), LoginCheck::UnknownName);
+    {
+        ScopedSessionLanguage english(LanguageEnglish);
+        EXPECT_EQ(LoginCheckMessage(LoginCheck::UnknownName), QStringLiteral("[User Name] is incorrect!"));
+        EXPECT_EQ(AccountCheckMessage(AccountCheck::EmptyName), QStringLiteral("[Account Set] cannot be empty"));
+        EXPECT_EQ(AccountCheckMessage(AccountCheck::StartsWithDigit), QStringLiteral("[Database Name] cannot start with a digit"));
+    }
 
     struct AdminCase {
         const char* user;

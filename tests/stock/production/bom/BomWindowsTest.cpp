@@ -224,6 +224,15 @@ TEST_P(BomWindowsTest, PicksOnAFilledLineKeepEveryLine)
         EXPECT_EQ(messages.titles(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
         EXPECT_EQ(components(), c.lines);
     }
+    {
+        // An English screen names the goods in square brackets and ends in the English stop.
+        ScopedSessionLanguage english(LanguageEnglish);
+        for (const auto& [goods, message] : {std::pair{"B", "[Goods B] already exists!"}, std::pair{"P", "[Goods P] cannot be a component of itself"}}) {
+            messages.clear();
+            editor.WMSelectGoods(QString::fromLatin1(goods), masterdata::kGoodsLastOne);
+            EXPECT_EQ(messages.titles(), QStringList{QString::fromLatin1(message)});
+        }
+    }
     editor.suiButton1->click();
     EXPECT_TRUE(editor.blnOK);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBGoodsCombine WHERE GoodsNo='P'")), 3);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "documents/service/DocumentService.h"
+#include "framework/translation/SessionLanguage.h"
 #include "stock/cost/CostRecalculation.h"
 #include "stock/production/materials/ManuOrderLines.h"
 #include "stock/production/materials/ManuReceipt.h"
@@ -223,6 +224,16 @@ TEST_P(ProductionMaterialsTest, RefusalsLeaveNothingBehind)
         EXPECT_EQ(result.error, c.refusal);
         EXPECT_EQ(result.control, c.control);
     }
+    {
+        // An English screen reads the same refusals as English sentences.
+        ScopedSessionLanguage english(LanguageEnglish);
+        const QList<QVariantMap> lines{{{QStringLiteral("GoodsNo"), QStringLiteral("M1")}, {QStringLiteral("Quantity"), 5}}};
+        QVariantMap zero = receipt;
+        zero.insert(QStringLiteral("Quantity"), 0);
+        EXPECT_EQ(SaveManuReceipt(conn(), options(), QStringLiteral("clerk"), zero, lines).error,
+                  QStringLiteral("[Receipt Quantity] must be greater than 0!"));
+        EXPECT_EQ(service(issue).Save(materialHeader(QString()), lines).error, QStringLiteral("[Department/Workshop] cannot be empty!"));
+    }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCInStoreOrder")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCTakeMaterial")), 0);
 
@@ -363,6 +374,11 @@ TEST_P(ProductionMaterialsTest, MaterialsConsumedByAReceiptCannotBeTakenBack)
     }
     EXPECT_DOUBLE_EQ(taken(1), 200);
     EXPECT_DOUBLE_EQ(taken(2), 90);
+    {
+        ScopedSessionLanguage english(LanguageEnglish);
+        EXPECT_EQ(service(issue).UnApprove(issued).refusal, QStringLiteral("[Goods M1] has been consumed by finished goods receipt [") + receipt
+                                                                 + QStringLiteral("]; the issued quantity cannot fall below the consumed quantity!"));
+    }
 
     // Taking the return back raises what was issued: allowed. Without the receipt the issue goes.
     ASSERT_TRUE(service(giveBack).UnApprove(returned).done);
