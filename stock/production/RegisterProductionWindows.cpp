@@ -8,7 +8,10 @@
 #include "stock/production/materials/TfrmSCInStoreOrder.h"
 #include "stock/production/orders/TfrmSCMPlan.h"
 #include "stock/production/orders/TfrmSCManuOrder.h"
-#include "stock/production/planning/PlanningWindows.h"
+#include "stock/production/planning/TfrmAutoCreatePlan.h"
+#include "stock/production/planning/TfrmMRPCalculate.h"
+#include "stock/production/planning/TfrmQrySCRequery.h"
+#include "stock/production/planning/TfrmSCSOmrpBala.h"
 
 namespace lumora::stock::production {
 
