@@ -8,6 +8,7 @@
 #include <QSqlResult>
 #include <QTimer>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -216,6 +217,10 @@ struct DataSet::PendingFetch {
     bool stepped = false;
     bool finished = false;
     std::optional<QSqlError> error;
+    // PostgreSQL: the rows are read from libpq's result under Qt's, the common types from their
+    // text without a QVariant (Qt converts the same text); `postgres` is off for a driver whose
+    // result is not libpq's.
+    bool postgres = false;
     std::vector<FieldType> types;
     QStringList names;
     // The value type of each column (UnknownType: any); a value of another type is converted.
@@ -396,6 +401,7 @@ void DataSet::open(db::Connection& connection, const QString& sql, const QVarian
     fetch->query = std::move(query);
     if (sqlite && fetch->query.numericalPrecisionPolicy() == QSql::LowPrecisionDouble)
         fetch->statement = sqliteStatement(fetch->query);
+    fetch->postgres = !sqlite && fetch->query.numericalPrecisionPolicy() == QSql::LowPrecisionDouble;
     m_fetch = std::move(fetch);
     fetchRows(m_pageRows > 0 ? m_pageRows - 1 : -1, 0);
 
@@ -459,6 +465,8 @@ void DataSet::fetchRows(qint64 untilPosition, int sliceMilliseconds)
         }
         m_store.beginRow();
         m_rowStates.emplace_back();
+        if (fetch.postgres && readPostgresRow(fetch))
+            continue;
         for (size_t i = 0; i < columnCount; ++i) {
             QVariant v = query.value(static_cast<int>(i));
             if (v.isNull()) {
@@ -584,6 +592,97 @@ void DataSet::readSqliteRow(PendingFetch& fetch)
         }
         }
     }
+}
+
+bool DataSet::readPostgresRow(PendingFetch& fetch)
+{
+    const QVariant handle = fetch.query.result() ? fetch.query.result()->handle() : QVariant();
+    // The driver names the type by libpq's struct.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_result*") != 0 && qstrcmp(handle.typeName(), "PGresult*") != 0)) {
+        fetch.postgres = false;
+        return false;
+    }
+    const PGresult* result = *static_cast<PGresult* const*>(handle.constData());
+    if (!result) {
+        fetch.postgres = false;
+        return false;
+    }
+    // Read row by row, each result holds its one row; a whole result stands on the query's row.
+    const int row = PQntuples(result) == 1 ? 0 : fetch.query.at();
+    const int columns = static_cast<int>(fetch.types.size());
+    for (int i = 0; i < columns; ++i) {
+        const size_t column = static_cast<size_t>(i);
+        if (PQgetisnull(result, row, i)) {
+            m_store.appendNull(i);
+            continue;
+        }
+        const int want = fetch.expected[column];
+        const char* text = PQgetvalue(result, row, i);
+        const int length = PQgetlength(result, row, i);
+        const QByteArray bytes = QByteArray::fromRawData(text, length);
+        bool ok = false;
+        switch (PQftype(result, i)) {
+        case 20: // int8
+        case 21: // int2
+        case 23: // int4
+        case 26: { // oid
+            const qint64 value = bytes.toLongLong(&ok);
+            if (ok && (want == QMetaType::LongLong || want == QMetaType::UnknownType)) {
+                m_store.appendInteger(i, value);
+                continue;
+            }
+            break;
+        }
+        case 700: // float4
+        case 701: // float8
+        case 1700: { // numeric, read as a double as Qt reads it under the low-precision policy
+            const double value = bytes.toDouble(&ok);
+            if (ok && (want == QMetaType::Double || want == QMetaType::UnknownType)) {
+                m_store.appendDouble(i, value);
+                continue;
+            }
+            break;
+        }
+        case 25:   // text
+        case 1042: // char(n)
+        case 1043: { // varchar
+            // An empty text is a text, not a Null.
+            const QString value = length == 0 ? QStringLiteral("") : QString::fromUtf8(text, length);
+            if (want == QMetaType::QString || want == QMetaType::UnknownType) {
+                m_store.appendValue(i, QVariant(value));
+                continue;
+            }
+            if (want == QMetaType::QDateTime) {
+                m_store.appendValue(i, fetch.dateOfText(value));
+                continue;
+            }
+            break;
+        }
+        case 1114: // timestamp without time zone: the wall-clock time it reads, as Qt takes it
+            if (want == QMetaType::QDateTime && !bytes.endsWith(" BC")) {
+                const QVariant date = fetch.dateOfText(QString::fromLatin1(text, length));
+                if (date.typeId() == QMetaType::QDateTime) {
+                    m_store.appendValue(i, date);
+                    continue;
+                }
+            }
+            break;
+        default:
+            break;
+        }
+        // Any other type, or a value of another type than its column's: as Qt gives it.
+        QVariant v = fetch.query.value(i);
+        if (v.typeId() != want && want != QMetaType::UnknownType) {
+            if (want == QMetaType::QDateTime && v.typeId() == QMetaType::QString)
+                v = fetch.dateOfText(v.toString());
+            else if (want == QMetaType::LongLong && v.typeId() == QMetaType::Int)
+                v = QVariant(qlonglong(v.toInt()));
+            else
+                v = fetch.converted(column, v);
+        }
+        m_store.appendValue(i, v);
+    }
+    return true;
 }
 
 void DataSet::fetchAll()

@@ -303,6 +303,9 @@ private:
     // stores its cells.
     bool nextSqliteRow(PendingFetch& fetch);
     void readSqliteRow(PendingFetch& fetch);
+    // PostgreSQL: stores the cells of the row Qt's result stands on from libpq's text of them
+    // (false when the result is not libpq's; the row is then read through Qt).
+    bool readPostgresRow(PendingFetch& fetch);
     void fetchUntil(int position) const;
     void scheduleFetch();
     void dropFetch();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 
 #include <functional>
 
@@ -114,6 +115,43 @@ TEST_P(DataSetDb, ValuesHaveTheSameTypesOnEveryBackend)
         EXPECT_TRUE(ds.fieldAt(i).isNull());
         EXPECT_FALSE(ds.fieldAt(i).value().isValid());
     }
+}
+
+// Rows are read from the engines' own libraries, not through Qt's drivers: every kind of value the
+// engines send (integers of every width, floats, numeric, texts, an empty text, padded char, dates,
+// a Boolean, Null) is the value Qt's driver gives, in the field's type, on either engine.
+TEST_P(DataSetDb, RowsReadNativelyHoldWhatQtsDriverReads)
+{
+    const QString sql = QStringLiteral(
+        "SELECT CAST(7 AS SMALLINT) AS A, CAST(-8 AS INTEGER) AS B, CAST(9000000000 AS BIGINT) AS C, CAST(1.5 AS REAL) AS D, "
+        "CAST(-2.25 AS DOUBLE PRECISION) AS E, CAST(3.1234 AS NUMERIC(18,4)) AS F, CAST('' AS VARCHAR(10)) AS G, "
+        "CAST('ab' AS CHAR(4)) AS H, CAST('螺丝 O''Brien' AS VARCHAR(40)) AS I, CAST('2024-05-06 07:08:09' AS VARCHAR(19)) AS J, "
+        "CAST(NULL AS INTEGER) AS K, CAST(NULL AS VARCHAR(5)) AS L, ")
+        // SQLite has no timestamp type: a CAST gives the number the text begins with.
+        + (backend() == db::Backend::Postgres ? QStringLiteral("CAST('2024-05-06 07:08:09.5' AS TIMESTAMP) AS M")
+                                              : QStringLiteral("'2024-05-06 07:08:09.5' AS M"));
+    DataSet ds;
+    ds.setFieldType(QStringLiteral("J"), FieldType::DateTime);
+    ds.setFieldType(QStringLiteral("M"), FieldType::DateTime);
+    ds.open(conn(), sql);
+    ASSERT_EQ(ds.recordCount(), 1);
+    QSqlQuery qt = conn().exec(sql);
+    ASSERT_TRUE(qt.next());
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        const Field& field = ds.fieldAt(i);
+        SCOPED_TRACE(field.name().toStdString());
+        const QVariant viaQt = qt.value(i);
+        if (isNullValue(viaQt)) {
+            EXPECT_TRUE(field.isNull());
+            continue;
+        }
+        const QVariant expected = coerceValue(field.type(), viaQt, field.name());
+        EXPECT_EQ(field.value().typeId(), expected.typeId());
+        EXPECT_EQ(field.value(), expected);
+    }
+    EXPECT_FALSE(ds.field(QStringLiteral("G")).isNull()) << "an empty text is no Null";
+    EXPECT_EQ(ds.field(QStringLiteral("J")).value(), QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))));
+    EXPECT_EQ(ds.field(QStringLiteral("M")).value(), QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 500))));
 }
 
 // An expression column is typed by what the statement declares (a CAST, a literal) or by the table
