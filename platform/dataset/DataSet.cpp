@@ -467,27 +467,8 @@ void DataSet::fetchRows(qint64 untilPosition, int sliceMilliseconds)
         m_rowStates.emplace_back();
         if (fetch.postgres && readPostgresRow(fetch))
             continue;
-        for (size_t i = 0; i < columnCount; ++i) {
-            QVariant v = query.value(static_cast<int>(i));
-            if (v.isNull()) {
-                m_store.appendNull(static_cast<int>(i));
-                continue;
-            }
-            const int have = v.typeId();
-            const int want = fetch.expected[i];
-            if (have != want && want != QMetaType::UnknownType) {
-                if (want == QMetaType::QDateTime && have == QMetaType::QString) {
-                    v = fetch.dateOfText(v.toString());
-                } else if (want == QMetaType::LongLong && have == QMetaType::Int) {
-                    // PostgreSQL's integer columns, without a general conversion per value.
-                    m_store.appendInteger(static_cast<int>(i), *static_cast<const int*>(v.constData()));
-                    continue;
-                } else {
-                    v = fetch.converted(i, v);
-                }
-            }
-            m_store.appendValue(static_cast<int>(i), v);
-        }
+        for (size_t i = 0; i < columnCount; ++i)
+            storeRead(fetch, static_cast<int>(i), query.value(static_cast<int>(i)));
     }
     if (!more && fetch.statement && fetch.error) {
         const QSqlError error = *fetch.error;
@@ -549,47 +530,28 @@ void DataSet::readSqliteRow(PendingFetch& fetch)
     sqlite3_stmt* statement = fetch.statement;
     const int columns = static_cast<int>(fetch.types.size());
     for (int i = 0; i < columns; ++i) {
-        const size_t column = static_cast<size_t>(i);
-        const int want = fetch.expected[column];
         switch (sqlite3_column_type(statement, i)) {
         case SQLITE_NULL:
             m_store.appendNull(i);
             break;
-        case SQLITE_INTEGER: {
-            const qint64 value = sqlite3_column_int64(statement, i);
-            if (want == QMetaType::LongLong || want == QMetaType::UnknownType)
-                m_store.appendInteger(i, value);
-            else
-                m_store.appendValue(i, fetch.converted(column, QVariant(qlonglong(value))));
+        case SQLITE_INTEGER:
+            storeRead(fetch, i, qint64(sqlite3_column_int64(statement, i)));
             break;
-        }
-        case SQLITE_FLOAT: {
-            const double value = sqlite3_column_double(statement, i);
-            if (want == QMetaType::Double || want == QMetaType::UnknownType)
-                m_store.appendDouble(i, value);
-            else
-                m_store.appendValue(i, fetch.converted(column, QVariant(value)));
+        case SQLITE_FLOAT:
+            storeRead(fetch, i, sqlite3_column_double(statement, i));
             break;
-        }
         case SQLITE_TEXT: {
             // An empty text is a text, not a Null.
             const int bytes = sqlite3_column_bytes(statement, i);
-            const QString value = bytes == 0 ? QStringLiteral("")
-                                             : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)), bytes);
-            if (want == QMetaType::QString || want == QMetaType::UnknownType)
-                m_store.appendValue(i, QVariant(value));
-            else if (want == QMetaType::QDateTime)
-                m_store.appendValue(i, fetch.dateOfText(value));
-            else
-                m_store.appendValue(i, fetch.converted(column, QVariant(value)));
+            storeRead(fetch, i,
+                      QVariant(bytes == 0 ? QStringLiteral("")
+                                          : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)), bytes)));
             break;
         }
-        default: {
-            const int bytes = sqlite3_column_bytes(statement, i);
-            const QVariant value(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, i)), bytes));
-            m_store.appendValue(i, want == QMetaType::QByteArray || want == QMetaType::UnknownType ? value : fetch.converted(column, value));
+        default:
+            storeRead(fetch, i,
+                      QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, i)), sqlite3_column_bytes(statement, i))));
             break;
-        }
         }
     }
 }
@@ -611,12 +573,11 @@ bool DataSet::readPostgresRow(PendingFetch& fetch)
     const int row = PQntuples(result) == 1 ? 0 : fetch.query.at();
     const int columns = static_cast<int>(fetch.types.size());
     for (int i = 0; i < columns; ++i) {
-        const size_t column = static_cast<size_t>(i);
         if (PQgetisnull(result, row, i)) {
             m_store.appendNull(i);
             continue;
         }
-        const int want = fetch.expected[column];
+        const int want = fetch.expected[static_cast<size_t>(i)];
         const char* text = PQgetvalue(result, row, i);
         const int length = PQgetlength(result, row, i);
         const QByteArray bytes = QByteArray::fromRawData(text, length);
@@ -627,8 +588,8 @@ bool DataSet::readPostgresRow(PendingFetch& fetch)
         case 23: // int4
         case 26: { // oid
             const qint64 value = bytes.toLongLong(&ok);
-            if (ok && (want == QMetaType::LongLong || want == QMetaType::UnknownType)) {
-                m_store.appendInteger(i, value);
+            if (ok) {
+                storeRead(fetch, i, value);
                 continue;
             }
             break;
@@ -637,27 +598,18 @@ bool DataSet::readPostgresRow(PendingFetch& fetch)
         case 701: // float8
         case 1700: { // numeric, read as a double as Qt reads it under the low-precision policy
             const double value = bytes.toDouble(&ok);
-            if (ok && (want == QMetaType::Double || want == QMetaType::UnknownType)) {
-                m_store.appendDouble(i, value);
+            if (ok) {
+                storeRead(fetch, i, value);
                 continue;
             }
             break;
         }
         case 25:   // text
         case 1042: // char(n)
-        case 1043: { // varchar
+        case 1043: // varchar
             // An empty text is a text, not a Null.
-            const QString value = length == 0 ? QStringLiteral("") : QString::fromUtf8(text, length);
-            if (want == QMetaType::QString || want == QMetaType::UnknownType) {
-                m_store.appendValue(i, QVariant(value));
-                continue;
-            }
-            if (want == QMetaType::QDateTime) {
-                m_store.appendValue(i, fetch.dateOfText(value));
-                continue;
-            }
-            break;
-        }
+            storeRead(fetch, i, QVariant(length == 0 ? QStringLiteral("") : QString::fromUtf8(text, length)));
+            continue;
         case 1114: // timestamp without time zone: the wall-clock time it reads, as Qt takes it
             if (want == QMetaType::QDateTime && !bytes.endsWith(" BC")) {
                 const QVariant date = fetch.dateOfText(QString::fromLatin1(text, length));
@@ -670,19 +622,47 @@ bool DataSet::readPostgresRow(PendingFetch& fetch)
         default:
             break;
         }
-        // Any other type, or a value of another type than its column's: as Qt gives it.
-        QVariant v = fetch.query.value(i);
-        if (v.typeId() != want && want != QMetaType::UnknownType) {
-            if (want == QMetaType::QDateTime && v.typeId() == QMetaType::QString)
-                v = fetch.dateOfText(v.toString());
-            else if (want == QMetaType::LongLong && v.typeId() == QMetaType::Int)
-                v = QVariant(qlonglong(v.toInt()));
-            else
-                v = fetch.converted(column, v);
-        }
-        m_store.appendValue(i, v);
+        // Any other type: as Qt gives it.
+        storeRead(fetch, i, fetch.query.value(i));
     }
     return true;
+}
+
+void DataSet::storeRead(PendingFetch& fetch, int column, const QVariant& value)
+{
+    if (value.isNull()) {
+        m_store.appendNull(column);
+        return;
+    }
+    const int have = value.typeId();
+    const int want = fetch.expected[static_cast<size_t>(column)];
+    if (have == want || want == QMetaType::UnknownType)
+        m_store.appendValue(column, value);
+    else if (want == QMetaType::QDateTime && have == QMetaType::QString)
+        m_store.appendValue(column, fetch.dateOfText(value.toString()));
+    else if (want == QMetaType::LongLong && have == QMetaType::Int)
+        // PostgreSQL's integer columns, without a general conversion per value.
+        m_store.appendInteger(column, *static_cast<const int*>(value.constData()));
+    else
+        m_store.appendValue(column, fetch.converted(static_cast<size_t>(column), value));
+}
+
+void DataSet::storeRead(PendingFetch& fetch, int column, qint64 value)
+{
+    const int want = fetch.expected[static_cast<size_t>(column)];
+    if (want == QMetaType::LongLong || want == QMetaType::UnknownType)
+        m_store.appendInteger(column, value);
+    else
+        storeRead(fetch, column, QVariant(qlonglong(value)));
+}
+
+void DataSet::storeRead(PendingFetch& fetch, int column, double value)
+{
+    const int want = fetch.expected[static_cast<size_t>(column)];
+    if (want == QMetaType::Double || want == QMetaType::UnknownType)
+        m_store.appendDouble(column, value);
+    else
+        storeRead(fetch, column, QVariant(value));
 }
 
 void DataSet::fetchAll()

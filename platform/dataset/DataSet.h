@@ -306,6 +306,11 @@ private:
     // PostgreSQL: stores the cells of the row Qt's result stands on from libpq's text of them
     // (false when the result is not libpq's; the row is then read through Qt).
     bool readPostgresRow(PendingFetch& fetch);
+    // Stores a value read for the column: as it is where it has the column's type (integers and
+    // doubles without a QVariant), a date text as its date, anything else converted.
+    void storeRead(PendingFetch& fetch, int column, const QVariant& value);
+    void storeRead(PendingFetch& fetch, int column, qint64 value);
+    void storeRead(PendingFetch& fetch, int column, double value);
     void fetchUntil(int position) const;
     void scheduleFetch();
     void dropFetch();

@@ -101,7 +101,7 @@ QDateTime TypedDateEdit<Base>::dateTimeFromText(const QString& text) const
     if (text.trimmed().isEmpty())
         return this->minimumDateTime();
     const std::optional<QDateTime> typed = parse(text);
-    // The clock reading typed, in the edit's own time spec.
+    // The clock reading typed, in the edit's own kind of time (local or UTC).
     return typed ? QDateTime(typed->date(), typed->time(), this->timeSpec()) : this->dateTime();
 }
 

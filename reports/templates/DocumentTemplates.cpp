@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "framework/translation/Translate.h"
+#include "platform/dataset/Field.h"
 
 namespace lumora::reports {
 
@@ -98,8 +99,9 @@ QString LineFieldFormat(const QString& field)
     // Quantities are kept to six decimals and shown without trailing zeros, as on the screen.
     if (field.contains(QLatin1String("Quantity"), Qt::CaseInsensitive) || field.endsWith(QLatin1String("Qty"), Qt::CaseInsensitive))
         return QStringLiteral("0.######");
-    if (field.endsWith(QLatin1String("Amount"), Qt::CaseInsensitive))
-        return QStringLiteral("#,##0.00");
+    // Money as the grids show it.
+    if (data::IsMoneyFieldName(field))
+        return data::kMoneyDisplayFormat;
     return {};
 }
 
