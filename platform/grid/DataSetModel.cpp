@@ -154,7 +154,9 @@ QString DataSetModel::shownFormat(int column) const
 QString DataSetModel::defaultFormat(int column) const
 {
     const Field* field = fieldOf(column);
-    return field && field->type() == FieldType::Double && data::IsMoneyFieldName(field->name()) ? data::kMoneyDisplayFormat : QString();
+    // An amount the engine summed from whole numbers comes as an integer; it is money all the same.
+    const bool number = field && (field->type() == FieldType::Double || field->type() == FieldType::Integer);
+    return number && data::IsMoneyFieldName(field->name()) ? data::kMoneyDisplayFormat : QString();
 }
 
 void DataSetModel::clickSortColumn(int column, bool add)

@@ -52,7 +52,8 @@ public:
     QString footerText(int column) const;
     // The format the column shows its values with: its own, else its field's, else the default.
     QString shownFormat(int column) const;
-    // Two decimals for a money column; empty (the field type's plain text) for any other.
+    // Two decimals for a money column (a number field of a money name); empty (the field type's
+    // plain text) for any other.
     QString defaultFormat(int column) const;
     bool hasFooter() const;
 

@@ -352,7 +352,7 @@ void TfrmMainDock::FillNotices()
     FillStockAlarms();
     runStep(QStringLiteral("公告信息"), [this] {
         for (const NoticeLine& notice : Notices(connection(), dtBeginDate->date(), dtEndDate->date()))
-            addLine(m_notices, {notice.AfficheMan, notice.AfficheSubject, notice.AfficheNo});
+            addLine(m_notices, {AdminDisplayName(notice.AfficheMan), notice.AfficheSubject, notice.AfficheNo});
     });
     runStep(QStringLiteral("生日"), [this] {
         const QDate today = serverDate();

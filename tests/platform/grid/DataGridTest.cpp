@@ -126,6 +126,20 @@ TEST(GridMoney, AmountsShowTwoDecimalsPricesKeepTheirs)
     EXPECT_EQ(cell(3), QStringLiteral("******"));
     EXPECT_EQ(cell(4), QStringLiteral("345.5103"));
     EXPECT_EQ(model.footerText(4), QStringLiteral("1220.5103"));
+
+    // An amount summed from whole numbers comes as an integer and shows as money too.
+    DataSet summed;
+    summed.openLocal({{QStringLiteral("BeginAmount"), FieldType::Integer}, {QStringLiteral("BeginQty"), FieldType::Integer}});
+    summed.append();
+    summed.setValue(QStringLiteral("BeginAmount"), 240);
+    summed.setValue(QStringLiteral("BeginQty"), 3);
+    summed.post();
+    DataSetModel wholes(&summed);
+    wholes.setColumns({{QStringLiteral("BeginAmount"), QStringLiteral("期初金额"), 80, true, {}, FooterKind::Sum},
+                       {QStringLiteral("BeginQty"), QStringLiteral("期初数量"), 80, true, {}, FooterKind::Sum}});
+    EXPECT_EQ(wholes.data(wholes.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("240.00"));
+    EXPECT_EQ(wholes.footerText(0), QStringLiteral("240.00"));
+    EXPECT_EQ(wholes.data(wholes.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("3"));
 }
 
 TEST_F(GridFixture, TitleClicksSortTheDatasetInMarkingOrder)

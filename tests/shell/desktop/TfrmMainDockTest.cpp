@@ -376,6 +376,13 @@ TEST_P(DeskOnDemoSet, Screenshots)
         auto dock = show();
         if (language == LanguageEnglish) {
             EXPECT_TRUE(test::VisibleChineseTexts(*dock).isEmpty()) << test::VisibleChineseTexts(*dock).join(u'|').toStdString();
+            // A notice of the built-in administrator names its sender in the screen's language.
+            int notice = -1;
+            for (int row = 0; row < TfrmMainDock::lineCount(dock->cxListView2) && notice < 0; ++row)
+                if (TfrmMainDock::cellText(dock->cxListView2, row, 2) == QLatin1String("9001"))
+                    notice = row;
+            ASSERT_GE(notice, 0);
+            EXPECT_EQ(TfrmMainDock::cellText(dock->cxListView2, notice, 0), QStringLiteral("System Administrator"));
         }
         const QPixmap picture = dock->grab();
         EXPECT_FALSE(picture.isNull());
