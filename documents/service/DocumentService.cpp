@@ -9,6 +9,7 @@
 #include "documents/state/DocumentMessages.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/SaveError.h"
+#include "documents/store/DocumentRows.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/keys/Keys.h"
 #include "framework/metadata/ModuleMetadata.h"
@@ -119,13 +120,13 @@ SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& opti
     const bool hasLines = lines.isActive();
     if (hasLines)
         lines.checkBrowseMode();
-    const QString headerSql = data::MakeInsertSql(connection, names.headerTable, header);
-    if (headerSql.isEmpty()) {
+    const QStringList headerColumns = InsertColumns(connection, names.headerTable);
+    if (!SharesColumn(header, headerColumns)) {
         result.error = Translate("生成主表SQL时为空");
         return result;
     }
-    const QString lineSql = hasLines ? data::MakeInsertSql(connection, names.lineTable, lines) : QString();
-    if (hasLines && lineSql.isEmpty()) {
+    const QStringList lineColumns = hasLines ? InsertColumns(connection, names.lineTable) : QStringList();
+    if (hasLines && !SharesColumn(lines, lineColumns)) {
         result.error = Translate("生成细表SQL时为空");
         return result;
     }
@@ -161,12 +162,12 @@ SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& opti
     }
     if (hasLines)
         numberLines(lines, number);
+    const TableRows headerRows = RowsOfDataSet(header, headerColumns);
+    const TableRows lineRows = hasLines ? RowsOfDataSet(lines, lineColumns) : TableRows();
     db::Transaction transaction(connection);
     if (!isNew)
         deleteStored(number);
-    data::ExecInsertRows(connection, headerSql, header);
-    if (hasLines && !lines.isEmpty())
-        data::ExecInsertRows(connection, lineSql, lines);
+    StoreDocumentRows(connection, names, headerRows, lineRows);
     transaction.commit();
     result.orderNo = number;
     return result;
@@ -187,14 +188,13 @@ SaveResult ValidateAndStoreDocument(db::Connection& connection, const TAccountOp
     return StoreDocument(connection, options, type, header, lines, isNew, deleteStored);
 }
 
-void StoreDocumentLines(db::Connection& connection, const QString& lineTable, const QString& orderNo, data::DataSet& lines)
+void StoreDocumentLines(db::Connection& connection, const DocumentNames& names, const QString& orderNo, data::DataSet& lines)
 {
     connection.requireTransaction();
-    db::Dialect::requireSafeIdentifier(lineTable);
+    db::Dialect::requireSafeIdentifier(names.lineTable);
     numberLines(lines, orderNo);
-    connection.execute(QStringLiteral("DELETE FROM %1 WHERE OrderNo=?").arg(lineTable), {orderNo});
-    if (!lines.isEmpty())
-        data::ExecInsertRows(connection, data::MakeInsertSql(connection, lineTable, lines), lines);
+    connection.execute(QStringLiteral("DELETE FROM %1 WHERE OrderNo=?").arg(names.lineTable), {orderNo});
+    StoreDocumentRows(connection, names, TableRows(), RowsOfDataSet(lines, InsertColumns(connection, names.lineTable)));
 }
 
 ColumnCaptions ReadColumnCaptions(db::Connection& connection, const DocumentNames& names)

@@ -49,10 +49,10 @@ SaveResult ValidateAndStoreDocument(db::Connection& connection, const TAccountOp
                                     data::DataSet& header, data::DataSet& lines, bool isNew = true,
                                     const StoredRowsDeleter& deleteStored = {});
 
-// Replaces the stored lines of the document `orderNo` by `lines` (their OrderNo written, a window's
-// after-post handler held back), inside the caller's transaction: for a step that completes its
-// lines before it posts them (a count).
-void StoreDocumentLines(db::Connection& connection, const QString& lineTable, const QString& orderNo, data::DataSet& lines);
+// Replaces the stored lines of the kind's document `orderNo` by `lines` (their OrderNo written, a
+// window's after-post handler held back), inside the caller's transaction: for a step that
+// completes its lines before it posts them (a count).
+void StoreDocumentLines(db::Connection& connection, const DocumentNames& names, const QString& orderNo, data::DataSet& lines);
 
 // The captions of the kind's header and line columns (XTSqlField of its statements).
 ColumnCaptions ReadColumnCaptions(db::Connection& connection, const DocumentNames& names);

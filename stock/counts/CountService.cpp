@@ -101,11 +101,11 @@ void stampEndTime(db::Connection& connection, const QString& headerTable, const 
 
 // The approval of a count: the lines given stored as the count's lines with their total and the
 // time of this save, each line's difference posted, EndTime stamped.
-documents::Postings approvalPostings(const QString& headerTable, const QString& lineTable)
+documents::Postings approvalPostings(const documents::DocumentNames& names)
 {
+    const QString headerTable = names.headerTable;
     db::Dialect::requireSafeIdentifier(headerTable);
-    db::Dialect::requireSafeIdentifier(lineTable);
-    return [headerTable, lineTable](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
+    return [names, headerTable](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
         db::Connection& connection = context.connection;
         double total = 0;
         for (lines.first(); !lines.eof(); lines.next())
@@ -114,7 +114,7 @@ documents::Postings approvalPostings(const QString& headerTable, const QString& 
                            {money(total), serverTimeText(connection), context.orderNo});
         if (header.findField(QStringLiteral("Amount")))
             header.setValue(QStringLiteral("Amount"), money(total));
-        documents::StoreDocumentLines(connection, lineTable, context.orderNo, lines);
+        documents::StoreDocumentLines(connection, names, context.orderNo, lines);
         documents::PostStock(context, lines, 0, false);
         stampEndTime(connection, headerTable, context.orderNo, true);
     };
@@ -139,7 +139,7 @@ documents::DocumentType countType(const QString& className)
     type.headerEdits = {{QStringLiteral("suidbStoreName"), QStringLiteral("仓库"), QStringLiteral("StoreName"), documents::LookupTag::Store},
                         {QStringLiteral("suidbBeginTime"), QStringLiteral("开始时间"), QStringLiteral("BeginTime"), documents::LookupTag::None, true},
                         {QStringLiteral("suidbEndTime"), QStringLiteral("结束时间"), QStringLiteral("EndTime"), documents::LookupTag::None, true}};
-    type.postings.approve = approvalPostings(type.headerTable, type.lineTable);
+    type.postings.approve = approvalPostings(type);
     type.postings.unApprove = unApprovalPostings(type.headerTable);
     type.redOffered = false;
     type.redRefusal = QStringLiteral("盘点单不能冲红。");
