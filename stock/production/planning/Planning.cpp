@@ -6,12 +6,15 @@
 #include <algorithm>
 
 #include "documents/postings/procedures/Procedures.h"
+#include "documents/service/DocumentService.h"
+#include "documents/state/CounterNumbers.h"
 #include "documents/state/DocumentState.h"
-#include "framework/keys/Keys.h"
 #include "masterdata/goods/BillOfMaterials.h"
 #include "platform/db/Connection.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/db/Posting.h"
 #include "stock/production/BomExplosion.h"
+#include "stock/production/orders/ProductionOrders.h"
 #include "stock/production/planning/PlanningProcedures.h"
 
 namespace lumora::stock::production::planning {
@@ -34,17 +37,46 @@ QString dayBefore(const QString& workDate)
     return moment.isValid() ? stamp(moment.addDays(-1)) : workDate;
 }
 
-QString insertPlan(db::Connection& connection, const TAccountOptions& options, const QString& operatorName, const QString& goodsNo,
-                   double quantity, const QString& finishDate, const QString& memo, const QVariant& salesOrder, const QVariant& orderedQuantity,
-                   const QDateTime& now)
+// A plan stored as its kind stores one (SCMPlanType): its checks, then the one store of its rows,
+// inside the caller's transaction. Only the columns the wizard fills are written; the table's
+// defaults give the rest. The number is drawn from the kind's counter in that transaction (a
+// counter that gives none refuses rather than asks) and stored as a typed number is, so that every
+// numbering mode numbers the wizard's plans from the counter. A refusal throws DocumentRefused
+// with its text (translated).
+QString storePlan(db::Connection& connection, const TAccountOptions& options, const QString& operatorName, const QString& goodsNo,
+                  double quantity, const QString& finishDate, const QString& memo, const QVariant& salesOrder, const QVariant& orderedQuantity,
+                  const QDateTime& now)
 {
-    const QString planNo = NewOrderNo(connection, options, QStringLiteral("SCMPlan"), 1);
-    if (planNo.isEmpty())
-        throw documents::DocumentRefused(QStringLiteral("单据编号不能为空！"));
-    connection.execute(QStringLiteral("INSERT INTO SCMPlan (OrderNo, OrderDate, Operator, GoodsNo, Quantity, FinishDate, Memo, SaleORder, SOQuantity) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {planNo, stamp(now), operatorName, goodsNo, quantity, finishDate, memo, salesOrder, orderedQuantity});
-    return planNo;
+    connection.requireTransaction();
+    const documents::DocumentType& kind = SCMPlanType();
+    data::DataSet header;
+    header.openLocal({{QStringLiteral("OrderNo")},
+                      {QStringLiteral("OrderDate")},
+                      {QStringLiteral("Operator")},
+                      {QStringLiteral("GoodsNo")},
+                      {QStringLiteral("Quantity"), data::FieldType::Double},
+                      {QStringLiteral("FinishDate")},
+                      {QStringLiteral("Memo")},
+                      {QStringLiteral("SaleORder")},
+                      {QStringLiteral("SOQuantity"), data::FieldType::Double}});
+    header.append();
+    header.setValue(QStringLiteral("OrderNo"), documents::TakeNumberInStep(connection, options, kind.counterKey));
+    header.setValue(QStringLiteral("OrderDate"), stamp(now));
+    header.setValue(QStringLiteral("Operator"), operatorName);
+    header.setValue(QStringLiteral("GoodsNo"), goodsNo);
+    header.setValue(QStringLiteral("Quantity"), quantity);
+    header.setValue(QStringLiteral("FinishDate"), finishDate);
+    header.setValue(QStringLiteral("Memo"), memo);
+    header.setValue(QStringLiteral("SaleORder"), salesOrder);
+    header.setValue(QStringLiteral("SOQuantity"), orderedQuantity);
+    header.post();
+    TAccountOptions typedNumber = options;
+    typedNumber.GetBillType = 2;
+    data::DataSet noLines;
+    const documents::SaveResult stored = documents::ValidateAndStoreDocument(connection, typedNumber, kind, header, noLines);
+    if (!stored.saved())
+        throw documents::DocumentRefused(stored.error);
+    return stored.orderNo;
 }
 
 QString reasonOf(const std::exception& error)
@@ -62,7 +94,7 @@ QString CreatePlanFromSalesLine(db::Connection& connection, const TAccountOption
                                 const SalesLinePlan& line, const QDateTime& now)
 {
     db::Transaction transaction(connection);
-    const QString planNo = insertPlan(connection, options, operatorName, line.goodsNo, line.planQuantity, line.finishDate,
+    const QString planNo = storePlan(connection, options, operatorName, line.goodsNo, line.planQuantity, line.finishDate,
                                       QStringLiteral("由销售订单转主生产计划单生成"), line.orderNo, line.orderedQuantity, now);
     try {
         connection.executeOne(QStringLiteral("UPDATE XSOrderDetail SET PlanFlag=1 WHERE OrderNo=? AND SerialNo=? AND COALESCE(PlanFlag,0)<>1"),
@@ -195,7 +227,7 @@ double GetSafetyStock(db::Connection& connection, const QString& goodsNo)
 QString CreatePlanFromSuggestion(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
                                  const Suggestion& suggestion, const QDateTime& now)
 {
-    return insertPlan(connection, options, operatorName, suggestion.goodsNo, suggestion.quantity, suggestion.workDate,
+    return storePlan(connection, options, operatorName, suggestion.goodsNo, suggestion.quantity, suggestion.workDate,
                       QStringLiteral("由销售订单需求整合生成"), QVariant(), QVariant(), now);
 }
 
@@ -237,9 +269,7 @@ QStringList ConfirmConsolidation(Consolidation& run, const TAccountOptions& opti
 QString CreateMrpRun(db::Connection& connection, const TAccountOptions& options, const QString& operatorName, const QDateTime& now,
                      const MrpRunOptions& runOptions)
 {
-    const QString runNo = NewOrderNo(connection, options, QStringLiteral("MrpCal"), 1);
-    if (runNo.isEmpty())
-        throw documents::DocumentRefused(QStringLiteral("单据编号不能为空！"));
+    const QString runNo = documents::TakeNumberInStep(connection, options, QStringLiteral("MrpCal"));
     connection.execute(QStringLiteral("INSERT INTO SCMrp (OrderNo, OrderDate, Operator, IsSafe, IsLoss) VALUES (?, ?, ?, ?, ?)"),
                        {runNo, stamp(now), operatorName, runOptions.considerSafety ? 1 : 0, runOptions.considerLoss ? 1 : 0});
     return runNo;

@@ -36,12 +36,14 @@ struct SalesLinePlan {
 struct ConversionOutcome {
     int converted = 0;
     int failed = 0;
-    QString firstReason; // untranslated when it is the system's sentence
+    QString firstReason; // untranslated when it is the system's sentence; a check of the plan kind gives it translated
 };
 
 // The plan of one sales-order line and the line's PlanFlag 1, in one transaction of the line's
-// own; returns the plan's number (NewOrderNo "SCMPlan", following the numbering mode). A line
-// planned meanwhile by another workstation is refused ("该订单明细已经转成主生产计划！").
+// own; returns the plan's number. The plan is stored as the plan kind (SCMPlanType) stores one: its
+// checks refuse it with their text (translated), it is numbered from the kind's counter in every
+// numbering mode ("取单号失败！" when the counter gives none). A line planned meanwhile by another
+// workstation is refused ("该订单明细已经转成主生产计划！").
 QString CreatePlanFromSalesLine(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
                                 const SalesLinePlan& line, const QDateTime& now);
 
@@ -101,7 +103,8 @@ double GetMrpStock(db::Connection& connection, const QString& goodsNo);
 // The goods' safety stock (JBGoods.MinStorage; 0 when none).
 double GetSafetyStock(db::Connection& connection, const QString& goodsNo);
 
-// The plan of a proposal (Memo "由销售订单需求整合生成"); returns its number.
+// The plan of a proposal (Memo "由销售订单需求整合生成"), stored as CreatePlanFromSalesLine stores
+// one, inside the caller's transaction; returns its number.
 QString CreatePlanFromSuggestion(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
                                  const Suggestion& suggestion, const QDateTime& now);
 
@@ -117,7 +120,8 @@ struct ChosenLine {
 QList<Suggestion> RunConsolidation(Consolidation& run, const QList<ChosenLine>& lines, bool considerSafety, const QDateTime& now);
 
 // The confirmation in one transaction: a plan per proposal, the chosen lines planned, the run's
-// balance confirmed; returns the plans' numbers.
+// balance confirmed; returns the plans' numbers. A plan refused by its kind refuses the whole
+// confirmation, with nothing stored.
 QStringList ConfirmConsolidation(Consolidation& run, const TAccountOptions& options, const QString& operatorName,
                                  const QList<Suggestion>& suggestions, const QList<ChosenLine>& lines, const QDateTime& now);
 
@@ -136,7 +140,9 @@ struct MrpRunOptions {
     bool considerLoss = false;   // component quantities × (1 + loss rate ÷ 100)
 };
 
-// The run's header (number from NewOrderNo "MrpCal"); returns the number.
+// The run's header inside the caller's transaction, numbered from the counter "MrpCal" (refused
+// with "取单号失败！" when it gives none, never asked about while the transaction is open); returns
+// the number.
 QString CreateMrpRun(db::Connection& connection, const TAccountOptions& options, const QString& operatorName, const QDateTime& now,
                      const MrpRunOptions& runOptions);
 // A line of a run: quantity of goodsNo by workDate, from the document billOrderNo.

@@ -3,8 +3,10 @@
 #include <QSqlRecord>
 
 #include "documents/state/DocumentState.h"
+#include "framework/messagebox/MessageBox.h"
 #include "masterdata/goods/BillOfMaterials.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/ui/ScriptedMessageService.h"
 #include "stock/production/planning/Planning.h"
 #include "stock/production/planning/PlanningProcedures.h"
 #include "tests/stock/production/planning/PlanningFixture.h"
@@ -273,6 +275,93 @@ TEST_P(PlanningTest, ConfirmationMakesPlansAndConfirmsTheBalance)
     data::DataSet left;
     OpenSalesLinesToPlan(left, conn(), QDate(1899, 1, 1), QDate(2036, 1, 1));
     EXPECT_EQ(left.recordCount(), 0);
+}
+
+// The wizards store a plan as the plan kind stores one: a plan its checks refuse is refused with
+// their reason and nothing of it is stored, neither the plan nor its number nor the sales line's
+// flag; a confirmation is refused whole, the plans before the refused one included.
+TEST_P(PlanningTest, PlansTheKindRefusesAreNotStored)
+{
+    addSalesOrder(conn(), QStringLiteral("SO1"), QStringLiteral("2026-11-05 00:00:00"));
+    addSalesLine(conn(), QStringLiteral("SO1"), 1, QStringLiteral("G1"), 10);
+    const auto counter = [this] { return conn().scalar(QStringLiteral("SELECT COALESCE(OrderNo,0) FROM JBBill WHERE BillName='SCMPlan'")).toInt(); };
+    const int counterBefore = counter();
+    const auto nothingStored = [&] {
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCMPlan")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XSOrderDetail WHERE PlanFlag=1")), 0);
+        EXPECT_EQ(counter(), counterBefore);
+    };
+
+    const struct {
+        const char* name;
+        double planQuantity;
+        QString finishDate;
+        QString reason;
+    } lines[] = {
+        {"no finish date", 10, QString(), QString::fromUtf8("【计划完工日期】不能为空！")},
+        {"a quantity beyond what money holds", 1e12, QStringLiteral("2026-11-04 00:00:00"), QString::fromUtf8("【计划生产数】数值超出范围！")},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.name);
+        const ConversionOutcome outcome =
+            ConvertSalesLines(conn(), options, QStringLiteral("planner"),
+                              {{QStringLiteral("SO1"), 1, QStringLiteral("G1"), 10, line.planQuantity, line.finishDate}}, kNow);
+        EXPECT_EQ(outcome.converted, 0);
+        EXPECT_EQ(outcome.failed, 1);
+        EXPECT_EQ(outcome.firstReason, line.reason);
+        nothingStored();
+    }
+
+    // A sales order without a delivery date: its proposal has no date to finish by.
+    addSalesOrder(conn(), QStringLiteral("SO2"), QString());
+    addSalesLine(conn(), QStringLiteral("SO2"), 1, QStringLiteral("G2"), 5);
+    Consolidation run(conn(), QStringLiteral("R"));
+    const QList<ChosenLine> chosen{{QStringLiteral("SO1"), QStringLiteral("G1"), true}, {QStringLiteral("SO2"), QStringLiteral("G2"), true}};
+    const QList<Suggestion> suggestions = RunConsolidation(run, chosen, false, kNow);
+    ASSERT_EQ(suggestions.size(), 2);
+    EXPECT_EQ(suggestions[0].workDate, QStringLiteral("2026-11-04 00:00:00"));
+    EXPECT_TRUE(suggestions[1].workDate.isEmpty());
+    try {
+        ConfirmConsolidation(run, options, QStringLiteral("planner"), suggestions, chosen, kNow);
+        ADD_FAILURE() << "not refused";
+    } catch (const documents::DocumentRefused& refused) {
+        EXPECT_EQ(refused.text(), QString::fromUtf8("【计划完工日期】不能为空！"));
+    }
+    nothingStored();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCMrpPlanBala WHERE IsZhenghe=1")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCMrpOrder_Temp")), 0) << "the run is kept for another try";
+}
+
+// A counter that gives no number refuses a plan and a requirements run with the numbering's
+// sentence; nothing is asked while their transaction is open, nothing is stored.
+TEST_P(PlanningTest, MissingCountersRefuseWithoutAMessage)
+{
+    ui::ScriptedMessageService messages;
+    ScopedMessageService shown(messages);
+    addSalesOrder(conn(), QStringLiteral("SO1"), QStringLiteral("2026-11-05 00:00:00"));
+    addSalesLine(conn(), QStringLiteral("SO1"), 1, QStringLiteral("G1"), 10);
+    addPlan(conn(), QStringLiteral("PL1"), QStringLiteral("G1"), 5, QStringLiteral("2026-11-20 00:00:00"));
+    conn().execute(QStringLiteral("DELETE FROM JBBill WHERE BillName IN ('SCMPlan', 'MrpCal')"));
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        options.GetBillType = mode;
+        const ConversionOutcome outcome =
+            ConvertSalesLines(conn(), options, QStringLiteral("planner"),
+                              {{QStringLiteral("SO1"), 1, QStringLiteral("G1"), 10, 10, QStringLiteral("2026-11-04 00:00:00")}}, kNow);
+        EXPECT_EQ(outcome.failed, 1);
+        EXPECT_EQ(outcome.firstReason, QString::fromUtf8("取单号失败！"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCMPlan")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XSOrderDetail WHERE PlanFlag=1")), 0);
+        try {
+            RunMrp(conn(), options, QStringLiteral("planner"), kNow,
+                   {{QStringLiteral("PL1"), QStringLiteral("G1"), 5, QStringLiteral("2026-11-20 00:00:00")}}, {});
+            ADD_FAILURE() << "not refused";
+        } catch (const documents::DocumentRefused& refused) {
+            EXPECT_EQ(refused.text(), QString::fromUtf8("取单号失败！"));
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCMrp")), 0);
+        EXPECT_EQ(messages.count(), 0);
+    }
 }
 
 // The requirements of a run per plan and component, written out by hand: P = 2 A (loss 10 %) +
