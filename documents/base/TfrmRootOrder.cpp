@@ -512,6 +512,7 @@ void TfrmRootOrder::applyStateToActions()
     imgCheck->setVisible(checked == 1);
     imgRed->setVisible(redCopy == 1);
     imgHasRed->setVisible(reversed == 1);
+    withholdChanges();
 }
 
 void TfrmRootOrder::SetsuiToolar(int mode)
@@ -536,6 +537,7 @@ void TfrmRootOrder::SetsuiToolar(int mode)
         if (Tag(a) == 0)
             a->setEnabled(false);
     }
+    withholdChanges();
     // A saved document's header turned read-only under the caret: the lines take the focus.
     forms::LeaveReadOnlyFocus(this, dbgDetail);
 }
@@ -663,6 +665,21 @@ void TfrmRootOrder::SetDocumentType(const DocumentType& type)
     bRed->setVisible(type.redOffered);
     dtsDetail.setBlankRowsLast(type.lineKeys.value(0));
     m_type = &type;
+    if (type.readOnly) {
+        for (QToolButton* button : {suitbAdd, suitbEdit, suitbDeleteLine, suitbCancel, suitbSave, suitbPrc, ToolButton1, suitbCopyOrder, suitbRed})
+            button->hide();
+        pnlBottom->hide();
+        withholdChanges();
+    }
+}
+
+void TfrmRootOrder::withholdChanges()
+{
+    if (!m_type || !m_type->readOnly)
+        return;
+    // Disabled, not only hidden: the window's shortcuts reach actions whose buttons are hidden.
+    for (QAction* a : {bAdd, bEdit, bDeleteLine, bCancel, bSave, bCheck, bUnCheck, bRed, bCopy})
+        a->setEnabled(false);
 }
 
 void TfrmRootOrder::SaveOrderSteps(QString& error)

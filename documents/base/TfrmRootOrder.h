@@ -228,7 +228,8 @@ protected:
     // the statements, tables, counter, pick list and traits.
     void SetDocumentNames(const DocumentNames& names);
     // Sets the window's kind (its names, footer, red copy, generators) and runs its steps from it;
-    // the kind outlives the window.
+    // the kind outlives the window. A read-only kind's window hides and disables what would enter
+    // or change a document (DocumentType::readOnly) and the approver.
     void SetDocumentType(const DocumentType& type);
     // The kind the window runs; null for a window without one.
     const DocumentType* documentType() const { return m_type; }
@@ -277,6 +278,8 @@ private:
     void buildForm();
     void bindActions();
     void applyStateToActions();
+    // Disables the actions that would enter or change a document of a read-only kind.
+    void withholdChanges();
     // Opens the number found by a navigation query; false when it found none.
     bool showFound(const QString& sql, const QVariantList& values);
     void writeLog(const QString& text);

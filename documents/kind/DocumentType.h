@@ -127,6 +127,11 @@ struct DocumentType : DocumentNames {
     bool calculatedLines = true;
     // The tool bar offers "拷贝单" (the shown document copied into a new one).
     bool copyOffered = false;
+    // The documents are written elsewhere (the point-of-sale front end's tickets) and only shown:
+    // the window offers no new document, edit, line delete, cancel, save, approval, un-approval,
+    // red reversal or copy, neither by button nor by shortcut, and no approver; a deletion stays
+    // the window's own.
+    bool readOnly = false;
 
     // The step runner's view of the kind.
     DocumentKind kind() const;

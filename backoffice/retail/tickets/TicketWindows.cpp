@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "backoffice/retail/tickets/Tickets.h"
@@ -26,25 +25,15 @@ namespace lumora::retail {
 TfrmQTSaleOrder::TfrmQTSaleOrder(const forms::FormContext& context, QWidget* parent)
     : TfrmRootOrder(context, parent)
 {
-    SetDocumentNames(documents::DeclaredDocument(QStringLiteral("TfrmQTSaleOrder")));
-    slstFieldNames = QStringList{QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("Amount")};
+    const documents::DocumentType& kind = TicketKind();
+    SetDocumentType(kind);
     documents::HeaderFields header(pnlHeaderFields, dsMain);
-    const struct {
-        const char* object;
-        const char* caption;
-        const char* field;
-    } edits[] = {{"suiShopName", "零售店", "ShopName"},        {"suidbStoreName", "仓  库", "StoreName"},
-                 {"suiDBCashier", "收银员", "CashierName"},    {"suiDBEmployee", "导购员", "EmployeeName"},
-                 {"suiDBAmount", "总金额", "Amount"},          {"suiDBRealAmount", "应收金额", "RealAmount"},
-                 {"suiDBAdjustAmount", "抹零金额", "AdjustAmount"}, {"suiDBCardCode", "卡  号", "CardCode"},
-                 {"suidbMemo", "备  注", "Memo"}};
-    for (const auto& edit : edits)
-        header.addEdit(QString::fromUtf8(edit.caption), QLatin1String(edit.object), QLatin1String(edit.field), documents::LookupTag::None, true);
-    header.addCheckBox(QString::fromUtf8("是否日结"), QStringLiteral("suiDBTotalFlag"), QStringLiteral("TotalFlag"), 1, 0, true);
-    // Tickets are never entered or changed here.
-    pnlBottom->hide();
-    for (QToolButton* button : {suitbAdd, suitbEdit, suitbDeleteLine, suitbCancel, suitbSave, suitbPrc})
-        button->hide();
+    for (const documents::HeaderEdit& edit : kind.headerEdits) {
+        if (edit.control == documents::HeaderControl::Check)
+            header.addCheckBox(edit.caption, edit.objectName, edit.nameField, edit.checkedValue, edit.uncheckedValue, edit.readOnly);
+        else
+            header.addEdit(edit.caption, edit.objectName, edit.nameField, edit.tag, edit.readOnly);
+    }
 }
 
 void TfrmQTSaleOrder::dtsMainAfterOpen()

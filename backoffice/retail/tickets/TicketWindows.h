@@ -14,8 +14,9 @@ class DataSetModel;
 
 namespace lumora::retail {
 
-// The ticket viewer: one ticket of the front end, read-only; another is picked from the ticket
-// list; a pending ticket may be deleted (its own conditional delete, never a settled one).
+// The ticket viewer, run from TicketKind: one ticket of the front end, read-only; another is picked
+// from the ticket list; a pending ticket may be deleted (its own conditional delete, never a
+// settled one).
 class TfrmQTSaleOrder : public documents::TfrmRootOrder {
     Q_OBJECT
 public:

@@ -5,6 +5,39 @@
 
 namespace lumora::retail {
 
+namespace {
+
+documents::DocumentType makeTicketKind()
+{
+    documents::DocumentType type(QStringLiteral("TfrmQTSaleOrder"));
+    type.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("Amount")};
+    const struct {
+        const char* object;
+        const char* caption;
+        const char* field;
+    } edits[] = {{"suiShopName", "零售店", "ShopName"},        {"suidbStoreName", "仓  库", "StoreName"},
+                 {"suiDBCashier", "收银员", "CashierName"},    {"suiDBEmployee", "导购员", "EmployeeName"},
+                 {"suiDBAmount", "总金额", "Amount"},          {"suiDBRealAmount", "应收金额", "RealAmount"},
+                 {"suiDBAdjustAmount", "抹零金额", "AdjustAmount"}, {"suiDBCardCode", "卡  号", "CardCode"},
+                 {"suidbMemo", "备  注", "Memo"}};
+    for (const auto& edit : edits)
+        type.headerEdits.append({QLatin1String(edit.object), QString::fromUtf8(edit.caption), QLatin1String(edit.field),
+                                 documents::LookupTag::None, true});
+    type.headerEdits.append({QStringLiteral("suiDBTotalFlag"), QString::fromUtf8("是否日结"), QStringLiteral("TotalFlag"),
+                             documents::LookupTag::None, true, documents::HeaderControl::Check, 1, 0});
+    type.redOffered = false;
+    type.readOnly = true;
+    return type;
+}
+
+} // namespace
+
+const documents::DocumentType& TicketKind()
+{
+    static const documents::DocumentType type = makeTicketKind();
+    return type;
+}
+
 QString DeleteTicket(db::Connection& connection, const QString& orderNo)
 {
     db::Transaction transaction(connection);

@@ -4,13 +4,20 @@
 #include <QString>
 #include <QVariantList>
 
+#include "documents/kind/DocumentType.h"
+
 namespace lumora::db {
 class Connection;
 }
 
-// What the back office does with the tickets and shifts the front end wrote: a pending ticket's
-// delete, and the shift log's condition.
+// What the back office does with the tickets and shifts the front end wrote: the ticket as a kind,
+// a pending ticket's delete, and the shift log's condition.
 namespace lumora::retail {
+
+// The ticket (TfrmQTSaleOrder) as a kind: written by the front end and settled by the day-end, so
+// only shown here (readOnly): its header as the viewer shows it, every edit read-only, the lines
+// footed by code, quantity and amount; no postings, no red reversal.
+const documents::DocumentType& TicketKind();
 
 // Deletes a pending ticket, lines and header, in one transaction: its settled flag is re-checked
 // there by a conditional UPDATE that must touch its row, so a ticket the day-end settles meanwhile

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include "backoffice/retail/RegisterRetailWindows.h"
 #include "backoffice/retail/dayend/DayEndWindows.h"
@@ -193,6 +194,41 @@ TEST_P(RetailWindowsTest, TicketListAndViewerShowNamesInTheScreensLanguage)
     }
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Operator FROM QTSaleORder WHERE OrderNo='T2'")).toString(), u("系统管理员"))
         << "what is shown is never written";
+}
+
+// The viewer runs from the ticket kind, which is read-only: on a pending ticket nothing enters,
+// edits, approves, reverses or copies it, by button or by the actions' shortcuts, and no approver
+// is shown; deleting stays offered.
+TEST_P(RetailWindowsTest, TicketViewerOffersNoChange)
+{
+    writeTicket(QStringLiteral("T1"), QStringLiteral("G1"), 1);
+    windows::WindowRegistry registry;
+    windows::SessionServices services;
+    services.formContext = [this]() -> const forms::FormContext& { return form; };
+    RegisterRetailWindows(registry, services);
+    windows::WindowRequest request;
+    request.orderNo = QStringLiteral("T1");
+    std::unique_ptr<TfrmQTSaleOrder> viewer(qobject_cast<TfrmQTSaleOrder*>((*registry.factory(QStringLiteral("TfrmQTSaleOrder")))(nullptr, request)));
+    ASSERT_TRUE(viewer);
+    viewer->setAttribute(Qt::WA_DeleteOnClose, false);
+    viewer->show();
+    QApplication::processEvents();
+    ASSERT_EQ(viewer->dtsMain.value(QStringLiteral("OrderNo")).toString(), QStringLiteral("T1"));
+    for (QToolButton* button : {viewer->suitbAdd, viewer->suitbEdit, viewer->suitbDeleteLine, viewer->suitbCancel, viewer->suitbSave,
+                                viewer->suitbPrc, viewer->ToolButton1, viewer->suitbCopyOrder, viewer->suitbRed})
+        EXPECT_FALSE(button->isVisibleTo(viewer.get())) << button->objectName().toStdString();
+    EXPECT_FALSE(viewer->pnlBottom->isVisibleTo(viewer.get()));
+    for (QAction* action : {viewer->bAdd, viewer->bEdit, viewer->bDeleteLine, viewer->bCancel, viewer->bSave, viewer->bCheck, viewer->bUnCheck,
+                            viewer->bRed, viewer->bCopy}) {
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+        action->trigger();
+    }
+    EXPECT_EQ(viewer->editMode(), 0);
+    EXPECT_FALSE(viewer->imgCheck->isVisibleTo(viewer.get())) << "a ticket is never shown approved";
+    EXPECT_EQ(viewer->dtsMain.value(QStringLiteral("OrderNo")).toString(), QStringLiteral("T1"));
+    EXPECT_TRUE(viewer->bDeleteOrder->isEnabled());
+    EXPECT_EQ(messages.count(), 0);
+    viewer->close();
 }
 
 // The ticket viewer on a settled ticket (its cashier by name) and the check's negative-stock list,
