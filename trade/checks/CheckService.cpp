@@ -61,7 +61,7 @@ QString generatedMemo(const QString& word, const QString& number)
 }
 
 // The approval's refusals that the document's source decides: a finished or stopped order.
-void refuseClosedSource(db::Connection& connection, const CheckSide& side, int type, const QString& sourceNo)
+void refuseClosedSource(db::Connection& connection, const CheckKind& side, int type, const QString& sourceNo)
 {
     if (sourceNo.isEmpty())
         return;
@@ -96,7 +96,7 @@ int CheckItemOfType(const QVariant& type)
     return value == kCheckForward ? 0 : (value == kCheckReturn ? 1 : -1);
 }
 
-QString CheckTypeRequiredMessage(const CheckSide& side)
+QString CheckTypeRequiredMessage(const CheckKind& side)
 {
     return Translate("请选择") + bracketed(Translate(side.typeWord));
 }
@@ -107,15 +107,15 @@ int CheckTypeOf(const data::DataSet& header)
     return type == kCheckForward || type == kCheckReturn ? type : 0;
 }
 
-QString ImportSourceCondition(const CheckSide& side, const QString& partnerNo, const QString& storeNo)
+QString ImportSourceCondition(const CheckKind& side, const QString& partnerNo, const QString& storeNo)
 {
     return documents::ImportSourceWhere(QStringLiteral("a.") + side.trade->partnerColumn, partnerNo, storeNo, true);
 }
 
-bool ImportCheckSource(db::Connection& connection, const CheckSide& side, int type, const QString& sourceNo, data::DataSet& header,
+bool ImportCheckSource(db::Connection& connection, const CheckKind& side, int type, const QString& sourceNo, data::DataSet& header,
                        data::DataSet& lines)
 {
-    const TradeSide& trade = *side.trade;
+    const SideDescription& trade = *side.trade;
     const bool fromOrder = type == kCheckForward;
     const QString& table = fromOrder ? side.orderTable : side.returnTable;
     const QString& lineTable = fromOrder ? side.orderLineTable : side.returnLineTable;
@@ -183,6 +183,32 @@ bool ImportCheckSource(db::Connection& connection, const CheckSide& side, int ty
     return true;
 }
 
+bool ImportCheckSource(db::Connection& connection, const CheckKind& side, int type, const QString& sourceNo, QVariantMap& header,
+                       QList<QVariantMap>& lines)
+{
+    data::DataSet headerRows;
+    data::DataSet lineRows;
+    headerRows.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(side.headerTable));
+    lineRows.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(side.lineTable));
+    headerRows.append();
+    if (!ImportCheckSource(connection, side, type, sourceNo, headerRows, lineRows))
+        return false;
+    headerRows.post();
+    const auto given = [](const data::DataSet& rows, int row) {
+        QVariantMap values;
+        for (const QString& name : rows.fieldNames()) {
+            const QVariant value = rows.valueAt(row, rows.fieldIndex(name));
+            if (!value.isNull())
+                values.insert(name, value);
+        }
+        return values;
+    };
+    header.insert(given(headerRows, 0));
+    for (int row = 0; row < lineRows.recordCount(); ++row)
+        lines << given(lineRows, row);
+    return true;
+}
+
 QString RetailSettlementMemo()
 {
     return QString::fromUtf8("由(零售)单《日结》的方式生成");
@@ -205,11 +231,11 @@ void RefuseRetailSettlementLater(db::Connection& connection, const QString& orde
 
 // The red copy carries negated amounts and quantities and is posted as an approval is; un-approval
 // posts every figure of the approval the other way.
-void PostCheck(const CheckSide& side, const PostingContext& context, data::DataSet& header, data::DataSet& lines)
+void PostCheck(const CheckKind& side, const PostingContext& context, data::DataSet& header, data::DataSet& lines)
 {
     db::Connection& c = context.connection;
     const TAccountOptions& options = *context.options;
-    const TradeSide& trade = *side.trade;
+    const SideDescription& trade = *side.trade;
     const documents::LedgerSide& ledger = *trade.ledger;
     const int type = CheckTypeOf(header);
     const bool undo = context.kind == PostingKind::UnApprove;
@@ -293,98 +319,6 @@ void PostCheck(const CheckSide& side, const PostingContext& context, data::DataS
         documents::UpdateOrderFinish(context, lines, addFlag, trade.returnJXFlag, documents::kKeyByRelatedOrder);
         documents::AddReturnQtyViaReturnOrder(context, side.returnKind, lines, !undo);
     }
-}
-
-documents::StepResult ApproveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                   const CheckSide& side, const QString& orderNo)
-{
-    return documents::DocumentService(connection, options, userName, side).Approve(orderNo);
-}
-
-documents::StepResult UnApproveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const CheckSide& side, const QString& orderNo)
-{
-    return documents::DocumentService(connection, options, userName, side).UnApprove(orderNo);
-}
-
-documents::StepResult RedCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                               const CheckSide& side, const QString& orderNo)
-{
-    return documents::DocumentService(connection, options, userName, side).Red(orderNo);
-}
-
-CheckSaveResult SaveNewCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                             const CheckSide& side, const CheckInput& input)
-{
-    const TradeSide& trade = *side.trade;
-    data::DataSet header;
-    data::DataSet lines;
-    header.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(side.headerTable));
-    lines.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(side.lineTable));
-    header.append();
-    documents::SetNewDocumentState(header);
-    header.setValue(QStringLiteral("OrderDate"), input.orderDate.isValid() ? QVariant(QDateTime(input.orderDate, QTime(0, 0))) : QVariant());
-    header.setValue(QStringLiteral("Operator"), userName);
-    header.setValue(QStringLiteral("InOutTypeNo"), input.type);
-    header.setValue(QStringLiteral("CollateType"), input.settleNow ? 1 : 0);
-    header.setValue(QStringLiteral("RePayType"), input.rePayType.isEmpty() ? QVariant() : QVariant(input.rePayType));
-    if (!input.sourceNo.isEmpty()) {
-        if (!ImportCheckSource(connection, side, input.type, input.sourceNo, header, lines))
-            return {QString(), documents::LinesRequiredText()};
-    } else {
-        const auto key = [](const QString& value) { return value.isEmpty() ? QVariant() : QVariant(value); };
-        header.setValue(trade.partnerColumn, key(input.partnerNo));
-        header.setValue(QStringLiteral("StoreNo"), key(input.storeNo));
-        header.setValue(QStringLiteral("DepartmentNo"), key(input.departmentNo));
-        header.setValue(QStringLiteral("EmployeeNo"), key(input.employeeNo));
-        header.setValue(QStringLiteral("Memo"), input.memo);
-        int serial = 0;
-        for (const CheckLineInput& line : input.lines) {
-            const double price = line.origPrice * line.disCount / 100;
-            const double before = line.quantity * price;
-            const double stockPrice =
-                line.ckPrice ? *line.ckPrice
-                             : (trade.purchase() ? price
-                                                 : LookupFieldValue(connection, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"),
-                                                                    QStringLiteral("CostPrice"), line.goodsNo)
-                                                       .toDouble());
-            lines.append();
-            lines.setValue(QStringLiteral("SerialNo"), ++serial);
-            lines.setValue(QStringLiteral("GoodsNo"), line.goodsNo);
-            lines.setValue(QStringLiteral("Quantity"), line.quantity);
-            lines.setValue(QStringLiteral("UnitRate"), 1.0);
-            lines.setValue(QStringLiteral("UnitQuantity"), line.quantity);
-            lines.setValue(QStringLiteral("OrigPrice"), line.origPrice);
-            lines.setValue(QStringLiteral("DisCount"), line.disCount);
-            lines.setValue(QStringLiteral("Price"), price);
-            lines.setValue(QStringLiteral("UnitPrice"), price);
-            lines.setValue(QStringLiteral("TaxRate"), line.taxRate);
-            lines.setValue(trade.amountColumn, before);
-            lines.setValue(QStringLiteral("TaxAmount"), before * line.taxRate / 100);
-            lines.setValue(QStringLiteral("Amount"), before * (1 + line.taxRate / 100));
-            lines.setValue(QStringLiteral("CKPrice"), stockPrice);
-            lines.setValue(QStringLiteral("CKAmount"), stockPrice * line.quantity);
-            lines.setValue(QStringLiteral("Memo"), line.memo);
-            documents::lines::GiveBaseUnit(connection, lines);
-            lines.post();
-        }
-    }
-    try {
-        const documents::SaveResult saved = StoreEnteredDocument(connection, options, side, header, lines);
-        return {saved.orderNo, saved.error};
-    } catch (const std::exception& failure) {
-        return {QString(), documents::SaveErrorText(failure)};
-    }
-}
-
-CheckCreateResult CreateAndApproveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                        const CheckSide& side, const CheckInput& input)
-{
-    CheckCreateResult result;
-    result.saved = SaveNewCheck(connection, options, userName, side, input);
-    if (result.saved)
-        result.approved = ApproveCheck(connection, options, userName, side, result.saved.orderNo);
-    return result;
 }
 
 } // namespace lumora::trade

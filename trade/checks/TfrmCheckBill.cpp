@@ -20,12 +20,12 @@ namespace lumora::trade {
 namespace {
 
 // The fields whose change events an import must not run: lookups and line arithmetic.
-QStringList importHeaderFields(const CheckSide& side)
+QStringList importHeaderFields(const CheckKind& side)
 {
     return {side.trade->partnerNameColumn, QStringLiteral("StoreName"), QStringLiteral("DepartmentName"), QStringLiteral("EmployeeName")};
 }
 
-QStringList importLineFields(const CheckSide& side)
+QStringList importLineFields(const CheckKind& side)
 {
     return {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QStringLiteral("OrigPrice"), QStringLiteral("Price"),
             QStringLiteral("UnitPrice"), QStringLiteral("UnitQuantity"), QStringLiteral("Unit"), QStringLiteral("DisCount"),
@@ -44,11 +44,11 @@ QStringList present(const data::DataSet& dataSet, const QStringList& names)
 
 } // namespace
 
-TfrmCheckBill::TfrmCheckBill(const CheckSide& side, const forms::FormContext& context, QWidget* parent)
+TfrmCheckBill::TfrmCheckBill(const CheckKind& side, const forms::FormContext& context, QWidget* parent)
     : TfrmRootOrderBill(context, parent)
     , m_side(side)
 {
-    const TradeSide& trade = *side.trade;
+    const SideDescription& trade = *side.trade;
     SetDocumentType(side);
 
     suidbPartner = headerFields.addEdit(Translate(trade.partnerWord), trade.partnerEdit, trade.partnerNameColumn, trade.partnerLookupTag);
@@ -224,12 +224,12 @@ void TfrmCheckBill::SaveOrder(int flag, QString& error)
 }
 
 TfrmCKJHOrder::TfrmCKJHOrder(const forms::FormContext& context, QWidget* parent)
-    : TfrmCheckBill(ReceiptSide(), context, parent)
+    : TfrmCheckBill(ReceiptKind(), context, parent)
 {
 }
 
 TfrmCKXSOrder::TfrmCKXSOrder(const forms::FormContext& context, QWidget* parent)
-    : TfrmCheckBill(DeliverySide(), context, parent)
+    : TfrmCheckBill(DeliveryKind(), context, parent)
 {
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/Currency.h"
 #include "trade/orders/OrderKind.h"
 #include "trade/returns/ReturnOrderService.h"
+#include "trade/side/TradeDocument.h"
 
 namespace lumora::trade {
 
@@ -24,6 +25,16 @@ QString ReturnOrderKind::settleWord(int settleType) const
     default:
         return {};
     }
+}
+
+QVariantMap ReturnOrderKind::completeLine(QVariantMap line) const
+{
+    line = PricedLine(*trade, line);
+    line.insert(trade->progressColumn, 0.0);
+    if (linesCarryCost)
+        line.insert(QStringLiteral("CKAmount"), documents::RoundedFigure(line.value(QStringLiteral("Quantity")).toDouble()
+                                                                         * line.value(QStringLiteral("CKPrice")).toDouble()));
+    return line;
 }
 
 namespace {

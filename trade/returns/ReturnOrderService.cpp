@@ -1,13 +1,11 @@
 #include "trade/returns/ReturnOrderService.h"
 
-#include "documents/lines/LineArithmetic.h"
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "documents/postings/ledger/GeneratedDocuments.h"
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/postings/stock/Stock.h"
 #include "documents/state/CounterNumbers.h"
 #include "documents/state/DocumentState.h"
-#include "documents/state/SaveError.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/rights/Rights.h"
 #include "framework/translation/Translate.h"
@@ -174,7 +172,7 @@ SourceLoad LoadSourceOrder(db::Connection& connection, const ReturnOrderKind& ki
                            data::DataSet& lines)
 {
     SourceLoad load;
-    const TradeSide& side = *kind.trade;
+    const SideDescription& side = *kind.trade;
     data::DataSet order;
     order.open(connection,
                QStringLiteral("SELECT a.%1, b.%2, a.StoreNo, c.StoreName, a.DepartmentNo, dp.DepartmentName, a.EmployeeNo, e.EmployeeName, "
@@ -229,68 +227,6 @@ KindPostings ReturnPostings(const ReturnOrderKind& (*kind)())
         unpost(kind(), context, header, lines);
     };
     return {approve, unApprove, approve};
-}
-
-CreatedReturnOrder CreateReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const ReturnOrderKind& kind, const ReturnDraft& draft)
-{
-    CreatedReturnOrder created;
-    data::DataSet header;
-    data::DataSet lines;
-    header.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(kind.headerTable));
-    lines.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(kind.lineTable));
-    header.append();
-    header.setValue(QStringLiteral("OrderDate"), draft.orderDate.isValid() ? draft.orderDate : GetServerTime(connection));
-    header.setValue(QStringLiteral("Operator"), userName);
-    for (const char* flag : {"CheckFlag", "RedFlag", "HasRed", "FinishFlag", "StopFlag"})
-        header.setValue(QLatin1String(flag), 0);
-    header.setValue(QStringLiteral("Discount"), 100.0);
-    header.setValue(QStringLiteral("TaxRate"), 0.0);
-    header.setValue(kind.trade->stockLinkColumn, QString());
-    header.setValue(kind.trade->payLinkColumn, QString());
-    if (!draft.sourceOrderNo.isEmpty())
-        LoadSourceOrder(connection, kind, draft.sourceOrderNo, header, lines);
-    if (!draft.partnerNo.isEmpty())
-        header.setValue(kind.trade->partnerColumn, draft.partnerNo);
-    if (!draft.storeNo.isEmpty())
-        header.setValue(QStringLiteral("StoreNo"), draft.storeNo);
-    if (!draft.memo.isEmpty())
-        header.setValue(QStringLiteral("Memo"), draft.memo);
-    header.setValue(QStringLiteral("SettleTypeFlag"), draft.settleType);
-    header.setValue(QStringLiteral("PreAmount"), RoundedFigure(draft.preAmount));
-    header.setValue(QStringLiteral("RePayType"), draft.rePayType.isEmpty() ? QVariant() : QVariant(draft.rePayType));
-    if (draft.sourceOrderNo.isEmpty()) {
-        int serial = 0;
-        for (const ReturnDraftLine& line : draft.lines) {
-            lines.append();
-            lines.setValue(QStringLiteral("SerialNo"), ++serial);
-            lines.setValue(QStringLiteral("GoodsNo"), line.goodsNo);
-            lines.setValue(QStringLiteral("Quantity"), line.quantity);
-            for (const char* price : {"OrigPrice", "Price", "UnitPrice"})
-                lines.setValue(QLatin1String(price), line.price);
-            lines.setValue(QStringLiteral("DisCount"), 100.0);
-            lines.setValue(QStringLiteral("UnitRate"), 1.0);
-            lines.setValue(QStringLiteral("TaxRate"), line.taxRate);
-            computeLine(connection, kind, lines, header.field(kind.trade->partnerColumn).asString());
-            documents::lines::GiveBaseUnit(connection, lines);
-            lines.post();
-        }
-    }
-    header.setValue(QStringLiteral("RecordCount"), lines.recordCount());
-    header.post();
-    for (lines.first(); !lines.eof(); lines.next())
-        lines.setValue(kind.trade->progressColumn, 0.0);
-    lines.checkBrowseMode();
-    try {
-        const SaveResult stored = StoreEnteredDocument(connection, options, kind, header, lines);
-        created.orderNo = stored.orderNo;
-        created.error = stored.error;
-    } catch (const std::exception& error) {
-        created.error = SaveErrorText(error);
-    }
-    if (!created.orderNo.isEmpty())
-        created.approval = DocumentService(connection, options, userName, kind).Approve(created.orderNo);
-    return created;
 }
 
 } // namespace lumora::trade

@@ -129,7 +129,8 @@ TEST_P(TfrmOrderTest, PurchaseOrderFromTheMenuReceivesOnApproval)
 TEST_P(TfrmOrderTest, OrderedQuantityNotBelowReceived)
 {
     const QString orderNo =
-        CreateOrder(conn(), test::OrderOptions(), QStringLiteral("clerk"), PurchaseOrderKind(), test::OrderOfAThousand(PurchaseOrderKind(), 0));
+        test::SaveOrder(conn(), test::OrderOptions(), QStringLiteral("clerk"), PurchaseOrderKind(), test::OrderOfAThousand(PurchaseOrderKind(), 0))
+            .orderNo;
     conn().execute(QStringLiteral("UPDATE JHOrderDetail SET InStoreQty=10 WHERE OrderNo=? AND SerialNo=1"), {orderNo});
     TfrmOrder* w = openFromMenu(QStringLiteral("NJHORder"), orderNo);
     ASSERT_TRUE(w);
@@ -149,9 +150,9 @@ TEST_P(TfrmOrderTest, OrderedQuantityNotBelowReceived)
 // A red reversal that rolls back leaves the window on the order it was to reverse, unchanged.
 TEST_P(TfrmOrderTest, FailedRedReversalStaysOnTheOrder)
 {
-    const documents::StepResult approved = CreateAndApproveOrder(conn(), test::OrderOptions(), QStringLiteral("boss"), PurchaseOrderKind(),
-                                                                 test::OrderOfAThousand(PurchaseOrderKind(), kSettleStock));
-    ASSERT_TRUE(approved) << approved.errorText.toStdString();
+    const documents::SaveResult approved =
+        test::SaveOrder(conn(), test::OrderOptions(), QStringLiteral("clerk"), PurchaseOrderKind(), test::OrderOfAThousand(PurchaseOrderKind(), kSettleStock));
+    ASSERT_TRUE(documents::DocumentService(conn(), test::OrderOptions(), QStringLiteral("boss"), PurchaseOrderKind()).Approve(approved.orderNo));
     TfrmOrder* w = openFromMenu(QStringLiteral("NJHORder"), approved.orderNo);
     ASSERT_TRUE(w);
     // The receipts' counter is gone: the red receipt cannot be numbered.
@@ -196,7 +197,7 @@ TEST_P(TfrmOrderTest, SalesOrderShowsTheClientsCredit)
 TEST_P(TfrmOrderTest, CopiedSalesOrderIsNotPlanned)
 {
     const QString orderNo =
-        CreateOrder(conn(), test::OrderOptions(), QStringLiteral("clerk"), SalesOrderKind(), test::OrderOfAThousand(SalesOrderKind(), 0));
+        test::SaveOrder(conn(), test::OrderOptions(), QStringLiteral("clerk"), SalesOrderKind(), test::OrderOfAThousand(SalesOrderKind(), 0)).orderNo;
     conn().execute(QStringLiteral("UPDATE XSOrderDetail SET PlanFlag=1 WHERE OrderNo=?"), {orderNo});
     TfrmOrder* w = openFromMenu(QStringLiteral("NXSOrder"), orderNo);
     ASSERT_TRUE(w);

@@ -42,10 +42,17 @@ protected:
         return documents::DocumentService(conn(), test::ReturnOptions(), QStringLiteral("Checker"), kind);
     }
 
+    // What storing and approving a return order gave.
+    struct Created {
+        QString orderNo;
+        QString error;
+        documents::StepResult approval;
+    };
+
     // A return order of the side loaded from its order, stored and approved.
-    CreatedReturnOrder create(const ReturnOrderKind& kind, int settleType, bool fromOrder = true)
+    Created create(const ReturnOrderKind& kind, int settleType, bool fromOrder = true)
     {
-        ReturnDraft draft;
+        test::ReturnDraft draft;
         draft.settleType = settleType;
         draft.preAmount = settleType == 2 ? 20 : 0;
         draft.rePayType = settleType >= 2 ? QStringLiteral("00000001") : QString();
@@ -56,7 +63,8 @@ protected:
             draft.storeNo = QStringLiteral("W1");
             draft.lines = {{QStringLiteral("G1"), 3, 8, 0}};
         }
-        return CreateReturnOrder(conn(), test::ReturnOptions(), QStringLiteral("Checker"), kind, draft);
+        const documents::SaveResult saved = test::SaveReturnOrder(conn(), test::ReturnOptions(), QStringLiteral("Checker"), kind, draft);
+        return {saved.orderNo, saved.error, saved.saved() ? service(kind).Approve(saved.orderNo) : documents::StepResult()};
     }
 
     double number(const QString& sql, const QVariantList& values = {}) { return scalar(sql, values).toDouble(); }
@@ -295,7 +303,7 @@ void ReturnStepTest::roundTrips(int settle)
     for (const bool red : {false, true}) {
         SCOPED_TRACE(red ? "red reversal" : "un-approval");
         const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
-        const CreatedReturnOrder created = create(k, settle);
+        const Created created = create(k, settle);
         ASSERT_TRUE(created.error.isEmpty()) << created.error.toStdString();
         ASSERT_TRUE(created.approval.done) << created.approval.errorText.toStdString();
         const QString no = created.orderNo;
@@ -400,7 +408,7 @@ void ReturnStepTest::withoutOrder(int settle)
 {
     const ReturnOrderKind& k = kind();
     const double returnedBefore = returned();
-    const CreatedReturnOrder created = create(k, settle, false);
+    const Created created = create(k, settle, false);
     ASSERT_TRUE(created.approval.done) << created.approval.errorText.toStdString() << created.error.toStdString();
     EXPECT_DOUBLE_EQ(returned(), returnedBefore);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT ReturnOrderNo FROM %1 WHERE OrderNo=?").arg(k.headerTable), {created.orderNo}).toString().isEmpty());
@@ -425,7 +433,7 @@ TEST_P(ReturnOrderTest, StockedReturnWithoutSettleTypeStaysApproved)
     for (const bool purchase : {true, false}) {
     SCOPED_TRACE(purchase ? "purchase" : "sales");
     const ReturnOrderKind& k = kindOf(purchase);
-    const CreatedReturnOrder created = create(k, 0);
+    const Created created = create(k, 0);
     ASSERT_TRUE(created.approval.done);
     conn().execute(QStringLiteral("UPDATE %1 SET %2=1 WHERE OrderNo=? AND SerialNo=7").arg(k.lineTable, k.trade->progressColumn),
                    {created.orderNo});
@@ -445,7 +453,7 @@ TEST_P(ReturnOrderTest, GeneratedDocumentsFollowTheirReturn)
     SCOPED_TRACE(purchase ? "purchase" : "sales");
     const ReturnOrderKind& k = kindOf(purchase);
     const documents::LedgerSide& ledger = *k.trade->ledger;
-    const CreatedReturnOrder created = create(k, 1);
+    const Created created = create(k, 1);
     ASSERT_TRUE(created.approval.done);
     const QString stockNo =
         scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(k.trade->stockLinkColumn, k.headerTable), {created.orderNo}).toString();
@@ -485,12 +493,12 @@ TEST_P(ReturnOrderTest, FailedCheckStoresNothing)
     for (const bool purchase : {true, false}) {
     SCOPED_TRACE(purchase ? "purchase" : "sales");
     const ReturnOrderKind& k = kindOf(purchase);
-    ReturnDraft draft;
+    test::ReturnDraft draft;
     draft.sourceOrderNo = test::SourceOrderOf(k);
     draft.settleType = 2;
-    const CreatedReturnOrder created = CreateReturnOrder(conn(), test::ReturnOptions(), QStringLiteral("Checker"), k, draft);
-    EXPECT_TRUE(created.orderNo.isEmpty());
-    EXPECT_EQ(created.error, Translate(k.prepaidMissing));
+    const documents::SaveResult saved = test::SaveReturnOrder(conn(), test::ReturnOptions(), QStringLiteral("Checker"), k, draft);
+    EXPECT_TRUE(saved.orderNo.isEmpty());
+    EXPECT_EQ(saved.error, Translate(k.prepaidMissing));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(k.headerTable)).toInt(), 0);
     }
 }
