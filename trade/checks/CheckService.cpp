@@ -61,23 +61,23 @@ QString generatedMemo(const QString& word, const QString& number)
 }
 
 // The approval's refusals that the document's source decides: a finished or stopped order.
-void refuseClosedSource(db::Connection& connection, const CheckKind& side, int type, const QString& sourceNo)
+void refuseClosedSource(db::Connection& connection, const CheckKind& kind, int type, const QString& sourceNo)
 {
     if (sourceNo.isEmpty())
         return;
-    const QString& table = type == kCheckForward ? side.orderTable : side.returnTable;
+    const QString& table = type == kCheckForward ? kind.orderTable : kind.returnTable;
     db::Dialect::requireSafeIdentifier(table);
     // Both flags in one read, sent with the postings' next statement that needs an answer: nothing
     // is decided before the refusal has been made.
     connection.executeLater(QStringLiteral("SELECT FinishFlag, StopFlag FROM %1 WHERE OrderNo=?").arg(table), {sourceNo},
-                            [&side](const db::StatementRows& flags) {
+                            [&kind](const db::StatementRows& flags) {
                                 if (flags.rows.isEmpty())
                                     return;
                                 const auto set = [&](int column) { return flags.rows.first().value(column).toString() == QStringLiteral("1"); };
                                 if (set(0))
-                                    throw DocumentRefused(side.finishedMessage);
+                                    throw DocumentRefused(kind.finishedMessage);
                                 if (set(1))
-                                    throw DocumentRefused(side.stoppedMessage);
+                                    throw DocumentRefused(kind.stoppedMessage);
                             });
 }
 
@@ -96,9 +96,9 @@ int CheckItemOfType(const QVariant& type)
     return value == kCheckForward ? 0 : (value == kCheckReturn ? 1 : -1);
 }
 
-QString CheckTypeRequiredMessage(const CheckKind& side)
+QString CheckTypeRequiredMessage(const CheckKind& kind)
 {
-    return Translate("请选择") + bracketed(Translate(side.typeWord));
+    return Translate("请选择") + bracketed(Translate(kind.typeWord));
 }
 
 int CheckTypeOf(const data::DataSet& header)
@@ -107,18 +107,18 @@ int CheckTypeOf(const data::DataSet& header)
     return type == kCheckForward || type == kCheckReturn ? type : 0;
 }
 
-QString ImportSourceCondition(const CheckKind& side, const QString& partnerNo, const QString& storeNo)
+QString ImportSourceCondition(const CheckKind& kind, const QString& partnerNo, const QString& storeNo)
 {
-    return documents::ImportSourceWhere(QStringLiteral("a.") + side.trade->partnerColumn, partnerNo, storeNo, true);
+    return documents::ImportSourceWhere(QStringLiteral("a.") + kind.trade->partnerColumn, partnerNo, storeNo, true);
 }
 
-bool ImportCheckSource(db::Connection& connection, const CheckKind& side, int type, const QString& sourceNo, data::DataSet& header,
+bool ImportCheckSource(db::Connection& connection, const CheckKind& kind, int type, const QString& sourceNo, data::DataSet& header,
                        data::DataSet& lines)
 {
-    const SideDescription& trade = *side.trade;
+    const SideDescription& trade = *kind.trade;
     const bool fromOrder = type == kCheckForward;
-    const QString& table = fromOrder ? side.orderTable : side.returnTable;
-    const QString& lineTable = fromOrder ? side.orderLineTable : side.returnLineTable;
+    const QString& table = fromOrder ? kind.orderTable : kind.returnTable;
+    const QString& lineTable = fromOrder ? kind.orderLineTable : kind.returnLineTable;
     QSqlQuery source = connection.exec(
         QStringLiteral("SELECT a.%1, p.%2, a.StoreNo, s.StoreName, a.DepartmentNo, d.DepartmentName, a.EmployeeNo, e.EmployeeName "
                        "FROM %3 a LEFT JOIN %4 p ON a.%1=p.%1 LEFT JOIN JBStore s ON a.StoreNo=s.StoreNo "
@@ -134,7 +134,7 @@ bool ImportCheckSource(db::Connection& connection, const CheckKind& side, int ty
     for (int i = 0; i < headerFields.size(); ++i)
         setIfPresent(header, headerFields[i], source.value(i));
     setIfPresent(header, QStringLiteral("BillOrderNo"), sourceNo);
-    setIfPresent(header, QStringLiteral("Memo"), generatedMemo(fromOrder ? side.orderWord : side.returnWord, sourceNo));
+    setIfPresent(header, QStringLiteral("Memo"), generatedMemo(fromOrder ? kind.orderWord : kind.returnWord, sourceNo));
 
     // The stock price: an order's own price on the purchase side, the goods' cost otherwise.
     const bool orderPrice = fromOrder && trade.ledger->orderPricesStock;
@@ -183,15 +183,15 @@ bool ImportCheckSource(db::Connection& connection, const CheckKind& side, int ty
     return true;
 }
 
-bool ImportCheckSource(db::Connection& connection, const CheckKind& side, int type, const QString& sourceNo, QVariantMap& header,
+bool ImportCheckSource(db::Connection& connection, const CheckKind& kind, int type, const QString& sourceNo, QVariantMap& header,
                        QList<QVariantMap>& lines)
 {
     data::DataSet headerRows;
     data::DataSet lineRows;
-    headerRows.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(side.headerTable));
-    lineRows.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(side.lineTable));
+    headerRows.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(kind.headerTable));
+    lineRows.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(kind.lineTable));
     headerRows.append();
-    if (!ImportCheckSource(connection, side, type, sourceNo, headerRows, lineRows))
+    if (!ImportCheckSource(connection, kind, type, sourceNo, headerRows, lineRows))
         return false;
     headerRows.post();
     const auto given = [](const data::DataSet& rows, int row) {
@@ -231,30 +231,30 @@ void RefuseRetailSettlementLater(db::Connection& connection, const QString& orde
 
 // The red copy carries negated amounts and quantities and is posted as an approval is; un-approval
 // posts every figure of the approval the other way.
-void PostCheck(const CheckKind& side, const PostingContext& context, data::DataSet& header, data::DataSet& lines)
+void PostCheck(const CheckKind& kind, const PostingContext& context, data::DataSet& header, data::DataSet& lines)
 {
     db::Connection& c = context.connection;
     const TAccountOptions& options = *context.options;
-    const SideDescription& trade = *side.trade;
+    const SideDescription& trade = *kind.trade;
     const documents::LedgerSide& ledger = *trade.ledger;
     const int type = CheckTypeOf(header);
     const bool undo = context.kind == PostingKind::UnApprove;
     const bool settleNow = integer(header, QStringLiteral("CollateType")) != 0;
 
-    if (context.kind != PostingKind::Approve && !side.purchase())
+    if (context.kind != PostingKind::Approve && !kind.purchase())
         RefuseRetailSettlementLater(c, context.kind == PostingKind::RedCopy ? context.reversedOrderNo : context.orderNo);
     if (context.kind == PostingKind::Approve) {
         // A document without a type would be approved without any posting.
         if (type == 0)
-            throw DocumentRefused(CheckTypeRequiredMessage(side));
-        refuseClosedSource(c, side, type, text(header, QStringLiteral("BillOrderNo")));
-        if (side.belowCostCheck && type == kCheckForward) {
+            throw DocumentRefused(CheckTypeRequiredMessage(kind));
+        refuseClosedSource(c, kind, type, text(header, QStringLiteral("BillOrderNo")));
+        if (kind.belowCostCheck && type == kCheckForward) {
             if (const auto below = CheckBelowCostSale(c, options.UnderCostSale, lines))
                 throw DocumentRefused(BelowCostSaleMessage(*below));
         }
     }
     if (undo && !settleNow)
-        RefuseSettled(c, side.headerTable, context.orderNo);
+        RefuseSettled(c, kind.headerTable, context.orderNo);
     // Rows stored without a type before it was required were approved without postings.
     if (type == 0)
         return;
@@ -264,7 +264,7 @@ void PostCheck(const CheckKind& side, const PostingContext& context, data::DataS
     const QString partnerNo = text(header, trade.partnerColumn);
     const QString account = text(header, QStringLiteral("RePayType"));
     // Money leaves the account for a receipt and a client's return, and comes in otherwise.
-    const bool accountIn = forward != side.purchase();
+    const bool accountIn = forward != kind.purchase();
 
     // Counters are drawn before the goods are locked (the toolkit's lock order).
     QString payNo;
@@ -278,7 +278,7 @@ void PostCheck(const CheckKind& side, const PostingContext& context, data::DataS
         payNo = documents::TakeNumberInStep(c, options, trade.payCounter);
     }
 
-    const int inOutFlag = side.purchase() == forward ? 0 : 1;
+    const int inOutFlag = kind.purchase() == forward ? 0 : 1;
     // The goods' last prices go with their costs, before the partner's and the order's rows are
     // taken, which other postings wait for.
     const bool lastPrices = trade.updatesLastBuyPrice && forward && !undo;
@@ -299,14 +299,14 @@ void PostCheck(const CheckKind& side, const PostingContext& context, data::DataS
         // balance: the reversal takes it from there, for a return as for a receipt.
         documents::UpdatePartnerAmount(ledger, c, partnerNo, false, forward, amount);
     } else {
-        const QString memo = generatedMemo(side.payMemoWord, context.orderNo);
+        const QString memo = generatedMemo(kind.payMemoWord, context.orderNo);
         documents::InsertPayment(ledger, context, header, payNo, forward, 1, memo);
-        documents::InsertPaymentLine(ledger, context, header, payNo, forward, side.payLineMemoAlways || !forward ? memo : QString(),
+        documents::InsertPaymentLine(ledger, context, header, payNo, forward, kind.payLineMemoAlways || !forward ? memo : QString(),
                                      context.orderNo, documents::PaidTable::StockDocument);
         if (context.kind == PostingKind::RedCopy) {
-            documents::SetLinkedHasRed(c, ledger.payTable, side.headerTable, trade.payLinkColumn, context.reversedOrderNo);
+            documents::SetLinkedHasRed(c, ledger.payTable, kind.headerTable, trade.payLinkColumn, context.reversedOrderNo);
         } else {
-            documents::SetOrderField(c, side.headerTable, context.orderNo, payNo, trade.payLinkColumn);
+            documents::SetOrderField(c, kind.headerTable, context.orderNo, payNo, trade.payLinkColumn);
             documents::AddStockDocumentPayment(ledger, c, context.orderNo, Currency(), forward ? amount : -amount);
         }
         documents::UpdateAccountAmount(c, account, accountIn, amount);
@@ -317,7 +317,7 @@ void PostCheck(const CheckKind& side, const PostingContext& context, data::DataS
         documents::UpdateOrderFinish(context, lines, addFlag, trade.orderJXFlag, documents::kKeyByRelatedOrder);
     } else {
         documents::UpdateOrderFinish(context, lines, addFlag, trade.returnJXFlag, documents::kKeyByRelatedOrder);
-        documents::AddReturnQtyViaReturnOrder(context, side.returnKind, lines, !undo);
+        documents::AddReturnQtyViaReturnOrder(context, kind.returnKind, lines, !undo);
     }
 }
 

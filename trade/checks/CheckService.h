@@ -26,25 +26,25 @@ int CheckTypeOfItem(int item);
 int CheckItemOfType(const QVariant& type);
 
 // "请选择【入库类型】" (出库类型 on the sales side), translated.
-QString CheckTypeRequiredMessage(const CheckKind& side);
+QString CheckTypeRequiredMessage(const CheckKind& kind);
 
 // The header's stock type: 1 or 2, 0 for anything else (a document stored without one).
 int CheckTypeOf(const data::DataSet& header);
 
 // The pick-list condition of an import: approved, unfinished, unstopped sources of the partner and
 // warehouse (each when given) that are neither red copies nor reversed.
-QString ImportSourceCondition(const CheckKind& side, const QString& partnerNo, const QString& storeNo);
+QString ImportSourceCondition(const CheckKind& kind, const QString& partnerNo, const QString& storeNo);
 
 // Fills the document from the source of the stock type (1: an order, 2: a return order): the
 // header's partner, warehouse, department and salesman with their names, BillOrderNo and Memo; the
 // lines replaced by the source lines still open (quantity less what was received or delivered),
 // numbered from 1 and linked to their source line. Only the fields the datasets have are written;
 // the header must be in edit. False (nothing changed) when the source does not exist.
-bool ImportCheckSource(db::Connection& connection, const CheckKind& side, int type, const QString& sourceNo, data::DataSet& header,
+bool ImportCheckSource(db::Connection& connection, const CheckKind& kind, int type, const QString& sourceNo, data::DataSet& header,
                        data::DataSet& lines);
 // The same import as columns by name for documents::DocumentService::Save: the values written
 // (Null ones left out) added to `header`, the source lines appended to `lines`.
-bool ImportCheckSource(db::Connection& connection, const CheckKind& side, int type, const QString& sourceNo, QVariantMap& header,
+bool ImportCheckSource(db::Connection& connection, const CheckKind& kind, int type, const QString& sourceNo, QVariantMap& header,
                        QList<QVariantMap>& lines);
 
 // The postings of all three steps of the kind (told apart by the context's kind; the account
@@ -53,7 +53,7 @@ bool ImportCheckSource(db::Connection& connection, const CheckKind& side, int ty
 // price. Approval is refused without a stock type, for a finished or stopped source and, on the
 // sales side unless allowed, for a price below cost; un-approval of a document that a payment
 // settled.
-void PostCheck(const CheckKind& side, const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines);
+void PostCheck(const CheckKind& kind, const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines);
 
 // The deliveries the retail day-end stores approved, each with the receipt generated with it: their
 // remark (not translated) and maker. Such a delivery stands for tickets that stay settled, so its

@@ -24,9 +24,9 @@ namespace lumora::trade {
 class TfrmCheckBill : public documents::TfrmRootOrderBill {
     Q_OBJECT
 public:
-    TfrmCheckBill(const CheckKind& side, const forms::FormContext& context, QWidget* parent = nullptr);
+    TfrmCheckBill(const CheckKind& kind, const forms::FormContext& context, QWidget* parent = nullptr);
 
-    const CheckKind& side() const { return m_side; }
+    const CheckKind& kind() const { return m_kind; }
 
     QLineEdit* suidbPartner; // suidbSupplier / suidbClient
     QLineEdit* suidbStoreName;
@@ -41,7 +41,7 @@ public:
     QLabel* lblRePayType;
     QLineEdit* suidbRePayType;
     QToolButton* btSelectRePay;
-    // Sales side only (null on the purchase side).
+    // Sales side only (null on the purchase kind).
     QLineEdit* suiDBEditAmount = nullptr;
     QLabel* lblNeedRecive = nullptr;
     QLabel* lblMaxDay = nullptr;
@@ -66,7 +66,7 @@ private:
     void importSource(int type, const QString& orderNo);
     void refreshCredit(bool receivableOnly);
 
-    const CheckKind& m_side;
+    const CheckKind& m_kind;
     // Sales side only.
     std::optional<ClientCreditFigures> m_credit;
 };

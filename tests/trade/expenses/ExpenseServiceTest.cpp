@@ -181,6 +181,14 @@ TEST_P(ExpenseTest, Refusals)
     } catch (const documents::DocumentRefused& refused) {
         EXPECT_EQ(refused.text(), QStringLiteral("单据明细不能为空！"));
     }
+    ExpenseInput unknownItem = blank;
+    unknownItem.lines = {{QStringLiteral("NOITEM"), Currency::fromDouble(5), QString()}};
+    try {
+        createExpense(kind, unknownItem);
+        ADD_FAILURE() << "an expense of an unknown item was stored";
+    } catch (const documents::DocumentRefused& refused) {
+        EXPECT_EQ(refused.text(), QStringLiteral("【费用项目】不存在！"));
+    }
     ExpenseInput noAccount = blank;
     noAccount.lines = {{QStringLiteral("E1"), Currency::fromDouble(5), QString()}};
     noAccount.settleNow = true;
