@@ -192,6 +192,24 @@ TEST_P(TfrmOrderTest, SalesOrderShowsTheClientsCredit)
     EXPECT_EQ(w->lblNeedRecive->text(), QStringLiteral("243.45")) << messages.titles().join(' ').toStdString();
 }
 
+// The window meets the approval step's refusal of a sales order priced below cost where the account
+// set forbids it: the order stays unapproved and nothing is generated.
+TEST_P(TfrmOrderTest, BelowCostSalesOrderRefusedByItsApproval)
+{
+    conn().execute(QStringLiteral("UPDATE JBGoods SET CostPrice=70 WHERE GoodsNo='G1'"));
+    const QString orderNo = test::SaveOrder(conn(), test::OrderOptions(), QStringLiteral("clerk"), SalesOrderKind(),
+                                            test::OrderOfAThousand(SalesOrderKind(), kSettleStock))
+                                .orderNo;
+    form.AccountOptions.UnderCostSale = false;
+    TfrmOrder* w = openFromMenu(QStringLiteral("NXSOrder"), orderNo);
+    ASSERT_TRUE(w);
+    messages.clear();
+    w->bCheck->trigger();
+    EXPECT_TRUE(messages.titles().join(' ').contains(QStringLiteral("不允许单价低于成本销售"))) << messages.titles().join(' ').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT CheckFlag FROM XSOrder WHERE OrderNo=?"), {orderNo}), QStringLiteral("0"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck")), 0);
+}
+
 // A copied sales order is a new order still to plan: its lines leave the source's PlanFlag behind,
 // on screen and once saved.
 TEST_P(TfrmOrderTest, CopiedSalesOrderIsNotPlanned)
