@@ -12,7 +12,7 @@ namespace {
 // the finished description through `self`.
 void describe(CheckKind& s, const CheckKind& (*self)())
 {
-    const SideDescription& trade = *s.trade;
+    const SideDescription& trade = *s.side;
     s.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), trade.amountColumn, QStringLiteral("TaxAmount"),
                 QStringLiteral("Amount")};
     s.totals = {{QStringLiteral("Amount"), QStringLiteral("Amount")}, {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
@@ -42,13 +42,13 @@ void describe(CheckKind& s, const CheckKind& (*self)())
 
 CheckKind::CheckKind(const QString& className, const SideDescription& side)
     : documents::DocumentType(className)
-    , trade(&side)
+    , side(&side)
 {
 }
 
 QVariantMap CheckKind::completeLine(QVariantMap line) const
 {
-    line = PricedLine(*trade, line);
+    line = PricedLine(*side, line);
     const QString stockPrice = QStringLiteral("CKPrice");
     if (purchase() && !line.contains(stockPrice))
         line.insert(stockPrice, line.value(QStringLiteral("Price")));

@@ -16,7 +16,7 @@ struct CheckKind : documents::DocumentType {
     // The kind whose window is `className`, with the names declared for it.
     CheckKind(const QString& className, const SideDescription& side);
 
-    const SideDescription* trade = nullptr;
+    const SideDescription* side = nullptr;
 
     // The type combo: item 0 is stock type 1 (receipt or delivery), item 1 type 2 (return).
     QStringList typeItems;
@@ -44,7 +44,7 @@ struct CheckKind : documents::DocumentType {
     bool belowCostCheck = false; // a delivery refuses prices below cost unless the account set allows it
     bool showsCredit = false;    // the window shows the client's receivable and credit
 
-    bool purchase() const { return trade->purchase(); }
+    bool purchase() const { return side->purchase(); }
     // A goods line given as columns by name, completed as the window completes an entered one:
     // priced (PricedLine), its stock price CKPrice the line's price on the purchase side where the
     // line gives none (a delivery's is its goods' cost, which the caller gives), and CKAmount =

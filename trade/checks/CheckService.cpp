@@ -109,13 +109,13 @@ int CheckTypeOf(const data::DataSet& header)
 
 QString ImportSourceCondition(const CheckKind& kind, const QString& partnerNo, const QString& storeNo)
 {
-    return documents::ImportSourceWhere(QStringLiteral("a.") + kind.trade->partnerColumn, partnerNo, storeNo, true);
+    return documents::ImportSourceWhere(QStringLiteral("a.") + kind.side->partnerColumn, partnerNo, storeNo, true);
 }
 
 bool ImportCheckSource(db::Connection& connection, const CheckKind& kind, int type, const QString& sourceNo, data::DataSet& header,
                        data::DataSet& lines)
 {
-    const SideDescription& trade = *kind.trade;
+    const SideDescription& trade = *kind.side;
     const bool fromOrder = type == kCheckForward;
     const QString& table = fromOrder ? kind.orderTable : kind.returnTable;
     const QString& lineTable = fromOrder ? kind.orderLineTable : kind.returnLineTable;
@@ -235,7 +235,7 @@ void PostCheck(const CheckKind& kind, const PostingContext& context, data::DataS
 {
     db::Connection& c = context.connection;
     const TAccountOptions& options = *context.options;
-    const SideDescription& trade = *kind.trade;
+    const SideDescription& trade = *kind.side;
     const documents::LedgerSide& ledger = *trade.ledger;
     const int type = CheckTypeOf(header);
     const bool undo = context.kind == PostingKind::UnApprove;

@@ -22,14 +22,14 @@ namespace {
 // The fields whose change events an import must not run: lookups and line arithmetic.
 QStringList importHeaderFields(const CheckKind& kind)
 {
-    return {kind.trade->partnerNameColumn, QStringLiteral("StoreName"), QStringLiteral("DepartmentName"), QStringLiteral("EmployeeName")};
+    return {kind.side->partnerNameColumn, QStringLiteral("StoreName"), QStringLiteral("DepartmentName"), QStringLiteral("EmployeeName")};
 }
 
 QStringList importLineFields(const CheckKind& kind)
 {
     return {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QStringLiteral("OrigPrice"), QStringLiteral("Price"),
             QStringLiteral("UnitPrice"), QStringLiteral("UnitQuantity"), QStringLiteral("Unit"), QStringLiteral("DisCount"),
-            QStringLiteral("TaxRate"), QStringLiteral("TaxAmount"), QStringLiteral("Quantity"), kind.trade->amountColumn,
+            QStringLiteral("TaxRate"), QStringLiteral("TaxAmount"), QStringLiteral("Quantity"), kind.side->amountColumn,
             QStringLiteral("Amount")};
 }
 
@@ -48,7 +48,7 @@ TfrmCheckBill::TfrmCheckBill(const CheckKind& kind, const forms::FormContext& co
     : TfrmRootOrderBill(context, parent)
     , m_kind(kind)
 {
-    const SideDescription& trade = *kind.trade;
+    const SideDescription& trade = *kind.side;
     SetDocumentType(kind);
 
     suidbPartner = headerFields.addEdit(Translate(trade.partnerWord), trade.partnerEdit, trade.partnerNameColumn, trade.partnerLookupTag);
@@ -166,7 +166,7 @@ void TfrmCheckBill::btClick()
         return;
     }
     const int item = suiCmbInStoreType->currentIndex();
-    const QString partnerNo = dtsMain.isEmpty() ? QString() : dtsMain.value(m_kind.trade->partnerColumn).toString();
+    const QString partnerNo = dtsMain.isEmpty() ? QString() : dtsMain.value(m_kind.side->partnerColumn).toString();
     const QString storeNo = dtsMain.isEmpty() ? QString() : dtsMain.value(QStringLiteral("StoreNo")).toString();
     const QString chosen = documents::SelectOrderNo(item == 0 ? m_kind.orderPickList : m_kind.returnPickList, context(), this,
                                                     ImportSourceCondition(m_kind, partnerNo, storeNo), true);

@@ -97,7 +97,7 @@ private:
     QVariantMap partnerHeader(const QVariantMap& first) const
     {
         QVariantMap header = first;
-        header.insert(m_side.check.trade->partnerColumn, m_side.partnerNo);
+        header.insert(m_side.check.side->partnerColumn, m_side.partnerNo);
         header.insert(QStringLiteral("DepartmentNo"), m_side.departmentNo);
         header.insert(QStringLiteral("EmployeeNo"), m_side.employeeNo);
         return header;
@@ -188,9 +188,9 @@ private:
 
     Document returnOrder(int offset, int settleType, int goods, double count) const
     {
-        Document order{NewOrderHeader(*m_side.returns.trade), {}};
+        Document order{NewOrderHeader(*m_side.returns.side), {}};
         order.header.insert({{QStringLiteral("OrderDate"), stamp(offset)},
-                             {m_side.returns.trade->partnerColumn, m_side.partnerNo},
+                             {m_side.returns.side->partnerColumn, m_side.partnerNo},
                              {QStringLiteral("StoreNo"), kStore},
                              {QStringLiteral("SettleTypeFlag"), settleType},
                              {QStringLiteral("PreAmount"), 0.0},

@@ -15,7 +15,7 @@ struct ReturnOrderKind : documents::DocumentType {
     // The kind whose window is `className`, with the names declared for it.
     explicit ReturnOrderKind(const QString& className);
 
-    const SideDescription* trade = nullptr;
+    const SideDescription* side = nullptr;
 
     QString sourceSelectClass; // the pick list of the orders a return is loaded from
 

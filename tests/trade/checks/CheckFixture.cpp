@@ -8,12 +8,12 @@ namespace {
 
 void addSource(db::Connection& c, const trade::CheckKind& side, const QString& orderNo, const QString& returnNo)
 {
-    const QString partner = side.trade->partnerColumn;
+    const QString partner = side.side->partnerColumn;
     const QString partnerNo = side.purchase() ? QStringLiteral("S1") : QStringLiteral("C1");
     c.execute(QStringLiteral("INSERT INTO %1 (OrderNo, OrderDate, %2, StoreNo, CheckFlag) VALUES (?, '2026-12-01 00:00:00', ?, 'W1', 1)")
                   .arg(side.orderTable, partner),
               {orderNo, partnerNo});
-    const QString amount = side.trade->amountColumn;
+    const QString amount = side.side->amountColumn;
     c.execute(QStringLiteral("INSERT INTO %1 (OrderNo, SerialNo, GoodsNo, Quantity, UnitRate, OrigPrice, Price, DisCount, TaxRate, %2, "
                              "TaxAmount, Amount) VALUES (?, 1, 'G1', 10, 1, 8, 8, 100, 10, 80, 8, 88), (?, 2, 'G2', 4, 1, 6, 6, 100, 0, 24, "
                              "0, 24)")
@@ -79,7 +79,7 @@ documents::SaveResult SaveCheck(db::Connection& connection, const TAccountOption
         if (!trade::ImportCheckSource(connection, side, input.type, input.sourceNo, header, lines))
             return {QString(), documents::LinesRequiredText(), QString()};
     } else {
-        header.insert({{side.trade->partnerColumn, key(input.partnerNo)},
+        header.insert({{side.side->partnerColumn, key(input.partnerNo)},
                        {QStringLiteral("StoreNo"), key(input.storeNo)},
                        {QStringLiteral("DepartmentNo"), key(input.departmentNo)},
                        {QStringLiteral("EmployeeNo"), key(input.employeeNo)},

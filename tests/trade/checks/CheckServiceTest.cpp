@@ -129,7 +129,7 @@ TEST_P(CheckServiceTest, ReversalsRestoreEveryFigure)
         EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1")), stockBefore + (goodsIn ? moved : -moved));
         EXPECT_EQ(partnerBalance(side) == partnerBefore, trip.settleNow);
         EXPECT_EQ(account() == accountBefore, !trip.settleNow);
-        const QString payTable = side.trade->ledger->payTable;
+        const QString payTable = side.side->ledger->payTable;
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=? AND CheckFlag=1").arg(payTable), {orderNo}),
                   trip.settleNow ? 1 : 0);
 
@@ -140,7 +140,7 @@ TEST_P(CheckServiceTest, ReversalsRestoreEveryFigure)
         EXPECT_EQ(money(QStringLiteral("SELECT PayAmount FROM %1 WHERE OrderNo=?").arg(side.headerTable), {orderNo}),
                   QStringLiteral("0.00"));
         EXPECT_EQ(conn()
-                      .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.trade->payLinkColumn, side.headerTable),
+                      .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.side->payLinkColumn, side.headerTable),
                               {orderNo})
                       .toString(),
                   QString());
@@ -188,10 +188,10 @@ TEST_P(CheckServiceTest, SettleNowGeneratesOnePaymentLine)
         ASSERT_TRUE(approve(side, orderNo));
         const QString payNo =
             conn()
-                .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.trade->payLinkColumn, side.headerTable), {orderNo})
+                .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.side->payLinkColumn, side.headerTable), {orderNo})
                 .toString();
         ASSERT_FALSE(payNo.isEmpty());
-        const documents::LedgerSide& ledger = *side.trade->ledger;
+        const documents::LedgerSide& ledger = *side.side->ledger;
         EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=? AND BillOrderNo=? AND CheckFlag=1").arg(ledger.payTable),
                         {payNo, orderNo}),
                   QLatin1String(c.payment));
@@ -423,10 +423,10 @@ TEST_P(CheckServiceTest, RedAfterThePaymentWasReversedAlone)
             const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
             const QString orderNo = save(side, byHand(side, type, {goodsLine(QStringLiteral("G2"), 10, 100)}, true));
             ASSERT_TRUE(approve(side, orderNo));
-            const documents::LedgerSide& ledger = *side.trade->ledger;
+            const documents::LedgerSide& ledger = *side.side->ledger;
             const QString payNo =
                 conn()
-                    .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.trade->payLinkColumn, side.headerTable), {orderNo})
+                    .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.side->payLinkColumn, side.headerTable), {orderNo})
                     .toString();
             const Currency payment = db::moneyFromDatabase(conn().scalar(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(ledger.payTable), {payNo}));
             {

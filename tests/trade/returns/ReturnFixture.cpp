@@ -45,7 +45,7 @@ void CreateReturnFixture(db::Connection& c)
 
 QString SourceOrderOf(const trade::ReturnOrderKind& kind)
 {
-    return kind.trade->purchase() ? QStringLiteral("PO1") : QStringLiteral("SO1");
+    return kind.side->purchase() ? QStringLiteral("PO1") : QStringLiteral("SO1");
 }
 
 TAccountOptions ReturnOptions()
@@ -61,7 +61,7 @@ TAccountOptions ReturnOptions()
 documents::SaveResult SaveReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                       const trade::ReturnOrderKind& kind, const ReturnDraft& draft)
 {
-    QVariantMap header = trade::NewOrderHeader(*kind.trade);
+    QVariantMap header = trade::NewOrderHeader(*kind.side);
     QList<QVariantMap> lines;
     if (!draft.sourceOrderNo.isEmpty()) {
         data::DataSet headerRows;
@@ -81,11 +81,11 @@ documents::SaveResult SaveReturnOrder(db::Connection& connection, const TAccount
         };
         header = given(headerRows, 0, header);
         for (int row = 0; row < lineRows.recordCount(); ++row)
-            lines << given(lineRows, row, {{kind.trade->progressColumn, 0.0}});
+            lines << given(lineRows, row, {{kind.side->progressColumn, 0.0}});
     }
     const auto key = [](const QString& value) { return value.isEmpty() ? QVariant() : QVariant(value); };
     if (!draft.partnerNo.isEmpty())
-        header.insert(kind.trade->partnerColumn, draft.partnerNo);
+        header.insert(kind.side->partnerColumn, draft.partnerNo);
     if (!draft.storeNo.isEmpty())
         header.insert(QStringLiteral("StoreNo"), draft.storeNo);
     header.insert({{QStringLiteral("SettleTypeFlag"), draft.settleType},
