@@ -8,7 +8,7 @@ class Connection;
 }
 
 // The business rules of purchase and sales expenses, as plain functions over the document's
-// datasets and the connection: what the windows and the demonstration data both use.
+// datasets and the connection: what the windows and the document service run.
 namespace lumora::trade {
 
 // The postings of approval, un-approval and red reversal (the kind's, run by the document step

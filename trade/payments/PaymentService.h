@@ -13,7 +13,7 @@ class Connection;
 }
 
 // The business rules of supplier payments and customer receipts, as plain functions over the
-// document's datasets and the connection: what the windows and the demonstration data both use.
+// document's datasets and the connection: what the windows and the document service run.
 namespace lumora::trade {
 
 // The postings of approval, un-approval and red reversal (the kind's, run by the document step
