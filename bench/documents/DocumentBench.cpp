@@ -104,11 +104,11 @@ QString addReceipt(db::Connection& c, int lines, int first, const QString& suppl
 
 DocumentKind receiptKind()
 {
-    return trade::ReceiptSide().kind();
+    return trade::ReceiptKind().kind();
 }
 
 // The receipt's own postings, as its window and the windowless service run them.
-const Postings postReceipt = trade::ReceiptSide().postings.approve;
+const Postings postReceipt = trade::ReceiptKind().postings.approve;
 
 struct Shown {
     std::unique_ptr<data::DataSet> header = std::make_unique<data::DataSet>();
@@ -410,7 +410,7 @@ void BM_ReverseReceipt(benchmark::State& state)
     const int lines = static_cast<int>(state.range(1));
     const bool red = state.range(2) == 1;
     const DocumentKind kind = receiptKind();
-    const Postings takeBack = red ? trade::ReceiptSide().postings.red : trade::ReceiptSide().postings.unApprove;
+    const Postings takeBack = red ? trade::ReceiptKind().postings.red : trade::ReceiptKind().postings.unApprove;
     DocumentStep step(*c, TAccountOptions{}, QStringLiteral("bench"), kind);
     bench::SideBySide timing;
     quint64 roundTrips = 0;

@@ -338,6 +338,8 @@ SaveResult DocumentService::save(const QString& editedOrderNo, const QVariantMap
             lines.post();
         }
     }
+    if (m_type.normalise)
+        m_type.normalise(header, lines);
     try {
         return ValidateAndStoreDocument(m_connection, m_options, m_type, header, lines, editedOrderNo.isEmpty(),
                                         [this](const QString& number) {

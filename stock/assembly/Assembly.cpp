@@ -42,7 +42,7 @@ ProductStockRefused::ProductStockRefused(const QString& goodsName, double curren
 {
 }
 
-void PostAssembly(const AssemblySide& side, const documents::PostingContext& context, const data::DataSet& header,
+void PostAssembly(const AssemblyDocumentKind& kind, const documents::PostingContext& context, const data::DataSet& header,
                   const data::DataSet& lines)
 {
     db::Connection& connection = context.connection;
@@ -51,7 +51,7 @@ void PostAssembly(const AssemblySide& side, const documents::PostingContext& con
     const double quantity = documents::RoundQuantity(header.value(QStringLiteral("Quantity")).toDouble());
     const double price = header.value(QStringLiteral("CKPrice")).toDouble();
     if (product.isEmpty())
-        throw documents::DocumentRefused(documents::RequiredText(side.productCaption));
+        throw documents::DocumentRefused(documents::RequiredText(kind.productCaption));
 
     // Every goods of the document is locked once, in the global order, before anything is posted.
     QStringList goods{product};
@@ -64,9 +64,9 @@ void PostAssembly(const AssemblySide& side, const documents::PostingContext& con
     db::LockRowsInOrder(connection, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), goods);
 
     const bool takesBack = context.kind == documents::PostingKind::UnApprove;
-    const int productFlag = takesBack ? 1 - side.productInOutFlag : side.productInOutFlag;
+    const int productFlag = takesBack ? 1 - kind.productInOutFlag : kind.productInOutFlag;
 
-    if (side.updatesCost) {
+    if (kind.updatesCost) {
         if (context.kind == documents::PostingKind::Approve) {
             documents::UpdateCostPrice(context, product, 0, quantity, price);
         } else {
@@ -84,7 +84,7 @@ void PostAssembly(const AssemblySide& side, const documents::PostingContext& con
     // A product that moves without a cost step moves at the cost it has, which the header's
     // CKAmount (the components' total) does not tell: the approval and the red copy record what the
     // product's stock lost by them, for the stock movements; the un-approval clears the record.
-    const bool recordsOutCost = !side.updatesCost;
+    const bool recordsOutCost = !kind.updatesCost;
     const Currency worthBefore = recordsOutCost && !takesBack ? stockWorth(connection, context.storeNo, product) : Currency();
 
     double currentStock = 0;
@@ -107,7 +107,7 @@ void PostAssembly(const AssemblySide& side, const documents::PostingContext& con
 }
 
 documents::SaveResult SaveAssembly(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
-                             const AssemblySide& side, const AssemblyDocument& document)
+                             const AssemblyDocumentKind& kind, const AssemblyDocument& document)
 {
     QList<AssemblyLine> lines = document.lines;
     if (lines.isEmpty() && !document.goodsNo.isEmpty())
@@ -136,7 +136,7 @@ documents::SaveResult SaveAssembly(db::Connection& connection, const TAccountOpt
         header.insert(QStringLiteral("DepartmentNo"), document.departmentNo);
     if (!document.employeeNo.isEmpty())
         header.insert(QStringLiteral("EmployeeNo"), document.employeeNo);
-    return documents::DocumentService(connection, options, operatorName, side.type()).Save(header, lineValues);
+    return documents::DocumentService(connection, options, operatorName, kind).Save(header, lineValues);
 }
 
 } // namespace lumora::stock

@@ -6,7 +6,7 @@
 #include "documents/state/DocumentState.h"
 #include "documents/state/PostingContext.h"
 #include "framework/session/LoginContext.h"
-#include "stock/assembly/AssemblySide.h"
+#include "stock/assembly/AssemblyDocumentKind.h"
 #include "stock/common/Components.h"
 #include "documents/service/DocumentService.h"
 
@@ -21,7 +21,7 @@ class DataSet;
 // stored from its product (its components read as stock/common reads them) without a window.
 namespace lumora::stock {
 
-// The step's postings. Approval and the red copy post the product in the side's direction and the
+// The step's postings. Approval and the red copy post the product in the kind's direction and the
 // components the other way; un-approval takes both back. The product posting comes first and
 // carries the negative-stock check of the account set wherever it takes stock away (the
 // assembly's un-approval and red copy, every dismantling step); so do the components. An
@@ -29,7 +29,7 @@ namespace lumora::stock {
 // copy undo it. A dismantling's product leaves at its cost: its approval and red copy record in
 // OutCostAmount what the product's stock lost (the stock movements show that), and its un-approval
 // clears it. Goods are locked in ascending order first.
-void PostAssembly(const AssemblySide& side, const documents::PostingContext& context, const data::DataSet& header,
+void PostAssembly(const AssemblyDocumentKind& kind, const documents::PostingContext& context, const data::DataSet& header,
                   const data::DataSet& lines);
 
 // The product's refusal of negative stock, naming it and its current stock.
@@ -56,12 +56,12 @@ struct AssemblyDocument {
     QString memo;
 };
 
-// Stores a new document through the side's document service (numbered from the side's counter,
+// Stores a new document through the kind's document service (numbered from the kind's counter,
 // lines at CKAmount = Quantity × CKPrice, header CKAmount their sum) with the header CKPrice the
 // product's unit cost, that sum ÷ Quantity. A document without warehouse, product, positive
 // quantity or lines is refused with the window's message, and nothing is stored then. Approval,
-// un-approval and red reversal: documents::DocumentService over side.type().
+// un-approval and red reversal: documents::DocumentService over kind.
 documents::SaveResult SaveAssembly(db::Connection& connection, const TAccountOptions& options, const QString& operatorName,
-                             const AssemblySide& side, const AssemblyDocument& document);
+                             const AssemblyDocumentKind& kind, const AssemblyDocument& document);
 
 } // namespace lumora::stock

@@ -14,9 +14,9 @@ const QString kQuantity = QStringLiteral("Quantity");
 
 } // namespace
 
-TfrmCKAssembly::TfrmCKAssembly(const forms::FormContext& context, const AssemblySide& side, QWidget* parent)
-    : TfrmProductDocument(context, side.type(), ProductSection{1, side.quantityCaption}, parent)
-    , m_side(side)
+TfrmCKAssembly::TfrmCKAssembly(const forms::FormContext& context, const AssemblyDocumentKind& kind, QWidget* parent)
+    : TfrmProductDocument(context, kind, ProductSection{1, kind.quantityCaption}, parent)
+    , m_kind(kind)
 {
     suidbStoreName = headerEdit(QStringLiteral("suidbStoreName"));
     // The product's cost follows its section.
@@ -29,7 +29,7 @@ bool TfrmCKAssembly::SelectProduct()
     if (!dtsMain.isActive())
         return false;
     if (dtsMain.value(QStringLiteral("StoreNo")).toString().isEmpty()) {
-        ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), m_side.storeCaption, QStringLiteral("】")}));
+        ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), m_kind.storeCaption, QStringLiteral("】")}));
         return false;
     }
     const bool picked = TfrmProductDocument::SelectProduct();

@@ -1,22 +1,21 @@
 #pragma once
 
 #include "stock/assembly/Assembly.h"
-#include "stock/assembly/AssemblySide.h"
+#include "stock/assembly/AssemblyDocumentKind.h"
 #include "stock/common/TfrmProductDocument.h"
 
 class QLineEdit;
 
 namespace lumora::stock {
 
-// The window of assemblies (TfrmCKCombine) and dismantlings (TfrmCKDepart): the side's document
+// The window of assemblies (TfrmCKCombine) and dismantlings (TfrmCKDepart): the kind's document
 // with a product section in the header after the warehouse. The product is chosen once the
 // warehouse is; the component costs roll up into the header.
 class TfrmCKAssembly : public TfrmProductDocument {
     Q_OBJECT
 public:
-    TfrmCKAssembly(const forms::FormContext& context, const AssemblySide& side, QWidget* parent = nullptr);
+    TfrmCKAssembly(const forms::FormContext& context, const AssemblyDocumentKind& kind, QWidget* parent = nullptr);
 
-    const AssemblySide& side() const { return m_side; }
 
     QLineEdit* suidbStoreName;
     QLineEdit* suidbPrice;
@@ -37,7 +36,7 @@ public:
     void bDeleteLineExecute() override;
 
 private:
-    const AssemblySide& m_side;
+    const AssemblyDocumentKind& m_kind;
 };
 
 } // namespace lumora::stock

@@ -17,60 +17,32 @@ namespace lumora::stock::cash {
 namespace {
 
 const QString kAmount = QStringLiteral("Amount");
-// The settlement account's lookup Tag of the document base.
 
-const CashDocumentSide& sideOf(CashKind kind)
+// What every cash kind describes alike, once its own facts are set; the postings read the
+// finished kind through `self`.
+void describe(CashDocumentKind& kind, const CashDocumentKind& (*self)())
 {
-    switch (kind) {
-    case CashKind::Income:
-        return CWIncomeSide();
-    case CashKind::Bank:
-        return CWBankSide();
-    case CashKind::Expense:
-        break;
-    }
-    return CWExpenseSide();
-}
-
-QString windowClass(CashKind kind)
-{
-    switch (kind) {
-    case CashKind::Income:
-        return QStringLiteral("TfrmCWIncome");
-    case CashKind::Bank:
-        return QStringLiteral("TfrmCWBank");
-    case CashKind::Expense:
-        break;
-    }
-    return QStringLiteral("TfrmCWExpense");
-}
-
-CashDocumentSide makeSide(CashKind kind)
-{
-    CashDocumentSide side{kind, kind == CashKind::Income, documents::DocumentType(windowClass(kind))};
-    documents::DocumentType& type = side.type;
     const QString accountEdit = QStringLiteral("suidbRePayType");
-    if (side.bank()) {
-        type.lineKeys = {QStringLiteral("OutRePayType"), QStringLiteral("InRePayType")};
-        type.headerEdits = {{QStringLiteral("suiDbAmount"), QStringLiteral("金   额"), kAmount, documents::LookupTag::None, true}};
+    if (kind.bank()) {
+        kind.lineKeys = {QStringLiteral("OutRePayType"), QStringLiteral("InRePayType")};
+        kind.headerEdits = {{QStringLiteral("suiDbAmount"), QStringLiteral("金   额"), kAmount, documents::LookupTag::None, true}};
     } else {
-        type.lineKeys = {QStringLiteral("ExpenseNo")};
-        type.footer = {QStringLiteral("ExpenseName"), kAmount};
-        type.headerEdits = {{accountEdit, QStringLiteral("结算账户"), QStringLiteral("RePayName"), documents::LookupTag::Account}};
-        type.checks = {documents::RequiredField(QStringLiteral("RePayType"), QStringLiteral("结算帐户"), accountEdit)};
+        kind.lineKeys = {QStringLiteral("ExpenseNo")};
+        kind.footer = {QStringLiteral("ExpenseName"), kAmount};
+        kind.headerEdits = {{accountEdit, QStringLiteral("结算账户"), QStringLiteral("RePayName"), documents::LookupTag::Account}};
+        kind.checks = {documents::RequiredField(QStringLiteral("RePayType"), QStringLiteral("结算帐户"), accountEdit)};
     }
-    type.totals = {{kAmount, kAmount}};
-    type.calculatedLines = false;
-    type.copyOffered = true;
-    type.redCopy.negatedHeader = {kAmount};
-    type.redCopy.negatedLines = {kAmount};
-    type.redCopy.goodsColumn = type.lineKeys.first();
+    kind.totals = {{kAmount, kAmount}};
+    kind.calculatedLines = false;
+    kind.copyOffered = true;
+    kind.redCopy.negatedHeader = {kAmount};
+    kind.redCopy.negatedLines = {kAmount};
+    kind.redCopy.goodsColumn = kind.lineKeys.first();
     // One posting for every step: its direction follows the step (see PostCashDocument).
-    const documents::Postings post = [kind](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
-        PostCashDocument(sideOf(kind), context, header, lines);
+    const documents::Postings post = [self](const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines) {
+        PostCashDocument(self(), context, header, lines);
     };
-    type.postings = {post, post, post};
-    return side;
+    kind.postings = {post, post, post};
 }
 
 // The account's key, refused when it names no settlement account.
@@ -88,28 +60,47 @@ QVariant orNull(const QString& text)
 
 } // namespace
 
-const CashDocumentSide& CWExpenseSide()
+CashDocumentKind::CashDocumentKind(const QString& className, CashKind cashKind)
+    : documents::DocumentType(className)
+    , cashKind(cashKind)
+    , approvalRaisesAccount(cashKind == CashKind::Income)
 {
-    static const CashDocumentSide side = makeSide(CashKind::Expense);
-    return side;
 }
 
-const CashDocumentSide& CWIncomeSide()
+const CashDocumentKind& CWExpenseKind()
 {
-    static const CashDocumentSide side = makeSide(CashKind::Income);
-    return side;
+    static const CashDocumentKind kind = [] {
+        CashDocumentKind k(QStringLiteral("TfrmCWExpense"), CashKind::Expense);
+        describe(k, &CWExpenseKind);
+        return k;
+    }();
+    return kind;
 }
 
-const CashDocumentSide& CWBankSide()
+const CashDocumentKind& CWIncomeKind()
 {
-    static const CashDocumentSide side = makeSide(CashKind::Bank);
-    return side;
+    static const CashDocumentKind kind = [] {
+        CashDocumentKind k(QStringLiteral("TfrmCWIncome"), CashKind::Income);
+        describe(k, &CWIncomeKind);
+        return k;
+    }();
+    return kind;
 }
 
-const QList<const CashDocumentSide*>& CashDocumentSides()
+const CashDocumentKind& CWBankKind()
 {
-    static const QList<const CashDocumentSide*> sides{&CWExpenseSide(), &CWIncomeSide(), &CWBankSide()};
-    return sides;
+    static const CashDocumentKind kind = [] {
+        CashDocumentKind k(QStringLiteral("TfrmCWBank"), CashKind::Bank);
+        describe(k, &CWBankKind);
+        return k;
+    }();
+    return kind;
+}
+
+const QList<const CashDocumentKind*>& CashDocumentKinds()
+{
+    static const QList<const CashDocumentKind*> kinds{&CWExpenseKind(), &CWIncomeKind(), &CWBankKind()};
+    return kinds;
 }
 
 QString UnknownAccountText()
@@ -117,7 +108,7 @@ QString UnknownAccountText()
     return QString::fromUtf8("【结算帐户】不存在！");
 }
 
-void PostCashDocument(const CashDocumentSide& side, const documents::PostingContext& context, data::DataSet& header,
+void PostCashDocument(const CashDocumentKind& kind, const documents::PostingContext& context, data::DataSet& header,
                       data::DataSet& lines)
 {
     db::Connection& connection = context.connection;
@@ -130,9 +121,9 @@ void PostCashDocument(const CashDocumentSide& side, const documents::PostingCont
         requireAccount(connection, account);
         changes[account] += raise ? amount : -amount;
     };
-    if (side.bank()) {
+    if (kind.bank()) {
         for (lines.first(); !lines.eof(); lines.next()) {
-            if (!documents::LineCounts(side.type, lines))
+            if (!documents::LineCounts(kind, lines))
                 continue;
             const Currency amount = Currency::fromVariant(lines.value(kAmount));
             book(lines.value(QStringLiteral("OutRePayType")).toString(), !approvalWay, amount);
@@ -140,7 +131,7 @@ void PostCashDocument(const CashDocumentSide& side, const documents::PostingCont
         }
         lines.first();
     } else {
-        book(header.value(QStringLiteral("RePayType")).toString(), side.approvalRaisesAccount == approvalWay,
+        book(header.value(QStringLiteral("RePayType")).toString(), kind.approvalRaisesAccount == approvalWay,
              Currency::fromVariant(header.value(kAmount)));
     }
     for (const auto& [account, change] : changes)
@@ -148,7 +139,7 @@ void PostCashDocument(const CashDocumentSide& side, const documents::PostingCont
 }
 
 QString SaveNewCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                            const CashDocumentSide& side, const CashDocumentInput& input)
+                            const CashDocumentKind& kind, const CashDocumentInput& input)
 {
     QVariantMap header{{QStringLiteral("DepartmentNo"), orNull(input.departmentNo)},
                        {QStringLiteral("EmployeeNo"), orNull(input.employeeNo)},
@@ -157,12 +148,12 @@ QString SaveNewCashDocument(db::Connection& connection, const TAccountOptions& o
         header.insert(QStringLiteral("OrderDate"), QDateTime::fromString(input.orderDate, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (!input.orderNo.isEmpty())
         header.insert(QStringLiteral("OrderNo"), input.orderNo);
-    if (!side.bank())
+    if (!kind.bank())
         header.insert(QStringLiteral("RePayType"), orNull(input.rePayType));
     QList<QVariantMap> lines;
     for (const CashLineInput& line : input.lines) {
         QVariantMap values{{kAmount, line.amount.toDouble()}, {QStringLiteral("Memo"), line.memo}};
-        if (side.bank()) {
+        if (kind.bank()) {
             values.insert(QStringLiteral("OutRePayType"), orNull(line.outRePayType));
             values.insert(QStringLiteral("InRePayType"), orNull(line.inRePayType));
         } else {
@@ -170,7 +161,7 @@ QString SaveNewCashDocument(db::Connection& connection, const TAccountOptions& o
         }
         lines << values;
     }
-    const documents::SaveResult saved = documents::DocumentService(connection, options, userName, side.type).Save(header, lines);
+    const documents::SaveResult saved = documents::DocumentService(connection, options, userName, kind).Save(header, lines);
     if (saved.saved())
         return saved.orderNo;
     // A check names the control a window would focus; the counter and the database do not.
@@ -179,29 +170,11 @@ QString SaveNewCashDocument(db::Connection& connection, const TAccountOptions& o
     throw std::runtime_error(saved.error.toStdString());
 }
 
-documents::StepResult ApproveCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                          const CashDocumentSide& side, const QString& orderNo)
-{
-    return documents::DocumentService(connection, options, userName, side.type).Approve(orderNo);
-}
-
-documents::StepResult UnApproveCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                            const CashDocumentSide& side, const QString& orderNo)
-{
-    return documents::DocumentService(connection, options, userName, side.type).UnApprove(orderNo);
-}
-
-documents::StepResult RedCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                      const CashDocumentSide& side, const QString& orderNo)
-{
-    return documents::DocumentService(connection, options, userName, side.type).Red(orderNo);
-}
-
 QString CreateApprovedCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                   const CashDocumentSide& side, const CashDocumentInput& input)
+                                   const CashDocumentKind& kind, const CashDocumentInput& input)
 {
-    const QString orderNo = SaveNewCashDocument(connection, options, userName, side, input);
-    const documents::StepResult result = ApproveCashDocument(connection, options, userName, side, orderNo);
+    const QString orderNo = SaveNewCashDocument(connection, options, userName, kind, input);
+    const documents::StepResult result = documents::DocumentService(connection, options, userName, kind).Approve(orderNo);
     if (!result.refusal.isEmpty())
         throw documents::DocumentRefused(result.refusal);
     if (!result)

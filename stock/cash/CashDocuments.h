@@ -18,29 +18,31 @@ class DataSet;
 // The money documents outside trade: cash expenses paid out of one settlement account, other
 // income booked into one account, and bank deposits and withdrawals that move amounts from one
 // account to another, line by line. None of them touches stock. The three kinds are one set of
-// rules over the common document description; what differs is the side.
+// rules over the common document description; what differs is in their kinds.
 namespace lumora::stock::cash {
 
 enum class CashKind { Expense, Income, Bank };
 
-struct CashDocumentSide {
-    CashKind kind = CashKind::Expense;
+// A cash kind: the document kind with the facts that tell expense, income and bank apart. A line
+// counts when its stored keys are filled: the item (ExpenseNo) of an expense or income line, both
+// accounts (OutRePayType, InRePayType) of a bank line; the window's lookups fill each key with its
+// code and name, and the stored rows carry the keys alone. Header Amount is the total of the line
+// amounts; the lines' amounts are typed.
+struct CashDocumentKind : documents::DocumentType {
+    CashDocumentKind(const QString& className, CashKind cashKind);
+
+    CashKind cashKind = CashKind::Expense;
     // The header account's direction on approval: income raises it, an expense lowers it. The bank
     // moves money out of OutRePayType and into InRePayType line by line.
     bool approvalRaisesAccount = false;
-    // The kind's description. A line counts when its stored keys are filled: the item (ExpenseNo)
-    // of an expense or income line, both accounts (OutRePayType, InRePayType) of a bank line; the
-    // window's lookups fill each key with its code and name, and the stored rows carry the keys
-    // alone. Header Amount is the total of the line amounts; the lines' amounts are typed.
-    documents::DocumentType type;
 
-    bool bank() const { return kind == CashKind::Bank; }
+    bool bank() const { return cashKind == CashKind::Bank; }
 };
 
-const CashDocumentSide& CWExpenseSide();
-const CashDocumentSide& CWIncomeSide();
-const CashDocumentSide& CWBankSide();
-const QList<const CashDocumentSide*>& CashDocumentSides();
+const CashDocumentKind& CWExpenseKind();
+const CashDocumentKind& CWIncomeKind();
+const CashDocumentKind& CWBankKind();
+const QList<const CashDocumentKind*>& CashDocumentKinds();
 
 // The refusal of a posting whose account names no settlement account.
 QString UnknownAccountText();
@@ -50,7 +52,7 @@ QString UnknownAccountText();
 // Only counting lines are posted. Every account is checked first and an unknown or empty one
 // refuses the whole step (DocumentRefused) before anything is booked; the balances then change in
 // ascending order of account key, so two workstations never wait on each other crosswise.
-void PostCashDocument(const CashDocumentSide& side, const documents::PostingContext& context, data::DataSet& header,
+void PostCashDocument(const CashDocumentKind& kind, const documents::PostingContext& context, data::DataSet& header,
                       data::DataSet& lines);
 
 // A document entered without a window (demonstration data, imports).
@@ -71,7 +73,8 @@ struct CashDocumentInput {
     QString orderNo{};    // the typed number, taken in numbering mode 2 only
 };
 
-// Stores a new document through the kind's documents::DocumentService and returns its number: the
+// Stores a new document through the kind's documents::DocumentService (which approves, un-approves
+// and red-reverses it too) and returns its number: the
 // typed number in numbering mode 2 (refused when empty, as the window refuses it), else the next
 // number of the kind's counter. Lines that do not count are left out; the header's Amount is
 // their total. A failed check is refused (DocumentRefused, the message as the window shows it):
@@ -79,20 +82,11 @@ struct CashDocumentInput {
 // without a counting line; any other failure (the counter, the database) throws
 // std::runtime_error with its text. One transaction of its own, or the caller's.
 QString SaveNewCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                            const CashDocumentSide& side, const CashDocumentInput& input);
-
-// Approval, un-approval and red reversal of a stored document (documents::DocumentService), each in a
-// transaction of its own: its counting lines posted by PostCashDocument.
-documents::StepResult ApproveCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                          const CashDocumentSide& side, const QString& orderNo);
-documents::StepResult UnApproveCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                            const CashDocumentSide& side, const QString& orderNo);
-documents::StepResult RedCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                      const CashDocumentSide& side, const QString& orderNo);
+                            const CashDocumentKind& kind, const CashDocumentInput& input);
 
 // Stores and approves a new document; returns its number. Throws DocumentRefused with the
 // refusal, or std::runtime_error with the failure's text, and then stores nothing approved.
 QString CreateApprovedCashDocument(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                   const CashDocumentSide& side, const CashDocumentInput& input);
+                                   const CashDocumentKind& kind, const CashDocumentInput& input);
 
 } // namespace lumora::stock::cash

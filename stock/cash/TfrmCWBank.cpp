@@ -12,7 +12,7 @@ const QString kBankAccountNames = QStringLiteral("OutRePayName,InRePayName");
 } // namespace
 
 TfrmCWBank::TfrmCWBank(const forms::FormContext& context, QWidget* parent)
-    : TfrmStockDocument(context, CWBankSide().type, parent)
+    : TfrmStockDocument(context, CWBankKind(), parent)
 {
     data::DataSet::Event baseAfterOpen = dtsDetail.afterOpen();
     dtsDetail.setAfterOpen([this, baseAfterOpen](data::DataSet& lines) {

@@ -168,8 +168,8 @@ public:
 
     void assemblies()
     {
-        const AssemblySide& assembly = AssemblySideOf(AssemblyKind::Assembly);
-        const AssemblySide& dismantling = AssemblySideOf(AssemblyKind::Dismantling);
+        const AssemblyDocumentKind& assembly = AssemblyDocumentKindOf(AssemblyKind::Assembly);
+        const AssemblyDocumentKind& dismantling = AssemblyDocumentKindOf(AssemblyKind::Dismantling);
         const auto document = [](int day, double quantity, const QString& memo) {
             AssemblyDocument result;
             result.storeNo = kMainStore;
@@ -181,14 +181,14 @@ public:
             result.memo = memo;
             return result;
         };
-        const auto save = [this](const AssemblySide& side, const AssemblyDocument& values) {
+        const auto save = [this](const AssemblyDocumentKind& side, const AssemblyDocument& values) {
             const documents::SaveResult result = SaveAssembly(m_connection, m_options, m_userName, side, values);
             if (!result.saved())
-                fail(side.type().caption, result.error);
+                fail(side.caption, result.error);
             return result.orderNo;
         };
-        const auto approve = [this](const AssemblySide& side, const QString& orderNo) {
-            require(documents::DocumentService(m_connection, m_options, m_userName, side.type()).Approve(orderNo), side.type().caption);
+        const auto approve = [this](const AssemblyDocumentKind& side, const QString& orderNo) {
+            require(documents::DocumentService(m_connection, m_options, m_userName, side).Approve(orderNo), side.caption);
         };
         approve(assembly, save(assembly, document(10, 10, QStringLiteral("组装文具套装"))));
         save(assembly, document(26, 5, QStringLiteral("组装文具套装")));
@@ -269,26 +269,26 @@ public:
             result.memo = memo;
             return result;
         };
-        CreateApprovedCashDocument(m_connection, m_options, m_userName, CWBankSide(),
+        CreateApprovedCashDocument(m_connection, m_options, m_userName, CWBankKind(),
                                    document(2, QString(), QStringLiteral("提取备用金"),
                                             {transfer(kBasicAccount, kPettyCash, 1000, QStringLiteral("现金支票"))}));
-        SaveNewCashDocument(m_connection, m_options, m_userName, CWBankSide(),
+        SaveNewCashDocument(m_connection, m_options, m_userName, CWBankKind(),
                             document(29, QString(), QStringLiteral("一般户转基本户"),
                                      {transfer(kSecondAccount, kBasicAccount, 5000, QStringLiteral("网银转账"))}));
 
-        CreateApprovedCashDocument(m_connection, m_options, m_userName, CWExpenseSide(),
+        CreateApprovedCashDocument(m_connection, m_options, m_userName, CWExpenseKind(),
                                    document(9, kPettyCash, QStringLiteral("本月零星费用"),
                                             {item(QStringLiteral("1111000001"), 120, QStringLiteral("市内配送")),
                                              item(QStringLiteral("1111000002"), 85.5, QStringLiteral("打印耗材"))}));
-        SaveNewCashDocument(m_connection, m_options, m_userName, CWExpenseSide(),
+        SaveNewCashDocument(m_connection, m_options, m_userName, CWExpenseKind(),
                             document(29, kBasicAccount, QStringLiteral("水电费"),
                                      {item(QStringLiteral("1111000003"), 460, QStringLiteral("十一月水电"))}));
 
-        CreateApprovedCashDocument(m_connection, m_options, m_userName, CWIncomeSide(),
+        CreateApprovedCashDocument(m_connection, m_options, m_userName, CWIncomeKind(),
                                    document(20, kPettyCash, QStringLiteral("回收收入"),
                                             {item(QStringLiteral("1111000008"), 36, QStringLiteral("纸箱回收")),
                                              item(QStringLiteral("1111000009"), 58, QStringLiteral("废品变卖"))}));
-        SaveNewCashDocument(m_connection, m_options, m_userName, CWIncomeSide(),
+        SaveNewCashDocument(m_connection, m_options, m_userName, CWIncomeKind(),
                             document(30, kPettyCash, QStringLiteral("回收收入"),
                                      {item(QStringLiteral("1111000009"), 20, QStringLiteral("废品变卖"))}));
     }

@@ -26,8 +26,8 @@ void RegisterProductionWindows(windows::WindowRegistry& registry, const windows:
         {QStringLiteral("TfrmSCSOmrpBala"), MakerOf<planning::TfrmSCSOmrpBala>()},
         {QStringLiteral("TfrmMRPCalculate"), MakerOf<planning::TfrmMRPCalculate>()},
         {QStringLiteral("TfrmQrySCRequery"), MakerOf<planning::TfrmQrySCRequery>()},
-        {QStringLiteral("TfrmSCTakeMaterial"), MakerOf<TfrmMaterialDocument>(&MaterialSideOf(MaterialKind::Issue))},
-        {QStringLiteral("TfrmReturnMaterial"), MakerOf<TfrmMaterialDocument>(&MaterialSideOf(MaterialKind::Return))},
+        {QStringLiteral("TfrmSCTakeMaterial"), MakerOf<TfrmMaterialDocument>(&MaterialDocumentKindOf(MaterialKind::Issue))},
+        {QStringLiteral("TfrmReturnMaterial"), MakerOf<TfrmMaterialDocument>(&MaterialDocumentKindOf(MaterialKind::Return))},
         {QStringLiteral("TfrmSCInStoreOrder"), MakerOf<TfrmSCInStoreOrder>()},
         {QStringLiteral("TfrmSCBom"), MakerOf<TfrmSCBom>()},
     };

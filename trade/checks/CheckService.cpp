@@ -61,23 +61,23 @@ QString generatedMemo(const QString& word, const QString& number)
 }
 
 // The approval's refusals that the document's source decides: a finished or stopped order.
-void refuseClosedSource(db::Connection& connection, const CheckSide& side, int type, const QString& sourceNo)
+void refuseClosedSource(db::Connection& connection, const CheckKind& kind, int type, const QString& sourceNo)
 {
     if (sourceNo.isEmpty())
         return;
-    const QString& table = type == kCheckForward ? side.orderTable : side.returnTable;
+    const QString& table = type == kCheckForward ? kind.orderTable : kind.returnTable;
     db::Dialect::requireSafeIdentifier(table);
     // Both flags in one read, sent with the postings' next statement that needs an answer: nothing
     // is decided before the refusal has been made.
     connection.executeLater(QStringLiteral("SELECT FinishFlag, StopFlag FROM %1 WHERE OrderNo=?").arg(table), {sourceNo},
-                            [&side](const db::StatementRows& flags) {
+                            [&kind](const db::StatementRows& flags) {
                                 if (flags.rows.isEmpty())
                                     return;
                                 const auto set = [&](int column) { return flags.rows.first().value(column).toString() == QStringLiteral("1"); };
                                 if (set(0))
-                                    throw DocumentRefused(side.finishedMessage);
+                                    throw DocumentRefused(kind.finishedMessage);
                                 if (set(1))
-                                    throw DocumentRefused(side.stoppedMessage);
+                                    throw DocumentRefused(kind.stoppedMessage);
                             });
 }
 
@@ -96,9 +96,9 @@ int CheckItemOfType(const QVariant& type)
     return value == kCheckForward ? 0 : (value == kCheckReturn ? 1 : -1);
 }
 
-QString CheckTypeRequiredMessage(const CheckSide& side)
+QString CheckTypeRequiredMessage(const CheckKind& kind)
 {
-    return Translate("请选择") + bracketed(Translate(side.typeWord));
+    return Translate("请选择") + bracketed(Translate(kind.typeWord));
 }
 
 int CheckTypeOf(const data::DataSet& header)
@@ -107,18 +107,18 @@ int CheckTypeOf(const data::DataSet& header)
     return type == kCheckForward || type == kCheckReturn ? type : 0;
 }
 
-QString ImportSourceCondition(const CheckSide& side, const QString& partnerNo, const QString& storeNo)
+QString ImportSourceCondition(const CheckKind& kind, const QString& partnerNo, const QString& storeNo)
 {
-    return documents::ImportSourceWhere(QStringLiteral("a.") + side.trade->partnerColumn, partnerNo, storeNo, true);
+    return documents::ImportSourceWhere(QStringLiteral("a.") + kind.side->partnerColumn, partnerNo, storeNo, true);
 }
 
-bool ImportCheckSource(db::Connection& connection, const CheckSide& side, int type, const QString& sourceNo, data::DataSet& header,
+bool ImportCheckSource(db::Connection& connection, const CheckKind& kind, int type, const QString& sourceNo, data::DataSet& header,
                        data::DataSet& lines)
 {
-    const TradeSide& trade = *side.trade;
+    const SideDescription& trade = *kind.side;
     const bool fromOrder = type == kCheckForward;
-    const QString& table = fromOrder ? side.orderTable : side.returnTable;
-    const QString& lineTable = fromOrder ? side.orderLineTable : side.returnLineTable;
+    const QString& table = fromOrder ? kind.orderTable : kind.returnTable;
+    const QString& lineTable = fromOrder ? kind.orderLineTable : kind.returnLineTable;
     QSqlQuery source = connection.exec(
         QStringLiteral("SELECT a.%1, p.%2, a.StoreNo, s.StoreName, a.DepartmentNo, d.DepartmentName, a.EmployeeNo, e.EmployeeName "
                        "FROM %3 a LEFT JOIN %4 p ON a.%1=p.%1 LEFT JOIN JBStore s ON a.StoreNo=s.StoreNo "
@@ -134,7 +134,7 @@ bool ImportCheckSource(db::Connection& connection, const CheckSide& side, int ty
     for (int i = 0; i < headerFields.size(); ++i)
         setIfPresent(header, headerFields[i], source.value(i));
     setIfPresent(header, QStringLiteral("BillOrderNo"), sourceNo);
-    setIfPresent(header, QStringLiteral("Memo"), generatedMemo(fromOrder ? side.orderWord : side.returnWord, sourceNo));
+    setIfPresent(header, QStringLiteral("Memo"), generatedMemo(fromOrder ? kind.orderWord : kind.returnWord, sourceNo));
 
     // The stock price: an order's own price on the purchase side, the goods' cost otherwise.
     const bool orderPrice = fromOrder && trade.ledger->orderPricesStock;
@@ -183,6 +183,32 @@ bool ImportCheckSource(db::Connection& connection, const CheckSide& side, int ty
     return true;
 }
 
+bool ImportCheckSource(db::Connection& connection, const CheckKind& kind, int type, const QString& sourceNo, QVariantMap& header,
+                       QList<QVariantMap>& lines)
+{
+    data::DataSet headerRows;
+    data::DataSet lineRows;
+    headerRows.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(kind.headerTable));
+    lineRows.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(kind.lineTable));
+    headerRows.append();
+    if (!ImportCheckSource(connection, kind, type, sourceNo, headerRows, lineRows))
+        return false;
+    headerRows.post();
+    const auto given = [](const data::DataSet& rows, int row) {
+        QVariantMap values;
+        for (const QString& name : rows.fieldNames()) {
+            const QVariant value = rows.valueAt(row, rows.fieldIndex(name));
+            if (!value.isNull())
+                values.insert(name, value);
+        }
+        return values;
+    };
+    header.insert(given(headerRows, 0));
+    for (int row = 0; row < lineRows.recordCount(); ++row)
+        lines << given(lineRows, row);
+    return true;
+}
+
 QString RetailSettlementMemo()
 {
     return QString::fromUtf8("由(零售)单《日结》的方式生成");
@@ -205,30 +231,30 @@ void RefuseRetailSettlementLater(db::Connection& connection, const QString& orde
 
 // The red copy carries negated amounts and quantities and is posted as an approval is; un-approval
 // posts every figure of the approval the other way.
-void PostCheck(const CheckSide& side, const PostingContext& context, data::DataSet& header, data::DataSet& lines)
+void PostCheck(const CheckKind& kind, const PostingContext& context, data::DataSet& header, data::DataSet& lines)
 {
     db::Connection& c = context.connection;
     const TAccountOptions& options = *context.options;
-    const TradeSide& trade = *side.trade;
+    const SideDescription& trade = *kind.side;
     const documents::LedgerSide& ledger = *trade.ledger;
     const int type = CheckTypeOf(header);
     const bool undo = context.kind == PostingKind::UnApprove;
     const bool settleNow = integer(header, QStringLiteral("CollateType")) != 0;
 
-    if (context.kind != PostingKind::Approve && !side.purchase())
+    if (context.kind != PostingKind::Approve && !kind.purchase())
         RefuseRetailSettlementLater(c, context.kind == PostingKind::RedCopy ? context.reversedOrderNo : context.orderNo);
     if (context.kind == PostingKind::Approve) {
         // A document without a type would be approved without any posting.
         if (type == 0)
-            throw DocumentRefused(CheckTypeRequiredMessage(side));
-        refuseClosedSource(c, side, type, text(header, QStringLiteral("BillOrderNo")));
-        if (side.belowCostCheck && type == kCheckForward) {
+            throw DocumentRefused(CheckTypeRequiredMessage(kind));
+        refuseClosedSource(c, kind, type, text(header, QStringLiteral("BillOrderNo")));
+        if (kind.belowCostCheck && type == kCheckForward) {
             if (const auto below = CheckBelowCostSale(c, options.UnderCostSale, lines))
                 throw DocumentRefused(BelowCostSaleMessage(*below));
         }
     }
     if (undo && !settleNow)
-        RefuseSettled(c, side.headerTable, context.orderNo);
+        RefuseSettled(c, kind.headerTable, context.orderNo);
     // Rows stored without a type before it was required were approved without postings.
     if (type == 0)
         return;
@@ -238,7 +264,7 @@ void PostCheck(const CheckSide& side, const PostingContext& context, data::DataS
     const QString partnerNo = text(header, trade.partnerColumn);
     const QString account = text(header, QStringLiteral("RePayType"));
     // Money leaves the account for a receipt and a client's return, and comes in otherwise.
-    const bool accountIn = forward != side.purchase();
+    const bool accountIn = forward != kind.purchase();
 
     // Counters are drawn before the goods are locked (the toolkit's lock order).
     QString payNo;
@@ -252,7 +278,7 @@ void PostCheck(const CheckSide& side, const PostingContext& context, data::DataS
         payNo = documents::TakeNumberInStep(c, options, trade.payCounter);
     }
 
-    const int inOutFlag = side.purchase() == forward ? 0 : 1;
+    const int inOutFlag = kind.purchase() == forward ? 0 : 1;
     // The goods' last prices go with their costs, before the partner's and the order's rows are
     // taken, which other postings wait for.
     const bool lastPrices = trade.updatesLastBuyPrice && forward && !undo;
@@ -273,14 +299,14 @@ void PostCheck(const CheckSide& side, const PostingContext& context, data::DataS
         // balance: the reversal takes it from there, for a return as for a receipt.
         documents::UpdatePartnerAmount(ledger, c, partnerNo, false, forward, amount);
     } else {
-        const QString memo = generatedMemo(side.payMemoWord, context.orderNo);
+        const QString memo = generatedMemo(kind.payMemoWord, context.orderNo);
         documents::InsertPayment(ledger, context, header, payNo, forward, 1, memo);
-        documents::InsertPaymentLine(ledger, context, header, payNo, forward, side.payLineMemoAlways || !forward ? memo : QString(),
+        documents::InsertPaymentLine(ledger, context, header, payNo, forward, kind.payLineMemoAlways || !forward ? memo : QString(),
                                      context.orderNo, documents::PaidTable::StockDocument);
         if (context.kind == PostingKind::RedCopy) {
-            documents::SetLinkedHasRed(c, ledger.payTable, side.headerTable, trade.payLinkColumn, context.reversedOrderNo);
+            documents::SetLinkedHasRed(c, ledger.payTable, kind.headerTable, trade.payLinkColumn, context.reversedOrderNo);
         } else {
-            documents::SetOrderField(c, side.headerTable, context.orderNo, payNo, trade.payLinkColumn);
+            documents::SetOrderField(c, kind.headerTable, context.orderNo, payNo, trade.payLinkColumn);
             documents::AddStockDocumentPayment(ledger, c, context.orderNo, Currency(), forward ? amount : -amount);
         }
         documents::UpdateAccountAmount(c, account, accountIn, amount);
@@ -291,100 +317,8 @@ void PostCheck(const CheckSide& side, const PostingContext& context, data::DataS
         documents::UpdateOrderFinish(context, lines, addFlag, trade.orderJXFlag, documents::kKeyByRelatedOrder);
     } else {
         documents::UpdateOrderFinish(context, lines, addFlag, trade.returnJXFlag, documents::kKeyByRelatedOrder);
-        documents::AddReturnQtyViaReturnOrder(context, side.returnKind, lines, !undo);
+        documents::AddReturnQtyViaReturnOrder(context, kind.returnKind, lines, !undo);
     }
-}
-
-documents::StepResult ApproveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                   const CheckSide& side, const QString& orderNo)
-{
-    return documents::DocumentService(connection, options, userName, side).Approve(orderNo);
-}
-
-documents::StepResult UnApproveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const CheckSide& side, const QString& orderNo)
-{
-    return documents::DocumentService(connection, options, userName, side).UnApprove(orderNo);
-}
-
-documents::StepResult RedCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                               const CheckSide& side, const QString& orderNo)
-{
-    return documents::DocumentService(connection, options, userName, side).Red(orderNo);
-}
-
-CheckSaveResult SaveNewCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                             const CheckSide& side, const CheckInput& input)
-{
-    const TradeSide& trade = *side.trade;
-    data::DataSet header;
-    data::DataSet lines;
-    header.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(side.headerTable));
-    lines.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(side.lineTable));
-    header.append();
-    documents::SetNewDocumentState(header);
-    header.setValue(QStringLiteral("OrderDate"), input.orderDate.isValid() ? QVariant(QDateTime(input.orderDate, QTime(0, 0))) : QVariant());
-    header.setValue(QStringLiteral("Operator"), userName);
-    header.setValue(QStringLiteral("InOutTypeNo"), input.type);
-    header.setValue(QStringLiteral("CollateType"), input.settleNow ? 1 : 0);
-    header.setValue(QStringLiteral("RePayType"), input.rePayType.isEmpty() ? QVariant() : QVariant(input.rePayType));
-    if (!input.sourceNo.isEmpty()) {
-        if (!ImportCheckSource(connection, side, input.type, input.sourceNo, header, lines))
-            return {QString(), documents::LinesRequiredText()};
-    } else {
-        const auto key = [](const QString& value) { return value.isEmpty() ? QVariant() : QVariant(value); };
-        header.setValue(trade.partnerColumn, key(input.partnerNo));
-        header.setValue(QStringLiteral("StoreNo"), key(input.storeNo));
-        header.setValue(QStringLiteral("DepartmentNo"), key(input.departmentNo));
-        header.setValue(QStringLiteral("EmployeeNo"), key(input.employeeNo));
-        header.setValue(QStringLiteral("Memo"), input.memo);
-        int serial = 0;
-        for (const CheckLineInput& line : input.lines) {
-            const double price = line.origPrice * line.disCount / 100;
-            const double before = line.quantity * price;
-            const double stockPrice =
-                line.ckPrice ? *line.ckPrice
-                             : (trade.purchase() ? price
-                                                 : LookupFieldValue(connection, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"),
-                                                                    QStringLiteral("CostPrice"), line.goodsNo)
-                                                       .toDouble());
-            lines.append();
-            lines.setValue(QStringLiteral("SerialNo"), ++serial);
-            lines.setValue(QStringLiteral("GoodsNo"), line.goodsNo);
-            lines.setValue(QStringLiteral("Quantity"), line.quantity);
-            lines.setValue(QStringLiteral("UnitRate"), 1.0);
-            lines.setValue(QStringLiteral("UnitQuantity"), line.quantity);
-            lines.setValue(QStringLiteral("OrigPrice"), line.origPrice);
-            lines.setValue(QStringLiteral("DisCount"), line.disCount);
-            lines.setValue(QStringLiteral("Price"), price);
-            lines.setValue(QStringLiteral("UnitPrice"), price);
-            lines.setValue(QStringLiteral("TaxRate"), line.taxRate);
-            lines.setValue(trade.amountColumn, before);
-            lines.setValue(QStringLiteral("TaxAmount"), before * line.taxRate / 100);
-            lines.setValue(QStringLiteral("Amount"), before * (1 + line.taxRate / 100));
-            lines.setValue(QStringLiteral("CKPrice"), stockPrice);
-            lines.setValue(QStringLiteral("CKAmount"), stockPrice * line.quantity);
-            lines.setValue(QStringLiteral("Memo"), line.memo);
-            documents::lines::GiveBaseUnit(connection, lines);
-            lines.post();
-        }
-    }
-    try {
-        const documents::SaveResult saved = StoreEnteredDocument(connection, options, side, header, lines);
-        return {saved.orderNo, saved.error};
-    } catch (const std::exception& failure) {
-        return {QString(), documents::SaveErrorText(failure)};
-    }
-}
-
-CheckCreateResult CreateAndApproveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                        const CheckSide& side, const CheckInput& input)
-{
-    CheckCreateResult result;
-    result.saved = SaveNewCheck(connection, options, userName, side, input);
-    if (result.saved)
-        result.approved = ApproveCheck(connection, options, userName, side, result.saved.orderNo);
-    return result;
 }
 
 } // namespace lumora::trade

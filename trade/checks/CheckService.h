@@ -1,15 +1,12 @@
 #pragma once
 
-#include <QDate>
 #include <QList>
 #include <QString>
-
-#include <optional>
+#include <QVariantMap>
 
 #include "documents/postings/step/DocumentStep.h"
-#include "framework/session/LoginContext.h"
 #include "platform/dataset/DataSet.h"
-#include "trade/checks/CheckSide.h"
+#include "trade/checks/CheckKind.h"
 
 namespace lumora::db {
 class Connection;
@@ -29,22 +26,26 @@ int CheckTypeOfItem(int item);
 int CheckItemOfType(const QVariant& type);
 
 // "请选择【入库类型】" (出库类型 on the sales side), translated.
-QString CheckTypeRequiredMessage(const CheckSide& side);
+QString CheckTypeRequiredMessage(const CheckKind& kind);
 
 // The header's stock type: 1 or 2, 0 for anything else (a document stored without one).
 int CheckTypeOf(const data::DataSet& header);
 
 // The pick-list condition of an import: approved, unfinished, unstopped sources of the partner and
 // warehouse (each when given) that are neither red copies nor reversed.
-QString ImportSourceCondition(const CheckSide& side, const QString& partnerNo, const QString& storeNo);
+QString ImportSourceCondition(const CheckKind& kind, const QString& partnerNo, const QString& storeNo);
 
 // Fills the document from the source of the stock type (1: an order, 2: a return order): the
 // header's partner, warehouse, department and salesman with their names, BillOrderNo and Memo; the
 // lines replaced by the source lines still open (quantity less what was received or delivered),
 // numbered from 1 and linked to their source line. Only the fields the datasets have are written;
 // the header must be in edit. False (nothing changed) when the source does not exist.
-bool ImportCheckSource(db::Connection& connection, const CheckSide& side, int type, const QString& sourceNo, data::DataSet& header,
+bool ImportCheckSource(db::Connection& connection, const CheckKind& kind, int type, const QString& sourceNo, data::DataSet& header,
                        data::DataSet& lines);
+// The same import as columns by name for documents::DocumentService::Save: the values written
+// (Null ones left out) added to `header`, the source lines appended to `lines`.
+bool ImportCheckSource(db::Connection& connection, const CheckKind& kind, int type, const QString& sourceNo, QVariantMap& header,
+                       QList<QVariantMap>& lines);
 
 // The postings of all three steps of the kind (told apart by the context's kind; the account
 // set's options from the context): stock and cost, the partner's balance or the payment generated
@@ -52,7 +53,7 @@ bool ImportCheckSource(db::Connection& connection, const CheckSide& side, int ty
 // price. Approval is refused without a stock type, for a finished or stopped source and, on the
 // sales side unless allowed, for a price below cost; un-approval of a document that a payment
 // settled.
-void PostCheck(const CheckSide& side, const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines);
+void PostCheck(const CheckKind& kind, const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines);
 
 // The deliveries the retail day-end stores approved, each with the receipt generated with it: their
 // remark (not translated) and maker. Such a delivery stands for tickets that stay settled, so its
@@ -63,57 +64,5 @@ QString RetailSettlementOperator();
 // Refuses the step when the stored delivery `orderNo` is one of them: a statement of the open
 // transaction whose check raises the refusal when its answer comes back (Connection::executeLater).
 void RefuseRetailSettlementLater(db::Connection& connection, const QString& orderNo);
-
-// The three steps on a stored document, without a window (the kind's documents::DocumentService).
-documents::StepResult ApproveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                   const CheckSide& side, const QString& orderNo);
-documents::StepResult UnApproveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const CheckSide& side, const QString& orderNo);
-documents::StepResult RedCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                               const CheckSide& side, const QString& orderNo);
-
-// A document to create without a window. Lines are priced as entered (Price = OrigPrice ×
-// DisCount / 100, amounts by the line arithmetic); the stock price is the line's price on the
-// purchase side and the goods' cost on the sales side unless given. With sourceNo the header and
-// lines are imported from that order or return order instead.
-struct CheckLineInput {
-    QString goodsNo;
-    double quantity = 0;
-    double origPrice = 0;
-    double disCount = 100;
-    double taxRate = 0;
-    std::optional<double> ckPrice;
-    QString memo;
-};
-struct CheckInput {
-    QDate orderDate;
-    QString partnerNo;
-    QString storeNo;
-    QString departmentNo;
-    QString employeeNo;
-    int type = kCheckForward;
-    bool settleNow = false; // "结款"
-    QString rePayType;      // the settlement account
-    QString memo;
-    QString sourceNo;
-    QList<CheckLineInput> lines;
-};
-struct CheckSaveResult {
-    QString orderNo; // empty when not saved
-    QString error;   // translated; empty when saved
-    explicit operator bool() const { return !orderNo.isEmpty(); }
-};
-
-// Validates and stores a new document under a number from its counter (typed numbers are not
-// possible here), in one transaction (StoreEnteredDocument).
-CheckSaveResult SaveNewCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                             const CheckSide& side, const CheckInput& input);
-// Create, save and approve: the saved number with the approval's result.
-struct CheckCreateResult {
-    CheckSaveResult saved;
-    documents::StepResult approved;
-};
-CheckCreateResult CreateAndApproveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                        const CheckSide& side, const CheckInput& input);
 
 } // namespace lumora::trade

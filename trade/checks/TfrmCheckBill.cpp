@@ -20,16 +20,16 @@ namespace lumora::trade {
 namespace {
 
 // The fields whose change events an import must not run: lookups and line arithmetic.
-QStringList importHeaderFields(const CheckSide& side)
+QStringList importHeaderFields(const CheckKind& kind)
 {
-    return {side.trade->partnerNameColumn, QStringLiteral("StoreName"), QStringLiteral("DepartmentName"), QStringLiteral("EmployeeName")};
+    return {kind.side->partnerNameColumn, QStringLiteral("StoreName"), QStringLiteral("DepartmentName"), QStringLiteral("EmployeeName")};
 }
 
-QStringList importLineFields(const CheckSide& side)
+QStringList importLineFields(const CheckKind& kind)
 {
     return {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QStringLiteral("OrigPrice"), QStringLiteral("Price"),
             QStringLiteral("UnitPrice"), QStringLiteral("UnitQuantity"), QStringLiteral("Unit"), QStringLiteral("DisCount"),
-            QStringLiteral("TaxRate"), QStringLiteral("TaxAmount"), QStringLiteral("Quantity"), side.trade->amountColumn,
+            QStringLiteral("TaxRate"), QStringLiteral("TaxAmount"), QStringLiteral("Quantity"), kind.side->amountColumn,
             QStringLiteral("Amount")};
 }
 
@@ -44,22 +44,22 @@ QStringList present(const data::DataSet& dataSet, const QStringList& names)
 
 } // namespace
 
-TfrmCheckBill::TfrmCheckBill(const CheckSide& side, const forms::FormContext& context, QWidget* parent)
+TfrmCheckBill::TfrmCheckBill(const CheckKind& kind, const forms::FormContext& context, QWidget* parent)
     : TfrmRootOrderBill(context, parent)
-    , m_side(side)
+    , m_kind(kind)
 {
-    const TradeSide& trade = *side.trade;
-    SetDocumentType(side);
+    const SideDescription& trade = *kind.side;
+    SetDocumentType(kind);
 
     suidbPartner = headerFields.addEdit(Translate(trade.partnerWord), trade.partnerEdit, trade.partnerNameColumn, trade.partnerLookupTag);
     suidbStoreName = headerFields.addEdit(Translate("仓库"), QStringLiteral("suidbStoreName"), QStringLiteral("StoreName"), documents::LookupTag::Store);
     suiCmbInStoreType = new QComboBox(pnlHeaderFields);
     suiCmbInStoreType->setObjectName(QStringLiteral("suiCmbInStoreType"));
-    for (const QString& item : side.typeItems)
+    for (const QString& item : kind.typeItems)
         suiCmbInStoreType->addItem(Translate(item));
     suiCmbInStoreType->setCurrentIndex(-1);
     suiCmbInStoreType->setEnabled(false);
-    headerFields.add(Translate(side.typeWord), suiCmbInStoreType);
+    headerFields.add(Translate(kind.typeWord), suiCmbInStoreType);
     lblInStoreType = headerFields.labelOf(suiCmbInStoreType);
     suidbDepartment = headerFields.addEdit(Translate("部门"), QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), documents::LookupTag::Department);
     suidbCounterMan = headerFields.addEdit(Translate("业务员"), QStringLiteral("suidbCounterMan"), QStringLiteral("EmployeeName"), documents::LookupTag::Salesman);
@@ -71,7 +71,7 @@ TfrmCheckBill::TfrmCheckBill(const CheckSide& side, const forms::FormContext& co
     headerFields.add(Translate("源单号"), suidbBuyOrder, bt);
     suidbMemo = headerFields.addEdit(Translate("备注"), QStringLiteral("suidbMemo"), QStringLiteral("Memo"));
     headerFields.setSpan(suidbMemo, 3);
-    if (side.showsCredit) {
+    if (kind.showsCredit) {
         m_credit.emplace(headerFields, ClientCreditFigures::Format::TwoDecimals, QString());
         lblNeedRecive = m_credit->lblNeedRecive;
         lblMaxDay = m_credit->lblMaxDay;
@@ -90,7 +90,7 @@ TfrmCheckBill::TfrmCheckBill(const CheckSide& side, const forms::FormContext& co
     for (QWidget* widget : std::initializer_list<QWidget*>{chkCollateMoney, lblRePayType, suidbRePayType, btSelectRePay})
         bottom->insertWidget(at++, widget);
     account.setEnabled(false);
-    if (side.showsCredit) {
+    if (kind.showsCredit) {
         suiDBEditAmount = headerFields.lineEdit(QStringLiteral("suiDBEditAmount"), QStringLiteral("Amount"));
         dsMain->setControlReadOnly(suiDBEditAmount, true);
         bottom->insertWidget(at++, new QLabel(Translate("金额"), pnlBottom));
@@ -161,15 +161,15 @@ void TfrmCheckBill::btClick()
         return;
     }
     if (suiCmbInStoreType->currentText().isEmpty()) {
-        ShowError(CheckTypeRequiredMessage(m_side));
+        ShowError(CheckTypeRequiredMessage(m_kind));
         suiCmbInStoreType->setFocus();
         return;
     }
     const int item = suiCmbInStoreType->currentIndex();
-    const QString partnerNo = dtsMain.isEmpty() ? QString() : dtsMain.value(m_side.trade->partnerColumn).toString();
+    const QString partnerNo = dtsMain.isEmpty() ? QString() : dtsMain.value(m_kind.side->partnerColumn).toString();
     const QString storeNo = dtsMain.isEmpty() ? QString() : dtsMain.value(QStringLiteral("StoreNo")).toString();
-    const QString chosen = documents::SelectOrderNo(item == 0 ? m_side.orderPickList : m_side.returnPickList, context(), this,
-                                                    ImportSourceCondition(m_side, partnerNo, storeNo), true);
+    const QString chosen = documents::SelectOrderNo(item == 0 ? m_kind.orderPickList : m_kind.returnPickList, context(), this,
+                                                    ImportSourceCondition(m_kind, partnerNo, storeNo), true);
     if (chosen.isEmpty())
         return;
     if (item == 0)
@@ -191,20 +191,20 @@ void TfrmCheckBill::ImportFromReturnOrder(const QString& orderNo)
 void TfrmCheckBill::importSource(int type, const QString& orderNo)
 {
     {
-        data::ChangeEventsDetached header(dtsMain, present(dtsMain, importHeaderFields(m_side)));
-        data::ChangeEventsDetached lines(dtsDetail, present(dtsDetail, importLineFields(m_side)));
+        data::ChangeEventsDetached header(dtsMain, present(dtsMain, importHeaderFields(m_kind)));
+        data::ChangeEventsDetached lines(dtsDetail, present(dtsDetail, importLineFields(m_kind)));
         data::ControlsDisabled controls(dtsDetail);
         dtsMain.edit();
         // Read before the lines go, so that a source that is not found leaves them as they are.
         data::DataSet probe;
         probe.open(connection(), QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo=?")
-                                     .arg(type == kCheckForward ? m_side.orderTable : m_side.returnTable),
+                                     .arg(type == kCheckForward ? m_kind.orderTable : m_kind.returnTable),
                    {orderNo});
         intSeria = 0;
         if (probe.isEmpty()) {
             data::DeleteAllRows(dtsDetail);
         } else {
-            ImportCheckSource(connection(), m_side, type, orderNo, dtsMain, dtsDetail);
+            ImportCheckSource(connection(), m_kind, type, orderNo, dtsMain, dtsDetail);
             intSeria = static_cast<int>(data::MaxIntInDataSet(dtsDetail, QStringLiteral("SerialNo")));
         }
     }
@@ -224,12 +224,12 @@ void TfrmCheckBill::SaveOrder(int flag, QString& error)
 }
 
 TfrmCKJHOrder::TfrmCKJHOrder(const forms::FormContext& context, QWidget* parent)
-    : TfrmCheckBill(ReceiptSide(), context, parent)
+    : TfrmCheckBill(ReceiptKind(), context, parent)
 {
 }
 
 TfrmCKXSOrder::TfrmCKXSOrder(const forms::FormContext& context, QWidget* parent)
-    : TfrmCheckBill(DeliverySide(), context, parent)
+    : TfrmCheckBill(DeliveryKind(), context, parent)
 {
 }
 

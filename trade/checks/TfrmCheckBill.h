@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "documents/bill/TfrmRootOrderBill.h"
-#include "trade/checks/CheckSide.h"
+#include "trade/checks/CheckKind.h"
 #include "trade/side/TradeHeader.h"
 
 class QCheckBox;
@@ -19,14 +19,14 @@ namespace lumora::trade {
 // The window of a purchase receipt or a sales delivery, one for both sides: the header with the
 // partner, warehouse, department, salesman, the stock-type combo and the source document with its
 // import button; the settle-now box with its settlement account; on the sales side the client's
-// receivable and credit. The kind (CheckSide) validates, saves, deletes and posts; the rules of the
+// receivable and credit. The kind (CheckKind) validates, saves, deletes and posts; the rules of the
 // import are the plain functions of CheckService.
 class TfrmCheckBill : public documents::TfrmRootOrderBill {
     Q_OBJECT
 public:
-    TfrmCheckBill(const CheckSide& side, const forms::FormContext& context, QWidget* parent = nullptr);
+    TfrmCheckBill(const CheckKind& kind, const forms::FormContext& context, QWidget* parent = nullptr);
 
-    const CheckSide& side() const { return m_side; }
+    const CheckKind& kind() const { return m_kind; }
 
     QLineEdit* suidbPartner; // suidbSupplier / suidbClient
     QLineEdit* suidbStoreName;
@@ -41,7 +41,7 @@ public:
     QLabel* lblRePayType;
     QLineEdit* suidbRePayType;
     QToolButton* btSelectRePay;
-    // Sales side only (null on the purchase side).
+    // Sales side only (null on the purchase kind).
     QLineEdit* suiDBEditAmount = nullptr;
     QLabel* lblNeedRecive = nullptr;
     QLabel* lblMaxDay = nullptr;
@@ -66,7 +66,7 @@ private:
     void importSource(int type, const QString& orderNo);
     void refreshCredit(bool receivableOnly);
 
-    const CheckSide& m_side;
+    const CheckKind& m_kind;
     // Sales side only.
     std::optional<ClientCreditFigures> m_credit;
 };

@@ -3,20 +3,22 @@
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
+#include <QVariantMap>
 #include <QTime>
 
 #include <cmath>
 #include <stdexcept>
 
 #include "documents/service/DocumentService.h"
-#include "documents/state/DocumentState.h"
+#include "framework/rights/Rights.h"
 #include "platform/core/Currency.h"
 #include "platform/db/Connection.h"
 #include "trade/checks/CheckService.h"
-#include "trade/expenses/ExpenseService.h"
-#include "trade/orders/OrderSteps.h"
-#include "trade/payments/PaymentService.h"
-#include "trade/returns/ReturnOrderService.h"
+#include "trade/expenses/ExpenseKind.h"
+#include "trade/orders/OrderKind.h"
+#include "trade/payments/PaymentKind.h"
+#include "trade/returns/ReturnOrderKind.h"
+#include "trade/side/TradeDocument.h"
 
 namespace lumora::trade {
 
@@ -34,7 +36,7 @@ const QString kOffice = QStringLiteral("1111000002");
 struct DemoSide {
     const OrderKind& order;
     const ReturnOrderKind& returns;
-    const CheckSide& check;
+    const CheckKind& check;
     const ExpenseKind& expense;
     const PaymentKind& payment;
     QString partnerNo;
@@ -45,15 +47,15 @@ struct DemoSide {
     int firstDay;        // of November 2026
 };
 
+// A document: its header and lines as columns by name.
+struct Document {
+    QVariantMap header;
+    QList<QVariantMap> lines;
+};
+
 [[noreturn]] void fail(const QString& what, const QString& message)
 {
     throw std::runtime_error((what + QStringLiteral(": ") + message).toStdString());
-}
-
-void require(const documents::StepResult& result, const QString& what)
-{
-    if (!result)
-        fail(what, result.errorText.isEmpty() ? result.refusal : result.errorText);
 }
 
 class DemoWriter {
@@ -76,174 +78,195 @@ public:
     // the month after the desktop's documents.
     void writeMobile()
     {
-        approvedCheck(check(19, {{0, 20}, {2, 10}}));
-        const CheckSaveResult pending = SaveNewCheck(m_connection, m_options, m_user, m_side.check, check(20, {{1, 10}}));
-        if (!pending)
-            fail(m_side.check.caption, pending.error);
+        approved(m_side.check, check(19, {{0, 20}, {2, 10}}));
+        saved(m_side.check, check(20, {{1, 10}}));
     }
 
 private:
     QDate day(int offset) const { return QDate(2026, 11, m_side.firstDay + offset); }
-    QString stamp(int offset) const { return QDateTime(day(offset), QTime(10, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+    QDateTime stamp(int offset) const { return QDateTime(day(offset), QTime(10, 0)); }
 
-    double price(int goods) const
+    double goodsValue(const QString& column, int goods) const
     {
-        return m_connection.scalar(QStringLiteral("SELECT %1 FROM JBGoods WHERE GoodsNo=?").arg(m_side.priceColumn), {kGoods.at(goods)})
-            .toDouble();
+        return m_connection.scalar(QStringLiteral("SELECT %1 FROM JBGoods WHERE GoodsNo=?").arg(column), {kGoods.at(goods)}).toDouble();
     }
+    double price(int goods) const { return goodsValue(m_side.priceColumn, goods); }
     double quantity(double purchased) const { return std::round(purchased * m_side.share); }
 
-    OrderDraft order(int offset, int settleType, QList<std::pair<int, double>> goods) const
+    // The header columns every document of the side names.
+    QVariantMap partnerHeader(const QVariantMap& first) const
     {
-        OrderDraft draft;
-        draft.partnerNo = m_side.partnerNo;
-        draft.storeNo = kStore;
-        draft.orderDate = day(offset);
-        draft.settleType = settleType;
-        draft.preAmount = settleType == kSettlePrepay ? 500 : 0;
-        draft.rePayType = settleType == kSettlePrepay || settleType == kSettleStockAndPay ? kAccount : QString();
-        draft.departmentNo = m_side.departmentNo;
-        draft.employeeNo = m_side.employeeNo;
-        for (const auto& [index, purchased] : goods)
-            draft.lines.append({kGoods.at(index), quantity(purchased), price(index)});
-        return draft;
+        QVariantMap header = first;
+        header.insert(m_side.check.side->partnerColumn, m_side.partnerNo);
+        header.insert(QStringLiteral("DepartmentNo"), m_side.departmentNo);
+        header.insert(QStringLiteral("EmployeeNo"), m_side.employeeNo);
+        return header;
     }
 
-    QString approvedOrder(const OrderDraft& draft)
+    QString saved(const documents::DocumentType& kind, const Document& document)
     {
-        const documents::StepResult result = CreateAndApproveOrder(m_connection, m_options, m_user, m_side.order, draft);
-        require(result, m_side.order.caption);
+        const documents::SaveResult result = documents::DocumentService(m_connection, m_options, m_user, kind).Save(document.header, document.lines);
+        if (!result.saved())
+            fail(kind.caption, result.error);
         return result.orderNo;
+    }
+
+    QString approved(const documents::DocumentType& kind, const Document& document)
+    {
+        const documents::SaveResult result =
+            documents::DocumentService(m_connection, m_options, m_user, kind).CreateAndApprove(document.header, document.lines);
+        if (!result.saved())
+            fail(kind.caption, result.error);
+        return result.orderNo;
+    }
+
+    Document order(int offset, int settleType, QList<std::pair<int, double>> goods) const
+    {
+        const bool paid = settleType == kSettlePrepay || settleType == kSettleStockAndPay;
+        Document order{partnerHeader(NewOrderHeader(*m_side.order.side)), {}};
+        order.header.insert({{QStringLiteral("OrderDate"), day(offset).startOfDay()},
+                             {QStringLiteral("StoreNo"), kStore},
+                             {QStringLiteral("RePayType"), paid ? QVariant(kAccount) : QVariant()},
+                             {QStringLiteral("Memo"), QString()},
+                             {QStringLiteral("SettleTypeFlag"), settleType},
+                             {QStringLiteral("PreAmount"), settleType == kSettlePrepay ? 500.0 : 0.0}});
+        for (const auto& [index, purchased] : goods)
+            order.lines << m_side.order.completeLine({{QStringLiteral("GoodsNo"), kGoods.at(index)},
+                                                      {QStringLiteral("StoreNo"), kStore},
+                                                      {QStringLiteral("Quantity"), quantity(purchased)},
+                                                      {QStringLiteral("OrigPrice"), price(index)},
+                                                      {QStringLiteral("TaxRate"), 0.0}});
+        return order;
     }
 
     void orders()
     {
-        m_sourceOrder = approvedOrder(order(0, kSettleNone, {{0, 120}, {1, 80}}));
-        approvedOrder(order(1, kSettleStock, {{2, 60}, {3, 60}}));
-        approvedOrder(order(2, kSettlePrepay, {{3, 40}}));
-        approvedOrder(order(3, kSettleStockAndPay, {{0, 50}, {2, 30}}));
-        CreateOrder(m_connection, m_options, m_user, m_side.order, order(14, kSettleNone, {{1, 20}, {3, 10}}));
+        m_sourceOrder = approved(m_side.order, order(0, kSettleNone, {{0, 120}, {1, 80}}));
+        approved(m_side.order, order(1, kSettleStock, {{2, 60}, {3, 60}}));
+        approved(m_side.order, order(2, kSettlePrepay, {{3, 40}}));
+        approved(m_side.order, order(3, kSettleStockAndPay, {{0, 50}, {2, 30}}));
+        saved(m_side.order, order(14, kSettleNone, {{1, 20}, {3, 10}}));
     }
 
-    CheckInput check(int offset, QList<std::pair<int, double>> goods) const
+    // A receipt (delivery) typed by hand, on account; a delivery's stock price is its goods' cost.
+    Document check(int offset, QList<std::pair<int, double>> goods) const
     {
-        CheckInput input;
-        input.orderDate = day(offset);
-        input.partnerNo = m_side.partnerNo;
-        input.storeNo = kStore;
-        input.departmentNo = m_side.departmentNo;
-        input.employeeNo = m_side.employeeNo;
+        Document check{partnerHeader(checkHeader(offset)), {}};
+        check.header.insert(QStringLiteral("StoreNo"), kStore);
+        check.header.insert(QStringLiteral("Memo"), QString());
         for (const auto& [index, purchased] : goods) {
-            CheckLineInput line;
-            line.goodsNo = kGoods.at(index);
-            line.quantity = quantity(purchased);
-            line.origPrice = price(index);
-            input.lines.append(line);
+            QVariantMap line{{QStringLiteral("GoodsNo"), kGoods.at(index)},
+                             {QStringLiteral("Quantity"), quantity(purchased)},
+                             {QStringLiteral("OrigPrice"), price(index)},
+                             {QStringLiteral("TaxRate"), 0.0},
+                             {QStringLiteral("Memo"), QString()}};
+            if (!m_side.check.purchase())
+                line.insert(QStringLiteral("CKPrice"), goodsValue(QStringLiteral("CostPrice"), index));
+            check.lines << m_side.check.completeLine(line);
         }
-        return input;
+        return check;
     }
 
-    QString approvedCheck(const CheckInput& input)
+    QVariantMap checkHeader(int offset) const
     {
-        const CheckCreateResult created = CreateAndApproveCheck(m_connection, m_options, m_user, m_side.check, input);
-        if (!created.saved)
-            fail(m_side.check.caption, created.saved.error);
-        require(created.approved, m_side.check.caption);
-        return created.saved.orderNo;
+        return {{QStringLiteral("OrderDate"), day(offset).startOfDay()},
+                {QStringLiteral("InOutTypeNo"), kCheckForward},
+                {QStringLiteral("CollateType"), 0},
+                {QStringLiteral("RePayType"), QVariant()}};
     }
 
     void checks()
     {
         // The order without settle type comes in (goes out) through its own document, on account.
-        CheckInput imported = check(4, {});
-        imported.sourceNo = m_sourceOrder;
-        m_importedCheck = approvedCheck(imported);
-        m_handCheck = approvedCheck(check(5, {{1, 40}}));
-        const CheckSaveResult pending = SaveNewCheck(m_connection, m_options, m_user, m_side.check, check(15, {{0, 10}}));
-        if (!pending)
-            fail(m_side.check.caption, pending.error);
+        Document imported{checkHeader(4), {}};
+        if (!ImportCheckSource(m_connection, m_side.check, kCheckForward, m_sourceOrder, imported.header, imported.lines))
+            fail(m_side.check.caption, m_sourceOrder);
+        m_importedCheck = approved(m_side.check, imported);
+        m_handCheck = approved(m_side.check, check(5, {{1, 40}}));
+        saved(m_side.check, check(15, {{0, 10}}));
     }
 
-    ReturnDraft returnDraft(int offset, int settleType, int goods, double count) const
+    Document returnOrder(int offset, int settleType, int goods, double count) const
     {
-        ReturnDraft draft;
-        draft.orderDate = QDateTime(day(offset), QTime(10, 0));
-        draft.partnerNo = m_side.partnerNo;
-        draft.storeNo = kStore;
-        draft.settleType = settleType;
-        draft.lines = {{kGoods.at(goods), count, price(goods)}};
-        return draft;
-    }
-
-    QString returnOrder(const ReturnDraft& draft)
-    {
-        const CreatedReturnOrder created = CreateReturnOrder(m_connection, m_options, m_user, m_side.returns, draft);
-        if (created.orderNo.isEmpty())
-            fail(m_side.returns.caption, created.error);
-        require(created.approval, m_side.returns.caption);
-        return created.orderNo;
+        Document order{NewOrderHeader(*m_side.returns.side), {}};
+        order.header.insert({{QStringLiteral("OrderDate"), stamp(offset)},
+                             {m_side.returns.side->partnerColumn, m_side.partnerNo},
+                             {QStringLiteral("StoreNo"), kStore},
+                             {QStringLiteral("SettleTypeFlag"), settleType},
+                             {QStringLiteral("PreAmount"), 0.0},
+                             {QStringLiteral("RePayType"), QVariant()},
+                             {QStringLiteral("RecordCount"), 1}});
+        QVariantMap line{{QStringLiteral("GoodsNo"), kGoods.at(goods)},
+                         {QStringLiteral("Quantity"), count},
+                         {QStringLiteral("OrigPrice"), price(goods)},
+                         {QStringLiteral("Price"), price(goods)},
+                         {QStringLiteral("TaxRate"), 0.0}};
+        if (m_side.returns.linesCarryCost)
+            line.insert(QStringLiteral("CKPrice"), GetSuggestedPrice(m_connection, m_side.partnerNo, kGoods.at(goods), 1));
+        order.lines << m_side.returns.completeLine(line);
+        return order;
     }
 
     void returns()
     {
-        returnOrder(returnDraft(6, kSettleStock, 2, 3));
-        // The service approves what it stores; the pending one is taken back to unapproved.
-        const QString pending = returnOrder(returnDraft(16, kSettleNone, 3, 2));
-        require(documents::DocumentService(m_connection, m_options, m_user, m_side.returns).UnApprove(pending), m_side.returns.caption);
+        approved(m_side.returns, returnOrder(6, kSettleStock, 2, 3));
+        saved(m_side.returns, returnOrder(16, kSettleNone, 3, 2));
     }
 
-    ExpenseInput expense(int offset, const QString& type, bool settleNow, const QString& item, double amount) const
+    Document expense(int offset, const QString& type, bool settleNow, const QString& item, double amount) const
     {
-        ExpenseInput input;
-        input.partnerNo = m_side.partnerNo;
-        input.expenseType = type;
-        input.settleNow = settleNow;
-        input.rePayType = settleNow ? kAccount : QString();
-        input.departmentNo = m_side.departmentNo;
-        input.employeeNo = m_side.employeeNo;
-        input.orderDate = stamp(offset);
-        input.lines = {{item, Currency::fromDouble(amount), QString()}};
-        return input;
+        Document expense{partnerHeader({{QStringLiteral("OrderDate"), stamp(offset)},
+                                        {QStringLiteral("ExpenseType"), type},
+                                        {QStringLiteral("CollateType"), settleNow ? 1 : 0},
+                                        {QStringLiteral("RePayType"), settleNow ? QVariant(kAccount) : QVariant()},
+                                        {QStringLiteral("Memo"), QString()},
+                                        {m_side.expense.side->payLinkColumn, QString()}}),
+                         {}};
+        expense.lines << QVariantMap{{QStringLiteral("ExpenseNo"), item},
+                                     {QStringLiteral("Amount"), Currency::fromDouble(amount).toDouble()},
+                                     {QStringLiteral("Memo"), QString()}};
+        return expense;
     }
 
     void expenses()
     {
-        CreateApprovedExpense(m_connection, m_options, m_user, m_side.expense, expense(7, kPartnerAdvanced, false, kFreight, 120));
-        CreateApprovedExpense(m_connection, m_options, m_user, m_side.expense, expense(8, kWeAdvanced, true, kFreight, 80));
-        CreateApprovedExpense(m_connection, m_options, m_user, m_side.expense, expense(8, kOwnCost, false, kOffice, 45.5));
-        CreateExpense(m_connection, m_options, m_user, m_side.expense, expense(17, kPartnerAdvanced, false, kOffice, 30));
+        approved(m_side.expense, expense(7, kPartnerAdvanced, false, kFreight, 120));
+        approved(m_side.expense, expense(8, kWeAdvanced, true, kFreight, 80));
+        approved(m_side.expense, expense(8, kOwnCost, false, kOffice, 45.5));
+        saved(m_side.expense, expense(17, kPartnerAdvanced, false, kOffice, 30));
     }
 
     // Pay types 1 and 3 settle part of a document: the part is half its amount, to the yuan.
-    PaymentInput payment(int offset, int payType, const QString& settled = {}) const
+    Document payment(int offset, int payType, const QString& settled = {}) const
     {
-        PaymentInput input;
-        input.partnerNo = m_side.partnerNo;
-        input.payType = payType;
-        input.rePayType = payType == 3 || payType == 4 ? QString() : kAccount;
-        input.departmentNo = m_side.departmentNo;
-        input.employeeNo = m_side.employeeNo;
-        input.orderDate = stamp(offset);
-        if (settled.isEmpty()) {
-            input.amount = Currency::fromDouble(200);
-        } else {
-            const double amount =
-                m_connection.scalar(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(m_side.check.headerTable), {settled})
-                    .toDouble();
-            input.amount = Currency::fromDouble(std::floor(amount / 2));
-            input.lines = {{settled, 1, input.amount, Currency()}};
-        }
-        return input;
+        Currency amount = Currency::fromDouble(200);
+        if (!settled.isEmpty())
+            amount = Currency::fromDouble(std::floor(
+                m_connection.scalar(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(m_side.check.headerTable), {settled}).toDouble()
+                / 2));
+        Document payment{partnerHeader({{QStringLiteral("OrderDate"), stamp(offset)},
+                                        {QStringLiteral("PayType"), payType},
+                                        {QStringLiteral("RePayType"), payType == 3 || payType == 4 ? QVariant() : QVariant(kAccount)},
+                                        {QStringLiteral("Amount"), amount.toDouble()},
+                                        {QStringLiteral("Memo"), QString()}}),
+                         {}};
+        if (!settled.isEmpty())
+            payment.lines << QVariantMap{{QStringLiteral("PayOrderNo"), settled},
+                                         {QStringLiteral("TableType"), 1},
+                                         {QStringLiteral("NowCollated"), amount.toDouble()},
+                                         {QStringLiteral("Adjust"), 0.0},
+                                         {QStringLiteral("Amount"), amount.toDouble()}};
+        return payment;
     }
 
     void payments()
     {
-        CreateApprovedPayment(m_connection, m_options, m_user, m_side.payment, payment(9, 1, m_importedCheck));
-        CreateApprovedPayment(m_connection, m_options, m_user, m_side.payment, payment(9, 2));
-        CreateApprovedPayment(m_connection, m_options, m_user, m_side.payment, payment(10, 3, m_handCheck));
-        CreateApprovedPayment(m_connection, m_options, m_user, m_side.payment, payment(11, 4));
-        CreateApprovedPayment(m_connection, m_options, m_user, m_side.payment, payment(12, 5));
-        CreatePayment(m_connection, m_options, m_user, m_side.payment, payment(18, 2));
+        approved(m_side.payment, payment(9, 1, m_importedCheck));
+        approved(m_side.payment, payment(9, 2));
+        approved(m_side.payment, payment(10, 3, m_handCheck));
+        approved(m_side.payment, payment(11, 4));
+        approved(m_side.payment, payment(12, 5));
+        saved(m_side.payment, payment(18, 2));
     }
 
     db::Connection& m_connection;
@@ -259,9 +282,9 @@ private:
 void writeSides(db::Connection& connection, const TAccountOptions& options, const QString& userName, void (DemoWriter::*part)())
 {
     const DemoSide sides[] = {
-        {PurchaseOrderKind(), PurchaseReturnKind(), ReceiptSide(), PurchaseExpense(), SupplierPayment(), QStringLiteral("1111000001"),
+        {PurchaseOrderKind(), PurchaseReturnKind(), ReceiptKind(), PurchaseExpense(), SupplierPayment(), QStringLiteral("1111000001"),
          QStringLiteral("11110003"), QStringLiteral("1111000006"), QStringLiteral("BRefPrice"), 1.0, 2},
-        {SalesOrderKind(), SalesReturnKind(), DeliverySide(), SalesExpense(), CustomerReceipt(), QStringLiteral("1111000001"),
+        {SalesOrderKind(), SalesReturnKind(), DeliveryKind(), SalesExpense(), CustomerReceipt(), QStringLiteral("1111000001"),
          QStringLiteral("11110006"), QStringLiteral("1111000002"), QStringLiteral("SRefPrice"), 0.4, 6},
     };
     for (const DemoSide& side : sides) {

@@ -10,8 +10,8 @@ class Connection;
 
 namespace lumora::trade {
 
-// Stores the demonstration set's purchasing and sales documents through the documents' own
-// services, so stock, costs and balances are posted as an operator's work would post them: for
+// Stores the demonstration set's purchasing and sales documents through the document service of
+// each kind, so stock, costs and balances are posted as an operator's work would post them: for
 // each side (purchase first, so the sales find stock) orders of every settle type, a receipt or
 // delivery imported from an approved order and partly settled by a payment, return orders,
 // expenses of every expense type and payments of every pay type, each kind with an approved and an

@@ -10,8 +10,10 @@ namespace {
 // What both sides describe alike; the postings read the finished description through `self`.
 void describe(ExpenseKind& k, const ExpenseKind& (*self)())
 {
-    const TradeSide& side = *k.side;
-    k.lineKeys = {QStringLiteral("ExpenseCode")};
+    const SideDescription& side = *k.side;
+    // A line counts by its stored key, the item, which the window's lookup fills with its code and
+    // name: a save without a window gives the key alone.
+    k.lineKeys = {QStringLiteral("ExpenseNo")};
     k.footer = {QStringLiteral("ExpenseName"), QStringLiteral("Amount")};
     k.totals = {{QStringLiteral("Amount"), QStringLiteral("Amount")}};
     // The lines are asked for after the expense type, before the settlement account.
@@ -33,7 +35,7 @@ void describe(ExpenseKind& k, const ExpenseKind& (*self)())
 
 } // namespace
 
-ExpenseKind::ExpenseKind(const QString& className, const TradeSide& side)
+ExpenseKind::ExpenseKind(const QString& className, const SideDescription& side)
     : documents::DocumentType(className)
     , side(&side)
 {

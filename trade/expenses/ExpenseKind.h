@@ -4,19 +4,19 @@
 #include <QStringList>
 
 #include "documents/kind/DocumentType.h"
-#include "trade/side/TradeSide.h"
+#include "trade/side/SideDescription.h"
 
 namespace lumora::trade {
 
 // The expense documents: a purchase expense records costs of the trade with a supplier, a sales
 // expense those with a customer. The kind (declared names, footer, totals, checks, red copy,
-// postings) with the facts of its side beside the side's own (TradeSide: the generated payment's
+// postings) with the facts of its side beside the side's own (SideDescription: the generated payment's
 // counter and link column among them). One implementation serves both; what differs is here.
 struct ExpenseKind : documents::DocumentType {
     // The kind whose window is `className`, with the names declared for it.
-    ExpenseKind(const QString& className, const TradeSide& side);
+    ExpenseKind(const QString& className, const SideDescription& side);
 
-    const TradeSide* side = nullptr;
+    const SideDescription* side = nullptr;
     // +1: an expense the partner advanced raises the payable (purchase); -1: it lowers the
     // receivable (sales).
     int balanceSign = 1;

@@ -1,14 +1,9 @@
 #include "trade/expenses/ExpenseService.h"
 
-#include <QDateTime>
-
 #include "documents/postings/ledger/GeneratedDocuments.h"
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/state/CounterNumbers.h"
-#include "documents/state/DocumentMessages.h"
-#include "documents/state/DocumentState.h"
 #include "framework/dbhelpers/DbHelpers.h"
-#include "framework/keys/Keys.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Posting.h"
 #include "trade/side/TradeDocument.h"
@@ -18,7 +13,6 @@ namespace lumora::trade {
 namespace {
 
 const QString kAmount = QStringLiteral("Amount");
-const QString kExpenseCode = QStringLiteral("ExpenseCode");
 
 // +1 the partner advanced the cost, -1 we did, 0 our own cost (or a type of no meaning).
 int typeSign(ExpenseType type)
@@ -126,63 +120,6 @@ void PostExpense(const ExpenseKind& kind, const documents::PostingContext& conte
         return;
     }
     }
-}
-
-QString CreateExpense(db::Connection& connection, const TAccountOptions& options, const QString& userName, const ExpenseKind& kind,
-                      const ExpenseInput& input)
-{
-    data::DataSet header;
-    data::DataSet lines;
-    documents::OpenStoredDocument(connection, kind, QString(), header, lines);
-    const auto keyValue = [](const QString& key) { return key.isEmpty() ? QVariant() : QVariant(key); };
-    header.append();
-    documents::SetNewDocumentState(header);
-    header.setValue(QStringLiteral("OrderDate"), input.orderDate.isEmpty()
-                                                     ? GetServerTime(connection)
-                                                     : QDateTime::fromString(input.orderDate, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    header.setValue(QStringLiteral("Operator"), userName);
-    header.setValue(kind.side->partnerColumn, keyValue(input.partnerNo));
-    header.setValue(QStringLiteral("ExpenseType"), input.expenseType);
-    header.setValue(QStringLiteral("CollateType"), input.settleNow ? 1 : 0);
-    header.setValue(QStringLiteral("RePayType"), input.settleNow ? keyValue(input.rePayType) : QVariant());
-    header.setValue(QStringLiteral("DepartmentNo"), keyValue(input.departmentNo));
-    header.setValue(QStringLiteral("EmployeeNo"), keyValue(input.employeeNo));
-    header.setValue(QStringLiteral("Memo"), input.memo);
-    header.setValue(kind.side->payLinkColumn, QString());
-    int serial = 0;
-    for (const ExpenseLineInput& line : input.lines) {
-        const QVariant code = connection.scalar(QStringLiteral("SELECT ExpenseCode FROM JBExpense WHERE ExpenseNo=?"), {line.expenseNo});
-        if (!code.isValid())
-            continue;
-        lines.append();
-        lines.setValue(QStringLiteral("SerialNo"), ++serial);
-        lines.setValue(QStringLiteral("ExpenseNo"), line.expenseNo);
-        lines.setValue(kExpenseCode, code);
-        lines.setValue(kAmount, line.amount.toDouble());
-        lines.setValue(QStringLiteral("Memo"), line.memo);
-        lines.post();
-    }
-    header.post();
-    const documents::SaveResult saved = StoreEnteredDocument(connection, options, kind, header, lines);
-    if (!saved.saved())
-        throw documents::DocumentRefused(saved.error);
-    return saved.orderNo;
-}
-
-documents::StepResult RunExpenseStep(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const ExpenseKind& kind, const QString& orderNo, documents::StepKind step)
-{
-    return documents::DocumentService(connection, options, userName, kind).Run(step, orderNo);
-}
-
-QString CreateApprovedExpense(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                              const ExpenseKind& kind, const ExpenseInput& input)
-{
-    const QString number = CreateExpense(connection, options, userName, kind, input);
-    const documents::StepResult approved = RunExpenseStep(connection, options, userName, kind, number, documents::StepKind::Approve);
-    if (!approved)
-        throw documents::DocumentRefused(approved.errorText);
-    return number;
 }
 
 } // namespace lumora::trade

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-
-#include "documents/service/DocumentService.h"
-#include "platform/core/Currency.h"
+#include "documents/postings/step/DocumentStep.h"
 #include "trade/expenses/ExpenseKind.h"
 
 namespace lumora::db {
@@ -12,7 +8,7 @@ class Connection;
 }
 
 // The business rules of purchase and sales expenses, as plain functions over the document's
-// datasets and the connection: what the windows and the demonstration data both use.
+// datasets and the connection: what the windows and the document service run.
 namespace lumora::trade {
 
 // The postings of approval, un-approval and red reversal (the kind's, run by the document step
@@ -27,36 +23,5 @@ namespace lumora::trade {
 //   generates its red counterpart from the red copy and marks the original reversed;
 // - "自营费用" posts nothing.
 void PostExpense(const ExpenseKind& kind, const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines);
-
-// An expense entered without a window (demonstration data, services).
-struct ExpenseLineInput {
-    QString expenseNo; // JBExpense key
-    Currency amount;
-    QString memo;
-};
-struct ExpenseInput {
-    QString partnerNo;
-    QString expenseType = kPartnerAdvanced;
-    bool settleNow = false; // "结款": settled at once through rePayType
-    QString rePayType;
-    QString departmentNo;
-    QString employeeNo;
-    QString memo;
-    QString orderDate; // "YYYY-MM-DD HH:MM:SS"; empty: the server time
-    QList<ExpenseLineInput> lines;
-};
-
-// Validates and stores a new expense of the kind (StoreEnteredDocument); returns its number. A
-// failed check throws DocumentRefused with the check's message; nothing is stored on any failure.
-QString CreateExpense(db::Connection& connection, const TAccountOptions& options, const QString& userName, const ExpenseKind& kind,
-                      const ExpenseInput& input);
-// Approves, un-approves or red-reverses a stored expense (the kind's documents::DocumentService).
-documents::StepResult RunExpenseStep(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const ExpenseKind& kind, const QString& orderNo, documents::StepKind step);
-// Creates, stores and approves an expense (demonstration data); returns its number. A refused
-// check or approval throws DocumentRefused with its text; an expense whose approval failed stays
-// stored, not approved.
-QString CreateApprovedExpense(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                              const ExpenseKind& kind, const ExpenseInput& input);
 
 } // namespace lumora::trade

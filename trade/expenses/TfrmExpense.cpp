@@ -17,7 +17,7 @@ TfrmExpense::TfrmExpense(const ExpenseKind& kind, const forms::FormContext& cont
     SetDocumentType(kind);
     suitbRed->setVisible(true);
 
-    const TradeSide& side = *kind.side;
+    const SideDescription& side = *kind.side;
     suidbPartner = headerFields.lineEdit(side.partnerEdit, side.partnerNameColumn, side.partnerLookupTag);
     headerFields.add(side.partnerWord, suidbPartner, headerFields.button(QStringLiteral("btSelectPartner"), side.partnerLookupTag));
     suidbExpenseType = new QComboBox(pnlHeaderFields);

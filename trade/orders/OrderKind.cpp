@@ -2,6 +2,7 @@
 
 #include "documents/state/DocumentMessages.h"
 #include "trade/orders/OrderSteps.h"
+#include "trade/side/TradeDocument.h"
 
 namespace lumora::trade {
 
@@ -40,7 +41,19 @@ QString OrderKind::settleWord(int settleType) const
     }
 }
 
-QList<documents::DocumentCheck> SettleChecks(const documents::DocumentType& kind, const TradeSide& side, const QString& accountMissing,
+QVariantMap OrderKind::completeLine(QVariantMap line) const
+{
+    line = PricedLine(*side, line);
+    line.insert(side->progressColumn, 0.0);
+    line.insert(QStringLiteral("ReturnQty"), 0.0);
+    if (sales()) {
+        line.insert(QStringLiteral("CKPrice"), 0.0);
+        line.insert(QStringLiteral("CKAmount"), 0.0);
+    }
+    return line;
+}
+
+QList<documents::DocumentCheck> SettleChecks(const documents::DocumentType& kind, const SideDescription& side, const QString& accountMissing,
                                              const documents::DocumentCheck& beforeAccount)
 {
     QList<documents::DocumentCheck> checks{
@@ -144,19 +157,19 @@ const OrderKind& SalesOrderKind()
 
 namespace {
 
-const OrderKind& kindOfSide(const TradeSide& side)
+const OrderKind& kindOfSide(const SideDescription& side)
 {
     return side.sales() ? SalesOrderKind() : PurchaseOrderKind();
 }
 
 } // namespace
 
-documents::GeneratorLink OrderStockGenerator(const TradeSide& side)
+documents::GeneratorLink OrderStockGenerator(const SideDescription& side)
 {
     return {kindOfSide(side).headerTable, side.stockLinkColumn};
 }
 
-documents::GeneratorLink OrderPaymentGenerator(const TradeSide& side)
+documents::GeneratorLink OrderPaymentGenerator(const SideDescription& side)
 {
     return {kindOfSide(side).headerTable, side.payLinkColumn};
 }

@@ -2,9 +2,10 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include "documents/kind/DocumentType.h"
-#include "trade/side/TradeSide.h"
+#include "trade/side/SideDescription.h"
 
 namespace lumora::trade {
 
@@ -24,7 +25,7 @@ struct OrderKind : documents::DocumentType {
     // The kind whose window is `className`, with the names declared for it.
     explicit OrderKind(const QString& className);
 
-    const TradeSide* side = nullptr;
+    const SideDescription* side = nullptr;
 
     // Memos of the generated documents: memoWord + "《" + number + "》的<" + settle word + ">方式生成".
     QString memoWord;    // "由进货订单" / "由销售订单"
@@ -48,6 +49,9 @@ struct OrderKind : documents::DocumentType {
     bool sales() const { return side->sales(); }
     // "清货", "预付" / "预收" or "货款结清"; empty for no settle type.
     QString settleWord(int settleType) const;
+    // A goods line given as columns by name, completed as the window completes an entered one:
+    // priced (PricedLine), nothing received, delivered or returned yet, a sales line without cost.
+    QVariantMap completeLine(QVariantMap line) const;
 };
 
 const OrderKind& PurchaseOrderKind();
@@ -57,14 +61,14 @@ const OrderKind& SalesOrderKind();
 // the warehouse where goods move ("清货或货款结清时请选择仓库"), the lines (counting under the kind's
 // predicate), `beforeAccount` where given, and the settlement account where money moves, refused
 // with `accountMissing`. The controls focused are those of the trade windows.
-QList<documents::DocumentCheck> SettleChecks(const documents::DocumentType& kind, const TradeSide& side, const QString& accountMissing,
+QList<documents::DocumentCheck> SettleChecks(const documents::DocumentType& kind, const SideDescription& side, const QString& accountMissing,
                                              const documents::DocumentCheck& beforeAccount = {});
 
 // The links through which an order generates documents of the side: a receipt or delivery is
 // generated through stockLinkColumn, a payment or customer receipt through payLinkColumn. The
 // windows of those documents name them in their DocumentKind::generatedBy, so that a generated
 // document refuses its own un-approval and red reversal.
-documents::GeneratorLink OrderStockGenerator(const TradeSide& side);
-documents::GeneratorLink OrderPaymentGenerator(const TradeSide& side);
+documents::GeneratorLink OrderStockGenerator(const SideDescription& side);
+documents::GeneratorLink OrderPaymentGenerator(const SideDescription& side);
 
 } // namespace lumora::trade

@@ -1,16 +1,12 @@
 #include "trade/orders/OrderSteps.h"
 
-#include "documents/lines/LineArithmetic.h"
 #include "documents/postings/ledger/GeneratedDocuments.h"
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/postings/stock/Stock.h"
 #include "documents/state/CounterNumbers.h"
-#include "documents/state/DocumentMessages.h"
 #include "documents/state/DocumentState.h"
-#include "documents/state/SaveError.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/keys/Keys.h"
-#include "framework/translation/Translate.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Posting.h"
 #include "trade/side/SalesChecks.h"
@@ -22,7 +18,6 @@ using namespace lumora::documents;
 
 namespace {
 
-const QString kSettleTypeFlag = QStringLiteral("SettleTypeFlag");
 const QString kHasRed = QStringLiteral("HasRed");
 
 Currency money(const data::DataSet& header, const QString& column)
@@ -42,14 +37,13 @@ bool movesStock(int settleType)
     return settleType == kSettleStock || settleType == kSettleStockAndPay;
 }
 
-// A document made by code is numbered by its counter whatever the numbering mode: nobody types it.
 // Approval, and the red copy's reversal: the copy's negated figures take the approval back.
 void postOrder(const OrderKind& kind, const PostingContext& context, data::DataSet& header, data::DataSet& lines)
 {
     const int settleType = SettleTypeOf(header);
     if (settleType == kSettleNone)
         return;
-    const TradeSide& side = *kind.side;
+    const SideDescription& side = *kind.side;
     const LedgerSide& ledger = *side.ledger;
     db::Connection& c = context.connection;
     const bool red = context.kind == PostingKind::RedCopy;
@@ -116,7 +110,7 @@ void unpostOrder(const OrderKind& kind, const PostingContext& context, data::Dat
             throw DocumentRefused(kind.stockedRefusal);
         return;
     }
-    const TradeSide& side = *kind.side;
+    const SideDescription& side = *kind.side;
     const LedgerSide& ledger = *side.ledger;
     const QString partnerNo = text(header, side.partnerColumn);
     const QString rePayType = text(header, QStringLiteral("RePayType"));
@@ -155,6 +149,10 @@ void unpostOrder(const OrderKind& kind, const PostingContext& context, data::Dat
 KindPostings OrderPostings(const OrderKind& (*kind)())
 {
     const Postings approve = [kind](const PostingContext& context, data::DataSet& header, data::DataSet& lines) {
+        // Refused before anything is posted, whatever the settle type.
+        if (context.kind == PostingKind::Approve && kind().sales()
+            && CheckBelowCostSale(context.connection, context.options->UnderCostSale, lines))
+            throw DocumentRefused(QStringLiteral("不允许单价低于成本销售"));
         postOrder(kind(), context, header, lines);
     };
     const Postings unApprove = [kind](const PostingContext& context, data::DataSet& header, data::DataSet& lines) {
@@ -163,7 +161,7 @@ KindPostings OrderPostings(const OrderKind& (*kind)())
     return {approve, unApprove, approve};
 }
 
-bool HasStockedLines(db::Connection& connection, const DocumentType& kind, const TradeSide& side, const QString& orderNo)
+bool HasStockedLines(db::Connection& connection, const DocumentType& kind, const SideDescription& side, const QString& orderNo)
 {
     db::Dialect::requireSafeIdentifier(kind.lineTable);
     db::Dialect::requireSafeIdentifier(side.progressColumn);
@@ -171,111 +169,6 @@ bool HasStockedLines(db::Connection& connection, const DocumentType& kind, const
         .scalar(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo=? AND COALESCE(%2,0)<>0").arg(kind.lineTable, side.progressColumn),
                 {orderNo})
         .isValid();
-}
-
-QString BelowCostMessage(db::Connection& connection, const TAccountOptions& options, const OrderKind& kind, const QString& orderNo)
-{
-    if (!kind.sales() || options.UnderCostSale || orderNo.isEmpty()
-        || GetOrderFlag(connection, kind.headerTable, QStringLiteral("CheckFlag"), orderNo))
-        return {};
-    data::DataSet header;
-    data::DataSet lines;
-    OpenStoredDocument(connection, kind, orderNo, header, lines);
-    const std::optional<BelowCostLine> line = CheckBelowCostSale(connection, options.UnderCostSale, lines);
-    return line ? BelowCostSaleMessage(*line) : QString();
-}
-
-StepResult ApproveOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName, const OrderKind& kind,
-                        const QString& orderNo, QString* belowCost)
-{
-    const QString message = BelowCostMessage(connection, options, kind, orderNo);
-    if (message.isEmpty())
-        return DocumentService(connection, options, userName, kind).Approve(orderNo);
-    if (belowCost)
-        *belowCost = message;
-    StepResult refused;
-    const QString sentence = QStringLiteral("不允许单价低于成本销售");
-    refused.refusal = Translate(sentence);
-    refused.errorText = SaveErrorText(DocumentRefused(sentence));
-    return refused;
-}
-
-QString CreateOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName, const OrderKind& kind,
-                    const OrderDraft& draft)
-{
-    const TradeSide& side = *kind.side;
-    data::DataSet header;
-    data::DataSet lines;
-    header.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(kind.headerTable));
-    lines.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(kind.lineTable));
-
-    int serial = 0;
-    for (const OrderDraftLine& draftLine : draft.lines) {
-        const double price = draftLine.origPrice * draftLine.discount / 100;
-        // Figures beyond money stay as they are, for the save's checks to refuse.
-        const double beforeTax = RoundedFigure(draftLine.quantity * price);
-        const double tax = RoundedFigure(beforeTax * draftLine.taxRate / 100);
-        lines.append();
-        lines.setValue(QStringLiteral("SerialNo"), ++serial);
-        lines.setValue(QStringLiteral("GoodsNo"), draftLine.goodsNo);
-        lines.setValue(QStringLiteral("StoreNo"), draft.storeNo.isEmpty() ? QVariant() : QVariant(draft.storeNo));
-        lines.setValue(QStringLiteral("Quantity"), draftLine.quantity);
-        lines.setValue(QStringLiteral("UnitRate"), 1.0);
-        lines.setValue(QStringLiteral("UnitQuantity"), draftLine.quantity);
-        lines.setValue(QStringLiteral("OrigPrice"), draftLine.origPrice);
-        lines.setValue(QStringLiteral("Price"), price);
-        lines.setValue(QStringLiteral("UnitPrice"), price);
-        lines.setValue(QStringLiteral("DisCount"), draftLine.discount);
-        lines.setValue(QStringLiteral("TaxRate"), draftLine.taxRate);
-        lines.setValue(side.amountColumn, beforeTax);
-        lines.setValue(QStringLiteral("TaxAmount"), tax);
-        lines.setValue(QStringLiteral("Amount"), RoundedFigure(beforeTax + tax));
-        lines.setValue(side.progressColumn, 0.0);
-        lines.setValue(QStringLiteral("ReturnQty"), 0.0);
-        for (const char* cost : {"CKPrice", "CKAmount"})
-            if (lines.findField(QLatin1String(cost)))
-                lines.setValue(QLatin1String(cost), 0.0);
-        documents::lines::GiveBaseUnit(connection, lines);
-        lines.post();
-    }
-
-    header.append();
-    header.setValue(QStringLiteral("OrderDate"),
-                    (draft.orderDate.isValid() ? draft.orderDate : GetServerTime(connection).date()).startOfDay());
-    header.setValue(QStringLiteral("DeliveryDate"), draft.deliveryDate.isValid() ? QVariant(draft.deliveryDate.startOfDay()) : QVariant());
-    header.setValue(QStringLiteral("Operator"), userName);
-    header.setValue(side.partnerColumn, draft.partnerNo.isEmpty() ? QVariant() : QVariant(draft.partnerNo));
-    const auto key = [](const QString& value) { return value.isEmpty() ? QVariant() : QVariant(value); };
-    header.setValue(QStringLiteral("StoreNo"), key(draft.storeNo));
-    header.setValue(QStringLiteral("DepartmentNo"), key(draft.departmentNo));
-    header.setValue(QStringLiteral("EmployeeNo"), key(draft.employeeNo));
-    header.setValue(QStringLiteral("RePayType"), key(draft.rePayType));
-    header.setValue(QStringLiteral("Memo"), draft.memo);
-    header.setValue(kSettleTypeFlag, draft.settleType);
-    header.setValue(QStringLiteral("PreAmount"), draft.preAmount);
-    // Every column is inserted: the flags and links are written as a new order has them.
-    for (const char* flag : {"CheckFlag", "RedFlag", "HasRed", "FinishFlag", "StopFlag", "RecordCount"})
-        header.setValue(QLatin1String(flag), 0);
-    header.setValue(QStringLiteral("Discount"), 100.0);
-    header.setValue(QStringLiteral("TaxRate"), 0.0);
-    header.setValue(side.stockLinkColumn, QString());
-    header.setValue(side.payLinkColumn, QString());
-    header.post();
-
-    const SaveResult stored = StoreEnteredDocument(connection, options, kind, header, lines);
-    if (!stored.saved())
-        throw DocumentRefused(stored.error);
-    return stored.orderNo;
-}
-
-StepResult CreateAndApproveOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                 const OrderKind& kind, const OrderDraft& draft)
-{
-    const QString orderNo = CreateOrder(connection, options, userName, kind, draft);
-    StepResult result = ApproveOrder(connection, options, userName, kind, orderNo);
-    if (result.orderNo.isEmpty())
-        result.orderNo = orderNo;
-    return result;
 }
 
 } // namespace lumora::trade

@@ -34,7 +34,7 @@ TfrmOrder::TfrmOrder(const forms::FormContext& context, const OrderKind& kind, Q
 
 void TfrmOrder::buildHeader()
 {
-    const TradeSide& side = *m_kind.side;
+    const SideDescription& side = *m_kind.side;
     suidbPartner = headerFields.lineEdit(side.sales() ? QStringLiteral("suidbClient") : QStringLiteral("suidbSupplier"),
                                          side.partnerNameColumn, side.partnerLookupTag);
     btPartner = headerFields.button(side.sales() ? QStringLiteral("btClient") : QStringLiteral("btSupplier"), side.partnerLookupTag);
@@ -65,17 +65,6 @@ void TfrmOrder::buildHeader()
         lblMaxDay = m_credit->lblMaxDay;
         lblMaxAmount = m_credit->lblMaxAmount;
     }
-}
-
-void TfrmOrder::CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error)
-{
-    const QString belowCost = BelowCostMessage(connection(), context().AccountOptions, m_kind, shownOrderNo());
-    if (!belowCost.isEmpty()) {
-        ShowInfo(belowCost);
-        error = Translate("不允许单价低于成本销售");
-        return;
-    }
-    TfrmRootOrderBill::CheckOrder(header, lines, error);
 }
 
 void TfrmOrder::DetailCalc(data::Field& changed)

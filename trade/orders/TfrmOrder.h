@@ -40,8 +40,6 @@ public:
     QLabel* lblMaxDay = nullptr;
     QLabel* lblMaxAmount = nullptr;
 
-    // A sales order priced below cost is refused before its approval (BelowCostMessage).
-    void CheckOrder(data::DataSet& header, data::DataSet& lines, QString& error) override;
     // Purchase order: a quantity below what has been received is set back to it.
     void DetailCalc(data::Field& changed) override;
     // Sales order: the client's figures follow the chosen client.

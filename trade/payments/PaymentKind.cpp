@@ -10,13 +10,14 @@ namespace {
 // through `self`.
 void describe(PaymentKind& k, const PaymentKind& (*self)(), std::initializer_list<const char*> generatorTables)
 {
-    const TradeSide& side = *k.side;
+    const SideDescription& side = *k.side;
     k.lineKeys = {QStringLiteral("PayOrderNo")};
     k.footer = {QStringLiteral("PayOrderNo"),    QStringLiteral("NeedPayAmount"), QStringLiteral("Amount"),
                 QStringLiteral("RealPayAmount"), QStringLiteral("NowCollated"),   QStringLiteral("Adjust")};
     k.totals = {{QStringLiteral("TAdjustAmount"), QStringLiteral("Adjust")}};
     // Only the pay types that settle documents keep lines; their check asks for them.
     k.headerOnly = true;
+    k.normalise = NormalisePayment;
     k.checks = {documents::RequiredField(side.partnerColumn, side.partnerWord, side.partnerEdit),
                 [self](const data::DataSet& header, const data::DataSet& lines) { return CheckPaymentFigures(self(), header, lines); }};
     k.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("TAdjustAmount")};
@@ -37,7 +38,7 @@ void describe(PaymentKind& k, const PaymentKind& (*self)(), std::initializer_lis
 
 } // namespace
 
-PaymentKind::PaymentKind(const QString& className, const TradeSide& side)
+PaymentKind::PaymentKind(const QString& className, const SideDescription& side)
     : documents::DocumentType(className)
     , side(&side)
 {

@@ -5,20 +5,20 @@
 #include <QStringList>
 
 #include "documents/kind/DocumentType.h"
-#include "trade/side/TradeSide.h"
+#include "trade/side/SideDescription.h"
 
 namespace lumora::trade {
 
 // The settlement documents: a supplier payment pays a supplier, a customer receipt takes money from
 // a customer. The kind (declared names, footer, totals, checks, red copy, the documents that
-// generate payments, postings) with the facts of its side beside the side's own (TradeSide: whether
+// generate payments, postings) with the facts of its side beside the side's own (SideDescription: whether
 // the settlement account pays out or receives among them). One implementation serves both; what
 // differs is here.
 struct PaymentKind : documents::DocumentType {
     // The kind whose window is `className`, with the names declared for it.
-    PaymentKind(const QString& className, const TradeSide& side);
+    PaymentKind(const QString& className, const SideDescription& side);
 
-    const TradeSide* side = nullptr;
+    const SideDescription* side = nullptr;
     QStringList payTypeItems; // pay types 1-5 in combo order
     QString pickCaption;  // "选 单" / "选  单"
     QString autoCaption;  // "自动付款" / "自动收款"

@@ -1,10 +1,7 @@
 #include "trade/payments/PaymentService.h"
 
-#include <QDateTime>
-
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/state/DocumentMessages.h"
-#include "documents/state/DocumentState.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/metadata/ConditionBuilder.h"
 #include "framework/translation/Translate.h"
@@ -247,60 +244,6 @@ QStringList AddPickedLines(const data::DataSet& picked, data::DataSet& lines)
         lines.post();
     }
     return already;
-}
-
-QString CreatePayment(db::Connection& connection, const TAccountOptions& options, const QString& userName, const PaymentKind& kind,
-                      const PaymentInput& input)
-{
-    data::DataSet header;
-    data::DataSet lines;
-    documents::OpenStoredDocument(connection, kind, QString(), header, lines);
-    header.append();
-    documents::SetNewDocumentState(header);
-    header.setValue(QStringLiteral("OrderDate"), input.orderDate.isEmpty()
-                                                     ? GetServerTime(connection)
-                                                     : QDateTime::fromString(input.orderDate, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    header.setValue(QStringLiteral("Operator"), userName);
-    header.setValue(kind.side->partnerColumn, input.partnerNo);
-    header.setValue(QStringLiteral("PayType"), input.payType);
-    header.setValue(QStringLiteral("RePayType"), input.rePayType.isEmpty() ? QVariant() : QVariant(input.rePayType));
-    header.setValue(kAmount, input.amount.toDouble());
-    header.setValue(QStringLiteral("DepartmentNo"), input.departmentNo.isEmpty() ? QVariant() : QVariant(input.departmentNo));
-    header.setValue(QStringLiteral("EmployeeNo"), input.employeeNo.isEmpty() ? QVariant() : QVariant(input.employeeNo));
-    header.setValue(QStringLiteral("Memo"), input.memo);
-    header.post();
-    int serial = 0;
-    for (const PaymentLineInput& line : input.lines) {
-        lines.append();
-        lines.setValue(QStringLiteral("SerialNo"), ++serial);
-        lines.setValue(kPayOrderNo, line.payOrderNo);
-        lines.setValue(QStringLiteral("TableType"), line.tableType);
-        lines.setValue(kNowCollated, line.nowCollated.toDouble());
-        lines.setValue(kAdjust, line.adjust.toDouble());
-        lines.post();
-    }
-    NormalisePayment(header, lines);
-    header.checkBrowseMode();
-    const documents::SaveResult saved = StoreEnteredDocument(connection, options, kind, header, lines);
-    if (!saved.saved())
-        throw documents::DocumentRefused(saved.error);
-    return saved.orderNo;
-}
-
-documents::StepResult RunPaymentStep(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const PaymentKind& kind, const QString& orderNo, documents::StepKind step)
-{
-    return documents::DocumentService(connection, options, userName, kind).Run(step, orderNo);
-}
-
-QString CreateApprovedPayment(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                              const PaymentKind& kind, const PaymentInput& input)
-{
-    const QString number = CreatePayment(connection, options, userName, kind, input);
-    const documents::StepResult approved = RunPaymentStep(connection, options, userName, kind, number, documents::StepKind::Approve);
-    if (!approved)
-        throw documents::DocumentRefused(approved.errorText);
-    return number;
 }
 
 } // namespace lumora::trade

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "documents/service/DocumentService.h"
+#include "documents/postings/step/DocumentStep.h"
 #include "platform/core/Currency.h"
 #include "trade/payments/PaymentKind.h"
 
@@ -13,7 +13,7 @@ class Connection;
 }
 
 // The business rules of supplier payments and customer receipts, as plain functions over the
-// document's datasets and the connection: what the windows and the demonstration data both use.
+// document's datasets and the connection: what the windows and the document service run.
 namespace lumora::trade {
 
 // The postings of approval, un-approval and red reversal (the kind's, run by the document step
@@ -58,37 +58,5 @@ void AppendOutstandingRows(const data::DataSet& documents, const QList<int>& row
 // Adds the picked lines to the payment's lines, each document once: the numbers already present
 // are returned (in order) and not added again.
 QStringList AddPickedLines(const data::DataSet& picked, data::DataSet& lines);
-
-// A payment entered without a window (demonstration data, services).
-struct PaymentLineInput {
-    QString payOrderNo;
-    int tableType = 1; // 1 receipt or delivery, 2 expense
-    Currency nowCollated;
-    Currency adjust;
-};
-struct PaymentInput {
-    QString partnerNo;
-    int payType = 1;
-    QString rePayType;
-    Currency amount;
-    QString departmentNo;
-    QString employeeNo;
-    QString memo;
-    QString orderDate; // "YYYY-MM-DD HH:MM:SS"; empty: the server time
-    QList<PaymentLineInput> lines;
-};
-
-// Validates and stores a new payment of the kind (StoreEnteredDocument); returns its number. A
-// failed check throws DocumentRefused with the check's message; nothing is stored on any failure.
-QString CreatePayment(db::Connection& connection, const TAccountOptions& options, const QString& userName, const PaymentKind& kind,
-                      const PaymentInput& input);
-// Approves, un-approves or red-reverses a stored payment (the kind's documents::DocumentService).
-documents::StepResult RunPaymentStep(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const PaymentKind& kind, const QString& orderNo, documents::StepKind step);
-// Creates, stores and approves a payment (demonstration data); returns its number. A refused
-// check or approval throws DocumentRefused with its text; a payment whose approval failed stays
-// stored, not approved.
-QString CreateApprovedPayment(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                              const PaymentKind& kind, const PaymentInput& input);
 
 } // namespace lumora::trade

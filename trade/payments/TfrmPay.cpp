@@ -34,7 +34,7 @@ TfrmPay::TfrmPay(const PaymentKind& kind, const forms::FormContext& context, QWi
     btBB->setVisible(true);
     connect(btBB, &QToolButton::clicked, this, &TfrmPay::btBBClick);
 
-    const TradeSide& side = *kind.side;
+    const SideDescription& side = *kind.side;
     suidbPartner = headerFields.lineEdit(side.partnerEdit, side.partnerNameColumn, side.partnerLookupTag);
     headerFields.add(side.partnerWord, suidbPartner, headerFields.button(QStringLiteral("btSelectPartner"), side.partnerLookupTag));
     suicmbPayType = new QComboBox(pnlHeaderFields);

@@ -4,6 +4,7 @@
 #include "platform/core/Currency.h"
 #include "trade/orders/OrderKind.h"
 #include "trade/returns/ReturnOrderService.h"
+#include "trade/side/TradeDocument.h"
 
 namespace lumora::trade {
 
@@ -26,6 +27,16 @@ QString ReturnOrderKind::settleWord(int settleType) const
     }
 }
 
+QVariantMap ReturnOrderKind::completeLine(QVariantMap line) const
+{
+    line = PricedLine(*side, line);
+    line.insert(side->progressColumn, 0.0);
+    if (linesCarryCost)
+        line.insert(QStringLiteral("CKAmount"), documents::RoundedFigure(line.value(QStringLiteral("Quantity")).toDouble()
+                                                                         * line.value(QStringLiteral("CKPrice")).toDouble()));
+    return line;
+}
+
 namespace {
 
 documents::HeaderTotal total(const char* field)
@@ -45,7 +56,7 @@ QList<documents::DocumentCheck> returnChecks(const ReturnOrderKind& kind)
                 return {prepaidMissing};
             return {};
         });
-    return SettleChecks(kind, *kind.trade, QStringLiteral("货款结清或预付时，请选择结算帐户"), prepaid);
+    return SettleChecks(kind, *kind.side, QStringLiteral("货款结清或预付时，请选择结算帐户"), prepaid);
 }
 
 } // namespace
@@ -54,7 +65,7 @@ const ReturnOrderKind& PurchaseReturnKind()
 {
     static const ReturnOrderKind kind = [] {
         ReturnOrderKind k(QStringLiteral("TfrmBuyReturnOrder"));
-        k.trade = &PurchaseSide();
+        k.side = &PurchaseSide();
         k.sourceSelectClass = QStringLiteral("TfrmSelectBOrder");
         k.orderTable = QStringLiteral("JHOrder");
         k.orderLineTable = QStringLiteral("JHOrderDetail");
@@ -90,7 +101,7 @@ const ReturnOrderKind& SalesReturnKind()
 {
     static const ReturnOrderKind kind = [] {
         ReturnOrderKind k(QStringLiteral("TfrmSaleReturnOrder"));
-        k.trade = &SalesSide();
+        k.side = &SalesSide();
         k.sourceSelectClass = QStringLiteral("TfrmSelectSOrder");
         k.orderTable = QStringLiteral("XSOrder");
         k.orderLineTable = QStringLiteral("XSOrderDetail");

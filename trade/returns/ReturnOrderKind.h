@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
 #include "documents/kind/DocumentType.h"
-#include "trade/side/TradeSide.h"
+#include "trade/side/SideDescription.h"
 
 namespace lumora::trade {
 
@@ -14,7 +15,7 @@ struct ReturnOrderKind : documents::DocumentType {
     // The kind whose window is `className`, with the names declared for it.
     explicit ReturnOrderKind(const QString& className);
 
-    const TradeSide* trade = nullptr;
+    const SideDescription* side = nullptr;
 
     QString sourceSelectClass; // the pick list of the orders a return is loaded from
 
@@ -46,6 +47,10 @@ struct ReturnOrderKind : documents::DocumentType {
 
     // The settle word of a settle type (1 "清货", 2 the prepaid word, 3 "货款结清"); empty for 0.
     QString settleWord(int settleType) const;
+    // A goods line given as columns by name, completed as the window completes an entered one:
+    // priced (PricedLine), nothing received or delivered yet, and where lines carry their cost,
+    // CKAmount = Quantity × CKPrice (the goods' suggested cost, which the caller gives).
+    QVariantMap completeLine(QVariantMap line) const;
 };
 
 const ReturnOrderKind& PurchaseReturnKind();

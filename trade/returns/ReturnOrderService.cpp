@@ -1,13 +1,11 @@
 #include "trade/returns/ReturnOrderService.h"
 
-#include "documents/lines/LineArithmetic.h"
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "documents/postings/ledger/GeneratedDocuments.h"
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/postings/stock/Stock.h"
 #include "documents/state/CounterNumbers.h"
 #include "documents/state/DocumentState.h"
-#include "documents/state/SaveError.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/rights/Rights.h"
 #include "framework/translation/Translate.h"
@@ -55,7 +53,7 @@ void computeLine(db::Connection& connection, const ReturnOrderKind& kind, data::
     const double amount = RoundedFigure(quantity * numberOf(lines, QStringLiteral("Price")));
     const double tax = RoundedFigure(amount * numberOf(lines, QStringLiteral("TaxRate")) / 100.0);
     setIfPresent(lines, QStringLiteral("UnitQuantity"), quantity * numberOf(lines, QStringLiteral("UnitRate")));
-    setIfPresent(lines, kind.trade->amountColumn, amount);
+    setIfPresent(lines, kind.side->amountColumn, amount);
     setIfPresent(lines, QStringLiteral("TaxAmount"), tax);
     setIfPresent(lines, QStringLiteral("Amount"), RoundedFigure(amount + tax));
     if (kind.linesCarryCost) {
@@ -73,11 +71,11 @@ void post(const ReturnOrderKind& kind, const PostingContext& context, data::Data
     if (settle < 1 || settle > 3)
         return;
     db::Connection& connection = context.connection;
-    const LedgerSide& ledger = *kind.trade->ledger;
+    const LedgerSide& ledger = *kind.side->ledger;
     const bool red = context.kind == PostingKind::RedCopy;
     const QString memo = (red ? QStringLiteral("由冲红") : QStringLiteral("由")) + kind.returnWord + QStringLiteral("《") + context.orderNo
                          + QStringLiteral("》的<") + kind.settleWord(settle) + QStringLiteral(">方式生成");
-    const QString partnerNo = textOf(header, kind.trade->partnerColumn);
+    const QString partnerNo = textOf(header, kind.side->partnerColumn);
     const Currency amount = moneyOf(header, QStringLiteral("Amount"));
     const Currency preAmount = moneyOf(header, QStringLiteral("PreAmount"));
 
@@ -86,34 +84,34 @@ void post(const ReturnOrderKind& kind, const PostingContext& context, data::Data
     bool stockReversed = false;
     bool payReversed = false;
     if (red) {
-        earlierStock = GetOrderFieldText(connection, kind.headerTable, kind.trade->stockLinkColumn, context.reversedOrderNo);
-        earlierPay = GetOrderFieldText(connection, kind.headerTable, kind.trade->payLinkColumn, context.reversedOrderNo);
+        earlierStock = GetOrderFieldText(connection, kind.headerTable, kind.side->stockLinkColumn, context.reversedOrderNo);
+        earlierPay = GetOrderFieldText(connection, kind.headerTable, kind.side->payLinkColumn, context.reversedOrderNo);
         stockReversed = !earlierStock.isEmpty() && GetOrderFlag(connection, ledger.stockTable, QStringLiteral("HasRed"), earlierStock);
         payReversed = !earlierPay.isEmpty() && GetOrderFlag(connection, ledger.payTable, QStringLiteral("HasRed"), earlierPay);
     }
     const bool movesStock = settle != 2 && !stockReversed;
     const bool refunds = settle != 1 && !payReversed;
-    const QString stockNo = movesStock ? documents::TakeNumberInStep(connection, *context.options, kind.trade->stockCounter) : QString();
-    const QString payNo = refunds ? documents::TakeNumberInStep(connection, *context.options, kind.trade->payCounter) : QString();
+    const QString stockNo = movesStock ? documents::TakeNumberInStep(connection, *context.options, kind.side->stockCounter) : QString();
+    const QString payNo = refunds ? documents::TakeNumberInStep(connection, *context.options, kind.side->payCounter) : QString();
 
     if (movesStock) {
         PostStock(context, lines, kind.approvalInOutFlag, kind.updatesCost);
         InsertStockDocument(ledger, context, header, stockNo, memo);
         InsertStockDocumentLines(ledger, context, lines, stockNo);
-        SetOrderField(connection, kind.headerTable, context.orderNo, stockNo, kind.trade->stockLinkColumn);
+        SetOrderField(connection, kind.headerTable, context.orderNo, stockNo, kind.side->stockLinkColumn);
         if (red)
             SetHasRed(connection, ledger.stockTable, earlierStock);
         if (settle == 1)
             UpdatePartnerAmount(ledger, connection, partnerNo, false, false, amount);
     }
     if (settle != 2)
-        UpdateOrderFinish(context, lines, 0, kind.trade->returnJXFlag, kKeyByOwnLine);
+        UpdateOrderFinish(context, lines, 0, kind.side->returnJXFlag, kKeyByOwnLine);
     if (refunds) {
         InsertPayment(ledger, context, header, payNo, false, settle == 2 ? 2 : 1, memo);
-        SetOrderField(connection, kind.headerTable, context.orderNo, payNo, kind.trade->payLinkColumn);
+        SetOrderField(connection, kind.headerTable, context.orderNo, payNo, kind.side->payLinkColumn);
         if (settle == 3 && !stockNo.isEmpty()) {
             InsertPaymentLine(ledger, context, header, payNo, false, memo, stockNo, PaidTable::StockDocument);
-            SetOrderField(connection, ledger.stockTable, stockNo, payNo, kind.trade->payLinkColumn);
+            SetOrderField(connection, ledger.stockTable, stockNo, payNo, kind.side->payLinkColumn);
             AddStockDocumentPayment(ledger, connection, stockNo, Currency(), amount);
         }
         if (red)
@@ -133,19 +131,19 @@ void unpost(const ReturnOrderKind& kind, const PostingContext& context, data::Da
     db::Connection& connection = context.connection;
     const int settle = SettleTypeOf(header);
     if (settle < 1 || settle > 3) {
-        if (HasStockedLines(connection, kind, *kind.trade, context.orderNo))
+        if (HasStockedLines(connection, kind, *kind.side, context.orderNo))
             throw DocumentRefused(kind.stockedRefusal);
         return;
     }
-    const LedgerSide& ledger = *kind.trade->ledger;
-    const QString partnerNo = textOf(header, kind.trade->partnerColumn);
+    const LedgerSide& ledger = *kind.side->ledger;
+    const QString partnerNo = textOf(header, kind.side->partnerColumn);
     const Currency amount = moneyOf(header, QStringLiteral("Amount"));
     const Currency preAmount = moneyOf(header, QStringLiteral("PreAmount"));
     QList<GeneratedLink> generated;
     if (settle != 1)
-        generated << GeneratedLink{kind.trade->payLinkColumn, ledger.payTable, ledger.payLineTable, nullptr, PaidTable::StockDocument};
+        generated << GeneratedLink{kind.side->payLinkColumn, ledger.payTable, ledger.payLineTable, nullptr, PaidTable::StockDocument};
     if (settle != 2) {
-        generated << GeneratedLink{kind.trade->stockLinkColumn, ledger.stockTable, ledger.stockLineTable, &ledger, PaidTable::StockDocument};
+        generated << GeneratedLink{kind.side->stockLinkColumn, ledger.stockTable, ledger.stockLineTable, &ledger, PaidTable::StockDocument};
         PostStock(context, lines, 1 - kind.approvalInOutFlag, kind.updatesCost);
     }
     DeleteGeneratedDocuments(context, generated);
@@ -157,7 +155,7 @@ void unpost(const ReturnOrderKind& kind, const PostingContext& context, data::Da
         UpdateAccountAmount(connection, textOf(header, QStringLiteral("RePayType")), !kind.accountGainsRefund,
                             settle == 2 ? preAmount : amount);
     if (settle != 2) {
-        UpdateOrderFinish(context, lines, 1, kind.trade->returnJXFlag, kKeyByOwnLine);
+        UpdateOrderFinish(context, lines, 1, kind.side->returnJXFlag, kKeyByOwnLine);
         if (!textOf(header, QStringLiteral("ReturnOrderNo")).isEmpty())
             AddOrderReturnQty(context, kind.returnPostingKind, lines, false);
     }
@@ -167,14 +165,14 @@ void unpost(const ReturnOrderKind& kind, const PostingContext& context, data::Da
 
 QString SourceOrderWhere(const ReturnOrderKind& kind, const QString& partnerNo, const QString& storeNo)
 {
-    return ImportSourceWhere(QStringLiteral("a.") + kind.trade->partnerColumn, partnerNo, storeNo, false);
+    return ImportSourceWhere(QStringLiteral("a.") + kind.side->partnerColumn, partnerNo, storeNo, false);
 }
 
 SourceLoad LoadSourceOrder(db::Connection& connection, const ReturnOrderKind& kind, const QString& orderNo, data::DataSet& header,
                            data::DataSet& lines)
 {
     SourceLoad load;
-    const TradeSide& side = *kind.trade;
+    const SideDescription& side = *kind.side;
     data::DataSet order;
     order.open(connection,
                QStringLiteral("SELECT a.%1, b.%2, a.StoreNo, c.StoreName, a.DepartmentNo, dp.DepartmentName, a.EmployeeNo, e.EmployeeName, "
@@ -229,68 +227,6 @@ KindPostings ReturnPostings(const ReturnOrderKind& (*kind)())
         unpost(kind(), context, header, lines);
     };
     return {approve, unApprove, approve};
-}
-
-CreatedReturnOrder CreateReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const ReturnOrderKind& kind, const ReturnDraft& draft)
-{
-    CreatedReturnOrder created;
-    data::DataSet header;
-    data::DataSet lines;
-    header.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(kind.headerTable));
-    lines.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(kind.lineTable));
-    header.append();
-    header.setValue(QStringLiteral("OrderDate"), draft.orderDate.isValid() ? draft.orderDate : GetServerTime(connection));
-    header.setValue(QStringLiteral("Operator"), userName);
-    for (const char* flag : {"CheckFlag", "RedFlag", "HasRed", "FinishFlag", "StopFlag"})
-        header.setValue(QLatin1String(flag), 0);
-    header.setValue(QStringLiteral("Discount"), 100.0);
-    header.setValue(QStringLiteral("TaxRate"), 0.0);
-    header.setValue(kind.trade->stockLinkColumn, QString());
-    header.setValue(kind.trade->payLinkColumn, QString());
-    if (!draft.sourceOrderNo.isEmpty())
-        LoadSourceOrder(connection, kind, draft.sourceOrderNo, header, lines);
-    if (!draft.partnerNo.isEmpty())
-        header.setValue(kind.trade->partnerColumn, draft.partnerNo);
-    if (!draft.storeNo.isEmpty())
-        header.setValue(QStringLiteral("StoreNo"), draft.storeNo);
-    if (!draft.memo.isEmpty())
-        header.setValue(QStringLiteral("Memo"), draft.memo);
-    header.setValue(QStringLiteral("SettleTypeFlag"), draft.settleType);
-    header.setValue(QStringLiteral("PreAmount"), RoundedFigure(draft.preAmount));
-    header.setValue(QStringLiteral("RePayType"), draft.rePayType.isEmpty() ? QVariant() : QVariant(draft.rePayType));
-    if (draft.sourceOrderNo.isEmpty()) {
-        int serial = 0;
-        for (const ReturnDraftLine& line : draft.lines) {
-            lines.append();
-            lines.setValue(QStringLiteral("SerialNo"), ++serial);
-            lines.setValue(QStringLiteral("GoodsNo"), line.goodsNo);
-            lines.setValue(QStringLiteral("Quantity"), line.quantity);
-            for (const char* price : {"OrigPrice", "Price", "UnitPrice"})
-                lines.setValue(QLatin1String(price), line.price);
-            lines.setValue(QStringLiteral("DisCount"), 100.0);
-            lines.setValue(QStringLiteral("UnitRate"), 1.0);
-            lines.setValue(QStringLiteral("TaxRate"), line.taxRate);
-            computeLine(connection, kind, lines, header.field(kind.trade->partnerColumn).asString());
-            documents::lines::GiveBaseUnit(connection, lines);
-            lines.post();
-        }
-    }
-    header.setValue(QStringLiteral("RecordCount"), lines.recordCount());
-    header.post();
-    for (lines.first(); !lines.eof(); lines.next())
-        lines.setValue(kind.trade->progressColumn, 0.0);
-    lines.checkBrowseMode();
-    try {
-        const SaveResult stored = StoreEnteredDocument(connection, options, kind, header, lines);
-        created.orderNo = stored.orderNo;
-        created.error = stored.error;
-    } catch (const std::exception& error) {
-        created.error = SaveErrorText(error);
-    }
-    if (!created.orderNo.isEmpty())
-        created.approval = DocumentService(connection, options, userName, kind).Approve(created.orderNo);
-    return created;
 }
 
 } // namespace lumora::trade

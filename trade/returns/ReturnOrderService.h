@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QDateTime>
-#include <QList>
 #include <QString>
 
-#include "documents/kind/DocumentType.h"
 #include "documents/postings/step/DocumentStep.h"
-#include "framework/session/LoginContext.h"
 #include "platform/dataset/DataSet.h"
 #include "trade/returns/ReturnOrderKind.h"
 
@@ -16,8 +12,8 @@ class Connection;
 
 // The business rules of the purchase and sales return orders beyond every document kind, over a
 // connection and the document's datasets: loading an order's received (delivered) lines, the
-// postings with the generated stock and money documents, and the creation of a whole return order
-// without a window. The windows call these; so can anything that has no window.
+// postings with the generated stock and money documents. The windows call these; so can anything
+// that has no window.
 namespace lumora::trade {
 
 // The condition of the source-order pick list: approved orders, not stopped, neither a red copy
@@ -49,37 +45,5 @@ SourceLoad LoadSourceOrder(db::Connection& connection, const ReturnOrderKind& ki
 // takes the generated documents away with their postings. Approval, un-approval and red reversal
 // of a stored return order are those of documents::DocumentService over its kind.
 documents::KindPostings ReturnPostings(const ReturnOrderKind& (*kind)());
-
-// A return order to create without a window.
-struct ReturnDraftLine {
-    QString goodsNo;
-    double quantity = 0;
-    double price = 0;
-    double taxRate = 0;
-};
-struct ReturnDraft {
-    QDateTime orderDate;
-    QString partnerNo;
-    QString storeNo;
-    int settleType = 0;
-    double preAmount = 0;
-    QString rePayType;
-    QString memo;
-    // An order to load the lines from (its received or delivered lines); `lines` are used when empty.
-    QString sourceOrderNo;
-    QList<ReturnDraftLine> lines;
-};
-
-// What creating one gave: the stored number (empty when the save failed) and the approval.
-struct CreatedReturnOrder {
-    QString orderNo;
-    QString error; // the failed check or save, translated; empty when stored
-    documents::StepResult approval;
-};
-
-// Creates a return order from the draft, stores it under a number of its counter (StoreEnteredDocument:
-// after the checks of a save) and approves it.
-CreatedReturnOrder CreateReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                     const ReturnOrderKind& kind, const ReturnDraft& draft);
 
 } // namespace lumora::trade

@@ -18,7 +18,7 @@ namespace {
 
 QString sideName(const ReturnOrderKind& kind, const char* purchase, const char* sales)
 {
-    return QLatin1String(kind.trade->purchase() ? purchase : sales);
+    return QLatin1String(kind.side->purchase() ? purchase : sales);
 }
 
 } // namespace
@@ -30,16 +30,16 @@ TfrmReturnOrder::TfrmReturnOrder(const forms::FormContext& context, const Return
     SetDocumentType(kind);
     strSelectWhere = QStringLiteral(" COALESCE(a.StopFlag,0)=0 ");
 
-    const bool purchase = kind.trade->purchase();
+    const bool purchase = kind.side->purchase();
     const auto captioned = [this](QWidget* control, QAbstractButton* button, const QString& caption, const char* labelName) {
         headerFields.add(caption, control, button);
         QLabel* label = headerFields.labelOf(control);
         label->setObjectName(QLatin1String(labelName));
         return label;
     };
-    suidbPartner = headerFields.lineEdit(sideName(kind, "suidbSupplier", "suidbClient"), kind.trade->partnerNameColumn,
-                                         kind.trade->partnerLookupTag);
-    btPartner = headerFields.button(sideName(kind, "btSupplier", "btClient"), kind.trade->partnerLookupTag);
+    suidbPartner = headerFields.lineEdit(sideName(kind, "suidbSupplier", "suidbClient"), kind.side->partnerNameColumn,
+                                         kind.side->partnerLookupTag);
+    btPartner = headerFields.button(sideName(kind, "btSupplier", "btClient"), kind.side->partnerLookupTag);
     lblPartner = captioned(suidbPartner, btPartner, purchase ? QStringLiteral("供应商") : QStringLiteral("客    户"), "lblPartner");
     suidbDepartment = headerFields.lineEdit(QStringLiteral("suidbDepartment"), QStringLiteral("DepartmentName"), documents::LookupTag::Department);
     btDepartment = headerFields.button(QStringLiteral("btDepartment"), documents::LookupTag::Department);
@@ -85,7 +85,7 @@ void TfrmReturnOrder::btClick()
         const data::Field* field = dtsMain.isActive() ? dtsMain.findField(name) : nullptr;
         return field && !dtsMain.isEmpty() && !field->isNull() ? field->asString() : QString();
     };
-    const QString where = SourceOrderWhere(m_kind, entered(m_kind.trade->partnerColumn), entered(QStringLiteral("StoreNo")));
+    const QString where = SourceOrderWhere(m_kind, entered(m_kind.side->partnerColumn), entered(QStringLiteral("StoreNo")));
     const QString number = documents::SelectOrderNo(m_kind.sourceSelectClass, context(), this, where, true);
     if (!number.isEmpty())
         LoadSourceOrder(number);
@@ -96,12 +96,12 @@ void TfrmReturnOrder::LoadSourceOrder(const QString& orderNo)
     SourceLoad load;
     {
         // Copying runs no lookup and no line recalculation.
-        data::ChangeEventsDetached header(dtsMain, {m_kind.trade->partnerNameColumn, QStringLiteral("StoreName"),
+        data::ChangeEventsDetached header(dtsMain, {m_kind.side->partnerNameColumn, QStringLiteral("StoreName"),
                                                     QStringLiteral("DepartmentName"), QStringLiteral("EmployeeName")});
         data::ChangeEventsDetached lines(dtsDetail, {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QStringLiteral("OrigPrice"),
                                                      QStringLiteral("Price"), QStringLiteral("UnitPrice"), QStringLiteral("UnitQuantity"),
                                                      QStringLiteral("Unit"), QStringLiteral("DisCount"), QStringLiteral("TaxRate"),
-                                                     QStringLiteral("TaxAmount"), QStringLiteral("Quantity"), m_kind.trade->amountColumn,
+                                                     QStringLiteral("TaxAmount"), QStringLiteral("Quantity"), m_kind.side->amountColumn,
                                                      QStringLiteral("Amount")});
         data::ControlsDisabled controls(dtsDetail);
         data::DeleteAllRows(dtsDetail);
@@ -113,7 +113,7 @@ void TfrmReturnOrder::LoadSourceOrder(const QString& orderNo)
         dtsDetail.first();
     }
     if (load.orderFound && load.lineCount == 0)
-        ShowInfo(Translate(m_kind.nothingToReturn) + (m_kind.trade->sales() ? Translate("！") : QString()));
+        ShowInfo(Translate(m_kind.nothingToReturn) + (m_kind.side->sales() ? Translate("！") : QString()));
 }
 
 TfrmBuyReturnOrder::TfrmBuyReturnOrder(const forms::FormContext& context, QWidget* parent)

@@ -37,18 +37,36 @@ void RefuseSettled(db::Connection& connection, const QString& headerTable, const
         });
 }
 
-TAccountOptions CounterNumbering(const TAccountOptions& options)
+QVariantMap PricedLine(const SideDescription& side, QVariantMap line)
 {
-    TAccountOptions numbering = options;
-    if (numbering.GetBillType == 2)
-        numbering.GetBillType = 1;
-    return numbering;
+    const auto number = [&line](const QString& column) { return line.value(column).toDouble(); };
+    const QString disCount = QStringLiteral("DisCount");
+    const QString price = QStringLiteral("Price");
+    if (!line.contains(disCount))
+        line.insert(disCount, 100.0);
+    if (!line.contains(price))
+        line.insert(price, number(QStringLiteral("OrigPrice")) * number(disCount) / 100);
+    if (!line.contains(QStringLiteral("UnitPrice")))
+        line.insert(QStringLiteral("UnitPrice"), line.value(price));
+    // Figures beyond money stay as they are, for the save's checks to refuse.
+    const double beforeTax = documents::RoundedFigure(number(QStringLiteral("Quantity")) * number(price));
+    const double tax = documents::RoundedFigure(beforeTax * number(QStringLiteral("TaxRate")) / 100);
+    line.insert(side.amountColumn, beforeTax);
+    line.insert(QStringLiteral("TaxAmount"), tax);
+    line.insert(QStringLiteral("Amount"), documents::RoundedFigure(beforeTax + tax));
+    return line;
 }
 
-documents::SaveResult StoreEnteredDocument(db::Connection& connection, const TAccountOptions& options, const documents::DocumentType& type,
-                                           data::DataSet& header, data::DataSet& lines)
+QVariantMap NewOrderHeader(const SideDescription& side)
 {
-    return documents::ValidateAndStoreDocument(connection, CounterNumbering(options), type, header, lines);
+    QVariantMap header;
+    for (const char* flag : {"CheckFlag", "RedFlag", "HasRed", "FinishFlag", "StopFlag", "RecordCount"})
+        header.insert(QLatin1String(flag), 0);
+    header.insert(QStringLiteral("Discount"), 100.0);
+    header.insert(QStringLiteral("TaxRate"), 0.0);
+    header.insert(side.stockLinkColumn, QString());
+    header.insert(side.payLinkColumn, QString());
+    return header;
 }
 
 } // namespace lumora::trade

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
 #include "documents/kind/DocumentType.h"
-#include "documents/service/DocumentService.h"
-#include "framework/session/LoginContext.h"
 #include "platform/dataset/DataSet.h"
+#include "trade/side/SideDescription.h"
 
 namespace lumora::db {
 class Connection;
@@ -18,22 +18,21 @@ namespace lumora::trade {
 // `message`, focus on the account's edit.
 documents::DocumentCheck SettleAccountRequired(const QString& message);
 
-// The options a document made without a window is numbered under: from the kind's counter in
-// every numbering mode, nobody typing a number there.
-TAccountOptions CounterNumbering(const TAccountOptions& options);
-
 // Refuses the un-approval of a stored document that a payment document has paid or written off
 // part of (PayAmount or AdjustAmount other than 0): DocumentRefused("该单已结款，不能反审核。"). The
 // check goes with the posting's next statement that needs an answer (db::Connection::executeLater),
 // which raises the refusal, before COMMIT at the latest.
 void RefuseSettled(db::Connection& connection, const QString& headerTable, const QString& orderNo);
 
-// Stores a new document entered without a window into `header` (one row) and `lines`, as its
-// window's save does: the kind's totals written, the document validated and stored through
-// documents::StoreDocument, numbered from the kind's counter whatever the numbering mode (nobody
-// types a number here). Returns the number or the refusal; a database failure throws with
-// nothing stored.
-documents::SaveResult StoreEnteredDocument(db::Connection& connection, const TAccountOptions& options, const documents::DocumentType& type,
-                                           data::DataSet& header, data::DataSet& lines);
+// A goods line given as columns by name (for documents::DocumentService::Save), priced as the line
+// arithmetic prices one entered in a window: DisCount 100, Price = OrigPrice × DisCount / 100 and
+// UnitPrice = Price where the line gives none; the side's amount before tax (BuyAmount /
+// SaleAmount) = Quantity × Price, TaxAmount = that × TaxRate / 100 and Amount their sum, each
+// rounded to money.
+QVariantMap PricedLine(const SideDescription& side, QVariantMap line);
+
+// The header columns a new order or return order takes before its own: not approved, reversed,
+// finished nor stopped, no discount or tax on the whole, no generated document linked yet.
+QVariantMap NewOrderHeader(const SideDescription& side);
 
 } // namespace lumora::trade

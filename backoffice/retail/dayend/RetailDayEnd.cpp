@@ -19,7 +19,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Posting.h"
 #include "trade/checks/CheckService.h"
-#include "trade/checks/CheckSide.h"
+#include "trade/checks/CheckKind.h"
 #include "trade/side/SalesChecks.h"
 
 namespace lumora::retail {
@@ -345,7 +345,7 @@ private:
         lines.open(c, QStringLiteral("SELECT SerialNo, GoodsNo, Quantity, Price, CKPrice FROM CKXSCheckDetail WHERE OrderNo=? ORDER BY SerialNo"),
                    {group.deliveryNo});
         const documents::PostingContext context{.connection = c,
-                                                .traits = trade::DeliverySide().traits,
+                                                .traits = trade::DeliveryKind().traits,
                                                 .kind = documents::PostingKind::Approve,
                                                 .userName = userName,
                                                 .minusStorage = options.MinusStorage,

@@ -11,10 +11,10 @@
 #include "platform/db/Connection.h"
 #include "stock/production/materials/ManuOrderLines.h"
 #include "stock/production/materials/ManuReceipt.h"
-#include "stock/production/materials/MaterialSide.h"
+#include "stock/production/materials/MaterialDocumentKind.h"
 #include "stock/production/orders/ProductionOrders.h"
 #include "trade/checks/CheckService.h"
-#include "trade/checks/CheckSide.h"
+#include "trade/checks/CheckKind.h"
 
 namespace lumora::stock::production {
 
@@ -38,33 +38,40 @@ double stockOf(db::Connection& connection, const QString& storeNo, const QVarian
 void buyMissingMaterials(db::Connection& connection, const TAccountOptions& options, const QString& userName, const QString& storeNo,
                          const QList<QVariantMap>& needed)
 {
-    trade::CheckInput purchase;
-    purchase.orderDate = QDate(2026, 11, 29);
-    purchase.partnerNo = kStationerySupplier;
-    purchase.storeNo = storeNo;
-    purchase.employeeNo =
+    const QString employeeNo =
         connection.scalar(QStringLiteral("SELECT EmployeeNo FROM JBSupplier WHERE SupplierNo=?"), {kStationerySupplier}).toString();
-    purchase.departmentNo =
-        connection.scalar(QStringLiteral("SELECT DepartmentNo FROM JBEmployee WHERE EmployeeNo=?"), {purchase.employeeNo}).toString();
+    const QString departmentNo =
+        connection.scalar(QStringLiteral("SELECT DepartmentNo FROM JBEmployee WHERE EmployeeNo=?"), {employeeNo}).toString();
+    const auto key = [](const QString& value) { return value.isEmpty() ? QVariant() : QVariant(value); };
+    const QVariantMap header{{QStringLiteral("OrderDate"), QDate(2026, 11, 29).startOfDay()},
+                             {QStringLiteral("InOutTypeNo"), trade::kCheckForward},
+                             {QStringLiteral("CollateType"), 0},
+                             {QStringLiteral("RePayType"), QVariant()},
+                             {QStringLiteral("SupplierNo"), kStationerySupplier},
+                             {QStringLiteral("StoreNo"), storeNo},
+                             {QStringLiteral("DepartmentNo"), key(departmentNo)},
+                             {QStringLiteral("EmployeeNo"), key(employeeNo)},
+                             {QStringLiteral("Memo"), QString()}};
+    QList<QVariantMap> lines;
     for (const QVariantMap& line : needed) {
         const QVariant goodsNo = line.value(QStringLiteral("GoodsNo"));
         const double missing = line.value(QStringLiteral("Quantity")).toDouble() - stockOf(connection, storeNo, goodsNo);
         if (missing <= 0)
             continue;
-        trade::CheckLineInput bought;
-        bought.goodsNo = goodsNo.toString();
-        bought.quantity = std::ceil(missing / 50) * 50;
-        bought.origPrice =
+        const double price =
             connection.scalar(QStringLiteral("SELECT COALESCE(BRefPrice,0) FROM JBGoods WHERE GoodsNo=?"), {goodsNo}).toDouble();
-        purchase.lines << bought;
+        lines << trade::ReceiptKind().completeLine({{QStringLiteral("GoodsNo"), goodsNo.toString()},
+                                                    {QStringLiteral("Quantity"), std::ceil(missing / 50) * 50},
+                                                    {QStringLiteral("OrigPrice"), price},
+                                                    {QStringLiteral("TaxRate"), 0.0},
+                                                    {QStringLiteral("Memo"), QString()}});
     }
-    if (purchase.lines.isEmpty())
+    if (lines.isEmpty())
         return;
-    const trade::CheckCreateResult bought = trade::CreateAndApproveCheck(connection, options, userName, trade::ReceiptSide(), purchase);
-    if (!bought.saved)
-        throw std::runtime_error(bought.saved.error.toStdString());
-    if (!bought.approved)
-        throw std::runtime_error((bought.approved.errorText.isEmpty() ? bought.approved.refusal : bought.approved.errorText).toStdString());
+    const documents::SaveResult bought =
+        documents::DocumentService(connection, options, userName, trade::ReceiptKind()).CreateAndApprove(header, lines);
+    if (!bought.saved())
+        throw std::runtime_error(bought.error.toStdString());
 }
 
 } // namespace
@@ -100,7 +107,7 @@ void AddDemoProductionMaterials(db::Connection& connection, const TAccountOption
     };
 
     // The whole bill is issued in the morning.
-    documents::DocumentService issues(connection, options, userName, MaterialSideOf(MaterialKind::Issue).type());
+    documents::DocumentService issues(connection, options, userName, MaterialDocumentKindOf(MaterialKind::Issue));
     const documents::SaveResult issueNo = issues.CreateAndApprove(dated("2026-11-30 08:30:00"), issued);
     if (!issueNo.saved())
         throw std::runtime_error(issueNo.error.toStdString());
@@ -111,7 +118,7 @@ void AddDemoProductionMaterials(db::Connection& connection, const TAccountOption
         line.insert(QStringLiteral("Quantity"), line.value(QStringLiteral("Quantity")).toDouble() / order->quantity * kSetsNotMade);
         returned << line;
     }
-    documents::DocumentService returns(connection, options, userName, MaterialSideOf(MaterialKind::Return).type());
+    documents::DocumentService returns(connection, options, userName, MaterialDocumentKindOf(MaterialKind::Return));
     const documents::SaveResult returnNo = returns.CreateAndApprove(dated("2026-11-30 15:00:00"), returned);
     if (!returnNo.saved())
         throw std::runtime_error(returnNo.error.toStdString());

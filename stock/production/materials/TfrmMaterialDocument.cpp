@@ -12,9 +12,9 @@
 
 namespace lumora::stock::production {
 
-TfrmMaterialDocument::TfrmMaterialDocument(const forms::FormContext& context, const MaterialSide& side, QWidget* parent)
-    : TfrmStockDocument(context, side.type(), parent)
-    , m_side(side)
+TfrmMaterialDocument::TfrmMaterialDocument(const forms::FormContext& context, const MaterialDocumentKind& kind, QWidget* parent)
+    : TfrmStockDocument(context, kind, parent)
+    , m_kind(kind)
 {
     suidbStoreName = headerEdit(QStringLiteral("suidbStoreName"));
     btBB->setText(QStringLiteral("选生产单"));
@@ -30,7 +30,7 @@ void TfrmMaterialDocument::btBBClick()
     }
     const QString departmentNo = dtsMain.value(QStringLiteral("DepartmentNo")).toString();
     if (departmentNo.isEmpty()) {
-        ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), QStringLiteral("部门车间"), QStringLiteral("】"), m_side.messageEnd}));
+        ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), QStringLiteral("部门车间"), QStringLiteral("】"), m_kind.messageEnd}));
         return;
     }
     const QString chosen = documents::SelectOrderNo(QStringLiteral("TfrmSelectSCManu"), context(), this,
@@ -39,11 +39,11 @@ void TfrmMaterialDocument::btBBClick()
         return;
     for (int row = 0; row < dtsDetail.recordCount(); ++row) {
         if (dtsDetail.valueAt(row, dtsDetail.fieldIndex(QStringLiteral("RelatedOrderNo"))).toString() == chosen) {
-            ShowInfo(TranslatePieces({QStringLiteral("该单已被选过"), m_side.messageEnd}));
+            ShowInfo(TranslatePieces({QStringLiteral("该单已被选过"), m_kind.messageEnd}));
             return;
         }
     }
-    const QList<ManuOrderLine> lines = ReadManuOrderLines(connection(), chosen, m_side.offer);
+    const QList<ManuOrderLine> lines = ReadManuOrderLines(connection(), chosen, m_kind.offer);
     if (!lines.isEmpty())
         LoadManuOrderLines(chosen, lines);
 }

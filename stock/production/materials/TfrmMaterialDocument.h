@@ -3,19 +3,18 @@
 #include <QList>
 
 #include "stock/common/TfrmStockDocument.h"
-#include "stock/production/materials/MaterialSide.h"
+#include "stock/production/materials/MaterialDocumentKind.h"
 
 namespace lumora::stock::production {
 
-// The window of material issues (TfrmSCTakeMaterial) and returns (TfrmReturnMaterial): the side's
+// The window of material issues (TfrmSCTakeMaterial) and returns (TfrmReturnMaterial): the kind's
 // document with its department "部门车间" and taker or returner, and "选生产单", which adds the lines
-// of an approved, not complete manufacture order of the department at the side's offered quantity.
+// of an approved, not complete manufacture order of the department at the kind's offered quantity.
 class TfrmMaterialDocument : public TfrmStockDocument {
     Q_OBJECT
 public:
-    TfrmMaterialDocument(const forms::FormContext& context, const MaterialSide& side, QWidget* parent = nullptr);
+    TfrmMaterialDocument(const forms::FormContext& context, const MaterialDocumentKind& kind, QWidget* parent = nullptr);
 
-    const MaterialSide& side() const { return m_side; }
 
     QLineEdit* suidbStoreName;
 
@@ -26,7 +25,7 @@ public:
     void LoadManuOrderLines(const QString& orderNo, const QList<ManuOrderLine>& lines);
 
 private:
-    const MaterialSide& m_side;
+    const MaterialDocumentKind& m_kind;
 };
 
 } // namespace lumora::stock::production

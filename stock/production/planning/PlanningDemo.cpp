@@ -14,7 +14,7 @@
 #include "stock/production/planning/Planning.h"
 #include "stock/production/planning/PlanningProcedures.h"
 #include "trade/orders/OrderKind.h"
-#include "trade/orders/OrderSteps.h"
+#include "trade/side/TradeDocument.h"
 
 namespace lumora::stock::production::planning {
 
@@ -34,19 +34,26 @@ QDateTime at(int month, int day, int hour)
 
 QString orderOfOfficeSets(db::Connection& connection, const TAccountOptions& options, const QString& userName)
 {
-    trade::OrderDraft draft;
-    draft.partnerNo = kCustomer;
-    draft.storeNo = kMainStore;
-    draft.orderDate = QDate(2026, 11, 20);
-    draft.deliveryDate = QDate(2026, 12, 10);
-    draft.departmentNo = kSalesDepartment;
-    draft.employeeNo = kSalesman;
-    draft.memo = QStringLiteral("年末办公套装订货");
+    const trade::OrderKind& kind = trade::SalesOrderKind();
+    QVariantMap header = trade::NewOrderHeader(*kind.side);
+    header.insert({{QStringLiteral("OrderDate"), QDate(2026, 11, 20).startOfDay()},
+                   {QStringLiteral("DeliveryDate"), QDate(2026, 12, 10).startOfDay()},
+                   {QStringLiteral("ClientNo"), kCustomer},
+                   {QStringLiteral("StoreNo"), kMainStore},
+                   {QStringLiteral("DepartmentNo"), kSalesDepartment},
+                   {QStringLiteral("EmployeeNo"), kSalesman},
+                   {QStringLiteral("Memo"), QStringLiteral("年末办公套装订货")},
+                   {QStringLiteral("SettleTypeFlag"), trade::kSettleNone},
+                   {QStringLiteral("PreAmount"), 0.0}});
     const double price = connection.scalar(QStringLiteral("SELECT SRefPrice FROM JBGoods WHERE GoodsNo=?"), {kOfficeSet}).toDouble();
-    draft.lines.append({kOfficeSet, 600, price});
-    const documents::StepResult result = trade::CreateAndApproveOrder(connection, options, userName, trade::SalesOrderKind(), draft);
-    if (!result)
-        throw std::runtime_error((result.errorText.isEmpty() ? result.refusal : result.errorText).toStdString());
+    const QVariantMap line = kind.completeLine({{QStringLiteral("GoodsNo"), kOfficeSet},
+                                                {QStringLiteral("StoreNo"), kMainStore},
+                                                {QStringLiteral("Quantity"), 600.0},
+                                                {QStringLiteral("OrigPrice"), price},
+                                                {QStringLiteral("TaxRate"), 0.0}});
+    const documents::SaveResult result = documents::DocumentService(connection, options, userName, kind).CreateAndApprove(header, {line});
+    if (!result.saved())
+        throw std::runtime_error(result.error.toStdString());
     return result.orderNo;
 }
 

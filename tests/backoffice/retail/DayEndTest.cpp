@@ -13,6 +13,7 @@
 #include "tests/support/AccountDatabaseTest.h"
 #include "tests/support/LedgerSnapshot.h"
 #include "tests/support/Workstations.h"
+#include "documents/service/DocumentService.h"
 #include "trade/checks/CheckService.h"
 #include "trade/payments/PaymentKind.h"
 #include "trade/payments/PaymentService.h"
@@ -179,14 +180,19 @@ TEST_P(DayEndTest, LayByBooksItsDepositAndLeavesTheBalanceOwed)
               QStringList{QStringLiteral("quantity=98")});
 
     // The customer pays the balance when he collects the goods.
-    trade::PaymentInput collect;
-    collect.partnerNo = QStringLiteral("0");
-    collect.payType = 1;
-    collect.rePayType = conn().scalar(QStringLiteral("SELECT AccSubjectNo FROM JBAccountDetail WHERE AccSubjectCode='003'")).toString();
-    collect.orderDate = QStringLiteral("2026-11-09 11:00:00");
-    collect.amount = Currency::fromDouble(14);
-    collect.lines = {{deliveryNo, 1, Currency::fromDouble(14), Currency()}};
-    trade::CreateApprovedPayment(conn(), options, QStringLiteral("checker"), trade::CustomerReceipt(), collect);
+    const QVariant account = conn().scalar(QStringLiteral("SELECT AccSubjectNo FROM JBAccountDetail WHERE AccSubjectCode='003'"));
+    const documents::SaveResult collected =
+        documents::DocumentService(conn(), options, QStringLiteral("checker"), trade::CustomerReceipt())
+            .CreateAndApprove({{QStringLiteral("ClientNo"), QStringLiteral("0")},
+                               {QStringLiteral("PayType"), 1},
+                               {QStringLiteral("RePayType"), account},
+                               {QStringLiteral("OrderDate"), QDateTime(QDate(2026, 11, 9), QTime(11, 0))},
+                               {QStringLiteral("Amount"), 14.0}},
+                              {{{QStringLiteral("PayOrderNo"), deliveryNo},
+                                {QStringLiteral("TableType"), 1},
+                                {QStringLiteral("NowCollated"), 14.0},
+                                {QStringLiteral("Adjust"), 0.0}}});
+    ASSERT_TRUE(collected.saved()) << collected.error.toStdString();
     EXPECT_EQ(retailAccount(), QStringLiteral("40.00"));
     EXPECT_EQ(money(QStringLiteral("SELECT NeedRecive FROM JBClient WHERE ClientNo='0'")), QStringLiteral("0.00"));
     EXPECT_EQ(test::TableRows(conn(), QStringLiteral("SELECT Amount, PayAmount FROM CKXSCheck")),
@@ -200,8 +206,9 @@ TEST_P(DayEndTest, SettledDocumentsRefuseUnApprovalAndReversal)
     ASSERT_TRUE(result.settled) << result.message.toStdString();
     const QStringList before = everything();
     const QString refusal = QString::fromUtf8("该单由零售日结生成，不能反审核或冲红。");
-    EXPECT_EQ(trade::UnApproveCheck(conn(), options, QStringLiteral("checker"), trade::DeliverySide(), result.deliveries[1]).refusal, refusal);
-    EXPECT_EQ(trade::RedCheck(conn(), options, QStringLiteral("checker"), trade::DeliverySide(), result.deliveries[3]).refusal, refusal);
+    documents::DocumentService deliveries(conn(), options, QStringLiteral("checker"), trade::DeliveryKind());
+    EXPECT_EQ(deliveries.UnApprove(result.deliveries[1]).refusal, refusal);
+    EXPECT_EQ(deliveries.Red(result.deliveries[3]).refusal, refusal);
     EXPECT_EQ(everything(), before);
 }
 

@@ -396,13 +396,16 @@ TEST_P(LedgerQueriesTest, ExpenseAndIncomeSummariesAreTheirLines)
 TEST_P(LedgerQueriesTest, BalancesRunPerSupplierFromTheirOpening)
 {
     const QString second = QStringLiteral("1111000002");
-    trade::PaymentInput payment;
-    payment.partnerNo = second;
-    payment.payType = 5;
-    payment.rePayType = QStringLiteral("1111000001");
-    payment.amount = Currency::fromDouble(300.25);
-    payment.orderDate = QStringLiteral("2026-11-21 10:00:00");
-    const QString paid = trade::CreateApprovedPayment(*demo, form.AccountOptions, userName(), trade::SupplierPayment(), payment);
+    const documents::SaveResult payment =
+        documents::DocumentService(*demo, form.AccountOptions, userName(), trade::SupplierPayment())
+            .CreateAndApprove({{QStringLiteral("SupplierNo"), second},
+                               {QStringLiteral("PayType"), 5},
+                               {QStringLiteral("RePayType"), QStringLiteral("1111000001")},
+                               {QStringLiteral("Amount"), 300.25},
+                               {QStringLiteral("OrderDate"), QDateTime(QDate(2026, 11, 21), QTime(10, 0))}},
+                              {});
+    ASSERT_TRUE(payment.saved()) << payment.error.toStdString();
+    const QString paid = payment.orderNo;
 
     auto window = openOver(QStringLiteral("TfrmQryPayDetail"), kFirst, kLast);
     data::DataSet& rows = window->dtsReport;
@@ -561,11 +564,9 @@ TEST_P(LedgerQueriesTest, RedReversalsLeaveTheBalancesAsWithoutTheDocument)
     expected[QStringLiteral("TfrmQryAccountTotal")][pettyCash] -= Currency::fromDouble(1000);
 
     const QString user = userName();
-    EXPECT_TRUE(trade::RunPaymentStep(*demo, form.AccountOptions, user, trade::SupplierPayment(), QStringLiteral("1111FK000008"),
-                                      documents::StepKind::Red));
-    EXPECT_TRUE(trade::RunPaymentStep(*demo, form.AccountOptions, user, trade::CustomerReceipt(), QStringLiteral("1111SK000008"),
-                                      documents::StepKind::Red));
-    EXPECT_TRUE(stock::cash::RedCashDocument(*demo, form.AccountOptions, user, stock::cash::CWBankSide(), QStringLiteral("1111YH000001")));
+    EXPECT_TRUE(documents::DocumentService(*demo, form.AccountOptions, user, trade::SupplierPayment()).Red(QStringLiteral("1111FK000008")));
+    EXPECT_TRUE(documents::DocumentService(*demo, form.AccountOptions, user, trade::CustomerReceipt()).Red(QStringLiteral("1111SK000008")));
+    EXPECT_TRUE(documents::DocumentService(*demo, form.AccountOptions, user, stock::cash::CWBankKind()).Red(QStringLiteral("1111YH000001")));
     EXPECT_EQ(balances(), expected);
     EXPECT_EQ(expected[QStringLiteral("TfrmQryPayTotal")], withoutZeros(storedPayables()));
     EXPECT_EQ(expected[QStringLiteral("TfrmQryAccountTotal")], withoutZeros(storedAccounts()));

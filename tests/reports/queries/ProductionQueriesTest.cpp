@@ -21,7 +21,7 @@
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "stock/production/materials/ManuOrderLines.h"
 #include "stock/production/materials/ManuReceipt.h"
-#include "stock/production/materials/MaterialSide.h"
+#include "stock/production/materials/MaterialDocumentKind.h"
 #include "stock/production/orders/ProductionOrders.h"
 #include "tests/reports/queries/DemoQueryTest.h"
 #include "tests/support/Utf8.h"
@@ -138,7 +138,7 @@ protected:
             const QVariantMap head{{QStringLiteral("StoreNo"), kMainStore},
                                    {QStringLiteral("DepartmentNo"), kWholesale},
                                    {QStringLiteral("OrderDate"), QString::fromLatin1(day)}};
-            documents::DocumentService stored = service(MaterialSideOf(kind).type());
+            documents::DocumentService stored = service(MaterialDocumentKindOf(kind));
             const documents::SaveResult saved = approve ? stored.CreateAndApprove(head, {taken}) : stored.Save(head, {taken});
             EXPECT_TRUE(saved.saved()) << saved.error.toStdString();
             return saved.orderNo;
@@ -565,7 +565,7 @@ TEST_P(ProductionQueriesTest, ARedCopyCancelsItsReturn)
                                                                                                     "JOIN JBGoods g ON g.GoodsNo=b.GoodsNo WHERE b.OrderNo=?"),
                                                                                      {returned}).toString());
     const double returnsSummedBefore = november("TfrmQryTakeReMaterialTotal", later)->dtsReport.sum(QStringLiteral("Quantity"));
-    const documents::StepResult red = service(stock::production::MaterialSideOf(stock::production::MaterialKind::Return).type()).Red(returned);
+    const documents::StepResult red = service(stock::production::MaterialDocumentKindOf(stock::production::MaterialKind::Return)).Red(returned);
     ASSERT_TRUE(red.done) << red.refusal.toStdString() << red.errorText.toStdString();
     auto after = november("TfrmQrySCTakeGoodsTotal", later);
     EXPECT_NEAR(number(after->dtsReport, 0, QStringLiteral("ReturnQty")), returnedBefore - 2, 1e-9);

@@ -49,20 +49,20 @@ protected:
         document.storeNo = QStringLiteral("S1");
         document.goodsNo = QStringLiteral("P");
         document.quantity = quantity;
-        const documents::SaveResult result = SaveAssembly(conn(), options(), QStringLiteral("clerk"), AssemblySideOf(kind), document);
+        const documents::SaveResult result = SaveAssembly(conn(), options(), QStringLiteral("clerk"), AssemblyDocumentKindOf(kind), document);
         EXPECT_TRUE(result.saved()) << result.error.toStdString();
         return result.orderNo;
     }
 
     // The steps of the side's stored documents, run by the boss.
-    documents::DocumentService steps(const AssemblySide& side, bool minusStorage = false)
+    documents::DocumentService steps(const AssemblyDocumentKind& side, bool minusStorage = false)
     {
-        return documents::DocumentService(conn(), options(minusStorage), QStringLiteral("boss"), side.type());
+        return documents::DocumentService(conn(), options(minusStorage), QStringLiteral("boss"), side);
     }
 
-    int flag(const AssemblySide& side, const QString& column, const QString& orderNo)
+    int flag(const AssemblyDocumentKind& side, const QString& column, const QString& orderNo)
     {
-        return conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(column, side.type().headerTable), {orderNo}).toInt();
+        return conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(column, side.headerTable), {orderNo}).toInt();
     }
 };
 
@@ -88,7 +88,7 @@ TEST_P(AssemblyTest, RoundTripsLeaveEveryFigureAsItWas)
     const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const AssemblySide& side = AssemblySideOf(c.kind);
+        const AssemblyDocumentKind& side = AssemblyDocumentKindOf(c.kind);
         const QString orderNo = save(c.kind);
         const documents::StepResult approved = steps(side).Approve(orderNo);
         ASSERT_TRUE(approved.done) << approved.errorText.toStdString();
@@ -107,7 +107,7 @@ TEST_P(AssemblyTest, RoundTripsLeaveEveryFigureAsItWas)
             EXPECT_EQ(flag(side, QStringLiteral("HasRed"), orderNo), 1);
             EXPECT_EQ(flag(side, QStringLiteral("RedFlag"), back.orderNo), 1);
             EXPECT_EQ(flag(side, QStringLiteral("CheckFlag"), back.orderNo), 1);
-            EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT CKAmount FROM %1 WHERE OrderNo=?").arg(side.type().headerTable),
+            EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT CKAmount FROM %1 WHERE OrderNo=?").arg(side.headerTable),
                                       {back.orderNo}),
                       QStringLiteral("-17.2000"));
         } else {
@@ -122,7 +122,7 @@ TEST_P(AssemblyTest, RoundTripsLeaveEveryFigureAsItWas)
 // the record and the red copy records the value brought back, every stock figure as it was.
 TEST_P(AssemblyTest, DismantlingRecordsTheValueItsProductLeftAt)
 {
-    const AssemblySide& side = AssemblySideOf(AssemblyKind::Dismantling);
+    const AssemblyDocumentKind& side = AssemblyDocumentKindOf(AssemblyKind::Dismantling);
     const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
     const QString orderNo = save(AssemblyKind::Dismantling);
     const QString outCost = QStringLiteral("SELECT OutCostAmount FROM CKDepart WHERE OrderNo=?");
@@ -156,8 +156,8 @@ TEST_P(AssemblyTest, DismantlingRecordsTheValueItsProductLeftAt)
 TEST_P(AssemblyTest, TakenBackOutOfOrderEveryFigureComesBack)
 {
     for (const AssemblyKind kind : {AssemblyKind::Assembly, AssemblyKind::Dismantling}) {
-        const AssemblySide& side = AssemblySideOf(kind);
-        SCOPED_TRACE(side.type().className.toStdString());
+        const AssemblyDocumentKind& side = AssemblyDocumentKindOf(kind);
+        SCOPED_TRACE(side.className.toStdString());
         const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
         const QString first = save(kind, 2);
         const QString second = save(kind, kind == AssemblyKind::Assembly ? 3 : 1);
@@ -181,7 +181,7 @@ TEST_P(AssemblyTest, ComponentShortOfStockPostsNothing)
 {
     putStartStock(5);
     const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
-    const AssemblySide& side = AssemblySideOf(AssemblyKind::Assembly);
+    const AssemblyDocumentKind& side = AssemblyDocumentKindOf(AssemblyKind::Assembly);
     const QString orderNo = save(AssemblyKind::Assembly);
     const documents::StepResult result = steps(side).Approve(orderNo);
     EXPECT_FALSE(result.done);
@@ -216,7 +216,7 @@ TEST_P(AssemblyTest, ProductLeavesStockOnlyWhereTheAccountSetAllows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         putStartStock();
-        const AssemblySide& side = AssemblySideOf(c.kind);
+        const AssemblyDocumentKind& side = AssemblyDocumentKindOf(c.kind);
         const QString orderNo = save(c.kind);
         if (c.step != Step::Approve) {
             ASSERT_TRUE(steps(side, c.minusStorage).Approve(orderNo).done);
@@ -282,7 +282,7 @@ TEST_P(AssemblyTest, SaveRollsUpTheComponentsAndRefusesIncompleteDocuments)
         document.storeNo = c.storeNo;
         document.goodsNo = c.goodsNo;
         document.quantity = c.quantity;
-        const documents::SaveResult result = SaveAssembly(conn(), options(), QStringLiteral("clerk"), AssemblySideOf(c.kind), document);
+        const documents::SaveResult result = SaveAssembly(conn(), options(), QStringLiteral("clerk"), AssemblyDocumentKindOf(c.kind), document);
         EXPECT_FALSE(result.saved());
         EXPECT_EQ(result.error, c.refusal);
         EXPECT_EQ(result.control, c.control);

@@ -2,6 +2,7 @@
 
 #include <QMap>
 
+#include "documents/service/DocumentService.h"
 #include "documents/state/DocumentState.h"
 #include "framework/keys/Keys.h"
 #include "framework/translation/Translate.h"
@@ -75,9 +76,9 @@ protected:
             result[it.key()] = (Currency::fromDouble(before[it.key()].toDouble()) + money(it.value())).toString(4);
         return result;
     }
-    QVariant headerValue(const CashDocumentSide& side, const QString& orderNo, const char* column)
+    QVariant headerValue(const CashDocumentKind& side, const QString& orderNo, const char* column)
     {
-        return conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(QLatin1String(column), side.type.headerTable), {orderNo});
+        return conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(QLatin1String(column), side.headerTable), {orderNo});
     }
 
     TAccountOptions options;
@@ -86,7 +87,7 @@ protected:
 
 struct RoundTripCase {
     const char* name;
-    const CashDocumentSide& side;
+    const CashDocumentKind& side;
     CashDocumentInput input;
     QMap<QString, const char*> approval; // balance changes of the approval
     const char* total;
@@ -99,10 +100,10 @@ struct RoundTripCase {
 TEST_P(CashDocumentsTest, ApprovalIsTakenBackExactly)
 {
     const std::vector<RoundTripCase> cases{
-        {"expense lowers its account", CWExpenseSide(), {{}, kA, {}, {}, {}, {item("E1", "123.4567"), item("E1", "176.5433")}},
+        {"expense lowers its account", CWExpenseKind(), {{}, kA, {}, {}, {}, {item("E1", "123.4567"), item("E1", "176.5433")}},
          {{kA, "-300"}}, "300.0000", 2},
-        {"income raises its account", CWIncomeSide(), {{}, kB, {}, {}, {}, {item("I1", "200.0001")}}, {{kB, "200.0001"}}, "200.0001", 1},
-        {"bank moves each line; a half line is neither stored nor posted", CWBankSide(),
+        {"income raises its account", CWIncomeKind(), {{}, kB, {}, {}, {}, {item("I1", "200.0001")}}, {{kB, "200.0001"}}, "200.0001", 1},
+        {"bank moves each line; a half line is neither stored nor posted", CWBankKind(),
          {{}, {}, {}, {}, {}, {transfer(kA, kB, "100"), transfer(kB, kC, "40"), transfer(kA, {}, "77")}},
          {{kA, "-100"}, {kB, "60"}, {kC, "40"}}, "140.0000", 2},
     };
@@ -111,38 +112,38 @@ TEST_P(CashDocumentsTest, ApprovalIsTakenBackExactly)
         const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
         const QMap<QString, QString> balancesBefore = balances();
         const QString orderNo = SaveNewCashDocument(conn(), options, user, c.side, c.input);
-        EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(c.side.type.headerTable), {orderNo}),
+        EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(c.side.headerTable), {orderNo}),
                   QLatin1String(c.total));
-        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=?").arg(c.side.type.lineTable), {orderNo}).toInt(),
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=?").arg(c.side.lineTable), {orderNo}).toInt(),
                   c.storedLines);
 
-        ASSERT_TRUE(ApproveCashDocument(conn(), options, user, c.side, orderNo));
+        ASSERT_TRUE(documents::DocumentService(conn(), options, user, c.side).Approve(orderNo));
         const QMap<QString, QString> approved = moved(balancesBefore, c.approval);
         EXPECT_EQ(balances(), approved);
-        ASSERT_TRUE(UnApproveCashDocument(conn(), options, user, c.side, orderNo));
+        ASSERT_TRUE(documents::DocumentService(conn(), options, user, c.side).UnApprove(orderNo));
         EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         EXPECT_EQ(headerValue(c.side, orderNo, "CheckFlag").toInt(), 0);
 
-        ASSERT_TRUE(ApproveCashDocument(conn(), options, user, c.side, orderNo));
-        const documents::StepResult red = RedCashDocument(conn(), options, user, c.side, orderNo);
+        ASSERT_TRUE(documents::DocumentService(conn(), options, user, c.side).Approve(orderNo));
+        const documents::StepResult red = documents::DocumentService(conn(), options, user, c.side).Red(orderNo);
         ASSERT_TRUE(red) << red.errorText.toStdString();
         EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         EXPECT_EQ(headerValue(c.side, orderNo, "HasRed").toInt(), 1);
         EXPECT_EQ(headerValue(c.side, red.orderNo, "RedFlag").toInt(), 1);
         EXPECT_EQ(headerValue(c.side, red.orderNo, "CheckFlag").toInt(), 1);
         EXPECT_EQ(headerValue(c.side, red.orderNo, "Memo").toString(), QString::fromUtf8("冲红单据[") + orderNo + QStringLiteral("]"));
-        EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(c.side.type.headerTable), {red.orderNo}),
+        EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(c.side.headerTable), {red.orderNo}),
                   negated(c.total));
-        EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT SUM(Amount) FROM %1 WHERE OrderNo=?").arg(c.side.type.lineTable), {red.orderNo}),
+        EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT SUM(Amount) FROM %1 WHERE OrderNo=?").arg(c.side.lineTable), {red.orderNo}),
                   negated(c.total));
 
         // Neither document goes back, and refusing posts nothing.
-        const documents::StepResult again = RedCashDocument(conn(), options, user, c.side, orderNo);
+        const documents::StepResult again = documents::DocumentService(conn(), options, user, c.side).Red(orderNo);
         EXPECT_FALSE(again);
         EXPECT_EQ(again.refusal, Translate("该单已冲红，不能再次冲红。"));
-        EXPECT_FALSE(UnApproveCashDocument(conn(), options, user, c.side, orderNo));
-        EXPECT_FALSE(UnApproveCashDocument(conn(), options, user, c.side, red.orderNo));
-        EXPECT_FALSE(RedCashDocument(conn(), options, user, c.side, red.orderNo));
+        EXPECT_FALSE(documents::DocumentService(conn(), options, user, c.side).UnApprove(orderNo));
+        EXPECT_FALSE(documents::DocumentService(conn(), options, user, c.side).UnApprove(red.orderNo));
+        EXPECT_FALSE(documents::DocumentService(conn(), options, user, c.side).Red(red.orderNo));
         EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
     }
 }
@@ -150,15 +151,15 @@ TEST_P(CashDocumentsTest, ApprovalIsTakenBackExactly)
 // A document approved meanwhile on another workstation is refused and posted only once.
 TEST_P(CashDocumentsTest, SecondApprovalFromAnotherWorkstationPostsNothing)
 {
-    for (const CashDocumentSide* side : CashDocumentSides()) {
-        SCOPED_TRACE(side->type.moduleNo.toStdString());
+    for (const CashDocumentKind* side : CashDocumentKinds()) {
+        SCOPED_TRACE(side->moduleNo.toStdString());
         const CashDocumentInput input = side->bank() ? CashDocumentInput{{}, {}, {}, {}, {}, {transfer(kB, kA, "55.55")}}
                                                      : CashDocumentInput{{}, kB, {}, {}, {}, {item("E1", "55.55")}};
         const QString orderNo = SaveNewCashDocument(conn(), options, user, *side, input);
         std::unique_ptr<db::Connection> other = scratch().connect();
-        ASSERT_TRUE(ApproveCashDocument(*other, options, QStringLiteral("other"), *side, orderNo));
+        ASSERT_TRUE(documents::DocumentService(*other, options, QStringLiteral("other"), *side).Approve(orderNo));
         const test::LedgerSnapshot approved = test::TakeLedgerSnapshot(conn());
-        const documents::StepResult second = ApproveCashDocument(conn(), options, user, *side, orderNo);
+        const documents::StepResult second = documents::DocumentService(conn(), options, user, *side).Approve(orderNo);
         EXPECT_FALSE(second);
         EXPECT_EQ(second.refusal, Translate("该单已审核，不能再次审核。"));
         EXPECT_TRUE(test::SameFigures(approved, test::TakeLedgerSnapshot(conn())));
@@ -169,12 +170,12 @@ TEST_P(CashDocumentsTest, SecondApprovalFromAnotherWorkstationPostsNothing)
 // A document whose settlement account names no account is refused, not approved without booking.
 TEST_P(CashDocumentsTest, UnknownAccountIsRefused)
 {
-    for (const CashDocumentSide* side : {&CWExpenseSide(), &CWIncomeSide()}) {
-        SCOPED_TRACE(side->type.moduleNo.toStdString());
+    for (const CashDocumentKind* side : {&CWExpenseKind(), &CWIncomeKind()}) {
+        SCOPED_TRACE(side->moduleNo.toStdString());
         const QString orderNo = SaveNewCashDocument(conn(), options, user, *side, {{}, kA, {}, {}, {}, {item("E1", "10")}});
-        conn().execute(QStringLiteral("UPDATE %1 SET RePayType=NULL WHERE OrderNo=?").arg(side->type.headerTable), {orderNo});
+        conn().execute(QStringLiteral("UPDATE %1 SET RePayType=NULL WHERE OrderNo=?").arg(side->headerTable), {orderNo});
         const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
-        const documents::StepResult result = ApproveCashDocument(conn(), options, user, *side, orderNo);
+        const documents::StepResult result = documents::DocumentService(conn(), options, user, *side).Approve(orderNo);
         EXPECT_FALSE(result);
         EXPECT_EQ(result.refusal, Translate(UnknownAccountText()));
         EXPECT_EQ(headerValue(*side, orderNo, "CheckFlag").toInt(), 0);
@@ -185,7 +186,7 @@ TEST_P(CashDocumentsTest, UnknownAccountIsRefused)
 // The checks of a document entered without a window.
 TEST_P(CashDocumentsTest, SaveWithoutWindowRefusesIncompleteDocuments)
 {
-    const auto refusal = [&](const CashDocumentSide& side, const CashDocumentInput& input) {
+    const auto refusal = [&](const CashDocumentKind& side, const CashDocumentInput& input) {
         try {
             SaveNewCashDocument(conn(), options, user, side, input);
         } catch (const documents::DocumentRefused& refused) {
@@ -193,11 +194,11 @@ TEST_P(CashDocumentsTest, SaveWithoutWindowRefusesIncompleteDocuments)
         }
         return QString();
     };
-    EXPECT_EQ(refusal(CWExpenseSide(), {{}, {}, {}, {}, {}, {item("E1", "1")}}), QString::fromUtf8("【结算帐户】不能为空！"));
-    EXPECT_EQ(refusal(CWIncomeSide(), {{}, kA, {}, {}, {}, {item("", "1")}}), QString::fromUtf8("单据明细不能为空！"));
-    EXPECT_EQ(refusal(CWBankSide(), {{}, {}, {}, {}, {}, {transfer({}, kA, "1")}}), QString::fromUtf8("单据明细不能为空！"));
-    for (const CashDocumentSide* side : CashDocumentSides())
-        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(side->type.headerTable)).toInt(), 0);
+    EXPECT_EQ(refusal(CWExpenseKind(), {{}, {}, {}, {}, {}, {item("E1", "1")}}), QString::fromUtf8("【结算帐户】不能为空！"));
+    EXPECT_EQ(refusal(CWIncomeKind(), {{}, kA, {}, {}, {}, {item("", "1")}}), QString::fromUtf8("单据明细不能为空！"));
+    EXPECT_EQ(refusal(CWBankKind(), {{}, {}, {}, {}, {}, {transfer({}, kA, "1")}}), QString::fromUtf8("单据明细不能为空！"));
+    for (const CashDocumentKind* side : CashDocumentKinds())
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(side->headerTable)).toInt(), 0);
 }
 
 // Numbering mode 2 stores a document under its typed number, as the window does, and refuses one
@@ -220,12 +221,12 @@ TEST_P(CashDocumentsTest, NumbersFollowTheNumberingMode)
         SCOPED_TRACE(c.name);
         options.GetBillType = c.mode;
         CashDocumentInput input{{}, {}, {}, {}, {}, {transfer(kA, kB, "10")}, QString::fromLatin1(c.typed)};
-        const QString next = NewOrderNo(conn(), options, CWBankSide().type.counterKey, 0);
+        const QString next = NewOrderNo(conn(), options, CWBankKind().counterKey, 0);
         const int stored = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM CWBank")).toInt();
         QString orderNo;
         QString refusal;
         try {
-            orderNo = SaveNewCashDocument(conn(), options, user, CWBankSide(), input);
+            orderNo = SaveNewCashDocument(conn(), options, user, CWBankKind(), input);
         } catch (const documents::DocumentRefused& refused) {
             refusal = refused.text();
         }

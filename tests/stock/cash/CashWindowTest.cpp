@@ -41,9 +41,9 @@ protected:
         MasterDataTest::TearDown();
     }
 
-    stock::TfrmStockDocument& open(const CashDocumentSide& side)
+    stock::TfrmStockDocument& open(const CashDocumentKind& side)
     {
-        auto* made = new stock::TfrmStockDocument(form, side.type);
+        auto* made = new stock::TfrmStockDocument(form, side);
         made->setAttribute(Qt::WA_DeleteOnClose, false);
         window.reset(made);
         made->show();
@@ -85,7 +85,7 @@ protected:
 // window's actions move the account and take it back; the window then shows the red copy.
 TEST_P(CashWindowTest, ExpenseThroughItsActions)
 {
-    stock::TfrmStockDocument& w = open(CWExpenseSide());
+    stock::TfrmStockDocument& w = open(CWExpenseKind());
     EXPECT_EQ(w.objectName(), QStringLiteral("frmCWExpense"));
     w.bAdd->trigger();
     enter(w, QStringLiteral("E1"), {120.25, 79.75});
@@ -117,7 +117,7 @@ TEST_P(CashWindowTest, ExpenseThroughItsActions)
 // is refused at approval with its own message and stays unapproved.
 TEST_P(CashWindowTest, IncomeRefusals)
 {
-    stock::TfrmStockDocument& w = open(CWIncomeSide());
+    stock::TfrmStockDocument& w = open(CWIncomeKind());
     w.bAdd->trigger();
     enter(w, QStringLiteral("I1"), {50});
     {
@@ -148,7 +148,7 @@ TEST_P(CashWindowTest, BankCopyIsANewDocument)
     const QString bank = QStringLiteral("00000002");
     CashDocumentInput input;
     input.lines = {{{}, kCash, bank, Currency::fromDouble(120), {}}, {{}, bank, kCash, Currency::fromDouble(20.5), {}}};
-    const QString orderNo = CreateApprovedCashDocument(conn(), form.AccountOptions, form.SessionUser.UserName, CWBankSide(), input);
+    const QString orderNo = CreateApprovedCashDocument(conn(), form.AccountOptions, form.SessionUser.UserName, CWBankKind(), input);
     const QString approved = cash();
     auto* made = new TfrmCWBank(form);
     made->ReceiveRequest({.orderNo = orderNo});
@@ -184,7 +184,7 @@ TEST_P(CashWindowTest, Screenshots)
     input.memo = QString::fromUtf8("提取备用金");
     input.lines = {{{}, bank, kCash, Currency::fromDouble(1000), QString::fromUtf8("现金支票")},
                    {{}, bank, construction, Currency::fromDouble(2500.5), QString::fromUtf8("网银转账")}};
-    const QString orderNo = CreateApprovedCashDocument(conn(), form.AccountOptions, form.SessionUser.UserName, CWBankSide(), input);
+    const QString orderNo = CreateApprovedCashDocument(conn(), form.AccountOptions, form.SessionUser.UserName, CWBankKind(), input);
     for (const auto& [language, file] : {std::pair{LanguageChinese, "stock-bank-zh.png"}, std::pair{LanguageEnglish, "stock-bank-en.png"}}) {
         ScopedSessionLanguage session(language);
         if (language == LanguageEnglish) {

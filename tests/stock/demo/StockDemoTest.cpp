@@ -65,15 +65,15 @@ TEST_P(StockDemoTest, StoresEveryKindWithConsistentStock)
         {CKOtherInOutType().headerTable, QStringLiteral("InOutFlag=0"), 1, 0},
         {CKOtherInOutType().headerTable, QStringLiteral("InOutFlag=1"), 1, 1},
         {CKLoseType().headerTable, QString(), 1, 1},
-        {AssemblySideOf(AssemblyKind::Assembly).type().headerTable, QString(), 1, 1},
-        {AssemblySideOf(AssemblyKind::Dismantling).type().headerTable, QString(), 1, 1},
+        {AssemblyDocumentKindOf(AssemblyKind::Assembly).headerTable, QString(), 1, 1},
+        {AssemblyDocumentKindOf(AssemblyKind::Dismantling).headerTable, QString(), 1, 1},
         {CostAdjustmentType().headerTable, QString(), 1, 1},
         {counts::CKCheckType().headerTable, QString(), 1, 1},
         {counts::CKWholeCheckType().headerTable, QString(), 1, 0},
         {counts::CKSaveCheckType().headerTable, QString(), 2, 0},
-        {cash::CWExpenseSide().type.headerTable, QString(), 1, 1},
-        {cash::CWIncomeSide().type.headerTable, QString(), 1, 1},
-        {cash::CWBankSide().type.headerTable, QString(), 1, 1},
+        {cash::CWExpenseKind().headerTable, QString(), 1, 1},
+        {cash::CWIncomeKind().headerTable, QString(), 1, 1},
+        {cash::CWBankKind().headerTable, QString(), 1, 1},
     };
     for (const Expected& kind : expected) {
         SCOPED_TRACE(kind.table.toStdString() + " " + kind.condition.toStdString());

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QDate>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 #include "framework/session/LoginContext.h"
 #include "platform/db/Connection.h"
-#include "trade/checks/CheckSide.h"
+#include "documents/service/DocumentService.h"
+#include "trade/checks/CheckService.h"
 
 // The masters and source documents of the receipt and delivery suites, on either side:
 //   warehouse "W1"; supplier "S1"; client "C1"; goods "G1" and "G2" with cost 5 and 100 of each
@@ -16,9 +21,39 @@ namespace lumora::test {
 void CreateCheckMasters(db::Connection& connection);
 
 // The source numbers of a side.
-QString OrderOf(const trade::CheckSide& side);
-QString ReturnOrderOf(const trade::CheckSide& side);
+QString OrderOf(const trade::CheckKind& side);
+QString ReturnOrderOf(const trade::CheckKind& side);
 
 TAccountOptions CheckOptions();
+
+// A receipt or delivery as the suites state it. Lines are completed by the kind (CheckKind::
+// completeLine), a delivery's stock price its goods' cost unless given; with sourceNo the header and
+// lines are imported from that order or return order instead.
+struct CheckLineInput {
+    QString goodsNo;
+    double quantity = 0;
+    double origPrice = 0;
+    double disCount = 100;
+    double taxRate = 0;
+    std::optional<double> ckPrice;
+    QString memo;
+};
+struct CheckInput {
+    QDate orderDate;
+    QString partnerNo;
+    QString storeNo;
+    QString departmentNo;
+    QString employeeNo;
+    int type = trade::kCheckForward;
+    bool settleNow = false;
+    QString rePayType;
+    QString memo;
+    QString sourceNo;
+    QList<CheckLineInput> lines;
+};
+
+// Stores the document through documents::DocumentService::Save.
+documents::SaveResult SaveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                const trade::CheckKind& side, const CheckInput& input);
 
 } // namespace lumora::test

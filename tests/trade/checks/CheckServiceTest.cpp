@@ -13,6 +13,8 @@
 
 using namespace lumora;
 using namespace lumora::trade;
+using test::CheckInput;
+using test::CheckLineInput;
 
 namespace {
 
@@ -27,7 +29,7 @@ protected:
         options = test::CheckOptions();
     }
 
-    CheckInput fromSource(const CheckSide& side, int type, bool settleNow)
+    CheckInput fromSource(const CheckKind& side, int type, bool settleNow)
     {
         CheckInput input;
         input.orderDate = QDate(2026, 12, 13);
@@ -37,7 +39,7 @@ protected:
         input.sourceNo = type == kCheckForward ? test::OrderOf(side) : test::ReturnOrderOf(side);
         return input;
     }
-    CheckInput byHand(const CheckSide& side, int type, QList<CheckLineInput> lines, bool settleNow = false)
+    CheckInput byHand(const CheckKind& side, int type, QList<CheckLineInput> lines, bool settleNow = false)
     {
         CheckInput input;
         input.orderDate = QDate(2026, 12, 13);
@@ -49,21 +51,21 @@ protected:
         input.lines = std::move(lines);
         return input;
     }
-    QString save(const CheckSide& side, const CheckInput& input)
+    QString save(const CheckKind& side, const CheckInput& input)
     {
-        const CheckSaveResult saved = SaveNewCheck(conn(), options, QStringLiteral("clerk"), side, input);
-        EXPECT_TRUE(saved) << saved.error.toStdString();
+        const documents::SaveResult saved = test::SaveCheck(conn(), options, QStringLiteral("clerk"), side, input);
+        EXPECT_TRUE(saved.saved()) << saved.error.toStdString();
         return saved.orderNo;
     }
-    documents::StepResult approve(const CheckSide& side, const QString& orderNo)
+    documents::StepResult approve(const CheckKind& side, const QString& orderNo)
     {
-        return ApproveCheck(conn(), options, QStringLiteral("checker"), side, orderNo);
+        return documents::DocumentService(conn(), options, QStringLiteral("checker"), side).Approve(orderNo);
     }
     QString money(const QString& sql, const QVariantList& values = {})
     {
         return db::moneyFromDatabase(conn().scalar(sql, values)).toString(2);
     }
-    QString partnerBalance(const CheckSide& side)
+    QString partnerBalance(const CheckKind& side)
     {
         return side.purchase() ? money(QStringLiteral("SELECT NeedPay FROM JBSupplier WHERE SupplierNo='S1'"))
                                : money(QStringLiteral("SELECT NeedRecive FROM JBClient WHERE ClientNo='C1'"));
@@ -73,7 +75,7 @@ protected:
     {
         return conn().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo='W1' AND GoodsNo=?"), {goodsNo}).toDouble();
     }
-    int checkFlag(const CheckSide& side, const QString& orderNo)
+    int checkFlag(const CheckKind& side, const QString& orderNo)
     {
         return conn().scalar(QStringLiteral("SELECT CheckFlag FROM %1 WHERE OrderNo=?").arg(side.headerTable), {orderNo}).toInt();
     }
@@ -90,9 +92,9 @@ CheckLineInput goodsLine(const QString& goodsNo, double quantity, double price)
     return line;
 }
 
-const CheckSide& sideOf(bool purchase)
+const CheckKind& sideOf(bool purchase)
 {
-    return purchase ? ReceiptSide() : DeliverySide();
+    return purchase ? ReceiptKind() : DeliveryKind();
 }
 
 // Side × type × settle now: approval moves stock, balances (or the settlement account through a
@@ -110,7 +112,7 @@ TEST_P(CheckServiceTest, ReversalsRestoreEveryFigure)
                              Trip{false, kCheckReturn, false}, Trip{false, kCheckReturn, true}}) {
         SCOPED_TRACE((trip.purchase ? "receipt" : "delivery") + std::string(trip.type == kCheckForward ? " forward" : " return")
                      + (trip.settleNow ? " settled now" : " on account"));
-        const CheckSide& side = sideOf(trip.purchase);
+        const CheckKind& side = sideOf(trip.purchase);
         const QString orderNo = save(side, fromSource(side, trip.type, trip.settleNow));
         ASSERT_FALSE(orderNo.isEmpty());
         const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
@@ -127,25 +129,25 @@ TEST_P(CheckServiceTest, ReversalsRestoreEveryFigure)
         EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1")), stockBefore + (goodsIn ? moved : -moved));
         EXPECT_EQ(partnerBalance(side) == partnerBefore, trip.settleNow);
         EXPECT_EQ(account() == accountBefore, !trip.settleNow);
-        const QString payTable = side.trade->ledger->payTable;
+        const QString payTable = side.side->ledger->payTable;
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=? AND CheckFlag=1").arg(payTable), {orderNo}),
                   trip.settleNow ? 1 : 0);
 
-        const documents::StepResult undone = UnApproveCheck(conn(), options, QStringLiteral("checker"), side, orderNo);
+        const documents::StepResult undone = documents::DocumentService(conn(), options, QStringLiteral("checker"), side).UnApprove(orderNo);
         ASSERT_TRUE(undone) << undone.errorText.toStdString();
         EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(payTable), {orderNo}), 0);
         EXPECT_EQ(money(QStringLiteral("SELECT PayAmount FROM %1 WHERE OrderNo=?").arg(side.headerTable), {orderNo}),
                   QStringLiteral("0.00"));
         EXPECT_EQ(conn()
-                      .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.trade->payLinkColumn, side.headerTable),
+                      .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.side->payLinkColumn, side.headerTable),
                               {orderNo})
                       .toString(),
                   QString());
 
         ASSERT_TRUE(approve(side, orderNo));
         EXPECT_TRUE(test::SameFigures(approved, test::TakeLedgerSnapshot(conn())));
-        const documents::StepResult red = RedCheck(conn(), options, QStringLiteral("checker"), side, orderNo);
+        const documents::StepResult red = documents::DocumentService(conn(), options, QStringLiteral("checker"), side).Red(orderNo);
         ASSERT_TRUE(red) << red.errorText.toStdString();
         EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=? AND RedFlag=1 AND Amount<0").arg(side.headerTable),
@@ -180,16 +182,16 @@ TEST_P(CheckServiceTest, SettleNowGeneratesOnePaymentLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.purchase) + " type " + std::to_string(c.type));
         conn().execute(QStringLiteral("UPDATE JBAccountDetail SET Amount=0"));
-        const CheckSide& side = sideOf(c.purchase);
+        const CheckKind& side = sideOf(c.purchase);
         const QString partnerBefore = partnerBalance(side);
         const QString orderNo = save(side, byHand(side, c.type, {goodsLine(QStringLiteral("G2"), c.quantity, c.price)}, true));
         ASSERT_TRUE(approve(side, orderNo));
         const QString payNo =
             conn()
-                .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.trade->payLinkColumn, side.headerTable), {orderNo})
+                .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.side->payLinkColumn, side.headerTable), {orderNo})
                 .toString();
         ASSERT_FALSE(payNo.isEmpty());
-        const documents::LedgerSide& ledger = *side.trade->ledger;
+        const documents::LedgerSide& ledger = *side.side->ledger;
         EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=? AND BillOrderNo=? AND CheckFlag=1").arg(ledger.payTable),
                         {payNo, orderNo}),
                   QLatin1String(c.payment));
@@ -210,24 +212,24 @@ TEST_P(CheckServiceTest, ApprovalRefusals)
     struct Case {
         const char* name;
         bool purchase;
-        std::function<QString(const CheckSide&)> prepare; // returns the document
+        std::function<QString(const CheckKind&)> prepare; // returns the document
         QString message;
     };
-    const auto fromOrder = [this](const CheckSide& side) { return save(side, fromSource(side, kCheckForward, false)); };
+    const auto fromOrder = [this](const CheckKind& side) { return save(side, fromSource(side, kCheckForward, false)); };
     const auto flagged = [this, fromOrder](const char* column) {
-        return [this, fromOrder, column](const CheckSide& side) {
+        return [this, fromOrder, column](const CheckKind& side) {
             const QString orderNo = fromOrder(side);
             conn().execute(QStringLiteral("UPDATE %1 SET %2=1").arg(side.orderTable, QLatin1String(column)));
             return orderNo;
         };
     };
     // A document stored without a type (before the type was required) that names a source.
-    const auto untyped = [this, fromOrder](const CheckSide& side) {
+    const auto untyped = [this, fromOrder](const CheckKind& side) {
         const QString orderNo = fromOrder(side);
         conn().execute(QStringLiteral("UPDATE %1 SET InOutTypeNo=NULL").arg(side.headerTable));
         return orderNo;
     };
-    const auto belowCost = [this](const CheckSide& side) {
+    const auto belowCost = [this](const CheckKind& side) {
         return save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 4.99)}));
     };
     const Case cases[] = {
@@ -243,7 +245,7 @@ TEST_P(CheckServiceTest, ApprovalRefusals)
         SCOPED_TRACE(c.name);
         conn().execute(QStringLiteral("UPDATE JHOrder SET FinishFlag=0, StopFlag=0"));
         conn().execute(QStringLiteral("UPDATE XSOrder SET FinishFlag=0, StopFlag=0"));
-        const CheckSide& side = sideOf(c.purchase);
+        const CheckKind& side = sideOf(c.purchase);
         const QString orderNo = c.prepare(side);
         const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
         const documents::StepResult refused = approve(side, orderNo);
@@ -259,7 +261,7 @@ TEST_P(CheckServiceTest, ApprovalRefusals)
 // Below-cost sales pass when the account set allows them, and a price equal to the cost always.
 TEST_P(CheckServiceTest, BelowCostAllowedByTheAccountSet)
 {
-    const CheckSide& side = DeliverySide();
+    const CheckKind& side = DeliveryKind();
     EXPECT_TRUE(approve(side, save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 5)}))));
     options.UnderCostSale = true;
     EXPECT_TRUE(approve(side, save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 1)}))));
@@ -268,7 +270,7 @@ TEST_P(CheckServiceTest, BelowCostAllowedByTheAccountSet)
 // State refusals: a second approval; the un-approval of a document a payment has settled.
 TEST_P(CheckServiceTest, StateRefusals)
 {
-    const CheckSide& side = ReceiptSide();
+    const CheckKind& side = ReceiptKind();
     const QString orderNo = save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 2, 7)}));
     ASSERT_TRUE(approve(side, orderNo));
     const documents::StepResult again = approve(side, orderNo);
@@ -276,7 +278,7 @@ TEST_P(CheckServiceTest, StateRefusals)
 
     conn().execute(QStringLiteral("UPDATE CKJHCheck SET PayAmount=5 WHERE OrderNo=?"), {orderNo});
     const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
-    const documents::StepResult paid = UnApproveCheck(conn(), options, QStringLiteral("checker"), side, orderNo);
+    const documents::StepResult paid = documents::DocumentService(conn(), options, QStringLiteral("checker"), side).UnApprove(orderNo);
     EXPECT_EQ(paid.refusal, QString::fromUtf8("该单已结款，不能反审核。"));
     EXPECT_EQ(checkFlag(side, orderNo), 1);
     EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
@@ -286,7 +288,7 @@ TEST_P(CheckServiceTest, StateRefusals)
 // the rest finishes the order, which no longer offers itself to an import.
 TEST_P(CheckServiceTest, PartialReceiptAndOrderProgress)
 {
-    const CheckSide& side = ReceiptSide();
+    const CheckKind& side = ReceiptKind();
     data::DataSet header;
     data::DataSet lines;
     const auto importOrder = [&] {
@@ -323,7 +325,7 @@ TEST_P(CheckServiceTest, PartialReceiptAndOrderProgress)
     EXPECT_EQ(header.value(QStringLiteral("BillOrderNo")).toString(), QStringLiteral("O1"));
     EXPECT_EQ(header.value(QStringLiteral("Memo")).toString(), QString::fromUtf8("由此单生成:进货订单【O1】"));
 
-    ASSERT_TRUE(UnApproveCheck(conn(), options, QStringLiteral("checker"), side, orderNo));
+    ASSERT_TRUE(documents::DocumentService(conn(), options, QStringLiteral("checker"), side).UnApprove(orderNo));
     EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT InStoreQty FROM JHOrderDetail WHERE OrderNo='O1' AND SerialNo=1")).toDouble(), 0);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckMan FROM CKJHCheck WHERE OrderNo=?"), {orderNo}).toString(), QString());
 
@@ -349,7 +351,7 @@ TEST_P(CheckServiceTest, ImportStockPrices)
     };
     for (const Case& c : {Case{true, kCheckForward, 8}, Case{true, kCheckReturn, 5}, Case{false, kCheckForward, 5},
                           Case{false, kCheckReturn, 5}}) {
-        const CheckSide& side = sideOf(c.purchase);
+        const CheckKind& side = sideOf(c.purchase);
         data::DataSet header;
         data::DataSet lines;
         header.open(conn(), QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(side.headerTable));
@@ -399,11 +401,11 @@ TEST_P(CheckServiceTest, SaveValidation)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CheckSide& side = sideOf(c.purchase);
+        const CheckKind& side = sideOf(c.purchase);
         CheckInput input = byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 9)}, true);
         c.change(input);
-        const CheckSaveResult saved = SaveNewCheck(conn(), options, QStringLiteral("clerk"), side, input);
-        EXPECT_FALSE(saved);
+        const documents::SaveResult saved = test::SaveCheck(conn(), options, QStringLiteral("clerk"), side, input);
+        EXPECT_FALSE(saved.saved());
         EXPECT_EQ(saved.error, c.message);
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck")) + count(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck")), 0);
@@ -417,14 +419,14 @@ TEST_P(CheckServiceTest, RedAfterThePaymentWasReversedAlone)
     for (const bool purchase : {true, false})
         for (const int type : {kCheckForward, kCheckReturn}) {
             SCOPED_TRACE(std::to_string(purchase) + " type " + std::to_string(type));
-            const CheckSide& side = sideOf(purchase);
+            const CheckKind& side = sideOf(purchase);
             const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
             const QString orderNo = save(side, byHand(side, type, {goodsLine(QStringLiteral("G2"), 10, 100)}, true));
             ASSERT_TRUE(approve(side, orderNo));
-            const documents::LedgerSide& ledger = *side.trade->ledger;
+            const documents::LedgerSide& ledger = *side.side->ledger;
             const QString payNo =
                 conn()
-                    .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.trade->payLinkColumn, side.headerTable), {orderNo})
+                    .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(side.side->payLinkColumn, side.headerTable), {orderNo})
                     .toString();
             const Currency payment = db::moneyFromDatabase(conn().scalar(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(ledger.payTable), {payNo}));
             {
@@ -436,34 +438,38 @@ TEST_P(CheckServiceTest, RedAfterThePaymentWasReversedAlone)
                 documents::UpdateAccountAmount(conn(), QStringLiteral("00000002"), purchase, payment);
                 tx.commit();
             }
-            const documents::StepResult red = RedCheck(conn(), options, QStringLiteral("checker"), side, orderNo);
+            const documents::StepResult red = documents::DocumentService(conn(), options, QStringLiteral("checker"), side).Red(orderNo);
             ASSERT_TRUE(red) << red.errorText.toStdString();
             EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(ledger.payTable), {red.orderNo}), 0);
         }
 }
 
-// Nobody types a number without a window: in every numbering mode, typed numbers (2) included, the
-// document is numbered from its counter.
+// Without a typed number a document is numbered from its counter; where numbers are typed (2) the
+// service refuses it as the window does, storing nothing.
 TEST_P(CheckServiceTest, SavedWithoutAWindowNumberedFromTheCounter)
 {
-    for (const int mode : {0, 1, 2}) {
+    for (const int mode : {0, 1}) {
         SCOPED_TRACE(mode);
         options.GetBillType = mode;
-        const QString orderNo = save(ReceiptSide(), byHand(ReceiptSide(), kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 9)}));
+        const QString orderNo = save(ReceiptKind(), byHand(ReceiptKind(), kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 9)}));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE OrderNo=?"), {orderNo}), 1);
     }
+    options.GetBillType = 2;
+    const documents::SaveResult typed = test::SaveCheck(conn(), options, QStringLiteral("clerk"), ReceiptKind(),
+                                                        byHand(ReceiptKind(), kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 9)}));
+    EXPECT_EQ(typed.error, QString::fromUtf8("【单据编号】不能为空！"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck")), 2);
 }
 
-// Create, save and approve in one call (the demonstration data's road).
+// A delivery imported from its order, saved and approved (the demonstration data's road).
 TEST_P(CheckServiceTest, CreateAndApprove)
 {
-    const CheckSide& side = DeliverySide();
-    const CheckCreateResult created =
-        CreateAndApproveCheck(conn(), options, QStringLiteral("demo"), side, fromSource(side, kCheckForward, false));
-    ASSERT_TRUE(created.saved);
-    ASSERT_TRUE(created.approved) << created.approved.errorText.toStdString();
-    EXPECT_TRUE(created.saved.orderNo.startsWith(QStringLiteral("XJ")));
+    const CheckKind& side = DeliveryKind();
+    const QString orderNo = save(side, fromSource(side, kCheckForward, false));
+    const documents::StepResult approved = approve(side, orderNo);
+    ASSERT_TRUE(approved) << approved.errorText.toStdString();
+    EXPECT_TRUE(orderNo.startsWith(QStringLiteral("XJ")));
     EXPECT_EQ(partnerBalance(side), QStringLiteral("112.00"));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1")), 90);
     EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT OutStoreQty FROM XSOrderDetail WHERE OrderNo='SO1' AND SerialNo=1")).toDouble(), 10);
@@ -474,7 +480,7 @@ TEST_P(CheckServiceTest, CreateAndApprove)
 // statement is prepared again (a prepared statement costs PostgreSQL two more round trips).
 TEST_P(CheckServiceTest, OneLineApprovalStatements)
 {
-    const CheckSide& side = ReceiptSide();
+    const CheckKind& side = ReceiptKind();
     documents::DocumentStep step(conn(), options, QStringLiteral("checker"), side.kind());
     // On PostgreSQL the statements whose answer the approval does not wait for go with the next
     // one that does, BEGIN, the claim and COMMIT included: round trips once its statements are
@@ -514,7 +520,7 @@ TEST_P(CheckServiceTest, OneLineApprovalStatements)
 // account as settled at once, and leave every figure as it was before the approval.
 TEST_P(CheckServiceTest, OneLineReversalStatements)
 {
-    const CheckSide& side = ReceiptSide();
+    const CheckKind& side = ReceiptKind();
     documents::DocumentStep step(conn(), options, QStringLiteral("checker"), side.kind());
     struct Case {
         bool settleNow;

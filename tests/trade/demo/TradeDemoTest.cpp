@@ -8,7 +8,7 @@
 
 #include "documents/service/DocumentService.h"
 #include "platform/db/Connection.h"
-#include "stock/assembly/AssemblySide.h"
+#include "stock/assembly/AssemblyDocumentKind.h"
 #include "stock/demo/StockDemo.h"
 #include "stock/loss/CKLose.h"
 #include "stock/move/CKMove.h"
@@ -16,7 +16,7 @@
 #include "stock/otherinout/CKOtherInOut.h"
 #include "tests/support/RestoredDatabase.h"
 #include "tests/support/ScratchDatabase.h"
-#include "trade/checks/CheckSide.h"
+#include "trade/checks/CheckKind.h"
 #include "trade/demo/TradeDemo.h"
 #include "trade/expenses/ExpenseKind.h"
 #include "trade/orders/OrderKind.h"
@@ -69,9 +69,9 @@ TEST_P(TradeDemoTest, StoresEveryKindApprovedAndPending)
         QString order, returns, check, expense, payment;
     };
     const Kinds sides[] = {
-        {"purchase", PurchaseOrderKind().headerTable, PurchaseReturnKind().headerTable, ReceiptSide().headerTable,
+        {"purchase", PurchaseOrderKind().headerTable, PurchaseReturnKind().headerTable, ReceiptKind().headerTable,
          PurchaseExpense().headerTable, SupplierPayment().headerTable},
-        {"sales", SalesOrderKind().headerTable, SalesReturnKind().headerTable, DeliverySide().headerTable, SalesExpense().headerTable,
+        {"sales", SalesOrderKind().headerTable, SalesReturnKind().headerTable, DeliveryKind().headerTable, SalesExpense().headerTable,
          CustomerReceipt().headerTable},
     };
     for (const Kinds& side : sides) {
@@ -109,7 +109,7 @@ TEST_P(TradeDemoTest, MobileDocumentsCarryTheMobileOperator)
     ASSERT_NO_THROW(AddDemoTradeDocuments(*demo, options, QStringLiteral("system")));
     ASSERT_NO_THROW(AddDemoMobileDocuments(*demo, options));
     EXPECT_EQ(MobileClientOperator(), QString::fromUtf8("手机端用户"));
-    for (const CheckSide* side : {&ReceiptSide(), &DeliverySide()}) {
+    for (const CheckKind* side : {&ReceiptKind(), &DeliveryKind()}) {
         const QString table = side->headerTable;
         SCOPED_TRACE(table.toStdString());
         const auto mobile = [&](const QString& condition) {
@@ -150,8 +150,8 @@ TEST_P(TradeDemoTest, EveryRedLineKeepsUnitQuantityTimesRateEqualToQuantity)
     options.MinusStorage = true;
     const QList<const documents::DocumentType*> kinds{
         &stock::InitStoreType(), &stock::CKMoveType(), &stock::CKOtherInOutType(), &stock::CKLoseType(),
-        &stock::AssemblySideOf(stock::AssemblyKind::Assembly).type(), &stock::AssemblySideOf(stock::AssemblyKind::Dismantling).type(),
-        &PurchaseOrderKind(), &SalesOrderKind(), &PurchaseReturnKind(), &SalesReturnKind(), &ReceiptSide(), &DeliverySide()};
+        &stock::AssemblyDocumentKindOf(stock::AssemblyKind::Assembly), &stock::AssemblyDocumentKindOf(stock::AssemblyKind::Dismantling),
+        &PurchaseOrderKind(), &SalesOrderKind(), &PurchaseReturnKind(), &SalesReturnKind(), &ReceiptKind(), &DeliveryKind()};
     int kindsWithUnits = 0;
     for (const documents::DocumentType* kind : kinds) {
         SCOPED_TRACE(kind->className.toStdString());

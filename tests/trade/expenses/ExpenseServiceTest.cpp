@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "documents/state/DocumentState.h"
 #include "tests/support/LedgerSnapshot.h"
 #include "tests/trade/payments/MoneyFixture.h"
@@ -24,11 +26,7 @@ protected:
         input.rePayType = kAccount;
         input.lines = {{QStringLiteral("E1"), Currency::fromDouble(amount * 0.4), QString()},
                        {QStringLiteral("E2"), Currency::fromDouble(amount * 0.6), QString()}};
-        return CreateExpense(conn(), options, user, kind, input);
-    }
-    documents::StepResult run(const ExpenseKind& kind, const QString& number, documents::StepKind step)
-    {
-        return RunExpenseStep(conn(), options, user, kind, number, step);
+        return createExpense(kind, input);
     }
     QString balance(const ExpenseKind& kind)
     {
@@ -149,8 +147,8 @@ TEST_P(ExpenseTest, Refusals)
     payment.rePayType = kAccount;
     payment.amount = Currency::fromDouble(30);
     payment.lines = {{open, 2, Currency::fromDouble(30), Currency()}};
-    const QString paymentNo = CreatePayment(conn(), options, user, SupplierPayment(), payment);
-    ASSERT_TRUE(RunPaymentStep(conn(), options, user, SupplierPayment(), paymentNo, documents::StepKind::Approve));
+    const QString paymentNo = createPayment(SupplierPayment(), payment);
+    ASSERT_TRUE(run(SupplierPayment(), paymentNo, documents::StepKind::Approve));
     EXPECT_EQ(money(QStringLiteral("SELECT PayAmount FROM JHExpense WHERE OrderNo=?"), {open}), "30.0000");
     const test::LedgerSnapshot paid = test::TakeLedgerSnapshot(conn());
     EXPECT_EQ(run(kind, open, documents::StepKind::UnApprove).refusal, QStringLiteral("该单已结款，不能反审核。"));
@@ -162,62 +160,73 @@ TEST_P(ExpenseTest, Refusals)
     settledInput.settleNow = true;
     settledInput.rePayType = kAccount;
     settledInput.lines = {{QStringLiteral("E1"), Currency::fromDouble(12.5), QString()}};
-    const QString settled = CreateApprovedExpense(conn(), options, user, kind, settledInput);
+    const QString settled = createExpense(kind, settledInput);
+    ASSERT_TRUE(run(kind, settled, documents::StepKind::Approve));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHExpense WHERE OrderNo=? AND CheckFlag=1"), {settled}), 1);
     const QString generated =
         conn().scalar(QStringLiteral("SELECT JHPayOrderNO FROM JHExpense WHERE OrderNo=?"), {settled}).toString();
     const test::LedgerSnapshot approved = test::TakeLedgerSnapshot(conn());
-    EXPECT_FALSE(RunPaymentStep(conn(), options, user, SupplierPayment(), generated, documents::StepKind::UnApprove));
-    EXPECT_FALSE(RunPaymentStep(conn(), options, user, SupplierPayment(), generated, documents::StepKind::Red));
+    EXPECT_FALSE(run(SupplierPayment(), generated, documents::StepKind::UnApprove));
+    EXPECT_FALSE(run(SupplierPayment(), generated, documents::StepKind::Red));
     EXPECT_TRUE(test::SameFigures(approved, test::TakeLedgerSnapshot(conn())));
     ASSERT_TRUE(run(kind, settled, documents::StepKind::Red));
     EXPECT_EQ(run(kind, settled, documents::StepKind::Red).refusal, QStringLiteral("该单已冲红，不能再次冲红。"));
 
     ExpenseInput blank;
     blank.partnerNo = QStringLiteral("S1");
-    blank.lines = {{QStringLiteral("NOITEM"), Currency::fromDouble(5), QString()}};
+    blank.lines = {{QString(), Currency::fromDouble(5), QString()}};
     try {
-        CreateExpense(conn(), options, user, kind, blank);
+        createExpense(kind, blank);
         ADD_FAILURE() << "an expense without items was stored";
     } catch (const documents::DocumentRefused& refused) {
         EXPECT_EQ(refused.text(), QStringLiteral("单据明细不能为空！"));
+    }
+    ExpenseInput unknownItem = blank;
+    unknownItem.lines = {{QStringLiteral("NOITEM"), Currency::fromDouble(5), QString()}};
+    try {
+        createExpense(kind, unknownItem);
+        ADD_FAILURE() << "an expense of an unknown item was stored";
+    } catch (const documents::DocumentRefused& refused) {
+        EXPECT_EQ(refused.text(), QStringLiteral("【费用项目】不存在！"));
     }
     ExpenseInput noAccount = blank;
     noAccount.lines = {{QStringLiteral("E1"), Currency::fromDouble(5), QString()}};
     noAccount.settleNow = true;
     try {
-        CreateExpense(conn(), options, user, kind, noAccount);
+        createExpense(kind, noAccount);
         ADD_FAILURE() << "a settled expense without account was stored";
     } catch (const documents::DocumentRefused& refused) {
         EXPECT_EQ(refused.text(), QStringLiteral("结款时，请选择结算帐户！"));
     }
 }
 
-// Nobody types a number without a window: in numbering mode 2 an expense and a payment saved by
-// their services are numbered from their counters. A settled expense without items or account is
-// refused for its lines first.
+// Where numbers are typed (mode 2), an expense and a payment saved without a window without their
+// number are refused as the window refuses them, storing nothing; a settled expense without items
+// or account is refused for its lines first.
 TEST_P(ExpenseTest, SavedWithoutAWindow)
 {
     options.GetBillType = 2;
-    const QString expense = create(PurchaseExpense(), kPartnerAdvanced, false);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHExpense WHERE OrderNo=?"), {expense}), 1);
+    const auto refusal = [](const std::function<QString()>& save) {
+        try {
+            save();
+        } catch (const documents::DocumentRefused& refused) {
+            return refused.text();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refusal([&] { return create(PurchaseExpense(), kPartnerAdvanced, false); }), QString::fromUtf8("【单据编号】不能为空！"));
     PaymentInput payment;
     payment.partnerNo = QStringLiteral("C1");
     payment.payType = 5;
     payment.rePayType = kAccount;
     payment.amount = Currency::fromDouble(10);
-    const QString receipt = CreatePayment(conn(), options, user, CustomerReceipt(), payment);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XSReceive WHERE OrderNo=?"), {receipt}), 1);
+    EXPECT_EQ(refusal([&] { return createPayment(CustomerReceipt(), payment); }), QString::fromUtf8("【单据编号】不能为空！"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHExpense")) + count(QStringLiteral("SELECT COUNT(*) FROM XSReceive")), 0);
 
     ExpenseInput neither;
     neither.partnerNo = QStringLiteral("S1");
     neither.settleNow = true;
-    try {
-        CreateExpense(conn(), options, user, PurchaseExpense(), neither);
-        ADD_FAILURE() << "an expense without items was stored";
-    } catch (const documents::DocumentRefused& refused) {
-        EXPECT_EQ(refused.text(), QStringLiteral("单据明细不能为空！"));
-    }
+    EXPECT_EQ(refusal([&] { return createExpense(PurchaseExpense(), neither); }), QStringLiteral("单据明细不能为空！"));
 }
 
 LUMORA_INSTANTIATE_BACKENDS(ExpenseTest);

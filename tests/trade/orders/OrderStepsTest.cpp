@@ -25,9 +25,11 @@ protected:
             return;
         test::AddOrderMasters(conn());
         // Stock to deliver from: 100 of each goods at 50 through an opening purchase order.
-        OrderDraft opening = test::OrderOfAThousand(PurchaseOrderKind(), kSettleStock);
+        test::OrderDraft opening = test::OrderOfAThousand(PurchaseOrderKind(), kSettleStock);
         opening.lines = {{QStringLiteral("G1"), 100, 50}, {QStringLiteral("G2"), 100, 50}};
-        const documents::StepResult opened = CreateAndApproveOrder(conn(), options, QStringLiteral("boss"), PurchaseOrderKind(), opening);
+        const documents::SaveResult stored = test::SaveOrder(conn(), options, QStringLiteral("boss"), PurchaseOrderKind(), opening);
+        ASSERT_TRUE(stored.saved()) << stored.error.toStdString();
+        const documents::StepResult opened = approve(PurchaseOrderKind(), stored.orderNo);
         ASSERT_TRUE(opened) << opened.errorText.toStdString();
         // The opening's payable is not what the cases look at.
         conn().execute(QStringLiteral("UPDATE JBSupplier SET NeedPay=0"));
@@ -35,11 +37,13 @@ protected:
 
     QString create(const OrderKind& kind, int settleType)
     {
-        return CreateOrder(conn(), options, QStringLiteral("clerk"), kind, test::OrderOfAThousand(kind, settleType));
+        const documents::SaveResult saved = test::SaveOrder(conn(), options, QStringLiteral("clerk"), kind, test::OrderOfAThousand(kind, settleType));
+        EXPECT_TRUE(saved.saved()) << saved.error.toStdString();
+        return saved.orderNo;
     }
     documents::StepResult approve(const OrderKind& kind, const QString& orderNo)
     {
-        return ApproveOrder(conn(), options, QStringLiteral("boss"), kind, orderNo);
+        return documents::DocumentService(conn(), options, QStringLiteral("boss"), kind).Approve(orderNo);
     }
     documents::StepResult unApprove(const OrderKind& kind, const QString& orderNo)
     {
@@ -91,7 +95,7 @@ TEST_P(OrderStepsTest, SettleTypesApproveAndTakeBack)
     for (const bool viaRed : {false, true}) {
         for (const ApprovalCase& c : kApprovals) {
             const OrderKind& kind = c.sales ? SalesOrderKind() : PurchaseOrderKind();
-            const TradeSide& side = *kind.side;
+            const SideDescription& side = *kind.side;
             SCOPED_TRACE(testing::Message() << (c.sales ? "sales" : "purchase") << " settle " << c.settleType
                                             << (viaRed ? " red" : " un-approve"));
             const QString partner = c.sales ? QStringLiteral("SELECT %1 FROM JBClient WHERE ClientNo='C1'")
@@ -220,7 +224,7 @@ TEST_P(OrderStepsTest, SecondApprovalIsRefused)
 TEST_P(OrderStepsTest, GeneratedDocumentsRefuseTheirOwnUnApprovalAndReversal)
 {
     for (const OrderKind* kind : {&PurchaseOrderKind(), &SalesOrderKind()}) {
-        const TradeSide& side = *kind->side;
+        const SideDescription& side = *kind->side;
         const QString orderNo = create(*kind, kSettleStockAndPay);
         ASSERT_TRUE(approve(*kind, orderNo));
         const test::LedgerSnapshot after = test::TakeLedgerSnapshot(conn());
@@ -323,17 +327,22 @@ TEST_P(OrderStepsTest, RedReversalMovesTheReversedOrdersProgress)
     EXPECT_EQ(number(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo='W1' AND GoodsNo='G1'")), stock);
 }
 
-// A sales order priced below cost is refused where the account set forbids it, approved where it
-// allows it.
+// A sales order priced below cost is refused by its approval step where the account set forbids
+// it, whatever its settle type and before anything is posted; approved where it allows it.
 TEST_P(OrderStepsTest, BelowCostSales)
 {
     conn().execute(QStringLiteral("UPDATE JBGoods SET CostPrice=70 WHERE GoodsNo='G1'"));
-    const QString orderNo = create(SalesOrderKind(), kSettleNone);
     options.UnderCostSale = false;
-    QString message;
-    const documents::StepResult refused = ApproveOrder(conn(), options, QStringLiteral("boss"), SalesOrderKind(), orderNo, &message);
+    for (const int settleType : {kSettleStock, kSettleStockAndPay}) {
+        const QString settled = create(SalesOrderKind(), settleType);
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+        EXPECT_EQ(approve(SalesOrderKind(), settled).refusal, QStringLiteral("不允许单价低于成本销售"));
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck")), 0);
+    }
+    const QString orderNo = create(SalesOrderKind(), kSettleNone);
+    const documents::StepResult refused = approve(SalesOrderKind(), orderNo);
     EXPECT_EQ(refused.refusal, QStringLiteral("不允许单价低于成本销售"));
-    EXPECT_TRUE(message.contains(QStringLiteral("Goods G1"))) << message.toStdString();
     EXPECT_EQ(field(SalesOrderKind(), QStringLiteral("CheckFlag"), orderNo), QStringLiteral("0"));
     options.UnderCostSale = true;
     EXPECT_TRUE(approve(SalesOrderKind(), orderNo));
@@ -345,40 +354,37 @@ TEST_P(OrderStepsTest, SaveChecks)
     struct Case {
         const char* name;
         bool sales;
-        std::function<void(OrderDraft&)> change;
+        std::function<void(test::OrderDraft&)> change;
         const char* message;
     };
     const Case cases[] = {
-        {"complete", false, [](OrderDraft&) {}, ""},
-        {"settle type outside its four", false, [](OrderDraft& d) { d.settleType = 7; }, "请选择【结算方式】"},
-        {"negative settle type", true, [](OrderDraft& d) { d.settleType = -1; }, "请选择【结算方式】"},
-        {"quantity not a number", false, [](OrderDraft& d) { d.lines[0].quantity = std::numeric_limits<double>::quiet_NaN(); },
+        {"complete", false, [](test::OrderDraft&) {}, ""},
+        {"settle type outside its four", false, [](test::OrderDraft& d) { d.settleType = 7; }, "请选择【结算方式】"},
+        {"negative settle type", true, [](test::OrderDraft& d) { d.settleType = -1; }, "请选择【结算方式】"},
+        {"quantity not a number", false, [](test::OrderDraft& d) { d.lines[0].quantity = std::numeric_limits<double>::quiet_NaN(); },
          "【基本数量】数值超出范围！"},
-        {"price beyond money", true, [](OrderDraft& d) { d.lines[0].origPrice = 1e300; }, "【单价】数值超出范围！"},
+        {"price beyond money", true, [](test::OrderDraft& d) { d.lines[0].origPrice = 1e300; }, "【单价】数值超出范围！"},
         // The advance has no grid column to caption it: it is named as its edit is.
-        {"advance beyond money", false, [](OrderDraft& d) { d.preAmount = 1e300; }, "【预付金额】数值超出范围！"},
-        {"advance received beyond money", true, [](OrderDraft& d) { d.preAmount = 1e300; }, "【预收金额】数值超出范围！"},
-        {"no partner", false, [](OrderDraft& d) { d.partnerNo.clear(); }, "【供应商】不能为空！"},
-        {"no client", true, [](OrderDraft& d) { d.partnerNo.clear(); }, "【客户】不能为空！"},
-        {"stock without warehouse", false, [](OrderDraft& d) { d.settleType = kSettleStock, d.storeNo.clear(); }, "清货或货款结清时请选择仓库"},
-        {"no lines", false, [](OrderDraft& d) { d.lines.clear(); }, "单据明细不能为空！"},
-        {"prepay without account", false, [](OrderDraft& d) { d.settleType = kSettlePrepay, d.preAmount = 5; },
+        {"advance beyond money", false, [](test::OrderDraft& d) { d.preAmount = 1e300; }, "【预付金额】数值超出范围！"},
+        {"advance received beyond money", true, [](test::OrderDraft& d) { d.preAmount = 1e300; }, "【预收金额】数值超出范围！"},
+        {"no partner", false, [](test::OrderDraft& d) { d.partnerNo.clear(); }, "【供应商】不能为空！"},
+        {"no client", true, [](test::OrderDraft& d) { d.partnerNo.clear(); }, "【客户】不能为空！"},
+        {"stock without warehouse", false, [](test::OrderDraft& d) { d.settleType = kSettleStock, d.storeNo.clear(); }, "清货或货款结清时请选择仓库"},
+        {"no lines", false, [](test::OrderDraft& d) { d.lines.clear(); }, "单据明细不能为空！"},
+        {"prepay without account", false, [](test::OrderDraft& d) { d.settleType = kSettlePrepay, d.preAmount = 5; },
          "货款结清或预付时，请选择结算帐户"},
-        {"settled without account", true, [](OrderDraft& d) { d.settleType = kSettleStockAndPay; }, "货款结清或预收时，请选择结算帐户"},
+        {"settled without account", true, [](test::OrderDraft& d) { d.settleType = kSettleStockAndPay; }, "货款结清或预收时，请选择结算帐户"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const OrderKind& kind = c.sales ? SalesOrderKind() : PurchaseOrderKind();
-        OrderDraft draft = test::OrderOfAThousand(kind, kSettleNone);
+        test::OrderDraft draft = test::OrderOfAThousand(kind, kSettleNone);
         c.change(draft);
-        try {
-            const QString orderNo = CreateOrder(conn(), options, QStringLiteral("clerk"), kind, draft);
-            EXPECT_STREQ(c.message, "");
-            EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(kind.headerTable), {orderNo}),
+        const documents::SaveResult saved = test::SaveOrder(conn(), options, QStringLiteral("clerk"), kind, draft);
+        EXPECT_EQ(saved.error, QString::fromUtf8(c.message));
+        if (saved.saved())
+            EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=?").arg(kind.headerTable), {saved.orderNo}),
                       QStringLiteral("1000.0000"));
-        } catch (const documents::DocumentRefused& refused) {
-            EXPECT_EQ(refused.text(), QString::fromUtf8(c.message));
-        }
     }
 }
 

@@ -129,7 +129,8 @@ TEST_P(TfrmOrderTest, PurchaseOrderFromTheMenuReceivesOnApproval)
 TEST_P(TfrmOrderTest, OrderedQuantityNotBelowReceived)
 {
     const QString orderNo =
-        CreateOrder(conn(), test::OrderOptions(), QStringLiteral("clerk"), PurchaseOrderKind(), test::OrderOfAThousand(PurchaseOrderKind(), 0));
+        test::SaveOrder(conn(), test::OrderOptions(), QStringLiteral("clerk"), PurchaseOrderKind(), test::OrderOfAThousand(PurchaseOrderKind(), 0))
+            .orderNo;
     conn().execute(QStringLiteral("UPDATE JHOrderDetail SET InStoreQty=10 WHERE OrderNo=? AND SerialNo=1"), {orderNo});
     TfrmOrder* w = openFromMenu(QStringLiteral("NJHORder"), orderNo);
     ASSERT_TRUE(w);
@@ -149,9 +150,9 @@ TEST_P(TfrmOrderTest, OrderedQuantityNotBelowReceived)
 // A red reversal that rolls back leaves the window on the order it was to reverse, unchanged.
 TEST_P(TfrmOrderTest, FailedRedReversalStaysOnTheOrder)
 {
-    const documents::StepResult approved = CreateAndApproveOrder(conn(), test::OrderOptions(), QStringLiteral("boss"), PurchaseOrderKind(),
-                                                                 test::OrderOfAThousand(PurchaseOrderKind(), kSettleStock));
-    ASSERT_TRUE(approved) << approved.errorText.toStdString();
+    const documents::SaveResult approved =
+        test::SaveOrder(conn(), test::OrderOptions(), QStringLiteral("clerk"), PurchaseOrderKind(), test::OrderOfAThousand(PurchaseOrderKind(), kSettleStock));
+    ASSERT_TRUE(documents::DocumentService(conn(), test::OrderOptions(), QStringLiteral("boss"), PurchaseOrderKind()).Approve(approved.orderNo));
     TfrmOrder* w = openFromMenu(QStringLiteral("NJHORder"), approved.orderNo);
     ASSERT_TRUE(w);
     // The receipts' counter is gone: the red receipt cannot be numbered.
@@ -191,12 +192,30 @@ TEST_P(TfrmOrderTest, SalesOrderShowsTheClientsCredit)
     EXPECT_EQ(w->lblNeedRecive->text(), QStringLiteral("243.45")) << messages.titles().join(' ').toStdString();
 }
 
+// The window meets the approval step's refusal of a sales order priced below cost where the account
+// set forbids it: the order stays unapproved and nothing is generated.
+TEST_P(TfrmOrderTest, BelowCostSalesOrderRefusedByItsApproval)
+{
+    conn().execute(QStringLiteral("UPDATE JBGoods SET CostPrice=70 WHERE GoodsNo='G1'"));
+    const QString orderNo = test::SaveOrder(conn(), test::OrderOptions(), QStringLiteral("clerk"), SalesOrderKind(),
+                                            test::OrderOfAThousand(SalesOrderKind(), kSettleStock))
+                                .orderNo;
+    form.AccountOptions.UnderCostSale = false;
+    TfrmOrder* w = openFromMenu(QStringLiteral("NXSOrder"), orderNo);
+    ASSERT_TRUE(w);
+    messages.clear();
+    w->bCheck->trigger();
+    EXPECT_TRUE(messages.titles().join(' ').contains(QStringLiteral("不允许单价低于成本销售"))) << messages.titles().join(' ').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT CheckFlag FROM XSOrder WHERE OrderNo=?"), {orderNo}), QStringLiteral("0"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck")), 0);
+}
+
 // A copied sales order is a new order still to plan: its lines leave the source's PlanFlag behind,
 // on screen and once saved.
 TEST_P(TfrmOrderTest, CopiedSalesOrderIsNotPlanned)
 {
     const QString orderNo =
-        CreateOrder(conn(), test::OrderOptions(), QStringLiteral("clerk"), SalesOrderKind(), test::OrderOfAThousand(SalesOrderKind(), 0));
+        test::SaveOrder(conn(), test::OrderOptions(), QStringLiteral("clerk"), SalesOrderKind(), test::OrderOfAThousand(SalesOrderKind(), 0)).orderNo;
     conn().execute(QStringLiteral("UPDATE XSOrderDetail SET PlanFlag=1 WHERE OrderNo=?"), {orderNo});
     TfrmOrder* w = openFromMenu(QStringLiteral("NXSOrder"), orderNo);
     ASSERT_TRUE(w);

@@ -64,7 +64,7 @@ TEST_P(PaymentTypeTest, PayTypesPostAndTakeBack)
         input.rePayType = kAccount;
         input.amount = Currency::fromDouble(100);
         input.lines = {{paid, 1, Currency::fromDouble(95), Currency::fromDouble(5)}};
-        const QString number = CreatePayment(conn(), options, user, kind, input);
+        const QString number = createPayment(kind, input);
 
         // What is stored: the lines only of the kinds that settle documents, the account only where
         // money moves.
@@ -83,7 +83,7 @@ TEST_P(PaymentTypeTest, PayTypesPostAndTakeBack)
         const QString accountBefore = money(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo=?"), {kAccount});
 
         const auto approve = [&] {
-            const documents::StepResult approved = RunPaymentStep(conn(), options, user, kind, number, documents::StepKind::Approve);
+            const documents::StepResult approved = run(kind, number, documents::StepKind::Approve);
             ASSERT_TRUE(approved) << approved.errorText.toStdString();
             const auto delta = [](const QString& after, const QString& was) {
                 return (Currency::fromDouble(after.toDouble()) - Currency::fromDouble(was.toDouble())).toString(4);
@@ -97,12 +97,12 @@ TEST_P(PaymentTypeTest, PayTypesPostAndTakeBack)
             EXPECT_EQ(money(QStringLiteral("SELECT AdjustAmount FROM %1 WHERE OrderNo=?").arg(stock), {paid}), c.storedLines ? "5.0000" : "0.0000");
         };
         approve();
-        const documents::StepResult undone = RunPaymentStep(conn(), options, user, kind, number, documents::StepKind::UnApprove);
+        const documents::StepResult undone = run(kind, number, documents::StepKind::UnApprove);
         ASSERT_TRUE(undone) << undone.errorText.toStdString();
         EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
 
         approve();
-        const documents::StepResult red = RunPaymentStep(conn(), options, user, kind, number, documents::StepKind::Red);
+        const documents::StepResult red = run(kind, number, documents::StepKind::Red);
         ASSERT_TRUE(red) << red.errorText.toStdString();
         EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM %1 WHERE OrderNo=? AND RedFlag=1 AND CheckFlag=1").arg(kind.headerTable),
@@ -123,10 +123,11 @@ TEST_P(PaymentTypeTest, StateRefusals)
     input.payType = 5;
     input.rePayType = kAccount;
     input.amount = Currency::fromDouble(10);
-    const QString approvedAtOnce = CreateApprovedPayment(conn(), options, user, SupplierPayment(), input);
+    const QString approvedAtOnce = createPayment(SupplierPayment(), input);
+    ASSERT_TRUE(run(SupplierPayment(), approvedAtOnce, documents::StepKind::Approve));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHPay WHERE OrderNo=? AND CheckFlag=1"), {approvedAtOnce}), 1);
-    const QString number = CreatePayment(conn(), options, user, SupplierPayment(), input);
-    const auto run = [&](documents::StepKind step) { return RunPaymentStep(conn(), options, user, SupplierPayment(), number, step); };
+    const QString number = createPayment(SupplierPayment(), input);
+    const auto run = [&](documents::StepKind step) { return MoneyDocumentTest::run(SupplierPayment(), number, step); };
     EXPECT_EQ(run(documents::StepKind::UnApprove).refusal, QStringLiteral("该单未审核，不能反审核。"));
     ASSERT_TRUE(run(documents::StepKind::Approve));
     EXPECT_EQ(run(documents::StepKind::Approve).refusal, QStringLiteral("该单已审核，不能再次审核。"));
@@ -164,7 +165,7 @@ TEST_P(PaymentTypeTest, ValidationRefusals)
         c.change(input);
         const int stored = count(QStringLiteral("SELECT COUNT(*) FROM JHPay"));
         try {
-            CreatePayment(conn(), options, user, SupplierPayment(), input);
+            createPayment(SupplierPayment(), input);
             EXPECT_TRUE(c.message.isEmpty());
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHPay")), stored + 1);
         } catch (const documents::DocumentRefused& refused) {

@@ -21,6 +21,7 @@
 #include "tests/support/VisibleTexts.h"
 #include "trade/RegisterTradeWindows.h"
 #include "trade/expenses/TfrmExpense.h"
+#include "documents/service/DocumentService.h"
 #include "trade/payments/PaymentKind.h"
 #include "trade/payments/PaymentService.h"
 #include "trade/payments/TfrmPay.h"
@@ -222,12 +223,18 @@ TEST_P(TradeMoneyRoadTest, SettledDocumentKindsReadInEnglishOnBothSides)
     } sides[] = {{SupplierPayment(), "NJHPay", "S1", "R1"}, {CustomerReceipt(), "NXSPay", "C1", "D1"}};
     for (const auto& side : sides) {
         SCOPED_TRACE(side.menuItem);
-        PaymentInput input;
-        input.partnerNo = QLatin1String(side.partner);
-        input.rePayType = QStringLiteral("00000002");
-        input.amount = Currency::fromDouble(10);
-        input.lines = {{QLatin1String(side.settled), 1, Currency::fromDouble(10), Currency()}};
-        const QString orderNo = CreatePayment(conn(), form.AccountOptions, QStringLiteral("clerk"), side.kind, input);
+        const documents::SaveResult saved =
+            documents::DocumentService(conn(), form.AccountOptions, QStringLiteral("clerk"), side.kind)
+                .Save({{side.kind.side->partnerColumn, QLatin1String(side.partner)},
+                       {QStringLiteral("PayType"), 1},
+                       {QStringLiteral("RePayType"), QStringLiteral("00000002")},
+                       {QStringLiteral("Amount"), 10.0}},
+                      {{{QStringLiteral("PayOrderNo"), QLatin1String(side.settled)},
+                        {QStringLiteral("TableType"), 1},
+                        {QStringLiteral("NowCollated"), 10.0},
+                        {QStringLiteral("Adjust"), 0.0}}});
+        ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
+        const QString orderNo = saved.orderNo;
         std::unique_ptr<TfrmPay> window = open<TfrmPay>(side.kind.className, QString::fromLatin1(side.menuItem), orderNo);
         ASSERT_TRUE(window);
         ASSERT_EQ(window->dtsMain.value(QStringLiteral("OrderNo")).toString(), orderNo);

@@ -1,5 +1,9 @@
 #include "tests/trade/returns/ReturnFixture.h"
 
+#include "framework/rights/Rights.h"
+#include "trade/returns/ReturnOrderService.h"
+#include "trade/side/TradeDocument.h"
+
 namespace lumora::test {
 
 void CreateReturnFixture(db::Connection& c)
@@ -41,7 +45,7 @@ void CreateReturnFixture(db::Connection& c)
 
 QString SourceOrderOf(const trade::ReturnOrderKind& kind)
 {
-    return kind.trade->purchase() ? QStringLiteral("PO1") : QStringLiteral("SO1");
+    return kind.side->purchase() ? QStringLiteral("PO1") : QStringLiteral("SO1");
 }
 
 TAccountOptions ReturnOptions()
@@ -52,6 +56,51 @@ TAccountOptions ReturnOptions()
     options.MinusStorage = false;
     options.StorageCountType = 0;
     return options;
+}
+
+documents::SaveResult SaveReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                      const trade::ReturnOrderKind& kind, const ReturnDraft& draft)
+{
+    QVariantMap header = trade::NewOrderHeader(*kind.side);
+    QList<QVariantMap> lines;
+    if (!draft.sourceOrderNo.isEmpty()) {
+        data::DataSet headerRows;
+        data::DataSet lineRows;
+        headerRows.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(kind.headerTable));
+        lineRows.open(connection, QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(kind.lineTable));
+        headerRows.append();
+        trade::LoadSourceOrder(connection, kind, draft.sourceOrderNo, headerRows, lineRows);
+        headerRows.post();
+        const auto given = [](const data::DataSet& rows, int row, QVariantMap values) {
+            for (const QString& name : rows.fieldNames()) {
+                const QVariant value = rows.valueAt(row, rows.fieldIndex(name));
+                if (!value.isNull())
+                    values.insert(name, value);
+            }
+            return values;
+        };
+        header = given(headerRows, 0, header);
+        for (int row = 0; row < lineRows.recordCount(); ++row)
+            lines << given(lineRows, row, {{kind.side->progressColumn, 0.0}});
+    }
+    const auto key = [](const QString& value) { return value.isEmpty() ? QVariant() : QVariant(value); };
+    if (!draft.partnerNo.isEmpty())
+        header.insert(kind.side->partnerColumn, draft.partnerNo);
+    if (!draft.storeNo.isEmpty())
+        header.insert(QStringLiteral("StoreNo"), draft.storeNo);
+    header.insert({{QStringLiteral("SettleTypeFlag"), draft.settleType},
+                   {QStringLiteral("PreAmount"), documents::RoundedFigure(draft.preAmount)},
+                   {QStringLiteral("RePayType"), key(draft.rePayType)}});
+    for (const ReturnDraftLine& line : draft.sourceOrderNo.isEmpty() ? draft.lines : QList<ReturnDraftLine>()) {
+        QVariantMap values{{QStringLiteral("GoodsNo"), line.goodsNo}, {QStringLiteral("Quantity"), line.quantity},
+                           {QStringLiteral("OrigPrice"), line.price},  {QStringLiteral("Price"), line.price},
+                           {QStringLiteral("TaxRate"), line.taxRate}};
+        if (kind.linesCarryCost)
+            values.insert(QStringLiteral("CKPrice"), GetSuggestedPrice(connection, draft.partnerNo, line.goodsNo, 1));
+        lines << kind.completeLine(values);
+    }
+    header.insert(QStringLiteral("RecordCount"), lines.size());
+    return documents::DocumentService(connection, options, userName, kind).Save(header, lines);
 }
 
 } // namespace lumora::test

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include "framework/session/LoginContext.h"
 #include "platform/db/Connection.h"
+#include "documents/service/DocumentService.h"
 #include "trade/returns/ReturnOrderKind.h"
 
 // The masters and orders the return-order suites load from: warehouse "W1", supplier "S1",
@@ -20,5 +22,27 @@ void CreateReturnFixture(db::Connection& connection);
 QString SourceOrderOf(const trade::ReturnOrderKind& kind);
 
 TAccountOptions ReturnOptions();
+
+// A return order as the suites state it: loaded from an order, or typed lines when none is named.
+struct ReturnDraftLine {
+    QString goodsNo;
+    double quantity = 0;
+    double price = 0;
+    double taxRate = 0;
+};
+struct ReturnDraft {
+    QString partnerNo;
+    QString storeNo;
+    int settleType = 0;
+    double preAmount = 0;
+    QString rePayType;
+    QString sourceOrderNo;
+    QList<ReturnDraftLine> lines;
+};
+
+// Stores the draft through documents::DocumentService::Save: lines loaded (LoadSourceOrder) or
+// completed by the kind, a sales line at its goods' suggested cost.
+documents::SaveResult SaveReturnOrder(db::Connection& connection, const TAccountOptions& options, const QString& userName,
+                                      const trade::ReturnOrderKind& kind, const ReturnDraft& draft);
 
 } // namespace lumora::test

@@ -42,21 +42,29 @@ protected:
         return documents::DocumentService(conn(), test::ReturnOptions(), QStringLiteral("Checker"), kind);
     }
 
+    // What storing and approving a return order gave.
+    struct Created {
+        QString orderNo;
+        QString error;
+        documents::StepResult approval;
+    };
+
     // A return order of the side loaded from its order, stored and approved.
-    CreatedReturnOrder create(const ReturnOrderKind& kind, int settleType, bool fromOrder = true)
+    Created create(const ReturnOrderKind& kind, int settleType, bool fromOrder = true)
     {
-        ReturnDraft draft;
+        test::ReturnDraft draft;
         draft.settleType = settleType;
         draft.preAmount = settleType == 2 ? 20 : 0;
         draft.rePayType = settleType >= 2 ? QStringLiteral("00000001") : QString();
         if (fromOrder) {
             draft.sourceOrderNo = test::SourceOrderOf(kind);
         } else {
-            draft.partnerNo = kind.trade->purchase() ? QStringLiteral("S1") : QStringLiteral("C1");
+            draft.partnerNo = kind.side->purchase() ? QStringLiteral("S1") : QStringLiteral("C1");
             draft.storeNo = QStringLiteral("W1");
             draft.lines = {{QStringLiteral("G1"), 3, 8, 0}};
         }
-        return CreateReturnOrder(conn(), test::ReturnOptions(), QStringLiteral("Checker"), kind, draft);
+        const documents::SaveResult saved = test::SaveReturnOrder(conn(), test::ReturnOptions(), QStringLiteral("Checker"), kind, draft);
+        return {saved.orderNo, saved.error, saved.saved() ? service(kind).Approve(saved.orderNo) : documents::StepResult()};
     }
 
     double number(const QString& sql, const QVariantList& values = {}) { return scalar(sql, values).toDouble(); }
@@ -82,16 +90,16 @@ TEST_P(ReturnOrderTest, ReceivedLinesBecomeReturnLines)
     ASSERT_EQ(load.lineCount, 2);
     ASSERT_EQ(lines.recordCount(), 2);
 
-    EXPECT_EQ(header.value(k.trade->partnerColumn).toString(), k.trade->purchase() ? QStringLiteral("S1") : QStringLiteral("C1"));
-    EXPECT_EQ(header.value(k.trade->partnerNameColumn).toString(),
-              k.trade->purchase() ? QStringLiteral("Supplier S1") : QStringLiteral("Client C1"));
+    EXPECT_EQ(header.value(k.side->partnerColumn).toString(), k.side->purchase() ? QStringLiteral("S1") : QStringLiteral("C1"));
+    EXPECT_EQ(header.value(k.side->partnerNameColumn).toString(),
+              k.side->purchase() ? QStringLiteral("Supplier S1") : QStringLiteral("Client C1"));
     EXPECT_EQ(header.value(QStringLiteral("StoreNo")).toString(), QStringLiteral("W1"));
     EXPECT_EQ(header.value(QStringLiteral("StoreName")).toString(), QStringLiteral("Store W1"));
     EXPECT_DOUBLE_EQ(header.value(QStringLiteral("Discount")).toDouble(), 95);
     EXPECT_DOUBLE_EQ(header.value(QStringLiteral("TaxRate")).toDouble(), 13);
     EXPECT_EQ(header.value(QStringLiteral("ReturnOrderNo")).toString(), test::SourceOrderOf(k));
     EXPECT_EQ(header.value(QStringLiteral("Memo")).toString(),
-              (k.trade->purchase() ? QStringLiteral("由进货订单《PO1》生成") : QStringLiteral("由销售订单《SO1》生成")));
+              (k.side->purchase() ? QStringLiteral("由进货订单《PO1》生成") : QStringLiteral("由销售订单《SO1》生成")));
 
     struct Expected {
         int serial;
@@ -114,7 +122,7 @@ TEST_P(ReturnOrderTest, ReceivedLinesBecomeReturnLines)
         EXPECT_EQ(lines.value(QStringLiteral("GoodsCode")).toString(), QStringLiteral("C") + QLatin1String(e.goods));
         EXPECT_DOUBLE_EQ(lines.value(QStringLiteral("Quantity")).toDouble(), e.quantity);
         EXPECT_DOUBLE_EQ(lines.value(QStringLiteral("UnitQuantity")).toDouble(), e.unitQuantity);
-        EXPECT_DOUBLE_EQ(lines.value(k.trade->amountColumn).toDouble(), e.amount);
+        EXPECT_DOUBLE_EQ(lines.value(k.side->amountColumn).toDouble(), e.amount);
         EXPECT_DOUBLE_EQ(lines.value(QStringLiteral("TaxAmount")).toDouble(), e.tax);
         EXPECT_DOUBLE_EQ(lines.value(QStringLiteral("Amount")).toDouble(), e.amount + e.tax);
         if (k.linesCarryCost) {
@@ -131,7 +139,7 @@ TEST_P(ReturnOrderTest, NothingReceivedOrNoOrder)
     for (const bool purchase : {true, false}) {
     SCOPED_TRACE(purchase ? "purchase" : "sales");
     const ReturnOrderKind& k = kindOf(purchase);
-    const QString progress = k.trade->progressColumn;
+    const QString progress = k.side->progressColumn;
     conn().execute(QStringLiteral("UPDATE %1 SET %2=0").arg(k.orderLineTable, progress));
     data::DataSet header;
     data::DataSet lines;
@@ -157,10 +165,10 @@ TEST_P(ReturnOrderTest, SourceOrderCondition)
     for (const bool purchase : {true, false}) {
     SCOPED_TRACE(purchase ? "purchase" : "sales");
     const ReturnOrderKind& k = kindOf(purchase);
-    const QString partner = k.trade->purchase() ? QStringLiteral("S1") : QStringLiteral("C1");
+    const QString partner = k.side->purchase() ? QStringLiteral("S1") : QStringLiteral("C1");
     const QString insert = QStringLiteral("INSERT INTO %1 (OrderNo, %2, StoreNo, CheckFlag, StopFlag, RedFlag, HasRed, FinishFlag) "
                                           "VALUES (?, ?, 'W1', ?, ?, ?, ?, ?)")
-                               .arg(k.orderTable, k.trade->partnerColumn);
+                               .arg(k.orderTable, k.side->partnerColumn);
     // number, check, stop, red, reversed, finished
     conn().execute(insert, {QStringLiteral("X-UNCHECKED"), partner, 0, 0, 0, 0, 0});
     conn().execute(insert, {QStringLiteral("X-STOPPED"), partner, 1, 1, 0, 0, 0});
@@ -233,7 +241,7 @@ TEST_P(ReturnOrderTest, FirstFailingCheck)
     lines.open(conn(), QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(k.lineTable));
     header.append();
     header.setValue(QStringLiteral("OrderDate"), QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
-    header.setValue(k.trade->partnerColumn, c.purchase ? QStringLiteral("S1") : QStringLiteral("C1"));
+    header.setValue(k.side->partnerColumn, c.purchase ? QStringLiteral("S1") : QStringLiteral("C1"));
     header.setValue(QStringLiteral("StoreNo"), QStringLiteral("W1"));
     header.setValue(QStringLiteral("SettleTypeFlag"), 0);
     lines.append();
@@ -272,8 +280,8 @@ protected:
     double partnerBalance(bool advance)
     {
         const ReturnOrderKind& k = kind();
-        const QString column = advance ? QStringLiteral("AdvanceAmount") : k.trade->ledger->balanceColumn;
-        return number(QStringLiteral("SELECT COALESCE(%1,0) FROM %2").arg(column, k.trade->partnerTable));
+        const QString column = advance ? QStringLiteral("AdvanceAmount") : k.side->ledger->balanceColumn;
+        return number(QStringLiteral("SELECT COALESCE(%1,0) FROM %2").arg(column, k.side->partnerTable));
     }
     double account() { return number(QStringLiteral("SELECT COALESCE(Amount,0) FROM JBAccountDetail WHERE AccSubjectNo='00000001'")); }
     double returned() { return number(QStringLiteral("SELECT ReturnQty FROM %1 WHERE SerialNo=1").arg(kind().orderLineTable)); }
@@ -285,7 +293,7 @@ protected:
 void ReturnStepTest::roundTrips(int settle)
 {
     const ReturnOrderKind& k = kind();
-    const bool purchase = k.trade->purchase();
+    const bool purchase = k.side->purchase();
     const double stockBefore = stock("G1");
     const double balanceBefore = partnerBalance(false);
     const double advanceBefore = partnerBalance(true);
@@ -295,7 +303,7 @@ void ReturnStepTest::roundTrips(int settle)
     for (const bool red : {false, true}) {
         SCOPED_TRACE(red ? "red reversal" : "un-approval");
         const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
-        const CreatedReturnOrder created = create(k, settle);
+        const Created created = create(k, settle);
         ASSERT_TRUE(created.error.isEmpty()) << created.error.toStdString();
         ASSERT_TRUE(created.approval.done) << created.approval.errorText.toStdString();
         const QString no = created.orderNo;
@@ -312,15 +320,15 @@ void ReturnStepTest::roundTrips(int settle)
         EXPECT_DOUBLE_EQ(account(), accountBefore + (purchase ? refund : -refund));
         EXPECT_DOUBLE_EQ(returned(), returnedBefore + (movesStock ? 6 : 0));
 
-        const QString stockNo = conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(k.trade->stockLinkColumn, k.headerTable), {no}).toString();
-        const QString payNo = conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(k.trade->payLinkColumn, k.headerTable), {no}).toString();
+        const QString stockNo = conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(k.side->stockLinkColumn, k.headerTable), {no}).toString();
+        const QString payNo = conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(k.side->payLinkColumn, k.headerTable), {no}).toString();
         EXPECT_EQ(stockNo.isEmpty(), !movesStock);
         EXPECT_EQ(payNo.isEmpty(), !refunds);
         const QString memo = QStringLiteral("由") + k.returnWord + QStringLiteral("《") + no + QStringLiteral("》的<") + k.settleWord(settle)
                              + QStringLiteral(">方式生成");
         if (movesStock) {
             QSqlQuery doc = conn().exec(QStringLiteral("SELECT InOutTypeNo, CollateType, BillOrderNo, CheckFlag, Memo FROM %1 WHERE OrderNo=?")
-                                            .arg(k.trade->ledger->stockTable),
+                                            .arg(k.side->ledger->stockTable),
                                         {stockNo});
             ASSERT_TRUE(doc.next());
             EXPECT_EQ(doc.value(0).toInt(), 2);
@@ -331,7 +339,7 @@ void ReturnStepTest::roundTrips(int settle)
         }
         if (refunds) {
             QSqlQuery doc = conn().exec(
-                QStringLiteral("SELECT Amount, PayType, BillOrderNo, Memo FROM %1 WHERE OrderNo=?").arg(k.trade->ledger->payTable), {payNo});
+                QStringLiteral("SELECT Amount, PayType, BillOrderNo, Memo FROM %1 WHERE OrderNo=?").arg(k.side->ledger->payTable), {payNo});
             ASSERT_TRUE(doc.next());
             EXPECT_DOUBLE_EQ(doc.value(0).toDouble(), settle == 2 ? -20 : -amount);
             EXPECT_EQ(doc.value(1).toInt(), settle == 2 ? 2 : 1);
@@ -339,7 +347,7 @@ void ReturnStepTest::roundTrips(int settle)
             EXPECT_EQ(doc.value(3).toString(), memo);
         }
         if (settle == 3) {
-            EXPECT_EQ(scalar(QStringLiteral("SELECT PayOrderNo FROM %1 WHERE OrderNo=?").arg(k.trade->ledger->payLineTable), {payNo}).toString(),
+            EXPECT_EQ(scalar(QStringLiteral("SELECT PayOrderNo FROM %1 WHERE OrderNo=?").arg(k.side->ledger->payLineTable), {payNo}).toString(),
                       stockNo);
         }
 
@@ -355,7 +363,7 @@ void ReturnStepTest::roundTrips(int settle)
         if (red) {
             const QString copy = undone.orderNo;
             QSqlQuery row = conn().exec(QStringLiteral("SELECT RedFlag, Amount, Memo, %1, %2 FROM %3 WHERE OrderNo=?")
-                                            .arg(k.trade->stockLinkColumn, k.trade->payLinkColumn, k.headerTable),
+                                            .arg(k.side->stockLinkColumn, k.side->payLinkColumn, k.headerTable),
                                         {copy});
             ASSERT_TRUE(row.next());
             EXPECT_EQ(row.value(0).toInt(), 1);
@@ -366,21 +374,21 @@ void ReturnStepTest::roundTrips(int settle)
                                     + k.settleWord(settle) + QStringLiteral(">方式生成");
             // The generated documents are reversed by red documents of their own.
             if (movesStock) {
-                EXPECT_EQ(scalar(QStringLiteral("SELECT HasRed FROM %1 WHERE OrderNo=?").arg(k.trade->ledger->stockTable), {stockNo}).toInt(), 1);
-                EXPECT_EQ(scalar(QStringLiteral("SELECT Memo FROM %1 WHERE OrderNo=?").arg(k.trade->ledger->stockTable), {row.value(3)})
+                EXPECT_EQ(scalar(QStringLiteral("SELECT HasRed FROM %1 WHERE OrderNo=?").arg(k.side->ledger->stockTable), {stockNo}).toInt(), 1);
+                EXPECT_EQ(scalar(QStringLiteral("SELECT Memo FROM %1 WHERE OrderNo=?").arg(k.side->ledger->stockTable), {row.value(3)})
                               .toString(),
                           redMemo);
             }
             if (refunds) {
-                EXPECT_EQ(scalar(QStringLiteral("SELECT HasRed FROM %1 WHERE OrderNo=?").arg(k.trade->ledger->payTable), {payNo}).toInt(), 1);
-                EXPECT_EQ(scalar(QStringLiteral("SELECT RedFlag FROM %1 WHERE OrderNo=?").arg(k.trade->ledger->payTable), {row.value(4)}).toInt(),
+                EXPECT_EQ(scalar(QStringLiteral("SELECT HasRed FROM %1 WHERE OrderNo=?").arg(k.side->ledger->payTable), {payNo}).toInt(), 1);
+                EXPECT_EQ(scalar(QStringLiteral("SELECT RedFlag FROM %1 WHERE OrderNo=?").arg(k.side->ledger->payTable), {row.value(4)}).toInt(),
                           1);
             }
         } else {
             EXPECT_EQ(scalar(QStringLiteral("SELECT CheckFlag FROM %1 WHERE OrderNo=?").arg(k.headerTable), {no}).toInt(), 0);
             // The generated documents went with the approval.
-            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(k.trade->ledger->stockTable), {no}).toInt(), 0);
-            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(k.trade->ledger->payTable), {no}).toInt(), 0);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(k.side->ledger->stockTable), {no}).toInt(), 0);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(k.side->ledger->payTable), {no}).toInt(), 0);
             // Approved again, it posts as the first time.
             const documents::StepResult again2 = service(k).Approve(no);
             ASSERT_TRUE(again2.done) << again2.errorText.toStdString();
@@ -400,7 +408,7 @@ void ReturnStepTest::withoutOrder(int settle)
 {
     const ReturnOrderKind& k = kind();
     const double returnedBefore = returned();
-    const CreatedReturnOrder created = create(k, settle, false);
+    const Created created = create(k, settle, false);
     ASSERT_TRUE(created.approval.done) << created.approval.errorText.toStdString() << created.error.toStdString();
     EXPECT_DOUBLE_EQ(returned(), returnedBefore);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT ReturnOrderNo FROM %1 WHERE OrderNo=?").arg(k.headerTable), {created.orderNo}).toString().isEmpty());
@@ -425,9 +433,9 @@ TEST_P(ReturnOrderTest, StockedReturnWithoutSettleTypeStaysApproved)
     for (const bool purchase : {true, false}) {
     SCOPED_TRACE(purchase ? "purchase" : "sales");
     const ReturnOrderKind& k = kindOf(purchase);
-    const CreatedReturnOrder created = create(k, 0);
+    const Created created = create(k, 0);
     ASSERT_TRUE(created.approval.done);
-    conn().execute(QStringLiteral("UPDATE %1 SET %2=1 WHERE OrderNo=? AND SerialNo=7").arg(k.lineTable, k.trade->progressColumn),
+    conn().execute(QStringLiteral("UPDATE %1 SET %2=1 WHERE OrderNo=? AND SerialNo=7").arg(k.lineTable, k.side->progressColumn),
                    {created.orderNo});
     const documents::StepResult result = service(k).UnApprove(created.orderNo);
     EXPECT_FALSE(result.done);
@@ -444,17 +452,17 @@ TEST_P(ReturnOrderTest, GeneratedDocumentsFollowTheirReturn)
     for (const bool purchase : {true, false}) {
     SCOPED_TRACE(purchase ? "purchase" : "sales");
     const ReturnOrderKind& k = kindOf(purchase);
-    const documents::LedgerSide& ledger = *k.trade->ledger;
-    const CreatedReturnOrder created = create(k, 1);
+    const documents::LedgerSide& ledger = *k.side->ledger;
+    const Created created = create(k, 1);
     ASSERT_TRUE(created.approval.done);
     const QString stockNo =
-        scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(k.trade->stockLinkColumn, k.headerTable), {created.orderNo}).toString();
+        scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(k.side->stockLinkColumn, k.headerTable), {created.orderNo}).toString();
 
     documents::DocumentKind stockKind;
     stockKind.headerTable = ledger.stockTable;
     stockKind.lineTable = ledger.stockLineTable;
-    stockKind.counterKey = k.trade->stockCounter;
-    stockKind.generatedBy = {{k.headerTable, k.trade->stockLinkColumn}};
+    stockKind.counterKey = k.side->stockCounter;
+    stockKind.generatedBy = {{k.headerTable, k.side->stockLinkColumn}};
     documents::DocumentStep step(conn(), test::ReturnOptions(), QStringLiteral("Checker"), stockKind);
     data::DataSet header;
     data::DataSet lines;
@@ -466,8 +474,8 @@ TEST_P(ReturnOrderTest, GeneratedDocumentsFollowTheirReturn)
     EXPECT_EQ(step.Red(header, lines, none).refusal, generated);
 
     conn().execute(QStringLiteral("INSERT INTO %1 (OrderNo, %2, Amount, CheckFlag) VALUES ('PAY-X', ?, 5, 1)")
-                       .arg(ledger.payTable, k.trade->partnerColumn),
-                   {k.trade->purchase() ? QStringLiteral("S1") : QStringLiteral("C1")});
+                       .arg(ledger.payTable, k.side->partnerColumn),
+                   {k.side->purchase() ? QStringLiteral("S1") : QStringLiteral("C1")});
     conn().execute(QStringLiteral("INSERT INTO %1 (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated) VALUES ('PAY-X', 1, ?, 1, 5)")
                        .arg(ledger.payLineTable),
                    {stockNo});
@@ -485,12 +493,12 @@ TEST_P(ReturnOrderTest, FailedCheckStoresNothing)
     for (const bool purchase : {true, false}) {
     SCOPED_TRACE(purchase ? "purchase" : "sales");
     const ReturnOrderKind& k = kindOf(purchase);
-    ReturnDraft draft;
+    test::ReturnDraft draft;
     draft.sourceOrderNo = test::SourceOrderOf(k);
     draft.settleType = 2;
-    const CreatedReturnOrder created = CreateReturnOrder(conn(), test::ReturnOptions(), QStringLiteral("Checker"), k, draft);
-    EXPECT_TRUE(created.orderNo.isEmpty());
-    EXPECT_EQ(created.error, Translate(k.prepaidMissing));
+    const documents::SaveResult saved = test::SaveReturnOrder(conn(), test::ReturnOptions(), QStringLiteral("Checker"), k, draft);
+    EXPECT_TRUE(saved.orderNo.isEmpty());
+    EXPECT_EQ(saved.error, Translate(k.prepaidMissing));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(k.headerTable)).toInt(), 0);
     }
 }

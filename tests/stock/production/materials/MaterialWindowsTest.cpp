@@ -18,7 +18,7 @@
 #include "shell/menu/WindowRegistry.h"
 #include "stock/production/RegisterProductionWindows.h"
 #include "stock/production/materials/ManuReceipt.h"
-#include "stock/production/materials/MaterialSide.h"
+#include "stock/production/materials/MaterialDocumentKind.h"
 #include "stock/production/materials/TfrmMaterialDocument.h"
 #include "stock/production/materials/TfrmSCInStoreOrder.h"
 #include "tests/documents/postings/support/PostingFixture.h"
@@ -206,8 +206,8 @@ TEST_P(MaterialWindowsTest, SortedLinesStayAboveTheBlankRows)
 TEST_P(MaterialWindowsTest, IssueConsumedByAReceiptIsNotTakenBack)
 {
     const TAccountOptions& options = form.AccountOptions;
-    const MaterialSide& side = MaterialSideOf(MaterialKind::Issue);
-    const documents::SaveResult issue = documents::DocumentService(conn(), options, QStringLiteral("clerk"), side.type())
+    const MaterialDocumentKind& side = MaterialDocumentKindOf(MaterialKind::Issue);
+    const documents::SaveResult issue = documents::DocumentService(conn(), options, QStringLiteral("clerk"), side)
                                             .CreateAndApprove({{QStringLiteral("StoreNo"), QStringLiteral("S1")},
                                                                {QStringLiteral("DepartmentNo"), QStringLiteral("D1")},
                                                                {QStringLiteral("OrderDate"), QStringLiteral("2026-11-05 09:00:00")}},

@@ -8,7 +8,7 @@
 #include "documents/service/DocumentService.h"
 #include "platform/db/Connection.h"
 #include "stock/demo/StockDemo.h"
-#include "stock/production/materials/MaterialSide.h"
+#include "stock/production/materials/MaterialDocumentKind.h"
 #include "stock/production/materials/MaterialsDemo.h"
 #include "stock/production/orders/OrdersDemo.h"
 #include "stock/production/planning/PlanningDemo.h"
@@ -110,9 +110,9 @@ TEST_P(ProductionMaterialsDemoTest, TheReceivedOrdersIssueStays)
 {
     ASSERT_NO_THROW(stock::production::AddDemoProductionMaterials(*demo, options, QStringLiteral("system")));
     using stock::production::MaterialKind;
-    using stock::production::MaterialSideOf;
+    using stock::production::MaterialDocumentKindOf;
     const auto service = [this](MaterialKind kind) {
-        return documents::DocumentService(*demo, options, QStringLiteral("system"), MaterialSideOf(kind).type());
+        return documents::DocumentService(*demo, options, QStringLiteral("system"), MaterialDocumentKindOf(kind));
     };
     const QString issue = demo->scalar(QStringLiteral("SELECT OrderNo FROM SCTakeMaterial")).toString();
     const test::LedgerSnapshot before = test::TakeLedgerSnapshot(*demo);

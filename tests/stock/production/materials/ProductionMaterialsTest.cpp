@@ -9,7 +9,7 @@
 #include "stock/cost/CostRecalculation.h"
 #include "stock/production/materials/ManuOrderLines.h"
 #include "stock/production/materials/ManuReceipt.h"
-#include "stock/production/materials/MaterialSide.h"
+#include "stock/production/materials/MaterialDocumentKind.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/stock/assembly/StockFigures.h"
 #include "tests/support/AccountDatabaseTest.h"
@@ -68,7 +68,7 @@ protected:
     // by order line (a line set to a negative quantity is left out).
     QString saveFromOrder(MaterialKind kind, const QHash<int, double>& quantities = {})
     {
-        const MaterialSide& side = MaterialSideOf(kind);
+        const MaterialDocumentKind& side = MaterialDocumentKindOf(kind);
         QList<QVariantMap> lines;
         for (QVariantMap line : OfferedDocumentLines(conn(), QStringLiteral("MO1"), side.offer)) {
             const int serial = line.value(QStringLiteral("OrderSerialNo")).toInt();
@@ -80,7 +80,7 @@ protected:
             }
             lines << line;
         }
-        const documents::SaveResult saved = service(side.type()).Save(materialHeader(), lines);
+        const documents::SaveResult saved = service(side).Save(materialHeader(), lines);
         EXPECT_TRUE(saved.saved()) << saved.error.toStdString();
         return saved.orderNo;
     }
@@ -118,9 +118,9 @@ protected:
 // what was issued and not yet consumed, at that material's cost.
 TEST_P(ProductionMaterialsTest, IssueReturnAndTwoReceiptsKeepTheOrderStockAndCost)
 {
-    const MaterialSide& issue = MaterialSideOf(MaterialKind::Issue);
-    const MaterialSide& giveBack = MaterialSideOf(MaterialKind::Return);
-    approve(issue.type(), saveFromOrder(MaterialKind::Issue));
+    const MaterialDocumentKind& issue = MaterialDocumentKindOf(MaterialKind::Issue);
+    const MaterialDocumentKind& giveBack = MaterialDocumentKindOf(MaterialKind::Return);
+    approve(issue, saveFromOrder(MaterialKind::Issue));
     EXPECT_DOUBLE_EQ(taken(1), 200);
     EXPECT_DOUBLE_EQ(taken(2), 100);
     EXPECT_DOUBLE_EQ(stock("M1"), 300);
@@ -131,7 +131,7 @@ TEST_P(ProductionMaterialsTest, IssueReturnAndTwoReceiptsKeepTheOrderStockAndCos
     ASSERT_EQ(toIssue.size(), 2);
     EXPECT_DOUBLE_EQ(toIssue[0].offered, 0);
     EXPECT_DOUBLE_EQ(toIssue[1].offered, 0);
-    approve(giveBack.type(), saveFromOrder(MaterialKind::Return, {{1, -1}, {2, 10}}));
+    approve(giveBack, saveFromOrder(MaterialKind::Return, {{1, -1}, {2, 10}}));
     EXPECT_DOUBLE_EQ(taken(1), 200);
     EXPECT_DOUBLE_EQ(taken(2), 90);
     EXPECT_DOUBLE_EQ(stock("M2"), 210);
@@ -199,7 +199,7 @@ TEST_P(ProductionMaterialsTest, RefusalsLeaveNothingBehind)
                               {QStringLiteral("ManuOrderNo"), QStringLiteral("MO1")}};
     QVariantMap noStore = materialHeader();
     noStore.remove(QStringLiteral("StoreNo"));
-    const documents::DocumentType& issue = MaterialSideOf(MaterialKind::Issue).type();
+    const documents::DocumentType& issue = MaterialDocumentKindOf(MaterialKind::Issue);
     const Case cases[] = {
         {"receipt of 0", &ManuReceiptType(), receipt, 0, QStringLiteral("【入库数量】必须大于0！"), QStringLiteral("suidbQuantity")},
         {"receipt of less than 0", &ManuReceiptType(), receipt, -5, QStringLiteral("【入库数量】必须大于0！"), QStringLiteral("suidbQuantity")},
@@ -256,7 +256,7 @@ TEST_P(ProductionMaterialsTest, RefusalsLeaveNothingBehind)
 // the cost log and the order's issued, consumed and received quantities.
 TEST_P(ProductionMaterialsTest, RoundTripsLeaveEveryFigureAsItWas)
 {
-    approve(MaterialSideOf(MaterialKind::Issue).type(), saveFromOrder(MaterialKind::Issue, {{1, 150}, {2, 80}}));
+    approve(MaterialDocumentKindOf(MaterialKind::Issue), saveFromOrder(MaterialKind::Issue, {{1, 150}, {2, 80}}));
     complete();
     enum class Document { Issue, Return, Receipt };
     struct Case {
@@ -273,8 +273,8 @@ TEST_P(ProductionMaterialsTest, RoundTripsLeaveEveryFigureAsItWas)
         SCOPED_TRACE(c.name);
         const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
         const documents::DocumentType& type = c.document == Document::Receipt ? ManuReceiptType()
-                                              : c.document == Document::Issue  ? MaterialSideOf(MaterialKind::Issue).type()
-                                                                               : MaterialSideOf(MaterialKind::Return).type();
+                                              : c.document == Document::Issue  ? MaterialDocumentKindOf(MaterialKind::Issue)
+                                                                               : MaterialDocumentKindOf(MaterialKind::Return);
         const QString orderNo = c.document == Document::Receipt ? saveReceipt(30)
                                 : c.document == Document::Issue ? saveFromOrder(MaterialKind::Issue)
                                                                 : saveFromOrder(MaterialKind::Return, {{1, 20}, {2, 5}});
@@ -296,7 +296,7 @@ TEST_P(ProductionMaterialsTest, RoundTripsLeaveEveryFigureAsItWas)
 // cost and every other figure back; taking the product out again is checked against its stock.
 TEST_P(ProductionMaterialsTest, ReceiptsTakenBackInAnyOrderAndOnlyFromStock)
 {
-    approve(MaterialSideOf(MaterialKind::Issue).type(), saveFromOrder(MaterialKind::Issue));
+    approve(MaterialDocumentKindOf(MaterialKind::Issue), saveFromOrder(MaterialKind::Issue));
     complete();
     const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
     const QString first = saveReceipt(60);
@@ -332,8 +332,8 @@ TEST_P(ProductionMaterialsTest, ReceiptsTakenBackInAnyOrderAndOnlyFromStock)
 // itself, nothing changed; once the receipt is taken back the issue can be too.
 TEST_P(ProductionMaterialsTest, MaterialsConsumedByAReceiptCannotBeTakenBack)
 {
-    const documents::DocumentType& issue = MaterialSideOf(MaterialKind::Issue).type();
-    const documents::DocumentType& giveBack = MaterialSideOf(MaterialKind::Return).type();
+    const documents::DocumentType& issue = MaterialDocumentKindOf(MaterialKind::Issue);
+    const documents::DocumentType& giveBack = MaterialDocumentKindOf(MaterialKind::Return);
     const QString issued = saveFromOrder(MaterialKind::Issue);
     approve(issue, issued);
     const QString returned = saveFromOrder(MaterialKind::Return, {{1, -1}, {2, 10}});
@@ -394,7 +394,7 @@ TEST_P(ProductionMaterialsTest, MaterialsConsumedByAReceiptCannotBeTakenBack)
 // Two workstations issuing against the same order line at once: both issues count.
 TEST_P(ProductionMaterialsTest, IssuesAtOnceAddUpOnTheOrderLine)
 {
-    const documents::DocumentType& issue = MaterialSideOf(MaterialKind::Issue).type();
+    const documents::DocumentType& issue = MaterialDocumentKindOf(MaterialKind::Issue);
     const QString orders[] = {saveFromOrder(MaterialKind::Issue, {{1, 30}, {2, -1}}), saveFromOrder(MaterialKind::Issue, {{1, 45}, {2, -1}})};
     std::mutex lock;
     QStringList failures;

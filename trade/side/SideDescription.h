@@ -11,7 +11,7 @@ namespace lumora::trade {
 // What tells the purchase side of the trade documents from the sales side. Every trade window and
 // service is written once and reads the side's tables, columns, words and flags from here; each
 // kind of document adds the facts of its own kind in a description of its own beside it.
-struct TradeSide {
+struct SideDescription {
     documents::TradeSide side = documents::TradeSide::None;
     const documents::LedgerSide* ledger = nullptr; // the partner, stock and payment tables of the side
 
@@ -42,7 +42,7 @@ struct TradeSide {
     bool sales() const { return side == documents::TradeSide::Sales; }
 };
 
-const TradeSide& PurchaseSide();
-const TradeSide& SalesSide();
+const SideDescription& PurchaseSide();
+const SideDescription& SalesSide();
 
 } // namespace lumora::trade

@@ -1,11 +1,11 @@
-#include "trade/side/TradeSide.h"
+#include "trade/side/SideDescription.h"
 
 namespace lumora::trade {
 
-const TradeSide& PurchaseSide()
+const SideDescription& PurchaseSide()
 {
-    static const TradeSide side = [] {
-        TradeSide s;
+    static const SideDescription side = [] {
+        SideDescription s;
         s.side = documents::TradeSide::Purchase;
         s.ledger = &documents::PurchaseLedger();
         s.partnerTable = QStringLiteral("JBSupplier");
@@ -32,10 +32,10 @@ const TradeSide& PurchaseSide()
     return side;
 }
 
-const TradeSide& SalesSide()
+const SideDescription& SalesSide()
 {
-    static const TradeSide side = [] {
-        TradeSide s;
+    static const SideDescription side = [] {
+        SideDescription s;
         s.side = documents::TradeSide::Sales;
         s.ledger = &documents::SalesLedger();
         s.partnerTable = QStringLiteral("JBClient");

@@ -2,20 +2,21 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include "documents/kind/DocumentType.h"
-#include "trade/side/TradeSide.h"
+#include "trade/side/SideDescription.h"
 
 namespace lumora::trade {
 
 // A purchase receipt or a sales delivery: the kind (declared names, footer, totals, checks, red
 // copy, generators, postings) with the facts its side decides beside the side's own partner,
-// amount, progress, payment and cost facts (TradeSide). Everything else is one implementation.
-struct CheckSide : documents::DocumentType {
+// amount, progress, payment and cost facts (SideDescription). Everything else is one implementation.
+struct CheckKind : documents::DocumentType {
     // The kind whose window is `className`, with the names declared for it.
-    CheckSide(const QString& className, const TradeSide& side);
+    CheckKind(const QString& className, const SideDescription& side);
 
-    const TradeSide* trade = nullptr;
+    const SideDescription* side = nullptr;
 
     // The type combo: item 0 is stock type 1 (receipt or delivery), item 1 type 2 (return).
     QStringList typeItems;
@@ -43,10 +44,15 @@ struct CheckSide : documents::DocumentType {
     bool belowCostCheck = false; // a delivery refuses prices below cost unless the account set allows it
     bool showsCredit = false;    // the window shows the client's receivable and credit
 
-    bool purchase() const { return trade->purchase(); }
+    bool purchase() const { return side->purchase(); }
+    // A goods line given as columns by name, completed as the window completes an entered one:
+    // priced (PricedLine), its stock price CKPrice the line's price on the purchase side where the
+    // line gives none (a delivery's is its goods' cost, which the caller gives), and CKAmount =
+    // Quantity × CKPrice.
+    QVariantMap completeLine(QVariantMap line) const;
 };
 
-const CheckSide& ReceiptSide();  // purchase receipt
-const CheckSide& DeliverySide(); // sales delivery
+const CheckKind& ReceiptKind();  // purchase receipt
+const CheckKind& DeliveryKind(); // sales delivery
 
 } // namespace lumora::trade

@@ -13,11 +13,15 @@ namespace lumora::stock::production {
 
 enum class MaterialKind { Issue, Return };
 
-// What tells a material issue from a material return: both move materials of a department's
-// manufacture orders between a warehouse and production and keep the issued quantity
-// (TakeQuantity) of the order lines they came from; they differ in direction and names.
-struct MaterialSide {
-    MaterialKind kind = MaterialKind::Issue;
+// A material issue or a material return: both move materials of a department's manufacture orders
+// between a warehouse and production and keep the issued quantity (TakeQuantity) of the order
+// lines they came from. The kind (tables, counter, statements, pick list, warehouse edit, the checks
+// of warehouse and department, the postings of PostMaterials) with what tells the two apart:
+// direction and names.
+struct MaterialDocumentKind : documents::DocumentType {
+    MaterialDocumentKind(const QString& className, MaterialKind materialKind);
+
+    MaterialKind materialKind = MaterialKind::Issue;
     QString employeeCaption; // 领料人 / 退料人
     // What "选生产单" offers from an order line.
     ManuOffer offer = ManuOffer::ToIssue;
@@ -27,18 +31,14 @@ struct MaterialSide {
     bool addsTaken = true;
     // How "选生产单"'s messages end ("！" for the return, nothing for the issue).
     QString messageEnd;
-
-    // The side's document kind: tables, counter, statements, pick list, warehouse edit, the
-    // checks of warehouse and department, and the postings of PostMaterials.
-    const documents::DocumentType& type() const;
 };
 
-const MaterialSide& MaterialSideOf(MaterialKind kind);
+const MaterialDocumentKind& MaterialDocumentKindOf(MaterialKind materialKind);
 
 // The step's postings: approval and the red copy move the stock and the order lines' TakeQuantity
-// the side's ways (the red copy's negative quantities undo them); un-approval the other ways. Lines
+// the kind's ways (the red copy's negative quantities undo them); un-approval the other ways. Lines
 // typed by hand (no RelatedOrderNo) move stock only. A decrease of stock below zero is refused
 // unless the account set allows it.
-void PostMaterials(const MaterialSide& side, const documents::PostingContext& context, const data::DataSet& lines);
+void PostMaterials(const MaterialDocumentKind& kind, const documents::PostingContext& context, const data::DataSet& lines);
 
 } // namespace lumora::stock::production

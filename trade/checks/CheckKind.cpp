@@ -1,4 +1,4 @@
-#include "trade/checks/CheckSide.h"
+#include "trade/checks/CheckKind.h"
 
 #include "documents/postings/stock/Stock.h"
 #include "trade/checks/CheckService.h"
@@ -10,9 +10,9 @@ namespace {
 
 // What both sides describe alike, once their own facts are set; the checks and the postings read
 // the finished description through `self`.
-void describe(CheckSide& s, const CheckSide& (*self)())
+void describe(CheckKind& s, const CheckKind& (*self)())
 {
-    const TradeSide& trade = *s.trade;
+    const SideDescription& trade = *s.side;
     s.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), trade.amountColumn, QStringLiteral("TaxAmount"),
                 QStringLiteral("Amount")};
     s.totals = {{QStringLiteral("Amount"), QStringLiteral("Amount")}, {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
@@ -40,16 +40,27 @@ void describe(CheckSide& s, const CheckSide& (*self)())
 
 } // namespace
 
-CheckSide::CheckSide(const QString& className, const TradeSide& side)
+CheckKind::CheckKind(const QString& className, const SideDescription& side)
     : documents::DocumentType(className)
-    , trade(&side)
+    , side(&side)
 {
 }
 
-const CheckSide& ReceiptSide()
+QVariantMap CheckKind::completeLine(QVariantMap line) const
 {
-    static const CheckSide side = [] {
-        CheckSide s(QStringLiteral("TfrmCKJHOrder"), PurchaseSide());
+    line = PricedLine(*side, line);
+    const QString stockPrice = QStringLiteral("CKPrice");
+    if (purchase() && !line.contains(stockPrice))
+        line.insert(stockPrice, line.value(QStringLiteral("Price")));
+    line.insert(QStringLiteral("CKAmount"),
+                documents::RoundedFigure(line.value(QStringLiteral("Quantity")).toDouble() * line.value(stockPrice).toDouble()));
+    return line;
+}
+
+const CheckKind& ReceiptKind()
+{
+    static const CheckKind side = [] {
+        CheckKind s(QStringLiteral("TfrmCKJHOrder"), PurchaseSide());
         s.typeItems = {QStringLiteral("采购收货"), QStringLiteral("采购退回")};
         s.typeWord = QStringLiteral("入库类型");
         s.accountMessage = QStringLiteral("货款结清或预付时，请选择结算帐户");
@@ -66,16 +77,16 @@ const CheckSide& ReceiptSide()
         s.payMemoWord = QStringLiteral("进货入库单");
         s.payLineMemoAlways = true;
         s.returnKind = documents::kPurchaseReturn;
-        describe(s, &ReceiptSide);
+        describe(s, &ReceiptKind);
         return s;
     }();
     return side;
 }
 
-const CheckSide& DeliverySide()
+const CheckKind& DeliveryKind()
 {
-    static const CheckSide side = [] {
-        CheckSide s(QStringLiteral("TfrmCKXSOrder"), SalesSide());
+    static const CheckKind side = [] {
+        CheckKind s(QStringLiteral("TfrmCKXSOrder"), SalesSide());
         s.typeItems = {QStringLiteral("销售出货"), QStringLiteral("销售退回")};
         s.typeWord = QStringLiteral("出库类型");
         s.accountMessage = QStringLiteral("结款时，请选择结算帐户！");
@@ -94,7 +105,7 @@ const CheckSide& DeliverySide()
         s.returnKind = documents::kSalesReturn;
         s.belowCostCheck = true;
         s.showsCredit = true;
-        describe(s, &DeliverySide);
+        describe(s, &DeliveryKind);
         return s;
     }();
     return side;
