@@ -7,6 +7,7 @@
 #include "documents/state/DocumentState.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/keys/Keys.h"
+#include "framework/translation/Translate.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Posting.h"
 #include "trade/side/SalesChecks.h"
@@ -150,9 +151,11 @@ KindPostings OrderPostings(const OrderKind& (*kind)())
 {
     const Postings approve = [kind](const PostingContext& context, data::DataSet& header, data::DataSet& lines) {
         // Refused before anything is posted, whatever the settle type.
-        if (context.kind == PostingKind::Approve && kind().sales()
-            && CheckBelowCostSale(context.connection, context.options->UnderCostSale, lines))
-            throw DocumentRefused(QStringLiteral("不允许单价低于成本销售"));
+        if (context.kind == PostingKind::Approve && kind().sales()) {
+            // The goods priced below cost, then the refusal's own sentence.
+            if (const auto below = CheckBelowCostSale(context.connection, context.options->UnderCostSale, lines))
+                throw DocumentRefused(BelowCostSaleMessage(*below) + QLatin1Char('\n') + Translate("不允许单价低于成本销售"));
+        }
         postOrder(kind(), context, header, lines);
     };
     const Postings unApprove = [kind](const PostingContext& context, data::DataSet& header, data::DataSet& lines) {

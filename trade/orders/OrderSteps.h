@@ -15,8 +15,8 @@ namespace lumora::trade {
 
 // The order's postings by its stored settle type (SettleTypeFlag), run by the document step inside
 // its transaction; `kind` gives the kind posted (the postings are set in it):
-// - approval: a sales order with a line priced below its goods' cost is refused first
-//   ("不允许单价低于成本销售") unless the account set allows such sales;
+// - approval: a sales order with a line priced below its goods' cost is refused first, naming the
+//   goods, then "不允许单价低于成本销售", unless the account set allows such sales;
 // - approval (and, on the negated red copy, red reversal): "清货" stores the receipt or delivery
 //   approved and posts its stock, the partner's balance, the order's progress and the last purchase
 //   prices; "预付"/"预收" stores the advance payment or receipt and posts the settlement account and

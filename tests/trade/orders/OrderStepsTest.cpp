@@ -333,16 +333,20 @@ TEST_P(OrderStepsTest, BelowCostSales)
 {
     conn().execute(QStringLiteral("UPDATE JBGoods SET CostPrice=70 WHERE GoodsNo='G1'"));
     options.UnderCostSale = false;
+    // The goods priced below cost are named before the refusal's own sentence.
+    const QString goodsName = conn().scalar(QStringLiteral("SELECT GoodsName FROM JBGoods WHERE GoodsNo='G1'")).toString();
+    const QString belowCost = QStringLiteral("商品【") + goodsName
+                              + QStringLiteral("】的销售价低于成本价！\n本帐套不允许低于成本销售,若允许低于成本销售请在帐套选项设置.\n不允许单价低于成本销售");
     for (const int settleType : {kSettleStock, kSettleStockAndPay}) {
         const QString settled = create(SalesOrderKind(), settleType);
         const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
-        EXPECT_EQ(approve(SalesOrderKind(), settled).refusal, QStringLiteral("不允许单价低于成本销售"));
+        EXPECT_EQ(approve(SalesOrderKind(), settled).refusal, belowCost);
         EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck")), 0);
     }
     const QString orderNo = create(SalesOrderKind(), kSettleNone);
     const documents::StepResult refused = approve(SalesOrderKind(), orderNo);
-    EXPECT_EQ(refused.refusal, QStringLiteral("不允许单价低于成本销售"));
+    EXPECT_EQ(refused.refusal, belowCost);
     EXPECT_EQ(field(SalesOrderKind(), QStringLiteral("CheckFlag"), orderNo), QStringLiteral("0"));
     options.UnderCostSale = true;
     EXPECT_TRUE(approve(SalesOrderKind(), orderNo));
