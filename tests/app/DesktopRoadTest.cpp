@@ -20,11 +20,8 @@ namespace {
 // opens lists it for the fortnight the operator picks and opens the notice list on it.
 class DesktopRoad : public test::RoadHarness {
 protected:
-    void SetUp() override
+    void chooseLogin() override
     {
-        RoadHarness::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         goodsTable = true;
         loginToDefaultSet({}, [](TStartup& s) {
             s.PADOConnetion1().execute(QStringLiteral("INSERT INTO FZAffiche (AfficheNo, AfficheDate, AfficheMan, AfficheUserNo, "

@@ -71,11 +71,8 @@ int logLines(db::Connection& account, const QString& userNo, const QString& patt
 // the administrator's login through the real wizard.
 class MainWindowRoadTest : public test::RoadHarness {
 protected:
-    void SetUp() override
+    void chooseLogin() override
     {
-        RoadHarness::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         startup->setWizardRunner([this](TStartup& s, int page, bool) {
             EXPECT_EQ(page, tbsSelectAccount);
             s.catalogue().execute(QStringLiteral("UPDATE AccountInfo SET USeOA=1 WHERE DBName=?"), {config.demoDatabaseName});

@@ -34,6 +34,7 @@
 #include "shell/startup/AccountCatalogue.h"
 #include "stock/move/TfrmCKMove.h"
 #include "stock/production/orders/TfrmSCManuOrder.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RoadHarness.h"
 #include "tests/support/VisibleTexts.h"
 #include "trade/checks/TfrmCheckBill.h"
@@ -507,12 +508,7 @@ TEST_P(TransferQueryRoad, Screenshots)
                 const QRegularExpression word(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
                 EXPECT_EQ(test::VisibleChineseTexts(*summary).filter(word), QStringList());
             }
-            const QPixmap picture = summary->grab();
-            EXPECT_FALSE(picture.isNull());
-            const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-            if (!folder.isEmpty()) {
-                EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
-            }
+            test::TakePicture(*summary, QString::fromLatin1(file));
         });
         startup = makeStartup();
     }

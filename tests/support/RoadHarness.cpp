@@ -20,7 +20,7 @@ void RoadHarness::SetUp()
     StartupFixture::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
-    loginToDefaultSet();
+    chooseLogin();
 }
 
 void RoadHarness::TearDown()

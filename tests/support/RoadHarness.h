@@ -33,6 +33,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The login the wizard runs, chosen as each case starts: the administrator on the default
+    // account set unless a suite chooses otherwise; a case may choose again before it runs.
+    virtual void chooseLogin() { loginToDefaultSet(); }
+
     // The wizard logs the administrator in on the default account set (the login of every case
     // unless it logs in elsewhere); `before` runs first (flags of the set in the catalogue), `after`
     // once he is logged in and the goods table is made (rows the case's program starts with).

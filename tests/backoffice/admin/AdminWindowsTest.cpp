@@ -20,6 +20,7 @@
 #include "platform/db/DbAdmin.h"
 #include "tests/backoffice/admin/AdminTestSupport.h"
 #include "tests/framework/forms/FakeServices.h"
+#include "tests/support/OperatorForms.h"
 #include "tests/support/ScriptedDialogService.h"
 
 using namespace lumora;
@@ -57,9 +58,7 @@ protected:
     }
     forms::FormContext as(const char* no, const char* code, const char* name, bool isAdmin)
     {
-        forms::FormContext c = form;
-        c.SessionUser = {QString::fromLatin1(no), QString::fromLatin1(code), QString::fromUtf8(name), isAdmin};
-        return c;
+        return test::AsOperator(form, no, code, name, isAdmin);
     }
     forms::FormContext administrator() { return as("001", "system", "系统管理员", true); }
     forms::FormContext clerk() { return as("002", "li", "李明", false); }

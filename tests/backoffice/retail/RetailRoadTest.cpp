@@ -22,6 +22,7 @@
 #include "tests/backoffice/retail/RetailFixture.h"
 #include "tests/support/OnModal.h"
 #include "tests/support/RoadHarness.h"
+#include "tests/support/Utf8.h"
 
 using namespace lumora;
 using namespace lumora::retail;
@@ -29,20 +30,14 @@ using namespace lumora::shell;
 
 namespace {
 
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using test::u;
 
 // The administrator on the demonstration account set through the real wizard, with the main
 // window of the program.
 class RetailRoad : public test::RoadHarness {
 protected:
-    void SetUp() override
+    void chooseLogin() override
     {
-        RoadHarness::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         goodsTable = true;
         // The point-of-sale account set: its retail menu shows.
         loginToDefaultSet([this](TStartup& s) {

@@ -13,17 +13,17 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "accountdb/AccountDatabase.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/TfrmFilterCondition.h"
 #include "framework/metadata/TfrmSQLMade.h"
 #include "framework/metadata/TfrmSetColumns.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
+#include "framework/windows/Pickers.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedMessageService.h"
-#include "framework/windows/Pickers.h"
 #include "tests/framework/forms/FakeServices.h"
+#include "tests/support/AccountDatabaseTest.h"
 #include "tests/support/ScratchDatabase.h"
 
 using namespace lumora;
@@ -31,14 +31,13 @@ using namespace lumora::metadata;
 
 namespace {
 
-class MetadataWindowsTest : public test::BackendTest {
+class MetadataWindowsTest : public test::AccountDatabaseTest {
 protected:
     void SetUp() override
     {
-        test::BackendTest::SetUp();
+        AccountDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        accountdb::CreateAccountDatabase(conn());
         context.connection = &conn();
         context.pickers = &pickers;
         // Goods are picked; clients are not (their key is typed).

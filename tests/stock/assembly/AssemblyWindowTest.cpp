@@ -18,6 +18,7 @@
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/stock/assembly/StockFigures.h"
 #include "tests/support/LedgerSnapshot.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -230,12 +231,7 @@ TEST_P(AssemblyWindowTest, Screenshots)
         if (names.language == LanguageEnglish) {
             EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
         }
-        const QPixmap picture = window->grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(names.file))));
-        }
+        test::TakePicture(*window, QString::fromLatin1(names.file));
     }
 }
 

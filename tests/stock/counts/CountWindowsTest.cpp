@@ -20,6 +20,7 @@
 #include "stock/counts/TfrmCKInputCheck.h"
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -326,12 +327,7 @@ TEST_P(CountWindowsTest, Screenshots)
         if (picture.language == LanguageEnglish) {
             EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
         }
-        const QPixmap shot = window->grab();
-        EXPECT_FALSE(shot.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(shot.save(QDir(folder).filePath(QString::fromLatin1(picture.file))));
-        }
+        test::TakePicture(*window, QString::fromLatin1(picture.file));
     }
 }
 

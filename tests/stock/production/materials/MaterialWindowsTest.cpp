@@ -25,6 +25,7 @@
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/stock/assembly/StockFigures.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -46,13 +47,7 @@ protected:
         goods(QStringLiteral("P"), QStringLiteral("P1"), QStringLiteral("Desk"), {{QStringLiteral("CombineFlag"), 1}, {QStringLiteral("BaseUnit"), QStringLiteral("pc")}});
         goods(QStringLiteral("M1"), QStringLiteral("B1"), QStringLiteral("Board"));
         goods(QStringLiteral("M2"), QStringLiteral("S1"), QStringLiteral("Screw"));
-        conn().execute(QStringLiteral("INSERT INTO SCManuOrder (OrderNo, OrderDate, DepartmentNo, GoodsNo, Quantity, BeginDate, EndDate, "
-                                      "CheckFlag, InStoreQty, InAllFlag) VALUES ('MO1', '2026-11-02', 'D1', 'P', 100, '2026-11-02', "
-                                      "'2026-11-20', 1, 0, 0)"));
-        conn().execute(QStringLiteral("INSERT INTO SCManuOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice) VALUES "
-                                      "('MO1', 1, 'M1', 200, 2), ('MO1', 2, 'M2', 100, 3)"));
-        test::PutStock(conn(), QStringLiteral("S1"), QStringLiteral("M1"), 500, 2);
-        test::PutStock(conn(), QStringLiteral("S1"), QStringLiteral("M2"), 300, 3);
+        test::AddManufactureOrderMO1(conn());
         services.formContext = [this]() -> const forms::FormContext& { return form; };
         stock::production::RegisterProductionWindows(registry, services);
     }
@@ -340,12 +335,7 @@ TEST_P(MaterialWindowsTest, Screenshots)
         if (names.language == LanguageEnglish) {
             EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
         }
-        const QPixmap picture = window->grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(names.file))));
-        }
+        test::TakePicture(*window, QString::fromLatin1(names.file));
     }
 }
 
