@@ -11,6 +11,7 @@
 #include "stock/production/orders/ProductionOrders.h"
 #include "stock/production/orders/TfrmSCManuOrder.h"
 #include "tests/documents/postings/support/PostingFixture.h"
+#include "tests/stock/production/orders/PickPlan.h"
 #include "tests/stock/production/planning/PlanningFixture.h"
 #include "tests/support/OnModal.h"
 #include "tests/support/RoadHarness.h"
@@ -61,16 +62,7 @@ TEST_P(ProductionOrdersRoad, OrderFromAPlanThroughTheMenu)
         EXPECT_EQ(order->objectName(), QStringLiteral("frmSCManuOrder"));
 
         order->bAdd->trigger();
-        test::onModal<documents::TfrmRootSelectOrder>(
-            [&planNo](documents::TfrmRootSelectOrder& pick) {
-                if (pick.dtsMain.locate(QStringLiteral("OrderNo"), planNo)) {
-                    pick.btSelectClick();
-                } else {
-                    ADD_FAILURE() << "the plan is not offered";
-                    pick.suiButton6Click();
-                }
-            },
-            [&] { order->btBB->click(); });
+        test::PickPlan(planNo, [&] { order->btBB->click(); });
         data::DataSet& header = order->dtsMain;
         EXPECT_EQ(header.value(QStringLiteral("MPlanOrderNo")).toString(), planNo);
         EXPECT_EQ(header.value(QStringLiteral("Quantity")).toDouble(), 100);
