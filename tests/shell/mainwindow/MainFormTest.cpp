@@ -7,6 +7,7 @@
 #include "shell/navigation/GuidForm.h"
 #include "tests/shell/support/FakeMainContext.h"
 #include "tests/shell/support/RecordingLauncher.h"
+#include "tests/shell/support/SelfClosingDialog.h"
 #include "tests/shell/support/ShellTables.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/ScratchDatabase.h"
@@ -29,16 +30,7 @@
 namespace lumora::shell {
 namespace {
 
-
-class SelfClosingDialog : public QDialog {
-public:
-    using QDialog::QDialog;
-    int exec() override
-    {
-        QTimer::singleShot(0, this, &QDialog::accept);
-        return QDialog::exec();
-    }
-};
+using test::SelfClosingDialog;
 
 class MainFormTest : public ::testing::Test {
 protected:

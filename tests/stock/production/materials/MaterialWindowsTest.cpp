@@ -23,6 +23,7 @@
 #include "stock/production/materials/TfrmSCInStoreOrder.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/stock/StockWindowTest.h"
 #include "tests/stock/assembly/StockFigures.h"
 #include "tests/support/OnModal.h"
 #include "tests/support/Pictures.h"
@@ -35,11 +36,11 @@ namespace {
 
 // Workshop 1 (D1) makes 100 "Desk" (P) on its approved manufacture order MO1 of November 2026:
 // 200 "Board" (M1) and 100 "Screw" (M2); warehouse 001 (S1) holds 500 boards at 2 and 300 screws at 3.
-class MaterialWindowsTest : public test::MasterDataTest {
+class MaterialWindowsTest : public test::StockWindowTest {
 protected:
     void SetUp() override
     {
-        MasterDataTest::SetUp();
+        StockWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         insertStore(QStringLiteral("S1"), QStringLiteral("001"));
@@ -48,23 +49,7 @@ protected:
         goods(QStringLiteral("M1"), QStringLiteral("B1"), QStringLiteral("Board"));
         goods(QStringLiteral("M2"), QStringLiteral("S1"), QStringLiteral("Screw"));
         test::AddManufactureOrderMO1(conn());
-        services.formContext = [this]() -> const forms::FormContext& { return form; };
         stock::production::RegisterProductionWindows(registry, services);
-    }
-
-    // The window the menu item opens (showing the stored document orderNo when given).
-    template <class W>
-    std::unique_ptr<W> open(const QString& menuItem, const QString& orderNo = {})
-    {
-        const shell::WindowRegistry::Entry entry = registry.entry(menuItem);
-        if (!entry.factory)
-            return nullptr;
-        std::unique_ptr<W> window(qobject_cast<W*>((*entry.factory)(nullptr, {.orderNo = orderNo})));
-        if (window) {
-            window->setAttribute(Qt::WA_DeleteOnClose, false);
-            window->show();
-        }
-        return window;
     }
 
     // The workshop as its picker writes it into the header.
@@ -99,24 +84,12 @@ protected:
             click);
     }
 
-    static double lineQuantity(stock::TfrmStockDocument& window, const QString& goodsNo)
-    {
-        data::DataSet& lines = window.dtsDetail;
-        for (int row = 0; row < lines.recordCount(); ++row)
-            if (lines.valueAt(row, lines.fieldIndex(QStringLiteral("GoodsNo"))).toString() == goodsNo)
-                return lines.valueAt(row, lines.fieldIndex(QStringLiteral("Quantity"))).toDouble();
-        return -1;
-    }
-
     double taken(int serial)
     {
         return conn().scalar(QStringLiteral("SELECT TakeQuantity FROM SCManuOrderDetail WHERE OrderNo='MO1' AND SerialNo=?"), {serial}).toDouble();
     }
 
     QString shown() const { return messages.titles().join(QLatin1Char('|')); }
-
-    shell::WindowRegistry registry;
-    windows::SessionServices services;
 };
 
 // From the menu to an approved issue: "选生产单" wants a document being entered and its workshop,
