@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include "framework/translation/SessionLanguage.h"
+#include "tests/support/VisibleTexts.h"
 
 namespace lumora::test {
 
@@ -19,6 +23,17 @@ inline void TakePicture(QWidget& window, const QString& file)
     if (!folder.isEmpty()) {
         EXPECT_TRUE(picture.save(QDir(folder).filePath(file)));
     }
+}
+
+// The window settled on the screen of `language` and pictured; an English screen shows no Chinese.
+inline void TakeScreenPicture(QWidget& window, int language, const QString& file)
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    if (language == LanguageEnglish) {
+        EXPECT_EQ(VisibleChineseTexts(window), QStringList());
+    }
+    TakePicture(window, file);
 }
 
 } // namespace lumora::test

@@ -460,12 +460,7 @@ TEST_P(TfrmPDAPrint2Test, Screenshots)
         request(QByteArray("2CK-NO-SUCH\r\n"));
         request(QByteArray("3") + orderNo(QStringLiteral("CKCheck"), 1).toLatin1() + "\r\n");
         EXPECT_EQ(logLines().size(), 4);
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        if (language == LanguageEnglish) {
-            EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
-        }
-        test::TakePicture(*window, QString::fromLatin1(file));
+        test::TakeScreenPicture(*window, language, QString::fromLatin1(file));
         window.reset();
     }
 }

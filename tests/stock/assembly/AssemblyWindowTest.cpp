@@ -206,12 +206,7 @@ TEST_P(AssemblyWindowTest, Screenshots)
         window->resize(1000, 560);
         enterKit(*window, names.kit, QStringLiteral("4"));
         ASSERT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("C2")), 12);
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        if (names.language == LanguageEnglish) {
-            EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
-        }
-        test::TakePicture(*window, QString::fromLatin1(names.file));
+        test::TakeScreenPicture(*window, names.language, QString::fromLatin1(names.file));
     }
 }
 

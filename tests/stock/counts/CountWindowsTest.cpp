@@ -322,12 +322,7 @@ TEST_P(CountWindowsTest, Screenshots)
         countLine(*window, 2, QStringLiteral("10003"), "RealQuantity", 31);
         window->bSave->trigger();
         ASSERT_FALSE(window->bSave->isEnabled());
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        if (picture.language == LanguageEnglish) {
-            EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
-        }
-        test::TakePicture(*window, QString::fromLatin1(picture.file));
+        test::TakeScreenPicture(*window, picture.language, QString::fromLatin1(picture.file));
     }
 }
 

@@ -303,12 +303,7 @@ TEST_P(MaterialWindowsTest, Screenshots)
         pickOrder([&] { window->btBBClick(); });
         typeInto(window->suidbQuantity, QStringLiteral("60"));
         ASSERT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("M1")), 120);
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        if (names.language == LanguageEnglish) {
-            EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
-        }
-        test::TakePicture(*window, QString::fromLatin1(names.file));
+        test::TakeScreenPicture(*window, names.language, QString::fromLatin1(names.file));
     }
 }
 
