@@ -276,11 +276,8 @@ TEST_P(MainWindowRoadTest, EnglishMainWindow)
         // No Chinese left on the menus and on the navigation pane (its trees, tiles, buttons and labels).
         QStringList chinese;
         const auto collect = [&chinese](const QString& text) {
-            for (const QChar c : text)
-                if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) {
-                    chinese << text;
-                    return;
-                }
+            if (test::HasChineseWord(text))
+                chinese << text;
         };
         std::function<void(const QList<QAction*>&)> walkMenu = [&](const QList<QAction*>& actions) {
             for (QAction* action : actions) {

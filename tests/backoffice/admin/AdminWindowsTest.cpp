@@ -22,6 +22,7 @@
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/OperatorForms.h"
 #include "tests/support/ScriptedDialogService.h"
+#include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 using namespace lumora::admin;
@@ -384,11 +385,8 @@ TEST_P(AdminWindowsTest, WindowsSpeakEnglish)
     const forms::FormContext clerkInLatin = as("002", "li", "Li Ming", false);
     QStringList chinese;
     const auto collect = [&chinese](const QString& where, const QString& text) {
-        for (const QChar c : text)
-            if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) {
-                chinese << where + QLatin1Char(':') + text;
-                return;
-            }
+        if (test::HasChineseWord(text))
+            chinese << where + QLatin1Char(':') + text;
     };
     const auto walk = [&collect](QWidget& window) {
         const QString name = window.objectName();

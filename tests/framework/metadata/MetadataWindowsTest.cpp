@@ -25,6 +25,7 @@
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/AccountDatabaseTest.h"
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 using namespace lumora::metadata;
@@ -342,11 +343,8 @@ TEST_P(MetadataWindowsTest, SqlEditorInEnglish)
     editor.show();
     QStringList chinese;
     const auto collect = [&chinese](const QString& text) {
-        for (const QChar c : text)
-            if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) {
-                chinese << text;
-                return;
-            }
+        if (test::HasChineseWord(text))
+            chinese << text;
     };
     for (const QAbstractItemView* grid : {static_cast<QAbstractItemView*>(editor.masterGrid), static_cast<QAbstractItemView*>(editor.detailGrid)})
         for (int i = 0; i < grid->model()->columnCount(); ++i)
@@ -373,11 +371,8 @@ TEST_P(MetadataWindowsTest, DefaultColumnCaptionsHaveEnglish)
     QStringList untranslated;
     for (captions.first(); !captions.eof(); captions.next()) {
         const QString english = TranslatePhrase(captions.value(QStringLiteral("SqCFieldName")).toString(), LanguageEnglish);
-        for (const QChar c : english)
-            if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) {
-                untranslated << captions.value(QStringLiteral("DataNo")).toString() + QLatin1Char('/') + english;
-                break;
-            }
+        if (test::HasChineseWord(english))
+            untranslated << captions.value(QStringLiteral("DataNo")).toString() + QLatin1Char('/') + english;
     }
     EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(QLatin1Char('|')).toStdString();
 }

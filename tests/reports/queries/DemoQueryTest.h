@@ -146,7 +146,11 @@ protected:
     // full-width brackets in either language).
     static QStringList chineseWords(QWidget& window)
     {
-        return VisibleChineseTexts(window).filter(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]")));
+        QStringList words;
+        for (const QString& text : VisibleChineseTexts(window))
+            if (HasChineseWord(text))
+                words << text;
+        return words;
     }
 
     // The sums a summary shares with its detail (the first sum field, the label's, left out) are
