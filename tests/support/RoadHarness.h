@@ -91,13 +91,13 @@ protected:
     // Text typed into an edit and left, as the edit's owner sees it.
     static void type(QLineEdit* edit, const QString& text);
 
+    // The goods table the main window writes into, made on the default account set after the login
+    // where the schema lacks it.
+    bool goodsTable = false;
     // Set before run(): the wizard of the system menu's login changes, where prints go (the print
     // service's own printer when empty), and what is done once the windows are registered and
     // before the program starts (stand-ins registered).
     shell::WizardRunner changes;
-    // The goods table the main window writes into, made on the default account set after the login
-    // where the schema lacks it.
-    bool goodsTable = false;
     reports::ReportPrintService::Printer printer;
     std::function<void(shell::LumoraMainWindow&)> assembled;
 

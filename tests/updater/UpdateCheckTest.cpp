@@ -10,7 +10,6 @@
 using namespace lumora;
 using namespace lumora::updater;
 using namespace lumora::updater::test;
-using lumora::test::BackendTest;
 
 namespace {
 

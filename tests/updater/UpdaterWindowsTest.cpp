@@ -22,7 +22,6 @@
 using namespace lumora;
 using namespace lumora::updater;
 using namespace lumora::updater::test;
-using lumora::test::BackendTest;
 
 namespace {
 
@@ -53,7 +52,7 @@ protected:
             process->kill();
             process->waitForFinished(5000);
         }
-        BackendTest::TearDown();
+        UpdateSiteTest::TearDown();
     }
 
     QProcess& startProgram(const QString& folder)
