@@ -15,6 +15,8 @@
 #include "stock/opening/InitStore.h"
 #include "stock/otherinout/CKOtherInOut.h"
 #include "tests/support/DemoMasterDataTest.h"
+#include "tests/support/RestoredDatabase.h"
+#include "tests/support/ScratchDatabase.h"
 #include "trade/checks/CheckSide.h"
 #include "trade/demo/TradeDemo.h"
 #include "trade/expenses/ExpenseKind.h"
