@@ -5,19 +5,11 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 
-#include "app/LumoraWindows.h"
 #include "framework/translation/SessionLanguage.h"
-#include "reports/templates/ReportPrintService.h"
-#include "shell/bridge/LumoraMainWindow.h"
 #include "shell/desktop/TfrmMainDock.h"
-#include "shell/mainwindow/MainForm.h"
-#include "tests/shell/startup/StartupFixture.h"
-#include "tests/shell/support/RecordingLauncher.h"
-#include "tests/shell/support/ShellTables.h"
-#include "tests/shell/support/WizardLogin.h"
+#include "tests/support/RoadHarness.h"
 
 using namespace lumora;
 using namespace lumora::shell;
@@ -26,20 +18,15 @@ namespace {
 
 // The administrator logs in on a fresh account set that holds a notice; the desktop the login
 // opens lists it for the fortnight the operator picks and opens the notice list on it.
-class DesktopRoad : public test::StartupFixture {
+class DesktopRoad : public test::RoadHarness {
 protected:
-    void SetUp() override
+    void chooseLogin() override
     {
-        test::StartupFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        startup->setWizardRunner([this](TStartup& s, int page, bool) {
-            const WizardOutcome outcome = test::LoginAdministrator(s, page, config.demoDatabaseName);
-            test::CreateGoodsTable(s.PADOConnetion1());
+        goodsTable = true;
+        loginToDefaultSet({}, [](TStartup& s) {
             s.PADOConnetion1().execute(QStringLiteral("INSERT INTO FZAffiche (AfficheNo, AfficheDate, AfficheMan, AfficheUserNo, "
                                                       "AfficheSubject, AfficheContent) VALUES ('N-1', '2026-11-18 09:00:00', ?, '001', ?, ?)"),
                                        {QString::fromUtf8("系统管理员"), QString::fromUtf8("周五下午盘点"), QString::fromUtf8("各仓库准备")});
-            return outcome;
         });
     }
 };
@@ -47,21 +34,20 @@ protected:
 TEST_P(DesktopRoad, ListsANoticeAndOpensIt)
 {
     ScopedSessionLanguage chinese(LanguageChinese);
-    reports::ReportPrintService print;
-    test::RecordingLauncher programs;
-    LumoraMainWindow assembly({}, &programs);
-    app::AssembleLumora(assembly, print);
     // Until the notice list is built, a stand-in records what the desktop asked of it.
     const QString noticeList = QStringLiteral("TfrmAfficheInfo");
-    const bool built = assembly.registry().hasFactory(noticeList);
+    bool built = false;
     QStringList asked;
-    if (!built)
-        assembly.registry().registerWindow(noticeList, [&asked](QWidget* owner, const windows::WindowRequest& request) {
-            asked << request.strPendingQuery;
-            auto* window = new QWidget(owner);
-            window->setObjectName(QStringLiteral("frmAfficheInfo"));
-            return window;
-        });
+    assembled = [&](LumoraMainWindow& assembly) {
+        built = assembly.registry().hasFactory(noticeList);
+        if (!built)
+            assembly.registry().registerWindow(noticeList, [&asked](QWidget* owner, const windows::WindowRequest& request) {
+                asked << request.strPendingQuery;
+                auto* window = new QWidget(owner);
+                window->setObjectName(QStringLiteral("frmAfficheInfo"));
+                return window;
+            });
+    };
     const auto walk = [&](TfrmMain& main) {
         auto* desk = main.workArea()->findChild<TfrmMainDock*>();
         ASSERT_NE(desk, nullptr) << "the login opens the desktop";
@@ -86,21 +72,7 @@ TEST_P(DesktopRoad, ListsANoticeAndOpensIt)
         }
         EXPECT_TRUE(messages.requests().empty());
     };
-    RunLumora(*startup, [&](TStartup& s) {
-        std::unique_ptr<QWidget> window = assembly.create(s);
-        QTimer::singleShot(0, [&] {
-            TfrmMain* main = assembly.mainWindow();
-            if (main)
-                walk(*main);
-            else
-                ADD_FAILURE() << "no main window";
-            messages.answerYes();
-            if (main)
-                main->close();
-            QApplication::exit(0);
-        });
-        return window;
-    });
+    run(walk);
 }
 
 LUMORA_INSTANTIATE_BACKENDS(DesktopRoad);

@@ -11,22 +11,14 @@
 
 #include <functional>
 
-#include "app/LumoraWindows.h"
 #include "framework/translation/SessionLanguage.h"
 #include "masterdata/bases/ListDeclarations.h"
 #include "masterdata/bases/RootBaseInfo.h"
 #include "platform/grid/DataGridView.h"
 #include "platform/ini/IniFile.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
-#include "reports/templates/ReportPrintService.h"
-#include "shell/bridge/LumoraMainWindow.h"
-#include "shell/mainwindow/MainForm.h"
 #include "shell/startup/OperatorLogin.h"
-#include "tests/shell/startup/StartupFixture.h"
-#include "tests/shell/support/RecordingLauncher.h"
-#include "tests/shell/support/ShellTables.h"
-#include "tests/shell/support/WizardLogin.h"
-#include "tests/support/ScriptedDialogService.h"
+#include "tests/support/RoadHarness.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -47,30 +39,31 @@ struct Visit {
 // Every registered window opens from its menu item and closes again, on a Chinese and on an
 // English screen, with the administrator of a fresh account set logged in, and shows its texts in
 // the screen's language and whole. Windows join by being registered.
-class EveryWindowRoad : public test::StartupFixture {
+class EveryWindowRoad : public test::RoadHarness {
 protected:
     // Logs the administrator in on the demonstration account set (renamed for the English screen:
     // the names people gave are shown as stored); with operatorName set, that operator (made an
     // ordinary operator without any right) takes over the session as a login of his does.
     void login(const QString& accountName)
     {
-        startup->setWizardRunner([this, accountName](TStartup& s, int page, bool) {
-            // The point-of-sale account set: its retail menu shows.
-            s.catalogue().execute(QStringLiteral("UPDATE AccountInfo SET AccountName=?, PosFlag=1 WHERE DBName=?"),
-                                  {accountName, config.demoDatabaseName});
-            const WizardOutcome outcome = test::LoginAdministrator(s, page, config.demoDatabaseName);
-            test::CreateGoodsTable(s.PADOConnetion1());
-            if (!operatorName.isEmpty()) {
-                db::Connection& account = s.PADOConnetion1();
-                account.execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) "
-                                               "VALUES ('999', 'norights', ?, '', 0, 0)"),
-                                {operatorName});
-                TSessionUser found;
-                EXPECT_EQ(CheckOperator(account, operatorName, QString(), &found), LoginCheck::Ok);
-                CompleteLogin(account, s.context(), found);
-            }
-            return outcome;
-        });
+        goodsTable = true;
+        loginToDefaultSet(
+            [this, accountName](TStartup& s) {
+                // The point-of-sale account set: its retail menu shows.
+                s.catalogue().execute(QStringLiteral("UPDATE AccountInfo SET AccountName=?, PosFlag=1 WHERE DBName=?"),
+                                      {accountName, config.demoDatabaseName});
+            },
+            [this](TStartup& s) {
+                if (!operatorName.isEmpty()) {
+                    db::Connection& account = s.PADOConnetion1();
+                    account.execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) "
+                                                   "VALUES ('999', 'norights', ?, '', 0, 0)"),
+                                    {operatorName});
+                    TSessionUser found;
+                    EXPECT_EQ(CheckOperator(account, operatorName, QString(), &found), LoginCheck::Ok);
+                    CompleteLogin(account, s.context(), found);
+                }
+            });
     }
 
     QString operatorName;
@@ -144,40 +137,21 @@ protected:
     // Runs the program; `drive` works on the shown main window, then the program ends.
     void run(int language, const QString& accountName, const std::function<void(TfrmMain&, LumoraMainWindow&)>& drive)
     {
-        IniFile ini(home.filePath(QStringLiteral("ConfigServer.ini")));
-        ini.writeString(QStringLiteral("Language"), QStringLiteral("LanguageFlag"), QString::number(language));
+        chooseLanguage(language);
         // The handheld print server listens while its window is open, on a port free at the moment.
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        IniFile ini(home.filePath(QStringLiteral("ConfigServer.ini")));
         ini.writeString(QStringLiteral("SysSet"), QStringLiteral("IP"), QStringLiteral("127.0.0.1"));
         ini.writeString(QStringLiteral("SysSet"), QStringLiteral("Port"), QString::number(probe.serverPort()));
         probe.close();
         login(accountName);
-        test::RecordingLauncher launcher;
-        test::ScriptedDialogService dialogs;
-        reports::ReportPrintService print;
-        LumoraMainWindow assembly({}, &launcher);
-        assembly.setDialogService(&dialogs);
-        app::AssembleLumora(assembly, print);
-        RunLumora(*startup, [&](TStartup& s) {
-            std::unique_ptr<QWidget> window = assembly.create(s);
-            QTimer::singleShot(0, [&] {
-                // The windows the login opened (the navigation pane, the desktop) go first, so that
-                // each window of the walk is the one its click brings.
-                if (TfrmMain* main = assembly.mainWindow()) {
-                    main->workArea()->closeAllSubWindows();
-                    QApplication::processEvents();
-                }
-                if (TfrmMain* main = assembly.mainWindow())
-                    drive(*main, assembly);
-                else
-                    ADD_FAILURE() << "no main window";
-                messages.answerYes();
-                if (TfrmMain* main = assembly.mainWindow())
-                    main->close();
-                QApplication::exit(0);
-            });
-            return window;
+        RoadHarness::run([&](TfrmMain& main, LumoraMainWindow& assembly) {
+            // The windows the login opened (the navigation pane, the desktop) go first, so that
+            // each window of the walk is the one its click brings.
+            main.workArea()->closeAllSubWindows();
+            QApplication::processEvents();
+            drive(main, assembly);
         });
         EXPECT_EQ(dialogs.asked, QStringList()) << "no window asks for a file, a text or a colour when it opens";
     }

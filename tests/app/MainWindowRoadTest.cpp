@@ -17,32 +17,26 @@
 
 #include <functional>
 
-#include "tests/shell/support/RecordingLauncher.h"
-#include "app/LumoraWindows.h"
-#include "framework/windows/Pickers.h"
-#include "framework/windows/WindowLauncher.h"
 #include "backoffice/admin/OperatorWindows.h"
 #include "framework/settings/Settings.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/SwitchLanguageDialog.h"
 #include "framework/translation/Translate.h"
+#include "framework/windows/Pickers.h"
+#include "framework/windows/WindowLauncher.h"
 #include "platform/db/DbAdmin.h"
-#include "reports/templates/ReportPrintService.h"
-#include "shell/bridge/LumoraMainWindow.h"
-#include "shell/mainwindow/MainForm.h"
 #include "shell/mainwindow/OARec.h"
 #include "shell/menu/ShellLauncher.h"
 #include "shell/wizard/UseAccount.h"
-#include "tests/shell/startup/StartupFixture.h"
 #include "tests/shell/support/ShellTables.h"
 #include "tests/shell/support/WizardLogin.h"
+#include "tests/support/RoadHarness.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 using namespace lumora::shell;
 
 namespace {
-
 
 // Runs `open`, which shows a modal window, and closes that window at once. Returns the object
 // name of the modal window seen (empty when none came up).
@@ -75,13 +69,10 @@ int logLines(db::Connection& account, const QString& userNo, const QString& patt
 
 // The start on a fresh machine: the default account set (with internal messages switched on) and
 // the administrator's login through the real wizard.
-class MainWindowRoadTest : public test::StartupFixture {
+class MainWindowRoadTest : public test::RoadHarness {
 protected:
-    void SetUp() override
+    void chooseLogin() override
     {
-        test::StartupFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         startup->setWizardRunner([this](TStartup& s, int page, bool) {
             EXPECT_EQ(page, tbsSelectAccount);
             s.catalogue().execute(QStringLiteral("UPDATE AccountInfo SET USeOA=1 WHERE DBName=?"), {config.demoDatabaseName});
@@ -112,24 +103,6 @@ protected:
         };
     }
 
-    // Runs the program with the main window of `assembly`; `drive` works on the shown window, then
-    // the message loop ends.
-    int run(LumoraMainWindow& assembly, const std::function<void(TfrmMain&)>& drive)
-    {
-        return RunLumora(*startup, [&](TStartup& s) {
-            std::unique_ptr<QWidget> window = assembly.create(s);
-            QTimer::singleShot(0, [&assembly, drive] {
-                if (TfrmMain* main = assembly.mainWindow())
-                    drive(*main);
-                else
-                    ADD_FAILURE() << "no main window";
-                QApplication::exit(0);
-            });
-            return window;
-        });
-    }
-
-    test::RecordingLauncher launcher;
     int changeWizards = 0;
     bool withGoodsTable = true;
 };
@@ -137,10 +110,8 @@ protected:
 TEST_P(MainWindowRoadTest, LoginMainWindowMenuChangeOfOperatorAndExit)
 {
     ScopedSessionLanguage chinese(LanguageChinese);
-    reports::ReportPrintService print;
-    LumoraMainWindow assembly(operatorChange(QStringLiteral("李明"), QStringLiteral("it's")), &launcher);
-    app::AssembleLumora(assembly, print);
-    const int rc = run(assembly, [&](TfrmMain& main) {
+    changes = operatorChange(QStringLiteral("李明"), QStringLiteral("it's"));
+    const int rc = run([&](TfrmMain& main, LumoraMainWindow& assembly) {
         db::Connection& account = startup->PADOConnetion1();
         ShellSession& session = *assembly.session();
         EXPECT_TRUE(main.isVisible());
@@ -236,19 +207,17 @@ TEST_P(MainWindowRoadTest, LoginMainWindowMenuChangeOfOperatorAndExit)
         main.clickMenuItem(QStringLiteral("N45"));
         EXPECT_FALSE(main.isVisible());
         EXPECT_EQ(logLines(account, QStringLiteral("002"), QStringLiteral("退出系统")), 1);
-    });
+    }, test::RoadEnd::Exit);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(messages.pendingAnswers(), 0);
-    EXPECT_EQ(assembly.mainWindow(), nullptr) << "the main window ends with the program";
+    EXPECT_EQ(assembly().mainWindow(), nullptr) << "the main window ends with the program";
 }
 
 TEST_P(MainWindowRoadTest, RefusedChangeOfOperatorKeepsTheSession)
 {
     ScopedSessionLanguage chinese(LanguageChinese);
-    reports::ReportPrintService print;
-    LumoraMainWindow assembly(operatorChange(QStringLiteral("李明"), QStringLiteral("wrong")), &launcher);
-    app::AssembleLumora(assembly, print);
-    run(assembly, [&](TfrmMain& main) {
+    changes = operatorChange(QStringLiteral("李明"), QStringLiteral("wrong"));
+    run([&](TfrmMain& main, LumoraMainWindow& assembly) {
         db::Connection& account = startup->PADOConnetion1();
         account.execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) "
                                        "VALUES ('002', 'li', ?, 'secret', 0, 0)"),
@@ -261,7 +230,7 @@ TEST_P(MainWindowRoadTest, RefusedChangeOfOperatorKeepsTheSession)
         EXPECT_TRUE(main.Timer1->isActive());
         messages.answerYes();
         main.close();
-    });
+    }, test::RoadEnd::Exit);
     EXPECT_EQ(changeWizards, 1);
 }
 
@@ -270,10 +239,8 @@ TEST_P(MainWindowRoadTest, EnglishMainWindow)
     IniFile(home.filePath(QStringLiteral("ConfigServer.ini"))).writeString(QStringLiteral("Language"), QStringLiteral("LanguageFlag"), QStringLiteral("1"));
     ScopedSessionLanguage restore(LanguageChinese);
     withGoodsTable = false;
-    reports::ReportPrintService print;
-    LumoraMainWindow assembly(operatorChange(QString(), QString()), &launcher);
-    app::AssembleLumora(assembly, print);
-    run(assembly, [&](TfrmMain& main) {
+    changes = operatorChange(QString(), QString());
+    run([&](TfrmMain& main, LumoraMainWindow& assembly) {
         ASSERT_EQ(SessionLanguage(), LanguageEnglish);
         EXPECT_EQ(messages.count(), 0) << "an account set without goods table starts without a message";
         const struct {
@@ -309,11 +276,8 @@ TEST_P(MainWindowRoadTest, EnglishMainWindow)
         // No Chinese left on the menus and on the navigation pane (its trees, tiles, buttons and labels).
         QStringList chinese;
         const auto collect = [&chinese](const QString& text) {
-            for (const QChar c : text)
-                if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) {
-                    chinese << text;
-                    return;
-                }
+            if (test::HasChineseWord(text))
+                chinese << text;
         };
         std::function<void(const QList<QAction*>&)> walkMenu = [&](const QList<QAction*>& actions) {
             for (QAction* action : actions) {
@@ -339,7 +303,7 @@ TEST_P(MainWindowRoadTest, EnglishMainWindow)
         EXPECT_TRUE(launcher.opened.first().endsWith(QStringLiteral("help/Lumora-Help-en.html")));
         messages.answerYes();
         main.close();
-    });
+    }, test::RoadEnd::Exit);
 }
 
 // The restart the language switch offers starts the program anew and ends this one at once: no
@@ -347,10 +311,8 @@ TEST_P(MainWindowRoadTest, EnglishMainWindow)
 TEST_P(MainWindowRoadTest, LanguageSwitchRestartsWithoutTheExitQuestion)
 {
     ScopedSessionLanguage chinese(LanguageChinese);
-    reports::ReportPrintService print;
-    LumoraMainWindow assembly(operatorChange(QString(), QString()), &launcher);
-    app::AssembleLumora(assembly, print);
-    const int rc = run(assembly, [&](TfrmMain& main) {
+    changes = operatorChange(QString(), QString());
+    const int rc = run([&](TfrmMain& main, LumoraMainWindow& assembly) {
         main.clickMenuItem(QStringLiteral("NSwitchLanguage"));
         auto* dialog = main.findChild<TfrmSwitchLanguage*>();
         ASSERT_NE(dialog, nullptr);
@@ -359,7 +321,7 @@ TEST_P(MainWindowRoadTest, LanguageSwitchRestartsWithoutTheExitQuestion)
         dialog->suibtSave->click();
         EXPECT_EQ(launcher.started, QStringList{QLatin1Char('"') + QCoreApplication::applicationFilePath() + QLatin1Char('"')});
         EXPECT_TRUE(main.isVisible()) << "ended by the restart, not closed through the exit question";
-    });
+    }, test::RoadEnd::Exit);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(messages.count(), 1) << messages.titles().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(messages.pendingAnswers(), 0);
@@ -371,10 +333,8 @@ TEST_P(MainWindowRoadTest, LanguageSwitchRestartsWithoutTheExitQuestion)
 TEST_P(MainWindowRoadTest, AdministrationWindowsFromTheMenu)
 {
     ScopedSessionLanguage chinese(LanguageChinese);
-    reports::ReportPrintService print;
-    LumoraMainWindow assembly(operatorChange(QStringLiteral("李明"), QStringLiteral("pw")), &launcher);
-    app::AssembleLumora(assembly, print);
-    run(assembly, [&](TfrmMain& main) {
+    changes = operatorChange(QStringLiteral("李明"), QStringLiteral("pw"));
+    run([&](TfrmMain& main, LumoraMainWindow& assembly) {
         db::Connection& account = startup->PADOConnetion1();
         const struct {
             const char* item;
@@ -431,7 +391,7 @@ TEST_P(MainWindowRoadTest, AdministrationWindowsFromTheMenu)
         EXPECT_EQ(messages.count(), 0);
         messages.answerYes();
         main.close();
-    });
+    }, test::RoadEnd::Exit);
 }
 
 // The category windows open from their menu items; F2 in the department window shows the main
@@ -439,10 +399,7 @@ TEST_P(MainWindowRoadTest, AdministrationWindowsFromTheMenu)
 TEST_P(MainWindowRoadTest, CategoryWindowsFromTheMenu)
 {
     ScopedSessionLanguage chinese(LanguageChinese);
-    reports::ReportPrintService print;
-    LumoraMainWindow assembly({}, &launcher);
-    app::AssembleLumora(assembly, print);
-    run(assembly, [&](TfrmMain& main) {
+    run([&](TfrmMain& main, LumoraMainWindow& assembly) {
         const struct {
             const char* item;
             const char* form;
@@ -473,7 +430,7 @@ TEST_P(MainWindowRoadTest, CategoryWindowsFromTheMenu)
         EXPECT_EQ(messages.count(), 0) << messages.titles().join(QLatin1Char('|')).toStdString();
         messages.answerYes();
         main.close();
-    });
+    }, test::RoadEnd::Exit);
 }
 
 LUMORA_INSTANTIATE_BACKENDS(MainWindowRoadTest);

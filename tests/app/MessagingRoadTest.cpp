@@ -8,26 +8,17 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
-#include "app/LumoraWindows.h"
 #include "backoffice/messaging/MessagingLists.h"
 #include "backoffice/messaging/OASend.h"
 #include "framework/translation/SessionLanguage.h"
 #include "platform/grid/DataGridView.h"
-#include "reports/templates/ReportPrintService.h"
-#include "shell/bridge/LumoraMainWindow.h"
-#include "shell/mainwindow/MainForm.h"
 #include "shell/mainwindow/MessagePolling.h"
 #include "shell/mainwindow/OARec.h"
-#include "shell/startup/AccountCatalogue.h"
-#include "tests/shell/startup/StartupFixture.h"
-#include "tests/shell/support/RecordingLauncher.h"
-#include "tests/shell/support/WizardLogin.h"
-#include "tests/support/DemoSetTest.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/RoadHarness.h"
 #include "tests/support/ScriptedDialogService.h"
 #include "tests/support/VisibleTexts.h"
 
@@ -38,41 +29,14 @@ namespace {
 
 // The program on the demonstration account set with the administrator logged in through the
 // wizard; `drive` works on the shown main window.
-class MessagingRoad : public test::StartupFixture {
+class MessagingRoad : public test::RoadHarness {
 protected:
     void run(int language, const std::function<void(TfrmMain&)>& drive)
     {
-        IniFile(home.filePath(QStringLiteral("ConfigServer.ini")))
-            .writeString(QStringLiteral("Language"), QStringLiteral("LanguageFlag"), QString::number(language));
-        const QString demoSet = name(language == LanguageEnglish ? "MsgDemoEn" : "MsgDemo");
-        const QString accountName = language == LanguageEnglish ? QStringLiteral("Demo") : QString::fromUtf8("演示帐套");
-        startup->setWizardRunner([demoSet, accountName](TStartup& s, int page, bool) {
-            QString error;
-            EXPECT_TRUE(CreateAccountSet(s.catalogue(), accountName, demoSet, test::BuiltDataFile(QStringLiteral("yszt.dat")), false,
-                                         QString(), &error))
-                << error.toStdString();
-            return test::LoginAdministrator(s, page, demoSet);
-        });
-        test::RecordingLauncher launcher;
-        test::ScriptedDialogService dialogs;
-        reports::ReportPrintService print;
-        LumoraMainWindow assembly({}, &launcher);
-        assembly.setDialogService(&dialogs);
-        app::AssembleLumora(assembly, print);
-        RunLumora(*startup, [&](TStartup& s) {
-            std::unique_ptr<QWidget> window = assembly.create(s);
-            QTimer::singleShot(0, [&] {
-                if (TfrmMain* main = assembly.mainWindow())
-                    drive(*main);
-                else
-                    ADD_FAILURE() << "no main window";
-                messages.answerYes();
-                if (TfrmMain* main = assembly.mainWindow())
-                    main->close();
-                QApplication::exit(0);
-            });
-            return window;
-        });
+        chooseLanguage(language);
+        loginToDemoSet(language == LanguageEnglish ? "MsgDemoEn" : "MsgDemo",
+                       language == LanguageEnglish ? QStringLiteral("Demo") : QString::fromUtf8("演示帐套"));
+        RoadHarness::run(drive);
     }
 
     // Picks the operator of that code as the one recipient, by a double click on his row.

@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/LumoraWindows.h"
 #include "backoffice/retail/tickets/TicketWindows.h"
 #include "framework/export/ExportSource.h"
 #include "framework/translation/SessionLanguage.h"
@@ -32,17 +31,11 @@
 #include "platform/report/ReportPainter.h"
 #include "platform/workbook/WorkbookReader.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
-#include "reports/templates/ReportPrintService.h"
-#include "shell/bridge/LumoraMainWindow.h"
-#include "shell/mainwindow/MainForm.h"
 #include "shell/startup/AccountCatalogue.h"
 #include "stock/move/TfrmCKMove.h"
 #include "stock/production/orders/TfrmSCManuOrder.h"
-#include "tests/shell/startup/StartupFixture.h"
-#include "tests/shell/support/RecordingLauncher.h"
-#include "tests/shell/support/WizardLogin.h"
-#include "tests/support/DemoSetTest.h"
-#include "tests/support/ScriptedDialogService.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/RoadHarness.h"
 #include "tests/support/VisibleTexts.h"
 #include "trade/checks/TfrmCheckBill.h"
 
@@ -109,29 +102,22 @@ int rowOf(data::DataSet& rows, const QString& orderNo)
 // The program on the demonstration account set (an approved and an unapproved transfer of November
 // 2026), the administrator logged in through the wizard; prints go into PDF files, exports are
 // answered with a file of the test's folder.
-class TransferQueryRoad : public test::StartupFixture {
+class TransferQueryRoad : public test::RoadHarness {
 protected:
     // `retailSet`: the demonstration set comes as the server's retail account set, as the wizard
     // creates it, so its retail menu shows.
     void run(int language, const std::function<void(TfrmMain&, LumoraMainWindow&)>& drive, bool retailSet = false)
     {
-        IniFile(home.filePath(QStringLiteral("ConfigServer.ini")))
-            .writeString(QStringLiteral("Language"), QStringLiteral("LanguageFlag"), QString::number(language));
+        chooseLanguage(language);
         // Named as people name it on the screen (an English screen shows the name as stored).
-        const QString demoSet = name(language == LanguageEnglish ? "YsztEn" : "Yszt");
-        const QString accountName = language == LanguageEnglish ? QStringLiteral("Demo") : QString::fromUtf8("演示帐套");
-        startup->setWizardRunner([demoSet, accountName, retailSet](TStartup& s, int page, bool) {
-            QString error;
-            EXPECT_TRUE(CreateAccountSet(s.catalogue(), accountName, demoSet, test::BuiltDataFile(QStringLiteral("yszt.dat")), false, QString(),
-                                         &error))
-                << error.toStdString();
-            if (retailSet) {
-                EXPECT_TRUE(MarkRetailAccountSet(s.catalogue(), AccountSetRowByDbName(s.catalogue(), demoSet).AccountNo));
-            }
-            return test::LoginAdministrator(s, page, demoSet);
-        });
-        test::RecordingLauncher launcher;
-        reports::ReportPrintService print([this](const QByteArray& bytes, const report::ReportInput& input, bool, QWidget*, QString* error) {
+        loginToDemoSet(language == LanguageEnglish ? "YsztEn" : "Yszt",
+                       language == LanguageEnglish ? QStringLiteral("Demo") : QString::fromUtf8("演示帐套"),
+                       [retailSet](TStartup& s, const QString& demoSet) {
+                           if (retailSet) {
+                               EXPECT_TRUE(MarkRetailAccountSet(s.catalogue(), AccountSetRowByDbName(s.catalogue(), demoSet).AccountNo));
+                           }
+                       });
+        printer = [this](const QByteArray& bytes, const report::ReportInput& input, bool, QWidget*, QString* error) {
             const std::optional<report::ReportTemplate> layout = report::ReportTemplate::fromBytes(bytes, error);
             if (!layout)
                 return false;
@@ -141,24 +127,8 @@ protected:
             for (const report::PreparedPage& page : prepared.pages)
                 printedTexts << page.texts();
             return report::writePdf(prepared, pdfPath(), error);
-        });
-        LumoraMainWindow assembly({}, &launcher);
-        assembly.setDialogService(&dialogs);
-        app::AssembleLumora(assembly, print);
-        RunLumora(*startup, [&](TStartup& s) {
-            std::unique_ptr<QWidget> window = assembly.create(s);
-            QTimer::singleShot(0, [&] {
-                if (TfrmMain* main = assembly.mainWindow())
-                    drive(*main, assembly);
-                else
-                    ADD_FAILURE() << "no main window";
-                messages.answerYes();
-                if (TfrmMain* main = assembly.mainWindow())
-                    main->close();
-                QApplication::exit(0);
-            });
-            return window;
-        });
+        };
+        RoadHarness::run(drive);
     }
 
     // The query window a menu item opens (one of its class), run over `from`–`to` when given.
@@ -185,7 +155,6 @@ protected:
     QString pdfPath() const { return output.filePath(QStringLiteral("summary.pdf")); }
 
     QTemporaryDir output;
-    test::ScriptedDialogService dialogs;
     int printedPages = 0;
     QStringList printedTexts;
 };
@@ -539,12 +508,7 @@ TEST_P(TransferQueryRoad, Screenshots)
                 const QRegularExpression word(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
                 EXPECT_EQ(test::VisibleChineseTexts(*summary).filter(word), QStringList());
             }
-            const QPixmap picture = summary->grab();
-            EXPECT_FALSE(picture.isNull());
-            const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-            if (!folder.isEmpty()) {
-                EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
-            }
+            test::TakePicture(*summary, QString::fromLatin1(file));
         });
         startup = makeStartup();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include "platform/ui/ScriptedMessageService.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/OperatorForms.h"
 #include "tests/support/RowBuilder.h"
 #include "tests/support/ScriptedDialogService.h"
 
@@ -26,37 +28,37 @@ protected:
         AccountDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        form.connection = &conn();
-        form.computerName = QStringLiteral("ws-01");
+        AsAdministrator(form, conn());
         form.services = &formServices;
         form.dialogs = &dialogs;
         form.refresh = &refresh;
         form.pickers = &pickers;
-        form.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QString::fromUtf8("系统管理员"), true};
         form.AccountOptions.OrgDptNo = QStringLiteral("1234");
         form.strClientRightFilter = QStringLiteral(" 1=1 ");
     }
 
-    // Text typed into a line edit and left, as the operator does it.
-    static void typeInto(QLineEdit* edit, const QString& text)
-    {
-        edit->setText(text);
-        edit->setModified(true);
-        Q_EMIT edit->editingFinished();
-    }
-
-    // The operation-log lines written so far, oldest first.
-    QStringList logLines()
-    {
-        QStringList lines;
-        QSqlQuery rows = conn().exec(QStringLiteral("SELECT ActionContent FROM XTUserLog ORDER BY LogNo"));
-        while (rows.next())
-            lines << rows.value(0).toString();
-        return lines;
-    }
     QStringList logLinesContaining(const QString& text)
     {
         return logLines().filter(text);
+    }
+
+    // The first column of the statement's rows.
+    QStringList column(const QString& sql, const QVariantList& values = {})
+    {
+        QStringList result;
+        QSqlQuery rows = conn().exec(sql, values);
+        while (rows.next())
+            result << rows.value(0).toString();
+        return result;
+    }
+    QString lastMessage() const { return messages.count() ? messages.last().title : QString(); }
+    // The operator chooses the item of the value in the drop-down.
+    static void choose(QComboBox* combo, const QVariant& value)
+    {
+        const int index = combo->findData(value);
+        ASSERT_GE(index, 0) << value.toString().toStdString();
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
     }
 
     // One row of a master table with its key and further columns.

@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
+#include <QLineEdit>
+#include <QSqlQuery>
 
 #include "accountdb/AccountDatabase.h"
 
@@ -44,6 +46,22 @@ ScratchContent AccountDatabaseTest::scratchContent() const
 int AccountDatabaseTest::count(const QString& sql, const QVariantList& values)
 {
     return conn().scalar(sql, values).toInt();
+}
+
+QStringList AccountDatabaseTest::logLines()
+{
+    QStringList lines;
+    QSqlQuery rows = conn().exec(QStringLiteral("SELECT ActionContent FROM XTUserLog ORDER BY LogNo"));
+    while (rows.next())
+        lines << rows.value(0).toString();
+    return lines;
+}
+
+void AccountDatabaseTest::typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    edit->setModified(true);
+    Q_EMIT edit->editingFinished();
 }
 
 } // namespace lumora::test

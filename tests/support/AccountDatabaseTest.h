@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QStringList>
+
+class QLineEdit;
+
 #include "tests/support/RowBuilder.h"
 #include "tests/support/ScratchDatabase.h"
 
@@ -13,6 +17,11 @@ protected:
     ScratchContent scratchContent() const override;
 
     int count(const QString& sql, const QVariantList& values = {});
+    // The operation-log lines written so far, oldest first.
+    QStringList logLines();
+
+    // Text typed into a line edit and left, as the operator does it.
+    static void typeInto(QLineEdit* edit, const QString& text);
 };
 
 } // namespace lumora::test

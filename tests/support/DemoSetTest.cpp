@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/OperatorForms.h"
+
 namespace lumora::test {
 
 QString BuiltDataFile(const QString& name)
@@ -19,9 +21,7 @@ void DemoSetTest::SetUp()
     restored = std::make_unique<RestoredDatabase>(conn(), BuiltDataFile(QStringLiteral("yszt.dat")), QStringLiteral("Demo"));
     ASSERT_FALSE(HasFailure());
     demo = &restored->connection();
-    form.connection = demo;
-    form.computerName = QStringLiteral("ws-01");
-    form.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QString::fromUtf8("系统管理员"), true};
+    AsAdministrator(form, *demo);
     form.AccountOptions.OrgDptNo = demo->scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString();
     form.strClientRightFilter = QStringLiteral(" 1=1 ");
 }

@@ -32,6 +32,14 @@ bool HasChinese(const QString& text)
     return false;
 }
 
+bool HasChineseWord(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+            return true;
+    return false;
+}
+
 namespace {
 
 void headers(const QAbstractItemView& view, const std::function<void(const QString&)>& add)

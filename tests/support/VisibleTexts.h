@@ -10,6 +10,8 @@ namespace lumora::test {
 // True when the text holds a Chinese character, a CJK punctuation mark or a full-width form
 // (U+4E00–U+9FFF, U+3000–U+303F, U+FF00–U+FFEF).
 bool HasChinese(const QString& text);
+// True when the text holds a Chinese ideograph (U+4E00–U+9FFF): a word, not a full-width mark.
+bool HasChineseWord(const QString& text);
 
 // Every text a person sees on the window: its title, the labels, buttons, group boxes, tabs and
 // column headers of its visible widgets, its actions, and the entries of its menus and tool bars.

@@ -10,23 +10,19 @@
 using namespace lumora;
 using namespace lumora::updater;
 using namespace lumora::updater::test;
-using lumora::test::BackendTest;
 
 namespace {
 
 // The update database on each backend, the vendor's FTP tree and an older installation.
-class UpdateCheckTest : public BackendTest {
+class UpdateCheckTest : public UpdateSiteTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
+        UpdateSiteTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(m_site.ready()) << m_site.failure().toStdString();
-        createEditionThreeEntries(conn());
         addAutoDownLoad(conn(), 3, QString(), 4, QStringLiteral("/pub"), QStringLiteral("v4"), QStringLiteral("4.0"));
         addAutoDownLoad(conn(), 4, QStringLiteral("C001"), 5, QStringLiteral("pub"), QStringLiteral("c001v5"), QStringLiteral("5.0 C001"));
-        writeServerSection(m_site.configFile(), scratch().params(), m_site.server().account());
     }
 
     QString updateValue(const QString& key) const { return IniFile(m_site.configFile()).readString(QStringLiteral("update"), key); }
@@ -35,7 +31,6 @@ protected:
         IniFile(m_site.configFile()).writeString(QStringLiteral("Server"), key, value);
     }
 
-    UpdateSite m_site;
     ScriptedPrompter m_prompter;
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/db/Connection.h"
+#include "tests/support/ScratchDatabase.h"
 #include "updater/AutoConfig.h"
 #include "updater/Prompter.h"
 
@@ -157,5 +158,27 @@ private:
 
 // A port on 127.0.0.1 where nothing listens.
 int closedPort();
+
+// The update database of each backend holding the rows of edition 3, and the vendor's site whose
+// AutoConfig.ini names that database and the site's FTP server.
+class UpdateSiteTest : public lumora::test::BackendTest {
+protected:
+    explicit UpdateSiteTest(Listing listing = Listing::Mlsd)
+        : m_site({}, listing)
+    {
+    }
+
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_site.ready()) << m_site.failure().toStdString();
+        createEditionThreeEntries(conn());
+        writeServerSection(m_site.configFile(), scratch().params(), m_site.server().account());
+    }
+
+    UpdateSite m_site;
+};
 
 } // namespace lumora::updater::test

@@ -22,27 +22,23 @@
 using namespace lumora;
 using namespace lumora::updater;
 using namespace lumora::updater::test;
-using lumora::test::BackendTest;
 
 namespace {
 
 // The update program as the user meets it: the check window and the download window over the
 // update database of each backend and a real FTP server, with scripted message boxes and no delays.
-class UpdaterWindowsTest : public BackendTest {
+class UpdaterWindowsTest : public UpdateSiteTest {
 protected:
     explicit UpdaterWindowsTest(Listing listing = Listing::Mlsd)
-        : m_site({}, listing)
+        : UpdateSiteTest(listing)
     {
     }
 
     void SetUp() override
     {
-        BackendTest::SetUp();
+        UpdateSiteTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(m_site.ready()) << m_site.failure().toStdString();
-        createEditionThreeEntries(conn());
-        writeServerSection(m_site.configFile(), scratch().params(), m_site.server().account());
         m_site.writeMain(QStringLiteral("C002"), QStringLiteral("2023-12-31 23:59:59"), QStringLiteral("3"), QStringLiteral("lumora"));
         m_environment.programFolder = m_site.programFolder();
         m_environment.prompter = &m_prompter;
@@ -56,7 +52,7 @@ protected:
             process->kill();
             process->waitForFinished(5000);
         }
-        BackendTest::TearDown();
+        UpdateSiteTest::TearDown();
     }
 
     QProcess& startProgram(const QString& folder)
@@ -139,7 +135,6 @@ protected:
         EXPECT_FALSE(child<QPushButton>(again, "Button2")->isVisible());
     }
 
-    UpdateSite m_site;
     ScriptedPrompter m_prompter;
     UpdaterEnvironment m_environment;
     int m_quits = 0;

@@ -20,7 +20,9 @@
 #include "platform/db/DbAdmin.h"
 #include "tests/backoffice/admin/AdminTestSupport.h"
 #include "tests/framework/forms/FakeServices.h"
+#include "tests/support/OperatorForms.h"
 #include "tests/support/ScriptedDialogService.h"
+#include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 using namespace lumora::admin;
@@ -57,9 +59,7 @@ protected:
     }
     forms::FormContext as(const char* no, const char* code, const char* name, bool isAdmin)
     {
-        forms::FormContext c = form;
-        c.SessionUser = {QString::fromLatin1(no), QString::fromLatin1(code), QString::fromUtf8(name), isAdmin};
-        return c;
+        return test::AsOperator(form, no, code, name, isAdmin);
     }
     forms::FormContext administrator() { return as("001", "system", "系统管理员", true); }
     forms::FormContext clerk() { return as("002", "li", "李明", false); }
@@ -385,11 +385,8 @@ TEST_P(AdminWindowsTest, WindowsSpeakEnglish)
     const forms::FormContext clerkInLatin = as("002", "li", "Li Ming", false);
     QStringList chinese;
     const auto collect = [&chinese](const QString& where, const QString& text) {
-        for (const QChar c : text)
-            if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) {
-                chinese << where + QLatin1Char(':') + text;
-                return;
-            }
+        if (test::HasChineseWord(text))
+            chinese << where + QLatin1Char(':') + text;
     };
     const auto walk = [&collect](QWidget& window) {
         const QString name = window.objectName();

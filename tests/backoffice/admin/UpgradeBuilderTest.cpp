@@ -21,13 +21,14 @@
 #include "backoffice/admin/UpgradeBuilder.h"
 #include "backoffice/admin/UpgradeWindows.h"
 #include "framework/translation/SessionLanguage.h"
+#include "framework/windows/DialogService.h"
 #include "shell/startup/AccountCatalogue.h"
 #include "shell/startup/OperatorLogin.h"
 #include "shell/upgrade/AccountUpgrade.h"
 #include "tests/accountdb/DatabaseShape.h"
-#include "framework/windows/DialogService.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/shell/startup/StartupFixture.h"
+#include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 using namespace lumora::admin;
@@ -454,11 +455,8 @@ TEST_P(UpgradeBuilderTest, BuilderSpeaksEnglish)
     ScopedSessionLanguage english(LanguageEnglish);
     QStringList chinese;
     const auto collect = [&chinese](const QString& where, const QString& text) {
-        for (const QChar c : text)
-            if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) {
-                chinese << where + QLatin1Char(':') + text;
-                return;
-            }
+        if (test::HasChineseWord(text))
+            chinese << where + QLatin1Char(':') + text;
     };
     const auto walk = [&collect](QWidget& window) {
         const QString name = window.objectName();

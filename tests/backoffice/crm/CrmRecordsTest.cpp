@@ -20,6 +20,7 @@
 #include "platform/db/DbError.h"
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/Pictures.h"
 
 using namespace lumora;
 using namespace lumora::crm;
@@ -427,12 +428,7 @@ TEST_P(CrmRecordsTest, Screenshots)
         selectClient(*window, QStringLiteral("C1"));
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        const QPixmap picture = window->grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
-        }
+        test::TakePicture(*window, QString::fromLatin1(file));
     }
 }
 

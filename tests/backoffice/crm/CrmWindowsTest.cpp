@@ -17,6 +17,7 @@
 #include "masterdata/bases/EditDialogRegistry.h"
 #include "tests/backoffice/crm/CrmTestSupport.h"
 #include "tests/framework/forms/FakeServices.h"
+#include "tests/support/OperatorForms.h"
 
 using namespace lumora;
 using namespace lumora::crm;
@@ -37,9 +38,7 @@ protected:
     }
     forms::FormContext as(const char* no, const char* code, const char* name, bool isAdmin)
     {
-        forms::FormContext c = form;
-        c.SessionUser = {QString::fromLatin1(no), QString::fromLatin1(code), QString::fromUtf8(name), isAdmin};
-        return c;
+        return test::AsOperator(form, no, code, name, isAdmin);
     }
     forms::FormContext administrator() { return as("001", "system", "系统管理员", true); }
     forms::FormContext clerk() { return as("002", "li", "李明", false); }
@@ -65,13 +64,6 @@ protected:
         });
         open();
         EXPECT_TRUE(reached) << "the dialog came up";
-    }
-    // Text typed into a line edit and left, as the operator does it.
-    static void typeInto(QLineEdit* edit, const QString& text)
-    {
-        edit->setText(text);
-        edit->setModified(true);
-        Q_EMIT edit->editingFinished();
     }
     int logLines(const QString& start)
     {

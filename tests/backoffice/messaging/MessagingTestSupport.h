@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/OperatorForms.h"
 
 namespace lumora::test {
 
@@ -31,9 +32,7 @@ protected:
     // The context of a window opened by that operator.
     forms::FormContext as(const char* no, const char* code, const char* name, bool isAdmin = false) const
     {
-        forms::FormContext c = form;
-        c.SessionUser = {QString::fromLatin1(no), QString::fromLatin1(code), QString::fromUtf8(name), isAdmin};
-        return c;
+        return AsOperator(form, no, code, name, isAdmin);
     }
 
     void notice(const char* no, const char* posterNo, const char* posterName, const char* subject, const char* date = "2026-11-02 08:30:00")

@@ -13,22 +13,16 @@
 
 #include <functional>
 
-#include "app/LumoraWindows.h"
 #include "backoffice/retail/cards/CardDialogs.h"
 #include "backoffice/retail/cards/CardWindows.h"
 #include "backoffice/retail/dayend/DayEndWindows.h"
 #include "backoffice/retail/tickets/PosFrontEnd.h"
 #include "backoffice/retail/tickets/TicketWindows.h"
 #include "framework/translation/SessionLanguage.h"
-#include "reports/templates/ReportPrintService.h"
-#include "shell/bridge/LumoraMainWindow.h"
-#include "shell/mainwindow/MainForm.h"
 #include "tests/backoffice/retail/RetailFixture.h"
-#include "tests/shell/startup/StartupFixture.h"
-#include "tests/shell/support/RecordingLauncher.h"
-#include "tests/shell/support/ShellTables.h"
-#include "tests/shell/support/WizardLogin.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/RoadHarness.h"
+#include "tests/support/Utf8.h"
 
 using namespace lumora;
 using namespace lumora::retail;
@@ -36,69 +30,21 @@ using namespace lumora::shell;
 
 namespace {
 
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using test::u;
 
 // The administrator on the demonstration account set through the real wizard, with the main
 // window of the program.
-class RetailRoad : public test::StartupFixture {
+class RetailRoad : public test::RoadHarness {
 protected:
-    void SetUp() override
+    void chooseLogin() override
     {
-        test::StartupFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        startup->setWizardRunner([this](TStartup& s, int page, bool) {
-            // The point-of-sale account set: its retail menu shows.
+        goodsTable = true;
+        // The point-of-sale account set: its retail menu shows.
+        loginToDefaultSet([this](TStartup& s) {
             s.catalogue().execute(QStringLiteral("UPDATE AccountInfo SET PosFlag=1 WHERE DBName=?"), {config.demoDatabaseName});
-            const WizardOutcome outcome = test::LoginAdministrator(s, page, config.demoDatabaseName);
-            test::CreateGoodsTable(s.PADOConnetion1());
-            return outcome;
         });
     }
 
-    void run(const std::function<void(TfrmMain&, LumoraMainWindow&)>& drive)
-    {
-        ScopedSessionLanguage chinese(LanguageChinese);
-        reports::ReportPrintService print;
-        LumoraMainWindow assembly({}, &launcher);
-        app::AssembleLumora(assembly, print);
-        RunLumora(*startup, [&](TStartup& s) {
-            std::unique_ptr<QWidget> window = assembly.create(s);
-            QTimer::singleShot(0, [&] {
-                if (TfrmMain* main = assembly.mainWindow())
-                    drive(*main, assembly);
-                else
-                    ADD_FAILURE() << "no main window";
-                messages.answerYes();
-                if (TfrmMain* main = assembly.mainWindow())
-                    main->close();
-                QApplication::exit(0);
-            });
-            return window;
-        });
-    }
-
-    db::Connection& account() { return startup->PADOConnetion1(); }
-
-    template <typename List>
-    static List* openList(TfrmMain& main, const char* item, const char* formName)
-    {
-        main.clickMenuItem(QLatin1String(item));
-        for (QMdiSubWindow* sub : main.workArea()->subWindowList())
-            if (sub->widget() && sub->widget()->objectName() == QLatin1String(formName))
-                return qobject_cast<List*>(sub->widget());
-        return nullptr;
-    }
-    static void type(QLineEdit* edit, const QString& text)
-    {
-        edit->setFocus();
-        edit->setText(text);
-        edit->setModified(true);
-        Q_EMIT edit->editingFinished();
-    }
     static void choose(QComboBox* combo, const QString& value)
     {
         const int index = combo->findData(value);
@@ -106,8 +52,6 @@ protected:
         combo->setCurrentIndex(index);
         Q_EMIT combo->activated(index);
     }
-
-    test::RecordingLauncher launcher;
 };
 
 // A stored-value card issued from the card list and topped up twice from the top-up list, the
@@ -116,7 +60,7 @@ protected:
 TEST_P(RetailRoad, StoredValueCardIssuedToppedUpAndSpentThenTheDaySettled)
 {
     run([&](TfrmMain& main, LumoraMainWindow& assembly) {
-        auto* cards = openList<TfrmCardsInfo>(main, "NQTCards", "frmCardsInfo");
+        auto* cards = openFromMenu<TfrmCardsInfo>(main, "NQTCards", "frmCardsInfo");
         ASSERT_NE(cards, nullptr);
         const int shown = cards->dtsBaseData.recordCount();
         EXPECT_TRUE(test::driveModal<TfrmCardsInfoEdit>([&] { cards->bAdd->trigger(); }, [&](TfrmCardsInfoEdit& dialog) {
@@ -129,7 +73,7 @@ TEST_P(RetailRoad, StoredValueCardIssuedToppedUpAndSpentThenTheDaySettled)
         EXPECT_EQ(cards->dtsBaseData.recordCount(), shown + 1);
         EXPECT_EQ(account().scalar(QStringLiteral("SELECT CAST(Amount AS INTEGER) FROM QTCards WHERE CardsCode='R9001'")).toInt(), 0);
 
-        auto* topUps = openList<TfrmAddCardAmount>(main, "NQTCardADD", "frmAddCardAmount");
+        auto* topUps = openFromMenu<TfrmAddCardAmount>(main, "NQTCardADD", "frmAddCardAmount");
         ASSERT_NE(topUps, nullptr);
         for (const char* amount : {"200", "50"}) {
             EXPECT_TRUE(test::driveModal<TfrmAddCardAmountEdit>([&] { topUps->bAdd->trigger(); }, [&](TfrmAddCardAmountEdit& dialog) {

@@ -15,6 +15,7 @@
 #include "platform/grid/DataGridView.h"
 #include "tests/accountdb/DatabaseShape.h"
 #include "tests/backoffice/retail/RetailTestSupport.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
 #include "tests/support/Workstations.h"
 
@@ -281,12 +282,7 @@ TEST_P(RetailSetupTest, CashierDialogScreenshots)
         if (language == LanguageEnglish) {
             EXPECT_EQ(test::VisibleChineseTexts(dialog), QStringList());
         }
-        const QPixmap picture = dialog.grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QLatin1String(file))));
-        }
+        test::TakePicture(dialog, QLatin1String(file));
         dialog.close();
     }
 }

@@ -11,13 +11,9 @@
 #include "masterdata/bases/RootBaseInfo.h"
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/Utf8.h"
 
 namespace lumora::test {
-
-inline QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // An account set of organisation 1234 with a warehouse, two shops and their lists' dialogs
 // registered as the program registers them.
@@ -71,23 +67,6 @@ protected:
     double balance(const QString& cardsCode)
     {
         return conn().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode=?"), {cardsCode}).toDouble();
-    }
-    QStringList column(const QString& sql, const QVariantList& values = {})
-    {
-        QStringList result;
-        QSqlQuery rows = conn().exec(sql, values);
-        while (rows.next())
-            result << rows.value(0).toString();
-        return result;
-    }
-    QString lastMessage() const { return messages.count() ? messages.last().title : QString(); }
-    // The operator chooses the item of the value in the drop-down.
-    static void choose(QComboBox* combo, const QVariant& value)
-    {
-        const int index = combo->findData(value);
-        ASSERT_GE(index, 0) << value.toString().toStdString();
-        combo->setCurrentIndex(index);
-        Q_EMIT combo->activated(index);
     }
 
     windows::WindowRegistry registry;

@@ -20,6 +20,7 @@
 #include "tests/backoffice/retail/RetailFixture.h"
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -27,10 +28,7 @@ using namespace lumora::retail;
 
 namespace {
 
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using test::u;
 
 // The retail masters under an administrator's window context.
 class RetailWindowsTest : public test::MasterDataTest {

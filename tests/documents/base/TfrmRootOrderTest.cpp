@@ -28,6 +28,7 @@
 #include "tests/documents/support/TestDocument.h"
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/OperatorForms.h"
 #include "tests/support/ScriptedDialogService.h"
 #include "tests/support/VisibleTexts.h"
 
@@ -78,11 +79,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         test::CreateTestDocumentKind(conn());
-        form.connection = &conn();
-        form.computerName = QStringLiteral("ws-01");
+        test::AsAdministrator(form, conn());
         form.services = &services;
         form.dialogs = &dialogs;
-        form.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QString::fromUtf8("系统管理员"), true};
         form.AccountOptions.OrgDptNo = QStringLiteral("1234");
         form.AccountOptions.GetBillType = 1;
         form.AccountOptions.OrderNoLength = 4;
@@ -122,21 +121,6 @@ protected:
         w.dtsDetail.post();
     }
 
-    static void typeInto(QLineEdit* edit, const QString& text)
-    {
-        edit->setText(text);
-        edit->setModified(true);
-        Q_EMIT edit->editingFinished();
-    }
-
-    QStringList logLines()
-    {
-        QStringList lines;
-        QSqlQuery rows = conn().exec(QStringLiteral("SELECT ActionContent FROM XTUserLog ORDER BY LogNo"));
-        while (rows.next())
-            lines << rows.value(0).toString();
-        return lines;
-    }
     QString lastLog() { return logLines().value(logLines().size() - 1); }
 
     QStringList storedLines(const QString& orderNo)

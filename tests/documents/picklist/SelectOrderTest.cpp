@@ -18,6 +18,7 @@
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/DataSetModel.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/Pictures.h"
 
 using namespace lumora;
 using namespace lumora::documents;
@@ -421,12 +422,7 @@ TEST_P(SelectOrderTest, Screenshots)
         query(*dialog, 2);
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        const QPixmap picture = dialog->grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
-        }
+        test::TakePicture(*dialog, QString::fromLatin1(file));
     }
 }
 

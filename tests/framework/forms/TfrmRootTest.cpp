@@ -22,7 +22,6 @@
 #include <functional>
 #include <map>
 
-#include "accountdb/AccountDatabase.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/forms/ClientStatement.h"
 #include "framework/forms/FormRights.h"
@@ -38,8 +37,9 @@
 #include "platform/grid/FieldBinder.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "tests/framework/forms/FakeServices.h"
-#include "tests/support/ScriptedDialogService.h"
+#include "tests/support/AccountDatabaseTest.h"
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/ScriptedDialogService.h"
 
 using namespace lumora;
 using namespace lumora::forms;
@@ -81,14 +81,13 @@ public:
     int iniForms = 0;
 };
 
-class TfrmRootTest : public test::BackendTest {
+class TfrmRootTest : public test::AccountDatabaseTest {
 protected:
     void SetUp() override
     {
-        test::BackendTest::SetUp();
+        AccountDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        accountdb::CreateAccountDatabase(conn());
         conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('002','clerk',?)"), {QString::fromUtf8("张三")});
         conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('003','guest',?)"), {QString::fromUtf8("李四")});
         // The clerk may open the operator module and add and print in it.

@@ -13,32 +13,32 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "accountdb/AccountDatabase.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/TfrmFilterCondition.h"
 #include "framework/metadata/TfrmSQLMade.h"
 #include "framework/metadata/TfrmSetColumns.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
+#include "framework/windows/Pickers.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedMessageService.h"
-#include "framework/windows/Pickers.h"
 #include "tests/framework/forms/FakeServices.h"
+#include "tests/support/AccountDatabaseTest.h"
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 using namespace lumora::metadata;
 
 namespace {
 
-class MetadataWindowsTest : public test::BackendTest {
+class MetadataWindowsTest : public test::AccountDatabaseTest {
 protected:
     void SetUp() override
     {
-        test::BackendTest::SetUp();
+        AccountDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        accountdb::CreateAccountDatabase(conn());
         context.connection = &conn();
         context.pickers = &pickers;
         // Goods are picked; clients are not (their key is typed).
@@ -343,11 +343,8 @@ TEST_P(MetadataWindowsTest, SqlEditorInEnglish)
     editor.show();
     QStringList chinese;
     const auto collect = [&chinese](const QString& text) {
-        for (const QChar c : text)
-            if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) {
-                chinese << text;
-                return;
-            }
+        if (test::HasChineseWord(text))
+            chinese << text;
     };
     for (const QAbstractItemView* grid : {static_cast<QAbstractItemView*>(editor.masterGrid), static_cast<QAbstractItemView*>(editor.detailGrid)})
         for (int i = 0; i < grid->model()->columnCount(); ++i)
@@ -374,11 +371,8 @@ TEST_P(MetadataWindowsTest, DefaultColumnCaptionsHaveEnglish)
     QStringList untranslated;
     for (captions.first(); !captions.eof(); captions.next()) {
         const QString english = TranslatePhrase(captions.value(QStringLiteral("SqCFieldName")).toString(), LanguageEnglish);
-        for (const QChar c : english)
-            if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) {
-                untranslated << captions.value(QStringLiteral("DataNo")).toString() + QLatin1Char('/') + english;
-                break;
-            }
+        if (test::HasChineseWord(english))
+            untranslated << captions.value(QStringLiteral("DataNo")).toString() + QLatin1Char('/') + english;
     }
     EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(QLatin1Char('|')).toStdString();
 }

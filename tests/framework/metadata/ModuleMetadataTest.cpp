@@ -3,13 +3,13 @@
 #include <QMap>
 #include <QSqlQuery>
 
-#include "accountdb/AccountDatabase.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/metadata/SqlEditorModel.h"
 #include "framework/translation/SessionLanguage.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/ScriptedMessageService.h"
+#include "tests/support/AccountDatabaseTest.h"
 #include "tests/support/ScratchDatabase.h"
 
 using namespace lumora;
@@ -17,14 +17,13 @@ using namespace lumora::metadata;
 
 namespace {
 
-class ModuleMetadataTest : public test::BackendTest {
+class ModuleMetadataTest : public test::AccountDatabaseTest {
 protected:
     void SetUp() override
     {
-        test::BackendTest::SetUp();
+        AccountDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        accountdb::CreateAccountDatabase(conn());
         conn().execute(QStringLiteral("INSERT INTO XTSqlData (DataNo, Name, DataType, DataSql, ClientUseFlag) VALUES (?,?,?,?,1)"),
                        {QStringLiteral("SQLProbe"), QString::fromUtf8("探针"), QString::fromUtf8("基本资料"), QStringLiteral("SELECT * FROM JBUser WHERE %s")});
         // Four columns; the client values of the second were customised.

@@ -18,6 +18,8 @@
 #include "platform/ui/ScriptedMessageService.h"
 #include "tests/masterdata/categories/CategoryTestSupport.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/OperatorForms.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/ScriptedDialogService.h"
 #include "tests/support/VisibleTexts.h"
 
@@ -44,9 +46,7 @@ protected:
         AccountDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        form.connection = &conn();
-        form.computerName = QStringLiteral("ws-01");
-        form.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("系统管理员"), true};
+        test::AsAdministrator(form, conn());
         form.AccountOptions.OrgDptNo = QStringLiteral("1000");
         form.dialogs = &dialogs;
         form.refresh = &refresh;
@@ -516,12 +516,7 @@ TEST_P(CategoryWindowsTest, Screenshots)
         TfrmGoodsType window(form, false, nullptr);
         window.resize(420, 360);
         select(window, QStringLiteral("10000003"));
-        const QPixmap picture = window.grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
-        }
+        test::TakePicture(window, QString::fromLatin1(file));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "accountdb/AccountDatabase.h"
 #include "masterdata/company/Organ.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -243,12 +244,7 @@ TEST_P(OrganTest, Screenshots)
         if (p.language == LanguageEnglish) {
             EXPECT_EQ(test::VisibleChineseTexts(*dialog), QStringList());
         }
-        const QPixmap picture = dialog->grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(p.file))));
-        }
+        test::TakePicture(*dialog, QString::fromLatin1(p.file));
     }
 }
 

@@ -7,32 +7,22 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 #include <functional>
 
-#include "app/LumoraWindows.h"
 #include "framework/translation/SessionLanguage.h"
 #include "masterdata/categories/CategoryWindows.h"
 #include "masterdata/goods/GoodsEdit.h"
 #include "masterdata/goods/GoodsInfo.h"
 #include "masterdata/pickers/TfrmSelectGoods.h"
 #include "platform/grid/DataGridView.h"
-#include "reports/templates/ReportPrintService.h"
-#include "shell/bridge/LumoraMainWindow.h"
-#include "shell/mainwindow/MainForm.h"
-#include "tests/shell/startup/StartupFixture.h"
-#include "tests/shell/support/RecordingLauncher.h"
-#include "tests/shell/support/WizardLogin.h"
-#include "tests/support/ScriptedDialogService.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/RoadHarness.h"
 
 using namespace lumora;
 using namespace lumora::shell;
@@ -40,18 +30,7 @@ using namespace lumora::masterdata;
 
 namespace {
 
-class GoodsEditRoadTest : public test::StartupFixture {
-protected:
-    void SetUp() override
-    {
-        test::StartupFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        startup->setWizardRunner([this](TStartup& s, int page, bool) {
-            return test::LoginAdministrator(s, page, config.demoDatabaseName);
-        });
-    }
-};
+class GoodsEditRoadTest : public test::RoadHarness {};
 
 // From the main menu through the goods list's add button into the goods dialog: a category picked
 // in the category window, units and barcode typed, two kit components chosen in the goods picker,
@@ -59,13 +38,6 @@ protected:
 TEST_P(GoodsEditRoadTest, NewKitGoodsFromTheMenu)
 {
     ScopedSessionLanguage chinese(LanguageChinese);
-    reports::ReportPrintService print;
-    test::RecordingLauncher launcher;
-    test::ScriptedDialogService dialogs;
-    LumoraMainWindow assembly({}, &launcher);
-    assembly.setDialogService(&dialogs);
-    app::AssembleLumora(assembly, print);
-
     QImage image(64, 48, QImage::Format_RGB32);
     image.fill(QColor(200, 40, 40));
     const QString picturePath = QDir(scratch().folder()).filePath(QStringLiteral("kit.jpg"));
@@ -95,7 +67,7 @@ TEST_P(GoodsEditRoadTest, NewKitGoodsFromTheMenu)
         const QByteArray picture = account.scalar(QStringLiteral("SELECT Picture FROM JBGoodsPicture WHERE GoodsNo=?"), {key}).toByteArray();
         EXPECT_TRUE(picture.startsWith("\xFF\xD8\xFF")) << "stored as JPEG";
     };
-    RunLumora(*startup, [&](TStartup& s) {
+    loginToDefaultSet({}, [](TStartup& s) {
         db::Connection& account = s.PADOConnetion1();
         account.execute(QStringLiteral("INSERT INTO JBGoodsType (GoodsTypeNo, ParentNo, GoodsTypeCode, GoodsTypeName, AutoCode) "
                                        "VALUES ('1111000901', '0', '01', ?, '1111000901')"),
@@ -104,72 +76,61 @@ TEST_P(GoodsEditRoadTest, NewKitGoodsFromTheMenu)
                                                    std::tuple{"1111000903", "C03", "散装茶叶", 0}})
             account.execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, CombineFlag) VALUES (?, ?, ?, ?, ?)"),
                             {QString::fromLatin1(key), QString::fromLatin1(code), QString::fromUtf8(name), QString::fromUtf8("个"), kit});
-        std::unique_ptr<QWidget> window = assembly.create(s);
-        QTimer::singleShot(0, [&] {
-            TfrmMain* main = assembly.mainWindow();
-            if (!main) {
-                ADD_FAILURE() << "no main window";
-                QApplication::exit(0);
-                return;
-            }
-            main->clickMenuItem(QStringLiteral("NJBGoods"));
-            QApplication::processEvents();
-            auto* list = main->findChild<TfrmGoodsInfo*>();
-            if (!list) {
-                ADD_FAILURE() << "no goods list";
-            } else {
-                ASSERT_TRUE(list->bAdd->isEnabled()) << "the goods dialog is registered";
-                test::onModal<TfrmGoodsEdit>(
-                    [&](TfrmGoodsEdit& dialog) {
-                        test::onModal<TfrmTypeBase>(
-                            [](TfrmTypeBase& categories) {
-                                EXPECT_TRUE(categories.pickMode());
-                                for (QTreeWidgetItemIterator it(categories.suitreeBase); *it; ++it)
-                                    if ((*it)->text(0).trimmed() == QString::fromUtf8("礼盒"))
-                                        categories.suitreeBase->setCurrentItem(*it);
-                                categories.ReturnSelection();
-                            },
-                            [&] { dialog.btGoodsType->click(); });
-                        EXPECT_EQ(dialog.suiGoodsType->text(), QString::fromUtf8("礼盒"));
-                        const auto type = [](QLineEdit* edit, const QString& text) {
-                            edit->setText(text);
-                            edit->setModified(true);
-                            Q_EMIT edit->editingFinished();
-                        };
-                        type(dialog.suidbGoodsCode, QStringLiteral("T100"));
-                        type(dialog.suidbGoodsName, QString::fromUtf8("茶具礼盒"));
-                        type(dialog.suidbBarCode, QStringLiteral("2100000009999"));
-                        type(dialog.suidbBaseUnit, QString::fromUtf8("盒"));
-                        type(dialog.suidbBigUnit, QString::fromUtf8("箱"));
-                        type(dialog.suidbBigUnitQty, QStringLiteral("12"));
-                        dialog.suidbCombine->click();
-                        ASSERT_TRUE(dialog.suipage1->isTabVisible(dialog.suipage1->indexOf(dialog.suiTabSheet6)));
-                        dialog.suipage1->setCurrentWidget(dialog.suiTabSheet6);
-                        test::onModal<TfrmSelectGoods>(
-                            [](TfrmSelectGoods& picker) {
-                                EXPECT_EQ(picker.dtsSelect.recordCount(), 2) << "only kit goods are offered";
-                                picker.dbgSelect->selectAll();
-                                picker.suibtSelectClick();
-                            },
-                            [&] { QTest::mouseDClick(dialog.dbgGoodsCombine->viewport(), Qt::LeftButton, {}, QPoint(8, 8)); });
-                        EXPECT_EQ(dialog.dtsGoodsCombine.recordCount(), 2);
-                        dialog.suipage1->setCurrentWidget(dialog.suiTabSheet4);
-                        dialogs.answerFile(picturePath);
-                        dialog.SpeedButton1->click();
-                        dialog.suibtSave->click();
-                        EXPECT_FALSE(dialog.isVisible()) << messages.titles().join(QLatin1Char('|')).toStdString();
-                    },
-                    [&] { list->bAdd->trigger(); });
-                EXPECT_TRUE(list->dtsBaseData.locate(QStringLiteral("GoodsCode"), QStringLiteral("T100"))) << "the list shows it";
-                checkRows(s.PADOConnetion1());
-            }
-            messages.answerYes();
-            main->close();
-            QApplication::exit(0);
-        });
-        return window;
     });
-
+    run([&](TfrmMain& shown) {
+        TfrmMain* main = &shown;
+        main->clickMenuItem(QStringLiteral("NJBGoods"));
+        QApplication::processEvents();
+        auto* list = main->findChild<TfrmGoodsInfo*>();
+        if (!list) {
+            ADD_FAILURE() << "no goods list";
+        } else {
+            ASSERT_TRUE(list->bAdd->isEnabled()) << "the goods dialog is registered";
+            test::onModal<TfrmGoodsEdit>(
+                [&](TfrmGoodsEdit& dialog) {
+                    test::onModal<TfrmTypeBase>(
+                        [](TfrmTypeBase& categories) {
+                            EXPECT_TRUE(categories.pickMode());
+                            for (QTreeWidgetItemIterator it(categories.suitreeBase); *it; ++it)
+                                if ((*it)->text(0).trimmed() == QString::fromUtf8("礼盒"))
+                                    categories.suitreeBase->setCurrentItem(*it);
+                            categories.ReturnSelection();
+                        },
+                        [&] { dialog.btGoodsType->click(); });
+                    EXPECT_EQ(dialog.suiGoodsType->text(), QString::fromUtf8("礼盒"));
+                    const auto type = [](QLineEdit* edit, const QString& text) {
+                        edit->setText(text);
+                        edit->setModified(true);
+                        Q_EMIT edit->editingFinished();
+                    };
+                    type(dialog.suidbGoodsCode, QStringLiteral("T100"));
+                    type(dialog.suidbGoodsName, QString::fromUtf8("茶具礼盒"));
+                    type(dialog.suidbBarCode, QStringLiteral("2100000009999"));
+                    type(dialog.suidbBaseUnit, QString::fromUtf8("盒"));
+                    type(dialog.suidbBigUnit, QString::fromUtf8("箱"));
+                    type(dialog.suidbBigUnitQty, QStringLiteral("12"));
+                    dialog.suidbCombine->click();
+                    ASSERT_TRUE(dialog.suipage1->isTabVisible(dialog.suipage1->indexOf(dialog.suiTabSheet6)));
+                    dialog.suipage1->setCurrentWidget(dialog.suiTabSheet6);
+                    test::onModal<TfrmSelectGoods>(
+                        [](TfrmSelectGoods& picker) {
+                            EXPECT_EQ(picker.dtsSelect.recordCount(), 2) << "only kit goods are offered";
+                            picker.dbgSelect->selectAll();
+                            picker.suibtSelectClick();
+                        },
+                        [&] { QTest::mouseDClick(dialog.dbgGoodsCombine->viewport(), Qt::LeftButton, {}, QPoint(8, 8)); });
+                    EXPECT_EQ(dialog.dtsGoodsCombine.recordCount(), 2);
+                    dialog.suipage1->setCurrentWidget(dialog.suiTabSheet4);
+                    dialogs.answerFile(picturePath);
+                    dialog.SpeedButton1->click();
+                    dialog.suibtSave->click();
+                    EXPECT_FALSE(dialog.isVisible()) << messages.titles().join(QLatin1Char('|')).toStdString();
+                },
+                [&] { list->bAdd->trigger(); });
+            EXPECT_TRUE(list->dtsBaseData.locate(QStringLiteral("GoodsCode"), QStringLiteral("T100"))) << "the list shows it";
+            checkRows(account());
+        }
+    });
 }
 
 LUMORA_INSTANTIATE_BACKENDS(GoodsEditRoadTest);

@@ -17,6 +17,7 @@
 #include "masterdata/goods/GoodsEdit.h"
 #include "masterdata/goods/RegisterGoodsDialogs.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -531,12 +532,7 @@ TEST_P(GoodsEditTest, Screenshots)
         dialog.suipage1->setCurrentWidget(dialog.suiTabSheet4);
         QApplication::processEvents();
         ASSERT_FALSE(dialog.Image1->pixmap().isNull());
-        const QPixmap shot = dialog.grab();
-        EXPECT_FALSE(shot.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(shot.save(QDir(folder).filePath(QString::fromLatin1(file))));
-        }
+        test::TakePicture(dialog, QString::fromLatin1(file));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "masterdata/goods/SetGoodsPrice.h"
 #include "platform/workbook/WorkbookWriter.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/Pictures.h"
 
 using namespace lumora;
 using namespace lumora::masterdata;
@@ -281,12 +282,7 @@ TEST_P(GoodsInfoTest, Screenshots)
         list->btBBClick();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        const QPixmap picture = list->grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
-        }
+        test::TakePicture(*list, QString::fromLatin1(file));
     }
 }
 

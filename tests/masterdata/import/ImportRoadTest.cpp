@@ -5,18 +5,11 @@
 
 #include <functional>
 
-#include "app/LumoraWindows.h"
 #include "framework/translation/SessionLanguage.h"
 #include "masterdata/import/ImportBaseInfo.h"
-#include "reports/templates/ReportPrintService.h"
-#include "shell/bridge/LumoraMainWindow.h"
-#include "shell/mainwindow/MainForm.h"
 #include "tests/accountdb/DatabaseShape.h"
 #include "tests/masterdata/import/ImportWizardSteps.h"
-#include "tests/shell/startup/StartupFixture.h"
-#include "tests/shell/support/RecordingLauncher.h"
-#include "tests/shell/support/WizardLogin.h"
-#include "tests/support/ScriptedDialogService.h"
+#include "tests/support/RoadHarness.h"
 #include "tests/support/Utf8.h"
 
 using namespace lumora;
@@ -29,40 +22,12 @@ using test::u;
 
 // The administrator of a fresh account set opens the import from the main menu (NJBImport) of the
 // running program and works through the wizard.
-class ImportRoad : public test::StartupFixture {
+class ImportRoad : public test::RoadHarness {
 protected:
-    void SetUp() override
-    {
-        test::StartupFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        startup->setWizardRunner([this](TStartup& s, int page, bool) {
-            return test::LoginAdministrator(s, page, config.demoDatabaseName);
-        });
-    }
-
     // Runs the program; `drive` works on the main window with the account set's connection.
     void run(const std::function<void(TfrmMain&, db::Connection&)>& drive)
     {
-        test::RecordingLauncher launcher;
-        reports::ReportPrintService print;
-        LumoraMainWindow assembly({}, &launcher);
-        assembly.setDialogService(&dialogs);
-        app::AssembleLumora(assembly, print);
-        RunLumora(*startup, [&](TStartup& s) {
-            std::unique_ptr<QWidget> window = assembly.create(s);
-            QTimer::singleShot(0, [&] {
-                if (TfrmMain* main = assembly.mainWindow())
-                    drive(*main, s.PADOConnetion1());
-                else
-                    ADD_FAILURE() << "no main window";
-                messages.answerYes();
-                if (TfrmMain* main = assembly.mainWindow())
-                    main->close();
-                QApplication::exit(0);
-            });
-            return window;
-        });
+        RoadHarness::run([&](TfrmMain& main) { drive(main, account()); });
     }
 
     // Opens the wizard from its menu item and runs `steps` on it while it is shown; closes it after.
@@ -136,8 +101,6 @@ protected:
             EXPECT_EQ(account.scalar(QStringLiteral("SELECT COUNT(*) FROM JBBrand")).toInt(), 1) << "no brand made";
         });
     }
-
-    test::ScriptedDialogService dialogs;
 };
 
 TEST_P(ImportRoad, ChineseXlsxMapsItselfAndImportsTheGoodRowsWhole)

@@ -8,6 +8,7 @@
 #include "masterdata/import/ImportBaseInfo.h"
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/masterdata/import/ImportWizardSteps.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -42,12 +43,7 @@ TEST_P(ImportWindowTest, Screenshots)
             for (const QString& text : test::VisibleChineseTexts(wizard))
                 ADD_FAILURE() << text.toStdString();
         }
-        const QPixmap picture = wizard.grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
-        }
+        test::TakePicture(wizard, QString::fromLatin1(file));
         wizard.close();
     }
 }

@@ -22,9 +22,10 @@
 #include "masterdata/partners/RegisterPartnerDialogs.h"
 #include "masterdata/partners/SupplierEdit.h"
 #include "masterdata/pickers/SelectPickers.h"
-#include "platform/db/Dialect.h"
 #include "platform/core/Currency.h"
+#include "platform/db/Dialect.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -660,12 +661,7 @@ TEST_P(PartnerEditTest, Screenshots)
         if (shot.language == LanguageEnglish) {
             EXPECT_TRUE(test::VisibleChineseTexts(*dialog).isEmpty()) << test::VisibleChineseTexts(*dialog).join(QLatin1Char('|')).toStdString();
         }
-        const QPixmap picture = dialog->grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(latin(shot.file))));
-        }
+        test::TakePicture(*dialog, latin(shot.file));
         dialog->close();
     }
 }

@@ -12,7 +12,6 @@
 
 #include <functional>
 
-#include "app/LumoraWindows.h"
 #include "framework/translation/SessionLanguage.h"
 #include "masterdata/bases/RootBaseInfo.h"
 #include "masterdata/categories/CategoryWindows.h"
@@ -21,14 +20,8 @@
 #include "masterdata/partners/EmployeeEdit.h"
 #include "masterdata/partners/SupplierEdit.h"
 #include "masterdata/pickers/TfrmSelect.h"
-#include "reports/templates/ReportPrintService.h"
-#include "shell/bridge/LumoraMainWindow.h"
 #include "shell/bridge/ShellSession.h"
-#include "shell/mainwindow/MainForm.h"
-#include "tests/shell/startup/StartupFixture.h"
-#include "tests/shell/support/RecordingLauncher.h"
-#include "tests/shell/support/ShellTables.h"
-#include "tests/shell/support/WizardLogin.h"
+#include "tests/support/RoadHarness.h"
 
 using namespace lumora;
 using namespace lumora::masterdata;
@@ -77,34 +70,9 @@ void pickCategory(TfrmTypeBase& window, const QString& name)
 
 // The customers, suppliers, staff and client levels from the main menu through their lists' add
 // buttons and the real dialogs, choosers and pickers to the saved rows.
-class PartnerRoadTest : public test::StartupFixture {
+class PartnerRoadTest : public test::RoadHarness {
 protected:
-    void SetUp() override
-    {
-        test::StartupFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        startup->setWizardRunner([this](TStartup& s, int page, bool) {
-            const WizardOutcome outcome = test::LoginAdministrator(s, page, config.demoDatabaseName);
-            test::CreateGoodsTable(s.PADOConnetion1());
-            return outcome;
-        });
-    }
-
-    int run(LumoraMainWindow& assembly, const std::function<void(TfrmMain&)>& drive)
-    {
-        return RunLumora(*startup, [&](TStartup& s) {
-            std::unique_ptr<QWidget> window = assembly.create(s);
-            QTimer::singleShot(0, [&assembly, drive] {
-                if (TfrmMain* main = assembly.mainWindow())
-                    drive(*main);
-                else
-                    ADD_FAILURE() << "no main window";
-                QApplication::exit(0);
-            });
-            return window;
-        });
-    }
+    PartnerRoadTest() { goodsTable = true; }
 
     // The list window the menu item opened.
     static TfrmRootBaseInfo* openList(TfrmMain& main, const char* item, const char* form)
@@ -118,31 +86,18 @@ protected:
         return nullptr;
     }
 
-    static void type(QLineEdit* edit, const QString& text)
-    {
-        edit->setFocus();
-        edit->setText(text);
-        edit->setModified(true);
-        Q_EMIT edit->editingFinished();
-    }
-
     static void closeList(TfrmRootBaseInfo* list)
     {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget()))
             sub->close();
         QCoreApplication::processEvents();
     }
-
-    test::RecordingLauncher launcher;
 };
 
 TEST_P(PartnerRoadTest, CustomersSuppliersStaffAndLevelsFromTheMenu)
 {
     ScopedSessionLanguage chinese(LanguageChinese);
-    reports::ReportPrintService print;
-    LumoraMainWindow assembly({}, &launcher);
-    app::AssembleLumora(assembly, print);
-    run(assembly, [&](TfrmMain& main) {
+    run([&](TfrmMain& main, LumoraMainWindow& assembly) {
         db::Connection& account = startup->PADOConnetion1();
         const QString userNo = assembly.session()->formContext().SessionUser.UserNo;
         account.execute(QString::fromUtf8("INSERT INTO JBClientType (TypeNo, ParentNo, TypeCode, TypeName, AutoCode) VALUES ('1111000001', '0', '01', '批发客户', '0001')"));
@@ -239,7 +194,7 @@ TEST_P(PartnerRoadTest, CustomersSuppliersStaffAndLevelsFromTheMenu)
         EXPECT_EQ(messages.titles(), QStringList(4, QString::fromUtf8("保存成功")));
         messages.answerYes();
         main.close();
-    });
+    }, test::RoadEnd::Exit);
 }
 
 LUMORA_INSTANTIATE_BACKENDS(PartnerRoadTest);

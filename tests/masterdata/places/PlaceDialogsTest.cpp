@@ -49,23 +49,6 @@ protected:
                                       "VALUES (?, ?, ?, ?, ?)"),
                        {QLatin1String(no), QLatin1String(no), QString::fromUtf8(name), salesman, stopped});
     }
-    QStringList column(const QString& sql, const QVariantList& values = {})
-    {
-        QStringList result;
-        QSqlQuery rows = conn().exec(sql, values);
-        while (rows.next())
-            result << rows.value(0).toString();
-        return result;
-    }
-    QString lastMessage() const { return messages.count() ? messages.last().title : QString(); }
-    // The operator chooses the item of the value in the drop-down.
-    static void choose(QComboBox* combo, const QVariant& value)
-    {
-        const int index = combo->findData(value);
-        ASSERT_GE(index, 0) << value.toString().toStdString();
-        combo->setCurrentIndex(index);
-        Q_EMIT combo->activated(index);
-    }
     QStringList account(const QString& code)
     {
         QSqlQuery q = conn().exec(QStringLiteral("SELECT BeginAmount, Amount, TypeNo FROM JBAccountDetail WHERE AccSubjectCode=?"), {code});

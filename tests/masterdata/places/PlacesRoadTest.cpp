@@ -19,7 +19,6 @@
 #include <functional>
 #include <tuple>
 
-#include "app/LumoraWindows.h"
 #include "framework/keys/Keys.h"
 #include "framework/translation/SessionLanguage.h"
 #include "masterdata/bases/RootBaseInfo.h"
@@ -30,14 +29,8 @@
 #include "masterdata/places/InOutTypeEdit.h"
 #include "masterdata/places/RePayEdit.h"
 #include "masterdata/places/StoreEdit.h"
-#include "reports/templates/ReportPrintService.h"
-#include "shell/bridge/LumoraMainWindow.h"
-#include "shell/mainwindow/MainForm.h"
-#include "tests/shell/startup/StartupFixture.h"
-#include "tests/shell/support/RecordingLauncher.h"
-#include "tests/shell/support/ShellTables.h"
-#include "tests/shell/support/WizardLogin.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/RoadHarness.h"
 
 using namespace lumora;
 using namespace lumora::masterdata;
@@ -47,52 +40,19 @@ namespace {
 
 // The administrator on the default account set, through the real wizard, with the main window
 // of the program; each case drives the menu, the lists and their dialogs to saved rows.
-class PlacesRoad : public test::StartupFixture {
+class PlacesRoad : public test::RoadHarness {
 protected:
-    void SetUp() override
-    {
-        test::StartupFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        startup->setWizardRunner([this](TStartup& s, int page, bool) {
-            const WizardOutcome outcome = test::LoginAdministrator(s, page, config.demoDatabaseName);
-            test::CreateGoodsTable(s.PADOConnetion1());
-            return outcome;
-        });
-    }
+    PlacesRoad() { goodsTable = true; }
 
     void run(const std::function<void(TfrmMain&, ShellSession&)>& drive)
     {
-        ScopedSessionLanguage chinese(LanguageChinese);
-        reports::ReportPrintService print;
-        LumoraMainWindow assembly({}, &launcher);
-        app::AssembleLumora(assembly, print);
-        RunLumora(*startup, [&](TStartup& s) {
-            std::unique_ptr<QWidget> window = assembly.create(s);
-            QTimer::singleShot(0, [&] {
-                if (TfrmMain* main = assembly.mainWindow())
-                    drive(*main, *assembly.session());
-                else
-                    ADD_FAILURE() << "no main window";
-                messages.answerYes();
-                if (TfrmMain* main = assembly.mainWindow())
-                    main->close();
-                QApplication::exit(0);
-            });
-            return window;
-        });
+        RoadHarness::run([&](TfrmMain& main) { drive(main, *assembly().session()); });
     }
-
-    db::Connection& account() { return startup->PADOConnetion1(); }
 
     // The list of the menu item, opened from the menu.
     static TfrmRootBaseInfo* openList(TfrmMain& main, const char* item, const char* formName)
     {
-        main.clickMenuItem(QLatin1String(item));
-        for (QMdiSubWindow* sub : main.workArea()->subWindowList())
-            if (sub->widget() && sub->widget()->objectName() == QLatin1String(formName))
-                return qobject_cast<TfrmRootBaseInfo*>(sub->widget());
-        return nullptr;
+        return openFromMenu<TfrmRootBaseInfo>(main, item, formName);
     }
     // Typed key by key; text beyond the keyboard's letters (Chinese) arrives as an input method
     // leaves it.
@@ -122,8 +82,6 @@ protected:
         return result;
     }
     QString lastMessage() const { return messages.count() ? messages.last().title : QString(); }
-
-    test::RecordingLauncher launcher;
 };
 
 // The organisation code from the menu: codes outside 1000-1999 refused, a catalogue failure keeps

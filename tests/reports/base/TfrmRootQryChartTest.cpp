@@ -18,12 +18,12 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "accountdb/AccountDatabase.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/SessionLanguage.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "reports/base/TfrmRootQryChart.h"
 #include "tests/framework/forms/FakeServices.h"
+#include "tests/support/AccountDatabaseTest.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/ScriptedDialogService.h"
 #include "tests/support/Utf8.h"
@@ -82,14 +82,13 @@ QImage rgb(const QImage& image)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-class TfrmRootQryChartTest : public test::BackendTest {
+class TfrmRootQryChartTest : public test::AccountDatabaseTest {
 protected:
     void SetUp() override
     {
-        test::BackendTest::SetUp();
+        AccountDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        accountdb::CreateAccountDatabase(conn());
         context.connection = &conn();
         context.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), u("系统管理员"), true};
         context.services = &services;

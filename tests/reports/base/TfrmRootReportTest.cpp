@@ -8,18 +8,18 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "accountdb/AccountDatabase.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/Pickers.h"
 #include "framework/windows/WindowLauncher.h"
+#include "platform/report/ReportTemplate.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "reports/base/OrderForms.h"
 #include "reports/base/TfrmRootReport.h"
 #include "reports/templates/ReportTemplateStore.h"
-#include "platform/report/ReportTemplate.h"
 #include "tests/framework/forms/FakeServices.h"
+#include "tests/support/AccountDatabaseTest.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
@@ -90,14 +90,13 @@ public:
     QWidget* findOpenWindow(const QString&) const override { return nullptr; }
 };
 
-class TfrmRootReportTest : public test::BackendTest {
+class TfrmRootReportTest : public test::AccountDatabaseTest {
 protected:
     void SetUp() override
     {
-        test::BackendTest::SetUp();
+        AccountDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        accountdb::CreateAccountDatabase(conn());
         conn().execute(QStringLiteral("CREATE TABLE QryProbeRows (Code VARCHAR(10), Name VARCHAR(40), Qty DOUBLE PRECISION, "
                                       "BillDate VARCHAR(19), TypeCode VARCHAR(20))"));
         const QVariantList rows[] = {

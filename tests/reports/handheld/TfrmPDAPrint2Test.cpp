@@ -12,9 +12,9 @@
 #include <QTemporaryDir>
 
 #include "framework/messagebox/MessageBox.h"
-#include "framework/words/AmountInWords.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
+#include "framework/words/AmountInWords.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/ui/ScriptedMessageService.h"
@@ -22,6 +22,7 @@
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/reports/handheld/TerminalClient.h"
 #include "tests/support/DemoSetTest.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/ScriptedDialogService.h"
 #include "tests/support/VisibleTexts.h"
@@ -459,17 +460,7 @@ TEST_P(TfrmPDAPrint2Test, Screenshots)
         request(QByteArray("2CK-NO-SUCH\r\n"));
         request(QByteArray("3") + orderNo(QStringLiteral("CKCheck"), 1).toLatin1() + "\r\n");
         EXPECT_EQ(logLines().size(), 4);
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        if (language == LanguageEnglish) {
-            EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
-        }
-        const QPixmap picture = window->grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
-        }
+        test::TakeScreenPicture(*window, language, QString::fromLatin1(file));
         window.reset();
     }
 }

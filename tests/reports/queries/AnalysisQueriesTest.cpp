@@ -18,6 +18,7 @@
 #include "platform/core/Currency.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "tests/reports/queries/DemoQueryTest.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
 
@@ -77,19 +78,6 @@ protected:
     std::unique_ptr<TfrmDeclaredQuery> open(const char* className) { return open(QString::fromLatin1(className)); }
 
     static QVariant value(data::DataSet& rows, int row, const char* field) { return rows.valueAt(row, rows.fieldIndex(QString::fromLatin1(field))); }
-    // A figure per goods code from a statement of two columns.
-    QHash<QString, double> byGoods(const QString& sql, const QVariantList& values = {})
-    {
-        QHash<QString, double> out;
-        QSqlQuery rows = demo->exec(sql, values);
-        while (rows.next())
-            out.insert(rows.value(0).toString(), rows.value(1).toDouble());
-        return out;
-    }
-    QHash<QString, double> stockByGoods()
-    {
-        return byGoods(QStringLiteral("SELECT g.GoodsCode, SUM(c.Quantity) FROM CKCurrStore c JOIN JBGoods g ON g.GoodsNo=c.GoodsNo GROUP BY g.GoodsCode"));
-    }
 };
 
 // Each window opens on November with rows; its label, sums, keys, masks, drill fields and translated
@@ -117,10 +105,7 @@ TEST_P(AnalysisQueriesTest, EachWindowOpensAndEachControlRuns)
             fields << d.drill.numberField;
         for (const reports::QueryAfterOpenStep& step : d.afterOpen)
             fields << step.columns.split(QLatin1Char(','));
-        for (const QString& field : fields) {
-            EXPECT_NE(rows.findField(field.toUpper()), nullptr) << field.toStdString();
-            EXPECT_NE(rows.findField(field.toLower()), nullptr) << field.toStdString();
-        }
+        expectColumns(rows, fields);
         if (d.mode == reports::QueryMode::Params) {
             const QString sql = metadata::OpenModuleSql(*demo, d.dataNo);
             for (const reports::QueryParameter& parameter : d.parameters)
@@ -253,11 +238,11 @@ TEST_P(AnalysisQueriesTest, GrossProfitIsTheSaleLessTheDeliveryCost)
 {
     const QString sign = QStringLiteral("(CASE WHEN a.InOutTypeNo=2 THEN -1 ELSE 1 END)");
     const auto figures = [&](const QString& amount) {
-        return byGoods(QStringLiteral("SELECT g.GoodsCode, SUM(%1*%2) FROM CKXSCheck a JOIN CKXSCheckDetail b ON b.OrderNo=a.OrderNo "
-                                      "JOIN JBGoods g ON g.GoodsNo=b.GoodsNo WHERE a.CheckFlag=1 AND SUBSTR(a.OrderDate,1,10) BETWEEN ? AND ? "
-                                      "GROUP BY g.GoodsCode")
-                           .arg(sign, amount),
-                       {kFirst, kLast});
+        return this->figures(QStringLiteral("SELECT g.GoodsCode, SUM(%1*%2) FROM CKXSCheck a JOIN CKXSCheckDetail b ON b.OrderNo=a.OrderNo "
+                                            "JOIN JBGoods g ON g.GoodsNo=b.GoodsNo WHERE a.CheckFlag=1 AND SUBSTR(a.OrderDate,1,10) BETWEEN ? AND ? "
+                                            "GROUP BY g.GoodsCode")
+                                 .arg(sign, amount),
+                             {kFirst, kLast});
     };
     const QHash<QString, double> sales = figures(QStringLiteral("b.SaleAmount"));
     const QHash<QString, double> costs = figures(QStringLiteral("b.CKAmount"));
@@ -289,7 +274,7 @@ TEST_P(AnalysisQueriesTest, MonthlyReportNetSalesAndClosingStock)
 {
     ASSERT_EQ(demo->scalar(QStringLiteral("SELECT MAX(SUBSTR(OrderDate,1,7)) FROM V_CKStockMove")).toString(), QStringLiteral("2026-11"));
     const auto sold = [&](int inOutType) {
-        return byGoods(QStringLiteral("SELECT g.GoodsCode, SUM(b.Quantity) FROM CKXSCheck a JOIN CKXSCheckDetail b ON b.OrderNo=a.OrderNo "
+        return figures(QStringLiteral("SELECT g.GoodsCode, SUM(b.Quantity) FROM CKXSCheck a JOIN CKXSCheckDetail b ON b.OrderNo=a.OrderNo "
                                       "JOIN JBGoods g ON g.GoodsNo=b.GoodsNo WHERE a.CheckFlag=1 AND a.InOutTypeNo=? AND SUBSTR(a.OrderDate,1,7)='2026-11' "
                                       "GROUP BY g.GoodsCode"),
                        {inOutType});
@@ -339,7 +324,7 @@ TEST_P(AnalysisQueriesTest, MonthlyReportNetSalesAndClosingStock)
 TEST_P(AnalysisQueriesTest, NewGoodsAndSlowMoversShowTheStockOfTheWarehouses)
 {
     const QHash<QString, double> stock = stockByGoods();
-    const QStringList newGoods = byGoods(QStringLiteral("SELECT GoodsCode, 1 FROM JBGoods WHERE NewFlag=1")).keys();
+    const QStringList newGoods = figures(QStringLiteral("SELECT GoodsCode, 1 FROM JBGoods WHERE NewFlag=1")).keys();
     ASSERT_FALSE(newGoods.isEmpty());
 
     auto fresh = open("TfrmQryNewGoodsTotal");
@@ -599,15 +584,9 @@ TEST_P(AnalysisQueriesTest, Screenshots)
                 data::DataSet& rows = window->dtsReport;
                 for (int row = 0; row < rows.recordCount(); ++row)
                     EXPECT_FALSE(test::HasChinese(rows.displayTextAt(row, rows.fieldIndex(QStringLiteral("Type")))));
-                const QRegularExpression word(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
-                EXPECT_EQ(test::VisibleChineseTexts(*window).filter(word), QStringList());
+                EXPECT_EQ(chineseWords(*window), QStringList());
             }
-            const QPixmap shot = window->grab();
-            EXPECT_FALSE(shot.isNull());
-            const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-            if (!folder.isEmpty()) {
-                EXPECT_TRUE(shot.save(QDir(folder).filePath(QString::fromLatin1(picture.file) + QLatin1String(suffix))));
-            }
+            test::TakePicture(*window, QString::fromLatin1(picture.file) + QLatin1String(suffix));
         }
     }
 }

@@ -20,6 +20,7 @@
 #include "platform/core/Currency.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "tests/reports/queries/DemoQueryTest.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
 
@@ -133,10 +134,7 @@ TEST_P(CustomerQueriesTest, EachWindowOpensAndEachControlRuns)
             fields << step.columns.split(QLatin1Char(','));
         if (!d.chartX.isEmpty())
             fields << d.chartX << d.chartY;
-        for (const QString& field : fields) {
-            EXPECT_NE(rows.findField(field.toUpper()), nullptr) << field.toStdString();
-            EXPECT_NE(rows.findField(field.toLower()), nullptr) << field.toStdString();
-        }
+        expectColumns(rows, fields);
         EXPECT_EQ(window->tbB->isVisibleTo(window.get()), d.drill.rule == QueryDrill::Rule::Query || !d.chartX.isEmpty());
         EXPECT_FALSE(window->tbC->isVisibleTo(window.get()));
 
@@ -389,15 +387,9 @@ TEST_P(CustomerQueriesTest, Screenshots)
         QCoreApplication::processEvents();
         if (language == LanguageEnglish) {
             // No Chinese word; the condition strip keeps its full-width brackets in either language.
-            const QRegularExpression word(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
-            EXPECT_EQ(test::VisibleChineseTexts(*window).filter(word), QStringList());
+            EXPECT_EQ(chineseWords(*window), QStringList());
         }
-        const QPixmap shot = window->grab();
-        EXPECT_FALSE(shot.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("client-level-chart") + QLatin1String(suffix))));
-        }
+        test::TakePicture(*window, QStringLiteral("client-level-chart") + QLatin1String(suffix));
     }
 }
 

@@ -6,13 +6,13 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "accountdb/AccountDatabase.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/windows/WindowLauncher.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "tests/framework/forms/FakeServices.h"
+#include "tests/support/AccountDatabaseTest.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/Utf8.h"
 
@@ -51,14 +51,13 @@ public:
 };
 
 // A client ledger of its own: rows out of order, two clients, an opening row, a movement first.
-class DeclaredQueryWindowTest : public test::BackendTest {
+class DeclaredQueryWindowTest : public test::AccountDatabaseTest {
 protected:
     void SetUp() override
     {
-        test::BackendTest::SetUp();
+        AccountDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        accountdb::CreateAccountDatabase(conn());
         conn().execute(QStringLiteral("CREATE TABLE LedgerRows (OrderNO VARCHAR(20), Type VARCHAR(20), ClientNo VARCHAR(10), ClientCode VARCHAR(10), "
                                       "OrderDate VARCHAR(19), HKAmount DOUBLE PRECISION, SKAmount DOUBLE PRECISION, "
                                       "EndAmount DOUBLE PRECISION, GoodsNo VARCHAR(10))"));

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QStringList>
 
 #include <memory>
@@ -17,6 +19,7 @@
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/reports/queries/DrillTargets.h"
 #include "tests/support/DemoSetTest.h"
+#include "tests/support/VisibleTexts.h"
 
 namespace lumora::test {
 
@@ -25,6 +28,13 @@ namespace lumora::test {
 struct QueryWindowCase {
     const char* className;
     const char* emptyBecause;
+};
+
+// A sum column of a summary that means another figure than the detail's column of the same name.
+struct QueryOtherFigure {
+    const char* summary;
+    const char* column;
+    const char* because;
 };
 
 // The declared query windows over the demonstration set's November: the windows open at a fixed
@@ -104,6 +114,43 @@ protected:
         for (int row = 0; row < rows.recordCount(); ++row)
             out[rows.valueAt(row, keyAt).toString()] = Currency::fromVariant(rows.valueAt(row, figureAt));
         return out;
+    }
+
+    // A figure per key from a statement of two columns, the key and the figure; a key's figures are
+    // summed.
+    QHash<QString, double> figures(const QString& sql, const QVariantList& values = {})
+    {
+        QHash<QString, double> out;
+        QSqlQuery rows = demo->exec(sql, values);
+        while (rows.next())
+            out[rows.value(0).toString()] += rows.value(1).toDouble();
+        return out;
+    }
+    // The stock per goods code, as the postings left it.
+    QHash<QString, double> stockByGoods()
+    {
+        return figures(QStringLiteral("SELECT g.GoodsCode, SUM(c.Quantity) FROM CKCurrStore c JOIN JBGoods g ON g.GoodsNo=c.GoodsNo "
+                                      "GROUP BY g.GoodsCode"));
+    }
+
+    // Each field is a column of the rows, whatever the case it is named in.
+    static void expectColumns(data::DataSet& rows, const QStringList& fields)
+    {
+        for (const QString& field : fields) {
+            EXPECT_NE(rows.findField(field.toUpper()), nullptr) << field.toStdString();
+            EXPECT_NE(rows.findField(field.toLower()), nullptr) << field.toStdString();
+        }
+    }
+
+    // The visible texts of the window holding a Chinese word (the condition strip keeps its
+    // full-width brackets in either language).
+    static QStringList chineseWords(QWidget& window)
+    {
+        QStringList words;
+        for (const QString& text : VisibleChineseTexts(window))
+            if (HasChineseWord(text))
+                words << text;
+        return words;
     }
 
     // The sums a summary shares with its detail (the first sum field, the label's, left out) are

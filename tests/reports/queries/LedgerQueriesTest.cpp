@@ -43,13 +43,6 @@ bool holdsChinese(const QString& text)
     return text.contains(kHan);
 }
 
-// The visible texts holding a Chinese word (the condition strip keeps its full-width brackets in
-// either language).
-QStringList chineseWords(QWidget& window)
-{
-    return test::VisibleChineseTexts(window).filter(kHan);
-}
-
 // The payables, receivables, account, open-item, expense and income queries, and why a window may
 // show no row of the demonstration set's November.
 using WindowCase = test::QueryWindowCase;

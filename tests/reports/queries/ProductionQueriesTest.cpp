@@ -162,16 +162,6 @@ protected:
         return documents::DocumentService(*demo, form.AccountOptions, QStringLiteral("system"), type);
     }
 
-    // Figures of the approved documents by key, counted here from the tables.
-    QHash<QString, double> figures(const QString& sql, const QVariantList& values = {})
-    {
-        QHash<QString, double> out;
-        QSqlQuery rows = demo->exec(sql, values);
-        while (rows.next())
-            out[rows.value(0).toString()] += rows.value(1).toDouble();
-        return out;
-    }
-
     static QString text(data::DataSet& rows, int row, const QString& field) { return rows.valueAt(row, rows.fieldIndex(field)).toString(); }
     static double number(data::DataSet& rows, int row, const QString& field) { return rows.valueAt(row, rows.fieldIndex(field)).toDouble(); }
 
@@ -206,10 +196,7 @@ TEST_P(ProductionQueriesTest, EachWindowOpensRunsItsControlsAndDrills)
             fields << value.field;
         if (d.drill.rule == QueryDrill::Rule::Document)
             fields << d.drill.numberField;
-        for (const QString& field : fields) {
-            EXPECT_NE(rows.findField(field.toUpper()), nullptr) << field.toStdString();
-            EXPECT_NE(rows.findField(field.toLower()), nullptr) << field.toStdString();
-        }
+        expectColumns(rows, fields);
         if (d.mode == reports::QueryMode::Params) {
             EXPECT_TRUE(window->dtBeginDate->text().isEmpty());
             const QString sql = metadata::OpenModuleSql(*demo, d.dataNo);

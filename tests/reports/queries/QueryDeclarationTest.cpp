@@ -8,20 +8,20 @@
 #include <QSqlQuery>
 #include <QToolButton>
 
-#include "accountdb/AccountDatabase.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ConditionBuilder.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/WindowLauncher.h"
 #include "platform/dataset/DataSetHelpers.h"
+#include "platform/report/ReportEngine.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "reports/base/OrderForms.h"
-#include "platform/report/ReportEngine.h"
 #include "reports/queries/NamedParameters.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "reports/templates/DocumentTemplates.h"
 #include "tests/framework/forms/FakeServices.h"
+#include "tests/support/AccountDatabaseTest.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/Utf8.h"
 
@@ -71,14 +71,13 @@ private:
     const forms::FormContext& m_context;
 };
 
-class QueryDeclarationTest : public test::BackendTest {
+class QueryDeclarationTest : public test::AccountDatabaseTest {
 protected:
     void SetUp() override
     {
-        test::BackendTest::SetUp();
+        AccountDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        accountdb::CreateAccountDatabase(conn());
         context.connection = &conn();
         context.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), u("系统管理员"), true};
         context.services = &services;

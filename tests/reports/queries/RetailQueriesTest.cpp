@@ -19,6 +19,7 @@
 #include "reports/base/PanelConditions.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "tests/reports/queries/DemoQueryTest.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
 
@@ -226,10 +227,7 @@ TEST_P(RetailQueriesTest, EachWindowOpensAndEachControlRuns)
             fields << d.drill.numberField;
         for (const reports::QueryAfterOpenStep& step : d.afterOpen)
             fields << step.columns.split(QLatin1Char(','));
-        for (const QString& field : fields) {
-            EXPECT_NE(rows.findField(field.toUpper()), nullptr) << field.toStdString();
-            EXPECT_NE(rows.findField(field.toLower()), nullptr) << field.toStdString();
-        }
+        expectColumns(rows, fields);
         if (d.drill.rule == QueryDrill::Rule::None) {
             window->ViewDetail(1);
             window->ViewDetail(2);
@@ -574,12 +572,7 @@ TEST_P(RetailQueriesOnTheDemoWeek, Screenshots)
                     left << text;
             EXPECT_EQ(left, QStringList());
         }
-        const QPixmap shot = window->grab();
-        EXPECT_FALSE(shot.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("retail-goods-summary") + QLatin1String(suffix))));
-        }
+        test::TakePicture(*window, QStringLiteral("retail-goods-summary") + QLatin1String(suffix));
     }
 }
 

@@ -21,6 +21,7 @@
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "stock/otherinout/CKOtherInOut.h"
 #include "tests/reports/queries/DemoQueryTest.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
 
@@ -48,11 +49,7 @@ const WindowCase kWindows[] = {
 };
 
 // Sum columns of a summary that mean another figure than the detail's column of the same name.
-struct OtherFigure {
-    const char* summary;
-    const char* column;
-    const char* because;
-};
+using OtherFigure = test::QueryOtherFigure;
 const OtherFigure kOtherFigures[] = {
     {"TfrmQryCKCombineTotal", "Quantity", "the assembly's Quantity is the products made, a line's the components used"},
     {"TfrmQryCKDepartTotal", "Quantity", "the dismantling's Quantity is the products taken apart, a line's the parts gained"},
@@ -82,17 +79,6 @@ protected:
                                   "CKWholeCheck", "CKLose", "SCTakeMaterial", "SCReturnMaterial", "SCInStoreOrder"})
             last = std::max(last, demo->scalar(QStringLiteral("SELECT MAX(SUBSTR(OrderDate,1,10)) FROM %1").arg(QLatin1String(table))).toString());
         return last;
-    }
-
-    // The stock per goods code, as the postings left it.
-    QHash<QString, double> stockByGoods()
-    {
-        QHash<QString, double> stock;
-        QSqlQuery rows = demo->exec(QStringLiteral("SELECT g.GoodsCode, SUM(c.Quantity) FROM CKCurrStore c JOIN JBGoods g ON g.GoodsNo=c.GoodsNo "
-                                                   "GROUP BY g.GoodsCode"));
-        while (rows.next())
-            stock.insert(rows.value(0).toString(), rows.value(1).toDouble());
-        return stock;
     }
 
     static double number(data::DataSet& rows, int row, const char* field)
@@ -132,10 +118,7 @@ TEST_P(StockQueriesTest, EachWindowOpensAndEachControlRuns)
             if (!step.condition.isEmpty())
                 fields << step.condition.section(QLatin1Char('<'), 0, 0);
         }
-        for (const QString& field : fields) {
-            EXPECT_NE(rows.findField(field.toUpper()), nullptr) << field.toStdString();
-            EXPECT_NE(rows.findField(field.toLower()), nullptr) << field.toStdString();
-        }
+        expectColumns(rows, fields);
         if (d.mode == reports::QueryMode::Params) {
             const QString sql = metadata::OpenModuleSql(*demo, d.dataNo);
             for (const reports::QueryParameter& parameter : d.parameters)
@@ -713,14 +696,9 @@ TEST_P(StockQueriesTest, Screenshots)
         window->resize(1280, 560);
         QCoreApplication::processEvents();
         if (language == LanguageEnglish) {
-            EXPECT_EQ(test::VisibleChineseTexts(*window).filter(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))), QStringList());
+            EXPECT_EQ(chineseWords(*window), QStringList());
         }
-        const QPixmap picture = window->grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
-        }
+        test::TakePicture(*window, QString::fromLatin1(file));
     }
 }
 

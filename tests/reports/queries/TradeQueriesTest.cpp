@@ -18,6 +18,7 @@
 #include "reports/base/OrderForms.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "tests/reports/queries/DemoQueryTest.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
 
@@ -44,11 +45,7 @@ const WindowCase kWindows[] = {
 };
 
 // Sum columns of a summary that mean another figure than the detail's column of the same name.
-struct OtherFigure {
-    const char* summary;
-    const char* column;
-    const char* because;
-};
+using OtherFigure = test::QueryOtherFigure;
 const OtherFigure kOtherFigures[] = {
     {"TfrmQryJHPayTotal", "Amount", "a payment's Amount is the money paid, a line's what it settles with its adjustment"},
     {"TfrmQryXSReceiveTotal", "Amount", "a receipt's Amount is the money received, a line's what it settles with its adjustment"},
@@ -82,10 +79,7 @@ TEST_P(TradeQueriesTest, EachWindowOpensAndEachControlRuns)
             fields << d.drill.typeField;
         for (const reports::QueryAfterOpenStep& step : d.afterOpen)
             fields << step.columns.split(QLatin1Char(','));
-        for (const QString& field : fields) {
-            EXPECT_NE(rows.findField(field.toUpper()), nullptr) << field.toStdString();
-            EXPECT_NE(rows.findField(field.toLower()), nullptr) << field.toStdString();
-        }
+        expectColumns(rows, fields);
 
         const QString firstNumber = rows.isEmpty() ? QString() : rows.valueAt(0, rows.fieldIndex(QStringLiteral("OrderNo"))).toString();
         for (const reports::QueryPanelControl& control : d.panel) {
@@ -419,12 +413,7 @@ TEST_P(TradeQueriesTest, Screenshots)
         if (language == LanguageEnglish) {
             EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
         }
-        const QPixmap picture = window->grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
-        }
+        test::TakePicture(*window, QString::fromLatin1(file));
     }
 }
 

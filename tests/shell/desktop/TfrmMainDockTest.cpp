@@ -19,7 +19,9 @@
 #include "shell/desktop/TfrmMainDock.h"
 #include "tests/shell/desktop/DeskFixture.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/OperatorForms.h"
 #include "tests/support/DemoSetTest.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -71,9 +73,7 @@ protected:
         AccountDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        form.connection = &conn();
-        form.computerName = QStringLiteral("ws-01");
-        form.SessionUser = {QStringLiteral("001"), QStringLiteral("system"), QString::fromUtf8("系统管理员"), true};
+        test::AsAdministrator(form, conn());
         form.launcher = &launcher;
         form.AccountOptions.AlarmBeforeDay = 3;
     }
@@ -384,12 +384,7 @@ TEST_P(DeskOnDemoSet, Screenshots)
             ASSERT_GE(notice, 0);
             EXPECT_EQ(TfrmMainDock::cellText(dock->cxListView2, notice, 0), QStringLiteral("System Administrator"));
         }
-        const QPixmap picture = dock->grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
-        }
+        test::TakePicture(*dock, QString::fromLatin1(file));
     }
     EXPECT_EQ(messages.count(), 0);
 }

@@ -1,4 +1,3 @@
-#include "tests/shell/support/RecordingLauncher.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/SessionLanguage.h"
 #include "platform/ini/IniFile.h"
@@ -7,7 +6,10 @@
 #include "shell/menu/ShellLauncher.h"
 #include "shell/navigation/GuidForm.h"
 #include "tests/shell/support/FakeMainContext.h"
+#include "tests/shell/support/RecordingLauncher.h"
+#include "tests/shell/support/SelfClosingDialog.h"
 #include "tests/shell/support/ShellTables.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/ScriptedDialogService.h"
 
@@ -28,16 +30,7 @@
 namespace lumora::shell {
 namespace {
 
-
-class SelfClosingDialog : public QDialog {
-public:
-    using QDialog::QDialog;
-    int exec() override
-    {
-        QTimer::singleShot(0, this, &QDialog::accept);
-        return QDialog::exec();
-    }
-};
+using test::SelfClosingDialog;
 
 class MainFormTest : public ::testing::Test {
 protected:
@@ -341,12 +334,7 @@ TEST_F(MainFormTest, Screenshots)
             pane->activateGroup("bgJB");
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        const QPixmap picture = main->grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
-        }
+        test::TakePicture(*main, QString::fromLatin1(file));
         messages.answerYes();
     }
 }

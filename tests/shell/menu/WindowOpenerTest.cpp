@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/windows/RequestReceiver.h"
+#include "tests/shell/support/SelfClosingDialog.h"
 
 namespace lumora::shell {
 namespace {
@@ -26,16 +27,7 @@ const char* const menuText = "M\t\tMenu\tmenu\n"
                              "Free\tM\tFree-standing\tsingle\tTfrmFree\n"
                              "Form\tM\tForm in the work area\tsingle\tTfrmForm\n";
 
-// A dialog that closes itself as soon as it runs.
-class SelfClosingDialog : public QDialog {
-public:
-    using QDialog::QDialog;
-    int exec() override
-    {
-        QTimer::singleShot(0, this, &QDialog::accept);
-        return QDialog::exec();
-    }
-};
+using test::SelfClosingDialog;
 
 // A window that keeps the requests handed to it.
 class ReceivingWindow : public QWidget, public windows::RequestReceiver {

@@ -16,8 +16,10 @@
 #include "stock/cost/TfrmAdjCostPrice.h"
 #include "stock/cost/TfrmCKAdjPrice.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/stock/StockWindowTest.h"
 #include "tests/stock/assembly/StockFigures.h"
 #include "tests/support/LedgerSnapshot.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -25,11 +27,11 @@ using namespace lumora;
 namespace {
 
 // A kit "Kit" of two bolts and three nuts, all in warehouse 001 (S1).
-class AssemblyWindowTest : public test::MasterDataTest {
+class AssemblyWindowTest : public test::StockWindowTest {
 protected:
     void SetUp() override
     {
-        MasterDataTest::SetUp();
+        StockWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         insertStore(QStringLiteral("S1"), QStringLiteral("001"));
@@ -41,7 +43,6 @@ protected:
         test::PutStock(conn(), QStringLiteral("S1"), QStringLiteral("P"), 4, 10);
         test::PutStock(conn(), QStringLiteral("S1"), QStringLiteral("C1"), 100, 2.5);
         test::PutStock(conn(), QStringLiteral("S1"), QStringLiteral("C2"), 50, 1.2);
-        services.formContext = [this]() -> const forms::FormContext& { return form; };
         stock::RegisterStockWindows(registry, services);
     }
 
@@ -49,15 +50,7 @@ protected:
     template <class W = stock::TfrmCKAssembly>
     std::unique_ptr<W> open(const QString& menuItem)
     {
-        const shell::WindowRegistry::Entry entry = registry.entry(menuItem);
-        if (!entry.factory)
-            return nullptr;
-        std::unique_ptr<W> window(qobject_cast<W*>((*entry.factory)(nullptr, {})));
-        if (window) {
-            window->setAttribute(Qt::WA_DeleteOnClose, false);
-            window->show();
-        }
-        return window;
+        return StockWindowTest::open<W>(menuItem);
     }
 
     // A new document of the kit named `kit` in warehouse 001 for `quantity` kits.
@@ -68,18 +61,6 @@ protected:
         typeInto(window.suidbGoodsName, kit);
         typeInto(window.suidbQuantity, quantity);
     }
-
-    double lineQuantity(stock::TfrmCKAssembly& window, const QString& goodsNo)
-    {
-        data::DataSet& lines = window.dtsDetail;
-        for (int row = 0; row < lines.recordCount(); ++row)
-            if (lines.valueAt(row, lines.fieldIndex(QStringLiteral("GoodsNo"))).toString() == goodsNo)
-                return lines.valueAt(row, lines.fieldIndex(QStringLiteral("Quantity"))).toDouble();
-        return -1;
-    }
-
-    shell::WindowRegistry registry;
-    windows::SessionServices services;
 };
 
 // From the menu to an approved assembly: the warehouse and the kit typed into the header load the
@@ -225,17 +206,7 @@ TEST_P(AssemblyWindowTest, Screenshots)
         window->resize(1000, 560);
         enterKit(*window, names.kit, QStringLiteral("4"));
         ASSERT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("C2")), 12);
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        if (names.language == LanguageEnglish) {
-            EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
-        }
-        const QPixmap picture = window->grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(names.file))));
-        }
+        test::TakeScreenPicture(*window, names.language, QString::fromLatin1(names.file));
     }
 }
 

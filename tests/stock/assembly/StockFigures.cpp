@@ -37,4 +37,15 @@ void PutStock(db::Connection& connection, const QString& storeNo, const QString&
     connection.execute(QStringLiteral("UPDATE JBGoods SET CostPrice=? WHERE GoodsNo=?"), {cost, goodsNo});
 }
 
+void AddManufactureOrderMO1(db::Connection& connection)
+{
+    connection.execute(QStringLiteral("INSERT INTO SCManuOrder (OrderNo, OrderDate, DepartmentNo, GoodsNo, Quantity, BeginDate, EndDate, "
+                                      "CheckFlag, InStoreQty, InAllFlag) VALUES ('MO1', '2026-11-02', 'D1', 'P', 100, '2026-11-02', "
+                                      "'2026-11-20', 1, 0, 0)"));
+    connection.execute(QStringLiteral("INSERT INTO SCManuOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice) VALUES "
+                                      "('MO1', 1, 'M1', 200, 2), ('MO1', 2, 'M2', 100, 3)"));
+    PutStock(connection, QStringLiteral("S1"), QStringLiteral("M1"), 500, 2);
+    PutStock(connection, QStringLiteral("S1"), QStringLiteral("M2"), 300, 3);
+}
+
 } // namespace lumora::test

@@ -1,26 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTimer>
 
 #include <functional>
 
-#include "app/LumoraWindows.h"
-#include "framework/translation/SessionLanguage.h"
 #include "masterdata/pickers/TfrmSelect.h"
-#include "reports/templates/ReportPrintService.h"
-#include "shell/bridge/LumoraMainWindow.h"
-#include "shell/mainwindow/MainForm.h"
 #include "stock/cash/TfrmCWBank.h"
 #include "tests/documents/postings/support/PostingFixture.h"
-#include "tests/shell/startup/StartupFixture.h"
-#include "tests/shell/support/RecordingLauncher.h"
-#include "tests/shell/support/WizardLogin.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/RoadHarness.h"
 
 using namespace lumora;
 using namespace lumora::shell;
@@ -28,46 +17,12 @@ using namespace lumora::shell;
 namespace {
 
 // The administrator on the default account set, through the real wizard, with the main window.
-class CashRoad : public test::StartupFixture {
+class CashRoad : public test::RoadHarness {
 protected:
-    void SetUp() override
-    {
-        test::StartupFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        startup->setWizardRunner(
-            [this](TStartup& s, int page, bool) { return test::LoginAdministrator(s, page, config.demoDatabaseName); });
-    }
-
-    void run(const std::function<void(TfrmMain&)>& drive)
-    {
-        ScopedSessionLanguage chinese(LanguageChinese);
-        reports::ReportPrintService print;
-        LumoraMainWindow assembly({}, &launcher);
-        app::AssembleLumora(assembly, print);
-        RunLumora(*startup, [&](TStartup& s) {
-            std::unique_ptr<QWidget> window = assembly.create(s);
-            QTimer::singleShot(0, [&] {
-                if (TfrmMain* main = assembly.mainWindow())
-                    drive(*main);
-                else
-                    ADD_FAILURE() << "no main window";
-                messages.answerYes();
-                if (TfrmMain* main = assembly.mainWindow())
-                    main->close();
-                QApplication::exit(0);
-            });
-            return window;
-        });
-    }
-
-    db::Connection& account() { return startup->PADOConnetion1(); }
     QString balance(const char* account_)
     {
         return test::moneyText(account(), QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo=?"), {QLatin1String(account_)});
     }
-
-    test::RecordingLauncher launcher;
 };
 
 // From the menu item through the real window and the account picker to an approved bank document:
@@ -76,10 +31,7 @@ TEST_P(CashRoad, BankDocumentFromTheMenuToApproval)
 {
     run([&](TfrmMain& main) {
         main.clickMenuItem(QStringLiteral("NCWBank"));
-        stock::cash::TfrmCWBank* bank = nullptr;
-        for (QMdiSubWindow* sub : main.workArea()->subWindowList())
-            if (!bank && sub->widget())
-                bank = qobject_cast<stock::cash::TfrmCWBank*>(sub->widget());
+        auto* bank = workAreaWindow<stock::cash::TfrmCWBank>(main);
         ASSERT_NE(bank, nullptr);
         EXPECT_EQ(bank->objectName(), QStringLiteral("frmCWBank"));
         const QString cashBefore = balance("00000001");

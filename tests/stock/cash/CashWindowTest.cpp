@@ -14,6 +14,7 @@
 #include "stock/common/TfrmStockDocument.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/Pictures.h"
 
 using namespace lumora;
 using namespace lumora::stock::cash;
@@ -205,12 +206,7 @@ TEST_P(CashWindowTest, Screenshots)
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         EXPECT_EQ(w.dtsMain.value(QStringLiteral("OrderNo")).toString(), orderNo);
-        const QPixmap picture = w.grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
-        }
+        test::TakePicture(w, QString::fromLatin1(file));
     }
 }
 

@@ -17,13 +17,7 @@ namespace {
 
 const QString kUser = QStringLiteral("Counter");
 
-TAccountOptions sequentialNumbers()
-{
-    TAccountOptions options;
-    options.GetBillType = 1;
-    options.OrderNoLength = 4;
-    return options;
-}
+using test::sequentialNumbers;
 
 // Warehouse W1 holding ten goods G01..G10: G0n has 10·n pieces at cost n + 0.25 (G10 none at all,
 // its stock row at 0), warehouse W2 a few pieces of G01 that no count of W1 may touch.

@@ -20,6 +20,7 @@
 #include "stock/counts/TfrmCKInputCheck.h"
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -321,17 +322,7 @@ TEST_P(CountWindowsTest, Screenshots)
         countLine(*window, 2, QStringLiteral("10003"), "RealQuantity", 31);
         window->bSave->trigger();
         ASSERT_FALSE(window->bSave->isEnabled());
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        if (picture.language == LanguageEnglish) {
-            EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
-        }
-        const QPixmap shot = window->grab();
-        EXPECT_FALSE(shot.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(shot.save(QDir(folder).filePath(QString::fromLatin1(picture.file))));
-        }
+        test::TakeScreenPicture(*window, picture.language, QString::fromLatin1(picture.file));
     }
 }
 

@@ -13,8 +13,7 @@
 #include "stock/move/CKMove.h"
 #include "stock/opening/InitStore.h"
 #include "stock/otherinout/CKOtherInOut.h"
-#include "tests/support/RestoredDatabase.h"
-#include "tests/support/ScratchDatabase.h"
+#include "tests/support/DemoMasterDataTest.h"
 
 using namespace lumora;
 using namespace lumora::stock;
@@ -23,30 +22,11 @@ namespace {
 
 // The shipped demonstration set (master data only) restored onto the engine, with the stock and
 // finance documents added.
-class StockDemoTest : public test::BackendTest {
+class StockDemoTest : public test::DemoMasterDataTest {
 protected:
-    void SetUp() override
-    {
-        test::BackendTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        restored = std::make_unique<test::RestoredDatabase>(conn(), QStringLiteral(LUMORA_DEMO_MASTERDATA), QStringLiteral("Demo"));
-        ASSERT_FALSE(HasFailure());
-        demo = &restored->connection();
-        options.OrgDptNo = demo->scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString();
-    }
-    void TearDown() override
-    {
-        restored.reset();
-        test::BackendTest::TearDown();
-    }
+    StockDemoTest() : DemoMasterDataTest("Demo", {}, false) {}
 
     int count(const QString& sql, const QVariantList& values = {}) { return demo->scalar(sql, values).toInt(); }
-
-    std::unique_ptr<test::RestoredDatabase> restored;
-    db::Connection* demo = nullptr;
-    TAccountOptions options;
-
 };
 
 TEST_P(StockDemoTest, StoresEveryKindWithConsistentStock)

@@ -31,6 +31,7 @@
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/stock/assembly/StockFigures.h"
 #include "tests/support/LedgerSnapshot.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -265,12 +266,7 @@ TEST_P(TfrmCKMoveRoadTest, Screenshots)
             EXPECT_EQ(test::VisibleChineseTexts(*shown), QStringList());
             EXPECT_EQ(ChineseValues(*shown), QStringList());
         }
-        const QPixmap picture = shown->grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(file))));
-        }
+        test::TakePicture(*shown, QString::fromLatin1(file));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "stock/move/CKMove.h"
 #include "stock/opening/InitStore.h"
 #include "stock/otherinout/CKOtherInOut.h"
+#include "tests/support/DemoMasterDataTest.h"
 #include "tests/support/RestoredDatabase.h"
 #include "tests/support/ScratchDatabase.h"
 #include "trade/checks/CheckKind.h"
@@ -30,32 +31,11 @@ namespace {
 
 // The demonstration account set as the build ships it, holding master data only, restored under a
 // scratch name.
-class TradeDemoTest : public test::BackendTest {
+class TradeDemoTest : public test::DemoMasterDataTest {
 protected:
-    void SetUp() override
-    {
-        test::BackendTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        restored = std::make_unique<test::RestoredDatabase>(conn(), QStringLiteral(LUMORA_DEMO_MASTERDATA), QStringLiteral("Trade"));
-        ASSERT_FALSE(HasFailure());
-        demo = &restored->connection();
-        options.GetBillType = 1;
-        options.OrderNoLength = 6;
-        options.OrgDptNo = demo->scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString();
-    }
-    void TearDown() override
-    {
-        restored.reset();
-        test::BackendTest::TearDown();
-    }
+    TradeDemoTest() : DemoMasterDataTest("Trade") {}
 
     int count(const QString& sql) { return demo->scalar(sql).toInt(); }
-
-    std::unique_ptr<test::RestoredDatabase> restored;
-    db::Connection* demo = nullptr;
-    TAccountOptions options;
-
 };
 
 // Every document kind of both sides is there approved and pending, with what the set is meant to

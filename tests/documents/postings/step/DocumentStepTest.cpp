@@ -37,13 +37,7 @@ DocumentKind receiptKind()
     return kind;
 }
 
-TAccountOptions sequentialNumbers()
-{
-    TAccountOptions options;
-    options.GetBillType = 1;
-    options.OrderNoLength = 4;
-    return options;
-}
+using test::sequentialNumbers;
 
 class DocumentStepTest : public test::AccountDatabaseTest {
 protected:

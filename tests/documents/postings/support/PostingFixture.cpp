@@ -71,4 +71,12 @@ QString moneyText(db::Connection& connection, const QString& sql, const QVariant
     return db::moneyFromDatabase(query.value(0)).toString(4);
 }
 
+TAccountOptions sequentialNumbers()
+{
+    TAccountOptions options;
+    options.GetBillType = 1;
+    options.OrderNoLength = 4;
+    return options;
+}
+
 } // namespace lumora::test

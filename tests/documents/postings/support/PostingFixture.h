@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "documents/state/PostingContext.h"
+#include "framework/session/LoginContext.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Connection.h"
 
@@ -24,6 +25,9 @@ std::unique_ptr<data::DataSet> openRows(db::Connection& connection, const QStrin
 
 // A context for postings run straight from a test, inside the caller's transaction.
 documents::PostingContext postingContext(db::Connection& connection, const QString& moduleNo = QStringLiteral("frmCKJHOrder"));
+
+// Options numbering documents by type with four digits ("<prefix>0001").
+TAccountOptions sequentialNumbers();
 
 // A money column read exactly.
 QString moneyText(db::Connection& connection, const QString& sql, const QVariantList& values = {});

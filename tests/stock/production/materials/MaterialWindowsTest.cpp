@@ -23,8 +23,10 @@
 #include "stock/production/materials/TfrmSCInStoreOrder.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/stock/StockWindowTest.h"
 #include "tests/stock/assembly/StockFigures.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -34,11 +36,11 @@ namespace {
 
 // Workshop 1 (D1) makes 100 "Desk" (P) on its approved manufacture order MO1 of November 2026:
 // 200 "Board" (M1) and 100 "Screw" (M2); warehouse 001 (S1) holds 500 boards at 2 and 300 screws at 3.
-class MaterialWindowsTest : public test::MasterDataTest {
+class MaterialWindowsTest : public test::StockWindowTest {
 protected:
     void SetUp() override
     {
-        MasterDataTest::SetUp();
+        StockWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         insertStore(QStringLiteral("S1"), QStringLiteral("001"));
@@ -46,30 +48,8 @@ protected:
         goods(QStringLiteral("P"), QStringLiteral("P1"), QStringLiteral("Desk"), {{QStringLiteral("CombineFlag"), 1}, {QStringLiteral("BaseUnit"), QStringLiteral("pc")}});
         goods(QStringLiteral("M1"), QStringLiteral("B1"), QStringLiteral("Board"));
         goods(QStringLiteral("M2"), QStringLiteral("S1"), QStringLiteral("Screw"));
-        conn().execute(QStringLiteral("INSERT INTO SCManuOrder (OrderNo, OrderDate, DepartmentNo, GoodsNo, Quantity, BeginDate, EndDate, "
-                                      "CheckFlag, InStoreQty, InAllFlag) VALUES ('MO1', '2026-11-02', 'D1', 'P', 100, '2026-11-02', "
-                                      "'2026-11-20', 1, 0, 0)"));
-        conn().execute(QStringLiteral("INSERT INTO SCManuOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice) VALUES "
-                                      "('MO1', 1, 'M1', 200, 2), ('MO1', 2, 'M2', 100, 3)"));
-        test::PutStock(conn(), QStringLiteral("S1"), QStringLiteral("M1"), 500, 2);
-        test::PutStock(conn(), QStringLiteral("S1"), QStringLiteral("M2"), 300, 3);
-        services.formContext = [this]() -> const forms::FormContext& { return form; };
+        test::AddManufactureOrderMO1(conn());
         stock::production::RegisterProductionWindows(registry, services);
-    }
-
-    // The window the menu item opens (showing the stored document orderNo when given).
-    template <class W>
-    std::unique_ptr<W> open(const QString& menuItem, const QString& orderNo = {})
-    {
-        const shell::WindowRegistry::Entry entry = registry.entry(menuItem);
-        if (!entry.factory)
-            return nullptr;
-        std::unique_ptr<W> window(qobject_cast<W*>((*entry.factory)(nullptr, {.orderNo = orderNo})));
-        if (window) {
-            window->setAttribute(Qt::WA_DeleteOnClose, false);
-            window->show();
-        }
-        return window;
     }
 
     // The workshop as its picker writes it into the header.
@@ -104,24 +84,12 @@ protected:
             click);
     }
 
-    static double lineQuantity(stock::TfrmStockDocument& window, const QString& goodsNo)
-    {
-        data::DataSet& lines = window.dtsDetail;
-        for (int row = 0; row < lines.recordCount(); ++row)
-            if (lines.valueAt(row, lines.fieldIndex(QStringLiteral("GoodsNo"))).toString() == goodsNo)
-                return lines.valueAt(row, lines.fieldIndex(QStringLiteral("Quantity"))).toDouble();
-        return -1;
-    }
-
     double taken(int serial)
     {
         return conn().scalar(QStringLiteral("SELECT TakeQuantity FROM SCManuOrderDetail WHERE OrderNo='MO1' AND SerialNo=?"), {serial}).toDouble();
     }
 
     QString shown() const { return messages.titles().join(QLatin1Char('|')); }
-
-    shell::WindowRegistry registry;
-    windows::SessionServices services;
 };
 
 // From the menu to an approved issue: "选生产单" wants a document being entered and its workshop,
@@ -335,17 +303,7 @@ TEST_P(MaterialWindowsTest, Screenshots)
         pickOrder([&] { window->btBBClick(); });
         typeInto(window->suidbQuantity, QStringLiteral("60"));
         ASSERT_DOUBLE_EQ(lineQuantity(*window, QStringLiteral("M1")), 120);
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        if (names.language == LanguageEnglish) {
-            EXPECT_EQ(test::VisibleChineseTexts(*window), QStringList());
-        }
-        const QPixmap picture = window->grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(names.file))));
-        }
+        test::TakeScreenPicture(*window, names.language, QString::fromLatin1(names.file));
     }
 }
 

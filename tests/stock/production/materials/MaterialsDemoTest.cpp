@@ -12,9 +12,8 @@
 #include "stock/production/materials/MaterialsDemo.h"
 #include "stock/production/orders/OrdersDemo.h"
 #include "stock/production/planning/PlanningDemo.h"
+#include "tests/support/DemoMasterDataTest.h"
 #include "tests/support/LedgerSnapshot.h"
-#include "tests/support/RestoredDatabase.h"
-#include "tests/support/ScratchDatabase.h"
 #include "trade/demo/TradeDemo.h"
 
 using namespace lumora;
@@ -23,35 +22,18 @@ namespace {
 
 // The demonstration account set as the build ships it, holding master data only, restored under a
 // scratch name, with the documents the build stores before production's materials.
-class ProductionMaterialsDemoTest : public test::BackendTest {
+class ProductionMaterialsDemoTest : public test::DemoMasterDataTest {
 protected:
-    void SetUp() override
+    ProductionMaterialsDemoTest()
+        : DemoMasterDataTest("Materials",
+                             {stock::AddDemoStockDocuments,
+                              trade::AddDemoTradeDocuments,
+                              stock::production::planning::AddDemoPlanning,
+                              stock::production::AddDemoManufactureOrder})
     {
-        test::BackendTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        restored = std::make_unique<test::RestoredDatabase>(conn(), QStringLiteral(LUMORA_DEMO_MASTERDATA), QStringLiteral("Materials"));
-        ASSERT_FALSE(HasFailure());
-        demo = &restored->connection();
-        options.GetBillType = 1;
-        options.OrderNoLength = 6;
-        options.OrgDptNo = demo->scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString();
-        stock::AddDemoStockDocuments(*demo, options, QStringLiteral("system"));
-        trade::AddDemoTradeDocuments(*demo, options, QStringLiteral("system"));
-        stock::production::planning::AddDemoPlanning(*demo, options, QStringLiteral("system"));
-        stock::production::AddDemoManufactureOrder(*demo, options, QStringLiteral("system"));
-    }
-    void TearDown() override
-    {
-        restored.reset();
-        test::BackendTest::TearDown();
     }
 
     double number(const QString& sql) { return demo->scalar(sql).toDouble(); }
-
-    std::unique_ptr<test::RestoredDatabase> restored;
-    db::Connection* demo = nullptr;
-    TAccountOptions options;
 };
 
 // The order's whole bill is issued (what the warehouse lacked bought the day before), what two sets

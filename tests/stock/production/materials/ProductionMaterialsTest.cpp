@@ -35,13 +35,7 @@ protected:
             test::addGoods(conn(), QString::fromLatin1(goods));
         conn().execute(QStringLiteral("INSERT INTO JBDepartMent (DepartmentNo, DepartmentCode, DepartmentName) VALUES "
                                       "('D1', 'D1', 'Workshop 1'), ('D2', 'D2', 'Workshop 2')"));
-        conn().execute(QStringLiteral("INSERT INTO SCManuOrder (OrderNo, OrderDate, DepartmentNo, GoodsNo, Quantity, BeginDate, EndDate, "
-                                      "CheckFlag, InStoreQty, InAllFlag) VALUES ('MO1', '2026-11-02', 'D1', 'P', 100, '2026-11-02', "
-                                      "'2026-11-20', 1, 0, 0)"));
-        conn().execute(QStringLiteral("INSERT INTO SCManuOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice) VALUES "
-                                      "('MO1', 1, 'M1', 200, 2), ('MO1', 2, 'M2', 100, 3)"));
-        test::PutStock(conn(), QStringLiteral("S1"), QStringLiteral("M1"), 500, 2);
-        test::PutStock(conn(), QStringLiteral("S1"), QStringLiteral("M2"), 300, 3);
+        test::AddManufactureOrderMO1(conn());
         test::PutStock(conn(), QStringLiteral("S1"), QStringLiteral("P"), 10, 5);
     }
 

@@ -9,8 +9,7 @@
 #include "stock/production/orders/ProductionOrders.h"
 #include "stock/production/planning/PlanningDemo.h"
 #include "tests/stock/production/planning/PlanningFixture.h"
-#include "tests/support/RestoredDatabase.h"
-#include "tests/support/ScratchDatabase.h"
+#include "tests/support/DemoMasterDataTest.h"
 #include "trade/demo/TradeDemo.h"
 
 using namespace lumora;
@@ -20,32 +19,15 @@ namespace {
 
 // The demonstration account set as the build ships it, holding master data only, restored under a
 // scratch name, with its stock, trade and planning documents stored as the build stores them.
-class OrdersDemoTest : public test::BackendTest {
+class OrdersDemoTest : public test::DemoMasterDataTest {
 protected:
-    void SetUp() override
+    OrdersDemoTest()
+        : DemoMasterDataTest("Orders",
+                             {stock::AddDemoStockDocuments,
+                              trade::AddDemoTradeDocuments,
+                              stock::production::planning::AddDemoPlanning})
     {
-        test::BackendTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        restored = std::make_unique<test::RestoredDatabase>(conn(), QStringLiteral(LUMORA_DEMO_MASTERDATA), QStringLiteral("Orders"));
-        ASSERT_FALSE(HasFailure());
-        demo = &restored->connection();
-        options.GetBillType = 1;
-        options.OrderNoLength = 6;
-        options.OrgDptNo = demo->scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString();
-        stock::AddDemoStockDocuments(*demo, options, QStringLiteral("system"));
-        trade::AddDemoTradeDocuments(*demo, options, QStringLiteral("system"));
-        stock::production::planning::AddDemoPlanning(*demo, options, QStringLiteral("system"));
     }
-    void TearDown() override
-    {
-        restored.reset();
-        test::BackendTest::TearDown();
-    }
-
-    std::unique_ptr<test::RestoredDatabase> restored;
-    db::Connection* demo = nullptr;
-    TAccountOptions options;
 };
 
 // 200 office sets of the consolidation's plan go into production: the order is approved with the

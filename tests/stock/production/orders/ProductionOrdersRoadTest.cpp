@@ -1,30 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
 
-#include "app/LumoraWindows.h"
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "documents/service/DocumentService.h"
-#include "framework/translation/SessionLanguage.h"
 #include "platform/dataset/DataSetHelpers.h"
-#include "reports/templates/ReportPrintService.h"
-#include "shell/bridge/LumoraMainWindow.h"
-#include "shell/mainwindow/MainForm.h"
 #include "stock/production/orders/ProductionOrders.h"
 #include "stock/production/orders/TfrmSCManuOrder.h"
 #include "tests/documents/postings/support/PostingFixture.h"
+#include "tests/stock/production/orders/PickPlan.h"
 #include "tests/stock/production/planning/PlanningFixture.h"
-#include "tests/shell/startup/StartupFixture.h"
-#include "tests/shell/support/RecordingLauncher.h"
-#include "tests/shell/support/WizardLogin.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/RoadHarness.h"
 
 using namespace lumora;
 using namespace lumora::shell;
@@ -34,40 +24,8 @@ using lumora::test::planning::rowsOf;
 namespace {
 
 // The administrator on the default account set, through the real wizard, with the main window.
-class ProductionOrdersRoad : public test::StartupFixture {
+class ProductionOrdersRoad : public test::RoadHarness {
 protected:
-    void SetUp() override
-    {
-        test::StartupFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        startup->setWizardRunner([this](TStartup& s, int page, bool) { return test::LoginAdministrator(s, page, config.demoDatabaseName); });
-    }
-
-    void run(const std::function<void(TfrmMain&)>& drive)
-    {
-        ScopedSessionLanguage chinese(LanguageChinese);
-        reports::ReportPrintService print;
-        LumoraMainWindow assembly({}, &launcher);
-        app::AssembleLumora(assembly, print);
-        RunLumora(*startup, [&](TStartup& s) {
-            std::unique_ptr<QWidget> window = assembly.create(s);
-            QTimer::singleShot(0, [&] {
-                if (TfrmMain* main = assembly.mainWindow())
-                    drive(*main);
-                else
-                    ADD_FAILURE() << "no main window";
-                messages.answerYes();
-                if (TfrmMain* main = assembly.mainWindow())
-                    main->close();
-                QApplication::exit(0);
-            });
-            return window;
-        });
-    }
-
-    db::Connection& account() { return startup->PADOConnetion1(); }
-
     // A lamp of 2 shades (1.50 each) and 1 base (4.00), the workshop D1, and an approved plan of 100
     // lamps by 30 November 2026.
     QString lampPlan()
@@ -88,8 +46,6 @@ protected:
         EXPECT_TRUE(plan.saved()) << plan.error.toStdString();
         return plan.orderNo;
     }
-
-    test::RecordingLauncher launcher;
 };
 
 // From the menu item to an approved order taken from a plan: "主生产计划" offers the plan, its 100
@@ -101,24 +57,12 @@ TEST_P(ProductionOrdersRoad, OrderFromAPlanThroughTheMenu)
         const QString planNo = lampPlan();
         ASSERT_FALSE(planNo.isEmpty());
         main.clickMenuItem(QStringLiteral("NSCMacOrder"));
-        TfrmSCManuOrder* order = nullptr;
-        for (QMdiSubWindow* sub : main.workArea()->subWindowList())
-            if (!order && sub->widget())
-                order = qobject_cast<TfrmSCManuOrder*>(sub->widget());
+        auto* order = workAreaWindow<TfrmSCManuOrder>(main);
         ASSERT_NE(order, nullptr);
         EXPECT_EQ(order->objectName(), QStringLiteral("frmSCManuOrder"));
 
         order->bAdd->trigger();
-        test::onModal<documents::TfrmRootSelectOrder>(
-            [&planNo](documents::TfrmRootSelectOrder& pick) {
-                if (pick.dtsMain.locate(QStringLiteral("OrderNo"), planNo)) {
-                    pick.btSelectClick();
-                } else {
-                    ADD_FAILURE() << "the plan is not offered";
-                    pick.suiButton6Click();
-                }
-            },
-            [&] { order->btBB->click(); });
+        test::PickPlan(planNo, [&] { order->btBB->click(); });
         data::DataSet& header = order->dtsMain;
         EXPECT_EQ(header.value(QStringLiteral("MPlanOrderNo")).toString(), planNo);
         EXPECT_EQ(header.value(QStringLiteral("Quantity")).toDouble(), 100);

@@ -13,8 +13,10 @@
 #include "stock/production/orders/TfrmSCManuOrder.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/stock/production/orders/PickPlan.h"
 #include "tests/support/LedgerSnapshot.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -85,16 +87,7 @@ protected:
     void takeFromPlan(const QString& planNo)
     {
         window->bAdd->trigger();
-        test::onModal<documents::TfrmRootSelectOrder>(
-            [&planNo](documents::TfrmRootSelectOrder& pick) {
-                if (pick.dtsMain.locate(QStringLiteral("OrderNo"), planNo)) {
-                    pick.btSelectClick();
-                } else {
-                    ADD_FAILURE() << "the plan is not offered";
-                    pick.suiButton6Click();
-                }
-            },
-            [this] { window->btBB->click(); });
+        test::PickPlan(planNo, [this] { window->btBB->click(); });
     }
     double line(const char* goodsNo)
     {
@@ -297,12 +290,7 @@ TEST_P(ProductionOrdersTest, Screenshots)
             for (const QString& title : messages.titles())
                 EXPECT_FALSE(test::HasChinese(title)) << title.toStdString();
         }
-        const QPixmap picture = window->grab();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(names.file))));
-        }
+        test::TakePicture(*window, QString::fromLatin1(names.file));
     }
 }
 

@@ -7,8 +7,7 @@
 #include "stock/demo/StockDemo.h"
 #include "stock/production/planning/PlanningDemo.h"
 #include "tests/stock/production/planning/PlanningFixture.h"
-#include "tests/support/RestoredDatabase.h"
-#include "tests/support/ScratchDatabase.h"
+#include "tests/support/DemoMasterDataTest.h"
 #include "trade/demo/TradeDemo.h"
 
 using namespace lumora;
@@ -18,31 +17,9 @@ namespace {
 
 // The demonstration account set as the build ships it, holding master data only, restored under a
 // scratch name, with its stock and trade documents stored as the build stores them.
-class PlanningDemoTest : public test::BackendTest {
+class PlanningDemoTest : public test::DemoMasterDataTest {
 protected:
-    void SetUp() override
-    {
-        test::BackendTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        restored = std::make_unique<test::RestoredDatabase>(conn(), QStringLiteral(LUMORA_DEMO_MASTERDATA), QStringLiteral("Planning"));
-        ASSERT_FALSE(HasFailure());
-        demo = &restored->connection();
-        options.GetBillType = 1;
-        options.OrderNoLength = 6;
-        options.OrgDptNo = demo->scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString();
-        stock::AddDemoStockDocuments(*demo, options, QStringLiteral("system"));
-        trade::AddDemoTradeDocuments(*demo, options, QStringLiteral("system"));
-    }
-    void TearDown() override
-    {
-        restored.reset();
-        test::BackendTest::TearDown();
-    }
-
-    std::unique_ptr<test::RestoredDatabase> restored;
-    db::Connection* demo = nullptr;
-    TAccountOptions options;
+    PlanningDemoTest() : DemoMasterDataTest("Planning", {stock::AddDemoStockDocuments, trade::AddDemoTradeDocuments}) {}
 };
 
 // The office sets ordered for 10 December are netted against the stock of the warehouses that count

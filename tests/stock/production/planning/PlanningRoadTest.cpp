@@ -5,27 +5,19 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
-#include "app/LumoraWindows.h"
 #include "framework/translation/SessionLanguage.h"
 #include "platform/grid/DataGridView.h"
 #include "platform/grid/DataSetModel.h"
-#include "platform/ini/IniFile.h"
-#include "reports/templates/ReportPrintService.h"
-#include "shell/bridge/LumoraMainWindow.h"
-#include "shell/mainwindow/MainForm.h"
 #include "stock/production/planning/TfrmAutoCreatePlan.h"
 #include "stock/production/planning/TfrmMRPCalculate.h"
 #include "stock/production/planning/TfrmQrySCRequery.h"
 #include "stock/production/planning/TfrmSCSOmrpBala.h"
-#include "tests/shell/startup/StartupFixture.h"
-#include "tests/shell/support/RecordingLauncher.h"
-#include "tests/shell/support/WizardLogin.h"
 #include "tests/stock/production/planning/PlanningFixture.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/RoadHarness.h"
 #include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
@@ -36,41 +28,14 @@ using lumora::test::planning::rowsOf;
 namespace {
 
 // The administrator on the default account set, through the real wizard, with the main window.
-class PlanningRoad : public test::StartupFixture {
+class PlanningRoad : public test::RoadHarness {
 protected:
-    void SetUp() override
-    {
-        test::StartupFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        startup->setWizardRunner([this](TStartup& s, int page, bool) { return test::LoginAdministrator(s, page, config.demoDatabaseName); });
-    }
-
     void run(const std::function<void(TfrmMain&)>& drive, int language = LanguageChinese)
     {
-        IniFile(home.filePath(QStringLiteral("ConfigServer.ini"))).writeString(QStringLiteral("Language"), QStringLiteral("LanguageFlag"),
-                                                                                QString::number(language));
-        ScopedSessionLanguage restore(LanguageChinese);
-        reports::ReportPrintService print;
-        LumoraMainWindow assembly({}, &launcher);
-        app::AssembleLumora(assembly, print);
-        RunLumora(*startup, [&](TStartup& s) {
-            std::unique_ptr<QWidget> window = assembly.create(s);
-            QTimer::singleShot(0, [&] {
-                if (TfrmMain* main = assembly.mainWindow())
-                    drive(*main);
-                else
-                    ADD_FAILURE() << "no main window";
-                messages.answerYes();
-                if (TfrmMain* main = assembly.mainWindow())
-                    main->close();
-                QApplication::exit(0);
-            });
-            return window;
-        });
+        chooseLanguage(language);
+        RoadHarness::run(drive);
     }
 
-    db::Connection& account() { return startup->PADOConnetion1(); }
     int count(const QString& sql, const QVariantList& values = {}) { return account().scalar(sql, values).toInt(); }
 
     static bool tick(data::DataSet& rows, const QString& orderNo)
@@ -82,8 +47,6 @@ protected:
         rows.post();
         return true;
     }
-
-    test::RecordingLauncher launcher;
 };
 
 const QString kOfficeSet = QStringLiteral("SET");
