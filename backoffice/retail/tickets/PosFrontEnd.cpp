@@ -43,17 +43,17 @@ Currency PosFrontEnd::WriteTicket(const PosTicket& ticket)
     const Currency real = amount - ticket.adjustAmount;
     const Currency cash = ticket.cashAmount ? *ticket.cashAmount : real - ticket.cardAmount - ticket.bankCardAmount - ticket.card1Amount;
     const auto m = [](Currency value) { return documents::MoneyValue(value); };
+    // TotalFlag left out: Null, pending for the day-end.
     documents::TableRows header;
     header.columns({QStringLiteral("OrderNo"), QStringLiteral("OrderDate"), QStringLiteral("StoreNo"), QStringLiteral("ShopNo"),
-                    QStringLiteral("EmployeeNo"), QStringLiteral("CashierNo"), QStringLiteral("Operator")});
+                    QStringLiteral("EmployeeNo"), QStringLiteral("CashierNo"), QStringLiteral("Operator"), QStringLiteral("CardCode"),
+                    QStringLiteral("Memo")});
     for (const char* column : {"Amount", "RealAmount", "AdjustAmount", "CashAmount", "CardAmount", "BankCardAmount", "Card1Amount"})
         header.money(QLatin1String(column));
-    header.column(QStringLiteral("CardCode"))
-        .expression(QStringLiteral("TotalFlag"), QStringLiteral("NULL"))
-        .column(QStringLiteral("Memo"));
     header.row({ticket.orderNo, timeText(ticket.orderDate), keyOrNull(ticket.storeNo), keyOrNull(ticket.shopNo),
-                keyOrNull(ticket.employeeNo), keyOrNull(ticket.cashierNo), textOrNull(ticket.operatorName), m(amount), m(real), m(ticket.adjustAmount),
-                m(cash), m(ticket.cardAmount), m(ticket.bankCardAmount), m(ticket.card1Amount), keyOrNull(ticket.cardCode), textOrNull(ticket.memo)});
+                keyOrNull(ticket.employeeNo), keyOrNull(ticket.cashierNo), textOrNull(ticket.operatorName), keyOrNull(ticket.cardCode),
+                textOrNull(ticket.memo), m(amount), m(real), m(ticket.adjustAmount), m(cash), m(ticket.cardAmount),
+                m(ticket.bankCardAmount), m(ticket.card1Amount)});
     documents::TableRows lines;
     lines
         .columns({QStringLiteral("OrderNo"), QStringLiteral("SerialNo"), QStringLiteral("GoodsNo"), QStringLiteral("Quantity"),

@@ -221,13 +221,12 @@ void InsertPaymentLine(const LedgerSide& side, const PostingContext& context, co
     const Currency amount = moneyColumn(source, QStringLiteral("Amount"));
     const Currency collated = positive ? amount : -amount;
     TableRows line;
-    line.columns({QStringLiteral("OrderNo"), QStringLiteral("SerialNo"), QStringLiteral("PayOrderNo"), QStringLiteral("TableType")})
-        .money(QStringLiteral("NowCollated"))
-        .money(QStringLiteral("Adjust"))
-        .money(QStringLiteral("Amount"))
-        .column(QStringLiteral("Memo"));
-    line.row({payOrderNo, 1, paidOrderNo, static_cast<int>(paidTable), MoneyValue(collated), MoneyValue(Currency()), MoneyValue(collated),
-              memo});
+    line.columns({QStringLiteral("OrderNo"), QStringLiteral("SerialNo"), QStringLiteral("PayOrderNo"), QStringLiteral("TableType"),
+                  QStringLiteral("Memo")});
+    for (const char* column : {"NowCollated", "Adjust", "Amount"})
+        line.money(QLatin1String(column));
+    line.row({payOrderNo, 1, paidOrderNo, static_cast<int>(paidTable), memo, MoneyValue(collated), MoneyValue(Currency()),
+              MoneyValue(collated)});
     store(context, side.payClass, TableRows(), line);
 }
 
