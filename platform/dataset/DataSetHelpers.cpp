@@ -59,10 +59,11 @@ namespace {
 
 // The table's columns (in its order and spelling) that the dataset also has, but those the engine
 // numbers itself.
-QStringList insertColumns(const QStringList& tableColumns, const QStringList& identity, const DataSet& dataSet)
+QStringList insertColumns(db::Connection& connection, const QString& table, const DataSet& dataSet)
 {
+    const QStringList identity = db::IdentityColumns(connection, table);
     QStringList columns;
-    for (const QString& column : tableColumns) {
+    for (const QString& column : tableColumns(connection, table)) {
         if (!dataSet.findField(column) || identity.contains(column, Qt::CaseInsensitive))
             continue;
         if (!db::Dialect::isSafeIdentifier(column))
@@ -70,36 +71,6 @@ QStringList insertColumns(const QStringList& tableColumns, const QStringList& id
         columns << column;
     }
     return columns;
-}
-
-QStringList insertColumns(db::Connection& connection, const QString& table, const DataSet& dataSet)
-{
-    return insertColumns(tableColumns(connection, table), db::IdentityColumns(connection, table), dataSet);
-}
-
-// The INSERT statements of the visible rows into the columns, many rows to a statement, with their values.
-std::vector<std::pair<QString, QVariantList>> insertStatements(const QString& table, DataSet& dataSet, const QStringList& columns)
-{
-    std::vector<std::pair<QString, QVariantList>> statements;
-    const int rows = dataSet.recordCount();
-    if (columns.isEmpty())
-        throw DataSetError(QStringLiteral("there is no INSERT statement to run"));
-    std::vector<const Field*> fields;
-    for (const QString& column : columns)
-        fields.push_back(&dataSet.field(column));
-    const int perStatement = std::max(1, static_cast<int>(db::kValuesPerStatement) / static_cast<int>(columns.size()));
-    const QString row = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    for (int from = 0; from < rows; from += perStatement) {
-        const int count = std::min(perStatement, rows - from);
-        QVariantList values;
-        for (int r = from; r < from + count; ++r)
-            for (const Field* f : fields)
-                values << f->bindValue(dataSet.valueAt(r, f->index()));
-        statements.emplace_back(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                                    .arg(table, columns.join(QLatin1Char(',')), QStringList(count, row).join(QLatin1Char(','))),
-                                values);
-    }
-    return statements;
 }
 
 } // namespace
@@ -113,24 +84,6 @@ QString MakeInsertSql(db::Connection& connection, const QString& table, const Da
     for (const QString& column : columns)
         values << QLatin1Char(':') + column;
     return QStringLiteral("insert into %1(%2) values(%3)").arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
-}
-
-void InsertRowsBySet(db::Connection& connection, const QString& table, DataSet& dataSet)
-{
-    dataSet.checkBrowseMode();
-    if (dataSet.recordCount() == 0)
-        return;
-    for (const auto& [sql, values] : insertStatements(table, dataSet, insertColumns(connection, table, dataSet)))
-        connection.execute(sql, values);
-}
-
-void InsertRowsBySetLater(db::Connection& connection, const QString& table, DataSet& dataSet, const QStringList& tableColumns)
-{
-    dataSet.checkBrowseMode();
-    if (dataSet.recordCount() == 0)
-        return;
-    for (const auto& [sql, values] : insertStatements(table, dataSet, insertColumns(tableColumns, {}, dataSet)))
-        connection.executeLater(sql, values);
 }
 
 void ExecInsertRows(db::Connection& connection, const QString& insertSql, DataSet& dataSet)

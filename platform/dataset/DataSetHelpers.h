@@ -7,7 +7,7 @@
 #include "platform/db/Connection.h"
 
 // Dataset helpers of the shared helper unit: the row operations the windows run on their datasets
-// before saving, and the parameterised INSERT with which documents store their rows.
+// before saving, and the parameterised INSERT of a dataset's rows.
 namespace lumora::data {
 
 // "insert into T(A,B) values(:A,:B)" over the table's columns (in the table's order and spelling)
@@ -17,15 +17,6 @@ QString MakeInsertSql(db::Connection& connection, const QString& table, const Da
 // field of that name, money rounded): on SQLite many rows a statement, elsewhere one statement
 // prepared once. Runs in the caller's transaction; errors propagate.
 void ExecInsertRows(db::Connection& connection, const QString& insertSql, DataSet& dataSet);
-// Inserts the visible rows into the table's columns that the dataset also has (as MakeInsertSql
-// chooses them), many rows to a statement: a number of statements that does not grow with the
-// rows for documents of every usual size. Money rounded as ExecInsertRows does; runs in the
-// caller's transaction; errors propagate. Nothing happens without rows.
-void InsertRowsBySet(db::Connection& connection, const QString& table, DataSet& dataSet);
-// The same into the columns of tableColumns (db::ReadInsertColumnsLater) that the dataset has,
-// inside the open transaction, its statements sent with the next statement that needs an answer
-// (Connection::executeLater).
-void InsertRowsBySetLater(db::Connection& connection, const QString& table, DataSet& dataSet, const QStringList& tableColumns);
 
 // Opens the dataset on a SELECT with bound values (closing it first).
 void ReopenDataSet(db::Connection& connection, DataSet& dataSet, const QString& sql, const QVariantList& values = {});

@@ -10,8 +10,10 @@
 #include "documents/postings/stock/Stock.h"
 #include "documents/state/CounterNumbers.h"
 #include "documents/state/DocumentMessages.h"
+#include "documents/state/DocumentNames.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/SaveError.h"
+#include "documents/store/DocumentRows.h"
 #include "framework/keys/Keys.h"
 #include "framework/translation/Translate.h"
 #include "platform/core/Currency.h"
@@ -292,10 +294,11 @@ private:
         }
     }
 
+    // The delivery and the receipt of a group, sent with the read of the delivery's lines that
+    // posts their stock.
     void storeDocuments(Group& group, const QHash<QString, GoodsFacts>& goods)
     {
-        const QString money = d.moneyParameter();
-        const auto m = [&](Currency amount) { return d.moneyValue(amount); };
+        const auto m = [](Currency amount) { return documents::MoneyValue(amount); };
         Currency ckAmount;
         QList<Currency> lineCosts;
         for (const GroupLine& line : group.lines) {
@@ -305,38 +308,64 @@ private:
         const QString memo = trade::RetailSettlementMemo();
         const QString maker = trade::RetailSettlementOperator();
         const QVariant employee = keyOrNull(group.employeeNo);
-        c.cached(QStringLiteral("INSERT INTO CKXSCheck (OrderNo, OrderDate, Operator, ClientNo, StoreNo, DepartmentNo, EmployeeNo, InOutTypeNo, "
-                                "BillOrderNo, Memo, CollateType, RePayType, Amount, CKAmount, PayAmount, AdjustAmount, PatchAmount, RecordCount, "
-                                "XSReceiveOrderNO, CheckFlag, CheckMan, CheckDate) VALUES (?, ?, ?, ?, ?, NULL, ?, ?, '', ?, 1, ?, %1, %1, %1, "
-                                "%1, %1, NULL, ?, 1, ?, ?)")
-                     .arg(money))
-            .run({group.deliveryNo, group.day + QStringLiteral(" 00:00:00"), maker, QLatin1String(kRetailClientNo), group.storeNo, employee,
-                  group.returns ? trade::kCheckReturn : trade::kCheckForward, memo, account, m(group.amount), m(ckAmount), m(Currency()),
-                  m(Currency()), m(Currency()), group.receiptNo, userName, serverDate});
-        db::CachedQuery line = c.cached(
-            QStringLiteral(
-                "INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Unit, MixUnit, UnitRate, UnitQuantity, Price, "
-                "UnitPrice, DisCount, TaxRate, SaleAmount, TaxAmount, Amount, CKPrice, CKAmount, PatchPrice, PatchAmount, "
-                "RelatedOrderNo, OrderSerialNo, Memo) VALUES (?, ?, ?, ?, NULL, NULL, 1, ?, ?, ?, ?, NULL, %1, %1, %1, ?, %1, 0, %1, "
-                "'', ?, ?)")
-                .arg(money));
+        const QString day = group.day + QStringLiteral(" 00:00:00");
+        // The columns left out (the department, the lines' units) stay Null.
+        documents::TableRows delivery;
+        delivery
+            .columns({QStringLiteral("OrderNo"), QStringLiteral("OrderDate"), QStringLiteral("Operator"), QStringLiteral("ClientNo"),
+                      QStringLiteral("StoreNo"), QStringLiteral("EmployeeNo"), QStringLiteral("InOutTypeNo"), QStringLiteral("Memo"),
+                      QStringLiteral("RePayType"), QStringLiteral("XSReceiveOrderNO"), QStringLiteral("CheckMan"),
+                      QStringLiteral("CheckDate")})
+            .expression(QStringLiteral("BillOrderNo"), QStringLiteral("''"))
+            .expression(QStringLiteral("CollateType"), QStringLiteral("1"))
+            .expression(QStringLiteral("RecordCount"), QStringLiteral("NULL"))
+            .expression(QStringLiteral("CheckFlag"), QStringLiteral("1"));
+        for (const char* column : {"Amount", "CKAmount", "PayAmount", "AdjustAmount", "PatchAmount"})
+            delivery.money(QLatin1String(column));
+        delivery.row({group.deliveryNo, day, maker, QLatin1String(kRetailClientNo), group.storeNo, employee,
+                      group.returns ? trade::kCheckReturn : trade::kCheckForward, memo, account, group.receiptNo, userName, serverDate,
+                      m(group.amount), m(ckAmount), m(Currency()), m(Currency()), m(Currency())});
+        documents::TableRows deliveryLines;
+        deliveryLines
+            .columns({QStringLiteral("OrderNo"), QStringLiteral("SerialNo"), QStringLiteral("GoodsNo"), QStringLiteral("Quantity"),
+                      QStringLiteral("UnitQuantity"), QStringLiteral("Price"), QStringLiteral("UnitPrice"), QStringLiteral("DisCount"),
+                      QStringLiteral("CKPrice"), QStringLiteral("OrderSerialNo"), QStringLiteral("Memo")})
+            .expression(QStringLiteral("UnitRate"), QStringLiteral("1"))
+            .expression(QStringLiteral("TaxRate"), QStringLiteral("NULL"))
+            .expression(QStringLiteral("PatchPrice"), QStringLiteral("0"))
+            .expression(QStringLiteral("RelatedOrderNo"), QStringLiteral("''"));
+        for (const char* column : {"SaleAmount", "TaxAmount", "Amount", "CKAmount", "PatchAmount"})
+            deliveryLines.money(QLatin1String(column));
         for (int i = 0; i < group.lines.size(); ++i) {
             const GroupLine& l = group.lines[i];
-            line.run({group.deliveryNo, i + 1, l.goodsNo, l.quantity, l.quantity, l.price, l.price, l.discount, m(l.amount), m(Currency()),
-                      m(l.amount), goods.value(l.goodsNo).cost, m(lineCosts[i]), m(Currency()), i + 1, l.memo});
+            deliveryLines.row({group.deliveryNo, i + 1, l.goodsNo, l.quantity, l.quantity, l.price, l.price, l.discount,
+                               goods.value(l.goodsNo).cost, i + 1, l.memo, m(l.amount), m(Currency()), m(l.amount), m(lineCosts[i]),
+                               m(Currency())});
         }
+        documents::StoreDocumentRows(c, documents::DeclaredDocument(QStringLiteral("TfrmCKXSOrder")), delivery, deliveryLines,
+                                     documents::StoreSending::WithNextAnswer);
+
         const Currency amount = received(group) - signedOpen(group);
         const Currency adjust = signedAdjust(group);
-        c.cached(QStringLiteral("INSERT INTO XSReceive (OrderNo, OrderDate, Operator, ClientNo, DepartmentNo, EmployeeNo, PayType, RePayType, "
-                                "Amount, TAdjustAmount, LastAmount, RecordCount, BillOrderNo, Memo, CheckFlag, CheckMan, CheckDate) "
-                                "VALUES (?, ?, ?, ?, NULL, ?, 1, ?, %1, %1, %1, 1, ?, ?, 1, ?, ?)")
-                     .arg(money))
-            .run({group.receiptNo, group.day + QStringLiteral(" 00:00:00"), maker, QLatin1String(kRetailClientNo), employee, account, m(amount),
-                  m(adjust), m(Currency()), group.deliveryNo, memo, userName, serverDate});
-        c.cached(QStringLiteral("INSERT INTO XSReceiveDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount, Memo) "
-                                "VALUES (?, 1, ?, 1, %1, %1, %1, '')")
-                     .arg(money))
-            .run({group.receiptNo, group.deliveryNo, m(amount - adjust), m(adjust), m(amount)});
+        documents::TableRows receipt;
+        receipt
+            .columns({QStringLiteral("OrderNo"), QStringLiteral("OrderDate"), QStringLiteral("Operator"), QStringLiteral("ClientNo"),
+                      QStringLiteral("EmployeeNo"), QStringLiteral("PayType"), QStringLiteral("RePayType"), QStringLiteral("RecordCount"),
+                      QStringLiteral("BillOrderNo"), QStringLiteral("Memo"), QStringLiteral("CheckFlag"), QStringLiteral("CheckMan"),
+                      QStringLiteral("CheckDate")})
+            .money(QStringLiteral("Amount"))
+            .money(QStringLiteral("TAdjustAmount"))
+            .money(QStringLiteral("LastAmount"));
+        receipt.row({group.receiptNo, day, maker, QLatin1String(kRetailClientNo), employee, 1, account, 1, group.deliveryNo, memo, 1,
+                     userName, serverDate, m(amount), m(adjust), m(Currency())});
+        documents::TableRows receiptLine;
+        receiptLine.columns({QStringLiteral("OrderNo"), QStringLiteral("SerialNo"), QStringLiteral("PayOrderNo"),
+                             QStringLiteral("TableType"), QStringLiteral("Memo")});
+        for (const char* column : {"NowCollated", "Adjust", "Amount"})
+            receiptLine.money(QLatin1String(column));
+        receiptLine.row({group.receiptNo, 1, group.deliveryNo, 1, QStringLiteral(""), m(amount - adjust), m(adjust), m(amount)});
+        documents::StoreDocumentRows(c, documents::DeclaredDocument(QStringLiteral("TfrmXSPay")), receipt, receiptLine,
+                                     documents::StoreSending::WithNextAnswer);
     }
 
     void postStock(const Group& group)

@@ -1,5 +1,7 @@
 #include "backoffice/retail/tickets/PosFrontEnd.h"
 
+#include "documents/state/DocumentNames.h"
+#include "documents/store/DocumentRows.h"
 #include "platform/db/Connection.h"
 
 namespace lumora::retail {
@@ -11,9 +13,15 @@ QVariant keyOrNull(const QString& key)
     return key.isEmpty() ? QVariant() : QVariant(key);
 }
 
-QString timeText(const QDateTime& time)
+// A text left unset is stored Null.
+QVariant textOrNull(const QString& text)
 {
-    return time.isValid() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    return text.isNull() ? QVariant() : QVariant(text);
+}
+
+QVariant timeText(const QDateTime& time)
+{
+    return time.isValid() ? QVariant(time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : QVariant();
 }
 
 } // namespace
@@ -26,7 +34,6 @@ PosFrontEnd::PosFrontEnd(db::Connection& connection)
 Currency PosFrontEnd::WriteTicket(const PosTicket& ticket)
 {
     db::Connection& c = m_connection;
-    const db::Dialect& dialect = c.dialect();
     Currency amount;
     QList<Currency> lineAmounts;
     for (const PosTicketLine& line : ticket.lines) {
@@ -35,25 +42,33 @@ Currency PosFrontEnd::WriteTicket(const PosTicket& ticket)
     }
     const Currency real = amount - ticket.adjustAmount;
     const Currency cash = ticket.cashAmount ? *ticket.cashAmount : real - ticket.cardAmount - ticket.bankCardAmount - ticket.card1Amount;
-    const QString money = dialect.moneyParameter();
-    db::Transaction transaction(c);
-    c.execute(QStringLiteral("INSERT INTO QTSaleORder (OrderNo, OrderDate, StoreNo, ShopNo, EmployeeNo, CashierNo, Operator, Amount, "
-                             "RealAmount, AdjustAmount, CashAmount, CardAmount, BankCardAmount, Card1Amount, CardCode, TotalFlag, Memo) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, %1, %1, %1, %1, %1, %1, %1, ?, NULL, ?)")
-                  .arg(money),
-              {ticket.orderNo, timeText(ticket.orderDate), keyOrNull(ticket.storeNo), keyOrNull(ticket.shopNo),
-               keyOrNull(ticket.employeeNo), keyOrNull(ticket.cashierNo), ticket.operatorName, dialect.moneyValue(amount),
-               dialect.moneyValue(real), dialect.moneyValue(ticket.adjustAmount), dialect.moneyValue(cash),
-               dialect.moneyValue(ticket.cardAmount), dialect.moneyValue(ticket.bankCardAmount), dialect.moneyValue(ticket.card1Amount),
-               keyOrNull(ticket.cardCode), ticket.memo});
-    db::CachedQuery insertLine = c.cached(QStringLiteral("INSERT INTO QTSaleORderDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, "
-                                                         "Discount, Amount, CKPrice, CKAmount, Memo) VALUES (?, ?, ?, ?, ?, ?, %1, ?, %1, ?)")
-                                              .arg(money));
+    const auto m = [](Currency value) { return documents::MoneyValue(value); };
+    // TotalFlag left out: Null, pending for the day-end.
+    documents::TableRows header;
+    header.columns({QStringLiteral("OrderNo"), QStringLiteral("OrderDate"), QStringLiteral("StoreNo"), QStringLiteral("ShopNo"),
+                    QStringLiteral("EmployeeNo"), QStringLiteral("CashierNo"), QStringLiteral("Operator"), QStringLiteral("CardCode"),
+                    QStringLiteral("Memo")});
+    for (const char* column : {"Amount", "RealAmount", "AdjustAmount", "CashAmount", "CardAmount", "BankCardAmount", "Card1Amount"})
+        header.money(QLatin1String(column));
+    header.row({ticket.orderNo, timeText(ticket.orderDate), keyOrNull(ticket.storeNo), keyOrNull(ticket.shopNo),
+                keyOrNull(ticket.employeeNo), keyOrNull(ticket.cashierNo), textOrNull(ticket.operatorName), keyOrNull(ticket.cardCode),
+                textOrNull(ticket.memo), m(amount), m(real), m(ticket.adjustAmount), m(cash), m(ticket.cardAmount),
+                m(ticket.bankCardAmount), m(ticket.card1Amount)});
+    documents::TableRows lines;
+    lines
+        .columns({QStringLiteral("OrderNo"), QStringLiteral("SerialNo"), QStringLiteral("GoodsNo"), QStringLiteral("Quantity"),
+                  QStringLiteral("Price"), QStringLiteral("Discount")})
+        .money(QStringLiteral("Amount"))
+        .column(QStringLiteral("CKPrice"))
+        .money(QStringLiteral("CKAmount"))
+        .column(QStringLiteral("Memo"));
     for (int i = 0; i < ticket.lines.size(); ++i) {
         const PosTicketLine& line = ticket.lines[i];
-        insertLine.run({ticket.orderNo, i + 1, line.goodsNo, line.quantity, line.price, line.discount, dialect.moneyValue(lineAmounts[i]),
-                        line.ckPrice, dialect.moneyValue(Currency::fromDouble(line.ckPrice * line.quantity)), line.memo});
+        lines.row({ticket.orderNo, i + 1, line.goodsNo, line.quantity, line.price, line.discount, m(lineAmounts[i]), line.ckPrice,
+                   m(Currency::fromDouble(line.ckPrice * line.quantity)), textOrNull(line.memo)});
     }
+    db::Transaction transaction(c);
+    documents::StoreDocumentRows(c, documents::DeclaredDocument(QStringLiteral("TfrmQTSaleOrder")), header, lines);
     transaction.commit();
     return amount;
 }

@@ -1,13 +1,12 @@
 #include "documents/postings/ledger/GeneratedDocuments.h"
 
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
 
-#include <algorithm>
-
+#include "documents/state/DocumentNames.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/PostingContext.h"
+#include "documents/store/DocumentRows.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Posting.h"
@@ -39,63 +38,22 @@ Currency moneyColumn(const data::DataSet& dataSet, const QString& name)
     return db::moneyFromDatabase(columnValue(dataSet, name));
 }
 
-// One INSERT of named columns, each bound in the order given; money columns cast to the engine's
-// money type.
-class Insert {
-public:
-    Insert(db::Connection& connection, const QString& table)
-        : m_connection(connection)
-        , m_table(table)
-    {
-        db::Dialect::requireSafeIdentifier(table);
-    }
-
-    Insert& value(const QString& column, const QVariant& value)
-    {
-        return add(column, QStringLiteral("?"), value);
-    }
-    Insert& money(const QString& column, Currency amount)
-    {
-        return add(column, m_connection.dialect().moneyParameter(), m_connection.dialect().moneyValue(amount));
-    }
-    // A column whose value is an expression over bound values.
-    Insert& expression(const QString& column, const QString& sql, const QVariantList& values)
-    {
-        db::Dialect::requireSafeIdentifier(column);
-        m_columns << column;
-        m_placeholders << sql;
-        m_values << values;
-        return *this;
-    }
-
-    QString sql() const
-    {
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(m_table, m_columns.join(QLatin1Char(',')), m_placeholders.join(QLatin1Char(',')));
-    }
-    const QVariantList& values() const { return m_values; }
-    // Sent with the posting's next statement that needs an answer.
-    void run() const { m_connection.executeLater(sql(), m_values); }
-
-private:
-    Insert& add(const QString& column, const QString& placeholder, const QVariant& value)
-    {
-        return expression(column, placeholder, {value});
-    }
-
-    db::Connection& m_connection;
-    QString m_table;
-    QStringList m_columns;
-    QStringList m_placeholders;
-    QVariantList m_values;
-};
-
-// The approval columns every generated document carries.
-void approved(Insert& insert, const PostingContext& context)
+// Stores a generated document's header and lines, sent with the posting's next statement that
+// needs an answer.
+void store(const PostingContext& context, const QString& className, const TableRows& header, const TableRows& lines = {})
 {
-    insert.value(QStringLiteral("CheckFlag"), 1)
-        .value(QStringLiteral("CheckMan"), context.userName)
-        .value(QStringLiteral("CheckDate"), context.serverDate());
+    StoreDocumentRows(context.connection, DeclaredDocument(className), header, lines, StoreSending::WithNextAnswer);
+}
+
+// The approval columns every generated document carries, and their values.
+QStringList approvedColumns()
+{
+    return {QStringLiteral("CheckFlag"), QStringLiteral("CheckMan"), QStringLiteral("CheckDate")};
+}
+
+QVariantList approvedValues(const PostingContext& context)
+{
+    return {1, context.userName, context.serverDate()};
 }
 
 void requireKnown(PaidTable paidTable)
@@ -111,29 +69,29 @@ void InsertStockDocument(const LedgerSide& side, const PostingContext& context, 
 {
     context.connection.requireTransaction();
     const QVariant settleType = columnValue(source, QStringLiteral("SettleTypeFlag"));
-    Insert insert(context.connection, side.stockTable);
-    insert.value(QStringLiteral("OrderNo"), orderNo)
-        .value(QStringLiteral("OrderDate"), columnValue(source, QStringLiteral("OrderDate")))
-        .value(side.partnerColumn, keyColumn(source, side.partnerColumn))
-        .value(QStringLiteral("StoreNo"), keyColumn(source, QStringLiteral("StoreNo")))
-        .value(QStringLiteral("InOutTypeNo"), context.traits.returnOrder ? 2 : 1)
-        .value(QStringLiteral("BillOrderNo"), columnValue(source, QStringLiteral("OrderNo")))
-        .value(QStringLiteral("DepartmentNo"), keyColumn(source, QStringLiteral("DepartmentNo")))
-        .value(QStringLiteral("EmployeeNo"), keyColumn(source, QStringLiteral("EmployeeNo")))
-        .value(QStringLiteral("Operator"), columnValue(source, QStringLiteral("Operator")))
-        .money(QStringLiteral("PayAmount"), Currency())
-        .money(QStringLiteral("Amount"), moneyColumn(source, QStringLiteral("Amount")))
-        .money(QStringLiteral("CKAmount"), moneyColumn(source, side.sourceStockAmount))
-        .money(QStringLiteral("PatchAmount"), Currency());
-    approved(insert, context);
-    insert.value(QStringLiteral("RePayType"), keyColumn(source, QStringLiteral("RePayType")))
-        .value(QStringLiteral("RecordCount"), columnValue(source, QStringLiteral("RecordCount")))
-        .value(QStringLiteral("Memo"), memo)
-        .value(QStringLiteral("RedFlag"), columnValue(source, QStringLiteral("RedFlag")))
-        .value(QStringLiteral("RedDate"), columnValue(source, QStringLiteral("RedDate")))
-        .value(QStringLiteral("RedMan"), columnValue(source, QStringLiteral("RedMan")))
-        .value(QStringLiteral("CollateType"), !settleType.isNull() && settleType.toInt() == 3 ? 1 : 0);
-    insert.run();
+    TableRows header;
+    header
+        .columns({QStringLiteral("OrderNo"), QStringLiteral("OrderDate"), side.partnerColumn, QStringLiteral("StoreNo"),
+                  QStringLiteral("InOutTypeNo"), QStringLiteral("BillOrderNo"), QStringLiteral("DepartmentNo"),
+                  QStringLiteral("EmployeeNo"), QStringLiteral("Operator")})
+        .money(QStringLiteral("PayAmount"))
+        .money(QStringLiteral("Amount"))
+        .money(QStringLiteral("CKAmount"))
+        .money(QStringLiteral("PatchAmount"))
+        .columns(approvedColumns())
+        .columns({QStringLiteral("RePayType"), QStringLiteral("RecordCount"), QStringLiteral("Memo"), QStringLiteral("RedFlag"),
+                  QStringLiteral("RedDate"), QStringLiteral("RedMan"), QStringLiteral("CollateType")});
+    header.row(QVariantList{orderNo, columnValue(source, QStringLiteral("OrderDate")), keyColumn(source, side.partnerColumn),
+                            keyColumn(source, QStringLiteral("StoreNo")), context.traits.returnOrder ? 2 : 1,
+                            columnValue(source, QStringLiteral("OrderNo")), keyColumn(source, QStringLiteral("DepartmentNo")),
+                            keyColumn(source, QStringLiteral("EmployeeNo")), columnValue(source, QStringLiteral("Operator")),
+                            MoneyValue(Currency()), MoneyValue(moneyColumn(source, QStringLiteral("Amount"))),
+                            MoneyValue(moneyColumn(source, side.sourceStockAmount)), MoneyValue(Currency())}
+               + approvedValues(context)
+               + QVariantList{keyColumn(source, QStringLiteral("RePayType")), columnValue(source, QStringLiteral("RecordCount")), memo,
+                              columnValue(source, QStringLiteral("RedFlag")), columnValue(source, QStringLiteral("RedDate")),
+                              columnValue(source, QStringLiteral("RedMan")), !settleType.isNull() && settleType.toInt() == 3 ? 1 : 0});
+    store(context, side.stockClass, header);
 }
 
 void InsertStockDocumentLines(const LedgerSide& side, const PostingContext& context, const data::DataSet& sourceLines,
@@ -141,20 +99,26 @@ void InsertStockDocumentLines(const LedgerSide& side, const PostingContext& cont
 {
     db::Connection& connection = context.connection;
     connection.requireTransaction();
-    db::Dialect::requireSafeIdentifier(side.stockLineTable);
-    db::Dialect::requireSafeIdentifier(side.lineAmountColumn);
-    const db::Dialect& dialect = connection.dialect();
     const bool orderPrice = side.orderPricesStock && !context.traits.returnOrder;
-    const QString money = dialect.moneyParameter();
     const QString cost = QStringLiteral("COALESCE((SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=?),0)");
+    TableRows lines;
+    lines
+        .columns({QStringLiteral("OrderNo"), QStringLiteral("SerialNo"), QStringLiteral("GoodsNo"), QStringLiteral("Quantity"),
+                  QStringLiteral("OrigPrice"), QStringLiteral("Price"), QStringLiteral("DisCount")})
+        .money(side.lineAmountColumn)
+        .column(QStringLiteral("TaxRate"))
+        .money(QStringLiteral("TaxAmount"))
+        .money(QStringLiteral("Amount"));
     // The stock price is the order's price, or the goods' cost read by the statement itself.
-    const QString stockPrice = orderPrice ? QStringLiteral("?") : cost;
-    const QString stockAmount = orderPrice ? money : QStringLiteral("ROUND(CAST(%1*? AS NUMERIC),4)").arg(cost);
-    const QString insert = QStringLiteral("INSERT INTO %1 (OrderNo,SerialNo,GoodsNo,Quantity,OrigPrice,Price,DisCount,%2,TaxRate,TaxAmount,"
-                                          "Amount,CKPrice,CKAmount,PatchPrice,PatchAmount,Unit,MixUnit,UnitRate,UnitQuantity,"
-                                          "UnitPrice,RelatedOrderNo,OrderSerialNo,Memo) VALUES ")
-                               .arg(side.stockLineTable, side.lineAmountColumn);
-    const QString row = QStringLiteral("(?,?,?,?,?,?,?,%1,?,%1,%1,%2,%3,0,0,?,?,?,?,?,?,?,?)").arg(money, stockPrice, stockAmount);
+    if (orderPrice)
+        lines.column(QStringLiteral("CKPrice")).money(QStringLiteral("CKAmount"));
+    else
+        lines.expression(QStringLiteral("CKPrice"), cost)
+            .expression(QStringLiteral("CKAmount"), QStringLiteral("ROUND(CAST(%1*? AS NUMERIC),4)").arg(cost));
+    lines.expression(QStringLiteral("PatchPrice"), QStringLiteral("0"))
+        .expression(QStringLiteral("PatchAmount"), QStringLiteral("0"))
+        .columns({QStringLiteral("Unit"), QStringLiteral("MixUnit"), QStringLiteral("UnitRate"), QStringLiteral("UnitQuantity"),
+                  QStringLiteral("UnitPrice"), QStringLiteral("RelatedOrderNo"), QStringLiteral("OrderSerialNo"), QStringLiteral("Memo")});
     const auto index = [&](const QString& name) { return sourceLines.field(name).index(); };
     const auto optionalIndex = [&](const QString& name) {
         const data::Field* field = sourceLines.findField(name);
@@ -177,10 +141,8 @@ void InsertStockDocumentLines(const LedgerSide& side, const PostingContext& cont
     const int unitPrice = optionalIndex(QStringLiteral("UnitPrice"));
     const int memo = optionalIndex(QStringLiteral("Memo"));
     const auto at = [&](int row, int column) { return column < 0 ? QVariant() : sourceLines.valueAt(row, column); };
-    const auto money4 = [&](int row, int column) { return dialect.moneyValue(db::moneyFromDatabase(at(row, column))); };
+    const auto money4 = [&](int row, int column) { return MoneyValue(db::moneyFromDatabase(at(row, column))); };
 
-    // The values of each line in the order of `row`.
-    QList<QVariantList> lineValues;
     for (int row = 0; row < sourceLines.recordCount(); ++row) {
         const QVariant goodsNo = keyValue(at(row, goods));
         if (goodsNo.isNull())
@@ -215,20 +177,9 @@ void InsertStockDocumentLines(const LedgerSide& side, const PostingContext& cont
         values << at(row, sourceNo);
         values << at(row, serial);
         values << at(row, memo);
-        lineValues << values;
+        lines.row(values);
     }
-    // As many lines to a statement as their values allow, sent with the posting's next statement
-    // that needs an answer.
-    if (!lineValues.isEmpty()) {
-        const qsizetype perStatement = std::max<qsizetype>(1, db::kValuesPerStatement / lineValues.first().size());
-        for (qsizetype from = 0; from < lineValues.size(); from += perStatement) {
-            const qsizetype count = std::min(perStatement, lineValues.size() - from);
-            QVariantList values;
-            for (qsizetype i = from; i < from + count; ++i)
-                values << lineValues[i];
-            connection.executeLater(insert + QStringList(count, row).join(QLatin1Char(',')), values);
-        }
-    }
+    store(context, side.stockClass, TableRows(), lines);
     // The header's totals are those of its lines, kept at 4 decimals.
     db::Dialect::requireSafeIdentifier(side.stockTable);
     connection.executeLater(QStringLiteral("UPDATE %1 SET CKAmount=(SELECT ROUND(COALESCE(SUM(b.CKAmount),0),4) FROM %2 b WHERE "
@@ -243,25 +194,23 @@ void InsertPayment(const LedgerSide& side, const PostingContext& context, const 
 {
     context.connection.requireTransaction();
     const Currency amount = moneyColumn(source, payType == 2 ? QStringLiteral("PreAmount") : QStringLiteral("Amount"));
-    Insert insert(context.connection, side.payTable);
-    insert.value(QStringLiteral("OrderNo"), orderNo)
-        .value(QStringLiteral("OrderDate"), columnValue(source, QStringLiteral("OrderDate")))
-        .value(side.partnerColumn, keyColumn(source, side.partnerColumn))
-        .value(QStringLiteral("DepartmentNo"), keyColumn(source, QStringLiteral("DepartmentNo")))
-        .value(QStringLiteral("EmployeeNo"), keyColumn(source, QStringLiteral("EmployeeNo")))
-        .value(QStringLiteral("Operator"), columnValue(source, QStringLiteral("Operator")))
-        .value(QStringLiteral("PayType"), payType)
-        .value(QStringLiteral("RePayType"), keyColumn(source, QStringLiteral("RePayType")));
-    approved(insert, context);
-    insert.money(QStringLiteral("LastAmount"), Currency())
-        .money(QStringLiteral("Amount"), positive ? amount : -amount)
-        .value(QStringLiteral("RecordCount"), 1)
-        .value(QStringLiteral("Memo"), memo)
-        .value(QStringLiteral("RedFlag"), columnValue(source, QStringLiteral("RedFlag")))
-        .value(QStringLiteral("RedDate"), columnValue(source, QStringLiteral("RedDate")))
-        .value(QStringLiteral("RedMan"), columnValue(source, QStringLiteral("RedMan")))
-        .value(QStringLiteral("BillOrderNo"), columnValue(source, QStringLiteral("OrderNo")));
-    insert.run();
+    TableRows header;
+    header
+        .columns({QStringLiteral("OrderNo"), QStringLiteral("OrderDate"), side.partnerColumn, QStringLiteral("DepartmentNo"),
+                  QStringLiteral("EmployeeNo"), QStringLiteral("Operator"), QStringLiteral("PayType"), QStringLiteral("RePayType")})
+        .columns(approvedColumns())
+        .money(QStringLiteral("LastAmount"))
+        .money(QStringLiteral("Amount"))
+        .columns({QStringLiteral("RecordCount"), QStringLiteral("Memo"), QStringLiteral("RedFlag"), QStringLiteral("RedDate"),
+                  QStringLiteral("RedMan"), QStringLiteral("BillOrderNo")});
+    header.row(QVariantList{orderNo, columnValue(source, QStringLiteral("OrderDate")), keyColumn(source, side.partnerColumn),
+                            keyColumn(source, QStringLiteral("DepartmentNo")), keyColumn(source, QStringLiteral("EmployeeNo")),
+                            columnValue(source, QStringLiteral("Operator")), payType, keyColumn(source, QStringLiteral("RePayType"))}
+               + approvedValues(context)
+               + QVariantList{MoneyValue(Currency()), MoneyValue(positive ? amount : -amount), 1, memo,
+                              columnValue(source, QStringLiteral("RedFlag")), columnValue(source, QStringLiteral("RedDate")),
+                              columnValue(source, QStringLiteral("RedMan")), columnValue(source, QStringLiteral("OrderNo"))});
+    store(context, side.payClass, header);
 }
 
 void InsertPaymentLine(const LedgerSide& side, const PostingContext& context, const data::DataSet& source, const QString& payOrderNo,
@@ -271,16 +220,14 @@ void InsertPaymentLine(const LedgerSide& side, const PostingContext& context, co
     requireKnown(paidTable);
     const Currency amount = moneyColumn(source, QStringLiteral("Amount"));
     const Currency collated = positive ? amount : -amount;
-    Insert(context.connection, side.payLineTable)
-        .value(QStringLiteral("OrderNo"), payOrderNo)
-        .value(QStringLiteral("SerialNo"), 1)
-        .value(QStringLiteral("PayOrderNo"), paidOrderNo)
-        .value(QStringLiteral("TableType"), static_cast<int>(paidTable))
-        .money(QStringLiteral("NowCollated"), collated)
-        .money(QStringLiteral("Adjust"), Currency())
-        .money(QStringLiteral("Amount"), collated)
-        .value(QStringLiteral("Memo"), memo)
-        .run();
+    TableRows line;
+    line.columns({QStringLiteral("OrderNo"), QStringLiteral("SerialNo"), QStringLiteral("PayOrderNo"), QStringLiteral("TableType"),
+                  QStringLiteral("Memo")});
+    for (const char* column : {"NowCollated", "Adjust", "Amount"})
+        line.money(QLatin1String(column));
+    line.row({payOrderNo, 1, paidOrderNo, static_cast<int>(paidTable), memo, MoneyValue(collated), MoneyValue(Currency()),
+              MoneyValue(collated)});
+    store(context, side.payClass, TableRows(), line);
 }
 
 } // namespace lumora::documents

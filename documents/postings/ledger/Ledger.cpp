@@ -53,7 +53,8 @@ const LedgerSide& PurchaseLedger()
         QStringLiteral("JBSupplier"),   QStringLiteral("SupplierNo"),  QStringLiteral("NeedPay"),
         QStringLiteral("CKJHCheck"),    QStringLiteral("CKJHCheckDetail"), QStringLiteral("JHPay"),
         QStringLiteral("JHPayDetail"),  QStringLiteral("JHExpense"),   QStringLiteral("BuyAmount"),
-        QStringLiteral("BuyAmount"),    true,
+        QStringLiteral("BuyAmount"),    true,                          QStringLiteral("TfrmCKJHOrder"),
+        QStringLiteral("TfrmJHPay"),
     };
     return side;
 }
@@ -64,7 +65,8 @@ const LedgerSide& SalesLedger()
         QStringLiteral("JBClient"),        QStringLiteral("ClientNo"),   QStringLiteral("NeedRecive"),
         QStringLiteral("CKXSCheck"),       QStringLiteral("CKXSCheckDetail"), QStringLiteral("XSReceive"),
         QStringLiteral("XSReceiveDetail"), QStringLiteral("XSExpense"),  QStringLiteral("SaleAmount"),
-        QStringLiteral("CKAmount"),        false,
+        QStringLiteral("CKAmount"),        false,                        QStringLiteral("TfrmCKXSOrder"),
+        QStringLiteral("TfrmXSPay"),
     };
     return side;
 }

@@ -20,6 +20,8 @@ struct LedgerSide {
     // A stock document generated from an order (not a return order) is priced at the order's
     // price; otherwise, and always on the sales side, at the goods' cost.
     bool orderPricesStock = false;
+    QString stockClass; // TfrmCKJHOrder / TfrmCKXSOrder: the kind of the generated stock documents
+    QString payClass;   // TfrmJHPay / TfrmXSPay: the kind of the generated payments
 };
 
 const LedgerSide& PurchaseLedger();

@@ -2,7 +2,9 @@
 
 #include "documents/state/CounterNumbers.h"
 #include "documents/state/DocumentMessages.h"
+#include "documents/state/DocumentNames.h"
 #include "documents/state/DocumentState.h"
+#include "documents/store/DocumentRows.h"
 #include "framework/keys/Keys.h"
 #include "framework/translation/Translate.h"
 #include "platform/dataset/DataSetHelpers.h"
@@ -82,27 +84,29 @@ RedCopy MakeRedCopy(db::Connection& connection, const TAccountOptions& options, 
     if (negatedLines.contains(QStringLiteral("Quantity"), Qt::CaseInsensitive)
         && !negatedLines.contains(QStringLiteral("UnitQuantity"), Qt::CaseInsensitive))
         negatedLines << QStringLiteral("UnitQuantity");
+    DocumentNames names;
+    names.headerTable = request.headerTable;
+    names.lineTable = request.lineTable;
+    TableRows lineRows;
     // A document without a line table is copied by its header alone.
     if (request.lineTable.isEmpty()) {
         copy.lines = std::make_unique<data::DataSet>();
-        data::InsertRowsBySetLater(connection, request.headerTable, h, columns.value(request.headerTable));
-        return copy;
+    } else {
+        copy.lines = lines.clone();
+        data::DataSet& l = *copy.lines;
+        if (!request.columns.goodsColumn.isEmpty())
+            data::DeleteBlankRows(l, request.columns.goodsColumn);
+        l.first();
+        while (!l.eof()) {
+            write(l, QStringLiteral("OrderNo"), copy.orderNo);
+            negateAndReset(l, negatedLines, request.columns.resetLines);
+            l.next();
+        }
+        l.checkBrowseMode();
+        l.first();
+        lineRows = RowsOfDataSet(l, columns.value(request.lineTable));
     }
-    copy.lines = lines.clone();
-    data::DataSet& l = *copy.lines;
-    if (!request.columns.goodsColumn.isEmpty())
-        data::DeleteBlankRows(l, request.columns.goodsColumn);
-    l.first();
-    while (!l.eof()) {
-        write(l, QStringLiteral("OrderNo"), copy.orderNo);
-        negateAndReset(l, negatedLines, request.columns.resetLines);
-        l.next();
-    }
-    l.checkBrowseMode();
-    l.first();
-
-    data::InsertRowsBySetLater(connection, request.headerTable, h, columns.value(request.headerTable));
-    data::InsertRowsBySetLater(connection, request.lineTable, l, columns.value(request.lineTable));
+    StoreDocumentRows(connection, names, RowsOfDataSet(h, columns.value(request.headerTable)), lineRows, StoreSending::WithNextAnswer);
     return copy;
 }
 

@@ -48,9 +48,9 @@ struct RedCopy {
 // both are copied in memory (DataSet::clone), the copy takes a new number from the
 // kind's counter (taken at once, whatever the numbering mode), RedFlag 1, RedMan, RedDate, Memo
 // "冲红单据[" + reversed number + "]", HasRed 0, the columns negated and reset as described, and
-// is inserted by set (InsertRowsBySetLater: sent with the posting's next statement that needs an
-// answer). Every other column keeps the reversed
-// document's value, its approval included. Joins the caller's transaction; a counter that is
+// is stored by the one store of a document's rows (StoreDocumentRows, sent with the posting's next
+// statement that needs an answer). Every other column keeps the reversed document's value, its
+// approval included. Joins the caller's transaction; a counter that is
 // missing throws DocumentRefused("取单号失败！", translated) without showing a message.
 RedCopy MakeRedCopy(db::Connection& connection, const TAccountOptions& options, const RedCopyRequest& request,
                     const data::DataSet& header, const data::DataSet& lines);

@@ -280,6 +280,34 @@ TEST_P(DayEndTest, TwoWorkstationsSettleEachTicketOnce)
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo='W1' AND GoodsNo='G1'")).toDouble(), 95.0);
 }
 
+// A group of more lines than one statement binds: every line stored once, in order, and posted.
+TEST_P(DayEndTest, ADayOfManyLinesIsStoredAndPostedWhole)
+{
+    // Sixteen values a delivery line, each line apart by its remark.
+    const int many = static_cast<int>(db::kValuesPerStatement / 16) + 5;
+    QList<retail::PosTicketLine> lines;
+    for (int i = 1; i <= many; ++i)
+        lines << test::TicketLine(QStringLiteral("G1"), 0.05, 10, {}, QStringLiteral("m%1").arg(i, 4, 10, QLatin1Char('0')));
+    writeTicket(
+        test::Ticket(QStringLiteral("T1"), QStringLiteral("2026-11-02 10:00:00"), QStringLiteral("W1"), QStringLiteral("E1"), lines));
+    const DayEndResult result = settle();
+    ASSERT_TRUE(result.settled) << result.message.toStdString();
+    const db::StatementRows stored = conn().rows(
+        QStringLiteral("SELECT SerialNo, OrderSerialNo, Memo, Quantity FROM CKXSCheckDetail ORDER BY SerialNo"));
+    ASSERT_EQ(stored.rows.size(), many);
+    for (int i = 1; i <= many; ++i) {
+        const QVariantList& row = stored.rows[i - 1];
+        ASSERT_EQ(row[0].toInt(), i);
+        ASSERT_EQ(row[1].toInt(), i);
+        ASSERT_EQ(row[2].toString(), QStringLiteral("m%1").arg(i, 4, 10, QLatin1Char('0')));
+        ASSERT_DOUBLE_EQ(row[3].toDouble(), 0.05);
+    }
+    EXPECT_NEAR(conn().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo='W1' AND GoodsNo='G1'")).toDouble(),
+                100 - many * 0.05, 1e-9);
+    EXPECT_EQ(db::moneyFromDatabase(conn().scalar(QStringLiteral("SELECT Amount FROM CKXSCheck"))), Currency::fromDouble(many * 0.5));
+    EXPECT_EQ(retailAccount(), Currency::fromDouble(many * 0.5).toString(2));
+}
+
 // While a settlement runs, another workstation writes a ticket and deletes a claimed one: the new
 // ticket stays pending for the next run; the claimed one ends settled and not deleted.
 TEST_P(DayEndTest, TicketsWrittenOrDeletedDuringARun)

@@ -110,6 +110,71 @@ TEST_P(DocumentRowsTest, RowsOfADataSetAndRefusals)
     EXPECT_THROW(StoreDocumentRows(conn(), DeclaredDocument(QStringLiteral("TfrmSCMPlan")), TableRows(), wrong), std::invalid_argument);
 }
 
+// A dataset's visible rows are stored as their fields write them (money rounded, quotes as
+// values, columns named in another case, one the table lacks left out), in several statements when
+// they exceed one, sent at once or with the next answer; a row failing in a later statement leaves
+// none of them.
+TEST_P(DocumentRowsTest, DataSetRowsOverSeveralStatements)
+{
+    const QString quoted = QStringLiteral("O'Brien'); DROP TABLE JBGoods; --");
+    TableRows header;
+    header.columns({QStringLiteral("OrderNo")});
+    header.row({QStringLiteral("R1")});
+    for (const StoreSending sending : {StoreSending::Now, StoreSending::WithNextAnswer}) {
+        SCOPED_TRACE(sending == StoreSending::Now ? "now" : "with the next answer");
+        conn().execute(QStringLiteral("DELETE FROM CKJHCheckDetail"));
+        conn().execute(QStringLiteral("DELETE FROM CKJHCheck"));
+        data::DataSet lines;
+        lines.openLocal({{QStringLiteral("orderno"), data::FieldType::Text},
+                         {QStringLiteral("SERIALNO"), data::FieldType::Integer},
+                         {QStringLiteral("Amount"), data::FieldType::Double},
+                         {QStringLiteral("Memo"), data::FieldType::Text},
+                         {QStringLiteral("LookedUpName"), data::FieldType::Text}});
+        lines.setMoneyFields({QStringLiteral("amount")});
+        // Four columns of the table: one statement holds a quarter of the values it binds.
+        const int rows = static_cast<int>(db::kValuesPerStatement / 4) + 2;
+        for (int i = 0; i < rows; ++i) {
+            lines.append();
+            lines.setValue(QStringLiteral("OrderNo"), i == 1 ? QVariant() : QVariant(QStringLiteral("R1")));
+            lines.setValue(QStringLiteral("SerialNo"), i);
+            lines.setValue(QStringLiteral("Amount"), i + 0.00005);
+            lines.setValue(QStringLiteral("Memo"), i % 2 == 0 ? quoted : QStringLiteral("line %1").arg(i));
+            lines.setValue(QStringLiteral("LookedUpName"), QStringLiteral("not a column"));
+        }
+        lines.post();
+        lines.setFilter(QStringLiteral("OrderNo<>Null"));
+        const QStringList columns = InsertColumns(conn(), QStringLiteral("CKJHCheckDetail"));
+        {
+            db::Transaction tx(conn());
+            StoreDocumentRows(conn(), receipt(), header, RowsOfDataSet(lines, columns), sending);
+            tx.commit();
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheckDetail")), rows - 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheckDetail WHERE SerialNo=1")), 0);
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Memo FROM CKJHCheckDetail WHERE SerialNo=0")).toString(), quoted);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheckDetail WHERE SerialNo=0 AND Amount=0.0001")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheckDetail WHERE SerialNo=? AND ABS(Amount-?)<0.00001 AND Memo=?"),
+                        {rows - 1, rows - 1 + 0.0001, QStringLiteral("line %1").arg(rows - 1)}),
+                  1);
+
+        // The last row, in the second statement, repeats the first one's key: nothing is kept.
+        conn().execute(QStringLiteral("DELETE FROM CKJHCheckDetail"));
+        conn().execute(QStringLiteral("DELETE FROM CKJHCheck"));
+        lines.last();
+        lines.setValue(QStringLiteral("SerialNo"), 0);
+        lines.post();
+        EXPECT_THROW(
+            {
+                db::Transaction tx(conn());
+                StoreDocumentRows(conn(), receipt(), header, RowsOfDataSet(lines, columns), sending);
+                tx.commit();
+            },
+            db::DbException);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheckDetail")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck")), 0);
+    }
+}
+
 LUMORA_INSTANTIATE_BACKENDS(DocumentRowsTest);
 
 } // namespace

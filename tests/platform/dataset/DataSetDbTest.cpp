@@ -689,82 +689,6 @@ TEST_P(DataSetDb, InsertRowsOfAFilteredDatasetWithBoundValues)
     EXPECT_TRUE(MakeInsertSql(conn(), QStringLiteral("JBUnit"), lines).isEmpty());
 }
 
-// Many rows to a statement, in several statements when the rows' values exceed one: every visible
-// row is stored as the one-row insert stores it (quotes, money rounded, dates, blobs), hidden rows
-// are not, and a failing row leaves none. The same whether the statements run at once or are sent
-// with the transaction's next answered statement (the columns read by ReadInsertColumnsLater).
-TEST_P(DataSetDb, InsertRowsBySetStoresEveryVisibleRow)
-{
-    for (const bool later : {false, true}) {
-        SCOPED_TRACE(later ? "sent later" : "at once");
-        const auto insert = [&](const QString& table, DataSet& rows) {
-            if (!later) {
-                InsertRowsBySet(conn(), table, rows);
-                return;
-            }
-            QHash<QString, QStringList> columns;
-            db::ReadInsertColumnsLater(conn(), {table}, [&](const QHash<QString, QStringList>& read) { columns = read; });
-            // The columns come back with the next answered statement.
-            conn().rows(QStringLiteral("SELECT 1"));
-            InsertRowsBySetLater(conn(), table, rows, columns.value(table));
-        };
-        DataSet lines;
-        openDocumentLines(lines);
-        {
-            db::Transaction tx(conn());
-            insert(QStringLiteral("JBGoods"), lines); // empty: nothing
-            tx.commit();
-        }
-        // Five columns of JBGoods: 6000 rows fill one statement.
-        constexpr int kRows = 6002;
-        for (int i = 0; i < kRows; ++i) {
-            lines.append();
-            lines.setValue(QStringLiteral("GoodsNo"), i == 1 ? QVariant() : QVariant(QStringLiteral("s%1").arg(i)));
-            lines.setValue(QStringLiteral("GoodsName"), i % 2 == 0 ? kQuoted : QStringLiteral("name %1").arg(i));
-            lines.setValue(QStringLiteral("Amount"), i + 0.00005);
-            lines.setValue(QStringLiteral("BuildDate"), QStringLiteral("2024-02-29"));
-            lines.setValue(QStringLiteral("Picture"), QByteArray("'\0'", 3));
-            lines.setValue(QStringLiteral("LookedUpName"), QStringLiteral("not a column"));
-        }
-        lines.post();
-        SetDataSetFilter(lines, QStringLiteral("GoodsNo<>Null"));
-        {
-            db::Transaction tx(conn());
-            insert(QStringLiteral("JBGoods"), lines);
-            tx.commit();
-        }
-        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 3 + kRows - 1);
-        EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("s0")).toString(), kQuoted);
-        EXPECT_DOUBLE_EQ(stored(QStringLiteral("Amount"), QStringLiteral("s0")).toDouble(), 0.0001);
-        EXPECT_EQ(stored(QStringLiteral("GoodsName"), QStringLiteral("s6001")).toString(), QStringLiteral("name 6001"));
-        EXPECT_DOUBLE_EQ(stored(QStringLiteral("Amount"), QStringLiteral("s6001")).toDouble(), 6001.0001);
-        EXPECT_EQ(stored(QStringLiteral("Picture"), QStringLiteral("s6001")).toByteArray(), QByteArray("'\0'", 3));
-        DataSet back;
-        back.open(conn(), QStringLiteral("select BuildDate from JBGoods where GoodsNo=?"), {QStringLiteral("s6000")});
-        EXPECT_EQ(back.value(QStringLiteral("BuildDate")), QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))));
-
-        // The last row, in the second statement, names a stored key: the caller's rollback keeps none.
-        conn().execute(QStringLiteral("DELETE FROM JBGoods WHERE GoodsNo LIKE 's%'"));
-        lines.last();
-        lines.setValue(QStringLiteral("GoodsNo"), QStringLiteral("g1"));
-        lines.post();
-        EXPECT_THROW(
-            {
-                db::Transaction tx(conn());
-                insert(QStringLiteral("JBGoods"), lines);
-                tx.commit();
-            },
-            db::DbException);
-        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 3);
-        EXPECT_THROW(
-            {
-                db::Transaction tx(conn());
-                insert(QStringLiteral("JBUnit"), lines);
-            },
-            DataSetError);
-    }
-}
-
 // Rows of a table whose key the engine numbers: the batch and the insert helpers leave the key to
 // the engine (PostgreSQL refuses an explicit Null), and the batch reads the numbers back so later
 // changes of those rows find them.
@@ -809,7 +733,10 @@ TEST_P(DataSetDb, EngineNumberedKeysAreLeftToTheEngineAndReadBack)
     EXPECT_EQ(columns.value(QStringLiteral("XTUserLog")).first().compare(QLatin1String("ActionContent"), Qt::CaseInsensitive), 0);
     EXPECT_TRUE(columns.contains(QStringLiteral("NoSuchTable")));
     EXPECT_TRUE(columns.value(QStringLiteral("NoSuchTable")).isEmpty());
-    InsertRowsBySetLater(conn(), QStringLiteral("XTUserLog"), log, columns.value(QStringLiteral("XTUserLog")));
+    // An insert into those columns leaves the key to the engine.
+    conn().executeLater(
+        QStringLiteral("INSERT INTO XTUserLog (%1) VALUES (?), (?)").arg(columns.value(QStringLiteral("XTUserLog")).first()),
+        {QStringLiteral("a"), QStringLiteral("b")});
     tx.commit();
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(DISTINCT LogNo) FROM XTUserLog")).toInt(), 6);
 }
