@@ -120,12 +120,12 @@ SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& opti
     const bool hasLines = lines.isActive();
     if (hasLines)
         lines.checkBrowseMode();
-    const QStringList headerColumns = InsertColumns(connection, names.headerTable);
+    const QStringList headerColumns = data::InsertColumns(connection, names.headerTable);
     if (!SharesColumn(header, headerColumns)) {
         result.error = Translate("生成主表SQL时为空");
         return result;
     }
-    const QStringList lineColumns = hasLines ? InsertColumns(connection, names.lineTable) : QStringList();
+    const QStringList lineColumns = hasLines ? data::InsertColumns(connection, names.lineTable) : QStringList();
     if (hasLines && !SharesColumn(lines, lineColumns)) {
         result.error = Translate("生成细表SQL时为空");
         return result;
@@ -194,7 +194,7 @@ void StoreDocumentLines(db::Connection& connection, const DocumentNames& names, 
     db::Dialect::requireSafeIdentifier(names.lineTable);
     numberLines(lines, orderNo);
     connection.execute(QStringLiteral("DELETE FROM %1 WHERE OrderNo=?").arg(names.lineTable), {orderNo});
-    StoreDocumentRows(connection, names, TableRows(), RowsOfDataSet(lines, InsertColumns(connection, names.lineTable)));
+    StoreDocumentRows(connection, names, TableRows(), RowsOfDataSet(lines, data::InsertColumns(connection, names.lineTable)));
 }
 
 ColumnCaptions ReadColumnCaptions(db::Connection& connection, const DocumentNames& names)

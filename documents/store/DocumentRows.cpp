@@ -8,7 +8,6 @@
 #include "documents/state/DocumentNames.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DbAdmin.h"
 #include "platform/db/Posting.h"
 
 namespace lumora::documents {
@@ -131,14 +130,6 @@ TableRows RowsOfDataSet(data::DataSet& dataSet, const QStringList& tableColumns)
         rows.row(values);
     }
     return rows;
-}
-
-QStringList InsertColumns(db::Connection& connection, const QString& table)
-{
-    QStringList columns = data::tableColumns(connection, table);
-    const QStringList identity = db::IdentityColumns(connection, table);
-    columns.removeIf([&](const QString& column) { return identity.contains(column, Qt::CaseInsensitive); });
-    return columns;
 }
 
 bool SharesColumn(const data::DataSet& dataSet, const QStringList& tableColumns)

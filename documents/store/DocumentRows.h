@@ -62,12 +62,9 @@ private:
 QVariant MoneyValue(Currency amount);
 
 // The rows of a dataset's visible rows: the columns of `tableColumns` (an INSERT's columns of the
-// table, in its order and spelling) that the dataset has, each value bound as its field writes it
+// table, data::InsertColumns) that the dataset has, each value bound as its field writes it
 // (money rounded).
 TableRows RowsOfDataSet(data::DataSet& dataSet, const QStringList& tableColumns);
-// The columns an INSERT into the table names: its columns in its order and spelling, those the
-// engine numbers itself left out.
-QStringList InsertColumns(db::Connection& connection, const QString& table);
 // Whether the dataset has a column of `tableColumns`.
 bool SharesColumn(const data::DataSet& dataSet, const QStringList& tableColumns);
 

@@ -57,23 +57,27 @@ QString positionalPlaceholders(const QString& sql, QStringList* names)
 
 namespace {
 
-// The table's columns (in its order and spelling) that the dataset also has, but those the engine
-// numbers itself.
+// The table's insert columns that the dataset also has.
 QStringList insertColumns(db::Connection& connection, const QString& table, const DataSet& dataSet)
 {
-    const QStringList identity = db::IdentityColumns(connection, table);
-    QStringList columns;
-    for (const QString& column : tableColumns(connection, table)) {
-        if (!dataSet.findField(column) || identity.contains(column, Qt::CaseInsensitive))
-            continue;
+    QStringList columns = InsertColumns(connection, table);
+    columns.removeIf([&](const QString& column) { return !dataSet.findField(column); });
+    for (const QString& column : columns) {
         if (!db::Dialect::isSafeIdentifier(column))
             throw DataSetError(QStringLiteral("not a valid identifier: %1").arg(column));
-        columns << column;
     }
     return columns;
 }
 
 } // namespace
+
+QStringList InsertColumns(db::Connection& connection, const QString& table)
+{
+    QStringList columns = tableColumns(connection, table);
+    const QStringList identity = db::IdentityColumns(connection, table);
+    columns.removeIf([&](const QString& column) { return identity.contains(column, Qt::CaseInsensitive); });
+    return columns;
+}
 
 QString MakeInsertSql(db::Connection& connection, const QString& table, const DataSet& dataSet)
 {

@@ -10,6 +10,9 @@
 // before saving, and the parameterised INSERT of a dataset's rows.
 namespace lumora::data {
 
+// The columns an INSERT into the table names: its columns in its order and spelling, those the
+// engine numbers itself left out.
+QStringList InsertColumns(db::Connection& connection, const QString& table);
 // "insert into T(A,B) values(:A,:B)" over the table's columns (in the table's order and spelling)
 // that the dataset also has; empty when they share none.
 QString MakeInsertSql(db::Connection& connection, const QString& table, const DataSet& dataSet);

@@ -52,7 +52,7 @@ protected:
 
 // A grid over the dataset with its columns in the operator's language; only the editable ones take
 // input, the tick column "btSelect" by its check box.
-grid::DataGridView* makeGrid(QWidget* parent, const char* name, data::DataSet& dataSet, std::initializer_list<Column> columns)
+grid::DataGridView* makeGrid(QWidget* parent, const char* name, data::DataSet& dataSet, const QList<Column>& columns)
 {
     auto* model = new grid::DataSetModel(&dataSet, parent);
     QList<grid::ColumnSpec> gridColumns;
@@ -117,6 +117,13 @@ QString failureText(const std::exception& error)
     if (const auto* failure = dynamic_cast<const db::DbException*>(&error))
         return failure->errorText();
     return QString::fromUtf8(error.what());
+}
+
+QList<Column> SalesOrderLineColumns()
+{
+    return {{"btSelect", "选择", 40, true},         {"OrderDate", "开单日期", 90, false}, {"DeliveryDate", "送货日期", 90, false},
+            {"OrderNo", "单据编号", 110, false},    {"GoodsCode", "商品编号", 90, false}, {"GoodsName", "商品名称", 140, false},
+            {"Model", "规格", 70, false},           {"BaseUnit", "单位", 50, false},      {"Quantity", "订货量", 70, false}};
 }
 
 } // namespace lumora::stock::production::planning

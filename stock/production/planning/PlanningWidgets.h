@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <exception>
-#include <initializer_list>
 
 class QLayout;
 class QLineEdit;
@@ -31,7 +31,9 @@ struct Column {
 
 // A grid over the dataset with its columns in the operator's language; only the editable ones take
 // input, the tick column "btSelect" by its check box.
-grid::DataGridView* makeGrid(QWidget* parent, const char* name, data::DataSet& dataSet, std::initializer_list<Column> columns);
+grid::DataGridView* makeGrid(QWidget* parent, const char* name, data::DataSet& dataSet, const QList<Column>& columns);
+// The columns of the sales-order lines a planning wizard picks from, its tick column first.
+QList<Column> SalesOrderLineColumns();
 
 // A named button, and a labelled named edit, added to the layout.
 QPushButton* makeButton(QWidget* parent, QLayout* layout, const char* name, const char* caption);

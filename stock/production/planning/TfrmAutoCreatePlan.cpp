@@ -30,17 +30,7 @@ TfrmAutoCreatePlan::TfrmAutoCreatePlan(const forms::FormContext& context, QWidge
     suiEdtGoodsCode = makeEdit(this, bar, "suiEdtGoodsCode", "商品编号");
     suiButton1 = makeButton(this, bar, "suiButton1", "查询");
     dbgAutoPlan = makeGrid(this, "dbgAutoPlan", dtsAutoPlan,
-                           {{"btSelect", "选择", 40, true},
-                            {"OrderDate", "开单日期", 90, false},
-                            {"DeliveryDate", "送货日期", 90, false},
-                            {"OrderNo", "单据编号", 110, false},
-                            {"GoodsCode", "商品编号", 90, false},
-                            {"GoodsName", "商品名称", 140, false},
-                            {"Model", "规格", 70, false},
-                            {"BaseUnit", "单位", 50, false},
-                            {"Quantity", "订货量", 70, false},
-                            {"PQuantity", "计划生产数", 80, true},
-                            {"FinishDate", "完工日期", 90, true}});
+                           SalesOrderLineColumns() + QList<Column>{{"PQuantity", "计划生产数", 80, true}, {"FinishDate", "完工日期", 90, true}});
     layout->addWidget(dbgAutoPlan, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

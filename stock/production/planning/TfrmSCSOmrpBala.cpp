@@ -38,15 +38,7 @@ TfrmSCSOmrpBala::TfrmSCSOmrpBala(const forms::FormContext& context, QWidget* par
     auto* first = new QVBoxLayout(tbSelectOrder);
     first->addWidget(new QLabel(QStringLiteral("选择销售订单"), tbSelectOrder));
     dbgAutoPlan = makeGrid(tbSelectOrder, "dbgAutoPlan", dtsAutoPlan,
-                           {{"btSelect", "选择", 40, true},
-                            {"OrderDate", "开单日期", 90, false},
-                            {"DeliveryDate", "送货日期", 90, false},
-                            {"OrderNo", "单据编号", 110, false},
-                            {"GoodsCode", "商品编号", 90, false},
-                            {"GoodsName", "商品名称", 140, false},
-                            {"Model", "规格", 70, false},
-                            {"BaseUnit", "单位", 50, false},
-                            {"Quantity", "订货量", 70, false}});
+                           SalesOrderLineColumns());
     first->addWidget(dbgAutoPlan, 1);
     auto* firstButtons = new QHBoxLayout;
     suiChkIsSave = new QCheckBox(QStringLiteral("考虑安全库存"), tbSelectOrder);

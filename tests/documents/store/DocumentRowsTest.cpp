@@ -5,6 +5,7 @@
 #include "documents/state/DocumentNames.h"
 #include "documents/store/DocumentRows.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Posting.h"
@@ -85,7 +86,7 @@ TEST_P(DocumentRowsTest, RowsOfADataSetAndRefusals)
         lines.setValue(QStringLiteral("Quantity"), serial * 1.5);
         lines.post();
     }
-    const QStringList columns = InsertColumns(conn(), QStringLiteral("CKJHCheckDetail"));
+    const QStringList columns = data::InsertColumns(conn(), QStringLiteral("CKJHCheckDetail"));
     ASSERT_TRUE(SharesColumn(lines, columns));
     const TableRows rows = RowsOfDataSet(lines, columns);
     EXPECT_EQ(rows.columnNames().size(), 3);
@@ -143,7 +144,7 @@ TEST_P(DocumentRowsTest, DataSetRowsOverSeveralStatements)
         }
         lines.post();
         lines.setFilter(QStringLiteral("OrderNo<>Null"));
-        const QStringList columns = InsertColumns(conn(), QStringLiteral("CKJHCheckDetail"));
+        const QStringList columns = data::InsertColumns(conn(), QStringLiteral("CKJHCheckDetail"));
         {
             db::Transaction tx(conn());
             StoreDocumentRows(conn(), receipt(), header, RowsOfDataSet(lines, columns), sending);
