@@ -30,11 +30,12 @@ QString PdaRefusalText(PdaRefusal refusal)
     return {};
 }
 
-HandheldPrintServer::HandheldPrintServer(Handler handle, Refused refused, QObject* parent, int lineTimeoutMs)
+HandheldPrintServer::HandheldPrintServer(Handler handle, Refused refused, QObject* parent, int lineTimeoutMs, int silentTimeoutMs)
     : QObject(parent)
     , m_handle(std::move(handle))
     , m_refused(std::move(refused))
     , m_lineTimeoutMs(lineTimeoutMs)
+    , m_silentTimeoutMs(silentTimeoutMs)
     , m_server(new QTcpServer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &HandheldPrintServer::accept);
@@ -99,7 +100,7 @@ void HandheldPrintServer::finish(QTcpSocket* socket)
     socket->setProperty("finished", true);
     socket->deleteLater();
     const QString peer = socket->property(kPeer).toString();
-    --m_open;
+    std::erase_if(m_held, [socket](const Held& held) { return held.socket == socket; });
     if (--m_openByAddress[peer] <= 0)
         m_openByAddress.remove(peer);
 }
@@ -108,26 +109,20 @@ void HandheldPrintServer::accept()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         const QString peer = socket->peerAddress().toString();
-        if (m_open >= kPdaMaxConnections || m_openByAddress.value(peer) >= kPdaMaxConnectionsPerAddress) {
-            socket->abort();
-            socket->deleteLater();
-            if (!m_overflowReported && m_refused)
-                m_refused(PdaRefusal::TooManyConnections, peer);
-            m_overflowReported = true;
-            continue;
-        }
-        m_overflowReported = false;
-        ++m_open;
         ++m_openByAddress[peer];
         socket->setProperty(kPeer, peer);
         socket->setParent(this);
         auto received = std::make_shared<QByteArray>();
+        m_held.push_back({socket, peer, received});
         auto* deadline = new QTimer(socket);
         deadline->setSingleShot(true);
         // A coarse timer may fire up to 5% early: a terminal is given its whole five seconds.
         deadline->setTimerType(Qt::PreciseTimer);
         // The deadline runs from the connection, so a line trickled in slowly is refused as well.
-        connect(deadline, &QTimer::timeout, socket, [this, socket] { refuse(socket, PdaRefusal::NoLineEnd); });
+        connect(deadline, &QTimer::timeout, socket, [this, socket, received] { deadlinePassed(socket, *received, true); });
+        auto* silence = new QTimer(socket);
+        silence->setSingleShot(true);
+        connect(silence, &QTimer::timeout, socket, [this, socket, received] { deadlinePassed(socket, *received, false); });
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] { receive(socket, *received); });
         connect(socket, &QTcpSocket::disconnected, socket, [this, socket, received] {
             if (finished(socket))
@@ -142,8 +137,91 @@ void HandheldPrintServer::accept()
                 refuse(socket, PdaRefusal::NoLineEnd);
         });
         deadline->start(m_lineTimeoutMs);
-        if (socket->bytesAvailable() > 0)
-            receive(socket, *received);
+        silence->start(m_silentTimeoutMs);
+        // Judged only after what it sent is read: a terminal that sent its line is served, however
+        // many places are taken.
+        readNow(socket);
+        if (finished(socket))
+            continue;
+        if (!makeRoom(socket, peer))
+            m_reportedThisRun.clear();
+    }
+}
+
+void HandheldPrintServer::readNow(QTcpSocket* socket)
+{
+    // A wait of no time reads what has arrived and signals it, as the event loop would.
+    if (!finished(socket) && socket->state() == QAbstractSocket::ConnectedState)
+        socket->waitForReadyRead(0);
+}
+
+bool HandheldPrintServer::makeRoom(QTcpSocket* newcomer, const QString& peer)
+{
+    const auto withinLimits = [&] {
+        return int(m_held.size()) <= kPdaMaxConnections && m_openByAddress.value(peer) <= kPdaMaxConnectionsPerAddress;
+    };
+    bool closed = false;
+    while (!withinLimits()) {
+        // Iterated oldest first: of addresses holding as many, the one with the oldest connection.
+        QString busiest;
+        int most = 0;
+        for (const Held& held : m_held) {
+            const int count = m_openByAddress.value(held.peer);
+            if (held.socket != newcomer && count > most) {
+                most = count;
+                busiest = held.peer;
+            }
+        }
+        std::vector<QTcpSocket*> ofBusiest;
+        for (const Held& held : m_held)
+            if (held.socket != newcomer && held.peer == busiest)
+                ofBusiest.push_back(held.socket);
+        // Lines that arrived meanwhile are served before a place is taken back.
+        for (QTcpSocket* socket : ofBusiest)
+            readNow(socket);
+        if (withinLimits())
+            break;
+        QTcpSocket* victim = nullptr;
+        for (const Held& held : m_held) {
+            if (held.socket == newcomer || held.peer != busiest)
+                continue;
+            if (held.received->isEmpty()) {
+                victim = held.socket;
+                break;
+            }
+            if (!victim)
+                victim = held.socket;
+        }
+        if (!victim)
+            break;
+        finish(victim);
+        victim->abort();
+        reportClosedForRoom(busiest);
+        closed = true;
+    }
+    return closed;
+}
+
+void HandheldPrintServer::reportClosedForRoom(const QString& peer)
+{
+    if (m_reportedThisRun.contains(peer) || m_reportedThisRun.size() >= kPdaReportedAddresses)
+        return;
+    m_reportedThisRun.insert(peer);
+    if (m_refused)
+        m_refused(PdaRefusal::TooManyConnections, peer);
+}
+
+void HandheldPrintServer::deadlinePassed(QTcpSocket* socket, const QByteArray& received, bool lineDeadline)
+{
+    // A line that arrived with the deadline is still taken.
+    readNow(socket);
+    if (finished(socket))
+        return;
+    if (received.isEmpty()) {
+        finish(socket);
+        socket->abort();
+    } else if (lineDeadline) {
+        refuse(socket, PdaRefusal::NoLineEnd);
     }
 }
 

@@ -2,11 +2,14 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "reports/handheld/PdaRequest.h"
 
@@ -21,6 +24,12 @@ enum class PdaRefusal { TooLong, ControlCharacter, NoLineEnd, NotGbk, TooManyCon
 // terminals, and one address cannot take every place.
 constexpr int kPdaMaxConnections = 64;
 constexpr int kPdaMaxConnectionsPerAddress = 8;
+// A terminal sends its line as soon as it is connected: a connection that has sent nothing by
+// then is closed, without a log line, as it holds no request.
+constexpr int kPdaSilentTimeoutMs = 2000;
+// Addresses logged in one run of connections closed for want of places: a flood from many
+// addresses cannot flood the log.
+constexpr int kPdaReportedAddresses = 16;
 
 // The text a refusal is logged with, translated.
 QString PdaRefusalText(PdaRefusal refusal);
@@ -29,15 +38,19 @@ QString PdaRefusalText(PdaRefusal refusal);
 // thread): each connection delivers one request line, then is closed; nothing is sent back. The
 // lines are handled one at a time in the order they were completed, also when the handling runs
 // an event loop of its own (a modal box, a printer dialog) during which further lines arrive.
-// A connection beyond the limits is closed at once; a run of them is reported once, with the
-// address of the first.
+// What a connection has sent is read before it is judged, so a complete line is always served.
+// When a connection takes a place beyond the limits, the busiest address (most connections; of
+// equals, the one holding the oldest) gives one back: its oldest connection that has sent nothing,
+// else its oldest; never the newcomer. Each address closed so is reported once a run (a run ends
+// when a connection finds its place free), at most kPdaReportedAddresses of them.
 class HandheldPrintServer : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<void(const QString& line)>;
     using Refused = std::function<void(PdaRefusal refusal, const QString& peer)>;
 
-    HandheldPrintServer(Handler handle, Refused refused, QObject* parent = nullptr, int lineTimeoutMs = kPdaLineTimeoutMs);
+    HandheldPrintServer(Handler handle, Refused refused, QObject* parent = nullptr, int lineTimeoutMs = kPdaLineTimeoutMs,
+                        int silentTimeoutMs = kPdaSilentTimeoutMs);
     ~HandheldPrintServer() override;
 
     // Stops a running server, then listens on the address and port; false with the reason (an
@@ -47,11 +60,30 @@ public:
     bool isListening() const;
     quint16 serverPort() const;
     int lineTimeoutMs() const { return m_lineTimeoutMs; }
+    // Connections open now, waiting for their lines.
+    int connections() const { return int(m_held.size()); }
 
 private:
+    // An open connection, oldest first, with the bytes it has sent so far.
+    struct Held {
+        QTcpSocket* socket;
+        QString peer;
+        std::shared_ptr<const QByteArray> received;
+    };
+
     void accept();
+    // Takes in the bytes the system holds for the connection now, without waiting for the event
+    // loop to deliver them.
+    void readNow(QTcpSocket* socket);
     // Reads what the connection has sent: a complete line is handled, a faulty one refused.
     void receive(QTcpSocket* socket, QByteArray& received);
+    // Closes connections of the busiest address until the newcomer is within the limits; false
+    // when there was room already.
+    bool makeRoom(QTcpSocket* newcomer, const QString& peer);
+    void reportClosedForRoom(const QString& peer);
+    // At either deadline a connection that has sent nothing is closed quietly, as it holds no
+    // request; at the line deadline one that has sent part of a line is refused.
+    void deadlinePassed(QTcpSocket* socket, const QByteArray& received, bool lineDeadline);
     void refuse(QTcpSocket* socket, PdaRefusal refusal);
     // The connection is done with: its place is given back.
     void finish(QTcpSocket* socket);
@@ -61,13 +93,14 @@ private:
     Handler m_handle;
     Refused m_refused;
     int m_lineTimeoutMs;
+    int m_silentTimeoutMs;
     QTcpServer* m_server;
     std::deque<QString> m_waiting;
     bool m_handling = false;
     bool m_drainPending = false;
-    int m_open = 0;
+    std::vector<Held> m_held;
     QHash<QString, int> m_openByAddress;
-    bool m_overflowReported = false;
+    QSet<QString> m_reportedThisRun;
 };
 
 } // namespace lumora::reports

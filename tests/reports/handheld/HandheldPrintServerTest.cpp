@@ -149,13 +149,15 @@ TEST_F(HandheldPrintServerTest, HandlesOneLineAtATime)
 }
 
 // A flood of idle connections: no more than eight are held from one address and 64 in all; the
-// rest are closed at once, each run of them reported once. A terminal is still answered at once,
-// and a connection that goes away gives its place back.
+// oldest of the busiest address are closed, each address once a run. A terminal is still answered
+// at once, and a connection that goes away gives its place back.
 TEST_F(HandheldPrintServerTest, AFloodOfIdleConnectionsIsCapped)
 {
     std::vector<std::pair<PdaRefusal, QString>> refusals;
+    // Deadlines that do not pass during the test: only the places close connections.
     server = std::make_unique<HandheldPrintServer>([this](const QString& line) { handled << line; },
-                                                   [&](PdaRefusal refusal, const QString& peer) { refusals.emplace_back(refusal, peer); });
+                                                   [&](PdaRefusal refusal, const QString& peer) { refusals.emplace_back(refusal, peer); },
+                                                   nullptr, 60000, 60000);
     QString error;
     ASSERT_TRUE(server->start(QStringLiteral("127.0.0.1"), QString::number(test::FreePort()), &error)) << error.toStdString();
     const quint16 port = server->serverPort();
@@ -163,9 +165,11 @@ TEST_F(HandheldPrintServerTest, AFloodOfIdleConnectionsIsCapped)
     const auto connectFrom = [&](const QString& address, int count) {
         for (int i = 0; i < count; ++i) {
             auto socket = std::make_unique<QTcpSocket>();
-            EXPECT_TRUE(socket->bind(QHostAddress(address))) << socket->errorString().toStdString();
+            EXPECT_TRUE(socket->bind(QHostAddress(address), 0, QAbstractSocket::ReuseAddressHint)) << socket->errorString().toStdString();
             socket->connectToHost(QHostAddress::LocalHost, port);
             idle.push_back(std::move(socket));
+            // Taken in one by one: the server sees them in the order they connected.
+            QCoreApplication::processEvents();
         }
     };
     const auto closedOnes = [&] {
@@ -193,12 +197,16 @@ TEST_F(HandheldPrintServerTest, AFloodOfIdleConnectionsIsCapped)
     EXPECT_TRUE(QTest::qWaitFor([this] { return !handled.isEmpty(); }, 1000));
     EXPECT_EQ(handled, QStringList{QStringLiteral("2CK-0001")});
 
-    // Eight more addresses of eight each: 64 places in all, eight of them taken already.
+    // Eight more addresses of eight each: 64 places in all, eight of them taken already. The last
+    // address's eight take one place back from each of the eight before it, the oldest first.
     for (int host = 3; host <= 10; ++host)
         connectFrom(QStringLiteral("127.0.0.%1").arg(host), 8);
     settle(32 + 8);
-    ASSERT_EQ(refusals.size(), 2u) << "a new run after the terminal was served";
-    EXPECT_EQ(refusals.back().first, PdaRefusal::TooManyConnections);
+    ASSERT_EQ(refusals.size(), 1u + 8u) << "a new run after places were free again";
+    for (int host = 2; host <= 9; ++host) {
+        EXPECT_EQ(refusals[host - 1].first, PdaRefusal::TooManyConnections);
+        EXPECT_EQ(refusals[host - 1].second, QStringLiteral("127.0.0.%1").arg(host));
+    }
 
     const auto held = std::find_if(idle.begin(), idle.end(), [](const auto& socket) { return socket->state() == QAbstractSocket::ConnectedState; });
     ASSERT_NE(held, idle.end());
@@ -207,7 +215,177 @@ TEST_F(HandheldPrintServerTest, AFloodOfIdleConnectionsIsCapped)
     const int closedBefore = closedOnes();
     connectFrom(QStringLiteral("127.0.0.11"), 2);
     settle(closedBefore + 1);
-    EXPECT_TRUE(handled.size() == 1 && refusals.size() == 3u);
+    EXPECT_TRUE(handled.size() == 1 && refusals.size() == 10u);
+    EXPECT_EQ(refusals.back().second, QStringLiteral("127.0.0.10")) << "the busiest address gives its place back";
+}
+
+// Twelve terminals behind one gateway send their lines at the same moment: each line was sent
+// before the server judged its connection, so every one is served although only eight connections
+// of one address are held.
+TEST_F(HandheldPrintServerTest, TwelveTerminalsBehindOneAddressAreAllServed)
+{
+    std::vector<std::unique_ptr<test::Terminal>> terminals;
+    QStringList sent;
+    for (int i = 0; i < 12; ++i) {
+        terminals.push_back(std::make_unique<test::Terminal>(server->serverPort()));
+        sent << QStringLiteral("2CK-%1").arg(i, 2, 10, QLatin1Char('0'));
+    }
+    for (int i = 0; i < 12; ++i)
+        terminals[i]->send(sent[i].toLatin1() + "\r\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return handled.size() == 12; }, 3000)) << handled.join(u'|').toStdString();
+    for (const auto& terminal : terminals)
+        EXPECT_TRUE(terminal->closedByServer());
+    QStringList sorted = handled;
+    sorted.sort();
+    EXPECT_EQ(sorted, sent);
+    EXPECT_TRUE(refused.empty());
+}
+
+// A server whose deadlines do not pass during a test, recording the address of every refusal.
+class HandheldPlacesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<HandheldPrintServer>([this](const QString& line) { handled << line; },
+                                                       [this](PdaRefusal refusal, const QString& peer) {
+                                                           EXPECT_EQ(refusal, PdaRefusal::TooManyConnections);
+                                                           refusedPeers << peer;
+                                                       },
+                                                       nullptr, 60000, 60000);
+        QString error;
+        ASSERT_TRUE(server->start(QStringLiteral("127.0.0.1"), QString::number(test::FreePort()), &error)) << error.toStdString();
+    }
+
+    // A terminal from the address that sends nothing yet, taken in by the server before the next
+    // one connects: the order of connecting is the order of age.
+    test::Terminal& connectFrom(const QString& address)
+    {
+        terminals.push_back(std::make_unique<test::Terminal>(server->serverPort(), address));
+        QCoreApplication::processEvents();
+        return *terminals.back();
+    }
+    // Eight addresses from 127.0.0.2 on, eight connections each: every place is taken.
+    void fillEveryPlace()
+    {
+        for (int host = 2; host <= 9; ++host)
+            for (int i = 0; i < kPdaMaxConnectionsPerAddress; ++i)
+                connectFrom(QStringLiteral("127.0.0.%1").arg(host));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return server->connections() == kPdaMaxConnections; }, 3000)) << server->connections();
+    }
+    QList<int> closedOnes() const
+    {
+        QList<int> closed;
+        for (int i = 0; i < int(terminals.size()); ++i)
+            if (terminals[i]->closed())
+                closed << i;
+        return closed;
+    }
+
+    std::unique_ptr<HandheldPrintServer> server;
+    std::vector<std::unique_ptr<test::Terminal>> terminals;
+    QStringList handled;
+    QStringList refusedPeers;
+};
+
+// While eight addresses hold every place with idle connections, a terminal of a ninth address is
+// served: one that sent its line at once needs no place; one whose line comes later takes the place
+// of the oldest idle connection of the busiest address.
+TEST_F(HandheldPlacesTest, ANinthAddressIsServedWhileEightHoldEveryPlace)
+{
+    for (const bool sendsAtOnce : {true, false}) {
+        SCOPED_TRACE(sendsAtOnce ? "line sent at once" : "line sent later");
+        terminals.clear();
+        handled.clear();
+        refusedPeers.clear();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return server->connections() == 0; }, 3000));
+        fillEveryPlace();
+        if (HasFatalFailure())
+            return;
+        test::Terminal terminal(server->serverPort());
+        if (!sendsAtOnce) {
+            EXPECT_TRUE(terminals.front()->closedByServer(3000)) << "the oldest of 127.0.0.2 gives its place";
+        }
+        terminal.send(QByteArray("2CK-0001\r\n"));
+        EXPECT_TRUE(terminal.closedByServer());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !handled.isEmpty(); }, 3000));
+        QTest::qWait(100);
+        EXPECT_EQ(handled, QStringList{QStringLiteral("2CK-0001")});
+        EXPECT_EQ(closedOnes(), sendsAtOnce ? QList<int>{} : QList<int>{0});
+        EXPECT_EQ(refusedPeers, sendsAtOnce ? QStringList{} : QStringList{QStringLiteral("127.0.0.2")});
+        EXPECT_EQ(server->connections(), kPdaMaxConnections - (sendsAtOnce ? 0 : 1));
+    }
+}
+
+// A ninth connection of one address takes the place of that address's oldest connection that has
+// sent nothing; one in the middle of its line keeps its place and is served when the line ends.
+TEST_F(HandheldPlacesTest, AnAddressBeyondItsPlacesGivesBackItsOldestIdleConnection)
+{
+    const QString gateway = QStringLiteral("127.0.0.2");
+    connectFrom(gateway).send(QByteArray("2CK-"));
+    for (int i = 1; i < kPdaMaxConnectionsPerAddress; ++i)
+        connectFrom(gateway);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connections() == kPdaMaxConnectionsPerAddress; }, 3000));
+    test::Terminal& newcomer = connectFrom(gateway);
+    EXPECT_TRUE(terminals[1]->closedByServer());
+    QTest::qWait(100);
+    EXPECT_EQ(closedOnes(), QList<int>{1});
+    EXPECT_EQ(refusedPeers, QStringList{gateway});
+
+    terminals.front()->send(QByteArray("0001\r\n"));
+    newcomer.send(QByteArray("2CK-0002\r\n"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return handled.size() == 2; }, 3000)) << handled.join(u'|').toStdString();
+    handled.sort();
+    EXPECT_EQ(handled, (QStringList{QStringLiteral("2CK-0001"), QStringLiteral("2CK-0002")}));
+}
+
+// Every address whose connection was closed for want of places is logged, once a run and at most
+// kPdaReportedAddresses of them; a connection that finds its place free ends the run.
+TEST_F(HandheldPlacesTest, EveryAddressClosedForPlacesIsLoggedBounded)
+{
+    const auto host = [](int n) { return QStringLiteral("127.0.0.%1").arg(n); };
+    // One idle connection from each of 64 addresses, then twenty newcomers of twenty more: each
+    // newcomer takes the place of the oldest, of another address every time.
+    for (int n = 2; n < 2 + kPdaMaxConnections; ++n)
+        connectFrom(host(n));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connections() == kPdaMaxConnections; }, 3000));
+    for (int n = 100; n < 120; ++n)
+        connectFrom(host(n));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return closedOnes().size() == 20; }, 3000)) << closedOnes().size();
+    QStringList expected;
+    for (int n = 2; n < 2 + kPdaReportedAddresses; ++n)
+        expected << host(n);
+    EXPECT_EQ(refusedPeers, expected);
+
+    terminals[40]->leave();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connections() == kPdaMaxConnections - 1; }, 3000));
+    connectFrom(host(120));
+    connectFrom(host(121));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return terminals[20]->closed(); }, 3000));
+    expected << host(22);
+    EXPECT_EQ(refusedPeers, expected) << "a new run";
+}
+
+// A connection that has sent nothing by the short deadline is closed without a log line; one that
+// has sent part of its line keeps its place until the line deadline and is refused then.
+TEST(HandheldSilenceTest, ASilentConnectionIsClosedQuietly)
+{
+    std::vector<PdaRefusal> refused;
+    HandheldPrintServer server([](const QString&) {}, [&](PdaRefusal refusal, const QString&) { refused.push_back(refusal); }, nullptr,
+                               1000, 100);
+    QString error;
+    ASSERT_TRUE(server.start(QStringLiteral("127.0.0.1"), QString::number(test::FreePort()), &error)) << error.toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    test::Terminal silent(server.serverPort());
+    test::Terminal partial(server.serverPort());
+    partial.send(QByteArray("2CK-"));
+    EXPECT_TRUE(silent.closedByServer(900));
+    EXPECT_LT(clock.elapsed(), 900);
+    EXPECT_FALSE(partial.closed());
+    EXPECT_TRUE(refused.empty());
+    EXPECT_TRUE(partial.closedByServer(3000));
+    EXPECT_GE(clock.elapsed(), 950);
+    EXPECT_EQ(refused, std::vector<PdaRefusal>{PdaRefusal::NoLineEnd});
 }
 
 TEST(HandheldPrintServerStartTest, AddressesAndPortsThatCannotBeUsed)

@@ -34,6 +34,14 @@ namespace {
 
 const QString kSection = QStringLiteral("SysSet");
 
+struct KindCase {
+    char digit;
+    const char* table;
+    const char* caption;
+};
+
+const KindCase kKinds[] = {{'1', "CKXSCheck", "销售出库单"}, {'2', "CKMove", "调拨单"}, {'3', "CKCheck", "盘点单"}};
+
 // What the server printed: the texts of every page, and the PDF the print was written to.
 struct PrintedReport {
     QString texts;
@@ -106,6 +114,34 @@ protected:
 
     QStringList logLines() const { return window->Memo1->toPlainText().split(u'\n', Qt::SkipEmptyParts); }
 
+    // Terminals that all connect, then all send their lines: a document of every kind, approved or
+    // not, then the same again. Each is printed once, never two at a time.
+    void printAtOnce(int terminalCount)
+    {
+        QStringList kinds;
+        for (const KindCase& kind : kKinds)
+            for (const int checkFlag : {0, 1})
+                kinds << QLatin1Char(kind.digit) + orderNo(QLatin1String(kind.table), checkFlag);
+        QStringList requested;
+        for (int i = 0; i < terminalCount; ++i)
+            requested << kinds.at(i % kinds.size());
+        std::vector<std::unique_ptr<test::Terminal>> terminals;
+        for (int i = 0; i < requested.size(); ++i)
+            terminals.push_back(std::make_unique<test::Terminal>(port));
+        for (int i = 0; i < requested.size(); ++i)
+            terminals[i]->send(requested[i].toLatin1() + "\r\n");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return logLines().size() >= terminalCount; }, 10000)) << logLines().join(u'|').toStdString();
+        EXPECT_EQ(int(printed.size()), terminalCount);
+        EXPECT_EQ(mostAtOnce, 1);
+        QStringList expected;
+        for (const QString& line : requested)
+            expected << printedLine(line.mid(1));
+        QStringList logged = logLines();
+        expected.sort();
+        logged.sort();
+        EXPECT_EQ(logged, expected);
+    }
+
     QString orderNo(const QString& table, int checkFlag)
     {
         return demo->scalar(QStringLiteral("SELECT MIN(OrderNo) FROM %1 WHERE CheckFlag=?").arg(table), {checkFlag}).toString();
@@ -138,14 +174,6 @@ protected:
     int running = 0;
     int mostAtOnce = 0;
 };
-
-struct KindCase {
-    char digit;
-    const char* table;
-    const char* caption;
-};
-
-const KindCase kKinds[] = {{'1', "CKXSCheck", "销售出库单"}, {'2', "CKMove", "调拨单"}, {'3', "CKCheck", "盘点单"}};
 
 // Each kind prints its document once, with the template of the screen's language, into a PDF.
 TEST_P(TfrmPDAPrint2Test, EachKindPrintsOnceInChineseAndInEnglish)
@@ -293,27 +321,15 @@ TEST_P(TfrmPDAPrint2Test, ASlowTerminalIsRefusedAfterFiveSeconds)
 TEST_P(TfrmPDAPrint2Test, EightTerminalsAtOnce)
 {
     open();
-    QStringList requested;
-    for (const KindCase& kind : kKinds)
-        for (const int checkFlag : {0, 1})
-            requested << QLatin1Char(kind.digit) + orderNo(QLatin1String(kind.table), checkFlag);
-    requested << requested.first() << requested.at(3);
-    ASSERT_EQ(requested.size(), 8);
-    std::vector<std::unique_ptr<test::Terminal>> terminals;
-    for (int i = 0; i < requested.size(); ++i)
-        terminals.push_back(std::make_unique<test::Terminal>(port));
-    for (int i = 0; i < requested.size(); ++i)
-        terminals[i]->send(requested[i].toLatin1() + "\r\n");
-    EXPECT_TRUE(QTest::qWaitFor([this] { return logLines().size() >= 8; }, 10000)) << logLines().join(u'|').toStdString();
-    EXPECT_EQ(printed.size(), 8u);
-    EXPECT_EQ(mostAtOnce, 1);
-    QStringList expected;
-    for (const QString& line : requested)
-        expected << printedLine(line.mid(1));
-    QStringList logged = logLines();
-    expected.sort();
-    logged.sort();
-    EXPECT_EQ(logged, expected);
+    printAtOnce(8);
+}
+
+// Twelve terminals behind one address (handhelds behind one gateway) at once: every line is read
+// before the places of the address are counted, so each document is printed.
+TEST_P(TfrmPDAPrint2Test, TwelveTerminalsBehindOneAddressAtOnce)
+{
+    open();
+    printAtOnce(12);
 }
 
 // "保存" keeps the address and port once the server listens on them; one that cannot be used
