@@ -8,6 +8,9 @@
 #include <QSqlQuery>
 #include <QToolButton>
 
+#include <algorithm>
+
+#include "framework/export/GridExportSource.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ConditionBuilder.h"
 #include "framework/metadata/ModuleMetadata.h"
@@ -21,6 +24,7 @@
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "reports/templates/DocumentTemplates.h"
 #include "tests/framework/forms/FakeServices.h"
+#include "tests/reports/queries/DemoQueryTest.h"
 #include "tests/support/AccountDatabaseTest.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/Utf8.h"
@@ -315,39 +319,137 @@ TEST_P(QueryDeclarationTest, TheDefaultTemplatePrintsTheConditionAndKeepsMasks)
     }
 }
 
-// Every query window opened by an operator without the cost-price right: each column of what the
-// goods cost or earned, known by its field or its caption, shows "******".
-TEST_P(QueryDeclarationTest, EveryCostAndProfitColumnIsMaskedWithoutTheCostRight)
+// A column an operator without the cost right must not read: what the goods cost or earned (by its
+// field or caption, as the print templates know it), a cost by its name whatever its caption
+// ("SaleCKAmount"), or the stock valued at cost, whose amount divided by its quantity is the cost
+// price: an amount under a caption of stock held or moved ("期初|金额", "销售出库|金额", "库存金额") in
+// a result of goods quantities, or an amount named as a stock quantity beside it ("BalanceAmount"
+// beside "BalanceQuantity").
+bool IsCostOrStockValueColumn(const QString& field, const QString& caption, const QStringList& fields)
 {
-    context.SessionUser = {QStringLiteral("002"), QStringLiteral("clerk"), u("店员"), true};
+    if (reports::IsCostOrMarginColumn(field, caption))
+        return true;
+    static const QRegularExpression costName(QStringLiteral("(CK|Cost)(Price|Amount)$"), QRegularExpression::CaseInsensitiveOption);
+    if (costName.match(field).hasMatch())
+        return true;
+    static const QRegularExpression quantity(QStringLiteral("(Quantity|Qty)$"), QRegularExpression::CaseInsensitiveOption);
+    const bool goods = !fields.filter(quantity).isEmpty();
+    static const QStringList stockWords{u("期初"), u("期末"), u("结存"), u("库存"), u("入库"), u("出库"), u("收入"), u("发出")};
+    if (goods && caption.contains(u("金额"))
+        && std::any_of(stockWords.begin(), stockWords.end(), [&](const QString& word) { return caption.contains(word); }))
+        return true;
+    static const QRegularExpression stockAmount(QStringLiteral("^(Begin|Be|End|En|Balance|Stock|Store|In|Out)Amount$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch stem = stockAmount.match(field);
+    return stem.hasMatch()
+        && (fields.contains(stem.captured(1) + QStringLiteral("Quantity"), Qt::CaseInsensitive)
+            || fields.contains(stem.captured(1) + QStringLiteral("Qty"), Qt::CaseInsensitive));
+}
+
+// The classification of the sweep below, on the columns it must and must not take.
+TEST(CostOrStockValueColumn, KnownByNameOrCaption)
+{
+    const QStringList stock{QStringLiteral("GoodsCode"),     QStringLiteral("BeginQuantity"), QStringLiteral("BeginAmount"),
+                            QStringLiteral("TSaleQuantity"), QStringLiteral("TSaleAmount"),   QStringLiteral("Quantity"),
+                            QStringLiteral("Amount")};
+    const QStringList money{QStringLiteral("ClientName"), QStringLiteral("BeginAmount"), QStringLiteral("NowInAmount"),
+                            QStringLiteral("EndAmount")};
+    const struct {
+        const char* field;
+        const char* caption;
+        const QStringList* fields;
+        bool cost;
+    } cases[] = {
+        {"CKAmount", "成本金额", &stock, true},         {"SaleCKAmount", "销售", &stock, true},
+        {"ProfitAmount", "毛利", &stock, true},         {"BeginAmount", "期初|金额", &stock, true},
+        {"TSaleAmount", "销售出库|金额", &stock, true}, {"Amount", "库存金额", &stock, true},
+        {"BeginAmount", "期初", &stock, true},          {"Amount", "价税合计", &stock, false},
+        {"Amount", "销售金额", &stock, false},          {"TSaleAmount", "销售", &stock, false},
+        {"BeginAmount", "期初结存", &money, false},     {"NowInAmount", "本期发生|收入", &money, false},
+        {"EndAmount", "期末|金额", &money, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsCostOrStockValueColumn(QString::fromLatin1(c.field), u(c.caption), *c.fields), c.cost) << c.field << " " << c.caption;
+}
+
+// The declared query windows over the demonstration set, opened by an operator without the cost right.
+class QueryCostSweepTest : public test::DemoQueryTest<> {};
+
+// Every query window opened by an operator without the cost-price right on the demonstration set's
+// November: no column of what the goods cost or earned or of the stock's value at cost shows a
+// figure, in the rows of the grid, its footer or the export.
+TEST_P(QueryCostSweepTest, NoCostOrStockValueFigureShowsWithoutTheCostRight)
+{
+    form.SessionUser = {QStringLiteral("998"), QStringLiteral("nobody"), u("店员"), true};
+    const QString masked = QStringLiteral("******");
     int windows = 0;
-    QStringList masked;
+    QStringList columns;
+    QStringList holdingFigures;
     for (const QueryDeclaration& d : reports::QueryDeclarations()) {
         SCOPED_TRACE(d.className.toStdString());
         QHash<QString, QString> captions;
-        QSqlQuery rows = conn().exec(QStringLiteral("SELECT SqFieldName, CClientName FROM XTSqlField WHERE DataNo=?"), {d.dataNo});
-        while (rows.next())
-            captions.insert(rows.value(0).toString().toLower(), rows.value(1).toString());
-        reports::TfrmDeclaredQuery window(context, d);
-        window.setAttribute(Qt::WA_DeleteOnClose, false);
-        window.serverTime = [this] { return launcher.day; };
-        window.show();
-        if (!window.dtsReport.isActive())
-            window.suiBtQuery->click();
-        ASSERT_TRUE(window.dtsReport.isActive());
+        QSqlQuery fields = demo->exec(QStringLiteral("SELECT SqFieldName, CClientName FROM XTSqlField WHERE DataNo=?"), {d.dataNo});
+        while (fields.next())
+            captions.insert(fields.value(0).toString().toLower(), fields.value(1).toString());
+        auto window = open(d.className);
+        ASSERT_NE(window, nullptr);
+        if (!window->dtsReport.isActive())
+            window->suiBtQuery->click();
+        data::DataSet& rows = window->dtsReport;
+        ASSERT_TRUE(rows.isActive());
         ++windows;
-        for (const QString& field : window.dtsReport.fieldNames()) {
-            if (!reports::IsCostOrMarginColumn(field, captions.value(field.toLower())))
+        const grid::DataSetModel& model = *window->dbgReportModel;
+        const gridexport::GridExportSource exported(model);
+        const QStringList names = rows.fieldNames();
+        for (const QString& field : names) {
+            const QString caption = captions.value(field.toLower());
+            if (!IsCostOrStockValueColumn(field, caption, names))
                 continue;
-            masked << d.className + QLatin1Char('.') + field;
-            EXPECT_EQ(window.dtsReport.field(field).displayFormat(), QStringLiteral("******"))
-                << field.toStdString() << " " << captions.value(field.toLower()).toStdString();
+            const QString column = d.className + QLatin1Char('.') + field;
+            columns << column;
+            // Where the column shows a figure: the grid's rows and footer, the export's rows and footer.
+            QStringList figures;
+            const auto shows = [&](const QString& where, const QString& text) {
+                if (!text.isEmpty() && text != masked)
+                    figures << where + QStringLiteral(": ") + text;
+            };
+            if (rows.field(field).displayFormat() != masked)
+                figures << QStringLiteral("format: ") + rows.field(field).displayFormat();
+            const int at = rows.fieldIndex(field);
+            const int shown = model.columnOfField(field);
+            for (int row = 0; row < rows.recordCount(); ++row) {
+                // A cost never set shows blank, as every empty number does.
+                if (rows.valueAt(row, at).isNull())
+                    continue;
+                if (!holdingFigures.contains(column))
+                    holdingFigures << column;
+                shows(QStringLiteral("row %1").arg(row), rows.displayTextAt(row, at));
+                if (shown >= 0)
+                    shows(QStringLiteral("grid row %1").arg(row), model.data(model.index(row, shown), Qt::DisplayRole).toString());
+            }
+            if (shown >= 0 && model.hasFooter())
+                shows(QStringLiteral("footer"), model.footerText(shown));
+            for (int c = 0; c < exported.columnCount(); ++c) {
+                if (exported.column(c).fieldName.compare(field, Qt::CaseInsensitive) != 0)
+                    continue;
+                for (int row = 0; row < exported.rowCount(); ++row)
+                    shows(QStringLiteral("exported row %1").arg(row), exported.value(row, c).toString());
+                shows(QStringLiteral("exported footer"), exported.column(c).footerValue.toString());
+            }
+            EXPECT_TRUE(figures.isEmpty()) << column.toStdString() << " (" << caption.toStdString() << ") shows " << figures.size()
+                                           << " figures: " << figures.mid(0, 4).join(QStringLiteral("; ")).toStdString();
         }
     }
     EXPECT_EQ(windows, reports::QueryDeclarations().size());
     EXPECT_GE(windows, 120);
     for (const char* column : {"TfrmQryClientChanceDetail.CPrice", "TfrmQryClientChanceDetail.CAmount", "TfrmQryXSMLDetail.CKAmount"})
-        EXPECT_TRUE(masked.contains(QLatin1String(column), Qt::CaseInsensitive)) << column;
+        EXPECT_TRUE(columns.contains(QLatin1String(column), Qt::CaseInsensitive)) << column;
+    // The stock windows hold figures of the stock's value in November, all of them hidden.
+    for (const char* column :
+         {"TfrmQryCKTotal.BeginAmount", "TfrmQryCKTotal.TBuyAmount", "TfrmQryCKTotal.TNotBuyAmount", "TfrmQryCKTotal.TSaleAmount",
+          "TfrmQryCKTotal.TNotSaleAmount", "TfrmQryCKTotal.EndAmount", "TfrmQryCKDetail.InAmount", "TfrmQryCKDetail.OutAmount",
+          "TfrmQryCKDetail.BalanceAmount", "TfrmQryCKCurrStoreDetail.Amount", "TfrmQryCKXSMonthTotal.EnAmount", "TfrmQryXSZSTotal.Amount"})
+        EXPECT_TRUE(holdingFigures.contains(QLatin1String(column), Qt::CaseInsensitive)) << column;
     EXPECT_EQ(messages.count(), 0) << messages.titles().join(QLatin1Char('|')).toStdString();
 }
 
@@ -373,5 +475,6 @@ TEST(QueryTemplates, ShippedInTheAccountSets)
 }
 
 LUMORA_INSTANTIATE_BACKENDS(QueryDeclarationTest);
+LUMORA_INSTANTIATE_BACKENDS(QueryCostSweepTest);
 
 } // namespace

@@ -12,12 +12,14 @@
 #include <cmath>
 
 #include "documents/service/DocumentService.h"
+#include "framework/export/GridExportSource.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/rights/Rights.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/WindowLauncher.h"
 #include "platform/core/Currency.h"
+#include "platform/report/ReportEngine.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "stock/otherinout/CKOtherInOut.h"
 #include "tests/reports/queries/DemoQueryTest.h"
@@ -605,7 +607,95 @@ TEST_P(StockQueriesTest, CostColumnsAreMaskedWithoutTheCostRight)
                 }
         ++masked;
     }
-    EXPECT_EQ(masked, 11);
+    EXPECT_EQ(masked, 13);
+}
+
+// The summary and the ledger value the stock at cost (an amount over its quantity is the cost price):
+// an operator without the cost-price right sees the quantities of goods 00001 and not one of its
+// amounts, in the rows, the footer, the export or the printout.
+TEST_P(StockQueriesTest, StockValuesAreHiddenWithoutTheCostRight)
+{
+    const QString masked = QStringLiteral("******");
+    const QString goods = QStringLiteral("00001");
+    // What the administrator sees: the figures to hide.
+    auto shown = summary(QStringLiteral("2026-11-01"), lastDocumentDay());
+    const QHash<QString, Currency> closing = byKey(shown->dtsReport, QStringLiteral("GoodsCode"), QStringLiteral("EndAmount"));
+    const QHash<QString, Currency> closingQuantity = byKey(shown->dtsReport, QStringLiteral("GoodsCode"), QStringLiteral("EndQuantity"));
+    ASSERT_GT(closing.value(goods), Currency()) << "the goods is in stock";
+    // Its value, the stock's value and its cost price: no printed text reads as one of them.
+    const QList<Currency> figures{closing.value(goods), total(shown->dtsReport, QStringLiteral("EndAmount")),
+                                  Currency::fromDouble(closing.value(goods).toDouble() / closingQuantity.value(goods).toDouble())};
+    shown.reset();
+
+    form.SessionUser = {QStringLiteral("998"), QStringLiteral("nobody"), u("店员"), true};
+    const struct {
+        const char* window;
+        QStringList amounts;
+        QStringList quantities;
+    } cases[] = {
+        {"TfrmQryCKTotal",
+         {"BeginAmount", "TBuyAmount", "TNotBuyAmount", "TSaleAmount", "TNotSaleAmount", "EndAmount"},
+         {"BeginQuantity", "TBuyQuantity", "TNotBuyQuantity", "TSaleQuantity", "TNotSaleQuantity", "EndQuantity"}},
+        {"TfrmQryCKDetail", {"InAmount", "OutAmount", "BalanceAmount"}, {"InQuantity", "OutQuantity", "BalanceQuantity"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const QueryDeclaration& d = *reports::FindQueryDeclaration(QString::fromLatin1(c.window));
+        QSqlQuery shipped = demo->exec(QStringLiteral("SELECT ReportNo, ReportName, Report FROM XTReport WHERE ModuleNo=? AND IsDefault=1 "
+                                                      "ORDER BY ReportNo"),
+                                       {d.formName});
+        ASSERT_TRUE(shipped.next());
+        const QByteArray layout = shipped.value(2).toByteArray();
+        services.print.rows = {{d.formName, {shipped.value(0).toString(), shipped.value(1).toString()}, layout}};
+        QStringList printed;
+        services.print.onPrint = [&](const report::ReportInput& input) {
+            for (const report::PreparedPage& page : report::ReportEngine().prepare(*report::ReportTemplate::fromBytes(layout), input).pages)
+                printed << page.texts();
+        };
+
+        auto window = open(c.window);
+        window->findChild<QLineEdit*>(QStringLiteral("suiEdtGoodsCode"))->setText(goods);
+        window->dtEndDate->setText(lastDocumentDay());
+        window->suiBtQuery->click();
+        data::DataSet& rows = window->dtsReport;
+        ASSERT_GT(rows.recordCount(), 0);
+        const grid::DataSetModel& model = *window->dbgReportModel;
+        const gridexport::GridExportSource exported(model);
+        QHash<QString, int> exportedColumn;
+        for (int at = 0; at < exported.columnCount(); ++at)
+            exportedColumn.insert(exported.column(at).fieldName.toLower(), at);
+        for (const QString& field : c.amounts) {
+            SCOPED_TRACE(field.toStdString());
+            const int at = model.columnOfField(field);
+            ASSERT_GE(at, 0);
+            for (int row = 0; row < rows.recordCount(); ++row) {
+                EXPECT_EQ(model.data(model.index(row, at), Qt::DisplayRole).toString(), masked);
+                EXPECT_EQ(exported.value(row, exportedColumn.value(field.toLower())).toString(), masked);
+            }
+            if (d.sumFields.contains(field)) {
+                EXPECT_EQ(model.footerText(at), masked);
+                EXPECT_EQ(exported.column(exportedColumn.value(field.toLower())).footerValue.toString(), masked);
+            }
+        }
+        // The quantities stay: the operator still sees what is in stock.
+        for (const QString& field : c.quantities)
+            EXPECT_NE(model.data(model.index(rows.recordCount() - 1, model.columnOfField(field)), Qt::DisplayRole).toString(), masked)
+                << field.toStdString();
+        EXPECT_EQ(Currency::fromVariant(rows.valueAt(rows.recordCount() - 1, rows.fieldIndex(c.quantities.last()))),
+                  closingQuantity.value(goods));
+
+        window->PrintMenuClick(window->suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm") + shipped.value(0).toString()));
+        ASSERT_EQ(services.print.prints, 1);
+        services.print.prints = 0;
+        EXPECT_GE(printed.count(masked), c.amounts.size()) << printed.join(QLatin1Char('|')).toStdString();
+        for (const QString& text : printed) {
+            bool number = false;
+            const double read = QString(text).remove(QLatin1Char(',')).toDouble(&number);
+            if (number) {
+                EXPECT_FALSE(figures.contains(Currency::fromDouble(read))) << text.toStdString();
+            }
+        }
+    }
 }
 
 // A red reversal of an approved receipt takes its goods out of the ledger and the summary as if it
