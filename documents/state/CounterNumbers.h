@@ -14,6 +14,11 @@ namespace lumora::documents {
 // its transaction. A counter that is missing or gives no number refuses the step
 // (DocumentRefused with CounterFailedText()) instead of the message the numbering would show: no
 // message may be shown while the step's transaction is open.
-QString TakeNumberInStep(db::Connection& connection, const TAccountOptions& options, const QString& counter);
+// The number is never one already stored in the header table of a kind the counter numbers (the
+// declared kinds', and `headerTable` when given): the counter moves past such numbers in the
+// statement that draws, so the step's rollback cannot leave a counter that draws the stored number
+// again on every try.
+QString TakeNumberInStep(db::Connection& connection, const TAccountOptions& options, const QString& counter,
+                         const QString& headerTable = {});
 
 } // namespace lumora::documents

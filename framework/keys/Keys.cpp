@@ -52,6 +52,46 @@ QDate storedDate(const QVariant& value)
     return QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
+// An integer padded with zeros to `width` digits and never cut, as SQL: the counter part of a
+// number as sequentialNumber and datedNumber write it. `zeros` is `width` zeros, as SQL.
+QString paddedSql(const QString& integer, const QString& width, const QString& zeros)
+{
+    const QString text = QStringLiteral("CAST(") + integer + QStringLiteral(" AS VARCHAR(20))");
+    return QStringLiteral("CASE WHEN LENGTH(") + text + QStringLiteral(") >= ") + width + QStringLiteral(" THEN ") + text
+           + QStringLiteral(" ELSE SUBSTR(") + zeros + QStringLiteral(" || ") + text + QStringLiteral(", LENGTH(") + text
+           + QStringLiteral(") + 1) END");
+}
+
+// The condition "the number `number` (an SQL expression with `numberValues`) is stored in one of
+// the tables", each table's key looked up on its own; appends the values it binds.
+QString storedSql(const QStringList& tables, const QString& number, const QVariantList& numberValues, QVariantList& values)
+{
+    QStringList lookups;
+    for (const QString& table : tables) {
+        db::Dialect::requireSafeIdentifier(table);
+        lookups << QStringLiteral("(SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE OrderNo = (") + number + QStringLiteral("))");
+        values << numberValues;
+    }
+    return lookups.join(QStringLiteral(" + ")) + QStringLiteral(" > 0");
+}
+
+// "column=" the first counter value on from the counter row's next whose number none of the
+// tables holds. b reads the counter row as `counterColumns` (the next value n first, then the parts
+// of its number, named `names`), locked: a take that waits for another workstation's computes from
+// the row that one left, not from the row it read before. c walks the candidates up from b's while
+// their number is `stored`. Binds the counter's name.
+QString passingOverSql(const db::Dialect& dialect, const QString& column, const QString& counterColumns, const QString& names,
+                       const QString& stored)
+{
+    QString carried;
+    for (const QString& name : names.split(QLatin1Char(',')).mid(1))
+        carried += QStringLiteral(", c.") + name.trimmed();
+    return column + QStringLiteral("=(WITH RECURSIVE b(") + names + QStringLiteral(") AS (SELECT ") + counterColumns
+           + QStringLiteral(" FROM JBBill WHERE BillName=?") + dialect.forUpdate() + QStringLiteral("), c(") + names
+           + QStringLiteral(") AS (SELECT ") + names + QStringLiteral(" FROM b UNION ALL SELECT c.n+1") + carried
+           + QStringLiteral(" FROM c WHERE ") + stored + QStringLiteral(") SELECT MAX(n) FROM c)");
+}
+
 } // namespace
 
 QString NextTableSerial(db::Connection& connection, const TAccountOptions& options, const QString& table,
@@ -120,13 +160,24 @@ QString NextNumericCode(db::Connection& connection, const QString& table, const 
 }
 
 QString NewOrderNoSequential(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take,
-                             UnknownCounter unknown)
+                             UnknownCounter unknown, const QStringList& storedIn)
 {
+    QString sql = take == 1 ? QStringLiteral("UPDATE JBBill SET OrderNo=COALESCE(OrderNo,0)+1 WHERE BillName=? RETURNING OrderNo, PreNo")
+                            : QStringLiteral("SELECT COALESCE(OrderNo,0)+1, PreNo FROM JBBill WHERE BillName=?");
+    QVariantList values;
+    if (take == 1 && !storedIn.isEmpty()) {
+        const int width = qMax(1, options.OrderNoLength);
+        values << options.OrgDptNo << kind;
+        const QString number = QStringLiteral("c.p || ") + paddedSql(QStringLiteral("c.n"), QStringLiteral("?"), QStringLiteral("?"));
+        const QString stored = storedSql(storedIn, number, {width, QString(width, QLatin1Char('0'))}, values);
+        sql = QStringLiteral("UPDATE JBBill SET ")
+              + passingOverSql(connection.dialect(), QStringLiteral("OrderNo"),
+                               QStringLiteral("COALESCE(OrderNo,0)+1, COALESCE(?,'') || COALESCE(PreNo,'')"), QStringLiteral("n, p"), stored)
+              + QStringLiteral(" WHERE BillName=? RETURNING OrderNo, PreNo");
+    }
+    values << kind;
     // Inside a posting the number is drawn in the round trip of the statements waiting to be sent.
-    const db::StatementRows drawn =
-        connection.rows(take == 1 ? QStringLiteral("UPDATE JBBill SET OrderNo=COALESCE(OrderNo,0)+1 WHERE BillName=? RETURNING OrderNo, PreNo")
-                                  : QStringLiteral("SELECT COALESCE(OrderNo,0)+1, PreNo FROM JBBill WHERE BillName=?"),
-                        {kind});
+    const db::StatementRows drawn = connection.rows(sql, values);
     if (drawn.rows.isEmpty()) {
         unknownKind(unknown);
         return {};
@@ -134,19 +185,35 @@ QString NewOrderNoSequential(db::Connection& connection, const TAccountOptions& 
     return sequentialNumber(options, drawn.rows.first().value(1).toString(), drawn.rows.first().value(0).toLongLong());
 }
 
-QString NewOrderNoDated(db::Connection& connection, const QString& kind, int take, UnknownCounter unknown)
+QString NewOrderNoDated(db::Connection& connection, const QString& kind, int take, UnknownCounter unknown, const QStringList& storedIn)
 {
     // Today is the server's date, read by the statement that draws the number.
     const QString today = QStringLiteral("SUBSTR(%1,1,10)").arg(connection.dialect().nowExpression());
     // A stored date on or after today keeps counting on that date; an older one starts a new day.
-    const QString sameDay = QStringLiteral("BillDate IS NOT NULL AND SUBSTR(BillDate,1,10) >= ") + today;
-    const QString line = QStringLiteral("CASE WHEN %1 THEN COALESCE(BillLine,0)+1 ELSE 1 END").arg(sameDay);
-    const QString date = QStringLiteral("CASE WHEN %1 THEN BillDate ELSE %2 || ' 00:00:00' END").arg(sameDay, today);
-    const db::StatementRows drawn = connection.rows(
-        take == 1 ? QStringLiteral("UPDATE JBBill SET BillLine = %1, BillDate = %2 WHERE BillName=? RETURNING BillLine, BillDate, PreNo")
-                        .arg(line, date)
-                  : QStringLiteral("SELECT %1, %2, PreNo FROM JBBill WHERE BillName=?").arg(line, date),
-        {kind});
+    const QString sameDay = QStringLiteral("JBBill.BillDate IS NOT NULL AND SUBSTR(JBBill.BillDate,1,10) >= ") + today;
+    const QString line = QStringLiteral("CASE WHEN %1 THEN COALESCE(JBBill.BillLine,0)+1 ELSE 1 END").arg(sameDay);
+    const QString date = QStringLiteral("CASE WHEN %1 THEN JBBill.BillDate ELSE %2 || ' 00:00:00' END").arg(sameDay, today);
+    QString sql = take == 1 ? QStringLiteral("UPDATE JBBill SET BillLine = %1, BillDate = %2 WHERE BillName=? RETURNING BillLine, BillDate, PreNo")
+                                  .arg(line, date)
+                            : QStringLiteral("SELECT %1, %2, PreNo FROM JBBill WHERE BillName=?").arg(line, date);
+    QVariantList values;
+    if (take == 1 && !storedIn.isEmpty()) {
+        // The candidate lines walk up on the day the take keeps.
+        const QString day = QStringLiteral("REPLACE(SUBSTR(c.d,1,10),'-','')");
+        const QString lineText = paddedSql(QStringLiteral("c.n"), QStringLiteral("4"), QStringLiteral("'0000'"));
+        const QString full = QStringLiteral("c.p || ") + day + QStringLiteral(" || '-' || ") + lineText;
+        const QString number = QStringLiteral("CASE WHEN LENGTH(") + full + QStringLiteral(") > ") + QString::number(kMaxDatedLength)
+                               + QStringLiteral(" THEN c.p || SUBSTR(") + day + QStringLiteral(",3) || '-' || ") + lineText
+                               + QStringLiteral(" ELSE ") + full + QStringLiteral(" END");
+        values << kind;
+        const QString stored = storedSql(storedIn, number, {}, values);
+        sql = QStringLiteral("UPDATE JBBill SET ")
+              + passingOverSql(connection.dialect(), QStringLiteral("BillLine"), line + QStringLiteral(", ") + date + QStringLiteral(", COALESCE(PreNo,'')"),
+                               QStringLiteral("n, d, p"), stored)
+              + QStringLiteral(", BillDate = ") + date + QStringLiteral(" WHERE BillName=? RETURNING BillLine, BillDate, PreNo");
+    }
+    values << kind;
+    const db::StatementRows drawn = connection.rows(sql, values);
     if (drawn.rows.isEmpty()) {
         unknownKind(unknown);
         return {};
@@ -155,11 +222,12 @@ QString NewOrderNoDated(db::Connection& connection, const QString& kind, int tak
     return datedNumber(row.value(2).toString(), storedDate(row.value(1)), row.value(0).toInt());
 }
 
-QString NewOrderNo(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take, UnknownCounter unknown)
+QString NewOrderNo(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take, UnknownCounter unknown,
+                   const QStringList& storedIn)
 {
     if (options.GetBillType == 0)
-        return NewOrderNoDated(connection, kind, take, unknown);
-    return NewOrderNoSequential(connection, options, kind, take, unknown);
+        return NewOrderNoDated(connection, kind, take, unknown, storedIn);
+    return NewOrderNoSequential(connection, options, kind, take, unknown, storedIn);
 }
 
 } // namespace lumora

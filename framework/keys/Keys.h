@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "framework/session/LoginContext.h"
 #include "platform/db/Connection.h"
@@ -39,12 +40,17 @@ enum class UnknownCounter { Shown, Silent };
 // counter; take 1 advances the counter and returns the number in one atomic statement. An unknown
 // kind yields an empty text, with an error shown unless asked otherwise. Numbering mode 0 gives
 // dated numbers, every other mode sequential ones.
+// A take given the header tables the kind's documents are stored in (`storedIn`, their key
+// OrderNo) passes over the numbers already stored there: the same statement moves the counter on
+// to the first number none of them holds (a number typed by the operator, or a counter set back,
+// leaves a gap instead of a duplicate). A preview passes over nothing.
 QString NewOrderNo(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take,
-                   UnknownCounter unknown = UnknownCounter::Shown);
+                   UnknownCounter unknown = UnknownCounter::Shown, const QStringList& storedIn = {});
 // OrgDptNo + PreNo + counter padded to OrderNoLength digits.
 QString NewOrderNoSequential(db::Connection& connection, const TAccountOptions& options, const QString& kind, int take,
-                             UnknownCounter unknown = UnknownCounter::Shown);
+                             UnknownCounter unknown = UnknownCounter::Shown, const QStringList& storedIn = {});
 // PreNo + "YYYYMMDD" + "-" + the day's line of 4 digits; the number stays within 17 characters.
-QString NewOrderNoDated(db::Connection& connection, const QString& kind, int take, UnknownCounter unknown = UnknownCounter::Shown);
+QString NewOrderNoDated(db::Connection& connection, const QString& kind, int take, UnknownCounter unknown = UnknownCounter::Shown,
+                        const QStringList& storedIn = {});
 
 } // namespace lumora

@@ -55,7 +55,7 @@ RedCopy MakeRedCopy(db::Connection& connection, const TAccountOptions& options, 
     QHash<QString, QStringList> columns;
     db::ReadInsertColumnsLater(connection, tables, [&](const QHash<QString, QStringList>& read) { columns = read; });
     RedCopy copy;
-    copy.orderNo = TakeNumberInStep(connection, options, request.counterKey);
+    copy.orderNo = TakeNumberInStep(connection, options, request.counterKey, request.headerTable);
 
     copy.header = header.clone();
     data::DataSet& h = *copy.header;

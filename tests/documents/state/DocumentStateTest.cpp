@@ -8,6 +8,7 @@
 #include "documents/state/DocumentNames.h"
 #include "documents/state/DocumentState.h"
 #include "documents/state/DocumentTraits.h"
+#include "framework/keys/Keys.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/SessionLanguage.h"
 #include "platform/db/Connection.h"
@@ -126,6 +127,76 @@ TEST_P(DocumentStateTest, NumbersTakenInAStepAdvanceTheCounterOrRefuseWithoutAMe
         }
     }
     EXPECT_EQ(messages.count(), 0);
+}
+
+// A number drawn inside a step is never one already stored (typed in numbering mode 2, copied
+// under the counter's preview, or ahead of a counter set back): the draw passes over it, so the
+// step does not fail on it again and again; the counter only moves on.
+TEST_P(DocumentStateTest, NumbersTakenInAStepPassOverStoredNumbers)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        int width;
+        const char* counter;
+        const char* table;       // where the numbers are stored
+        const char* headerTable; // named by the caller, or null
+        int counterBefore;
+        QList<int> stored;
+        QList<int> drawn;
+    };
+    const Case cases[] = {
+        {"counter behind the stored numbers", 1, 6, "CKJHCheck", "CKJHCheck", nullptr, 2, {3, 4, 6}, {5, 7, 8}},
+        {"number typed in mode 2", 2, 6, "CWExpense", "CWExpense", nullptr, 0, {1}, {2, 3}},
+        {"counter grown past its width", 1, 2, "CKJHCheck", "CKJHCheck", nullptr, 98, {99, 100}, {101}},
+        {"every kind the counter numbers", 1, 4, "XSOrder", "QTSaleORder", nullptr, 0, {1}, {2}},
+        {"the caller's own table", 1, 4, "MrpCal", "CKLose", "CKLose", 0, {1, 2}, {3}},
+    };
+    ui::ScriptedMessageService messages;
+    ScopedMessageService scoped(messages);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAccountOptions options;
+        options.GetBillType = c.mode;
+        options.OrderNoLength = c.width;
+        options.OrgDptNo = QStringLiteral("1111");
+        const QString counter = QString::fromLatin1(c.counter);
+        const auto numberOf = [&](int n) { return QStringLiteral("1111NO") + QStringLiteral("%1").arg(n, c.width, 10, QLatin1Char('0')); };
+        conn().execute(QStringLiteral("UPDATE JBBill SET PreNo='NO', OrderNo=? WHERE BillName=?"), {c.counterBefore, counter});
+        for (int n : c.stored)
+            conn().execute(QStringLiteral("INSERT INTO %1 (OrderNo) VALUES (?)").arg(QLatin1String(c.table)), {numberOf(n)});
+        db::Transaction tx(conn());
+        for (int n : c.drawn)
+            EXPECT_EQ(TakeNumberInStep(conn(), options, counter, QString::fromLatin1(c.headerTable)), numberOf(n));
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT OrderNo FROM JBBill WHERE BillName=?"), {counter}).toInt(), c.drawn.last());
+    }
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// Dated numbers (mode 0) pass over stored numbers too, on the day the counter keeps, the long line
+// of a busy day included. The numbers expected are the counter's own previews, whatever the day.
+TEST_P(DocumentStateTest, DatedNumbersTakenInAStepPassOverStoredNumbers)
+{
+    TAccountOptions options;
+    options.GetBillType = 0;
+    const QString counter = QStringLiteral("CKJHCheck");
+    const auto setLine = [&](int line) { conn().execute(QStringLiteral("UPDATE JBBill SET BillLine=? WHERE BillName=?"), {line, counter}); };
+    for (const auto& [preNo, line] : {std::pair{"PK", 5}, std::pair{"CKDB", 9998}}) {
+        SCOPED_TRACE(line);
+        conn().execute(QStringLiteral("UPDATE JBBill SET PreNo=?, BillDate=%1 WHERE BillName=?").arg(conn().dialect().nowExpression()),
+                       {QString::fromLatin1(preNo), counter});
+        QStringList previews;
+        for (int i = 0; i < 3; ++i) {
+            setLine(line + i);
+            previews << NewOrderNo(conn(), options, counter, 0);
+        }
+        setLine(line);
+        // The next two are stored: the draw passes over both.
+        conn().execute(QStringLiteral("INSERT INTO CKJHCheck (OrderNo) VALUES (?), (?)"), {previews[0], previews[1]});
+        db::Transaction tx(conn());
+        EXPECT_EQ(TakeNumberInStep(conn(), options, counter), previews[2]);
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT BillLine FROM JBBill WHERE BillName=?"), {counter}).toInt(), line + 3);
+    }
 }
 
 LUMORA_INSTANTIATE_BACKENDS(DocumentStateTest);

@@ -200,6 +200,49 @@ TEST_P(KeysTest, DrawsInsideSavesOfTwoConnectionsWaitForEachOther)
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 2 * kPerConnection);
 }
 
+// Takes that pass over stored numbers, inside transactions that store what they draw, on two
+// connections at once: a take that waits for the other's computes from the counter that one left,
+// so no number is drawn twice, none of those stored before is drawn, and every save goes through.
+TEST_P(KeysTest, TakesPassingOverStoredNumbersNeverRepeatAcrossConnections)
+{
+    options.GetBillType = 1;
+    const QStringList storedIn{QStringLiteral("CKJHCheck")};
+    const QStringList typed{QStringLiteral("1001CG0003"), QStringLiteral("1001CG0004"), QStringLiteral("1001CG0020")};
+    for (const QString& number : typed)
+        conn().execute(QStringLiteral("INSERT INTO CKJHCheck (OrderNo) VALUES (?)"), {number});
+    constexpr int kPerConnection = 20;
+    QStringList drawn[2];
+    std::string failures[2];
+    auto save = [&](int slot) {
+        try {
+            db::Connection own(scratch().params());
+            QString error;
+            if (!own.open(&error))
+                throw std::runtime_error(error.toStdString());
+            for (int i = 0; i < kPerConnection; ++i) {
+                db::Transaction tx(own);
+                const QString number = NewOrderNo(own, options, QStringLiteral("KindA"), 1, UnknownCounter::Silent, storedIn);
+                own.execute(QStringLiteral("INSERT INTO CKJHCheck (OrderNo) VALUES (?)"), {number});
+                tx.commit();
+                drawn[slot] << number;
+            }
+        } catch (const std::exception& e) {
+            failures[slot] = e.what();
+        }
+    };
+    std::thread first(save, 0);
+    std::thread second(save, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures[0], "");
+    EXPECT_EQ(failures[1], "");
+    const QSet<QString> unique(drawn[0].cbegin(), drawn[0].cend());
+    EXPECT_EQ((unique + QSet<QString>(drawn[1].cbegin(), drawn[1].cend())).size(), 2 * kPerConnection);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck")), 2 * kPerConnection + typed.size());
+    // 40 numbers drawn past the three stored: the counter stands at 43.
+    EXPECT_EQ(billValue("OrderNo").toInt(), 2 * kPerConnection + typed.size());
+}
+
 TEST_P(KeysTest, TableSerialsFollowTheOrganisationCodeAndAreNeverGivenTwice)
 {
     const QString goods = QStringLiteral("JBGoods");

@@ -232,7 +232,17 @@ TEST_P(CheckServiceTest, ApprovalRefusals)
     const auto belowCost = [this](const CheckKind& side) {
         return save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 4.99)}));
     };
+    // A delivery from a second warehouse that holds none of G1, while W1 holds 100: the stock named
+    // is that of the warehouse delivered from.
+    const auto fromEmptyStore = [this](const CheckKind& side) {
+        conn().execute(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('W2', '002', 'Branch store')"));
+        CheckInput input = byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 5, 8)});
+        input.storeNo = QStringLiteral("W2");
+        return save(side, input);
+    };
     const Case cases[] = {
+        {"delivery from a warehouse without the goods", false, fromEmptyStore,
+         QString::fromUtf8("商品\"Goods G1\" 的出库数量可能使库存变为负数！该商品当前库存为0\n")},
         {"finished order", true, flagged("FinishFlag"), QString::fromUtf8("该单引用的采购订单已完成。不能再入库！")},
         {"stopped order", true, flagged("StopFlag"), QString::fromUtf8("该单引用的进货订单已终止。不能入库！")},
         {"finished sales order", false, flagged("FinishFlag"), QString::fromUtf8("该单引用的销售订单已完成！不能再引用！")},

@@ -36,6 +36,7 @@ struct OrderDraftLine {
     double taxRate = 0;    // per cent
 };
 struct OrderDraft {
+    QString orderNo; // typed (numbering mode 2); drawn from the counter when empty
     QString partnerNo;
     QString storeNo;
     QDate orderDate;
@@ -51,7 +52,8 @@ inline documents::SaveResult SaveOrder(db::Connection& connection, const TAccoun
 {
     const auto key = [](const QString& value) { return value.isEmpty() ? QVariant() : QVariant(value); };
     QVariantMap header = trade::NewOrderHeader(*kind.side);
-    header.insert({{QStringLiteral("OrderDate"), draft.orderDate.startOfDay()},
+    header.insert({{QStringLiteral("OrderNo"), key(draft.orderNo)},
+                   {QStringLiteral("OrderDate"), draft.orderDate.startOfDay()},
                    {kind.side->partnerColumn, key(draft.partnerNo)},
                    {QStringLiteral("StoreNo"), key(draft.storeNo)},
                    {QStringLiteral("RePayType"), key(draft.rePayType)},

@@ -5,6 +5,7 @@
 #include "documents/postings/step/DocumentStep.h"
 #include "documents/service/DocumentService.h"
 #include "documents/state/DocumentState.h"
+#include "framework/keys/Keys.h"
 #include "framework/translation/SessionLanguage.h"
 #include "tests/support/AccountDatabaseTest.h"
 #include "tests/support/LedgerSnapshot.h"
@@ -325,6 +326,64 @@ TEST_P(OrderStepsTest, RedReversalMovesTheReversedOrdersProgress)
     EXPECT_EQ(number(QStringLiteral("SELECT SUM(InStoreQty) FROM JHOrderDetail WHERE OrderNo=?"), {reversed.orderNo}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE BillOrderNo=?"), {reversed.orderNo}), 0);
     EXPECT_EQ(number(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo='W1' AND GoodsNo='G1'")), stock);
+}
+
+// An approval that generates a receipt and a red reversal whose next number is already stored (a
+// counter row set back, a receipt typed in numbering mode 2, an order copied and saved under the
+// counter's preview in mode 2) pass over it: they succeed with the next free number, and the
+// counter only moves on.
+TEST_P(OrderStepsTest, StepsPassOverNumbersAlreadyStored)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        bool red;
+    };
+    const Case cases[] = {
+        {"approval, receipts' counter set back", 1, false},
+        {"approval, receipt typed in mode 2", 2, false},
+        {"red reversal, orders' counter set back", 1, true},
+        {"red reversal, order copied in mode 2", 2, true},
+    };
+    const OrderKind& kind = PurchaseOrderKind();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.GetBillType = 1;
+        const QString orderNo = create(kind, kSettleStock);
+        if (c.red) {
+            ASSERT_TRUE(approve(kind, orderNo));
+        }
+        const QString counter = c.red ? QStringLiteral("JHOrder") : QStringLiteral("CKJHCheck");
+        const auto counterValue = [&] {
+            return conn().scalar(QStringLiteral("SELECT OrderNo FROM JBBill WHERE BillName=?"), {counter}).toInt();
+        };
+        const QString preNo = conn().scalar(QStringLiteral("SELECT PreNo FROM JBBill WHERE BillName=?"), {counter}).toString();
+        const auto numberOf = [&](int n) { return options.OrgDptNo + preNo + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); };
+        const int last = counterValue();
+        int expected = last + 1;
+        if (c.mode == 1) {
+            // An older counter row restored: its next number is the last one stored.
+            conn().execute(QStringLiteral("UPDATE JBBill SET OrderNo=OrderNo-1 WHERE BillName=?"), {counter});
+        } else if (!c.red) {
+            options.GetBillType = 2;
+            conn().execute(QStringLiteral("INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo) VALUES (?, 'S1', 'W1')"), {numberOf(last + 1)});
+            expected = last + 2;
+        } else {
+            options.GetBillType = 2;
+            test::OrderDraft copy = test::OrderOfAThousand(kind, kSettleStock);
+            copy.orderNo = NewOrderNo(conn(), options, counter, 0);
+            const documents::SaveResult saved = test::SaveOrder(conn(), options, QStringLiteral("clerk"), kind, copy);
+            ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
+            EXPECT_EQ(saved.orderNo, numberOf(last + 1));
+            EXPECT_EQ(counterValue(), last) << "a number typed in mode 2 takes nothing from the counter";
+            expected = last + 2;
+        }
+
+        const documents::StepResult done = c.red ? red(kind, orderNo) : approve(kind, orderNo);
+        ASSERT_TRUE(done) << done.errorText.toStdString();
+        EXPECT_EQ(c.red ? done.orderNo : field(kind, QStringLiteral("CKJHCheckOrderNO"), orderNo), numberOf(expected));
+        EXPECT_EQ(counterValue(), expected);
+    }
 }
 
 // A sales order priced below cost is refused by its approval step where the account set forbids

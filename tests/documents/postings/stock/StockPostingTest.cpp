@@ -88,6 +88,30 @@ TEST_P(StockPostingTest, NegativeStockCases)
     }
 }
 
+// The refusal names the stock of the warehouse the document takes from, not the stock another
+// warehouse holds: 385 in S1, none or 2 in S2, 5 taken from S2.
+TEST_P(StockPostingTest, NegativeStockNamesTheIssuingWarehouse)
+{
+    openStock(QStringLiteral("G1"), 385, 2);
+    for (const auto& [held, named] : {std::pair{0.0, "0"}, std::pair{2.0, "2"}}) {
+        SCOPED_TRACE(named);
+        if (held > 0)
+            conn().execute(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES ('S2', 'G1', ?, 2, ?)"),
+                           {held, held * 2});
+        PostingContext issue = approval(QStringLiteral("D1"));
+        issue.storeNo = QStringLiteral("S2");
+        try {
+            post(issue, {{1, QStringLiteral("G1"), 5, 3}}, 1, false);
+            ADD_FAILURE() << "not refused";
+        } catch (const NegativeStockRefused& refused) {
+            EXPECT_TRUE(refused.text().contains(QStringLiteral("该商品当前库存为") + QString::fromLatin1(named) + QLatin1Char('\n')))
+                << refused.text().toStdString();
+        }
+        EXPECT_EQ(stock(QStringLiteral("G1"), QStringLiteral("S1")), 385);
+        EXPECT_EQ(stock(QStringLiteral("G1"), QStringLiteral("S2")), held);
+    }
+}
+
 // Nothing to post is no error; padding rows without goods post nothing.
 TEST_P(StockPostingTest, EmptyAndPaddingLinesPostNothing)
 {
