@@ -93,4 +93,19 @@ QList<VersionScripts> AccountSource::versionScripts() const
     return out;
 }
 
+QSet<QByteArray> AccountSource::earlierDefaultTemplates() const
+{
+    // Columns: Release, ModuleNo, ReportName, Sha256, under a heading line.
+    QSet<QByteArray> digests;
+    for (const QString& path : files(QStringLiteral("upgrade"), QStringLiteral("EarlierDefaultTemplates.tsv"))) {
+        const QStringList lines = readText(path).split(QLatin1Char('\n'));
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QStringList cells = lines.at(i).split(QLatin1Char('\t'));
+            if (cells.size() == 4 && !cells.at(3).trimmed().isEmpty())
+                digests.insert(cells.at(3).trimmed().toLower().toLatin1());
+        }
+    }
+    return digests;
+}
+
 } // namespace lumora::accountdb

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +42,11 @@ public:
     QStringList subfolders(const QString& relativeFolder) const;
     // The upgrade scripts of every version that has any.
     QList<VersionScripts> versionScripts() const;
+    // The SHA-256 digests (lower-case hex) of the system default print templates that earlier
+    // releases stored in their account sets, from upgrade/EarlierDefaultTemplates.tsv: a stored
+    // template that is still one of them is the operator's only by name, and an upgrade may put the
+    // release's own in its place.
+    QSet<QByteArray> earlierDefaultTemplates() const;
 
 private:
     QStringList m_folders;

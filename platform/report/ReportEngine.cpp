@@ -214,7 +214,12 @@ QVariant Layout::sourceValue(const ReportDataSource* source, int row, const QStr
     *found = true;
     if (row < 0 || row >= source->rowCount())
         return {};
-    return source->value(row, resolved);
+    QVariant value = source->value(row, resolved);
+    // A field hidden from the operator is read as its mask, so that no variable, aggregate, amount in
+    // words or condition made from it can tell its value; a missing value shows missing, as on screen.
+    if (const QString format = source->displayFormat(resolved); isMaskFormat(format) && value.isValid() && !value.isNull())
+        return maskedValue(format);
+    return value;
 }
 
 QVariant Layout::lookup(const QString& name, bool* found)
@@ -1066,7 +1071,8 @@ std::vector<int> sortedRows(const ReportDataSource& source, const QString& sortT
     for (const QString& part : sortText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList words = part.simplified().split(QLatin1Char(' '));
         const QString field = source.resolveField(words.value(0));
-        if (field.isEmpty())
+        // The order of a hidden field's rows would rank its values.
+        if (field.isEmpty() || isMaskFormat(source.displayFormat(field)))
             continue;
         keys.push_back({field, words.value(1).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0});
     }

@@ -77,7 +77,7 @@ private:
 };
 
 // The sort order named by a template's "StortStr" ("F1 ASC,F2 DESC"): row numbers of the line
-// source in print order. Unknown fields are skipped.
+// source in print order. Unknown fields and fields hidden from the operator are skipped.
 std::vector<int> sortedRows(const ReportDataSource& source, const QString& sortText);
 
 } // namespace lumora::report

@@ -297,6 +297,8 @@ QVariant aggregate(const ExpressionNode& node, EvaluationScope& scope)
             continue;
         }
         const QVariant v = evaluate(*node.children.front(), scope);
+        if (!maskOf(v).isEmpty())
+            return v; // one hidden row hides the whole total
         if (!v.isValid() || v.isNull())
             continue;
         ++count;
@@ -407,12 +409,22 @@ QVariant evaluate(const ExpressionNode& node, EvaluationScope& scope)
     }
     case ExpressionNode::Type::Unary: {
         const QVariant v = evaluate(*node.children.front(), scope);
+        if (!maskOf(v).isEmpty())
+            return v;
         if (node.name == QLatin1String("not"))
             return !toBool(v);
         return -toDouble(v);
     }
-    case ExpressionNode::Type::Binary:
-        return binaryOp(node.name, evaluate(*node.children[0], scope), evaluate(*node.children[1], scope));
+    case ExpressionNode::Type::Binary: {
+        const QVariant a = evaluate(*node.children[0], scope);
+        const QVariant b = evaluate(*node.children[1], scope);
+        // A comparison with a hidden value would tell it as surely as the value itself.
+        if (!maskOf(a).isEmpty())
+            return a;
+        if (!maskOf(b).isEmpty())
+            return b;
+        return binaryOp(node.name, a, b);
+    }
     case ExpressionNode::Type::Call: {
         if (isAggregate(node.name))
             return aggregate(node, scope);
@@ -423,8 +435,11 @@ QVariant evaluate(const ExpressionNode& node, EvaluationScope& scope)
         if (n < entry->minArguments || n > entry->maxArguments)
             throw ReportError(QStringLiteral("函数 %1 的参数个数不对").arg(entry->name));
         QVariantList arguments;
-        for (const ExpressionPtr& child : node.children)
+        for (const ExpressionPtr& child : node.children) {
             arguments << evaluate(*child, scope);
+            if (!maskOf(arguments.last()).isEmpty())
+                return arguments.last(); // words, rounding or a choice made from it are as hidden
+        }
         return entry->function(arguments);
     }
     }
@@ -491,7 +506,8 @@ bool isNumeric(const QVariant& value)
 
 bool toBool(const QVariant& value)
 {
-    if (!value.isValid() || value.isNull())
+    // A condition on a hidden value holds for no row, whatever the value.
+    if (!value.isValid() || value.isNull() || !maskOf(value).isEmpty())
         return false;
     if (value.metaType().id() == QMetaType::Bool)
         return value.toBool();
@@ -596,8 +612,20 @@ bool isMaskFormat(const QString& format)
     return !format.isEmpty() && std::all_of(format.begin(), format.end(), [](QChar c) { return c == QLatin1Char('*'); });
 }
 
+QVariant maskedValue(const QString& mask)
+{
+    return QVariant::fromValue(MaskedValue{mask});
+}
+
+QString maskOf(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<MaskedValue>() ? value.value<MaskedValue>().mask : QString();
+}
+
 QString formatValue(const QVariant& value, const QString& format)
 {
+    if (const QString mask = maskOf(value); !mask.isEmpty())
+        return mask;
     if (!value.isValid() || value.isNull())
         return {};
     const int id = value.metaType().id();

@@ -84,12 +84,24 @@ QString formatFloat(const QString& format, double value);
 // A display format that hides the value ("******", a cost price the operator may not see): it is
 // printed instead of the value, whatever format a template asks for.
 bool isMaskFormat(const QString& format);
+// The value of a field the operator may not see (its display format masks it), as the engine reads
+// it: whatever an expression makes of it (a sum, a product, a comparison, words) is masked too and
+// prints as the mask, so no figure computed from it reaches the paper.
+struct MaskedValue {
+    QString mask;
+    bool operator==(const MaskedValue&) const = default;
+};
+QVariant maskedValue(const QString& mask);
+// The mask a value carries; empty for a value that may be shown.
+QString maskOf(const QVariant& value);
 bool isNumeric(const QVariant& value);
 bool toBool(const QVariant& value);
 // Orders two values: numerically when both are numbers, else as texts. Nulls come first.
 int compareValues(const QVariant& a, const QVariant& b);
 
 } // namespace lumora::report
+
+Q_DECLARE_METATYPE(lumora::report::MaskedValue)
 
 namespace lumora::report {
 // The name an expression consists of, when it is nothing but a name ("GoodsName"); else empty.

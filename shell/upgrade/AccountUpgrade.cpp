@@ -1,9 +1,11 @@
 #include "shell/upgrade/AccountUpgrade.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
 #include <QSet>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "accountdb/AccountSource.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/rights/Rights.h"
@@ -115,6 +118,7 @@ void CopySystemTables(db::Connection& pack, db::Connection& account)
     replaceTable(pack, account, QStringLiteral("XTTables"));
     replaceTable(pack, account, QStringLiteral("XTUpgrade"));
     CopyReportDefinitions(pack, account);
+    RenewDefaultTemplates(pack, account, accountdb::AccountSource::builtIn().earlierDefaultTemplates());
     tx.commit();
 }
 
@@ -135,6 +139,33 @@ void CopyReportDefinitions(db::Connection& source, db::Connection& target)
     }
     for (const QVariant& reportNo : added)
         db::CopyTableRows(source, target, QStringLiteral("XTReport"), QStringLiteral("XTReport"), QStringLiteral("ReportNo=?"), {reportNo});
+    tx.commit();
+}
+
+void RenewDefaultTemplates(db::Connection& source, db::Connection& target, const QSet<QByteArray>& earlierDefaults)
+{
+    // The target's templates that are still an earlier default, by module and name.
+    QHash<QPair<QString, QString>, QVariantList> unchanged;
+    QSqlQuery own = target.exec(QStringLiteral("SELECT ReportNo, ModuleNo, ReportName, Report FROM XTReport"));
+    while (own.next()) {
+        const QByteArray digest = QCryptographicHash::hash(own.value(3).toByteArray(), QCryptographicHash::Sha256).toHex();
+        if (earlierDefaults.contains(digest))
+            unchanged[{own.value(1).toString(), own.value(2).toString()}] << own.value(0);
+    }
+    if (unchanged.isEmpty())
+        return;
+    QList<std::pair<QByteArray, QVariant>> renewed;
+    QSqlQuery shipped = source.exec(QStringLiteral("SELECT ModuleNo, ReportName, Report FROM XTReport ORDER BY ReportNo"));
+    while (shipped.next()) {
+        const auto found = unchanged.constFind({shipped.value(0).toString(), shipped.value(1).toString()});
+        if (found == unchanged.cend())
+            continue;
+        for (const QVariant& reportNo : *found)
+            renewed.append({shipped.value(2).toByteArray(), reportNo});
+    }
+    db::Transaction tx(target);
+    for (const auto& [bytes, reportNo] : renewed)
+        target.execute(QStringLiteral("UPDATE XTReport SET Report=? WHERE ReportNo=?"), {bytes, reportNo});
     tx.commit();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -34,12 +36,17 @@ QList<UpgradeVersion> NewerVersions(db::Connection& pack, double currentVersion)
 // part grows by one or more): such a step needs a new account set.
 bool IsMajorUpgrade(double currentVersion, double highestVersion);
 
-// Replaces the account set's system tables with the pack's rows and adds the pack's print
-// templates, inside the account connection's transaction (one is opened when none is).
+// Replaces the account set's system tables with the pack's rows, adds the pack's print templates
+// and renews the defaults of earlier releases the account set still holds unchanged, inside the
+// account connection's transaction (one is opened when none is).
 void CopySystemTables(db::Connection& pack, db::Connection& account);
 // Adds the print templates of the source whose module and name the target lacks: the target keeps
 // its own templates.
 void CopyReportDefinitions(db::Connection& source, db::Connection& target);
+// Puts the source's print template in place of each of the target's of the same module and name
+// that is still, byte for byte, a default an earlier release stored (its SHA-256 among
+// `earlierDefaults`); a template the operator changed stays.
+void RenewDefaultTemplates(db::Connection& source, db::Connection& target, const QSet<QByteArray>& earlierDefaults);
 // Copies the data of an account set into a new one made from the release's template: the tables
 // the source's XTTables lists (system defaults and XTUpgrade aside) level by level, after emptying
 // them and the operator and code tables in the target, then the print templates. One transaction

@@ -631,6 +631,56 @@ TEST(MaskedFields, StayMaskedOnPaper)
                                   "Lines: ******", "Sum", "******"}));
 }
 
+// Whatever a template computes from a masked field stays masked: a variable that is the field, an
+// aggregate, an amount in words, arithmetic, a choice, a condition of printing (the object printed
+// for no row) and the sort order. Without the masks the same template prints the figures.
+TEST(MaskedFields, NothingComputedFromThemTellsTheirValue)
+{
+    MemoryDataSource header({QStringLiteral("OrderNo"), QStringLiteral("Amount")});
+    header.appendRow({QStringLiteral("PD-A"), 246.5});
+    MemoryDataSource lines({QStringLiteral("GoodsName"), QStringLiteral("CKPrice"), QStringLiteral("CKAmount")});
+    lines.appendRow({QStringLiteral("Goods B"), 12.5, 25});
+    lines.appendRow({QStringLiteral("Goods A"), 30.1, 90.3});
+    ReportTemplate t;
+    t.setVariable(QStringLiteral("V"), QStringLiteral("CKAmount"));
+    t.setVariable(QStringLiteral("T"), QStringLiteral("Sum(CKPrice)"));
+    t.setVariable(QStringLiteral("StortStr"), QStringLiteral("'CKAmount DESC'"));
+    ReportBand data = textBand(BandKind::MasterData, 6, QStringLiteral("[GoodsName]: [V]"), 60);
+    data.objects.push_back(data.objects.front());
+    data.objects.back().geometry.moveLeft(60);
+    data.objects.back().text = QStringLiteral("[IIF(CKAmount > 50, 'high', 'low')]");
+    data.objects.push_back(data.objects.front());
+    data.objects.back().geometry.moveLeft(120);
+    data.objects.back().text = QStringLiteral("[GoodsName] over fifty");
+    data.objects.back().printWhen = QStringLiteral("V > 50");
+    ReportBand summary = textBand(BandKind::Summary, 30, QStringLiteral("Total [T]"), 60);
+    const QStringList closing{QStringLiteral("Words [Words(Sum(CKAmount))]"), QStringLiteral("Twice [Sum(Lines.CKAmount) * 2]"),
+                              QStringLiteral("Max [Max(CKPrice)]"), QStringLiteral("Header [Round(Header.Amount)]")};
+    for (const QString& text : closing) {
+        summary.objects.push_back(summary.objects.front());
+        summary.objects.back().text = text;
+        summary.objects.back().geometry.moveTop(6.0 * double(summary.objects.size() - 1));
+    }
+    t.bands = {data, summary};
+    ReportFunctionRegistry functions = ReportFunctionRegistry::standard();
+    functions.add(QStringLiteral("Words"), 1, 1, [](const QVariantList& a) { return QVariant(QStringLiteral("words of ") + formatValue(a[0])); });
+    ReportInput input;
+    input.header = &header;
+    input.lines = &lines;
+
+    const QStringList shown = ReportEngine(functions).prepare(t, input).pages[0].texts();
+    EXPECT_EQ(shown, (QStringList{"Goods A: 90.3", "high", "Goods A over fifty", "Goods B: 25", "low", "Total 42.6", "Words words of 115.3",
+                                  "Twice 230.6", "Max 30.1", "Header 247"}));
+
+    header.setDisplayFormat(QStringLiteral("Amount"), QStringLiteral("******"));
+    lines.setDisplayFormat(QStringLiteral("CKPrice"), QStringLiteral("******"));
+    lines.setDisplayFormat(QStringLiteral("CKAmount"), QStringLiteral("******"));
+    const QStringList masked = ReportEngine(functions).prepare(t, input).pages[0].texts();
+    EXPECT_EQ(masked, (QStringList{"Goods B: ******", "******", "Goods A: ******", "******", "Total ******", "Words ******", "Twice ******",
+                                   "Max ******", "Header ******"}));
+    EXPECT_FALSE(masked.join(QLatin1Char('|')).contains(QRegularExpression(QStringLiteral("\\d")))) << "no figure of a masked field";
+}
+
 // A stretched text that wraps pushes the objects under it down, so a long header value does not
 // run over the next row of the band.
 TEST(StretchedText, PushesTheObjectsUnderItDown)

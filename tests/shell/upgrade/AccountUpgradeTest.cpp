@@ -401,6 +401,59 @@ TEST_P(AccountUpgradeTest, ShippedQueryWindowsReachAnAccountSetOfAnEarlierVersio
               QStringList{QString::fromUtf8("我的汇总|0")});
 }
 
+// An account set of 1.9 holds the stock loss's default templates as that release stored them,
+// which word the cost total from the header, where no mask hides it. The upgrade puts the
+// release's template in place of the one still exactly as 1.9 stored it; the one the operator
+// changed stays, and so does the operator's copy under a name of its own.
+TEST_P(AccountUpgradeTest, EarlierDefaultTemplatesAreRenewedAndChangedOnesKept)
+{
+    const auto earlier = [](const char* file) {
+        QFile stored(QStringLiteral(LUMORA_EARLIER_TEMPLATES_DIR "/") + QLatin1String(file));
+        EXPECT_TRUE(stored.open(QIODevice::ReadOnly)) << file;
+        return stored.readAll();
+    };
+    const QByteArray chinese = earlier("frmCKLose-1.9-zh.frf");
+    QByteArray english = earlier("frmCKLose-1.9-en.frf");
+    ASSERT_TRUE(chinese.contains("ChangeToCh(Header.CKAmount)"));
+    ASSERT_TRUE(english.contains("ChangeToEn(Header.CKAmount"));
+    english.replace("Approved by: ", "Checked by: ");
+    const QString module = QStringLiteral("frmCKLose");
+    const QString chineseName = QString::fromUtf8("报损单");
+    const QString englishName = TranslatePhrase(chineseName, LanguageEnglish);
+    rollBackTo(10);
+    ASSERT_EQ(db::GetDatabaseVersion(account()), QStringLiteral("1.9"));
+    account().execute(QStringLiteral("DELETE FROM XTReport WHERE ModuleNo=?"), {module});
+    const struct {
+        QString name;
+        QByteArray bytes;
+        int isDefault;
+    } stored[] = {{chineseName, chinese, 1}, {englishName, english, 0}, {QString::fromUtf8("我的报损单"), chinese, 0}};
+    for (const auto& row : stored)
+        account().execute(QStringLiteral("INSERT INTO XTReport (ReportName, ModuleNo, Report, IsDefault) VALUES (?, ?, ?, ?)"),
+                          {row.name, module, row.bytes, row.isDefault});
+
+    // The pack as it ships, with the templates the build makes.
+    QFile::remove(packPath);
+    ASSERT_TRUE(QFile::copy(test::BuiltDataFile(QStringLiteral("Upgrade.dat")), packPath));
+    messages.answerYes();
+    ASSERT_EQ(upgrade(), 2) << messages.titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db::GetDatabaseVersion(account()), accountdb::ProgramVersion());
+    db::ConnectionParams packParams = db::ConnectionParams::sqliteFile(packPath);
+    packParams.readOnly = true;
+    db::Connection pack(packParams);
+    ASSERT_TRUE(pack.open());
+    const auto bytesOf = [&](db::Connection& connection, const QString& name) {
+        return connection.scalar(QStringLiteral("SELECT Report FROM XTReport WHERE ModuleNo=? AND ReportName=?"), {module, name}).toByteArray();
+    };
+    const QByteArray shipped = bytesOf(pack, chineseName);
+    ASSERT_TRUE(shipped.contains("ChangeToCh(Sum(Lines.CKAmount))"));
+    EXPECT_EQ(bytesOf(account(), chineseName), shipped) << "the earlier default is renewed";
+    EXPECT_EQ(bytesOf(account(), englishName), english) << "the operator's change stays";
+    EXPECT_EQ(bytesOf(account(), QString::fromUtf8("我的报损单")), chinese) << "a copy under its own name stays";
+    EXPECT_EQ(test::QueryRows(account(), QStringLiteral("SELECT ReportName, IsDefault FROM XTReport WHERE ModuleNo=? ORDER BY ReportNo"), {module}),
+              (QStringList{chineseName + QStringLiteral("|1"), englishName + QStringLiteral("|0"), QString::fromUtf8("我的报损单|0")}));
+}
+
 // The customer lookups with the columns an operator's row of them fills (no code where the lookup
 // has none).
 struct CustomerLookup {
