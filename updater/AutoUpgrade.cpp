@@ -10,6 +10,7 @@
 #include "updater/StagedInstall.h"
 #include "updater/UpdateCheck.h"
 #include "updater/UpdateError.h"
+#include "updater/UpdateRun.h"
 
 namespace lumora::updater {
 
@@ -25,12 +26,12 @@ bool isKeptLocally(const QString& name)
     return lower.endsWith(QLatin1String(".ini")) || lower.endsWith(QLatin1String(".frf"));
 }
 
-// A listed name becomes a local path: it must name one entry inside the folder, and not the staging
-// folder.
+// A listed name becomes a local path: it must name one entry inside the folder, and neither the
+// staging folder nor the lock of the run.
 void requireSafeName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
-        || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)) || name == StagedInstall::folderName())
+        || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)) || name == StagedInstall::folderName() || name == UpdateRun::lockName())
         throw UpdateError(QStringLiteral("invalid name on the server: '%1'").arg(name));
 }
 

@@ -29,6 +29,8 @@ public:
     // removes the files and folders it added, and then the staging folder: the installation is the
     // old one again. Without a journal nothing was moved and nothing is done. What cannot be put back
     // raises UpdateError, and the staging folder with the kept files stays for the next attempt.
+    // Called only by a run that holds the folder (UpdateRun): the journal of a living run is not
+    // an interrupted update.
     static void recoverInterrupted(const QString& programFolder);
 
     // Called after each move with the number done and the number of moves.

@@ -13,6 +13,7 @@
 #include "platform/ini/IniFile.h"
 #include "tests/updater/UpdaterTestSupport.h"
 #include "updater/AutoUpgrade.h"
+#include "updater/UpdateRun.h"
 
 using namespace lumora;
 using namespace lumora::updater;
@@ -192,6 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Found after most of the tree has arrived.
         installFailure("CraftedNameDeepInTheTree", [](UpdateSite& s) { writeFile(s.remote(kDeepCraftedName), "outside"); },
                        QStringLiteral("invalid name on the server"), [](UpdateSite& s) { removeRemote(s, kDeepCraftedName); }),
+        installFailure("NameOfTheRunsLock", [](UpdateSite& s) { writeFile(s.remote(QStringLiteral("pub/v3/.TavroAuto.lock")), "x"); },
+                       QStringLiteral("invalid name on the server: '.TavroAuto.lock'"),
+                       [](UpdateSite& s) { removeRemote(s, QStringLiteral("pub/v3/.TavroAuto.lock")); }),
         installFailure("NameOfTheStagingFolder", [](UpdateSite& s) { writeFile(s.remote(QStringLiteral("pub/v3/.TavroAuto-update/x")), "x"); },
                        QStringLiteral("invalid name on the server: '.TavroAuto-update'"),
                        [](UpdateSite& s) { ASSERT_TRUE(QDir(s.remote(QStringLiteral("pub/v3/.TavroAuto-update"))).removeRecursively()); }),
@@ -283,6 +287,62 @@ TEST(AutoUpgradeKilled, TheNextStartLeavesTheOldOrTheNewInstallationNeverAMix)
             }
         }
     }
+}
+
+// The update program started a second time while the first run moves its files: the first holds
+// the folder for its whole run, so the second says so and ends having touched nothing, neither the
+// first's journal nor the files it keeps; the first completes, and the folder is the new
+// installation byte for byte.
+TEST(AutoUpgradeSecondStart, EndsTouchingNothingWhileTheFirstRunMovesItsFiles)
+{
+    UpdateSite site;
+    ASSERT_TRUE(site.ready()) << site.failure().toStdString();
+    site.writeMain(QStringLiteral("C001"), QStringLiteral("2024-01-01 00:00:00"), QStringLiteral("3"), QStringLiteral("Lumora"));
+    setRightUpdate(site);
+    writeServerSection(site.configFile(), db::ConnectionParams::sqliteFile(QStringLiteral("unused.db")), site.server().account());
+    const QString program = installUpdateProgram(site.programFolder());
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    const QString picture = pictures.filePath(QStringLiteral("second-start.png"));
+
+    ScriptedPrompter prompter;
+    RecordedLog log;
+    // The first run, as the program starts it.
+    std::unique_ptr<UpdateRun> first = StartRun(site.programFolder(), prompter);
+    ASSERT_TRUE(first);
+    std::string pathsBefore;
+    std::string pathsAfter;
+    QMap<QString, QByteArray> filesBefore;
+    QMap<QString, QByteArray> filesAfter;
+    QProcess second;
+    bool ended = false;
+    AutoUpgrade upgrade(site.programFolder(), prompter, log);
+    upgrade.setMoveObserver([&](int done, int total) {
+        if (done != total / 2)
+            return;
+        pathsBefore = listPaths(site.programFolder());
+        filesBefore = readTree(site.programFolder());
+        startUpdateProgram(second, program, picture);
+        ended = second.waitForFinished(30000);
+        pathsAfter = listPaths(site.programFolder());
+        filesAfter = readTree(site.programFolder());
+    });
+    EXPECT_EQ(upgrade.RunUpgrade(), AutoUpgrade::Outcome::Installed) << prompter.messages.join(QLatin1Char('\n')).toStdString();
+    first.reset();
+
+    ASSERT_TRUE(ended) << "the second start is still running";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(QFileInfo(picture).size() > 0) << "the second start showed nothing";
+    EXPECT_NE(pathsBefore.find(".TavroAuto-update/journal"), std::string::npos) << "the first run was moving its files";
+    EXPECT_EQ(pathsAfter, pathsBefore);
+    EXPECT_TRUE(filesAfter == filesBefore);
+
+    EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("升级完毕，请重新登录软件完成帐套升级!")});
+    QMap<QString, QByteArray> expected = site.expectedInstalledTree();
+    expected.insert(QStringLiteral("TavroAuto"), readFile(program));
+    EXPECT_EQ(site.installedTree().keys(), expected.keys());
+    EXPECT_TRUE(site.installedTree() == expected);
+    EXPECT_EQ(IniFile(site.configFile()).readString(QStringLiteral("Main"), QStringLiteral("Currtime")), QStringLiteral("2024-03-05 08:09:10"));
 }
 
 // Links as ProFTPD lists them under MLSD (and as LIST shows them): a link to a folder is fetched as

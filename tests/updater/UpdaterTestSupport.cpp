@@ -180,6 +180,22 @@ QString copyProgram(const QString& program, const QString& folder)
     return target;
 }
 
+QString installUpdateProgram(const QString& folder)
+{
+    return copyProgram(QStringLiteral(LUMORA_TAVROAUTO), folder);
+}
+
+void startUpdateProgram(QProcess& process, const QString& program, const QString& picture)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!picture.isEmpty())
+        environment.insert(QStringLiteral("TAVROAUTO_SCREENSHOT"), picture);
+    process.setProcessEnvironment(environment);
+    process.start(program, {});
+    EXPECT_TRUE(process.waitForStarted(5000)) << program.toStdString();
+}
+
 namespace {
 
 // Relative path → content of the remote tree of edition 3.

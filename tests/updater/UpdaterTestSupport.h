@@ -100,6 +100,12 @@ void writeServerSection(const QString& configFile, const db::ConnectionParams& d
 // A copy of a system program placed in folder, to run as a program of that folder.
 QString copyProgram(const QString& program, const QString& folder);
 
+// The update program copied into folder, as it is installed there; returns the copy's path.
+QString installUpdateProgram(const QString& folder);
+// Starts that copy in `process` without a desktop; with a picture's path (TAVROAUTO_SCREENSHOT) it
+// saves its front window and ends 2.5 s after its start.
+void startUpdateProgram(QProcess& process, const QString& program, const QString& picture = {});
+
 // The vendor's FTP folder tree and an installation of an older version, with the FTP server running.
 // Remote: pub/v3 holds the newest files of edition 3 (main program "Lumora", settings, templates,
 // nested folders, names with spaces and Chinese); pub/c001 the files of customer C001.
