@@ -288,7 +288,8 @@ void TfrmSysTemReset::btnStartClick()
         QString text = JoinPhrases({Translate("系统重建"), Translate("失败")}) + Translate("！") + Translate("出错原因") + Translate("：")
             + failure.errorText();
         if (!failure.keptFile().isEmpty())
-            text += QStringLiteral(".") + Translate("重建前的帐套数据已保存为") + Translate("：") + QDir::toNativeSeparators(failure.keptFile());
+            text += QStringLiteral(".") + Translate("重建前的帐套数据已保存为") + Translate("：")
+                + QDir::toNativeSeparators(failure.keptFile());
         ShowError(text, failure.detail());
         return;
     }

@@ -248,6 +248,56 @@ TEST_P(DbAdminTest, ABackupTakesNothingFromOneCutShortAndLeavesNoPartOfItself)
     EXPECT_EQ(leftovers(taken), QStringList());
 }
 
+// Work that copies a database and then changes it: held from before the copy to the commit, the
+// copy is what the transaction then changed, and nobody else writes in between. On a server,
+// another session's open work refuses the hold at once.
+TEST_P(DbAdminTest, AHeldDatabaseIsCopiedAsTheTransactionThatChangesItSeesIt)
+{
+    const QString name = makeFilledDatabase();
+    auto holder = openDatabase(name);
+    auto other = openDatabase(name);
+    // The other connection gives up at once instead of waiting for the holder.
+    other->exec(backend() == Backend::Sqlite ? QStringLiteral("PRAGMA busy_timeout=0") : QStringLiteral("SET lock_timeout TO 100"));
+    const auto addItem = [&other](const char* itemNo) {
+        other->execute(QStringLiteral("INSERT INTO Item (ItemNo) VALUES (?)"), {QLatin1String(itemNo)});
+    };
+    if (backend() == Backend::Postgres) {
+        Transaction open(*other);
+        addItem("open");
+        Transaction tx(*holder);
+        try {
+            HoldDatabase(*holder);
+            ADD_FAILURE() << "held while another session's work was open";
+        } catch (const DbException& e) {
+            EXPECT_EQ(e.kind(), DbErrorKind::LockTimeout);
+        }
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("held.dat"));
+    {
+        Transaction tx(*holder);
+        HoldDatabase(*holder);
+        EXPECT_THROW(addItem("before the copy"), DbException);
+        QString error;
+        ASSERT_TRUE(BackupInTransaction(*holder, file, schemaFor, &error)) << error.toStdString();
+        EXPECT_THROW(addItem("after the copy"), DbException);
+        holder->execute(QStringLiteral("DELETE FROM ItemLog"));
+        holder->execute(QStringLiteral("DELETE FROM Item"));
+        tx.commit();
+    }
+    addItem("after the commit");
+    const QString restored = newName("held");
+    QString error;
+    ASSERT_TRUE(RestoreDatabase(conn(), file, restored, schemaFor, &error)) << error.toStdString();
+    QStringList kept;
+    auto copy = openDatabase(restored);
+    QSqlQuery rows = copy->exec(QStringLiteral("SELECT ItemNo FROM Item ORDER BY ItemNo"));
+    while (rows.next())
+        kept << rows.value(0).toString();
+    EXPECT_EQ(kept, (QStringList{QStringLiteral("I'1"), QStringLiteral("I2")}));
+    EXPECT_EQ(openDatabase(name)->scalar(QStringLiteral("SELECT COUNT(*) FROM Item")).toInt(), 1);
+}
+
 TEST_P(DbAdminTest, CreatingAndRestoringNeverReplaceADatabase)
 {
     const QString name = makeFilledDatabase();
