@@ -329,7 +329,34 @@ QStringList LookupDefaultTables()
             QStringLiteral("KHContactMeans")};
 }
 
-QString ClearAccountTables(db::Connection& account, const ResetOptions& options, const ResetTargets& targets)
+namespace {
+
+// The transactions of a reset: the catalogue's, for the organisation code of the account set, and
+// the account set's, committed first.
+class ResetTransactions {
+public:
+    ResetTransactions(db::Connection& account, const ResetOptions& options, const ResetTargets& targets)
+        : m_catalogue(!options.keepBase && targets.catalogue ? std::make_optional<db::Transaction>(*targets.catalogue) : std::nullopt)
+        , m_account(account)
+    {
+    }
+    void commit()
+    {
+        m_account.commit();
+        m_accountCommitted = true;
+        if (m_catalogue)
+            m_catalogue->commit();
+    }
+    bool accountCommitted() const { return m_accountCommitted; }
+
+private:
+    std::optional<db::Transaction> m_catalogue;
+    db::Transaction m_account;
+    bool m_accountCommitted = false;
+};
+
+// The work of ClearAccountTables, inside the reset's transactions.
+QString emptyAccountSet(db::Connection& account, const ResetOptions& options, const ResetTargets& targets)
 {
     const auto progress = [&targets](int position) {
         if (targets.progress)
@@ -337,10 +364,6 @@ QString ClearAccountTables(db::Connection& account, const ResetOptions& options,
     };
     const QString users = QStringLiteral("JBUser");
     const QString rights = QStringLiteral("XTOPRight");
-    std::optional<db::Transaction> catalogueTx;
-    if (!options.keepBase && targets.catalogue)
-        catalogueTx.emplace(*targets.catalogue);
-    db::Transaction tx(account);
 
     int position = 0;
     for (int level = 8; level >= -3; --level) {
@@ -434,9 +457,36 @@ QString ClearAccountTables(db::Connection& account, const ResetOptions& options,
     deletePictures(targets.pictureFolder);
     if (!targets.configIniPath.isEmpty())
         IniWriteString(targets.configIniPath, QStringLiteral("DownLogNo"), targets.pictureMarkKey, QStringLiteral("0"));
+    return organCode;
+}
+
+// Why a reset failed, in the screen's language.
+QString resetFailureReason(const db::DbException& error)
+{
+    switch (error.kind()) {
+    case db::DbErrorKind::Busy:
+    case db::DbErrorKind::LockTimeout:
+    case db::DbErrorKind::Deadlock:
+    case db::DbErrorKind::SerializationFailure:
+        return Translate("可能有其他用户正在使用该帐套");
+    default:
+        return Translate("重建帐套数据时发生错误");
+    }
+}
+
+} // namespace
+
+ResetFailure::ResetFailure(const QString& reason, const QString& detail, const QString& keptFile, db::DbErrorKind kind)
+    : db::DbException(kind, QSqlError(detail, {}, QSqlError::StatementError), QString(), reason, std::source_location::current())
+    , m_keptFile(keptFile)
+{
+}
+
+QString ClearAccountTables(db::Connection& account, const ResetOptions& options, const ResetTargets& targets)
+{
+    ResetTransactions tx(account, options, targets);
+    const QString organCode = emptyAccountSet(account, options, targets);
     tx.commit();
-    if (catalogueTx)
-        catalogueTx->commit();
     return organCode;
 }
 
@@ -445,13 +495,36 @@ ResetReport ResetAccountSet(db::Connection& account, const QString& dbName, cons
 {
     const QString cannotKeep = Translate("不能保存重建前的帐套数据");
     if (keptFolder.isEmpty() || !MakePrivateFolder(keptFolder))
-        fail(cannotKeep + Translate("：") + keptFolder);
+        throw ResetFailure(cannotKeep, keptFolder);
     ResetReport report;
     report.keptFile = keptBackupPath(keptFolder, dbName);
-    QString failure;
-    if (!db::BackupDatabase(account, dbName, report.keptFile, accountdb::Schema::account().statementsFor(), &failure))
-        fail(cannotKeep + Translate("：") + failure);
-    report.organCode = ClearAccountTables(account, options, targets);
+    std::optional<ResetTransactions> tx;
+    // The copy goes with the reset that failed, unless the account set was emptied all the same.
+    const auto dropCopy = [&tx, &report] {
+        const bool emptied = tx && tx->accountCommitted();
+        tx.reset();
+        if (emptied)
+            return report.keptFile;
+        QFile::remove(report.keptFile);
+        return QString();
+    };
+    try {
+        tx.emplace(account, options, targets);
+        // Nobody changes the set from before the copy until the commit: the copy is the set emptied.
+        db::HoldDatabase(account);
+        QString failure;
+        if (!db::BackupInTransaction(account, report.keptFile, accountdb::Schema::account().statementsFor(), &failure))
+            throw ResetFailure(cannotKeep, failure);
+        report.organCode = emptyAccountSet(account, options, targets);
+        tx->commit();
+    } catch (const ResetFailure& failure) {
+        throw ResetFailure(failure.errorText(), failure.detail(), dropCopy(), failure.kind());
+    } catch (const db::DbException& error) {
+        throw ResetFailure(resetFailureReason(error), error.errorText(), dropCopy(), error.kind());
+    } catch (...) {
+        dropCopy();
+        throw;
+    }
     return report;
 }
 

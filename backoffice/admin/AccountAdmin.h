@@ -121,10 +121,27 @@ struct ResetReport {
     QString keptFile;  // the dated backup of the account set as it was before the reset
 };
 
-// The reset as the operator starts it: the account set is first kept as a dated backup in
-// `keptFolder`, the way a restore keeps the set it replaces (on a server a backup file of the set,
-// made by the same backup), then emptied by ClearAccountTables. A copy that cannot be made stops the
-// reset before anything is deleted; errors propagate.
+// A reset that failed. errorText() says why in the screen's language, detail() gives the engine's
+// own text. The account set is as it was and its copy is removed; keptFile() names the copy only
+// when the account set was emptied all the same (the catalogue's change failed after it).
+class ResetFailure : public db::DbException {
+public:
+    ResetFailure(const QString& reason, const QString& detail, const QString& keptFile = {},
+                 db::DbErrorKind kind = db::DbErrorKind::Other);
+    QString detail() const { return sqlError().text(); }
+    const QString& keptFile() const { return m_keptFile; }
+
+private:
+    QString m_keptFile;
+};
+
+// The reset as the operator starts it: the account set is kept as a dated backup in `keptFolder`,
+// the way a restore keeps the set it replaces (on a server a backup file of the set, made by the
+// same backup), and emptied as ClearAccountTables does, in the same transaction. The transaction
+// holds the set from before the copy to the commit (db::HoldDatabase), so that the copy is exactly
+// the set the reset empties; on a server, work of other sessions still open refuses the reset. It
+// disconnects nobody. Every failure is a ResetFailure; a copy that cannot be made stops the reset
+// before anything is deleted.
 ResetReport ResetAccountSet(db::Connection& account, const QString& dbName, const QString& keptFolder, const ResetOptions& options,
                             const ResetTargets& targets);
 

@@ -282,10 +282,15 @@ void TfrmSysTemReset::btnStartClick()
         report = ResetAccountSet(connection(), context().AccountOptions.DBName, m_admin.defaultBackupFolder, options, targets);
         if (!options.keepBase && m_admin.organCodeRenewed)
             m_admin.organCodeRenewed(report.organCode);
-    } catch (const db::DbException& e) {
+    } catch (const ResetFailure& failure) {
         pgbReset->hide();
-        ShowError(JoinPhrases({Translate("系统重建"), Translate("失败")}) + Translate("！") + Translate("出错原因")
-                  + QStringLiteral("：") + e.errorText());
+        // One message in the screen's language: the reason, the engine's text only as detail.
+        QString text = JoinPhrases({Translate("系统重建"), Translate("失败")}) + Translate("！") + Translate("出错原因") + Translate("：")
+            + failure.errorText();
+        if (!failure.keptFile().isEmpty())
+            text += QStringLiteral(".") + Translate("重建前的帐套数据已保存为") + Translate("：")
+                + QDir::toNativeSeparators(failure.keptFile());
+        ShowError(text, failure.detail());
         return;
     }
     // The data the reset removed is named, so that a reset of the wrong account set can be undone.

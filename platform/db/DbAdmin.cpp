@@ -105,6 +105,12 @@ void removeJournals(const QString& databaseFile)
         QFile::remove(file);
 }
 
+void removeWithSideFiles(const QString& databaseFile)
+{
+    QFile::remove(databaseFile);
+    removeJournals(databaseFile);
+}
+
 // Lets SQLite fold into the database file what its side files still hold (the write-ahead log of a
 // program that was killed, or roll back the journal of a transaction it left unfinished), so that
 // the file alone is the database and its side files can go. The caller has the database alone.
@@ -505,6 +511,61 @@ void recoverPostgresReplacement(Connection& server, const QString& name, bool re
     }
 }
 
+// Writes the database `sourceParams` open into a backup file. PostgreSQL reads every table in one
+// snapshot: the one `snapshot` names (exported by a transaction on the database) when given, else
+// its own. The part file goes with its journal and log, those of a backup cut short before included.
+bool writeBackup(ConnectionParams sourceParams, const QString& filePath, const SchemaStatements& schema, const QString& snapshot,
+                 QString* errorText)
+{
+    const QString partPath = filePath + QStringLiteral(".part");
+    removeWithSideFiles(partPath);
+    try {
+        const bool sqlite = sourceParams.backend == Backend::Sqlite;
+        // Reading takes no part in the use of an embedded database: a backup also runs while the
+        // database is held alone for its replacement.
+        sourceParams.readOnly = sqlite;
+        Connection source(sourceParams);
+        openOrThrow(source);
+        // The backup holds the operators' passwords: readable by its owner only from the start.
+        QString error;
+        if (!CreatePrivateFile(partPath, &error))
+            fail(error);
+        {
+            Connection target(ConnectionParams::sqliteFile(partPath));
+            if (sqlite) {
+                source.execute(QStringLiteral("VACUUM INTO ?"), {partPath});
+                openOrThrow(target);
+            } else {
+                openOrThrow(target);
+                const QStringList statements = schema(target.dialect());
+                target.execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
+                Transaction tx(target);
+                runStatements(target, statements);
+                // Every table is read in one snapshot, so that a backup taken while others work
+                // is the database as it stood at one moment.
+                Transaction reading(source);
+                source.execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+                if (!snapshot.isEmpty())
+                    source.execute(QStringLiteral("SET TRANSACTION SNAPSHOT '%1'").arg(snapshot));
+                copyAllTables(source, target, schemaTableOrder(statements));
+                reading.commit();
+                tx.commit();
+            }
+            // A single self-contained file that can be read from a read-only folder.
+            target.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        }
+        QString why;
+        if (!ReplaceFileDurably(partPath, filePath, true, {}, &why))
+            fail(QStringLiteral("cannot replace %1: %2").arg(filePath, why));
+    } catch (const DbException& e) {
+        removeWithSideFiles(partPath);
+        if (errorText)
+            *errorText = e.errorText();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool isValidDatabaseName(const QString& name)
@@ -603,54 +664,50 @@ bool DropDatabase(Connection& connection, const QString& name)
 bool BackupDatabase(Connection& server, const QString& name, const QString& filePath, const SchemaStatements& schema,
                     QString* errorText)
 {
-    const QString partPath = filePath + QStringLiteral(".part");
-    QFile::remove(partPath);
     try {
         requireName(name);
         if (!DatabaseExists(server, name))
             fail(QStringLiteral("database %1 does not exist").arg(name));
-        ConnectionParams sourceParams = databaseParams(server.params(), name);
-        // Reading takes no part in the use of an embedded database: a backup also runs while the
-        // database is held alone for its replacement.
-        sourceParams.readOnly = server.backend() == Backend::Sqlite;
-        Connection source(sourceParams);
-        openOrThrow(source);
-        // The backup holds the operators' passwords: readable by its owner only from the start.
-        QString error;
-        if (!CreatePrivateFile(partPath, &error))
-            fail(error);
-        {
-            Connection target(ConnectionParams::sqliteFile(partPath));
-            if (server.backend() == Backend::Sqlite) {
-                source.execute(QStringLiteral("VACUUM INTO ?"), {partPath});
-                openOrThrow(target);
-            } else {
-                openOrThrow(target);
-                const QStringList statements = schema(target.dialect());
-                target.execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
-                Transaction tx(target);
-                runStatements(target, statements);
-                // Every table is read in one snapshot, so that a backup taken while others work
-                // is the database as it stood at one moment.
-                Transaction snapshot(source);
-                source.execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
-                copyAllTables(source, target, schemaTableOrder(statements));
-                snapshot.commit();
-                tx.commit();
-            }
-            // A single self-contained file that can be read from a read-only folder.
-            target.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        }
-        QString why;
-        if (!ReplaceFileDurably(partPath, filePath, true, {}, &why))
-            fail(QStringLiteral("cannot replace %1: %2").arg(filePath, why));
     } catch (const DbException& e) {
-        QFile::remove(partPath);
         if (errorText)
             *errorText = e.errorText();
         return false;
     }
-    return true;
+    return writeBackup(databaseParams(server.params(), name), filePath, schema, {}, errorText);
+}
+
+void HoldDatabase(Connection& connection)
+{
+    connection.requireTransaction();
+    // SQLite: the transaction has held the write lock since it began.
+    if (connection.backend() == Backend::Sqlite)
+        return;
+    const QStringList tables = listTables(connection);
+    for (const QString& table : tables)
+        Dialect::requireSafeIdentifier(table);
+    // Reading stays open to everybody; work of others still open refuses the hold at once rather
+    // than keeping them, and the operator, waiting.
+    if (!tables.isEmpty())
+        connection.exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE NOWAIT").arg(tables.join(QStringLiteral(", "))));
+}
+
+bool BackupInTransaction(Connection& connection, const QString& filePath, const SchemaStatements& schema, QString* errorText)
+{
+    QString snapshot;
+    try {
+        connection.requireTransaction();
+        if (connection.backend() == Backend::Postgres) {
+            static const QRegularExpression snapshotId(QStringLiteral("^[0-9A-Fa-f-]+$"));
+            snapshot = connection.scalar(QStringLiteral("SELECT pg_export_snapshot()")).toString();
+            if (!snapshotId.match(snapshot).hasMatch())
+                fail(QStringLiteral("unexpected snapshot name: %1").arg(snapshot));
+        }
+    } catch (const DbException& e) {
+        if (errorText)
+            *errorText = e.errorText();
+        return false;
+    }
+    return writeBackup(connection.params(), filePath, schema, snapshot, errorText);
 }
 
 bool RestoreDatabase(Connection& server, const QString& backupFile, const QString& name, const SchemaStatements& schema,

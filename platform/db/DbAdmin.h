@@ -41,9 +41,24 @@ bool DropDatabase(Connection& connection, const QString& name);
 
 // Writes every table of the database into a SQLite file (replaced when it exists), readable by
 // its owner only. SQLite databases are copied as they are; PostgreSQL ones into a file made from
-// the schema, every table read in one snapshot.
+// the schema, every table read in one snapshot. A failure leaves no part of the file behind.
 bool BackupDatabase(Connection& server, const QString& name, const QString& filePath, const SchemaStatements& schema,
                     QString* errorText = nullptr);
+
+// Work that copies a database and then changes it in one transaction (a reset keeps the set it
+// empties), so that the copy is what the work changed: HoldDatabase first, then
+// BackupInTransaction, then the changes, all in the connection's open transaction.
+//
+// Keeps others from changing the connection's database until the open transaction ends; reading
+// stays open. On SQLite the transaction has held the write lock since it began. On PostgreSQL every
+// table is locked: refused at once (DbErrorKind::LockTimeout) while another session's open work
+// holds one.
+void HoldDatabase(Connection& connection);
+// Writes the database as the connection's open transaction sees it into a backup file, as
+// BackupDatabase does (PostgreSQL reads in the transaction's snapshot). The transaction holds the
+// database (HoldDatabase) and has not changed it yet.
+bool BackupInTransaction(Connection& connection, const QString& filePath, const SchemaStatements& schema, QString* errorText = nullptr);
+
 // Creates the database from a backup file: on SQLite a copy of the file becomes the database
 // (readable by its owner only); on PostgreSQL the database is created from the schema and every
 // row copied. A file with a damaged page is refused. Never replaces an existing database; a failed

@@ -10,7 +10,10 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "accountdb/AccountDatabase.h"
 #include "accountdb/Schema.h"
@@ -677,6 +680,162 @@ TEST_P(AccountResetTest, KeepsACopyOfTheSetAsItWasBeforeEmptyingIt)
         EXPECT_EQ(kept.value(table.key()), table.value()) << table.key().toStdString();
 }
 
+// What a workstation writes when it approves a purchase receipt: the receipt, its line and the
+// stock, in one transaction (the caller's, when one is open).
+void writeReceipt(db::Connection& c, const QString& orderNo)
+{
+    db::Transaction tx(c);
+    c.execute(QStringLiteral("INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo, CheckFlag) VALUES (?, 'P1', 'S1', 1)"), {orderNo});
+    c.execute(QStringLiteral("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, StoreNo, Quantity) VALUES (?, 1, 'G1', 'S1', 2)"),
+              {orderNo});
+    c.execute(QStringLiteral("UPDATE CKCurrStore SET Quantity=Quantity+2 WHERE StoreNo='S1' AND GoodsNo='G1'"));
+    tx.commit();
+}
+
+class ResetWhileOthersWorkTest : public AccountResetTest {
+protected:
+    void SetUp() override
+    {
+        AccountResetTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        conn().execute(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S1', '01', 'Main')"));
+        conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES ('G1', '01', 'Bolt')"));
+        conn().execute(QStringLiteral("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName) VALUES ('P1', '01', 'Acme')"));
+        conn().execute(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S1', 'G1', 0)"));
+        writeReceipt(conn(), QStringLiteral("JH20261201-001"));
+    }
+    int receipts() { return count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck")); }
+};
+
+// A reset that fails leaves the account set as it was and no copy of it, and says why in the
+// screen's language with the engine's own text apart.
+TEST_P(ResetWhileOthersWorkTest, AFailedResetLeavesTheSetAsItWasAndNoCopy)
+{
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        const char* reason;
+    } cases[] = {
+        {"the lookup defaults are missing", [&] { targets.lookupDefaultsFile = file(QStringLiteral("missing.dat")); },
+         "重建帐套数据时发生错误"},
+        {"the copy cannot be written",
+         [&] {
+             // The backup folder's name is taken by a file.
+             QDir(keptFolder()).removeRecursively();
+             touch(keptFolder());
+         },
+         "不能保存重建前的帐套数据"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ResetTargets kept = targets;
+        const QMap<QString, QStringList> before = tablesOf(conn());
+        c.arrange();
+        try {
+            ResetAccountSet(conn(), options.DBName, keptFolder(), ResetOptions{}, targets);
+            ADD_FAILURE() << "the reset went through";
+        } catch (const ResetFailure& failure) {
+            EXPECT_EQ(failure.errorText(), QString::fromUtf8(c.reason));
+            EXPECT_FALSE(failure.detail().isEmpty()) << "the engine's text goes to the detail";
+            EXPECT_FALSE(failure.detail().contains(QString::fromUtf8(c.reason)));
+            EXPECT_EQ(failure.keptFile(), QString());
+        }
+        EXPECT_TRUE(tablesOf(conn()) == before) << "nothing deleted";
+        EXPECT_EQ(keptFiles(), QStringList()) << "no copy left";
+        EXPECT_EQ(catalogue->scalar(QStringLiteral("SELECT OrgDptNo FROM AccountInfo")).toString(), QStringLiteral("2222"));
+        EXPECT_TRUE(QFile::exists(targets.pictureFolder + QStringLiteral("/G1.jpg")));
+        targets = kept;
+    }
+}
+
+// A workstation approves a receipt while the reset starts and commits it as soon as the reset has
+// taken its copy (or has given up): the receipt is in the copy or stays in the set, never in
+// neither. A reset cannot take its copy while the approval is open: it is refused, and says so.
+TEST_P(ResetWhileOthersWorkTest, AReceiptApprovedAsTheResetStartsIsInItsCopyOrStaysInTheSet)
+{
+    targets.catalogue = nullptr; // the reset runs on a workstation's thread, which the catalogue's connection is not
+    const auto copies = [this] { return QDir(keptFolder()).entryList({QStringLiteral("*.dat")}, QDir::Files); };
+    std::atomic<bool> approving{false};
+    std::atomic<bool> resetOver{false};
+    std::optional<ResetReport> report;
+    QString reason;
+    QString detail;
+    test::RunWorkstations(scratch().params(), 2, [&](int w, db::Connection& c) {
+        if (w == 0) {
+            db::Transaction tx(c);
+            writeReceipt(c, QStringLiteral("JH20261201-002"));
+            approving = true;
+            while (!resetOver && copies().isEmpty())
+                QThread::msleep(5);
+            tx.commit();
+            return;
+        }
+        while (!approving)
+            QThread::msleep(5);
+        try {
+            report = ResetAccountSet(c, options.DBName, keptFolder(), ResetOptions{}, targets);
+        } catch (const ResetFailure& failure) {
+            reason = failure.errorText();
+            detail = failure.detail();
+        }
+        resetOver = true;
+    });
+    QStringList kept;
+    if (report) {
+        db::ConnectionParams params = db::ConnectionParams::sqliteFile(report->keptFile);
+        params.readOnly = true;
+        db::Connection copy(params, QStringLiteral("kept-copy"));
+        ASSERT_TRUE(copy.open());
+        kept = test::QueryRows(copy, QStringLiteral("SELECT OrderNo FROM CKJHCheck ORDER BY OrderNo"));
+    }
+    const QStringList left = test::QueryRows(conn(), QStringLiteral("SELECT OrderNo FROM CKJHCheck ORDER BY OrderNo"));
+    for (const char* receipt : {"JH20261201-001", "JH20261201-002"})
+        EXPECT_TRUE(kept.contains(QLatin1String(receipt)) || left.contains(QLatin1String(receipt))) << receipt << " is lost";
+    ASSERT_FALSE(report) << "the reset took its copy while an approval was open";
+    EXPECT_EQ(reason, QStringLiteral("可能有其他用户正在使用该帐套"));
+    EXPECT_FALSE(detail.isEmpty()) << "the engine's text goes to the detail";
+    EXPECT_EQ(keptFiles(), QStringList()) << "no copy left";
+    EXPECT_EQ(left, (QStringList{QStringLiteral("JH20261201-001"), QStringLiteral("JH20261201-002")})) << "nothing deleted";
+    EXPECT_TRUE(QFile::exists(targets.pictureFolder + QStringLiteral("/G1.jpg")));
+}
+
+// Workstations that approve while a reset runs wait for it: from before its copy to its commit
+// nobody changes the set, so the copy holds every receipt the reset deleted.
+TEST_P(ResetWhileOthersWorkTest, ApprovalsWaitForTheResetSoItsCopyHoldsEverythingItDeleted)
+{
+    // Another workstation, which gives up at once instead of waiting for the reset.
+    const std::unique_ptr<db::Connection> other = scratch().connect();
+    if (backend() == db::Backend::Sqlite)
+        other->exec(QStringLiteral("PRAGMA busy_timeout=0"));
+    else
+        other->exec(QStringLiteral("SET lock_timeout TO 100"));
+    const QMap<QString, QStringList> before = tablesOf(conn());
+    bool tried = false;
+    std::optional<db::DbErrorKind> refused;
+    targets.progress = [&](int) {
+        if (std::exchange(tried, true))
+            return;
+        try {
+            writeReceipt(*other, QStringLiteral("JH20261201-002"));
+        } catch (const db::DbException& e) {
+            refused = e.kind();
+        }
+    };
+    const ResetReport report = ResetAccountSet(conn(), options.DBName, keptFolder(), ResetOptions{}, targets);
+    ASSERT_TRUE(tried);
+    EXPECT_TRUE(refused) << "a receipt approved during the reset";
+    EXPECT_EQ(receipts(), 0) << "the set is emptied";
+    db::ConnectionParams params = db::ConnectionParams::sqliteFile(report.keptFile);
+    params.readOnly = true;
+    db::Connection copy(params, QStringLiteral("kept-copy"));
+    ASSERT_TRUE(copy.open());
+    const QMap<QString, QStringList> kept = tablesOf(copy);
+    EXPECT_EQ(kept.keys(), before.keys());
+    for (auto table = before.cbegin(); table != before.cend(); ++table)
+        EXPECT_EQ(kept.value(table.key()), table.value()) << table.key().toStdString();
+}
+
 class SystemLogTest : public test::AdminTest {
 protected:
     void SetUp() override
@@ -733,6 +892,7 @@ TEST_P(SystemLogTest, FiltersAndClearsTheListedRows)
 
 LUMORA_INSTANTIATE_BACKENDS(AccountAdminTest);
 LUMORA_INSTANTIATE_BACKENDS(AccountResetTest);
+LUMORA_INSTANTIATE_BACKENDS(ResetWhileOthersWorkTest);
 LUMORA_INSTANTIATE_BACKENDS(SystemLogTest);
 
 } // namespace

@@ -316,6 +316,37 @@ TEST_P(AdminWindowsTest, ResetWindowOptionsAndRights)
     EXPECT_EQ(renewedCodes, QStringList{QStringLiteral("1111")}) << "the session takes the new organisation code";
 }
 
+// A reset that fails says why in the screen's language, the engine's own text apart as the box's
+// detail; the dialog stays open and the account set as it was.
+TEST_P(AdminWindowsTest, AFailedResetSaysWhyInTheScreensLanguage)
+{
+    admin.catalogue = nullptr;
+    // The backup folder's name is taken by a file: the copy of the set cannot be made.
+    {
+        QFile taken(admin.defaultBackupFolder);
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        int language;
+        const char* title;
+    } cases[] = {
+        {LanguageChinese, "系统重建失败！出错原因：不能保存重建前的帐套数据"},
+        {LanguageEnglish, "System Reset Failed!Cause of Error: The account set could not be kept before the reset"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ScopedSessionLanguage language(c.language);
+        TfrmSysTemReset reset(administrator(), admin);
+        reset.show();
+        messages.answerYes();
+        reset.btnStartClick();
+        EXPECT_EQ(messages.last().title, QString::fromUtf8(c.title));
+        EXPECT_EQ(messages.last().detail, admin.defaultBackupFolder);
+        EXPECT_TRUE(reset.isVisible());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JBUser")), 2) << "nothing deleted";
+    }
+}
+
 TEST_P(AdminWindowsTest, LogWindowFiltersAndClears)
 {
     conn().execute(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionDate, Computer, ActionContent) VALUES "

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
@@ -186,6 +188,114 @@ TEST_P(DbAdminTest, BackupDropRestoreKeepsEveryValue)
     } catch (const DbException& e) {
         EXPECT_EQ(e.kind(), DbErrorKind::UniqueViolation);
     }
+}
+
+// What a backup into `file` cut short by the end of the program leaves beside it: its part file,
+// a rollback journal and a write-ahead log whose committed pages (an Item table of one row) are not
+// those of the next backup.
+void leaveBackupCutShort(const QString& file)
+{
+    const QString part = file + QStringLiteral(".part");
+    const QString earlier = file + QStringLiteral(".earlier");
+    const QString name = QStringLiteral("cut-short-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(earlier);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        for (const char* statement : {"PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0",
+                                      "CREATE TABLE Item (ItemNo VARCHAR(20) NOT NULL PRIMARY KEY, Name VARCHAR(100))",
+                                      "INSERT INTO Item (ItemNo, Name) VALUES ('stale', 'cut short')"})
+            ASSERT_TRUE(query.exec(QLatin1String(statement))) << statement;
+        // Copied while the log still holds the pages: closing writes them into the file.
+        ASSERT_TRUE(QFile::copy(earlier + QStringLiteral("-wal"), part + QStringLiteral("-wal")));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    QFile::remove(earlier);
+    for (const QString& leftover : {part, part + QStringLiteral("-journal")}) {
+        QFile f(leftover);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+}
+
+// A backup takes nothing from one to the same file that was cut short, and leaves no part of
+// itself (neither its part file nor that file's journal or log), whether it succeeds or fails.
+TEST_P(DbAdminTest, ABackupTakesNothingFromOneCutShortAndLeavesNoPartOfItself)
+{
+    const QString name = makeFilledDatabase();
+    QTemporaryDir dir;
+    const auto leftovers = [&dir](const QString& file) {
+        return QDir(dir.path()).entryList({QFileInfo(file).fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    };
+    const QString file = dir.filePath(QStringLiteral("backup.dat"));
+    ASSERT_NO_FATAL_FAILURE(leaveBackupCutShort(file));
+    QString error;
+    ASSERT_TRUE(BackupDatabase(conn(), name, file, schemaFor, &error)) << error.toStdString();
+    EXPECT_EQ(leftovers(file), QStringList());
+    const QString restored = newName("restored");
+    ASSERT_TRUE(RestoreDatabase(conn(), file, restored, schemaFor, &error)) << error.toStdString();
+    EXPECT_EQ(openDatabase(restored)->scalar(QStringLiteral("SELECT COUNT(*) FROM Item WHERE ItemNo IN ('I''1', 'I2')")).toInt(), 2);
+    EXPECT_EQ(openDatabase(restored)->scalar(QStringLiteral("SELECT COUNT(*) FROM Item")).toInt(), 2);
+
+    // A backup that fails at its end: its name is taken by a folder.
+    const QString taken = dir.filePath(QStringLiteral("taken.dat"));
+    ASSERT_TRUE(QDir().mkpath(taken));
+    ASSERT_NO_FATAL_FAILURE(leaveBackupCutShort(taken));
+    EXPECT_FALSE(BackupDatabase(conn(), name, taken, schemaFor, &error));
+    EXPECT_EQ(leftovers(taken), QStringList());
+}
+
+// Work that copies a database and then changes it: held from before the copy to the commit, the
+// copy is what the transaction then changed, and nobody else writes in between. On a server,
+// another session's open work refuses the hold at once.
+TEST_P(DbAdminTest, AHeldDatabaseIsCopiedAsTheTransactionThatChangesItSeesIt)
+{
+    const QString name = makeFilledDatabase();
+    auto holder = openDatabase(name);
+    auto other = openDatabase(name);
+    // The other connection gives up at once instead of waiting for the holder.
+    other->exec(backend() == Backend::Sqlite ? QStringLiteral("PRAGMA busy_timeout=0") : QStringLiteral("SET lock_timeout TO 100"));
+    const auto addItem = [&other](const char* itemNo) {
+        other->execute(QStringLiteral("INSERT INTO Item (ItemNo) VALUES (?)"), {QLatin1String(itemNo)});
+    };
+    if (backend() == Backend::Postgres) {
+        Transaction open(*other);
+        addItem("open");
+        Transaction tx(*holder);
+        try {
+            HoldDatabase(*holder);
+            ADD_FAILURE() << "held while another session's work was open";
+        } catch (const DbException& e) {
+            EXPECT_EQ(e.kind(), DbErrorKind::LockTimeout);
+        }
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("held.dat"));
+    {
+        Transaction tx(*holder);
+        HoldDatabase(*holder);
+        EXPECT_THROW(addItem("before the copy"), DbException);
+        QString error;
+        ASSERT_TRUE(BackupInTransaction(*holder, file, schemaFor, &error)) << error.toStdString();
+        EXPECT_THROW(addItem("after the copy"), DbException);
+        holder->execute(QStringLiteral("DELETE FROM ItemLog"));
+        holder->execute(QStringLiteral("DELETE FROM Item"));
+        tx.commit();
+    }
+    addItem("after the commit");
+    const QString restored = newName("held");
+    QString error;
+    ASSERT_TRUE(RestoreDatabase(conn(), file, restored, schemaFor, &error)) << error.toStdString();
+    QStringList kept;
+    auto copy = openDatabase(restored);
+    QSqlQuery rows = copy->exec(QStringLiteral("SELECT ItemNo FROM Item ORDER BY ItemNo"));
+    while (rows.next())
+        kept << rows.value(0).toString();
+    EXPECT_EQ(kept, (QStringList{QStringLiteral("I'1"), QStringLiteral("I2")}));
+    EXPECT_EQ(openDatabase(name)->scalar(QStringLiteral("SELECT COUNT(*) FROM Item")).toInt(), 1);
 }
 
 TEST_P(DbAdminTest, CreatingAndRestoringNeverReplaceADatabase)
