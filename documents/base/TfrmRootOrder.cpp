@@ -47,6 +47,7 @@ const QStringList kCopyClearedHeader = {
     QStringLiteral("HasRed"),      QStringLiteral("FinishFlag"),       QStringLiteral("StopFlag"),
     QStringLiteral("BillOrderNo"), QStringLiteral("CKJHCheckOrderNO"), QStringLiteral("JHPayOrderNO"),
     QStringLiteral("CKXSCheckOrderNO"), QStringLiteral("XSReceiveOrderNO"), QStringLiteral("ReturnOrderNo"),
+    QStringLiteral("MPlanOrderNo"), QStringLiteral("ManuOrderNo"),
     QStringLiteral("PayAmount"),   QStringLiteral("AdjustAmount")};
 const QStringList kCopyClearedLines = {QStringLiteral("RelatedOrderNo"), QStringLiteral("RelateOrderNo"),
                                        QStringLiteral("OrderSerialNo"),  QStringLiteral("InStoreQty"),
@@ -170,10 +171,10 @@ bool hasRow(const data::DataSet& dataSet)
 
 } // namespace
 
-void ResetCopiedDocument(data::DataSet& header, data::DataSet& lines)
+void ResetCopiedDocument(data::DataSet& header, data::DataSet& lines, const RedCopyColumns& progress)
 {
-    clearColumns(header, kCopyClearedHeader);
-    clearColumns(lines, kCopyClearedLines);
+    clearColumns(header, kCopyClearedHeader + progress.resetHeader);
+    clearColumns(lines, kCopyClearedLines + progress.resetLines);
 }
 
 TfrmRootOrder::TfrmRootOrder(const forms::FormContext& context, QWidget* parent)
@@ -501,9 +502,15 @@ void TfrmRootOrder::applyStateToActions()
         enableIfGranted(bCheck, shown && !approved);
         enableIfGranted(bRed, shown && approved);
         enableIfGranted(bUnCheck, shown && approved);
-    } else if (!shown) {
-        for (QAction* a : {bEdit, bDeleteOrder, bCheck, bRed, bUnCheck})
-            a->setEnabled(false);
+    } else {
+        // A header without an approval flag (a ticket) is never approved: shown, it may be edited
+        // and deleted, whatever the document shown before allowed.
+        enableIfGranted(bEdit, shown);
+        enableIfGranted(bDeleteOrder, shown);
+        if (!shown) {
+            for (QAction* a : {bCheck, bRed, bUnCheck})
+                a->setEnabled(false);
+        }
     }
     if (redCopy == 1 || reversed == 1) {
         bRed->setEnabled(false);
@@ -723,7 +730,7 @@ void TfrmRootOrder::SaveOrderSteps(const QString& blankKey, const QList<HeaderTo
     names.counterKey = strJBBillName;
     try {
         const SaveResult stored = StoreDocument(connection(), context().AccountOptions, names, dtsMain, dtsDetail, intEdit == 1,
-                                                [this](const QString& number) { DeleteOrderData(number, 1); });
+                                                [this](const QString& number) { DeleteOrderData(number, 1); }, redCopyColumns);
         if (!stored.saved()) {
             error = stored.error;
             ShowError(error);
@@ -1005,7 +1012,7 @@ void TfrmRootOrder::bCopyExecute()
     }
     if (lines)
         dtsDetail.loadFrom(*lines);
-    ResetCopiedDocument(dtsMain, dtsDetail);
+    ResetCopiedDocument(dtsMain, dtsDetail, redCopyColumns);
     dtsMain.first();
     dtsMain.edit();
     const QString preview =

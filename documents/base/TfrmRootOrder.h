@@ -36,10 +36,12 @@ namespace lumora::documents {
 
 // Clears what a copy of a document must not take from its source: the approval and reversal state
 // (CheckFlag, CheckMan, CheckDate, RedFlag, RedMan, RedDate, HasRed), the progress of an order
-// (FinishFlag, StopFlag, the received, delivered and returned quantities, the settled amounts) and
-// the links to other documents (BillOrderNo and the generated documents' numbers on the header,
-// the source order line on the lines). Only the columns each dataset has are touched.
-void ResetCopiedDocument(data::DataSet& header, data::DataSet& lines);
+// (FinishFlag, StopFlag, the received, delivered and returned quantities, the settled amounts, and
+// the progress columns its kind declares in `progress`, those its red copy resets) and the links to
+// other documents (BillOrderNo, the generated documents' numbers, the plan or manufacture order it
+// comes from on the header, the source order line on the lines). Only the columns each dataset has
+// are touched.
+void ResetCopiedDocument(data::DataSet& header, data::DataSet& lines, const RedCopyColumns& progress = {});
 
 // The window of one business document: a header panel over a grid of lines, the document actions
 // in a tool bar, the approver and approval date at the bottom, and three stamps (approved, red
@@ -236,7 +238,8 @@ protected:
     // The save every document's SaveOrder follows: posts the input, strips the lines that do not
     // count (those without blankKey, or under the kind's line predicate), writes the totals into the
     // header, validates (ValidateOrder) and stores the document through StoreDocument: a new one
-    // numbered (typed in numbering mode 2, else from the counter), an edited one's stored rows
+    // numbered (typed in numbering mode 2, else from the counter) and stored as new (not approved,
+    // the progress of redCopyColumns at 0, whatever the window held), an edited one's stored rows
     // deleted (DeleteOrderData) and header and lines inserted in one transaction. The lines are
     // padded to 30 rows again whatever happens. A failure is shown in the error box and returned as
     // the error text.

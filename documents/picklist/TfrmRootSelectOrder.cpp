@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include "framework/translation/Translate.h"
 #include "platform/core/TsvTable.h"
 #include "platform/grid/DataGridView.h"
+#include "platform/grid/DateEdit.h"
 #include "platform/grid/DataSetModel.h"
 
 namespace lumora::documents {
@@ -68,6 +70,13 @@ QAction* MenuAction(const char* caption, const char* name, QWidget* grid)
     return action;
 }
 
+// The day an edit of the range holds ("yyyy-MM-dd"); empty while it holds none.
+QString dayText(const QDateEdit* edit)
+{
+    const auto* typed = dynamic_cast<const grid::TypedDateInput*>(edit);
+    return typed && typed->isEmpty() ? QString() : edit->date().toString(QLatin1String(kDateFormat));
+}
+
 bool hasCurrentRow(const data::DataSet& dataSet)
 {
     return dataSet.isActive() && !dataSet.isEmpty() && dataSet.recNo() >= 0;
@@ -98,10 +107,10 @@ TfrmRootSelectOrder::TfrmRootSelectOrder(const forms::FormContext& context, QWid
     pnlTop = new QWidget(this);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
     lblBeginDate = Label("开始日期", "lblBeginDate", pnlTop);
-    dbtBeginDate = new QLineEdit(pnlTop);
+    dbtBeginDate = new grid::DateEdit(pnlTop);
     dbtBeginDate->setObjectName(QStringLiteral("dbtBeginDate"));
     lblEndDate = Label("结束日期", "lblEndDate", pnlTop);
-    dbtEndDate = new QLineEdit(pnlTop);
+    dbtEndDate = new grid::DateEdit(pnlTop);
     dbtEndDate->setObjectName(QStringLiteral("dbtEndDate"));
     lblOrderNo = Label("单号", "lblOrderNo", pnlTop);
     edtOrderNo = new QLineEdit(pnlTop);
@@ -203,10 +212,10 @@ void TfrmRootSelectOrder::IniForm()
 
     // The range starts from the workstation's date.
     const QDate today = QDate::currentDate();
-    dbtBeginDate->setText(today.addDays(-15).toString(QLatin1String(kDateFormat)));
-    dbtEndDate->setText(today.toString(QLatin1String(kDateFormat)));
-    strBeginDate = dbtBeginDate->text();
-    strEndDate = dbtEndDate->text();
+    dbtBeginDate->setDate(today.addDays(-15));
+    dbtEndDate->setDate(today);
+    strBeginDate = dayText(dbtBeginDate);
+    strEndDate = dayText(dbtEndDate);
 
     suicmbStatus->setCurrentIndex(blnApprovedOnly ? 1 : 0);
     suicmbStatus->setEnabled(!blnApprovedOnly);
@@ -238,11 +247,12 @@ bool TfrmRootSelectOrder::openHeaders(const QString& sql)
 
 void TfrmRootSelectOrder::btQueryClick()
 {
-    if (strMSQL.isEmpty())
+    // A date still being typed is taken first; one its edit refuses (with its message) runs nothing.
+    if (strMSQL.isEmpty() || !commitPendingInput())
         return;
-    strBeginDate = dbtBeginDate->text().trimmed();
-    strEndDate = dbtEndDate->text().trimmed();
-    if (!metadata::cond::isDateText(strBeginDate) || !metadata::cond::isDateText(strEndDate)) {
+    strBeginDate = dayText(dbtBeginDate);
+    strEndDate = dayText(dbtEndDate);
+    if (strBeginDate.isEmpty() || strEndDate.isEmpty()) {
         ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), QStringLiteral("开始日期"), QStringLiteral("，"), QStringLiteral("结束日期"), QStringLiteral("】")}));
         return;
     }

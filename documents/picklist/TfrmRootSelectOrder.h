@@ -9,6 +9,7 @@
 #include "platform/dataset/DataSet.h"
 
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,7 +40,7 @@ public:
     // The opener's condition (" 1=1 " when left empty) and the explanation of an advanced query.
     QString strWhere;
     QString strwhereExplain;
-    // The date texts of the last query.
+    // The dates of the last query ("yyyy-MM-dd").
     QString strBeginDate;
     QString strEndDate;
     // The chosen header's number; empty when closed without a choice.
@@ -49,9 +50,9 @@ public:
 
     QWidget* pnlTop;
     QLabel* lblBeginDate;
-    QLineEdit* dbtBeginDate;
+    QDateEdit* dbtBeginDate;
     QLabel* lblEndDate;
-    QLineEdit* dbtEndDate;
+    QDateEdit* dbtEndDate;
     QLabel* lblOrderNo;
     QLineEdit* edtOrderNo;
     QLabel* lblStatus;

@@ -46,16 +46,25 @@ void writeColumns(data::DataSet& rows, const QVariantMap& values)
     }
 }
 
-// Writes the document's number into every line. Numbering is no change of a line: a window's
-// after-post handler does not run for it.
-void numberLines(data::DataSet& lines, const QString& orderNo)
+// Writes the document's number into every line, and the progress columns given at 0 where they
+// hold a quantity. Numbering is no change of a line: a window's after-post handler does not run
+// for it.
+void numberLines(data::DataSet& lines, const QString& orderNo, const QStringList& progress = {})
 {
     if (!lines.findField(kOrderNo))
         return;
+    QStringList zeroed;
+    for (const QString& column : progress)
+        if (lines.findField(column))
+            zeroed << column;
     const auto afterPost = lines.afterPost();
     lines.setAfterPost({});
-    for (lines.first(); !lines.eof(); lines.next())
+    for (lines.first(); !lines.eof(); lines.next()) {
         lines.setValue(kOrderNo, orderNo);
+        for (const QString& column : zeroed)
+            if (!lines.value(column).isNull() && lines.value(column).toDouble() != 0)
+                lines.setValue(column, 0);
+    }
     lines.checkBrowseMode();
     lines.first();
     lines.setAfterPost(afterPost);
@@ -113,7 +122,7 @@ bool stored(db::Connection& connection, const QString& table, const QString& ord
 } // namespace
 
 SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& options, const DocumentNames& names, data::DataSet& header,
-                         data::DataSet& lines, bool isNew, const StoredRowsDeleter& deleteStored)
+                         data::DataSet& lines, bool isNew, const StoredRowsDeleter& deleteStored, const RedCopyColumns& progress)
 {
     SaveResult result;
     header.checkBrowseMode();
@@ -158,10 +167,13 @@ SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& opti
         }
         header.edit();
         header.setValue(kOrderNo, number);
+        // A new document is stored as new, whatever the entry held (a copy, or a window that showed
+        // another document under it): its state and progress come from no other document.
+        SetNewDocumentState(header, progress.resetHeader);
         header.post();
     }
     if (hasLines)
-        numberLines(lines, number);
+        numberLines(lines, number, isNew ? progress.resetLines : QStringList());
     const TableRows headerRows = RowsOfDataSet(header, headerColumns);
     const TableRows lineRows = hasLines ? RowsOfDataSet(lines, lineColumns) : TableRows();
     db::Transaction transaction(connection);
@@ -185,7 +197,7 @@ SaveResult ValidateAndStoreDocument(db::Connection& connection, const TAccountOp
     const DocumentValidation validation = ValidateDocument(type, header, lines, ReadColumnCaptions(connection, type));
     if (validation.failed())
         return {QString(), validation.message, validation.control};
-    return StoreDocument(connection, options, type, header, lines, isNew, deleteStored);
+    return StoreDocument(connection, options, type, header, lines, isNew, deleteStored, type.redCopy);
 }
 
 void StoreDocumentLines(db::Connection& connection, const DocumentNames& names, const QString& orderNo, data::DataSet& lines)

@@ -35,11 +35,14 @@ using StoredRowsDeleter = std::function<void(const QString& orderNo)>;
 // The one store of a document entered into `header` (one row, the totals written) and `lines` (the
 // counting lines): a new document (`isNew`) is numbered — typed (the header's OrderNo, refused with
 // "【单据编号】不能为空！" when empty) in numbering mode 2, else from the kind's counter (refused with
-// "取单号失败！") — the number written into every line, and in one transaction the stored rows of an
-// edited document are deleted (deleteStored) and header and lines inserted. Returns the number or
-// the refusal with nothing stored; a database failure throws with nothing stored.
+// "取单号失败！") — and takes the state of a new document whatever the entry held: not approved, not
+// red, not reversed (SetNewDocumentState) and the kind's progress columns (`progress`: those its red
+// copy resets, on the header and the lines) at 0. The number is written into every line, and in
+// one transaction the stored rows of an edited document are deleted (deleteStored) and header and
+// lines inserted. Returns the number or the refusal with nothing stored; a database failure throws
+// with nothing stored.
 SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& options, const DocumentNames& names, data::DataSet& header,
-                         data::DataSet& lines, bool isNew, const StoredRowsDeleter& deleteStored);
+                         data::DataSet& lines, bool isNew, const StoredRowsDeleter& deleteStored, const RedCopyColumns& progress = {});
 
 // A document entered into `header` (one row) and `lines` (the counting lines) saved as a save does
 // it: the kind's totals written into the header, the document validated (ValidateDocument, the

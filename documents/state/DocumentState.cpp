@@ -70,11 +70,24 @@ void SetLinkedHasRed(db::Connection& connection, const QString& table, const QSt
         {linkingNo});
 }
 
-void SetNewDocumentState(data::DataSet& header)
+void SetNewDocumentState(data::DataSet& header, const QStringList& progress)
 {
-    for (const char* column : {"CheckFlag", "RedFlag", "HasRed"})
-        if (header.findField(QLatin1String(column)))
+    for (const char* column : {"CheckFlag", "RedFlag", "HasRed"}) {
+        const data::Field* field = header.findField(QLatin1String(column));
+        if (field && (field->isNull() || field->value().toDouble() != 0))
             header.setValue(QLatin1String(column), 0);
+    }
+    for (const char* column : {"CheckMan", "CheckDate", "RedMan", "RedDate"}) {
+        const data::Field* field = header.findField(QLatin1String(column));
+        if (field && !field->isNull())
+            header.setValue(QLatin1String(column), QVariant());
+    }
+    // No progress (Null) is left as it is.
+    for (const QString& column : progress) {
+        const data::Field* field = header.findField(column);
+        if (field && !field->isNull() && field->value().toDouble() != 0)
+            header.setValue(column, 0);
+    }
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -34,9 +35,11 @@ void DeleteOrderRows(db::Connection& connection, const QString& headerTable, con
                      const QString& keyColumn = QStringLiteral("OrderNo"));
 
 // Writes the state of a new document into the header row being entered: not approved, no red
-// copy, not reversed — 0, not Null, so that a plain comparison finds it. Columns the header lacks
-// are passed over.
-void SetNewDocumentState(data::DataSet& header);
+// copy, not reversed — 0, not Null, so that a plain comparison finds it — by nobody (CheckMan,
+// CheckDate, RedMan, RedDate Null), and the kind's progress columns given at 0 where they hold a
+// quantity. Columns the header lacks are passed over; a column already holding its value is not
+// written again.
+void SetNewDocumentState(data::DataSet& header, const QStringList& progress = {});
 
 // Marks the document approved by checkMan on checkDate.
 void SetChecked(db::Connection& connection, const QString& table, const QString& orderNo, const QString& checkDate,

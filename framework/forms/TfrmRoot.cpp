@@ -1,7 +1,9 @@
 #include "framework/forms/TfrmRoot.h"
 
 #include <algorithm>
+#include <utility>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -259,7 +261,7 @@ void TfrmRoot::SetUpDateEdits()
         if (!typed)
             continue;
         if (!typed->onRefused)
-            typed->onRefused = [](const QString& text) { ShowWarning(Translate("日期格式不正确") + QString::fromUtf8("：") + text); };
+            typed->onRefused = [](const QString& text) { ShowWarning(Translate("日期格式不正确") + Translate("：") + text); };
         if (!typed->today && m_context.connection)
             typed->today = [this] { return GetServerTime(connection()).date(); };
     }
@@ -341,36 +343,60 @@ bool TfrmRoot::ownsAction(const QAction* action) const
     return std::any_of(users.begin(), users.end(), [this](QObject* user) { return owningForm(user) == this; });
 }
 
-void TfrmRoot::commitPendingInput()
+bool TfrmRoot::commitPendingInput()
 {
     for (grid::DataGridView* grid : findChildren<grid::DataGridView*>()) {
         if (owningForm(grid) == this)
             grid->commitEditor();
     }
+    bool taken = true;
     for (grid::FieldBinder* binder : findChildren<grid::FieldBinder*>()) {
         if (owningForm(binder) == this)
-            binder->commitPending();
+            taken = binder->commitPending() && taken;
     }
     // Date edits bound to no field (a query's period) take their typed date too.
     for (QDateTimeEdit* edit : findChildren<QDateTimeEdit*>()) {
         if (auto* typed = dynamic_cast<grid::TypedDateInput*>(edit); typed && owningForm(edit) == this)
-            typed->commitTyped();
+            taken = typed->commitTyped() && taken;
     }
+    return taken;
 }
 
 bool TfrmRoot::eventFilter(QObject* watched, QEvent* event)
 {
     // What is still being typed is written before an action of this window runs, whichever way
-    // it is triggered: a shortcut, or a click on a tool button or menu item (which take no focus
-    // from the control being edited).
+    // it is triggered: a shortcut, a click on a tool button or menu item (which take no focus from
+    // the control being edited), or a click on a button that takes the focus from it. A date
+    // refused on the way stops the action: the window stays on the date.
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+        auto* typed = dynamic_cast<grid::TypedDateInput*>(watched);
+        if (typed && owningForm(watched) == this && !typed->commitTyped())
+            m_refusedOnClick = static_cast<QWidget*>(watched);
+        return QDialog::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::MouseButtonPress && m_refusedOnClick && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == window()) {
+        const QPointer<QWidget> refused = std::exchange(m_refusedOnClick, nullptr);
+        if (qobject_cast<QAbstractButton*>(watched)) {
+            if (refused)
+                refused->setFocus();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::Shortcut) {
-        if (auto* a = qobject_cast<QAction*>(watched); a && ownsAction(a))
-            commitPendingInput();
+        if (auto* a = qobject_cast<QAction*>(watched); a && ownsAction(a) && !commitPendingInput())
+            return true;
         return QDialog::eventFilter(watched, event);
     }
     if (event->type() == QEvent::MouseButtonRelease && (qobject_cast<QToolButton*>(watched) || qobject_cast<QMenu*>(watched))) {
-        if (owningForm(watched) == this)
-            commitPendingInput();
+        if (owningForm(watched) == this && !commitPendingInput()) {
+            if (auto* button = qobject_cast<QToolButton*>(watched))
+                button->setDown(false);
+            else
+                static_cast<QMenu*>(watched)->close();
+            return true;
+        }
         return QDialog::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())

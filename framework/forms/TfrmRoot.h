@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -32,7 +33,9 @@ namespace lumora::forms {
 //
 // Before any action of the window runs (a tool button, a menu item, a shortcut, or a call of
 // trigger() on one of the base actions), the text still being typed into a bound control or a grid
-// cell of the window is written to its dataset (commitPendingInput).
+// cell of the window is written to its dataset (commitPendingInput). A date edit that refuses the
+// date typed into it stops a shortcut or a click of a button or menu item: nothing runs, and the
+// focus stays on the date.
 class TfrmRoot : public QDialog {
     Q_OBJECT
 public:
@@ -134,8 +137,9 @@ public:
     bool ShowFilterDialog(QString& condition, QString& explanation);
     void ClearEditControls();
     // Writes what the operator typed but has not left yet: the open cell editors of the window's
-    // grids and the bound edits of its field binders (those among the window's children).
-    void commitPendingInput();
+    // grids and the bound edits of its field binders (those among the window's children). False
+    // when a date edit refused the date typed into it: what was to follow (a save, a query) stops.
+    bool commitPendingInput();
 
 protected:
     // Set-up run by the first show, and the exit line run by close.
@@ -165,6 +169,8 @@ private:
     FormContext m_context;
     bool m_shown = false;
     bool m_closed = false;
+    // The date edit that refused its date as a click took the focus from it: that click is dropped.
+    QPointer<QWidget> m_refusedOnClick;
     std::unique_ptr<report::DataSetReportSource> m_printLines;
 };
 

@@ -173,9 +173,8 @@ void TfrmRootSet::SaveData()
 
 void TfrmRootSet::suibtSaveClick()
 {
-    if (!suibtSave->isEnabled())
+    if (!suibtSave->isEnabled() || !commitPendingInput())
         return;
-    commitPendingInput();
     for (const Required& required : m_required) {
         if (required.control && required.control->text().trimmed().isEmpty()) {
             ShowInfo(JoinPhrases({Translate("【"), Translate(required.label), Translate("】"), Translate("不能为空")}));

@@ -42,7 +42,8 @@ SaveFailure DescribeSaveFailure(const std::exception& error);
 // puts its own condition there (the key bound as a value, or "1=2" for a new row), so a template
 // ending in ORDER BY stays whole.
 //
-// Saving (the save button, F5): the required fields are checked in their order, then SaveData
+// Saving (the save button, F5): a date typed that its edit refuses stops it (the dialog stays on
+// the date, nothing stored); the required fields are checked in their order, then SaveData
 // stores the row (new key, change counter, batch update), tells the owner (baseInfoRefresh) and
 // writes the log line; with "continue" ticked the dialog starts a new row holding the saved
 // values, else it closes.

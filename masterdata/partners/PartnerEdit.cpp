@@ -62,9 +62,8 @@ void TfrmMasterEdit::setAutoCode(QLineEdit* edit, const QString& table, const QS
 
 void TfrmMasterEdit::suibtSaveClick()
 {
-    if (!suibtSave->isEnabled())
+    if (!suibtSave->isEnabled() || !commitPendingInput())
         return;
-    commitPendingInput();
     if (m_autoCodeEdit && m_autoCodeEdit->text().trimmed().isEmpty()) {
         try {
             writeField(m_autoCodeField, NextNumericCode(connection(), m_autoCodeTable, m_autoCodeField, m_autoCodeWidth));

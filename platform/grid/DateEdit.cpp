@@ -69,10 +69,20 @@ TypedDateEdit<Base>::TypedDateEdit(QWidget* parent)
 }
 
 template <class Base>
-void TypedDateEdit<Base>::commitTyped()
+bool TypedDateEdit<Base>::commitTyped()
 {
-    if (!this->isReadOnly() && !refuseUnreadable())
-        this->interpretText();
+    if (this->isReadOnly())
+        return true;
+    if (refuseUnreadable())
+        return false;
+    this->interpretText();
+    return true;
+}
+
+template <class Base>
+void TypedDateEdit<Base>::clear()
+{
+    this->setDateTime(this->minimumDateTime());
 }
 
 template <class Base>

@@ -24,8 +24,11 @@ std::optional<QDateTime> ParseTypedMonth(const QString& text);
 class TypedDateInput {
 public:
     virtual ~TypedDateInput() = default;
-    // Takes the text typed and not yet taken, as leaving the edit would (refusing one it cannot read).
-    virtual void commitTyped() = 0;
+    // Takes the text typed and not yet taken, as leaving the edit would; false when it refused one
+    // it cannot read (the operator was told and the edit shows its date again).
+    virtual bool commitTyped() = 0;
+    // True while the edit holds no date.
+    virtual bool isEmpty() const = 0;
     std::function<void(const QString& typed)> onRefused;
     std::function<QDate()> today;
 };
@@ -38,9 +41,10 @@ class TypedDateEdit : public Base, public TypedDateInput {
 public:
     explicit TypedDateEdit(QWidget* parent = nullptr);
 
-    // True while the edit holds no date.
-    bool isEmpty() const;
-    void commitTyped() override;
+    bool isEmpty() const override;
+    bool commitTyped() override;
+    // Leaves the edit without a date.
+    void clear() override;
 
 protected:
     QValidator::State validate(QString& input, int& pos) const override;

@@ -210,10 +210,10 @@ void FieldBinder::bind(QPlainTextEdit* edit, const QString& fieldName)
     add(edit, fieldName, Kind::PlainText);
 }
 
-void FieldBinder::commitPending()
+bool FieldBinder::commitPending()
 {
     if (m_updating)
-        return;
+        return true;
     // Every typed text is taken before the first is written: a write shows the row again.
     std::vector<std::pair<QString, QVariant>> typed;
     for (const Binding& b : std::as_const(m_bindings)) {
@@ -235,12 +235,14 @@ void FieldBinder::commitPending()
     }
     for (const auto& [fieldName, value] : typed)
         write(fieldName, value);
+    bool taken = true;
     for (const Binding& b : std::as_const(m_bindings)) {
         if (b.widget && !b.keepReadOnly && (b.kind == Kind::Date || b.kind == Kind::DateTime)) {
             if (auto* date = dynamic_cast<TypedDateInput*>(b.widget.data()))
-                date->commitTyped();
+                taken = date->commitTyped() && taken;
         }
     }
+    return taken;
 }
 
 void FieldBinder::applyReadOnly(const Binding& b) const

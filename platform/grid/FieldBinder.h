@@ -52,8 +52,8 @@ public:
     // Shows the current row in every bound control.
     void refresh();
     // Writes the text typed into bound line edits (and editable combo boxes) that was not written
-    // yet, as leaving the control would.
-    void commitPending();
+    // yet, as leaving the control would; false when a bound date edit refused the text typed.
+    bool commitPending();
 
 protected:
     // Selects the text of a number edit as it is entered.

@@ -26,6 +26,7 @@
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/grid/DateEdit.h"
 #include "platform/report/ReportTemplate.h"
 #include "reports/base/OrderForms.h"
 #include "reports/templates/ReportTemplateStore.h"
@@ -340,7 +341,10 @@ QList<PanelValue> TfrmRootReport::PanelValues() const
             value.value = edit->text();
             value.dateText = value.tag == TagDateFrom || value.tag == TagDateTo;
         } else if (auto* picker = qobject_cast<QDateTimeEdit*>(control)) {
-            value.value = picker->date().toString(QStringLiteral("yyyy-MM-dd"));
+            // A date edit holding no date gives no condition.
+            const auto* typed = dynamic_cast<const grid::TypedDateInput*>(picker);
+            if (!typed || !typed->isEmpty())
+                value.value = picker->date().toString(QStringLiteral("yyyy-MM-dd"));
         } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
             const QVariant key = combo->currentData();
             if (key.isValid()) {
@@ -367,7 +371,8 @@ void TfrmRootReport::BuildFilterFromPanel(data::DataSet& rows)
 
 void TfrmRootReport::suiBtQueryClick()
 {
-    if (strReportSQL.isEmpty())
+    // A date still being typed is taken first; one its edit refuses runs no query.
+    if (strReportSQL.isEmpty() || !commitPendingInput())
         return;
     const QString previousQuery = strQuerystr;
     const QString previousExplain = strQueryExplain;
@@ -678,9 +683,10 @@ bool TfrmRootReport::FormKeyDown(QWidget* focused, QKeyEvent* key)
         return true;
     if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier) {
         if (suiBtQuery->isEnabled() && suiBtQuery->isVisibleTo(this)) {
-            // The key leaves the focus where it is: a date still being typed is taken first.
-            commitPendingInput();
-            suiBtQuery->click();
+            // The key leaves the focus where it is: a date still being typed is taken first, and
+            // one its edit refuses runs no query.
+            if (commitPendingInput())
+                suiBtQuery->click();
         }
         return true;
     }

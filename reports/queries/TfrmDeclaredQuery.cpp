@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -31,17 +32,28 @@ namespace {
 
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 
-QDate dayOf(const QLineEdit* edit)
-{
-    return edit ? QDate::fromString(edit->text().trimmed(), kDayFormat) : QDate();
-}
-
-// The day a date parameter reads from its control: a date edit's text or a month picker's day.
+// The day a date parameter reads from its control: a date edit's day (none while it is blank) or a
+// month picker's day.
 QDate dayOfControl(const QWidget* control)
 {
-    if (const auto* picker = qobject_cast<const QDateEdit*>(control))
-        return picker->date();
-    return dayOf(qobject_cast<const QLineEdit*>(control));
+    const auto* picker = qobject_cast<const QDateEdit*>(control);
+    if (!picker)
+        return QDate();
+    const auto* typed = dynamic_cast<const grid::TypedDateInput*>(picker);
+    return typed && typed->isEmpty() ? QDate() : picker->date();
+}
+
+// The text of a panel control handed to the same control of another window.
+void copyPanelValue(const QWidget* from, QWidget* to)
+{
+    const auto* fromEdit = qobject_cast<const QLineEdit*>(from);
+    auto* toEdit = qobject_cast<QLineEdit*>(to);
+    if (fromEdit && toEdit)
+        toEdit->setText(fromEdit->text());
+    const auto* fromDate = qobject_cast<const QDateTimeEdit*>(from);
+    auto* toDate = qobject_cast<QDateTimeEdit*>(to);
+    if (fromDate && toDate)
+        toDate->setDateTime(fromDate->dateTime());
 }
 
 } // namespace
@@ -59,8 +71,8 @@ TfrmDeclaredQuery::TfrmDeclaredQuery(const forms::FormContext& context, const Qu
     strXvalue = declaration.chartX;
     strYvalue = declaration.chartY;
     if (!declaration.dateField.isEmpty()) {
-        dtBeginDate = static_cast<QLineEdit*>(addControl(dateEdit(QStringLiteral("dtBeginDate"), QString::fromUtf8("开始日期"), TagDateFrom)));
-        dtEndDate = static_cast<QLineEdit*>(addControl(dateEdit(QStringLiteral("dtEndDate"), QString::fromUtf8("结束日期"), TagDateTo)));
+        dtBeginDate = static_cast<QDateEdit*>(addControl(dateEdit(QStringLiteral("dtBeginDate"), QString::fromUtf8("开始日期"), TagDateFrom)));
+        dtEndDate = static_cast<QDateEdit*>(addControl(dateEdit(QStringLiteral("dtEndDate"), QString::fromUtf8("结束日期"), TagDateTo)));
     }
     for (const QueryPanelControl& control : declaration.panel)
         if (!isDateEdit(control.name))
@@ -118,6 +130,18 @@ QWidget* TfrmDeclaredQuery::addControl(const QueryPanelControl& control)
         layout->insertWidget(at + 1, picker);
         return picker;
     }
+    if (control.tag == TagDateFrom || control.tag == TagDateTo) {
+        // The date edit of the documents: a date typed in any usual form, one it cannot read refused.
+        auto* date = new grid::DateEdit(pnlSimpleQuery);
+        date->setObjectName(control.name);
+        date->clear();
+        // A date is read whole, however crowded the panel.
+        date->setMinimumWidth(date->sizeHint().width());
+        SetPanelCondition(date, control.hint, control.caption, control.tag, control.lookupKind);
+        layout->insertWidget(at, new QLabel(label, pnlSimpleQuery));
+        layout->insertWidget(at + 1, date);
+        return date;
+    }
     auto* edit = new QLineEdit(pnlSimpleQuery);
     edit->setObjectName(control.name);
     SetPanelCondition(edit, control.hint, control.caption, control.tag, control.lookupKind);
@@ -126,9 +150,6 @@ QWidget* TfrmDeclaredQuery::addControl(const QueryPanelControl& control)
         layout->insertWidget(at, edit);
         return edit;
     }
-    // A date is read whole.
-    if (control.tag == TagDateFrom || control.tag == TagDateTo)
-        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 16);
     layout->insertWidget(at, new QLabel(label, pnlSimpleQuery));
     layout->insertWidget(at + 1, edit);
     if (control.lookupKind != 0) {
@@ -155,8 +176,8 @@ void TfrmDeclaredQuery::IniForm()
         const QDateTime today = serverTime ? serverTime() : GetServerTime(connection());
         const QString first = MonthStart(0, today).toString(kDayFormat);
         const QString last = MonthEnd(0, today).toString(kDayFormat);
-        dtBeginDate->setText(first);
-        dtEndDate->setText(last);
+        dtBeginDate->setDate(MonthStart(0, today).date());
+        dtEndDate->setDate(MonthEnd(0, today).date());
         if (m_declaration.period == QueryPeriod::ThisMonth) {
             strQuerystr = QStringLiteral(" 1=1  and ") + metadata::cond::dateBetween(m_declaration.dateField, first, last);
             strQueryExplain = PeriodExplanation("本月");
@@ -270,13 +291,13 @@ bool TfrmDeclaredQuery::datesReadable()
     case QueryDateMessage::None:
         return true;
     case QueryDateMessage::BothEnds:
-        if (dayOf(dtBeginDate).isValid() && dayOf(dtEndDate).isValid())
+        if (dayOfControl(dtBeginDate).isValid() && dayOfControl(dtEndDate).isValid())
             return true;
         ShowInfo(Translate("请选择开始日期和结束日期！"));
         return false;
     case QueryDateMessage::EachEnd:
         for (const auto& [edit, caption] : {std::pair{dtBeginDate, "开始日期"}, std::pair{dtEndDate, "结束日期"}}) {
-            if (!dayOf(edit).isValid()) {
+            if (!dayOfControl(edit).isValid()) {
                 ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), QString::fromUtf8(caption), QStringLiteral("】")}));
                 return false;
             }
@@ -292,7 +313,8 @@ void TfrmDeclaredQuery::suiBtQueryClick()
         TfrmRootQryChart::suiBtQueryClick();
         return;
     }
-    if (!datesReadable() || strReportSQL.isEmpty())
+    // A date still being typed is taken first; one its edit refuses runs no query.
+    if (!commitPendingInput() || !datesReadable() || strReportSQL.isEmpty())
         return;
     // The panel's condition only explains the parameters; a handed-over condition is never used.
     // A limit that is no number stops here, the rows and their explanation as they were.
@@ -376,10 +398,10 @@ void TfrmDeclaredQuery::drillToQuery()
         return;
     for (const QString& entry : drill.copiedEdits) {
         const QString toName = entry.section(QLatin1Char('='), 0, 0);
-        auto* from = findChild<QLineEdit*>(entry.contains(QLatin1Char('=')) ? entry.section(QLatin1Char('='), 1) : toName);
-        auto* to = target->findChild<QLineEdit*>(toName);
+        const auto* from = findChild<QWidget*>(entry.contains(QLatin1Char('=')) ? entry.section(QLatin1Char('='), 1) : toName);
+        auto* to = target->findChild<QWidget*>(toName);
         if (from && to)
-            to->setText(from->text());
+            copyPanelValue(from, to);
     }
     for (const QueryDrillRowValue& row : drill.rowValues)
         if (auto* to = target->findChild<QLineEdit*>(row.edit))

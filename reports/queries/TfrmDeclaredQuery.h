@@ -6,7 +6,7 @@
 #include "reports/base/TfrmRootQryChart.h"
 #include "reports/queries/QueryDeclaration.h"
 
-class QLineEdit;
+class QDateEdit;
 
 namespace lumora::reports {
 
@@ -19,8 +19,8 @@ public:
     TfrmDeclaredQuery(const forms::FormContext& context, const QueryDeclaration& declaration, QWidget* parent = nullptr);
 
     const QueryDeclaration& declaration() const { return m_declaration; }
-    QLineEdit* dtBeginDate = nullptr;
-    QLineEdit* dtEndDate = nullptr;
+    QDateEdit* dtBeginDate = nullptr;
+    QDateEdit* dtEndDate = nullptr;
 
     // Params mode: the statement runs unchanged, its named parameters bound from the panel.
     bool QueryData() override;

@@ -40,11 +40,12 @@ TfrmStockDocument::TfrmStockDocument(const forms::FormContext& context, const do
                                            common.employeeTag);
     suidbMemo = headerFields.addEdit(QStringLiteral("备注"), QStringLiteral("suidbMemo"), QStringLiteral("Memo"));
 
-    // A document of its header alone has no lines to show, enter, delete or export.
+    // A document of its header alone has no lines to show, enter, import, delete or export.
     if (type.lineTable.isEmpty()) {
-        const QList<QWidget*> lineControls{dbgDetail, pnlBarcodeInput, suitbDeleteLine, suitbExcel};
+        const QList<QWidget*> lineControls{dbgDetail, pnlBarcodeInput, suitbDeleteLine, suitbExcel, btAA};
         for (QWidget* control : lineControls)
             control->hide();
+        btAA->setEnabled(false);
     }
 
     if (type.traits.costMasked) {

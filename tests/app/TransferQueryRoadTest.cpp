@@ -143,8 +143,8 @@ protected:
         }
         reports::TfrmDeclaredQuery* window = windows.first();
         if (!from.isEmpty()) {
-            window->dtBeginDate->setText(from);
-            window->dtEndDate->setText(to);
+            window->dtBeginDate->setDate(QDate::fromString(from, Qt::ISODate));
+            window->dtEndDate->setDate(QDate::fromString(to, Qt::ISODate));
             window->suiBtQuery->click();
         }
         return window;

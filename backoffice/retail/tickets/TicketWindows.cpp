@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -59,7 +58,7 @@ void TfrmQTSaleOrder::bDeleteOrderExecute()
         ShowError(Translate("该单已日结，不允许删除") + Translate("！"));
         return;
     }
-    if (AskYesNo(Translate("删除该单后不能恢复，确认要删除该单吗？")) != QMessageBox::Yes)
+    if (AskYesNo(Translate("删除该单后不能恢复，确认要删除该单吗？")) != ui::MessageResultYes)
         return;
     try {
         const QString refusal = DeleteTicket(connection(), orderNo);

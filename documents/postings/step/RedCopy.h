@@ -15,7 +15,8 @@ class Connection;
 
 namespace lumora::documents {
 
-// How a document kind's red copy differs from the document it reverses.
+// How a document kind's red copy differs from the document it reverses. The progress columns
+// (reset) are the kind's progress: a copy and every new document start them at 0 as well.
 struct RedCopyColumns {
     QStringList negatedHeader; // header amounts negated (Amount, CKAmount, PayAmount, ...)
     QStringList resetHeader;   // header progress columns set to 0 (FinishFlag, ...)

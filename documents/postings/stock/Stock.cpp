@@ -184,12 +184,70 @@ void addToOrderLines(db::Connection& connection, const QString& table, const QSt
     }
 }
 
+// Why an order line's issued quantity may not fall below what was consumed: the receipts that
+// consumed it, else the returns that brought it back.
+QString consumedText(const QString& goodsName, const QStringList& receipts, const QStringList& returns)
+{
+    QStringList pieces{Translate("【"), goodsName, Translate("】")};
+    if (!receipts.isEmpty())
+        pieces << Translate("已被生产验收入库单") << Translate("【") << receipts.join(QLatin1Char(',')) << Translate("】")
+               << Translate("耗用，领料数不能少于耗用数！");
+    else if (!returns.isEmpty())
+        pieces << Translate("已被退料单") << Translate("【") << returns.join(QLatin1Char(',')) << Translate("】")
+               << Translate("退回，领料数不能少于耗用数！");
+    else
+        pieces << Translate("领料数不能少于耗用数！");
+    return JoinPhrases(pieces);
+}
+
+// The first of the manufacture-order lines (keys, in their order) that the condition over d (the
+// line) holds for after a change: its OrderNo, SerialNo and goods name; empty when none.
+QVariantList firstManuLineWhere(db::Connection& connection, const QList<LineKey>& keys, const QString& condition)
+{
+    for (qsizetype from = 0; from < keys.size(); from += db::kKeySlice) {
+        const QList<LineKey> slice = keys.mid(from, db::kKeySlice);
+        const qsizetype width = db::PaddedWidth(slice.size());
+        QVariantList values;
+        for (qsizetype i = 0; i < width; ++i) {
+            const LineKey& key = slice[std::min(i, slice.size() - 1)];
+            values << key.orderNo << key.serialNo.toInt();
+        }
+        const db::StatementRows found = connection.rows(
+            QStringLiteral("SELECT d.OrderNo, d.SerialNo, g.GoodsName FROM SCManuOrderDetail d LEFT JOIN JBGoods g ON g.GoodsNo=d.GoodsNo "
+                           "WHERE (d.OrderNo, d.SerialNo) IN (SELECT v.column1, v.column2 FROM (VALUES %1) AS v) AND %2 "
+                           "ORDER BY d.OrderNo, d.SerialNo")
+                .arg(db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))")), condition),
+            values);
+        if (!found.rows.isEmpty())
+            return found.rows.first();
+    }
+    return {};
+}
+
+// The numbers of the approved documents of a kind, neither red copies nor reversed, whose lines
+// name the order line.
+QStringList documentsOfManuLine(db::Connection& connection, const QString& headerTable, const QString& lineTable,
+                                const QString& orderColumn, const QVariant& orderNo, const QVariant& serialNo)
+{
+    QStringList numbers;
+    for (const QVariantList& row :
+         connection
+             .rows(QStringLiteral("SELECT DISTINCT h.OrderNo FROM %1 h JOIN %2 d ON d.OrderNo=h.OrderNo "
+                                  "WHERE d.%3=? AND d.OrderSerialNo=? AND h.CheckFlag=1 AND COALESCE(h.RedFlag,0)=0 "
+                                  "AND COALESCE(h.HasRed,0)=0 ORDER BY h.OrderNo")
+                       .arg(headerTable, lineTable, orderColumn),
+                   {orderNo, serialNo})
+             .rows)
+        numbers << row.value(0).toString();
+    return numbers;
+}
+
 } // namespace
 
-ManuMaterialsConsumedRefused::ManuMaterialsConsumedRefused(const QString& goodsName, QStringList receipts)
-    : DocumentRefused(JoinPhrases({Translate("【"), goodsName, Translate("】"), Translate("已被生产验收入库单"), Translate("【"),
-                                   receipts.join(QLatin1Char(',')), Translate("】"), Translate("耗用，领料数不能少于耗用数！")}))
+ManuMaterialsConsumedRefused::ManuMaterialsConsumedRefused(const QString& goodsName, QStringList receipts, QStringList returns)
+    : DocumentRefused(consumedText(goodsName, receipts, returns))
     , m_receipts(std::move(receipts))
+    , m_returns(std::move(returns))
 {
 }
 
@@ -352,41 +410,34 @@ void UpdateManuFinish(const PostingContext& context, const data::DataSet& lines,
     for (const LineKey& key : keys)
         if ((add ? key.quantity : -key.quantity) < 0)
             lowered << key;
-    for (qsizetype from = 0; from < lowered.size(); from += db::kKeySlice) {
-        const QList<LineKey> slice = lowered.mid(from, db::kKeySlice);
-        const qsizetype width = db::PaddedWidth(slice.size());
-        QVariantList values;
-        for (qsizetype i = 0; i < width; ++i) {
-            const LineKey& key = slice[std::min(i, slice.size() - 1)];
-            values << key.orderNo << key.serialNo.toInt();
-        }
-        const db::StatementRows below = connection.rows(
-            QStringLiteral("SELECT d.OrderNo, d.SerialNo, g.GoodsName FROM SCManuOrderDetail d LEFT JOIN JBGoods g ON g.GoodsNo=d.GoodsNo "
-                           "WHERE (d.OrderNo, d.SerialNo) IN (SELECT v.column1, v.column2 FROM (VALUES %1) AS v) "
-                           "AND COALESCE(d.TakeQuantity,0) < COALESCE(d.UsedQty,0) - 0.0000005 ORDER BY d.OrderNo, d.SerialNo")
-                .arg(db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))"))),
-            values);
-        if (below.rows.isEmpty())
-            continue;
-        const QVariantList& line = below.rows.first();
-        QStringList receipts;
-        for (const QVariantList& receipt :
-             connection
-                 .rows(QStringLiteral("SELECT DISTINCT h.OrderNo FROM SCInStoreOrder h JOIN SCInStoreOrderDetail d ON d.OrderNo=h.OrderNo "
-                                      "WHERE d.RelateOrderNo=? AND d.OrderSerialNo=? AND h.CheckFlag=1 AND COALESCE(h.RedFlag,0)=0 "
-                                      "AND COALESCE(h.HasRed,0)=0 ORDER BY h.OrderNo"),
-                       {line.value(0), line.value(1)})
-                 .rows)
-            receipts << receipt.value(0).toString();
-        throw ManuMaterialsConsumedRefused(line.value(2).toString(), receipts);
-    }
+    const QVariantList line =
+        firstManuLineWhere(connection, lowered, QStringLiteral("COALESCE(d.TakeQuantity,0) < COALESCE(d.UsedQty,0) - 0.0000005"));
+    if (line.isEmpty())
+        return;
+    throw ManuMaterialsConsumedRefused(
+        line.value(2).toString(),
+        documentsOfManuLine(connection, QStringLiteral("SCInStoreOrder"), QStringLiteral("SCInStoreOrderDetail"), QStringLiteral("RelateOrderNo"),
+                            line.value(0), line.value(1)),
+        documentsOfManuLine(connection, QStringLiteral("SCReturnMaterial"), QStringLiteral("SCReturnMaterialDetail"),
+                            QStringLiteral("RelatedOrderNo"), line.value(0), line.value(1)));
 }
 
 void AddManuUsedQty(const PostingContext& context, const data::DataSet& receiptLines, bool add)
 {
-    context.connection.requireTransaction();
-    addToOrderLines(context.connection, QStringLiteral("SCManuOrderDetail"), QStringLiteral("UsedQty"),
-                    mergedKeys(lineKeys(receiptLines, QStringLiteral("RelateOrderNo"), QStringLiteral("OrderSerialNo"))), add);
+    db::Connection& connection = context.connection;
+    connection.requireTransaction();
+    const QList<LineKey> keys = mergedKeys(lineKeys(receiptLines, QStringLiteral("RelateOrderNo"), QStringLiteral("OrderSerialNo")));
+    addToOrderLines(connection, QStringLiteral("SCManuOrderDetail"), QStringLiteral("UsedQty"), keys, add);
+    // A receipt consumes only material that is issued: an issue taken back (or returned) since the
+    // receipt was entered leaves it less to consume. Read under the lines' locks, after the change.
+    QList<LineKey> raised;
+    for (const LineKey& key : keys)
+        if ((add ? key.quantity : -key.quantity) > 0)
+            raised << key;
+    const QVariantList line =
+        firstManuLineWhere(connection, raised, QStringLiteral("COALESCE(d.UsedQty,0) > COALESCE(d.TakeQuantity,0) + 0.0000005"));
+    if (!line.isEmpty())
+        throw DocumentRefused(JoinPhrases({Translate("【"), line.value(2).toString(), Translate("】"), Translate("领料不足，耗用数不能大于领料数！")}));
 }
 
 void AddOrderReturnQty(const PostingContext& context, int kind, const data::DataSet& returnLines, bool positive)

@@ -36,15 +36,18 @@ private:
 
 // The refusal of a step that would leave a manufacture-order line with less issued (TakeQuantity)
 // than approved finished-goods receipts consumed of it (UsedQty): the material would be counted
-// back into the warehouse while the product made of it stays received. Names the goods and the
-// receipts that consumed it.
+// back into the warehouse while the product made of it stays received, or counted back twice when
+// returns brought it back already. Names the goods and the receipts that consumed it, else the
+// returns that brought it back.
 class ManuMaterialsConsumedRefused : public DocumentRefused {
 public:
-    ManuMaterialsConsumedRefused(const QString& goodsName, QStringList receipts);
+    ManuMaterialsConsumedRefused(const QString& goodsName, QStringList receipts, QStringList returns = {});
     const QStringList& receipts() const { return m_receipts; }
+    const QStringList& returns() const { return m_returns; }
 
 private:
     QStringList m_receipts;
+    QStringList m_returns;
 };
 
 // Posts every line's Quantity to the stock of context.storeNo, into the warehouse (inOutFlag 0) or
@@ -89,7 +92,8 @@ void UpdateManuFinish(const PostingContext& context, const data::DataSet& lines,
 
 // The consumed quantity (UsedQty) of the manufacture-order line each finished-goods receipt line
 // names (RelateOrderNo, OrderSerialNo): add true adds the line's Quantity, false subtracts it. The
-// order lines are locked in ascending order and moved by one statement.
+// order lines are locked in ascending order and moved by one statement. A line whose consumed
+// quantity this raises above its issued quantity (TakeQuantity) is refused, naming the goods.
 void AddManuUsedQty(const PostingContext& context, const data::DataSet& receiptLines, bool add);
 
 // Kinds of the return postings: 1 purchase, 2 sales.

@@ -48,6 +48,8 @@ documents::DocumentType makePlanType()
     type.checks = {required("GoodsNo", "商品", "suidbGoodsName"), required("FinishDate", "计划完工日期", "dtDBFinshDate"),
                    required("Quantity", "计划数量", "suidbQuantity")};
     type.redOffered = false;
+    // Its progress, which a new plan or a copy starts from 0 (it has no red copy).
+    type.redCopy.resetHeader = {QStringLiteral("ManuQuantity")};
     type.postings.unApprove = [](const documents::PostingContext& context, data::DataSet&, data::DataSet&) {
         if (IsPlanInProduction(context.connection, context.orderNo))
             throw documents::DocumentRefused(QStringLiteral("该单已加工，不能反审核！"));
@@ -79,6 +81,10 @@ documents::DocumentType makeManuOrderType()
     // An order without materials is saved as it is.
     type.headerOnly = true;
     type.redOffered = false;
+    // Its progress, which a new order or a copy starts from 0 (it has no red copy): received and
+    // complete, its materials issued and consumed.
+    type.redCopy.resetHeader = {QStringLiteral("InStoreQty"), QStringLiteral("InAllFlag")};
+    type.redCopy.resetLines = {QStringLiteral("TakeQuantity"), QStringLiteral("UsedQty")};
     type.postings.approve = [](const documents::PostingContext& context, data::DataSet& header, data::DataSet&) {
         const QString plan = text(header, "MPlanOrderNo");
         if (!plan.isEmpty())

@@ -40,6 +40,12 @@ void TfrmSCManuOrder::btAAClick()
 {
     if (!dtsMain.isActive() || dtsMain.isEmpty())
         return;
+    // An order being entered or edited is not approved, whatever is stored under its number; the
+    // input stays as it is.
+    if (bSave->isEnabled()) {
+        ShowInfo(Translate("该单未审核"));
+        return;
+    }
     // The stored row decides, before the question and again in the update: another workstation
     // may have changed it meanwhile.
     const QString orderNo = dtsMain.value(QStringLiteral("OrderNo")).toString();
@@ -49,8 +55,10 @@ void TfrmSCManuOrder::btAAClick()
             return;
         refused = SetManuFinished(connection(), orderNo);
     }
-    if (!refused.isEmpty())
+    if (!refused.isEmpty()) {
         ShowInfo(Translate(refused));
+        return;
+    }
     RefreshOrder();
 }
 

@@ -13,7 +13,8 @@ public:
     explicit TfrmSCManuOrder(const forms::FormContext& context, QWidget* parent = nullptr);
 
     // "完工": the stored order complete, refused as SetManuFinished refuses, after the operator
-    // confirms.
+    // confirms. An order being entered or edited is refused ("该单未审核") and left as it is; a
+    // refusal changes nothing shown.
     void btAAClick();
     // "主生产计划": only while the order is entered or edited ("单据不在编辑状态"); the plan chosen
     // among the approved, not stopped plans with a quantity left gives the product, the quantity

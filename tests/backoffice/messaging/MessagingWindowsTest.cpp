@@ -268,6 +268,59 @@ TEST_P(MessagingWindowsTest, ATypedDueTimeIsSaved)
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT ExcutDate FROM FZMemory")).toString().left(16), QStringLiteral("2026-11-27 15:00"));
 }
 
+// A due time its edit cannot read stops the save of a new memo and of an edited one, by F5 and by
+// the save button: the message, the dialog open on the date, nothing stored, the memo keeping its
+// time; a date then typed right is saved.
+TEST_P(MessagingWindowsTest, AnUnreadableDueTimeStopsTheSave)
+{
+    memo("1234000001", "002", "2026-11-20 10:00:00", "盘点");
+    auto list = openList<TfrmFZMemory>(as("002", "li", "李明"));
+    const struct {
+        const char* name;
+        QAction* action;
+        bool button;
+    } cases[] = {
+        {"new, F5", list->bAdd, false},
+        {"edited, F5", list->bEdit, false},
+        {"edited, the save button", list->bEdit, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        bool stayed = false;
+        bool onTheDate = false;
+        const bool seen = test::driveModal<TfrmFZMemoryEdit>([&] { c.action->trigger(); }, [&](TfrmFZMemoryEdit& dialog) {
+            typeText(dialog.memMemoryContent, QStringLiteral("准备月末盘点表"));
+            dialog.dtpExcutDate->setFocus();
+            dialog.dtpExcutDate->selectAll();
+            QTest::keyClicks(dialog.dtpExcutDate, QStringLiteral("zz"));
+            if (c.button)
+                QTest::mouseClick(dialog.suibtSave, Qt::LeftButton);
+            else
+                QTest::keyClick(dialog.dtpExcutDate, Qt::Key_F5);
+            stayed = dialog.isVisible();
+            onTheDate = QApplication::focusWidget() == dialog.dtpExcutDate;
+        });
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(messages.titles(), QStringList{QStringLiteral("日期格式不正确：zz")});
+        EXPECT_TRUE(stayed);
+        EXPECT_TRUE(onTheDate);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FZMemory")), 1);
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT ExcutDate FROM FZMemory")).toString(), QStringLiteral("2026-11-20 10:00:00"));
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT MemoryContent FROM FZMemory")).toString(), QStringLiteral("盘点"));
+    }
+
+    messages.clear();
+    test::driveModal<TfrmFZMemoryEdit>([&] { list->bEdit->trigger(); }, [&](TfrmFZMemoryEdit& dialog) {
+        dialog.dtpExcutDate->setFocus();
+        dialog.dtpExcutDate->selectAll();
+        QTest::keyClicks(dialog.dtpExcutDate, QStringLiteral("2026/11/27 15:00"));
+        QTest::keyClick(dialog.dtpExcutDate, Qt::Key_F5);
+    });
+    EXPECT_EQ(messages.titles(), QStringList{QStringLiteral("保存成功")});
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT ExcutDate FROM FZMemory")).toString(), QStringLiteral("2026-11-27 15:00:00"));
+}
+
 class OASendTest : public test::MessagingTest {
 protected:
     static QStringList codes(data::DataSet& rows)

@@ -18,6 +18,7 @@
 #include "backoffice/retail/dayend/DayEndWindows.h"
 #include "backoffice/retail/tickets/PosFrontEnd.h"
 #include "backoffice/retail/tickets/TicketWindows.h"
+#include "documents/picklist/TfrmRootSelectOrder.h"
 #include "framework/translation/SessionLanguage.h"
 #include "tests/backoffice/retail/RetailFixture.h"
 #include "tests/support/OnModal.h"
@@ -130,6 +131,91 @@ TEST_P(RetailRoad, StoredValueCardIssuedToppedUpAndSpentThenTheDaySettled)
     });
 }
 
+// The demonstration set as the server's point-of-sale account set: its week of tickets, every day
+// but the last two settled.
+class TicketViewerRoad : public RetailRoad {
+protected:
+    void chooseLogin() override
+    {
+        loginToDemoSet("PosDemo", u("演示帐套"), [](TStartup& s, const QString& demoSet) {
+            s.catalogue().execute(QStringLiteral("UPDATE AccountInfo SET PosFlag=1 WHERE DBName=?"), {demoSet});
+        });
+    }
+
+    // The ticket chosen in the viewer's pick list over November, as the operator picks it.
+    static void pick(TfrmQTSaleOrder& viewer, const QString& orderNo)
+    {
+        test::onModal<documents::TfrmRootSelectOrder>(
+            [&orderNo](documents::TfrmRootSelectOrder& list) {
+                list.dbtBeginDate->setText(QStringLiteral("2026-11-01"));
+                list.dbtEndDate->setText(QStringLiteral("2026-11-30"));
+                list.btQueryClick();
+                if (list.dtsMain.locate(QStringLiteral("OrderNo"), orderNo)) {
+                    list.btSelectClick();
+                } else {
+                    ADD_FAILURE() << "the ticket is not offered";
+                    list.suiButton6Click();
+                }
+            },
+            [&viewer] { viewer.bQuery->trigger(); });
+    }
+};
+
+// The ticket viewer opened from the menu shows no ticket; a ticket picked from its list may be
+// deleted while pending, by its button or Ctrl+Del: after the question it is gone. A settled one
+// is refused with its message and stays. Nothing else of the viewer enters, changes or approves.
+TEST_P(TicketViewerRoad, TicketsPickedFromTheListAreDeletedWhilePendingAndRefusedOnceSettled)
+{
+    const auto count = [this](const char* table, const QString& orderNo) {
+        return account().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=?").arg(QLatin1String(table)), {orderNo}).toInt();
+    };
+    const QString pending = QStringLiteral("P000040");
+    run([&](TfrmMain& main) {
+        const QString settled = account().scalar(QStringLiteral("SELECT MIN(OrderNo) FROM QTSaleORder WHERE TotalFlag=1")).toString();
+        ASSERT_FALSE(settled.isEmpty());
+        ASSERT_EQ(account().scalar(QStringLiteral("SELECT COALESCE(TotalFlag,0) FROM QTSaleORder WHERE OrderNo=?"), {pending}).toInt(), 0);
+        ASSERT_GT(count("QTSaleORderDetail", pending), 0);
+        auto* viewer = openFromMenu<TfrmQTSaleOrder>(main, "NQTSaleOrder", "frmQTSaleOrder");
+        ASSERT_NE(viewer, nullptr);
+        const auto changesWithheld = [viewer] {
+            for (QAction* action : {viewer->bAdd, viewer->bEdit, viewer->bDeleteLine, viewer->bCancel, viewer->bSave, viewer->bCheck,
+                                    viewer->bUnCheck, viewer->bRed, viewer->bCopy})
+                EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+        };
+        EXPECT_FALSE(viewer->bDeleteOrder->isEnabled()) << "no ticket shown";
+        changesWithheld();
+
+        pick(*viewer, pending);
+        ASSERT_EQ(viewer->dtsMain.value(QStringLiteral("OrderNo")).toString(), pending);
+        EXPECT_TRUE(viewer->bDeleteOrder->isEnabled());
+        EXPECT_TRUE(viewer->suitbDeleteOrder->isEnabled());
+        EXPECT_EQ(viewer->bDeleteOrder->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+        changesWithheld();
+        messages.clear();
+        messages.answerYes();
+        viewer->bDeleteOrder->trigger();
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().title, u("删除该单后不能恢复，确认要删除该单吗？"));
+        EXPECT_EQ(count("QTSaleORder", pending), 0);
+        EXPECT_EQ(count("QTSaleORderDetail", pending), 0);
+        EXPECT_TRUE(viewer->dtsMain.isEmpty()) << "an empty document is shown";
+        EXPECT_FALSE(viewer->bDeleteOrder->isEnabled());
+
+        pick(*viewer, settled);
+        ASSERT_EQ(viewer->dtsMain.value(QStringLiteral("OrderNo")).toString(), settled);
+        EXPECT_TRUE(viewer->bDeleteOrder->isEnabled());
+        changesWithheld();
+        messages.clear();
+        viewer->bDeleteOrder->trigger();
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().title, u("该单已日结，不允许删除！"));
+        EXPECT_EQ(count("QTSaleORder", settled), 1);
+        EXPECT_GT(count("QTSaleORderDetail", settled), 0);
+        EXPECT_EQ(viewer->dtsMain.value(QStringLiteral("OrderNo")).toString(), settled);
+    });
+}
+
 LUMORA_INSTANTIATE_BACKENDS(RetailRoad);
+LUMORA_INSTANTIATE_BACKENDS(TicketViewerRoad);
 
 } // namespace

@@ -162,8 +162,8 @@ TEST_P(RetailWindowsTest, TicketListAndViewerShowNamesInTheScreensLanguage)
         ASSERT_TRUE(list);
         list->setAttribute(Qt::WA_DeleteOnClose, false);
         list->show();
-        list->dbtBeginDate->setText(QStringLiteral("2026-11-01"));
-        list->dbtEndDate->setText(QStringLiteral("2026-11-30"));
+        list->dbtBeginDate->setDate(QDate(2026, 11, 1));
+        list->dbtEndDate->setDate(QDate(2026, 11, 30));
         list->btQueryClick();
         QApplication::processEvents();
         data::DataSet& tickets = list->dtsMain;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -184,22 +185,54 @@ TEST_P(SelectOrderTest, DatesOfTheQuery)
     order(QStringLiteral("CG-D3"), 3);
     order(QStringLiteral("CG-D40"), 40);
     auto dialog = open();
-    // A wider range finds the older document.
-    dialog->dbtBeginDate->setText(QDate::currentDate().addDays(-40).toString(QStringLiteral("yyyy-MM-dd")));
-    query(*dialog, 0);
-    EXPECT_EQ(numbers(dialog->dtsMain), (QStringList{QStringLiteral("CG-D3"), QStringLiteral("CG-D40")}));
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    const QStringList both{QStringLiteral("CG-D3"), QStringLiteral("CG-D40")};
+    const QStringList recent{QStringLiteral("CG-D3")};
+    // The begin typed and Enter pressed in it: a date in any usual form runs the query from it; one
+    // the edit cannot read is refused with its message, the list and the edit as they were.
+    const QDate older = QDate::currentDate().addDays(-40);
+    const struct {
+        QString typed;
+        QDate day; // invalid: refused
+        QStringList found;
+    } cases[] = {
+        {older.toString(QStringLiteral("yyyy-MM-dd")), older, both},
+        {older.addDays(1).toString(QStringLiteral("yyyy/MM/dd")), older.addDays(1), recent},
+        {older.toString(QStringLiteral("yyyyMMdd")), older, both},
+        {QStringLiteral("2026-02-30"), {}, both},
+        {QStringLiteral("abc"), {}, both},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        dialog->dbtBeginDate->setFocus();
+        dialog->dbtBeginDate->selectAll();
+        QTest::keyClicks(dialog->dbtBeginDate, c.typed);
+        messages.clear();
+        QTest::keyClick(dialog->dbtBeginDate, Qt::Key_Return);
+        waitForLines(*dialog);
+        EXPECT_EQ(numbers(dialog->dtsMain), c.found);
+        if (c.day.isValid()) {
+            EXPECT_EQ(messages.count(), 0);
+            EXPECT_EQ(dialog->strBeginDate, c.day.toString(QStringLiteral("yyyy-MM-dd")));
+        } else {
+            EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8("日期格式不正确：") + c.typed});
+            EXPECT_EQ(dialog->dbtBeginDate->date(), older) << "the edit shows the date of the last query";
+        }
+    }
     // An end before the begin: an empty list, no error.
-    dialog->dbtBeginDate->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-    dialog->dbtEndDate->setText(QDate::currentDate().addDays(-10).toString(QStringLiteral("yyyy-MM-dd")));
+    messages.clear();
+    dialog->dbtBeginDate->setDate(QDate::currentDate());
+    dialog->dbtEndDate->setDate(QDate::currentDate().addDays(-10));
     query(*dialog, 0);
     EXPECT_TRUE(dialog->dtsMain.isActive());
     EXPECT_TRUE(numbers(dialog->dtsMain).isEmpty());
     EXPECT_TRUE(dialog->dtsDetail.isEmpty());
     EXPECT_EQ(messages.count(), 0);
-    // A date that does not convert: the message, the list as it was.
-    dialog->dbtBeginDate->setText(QStringLiteral("2026-02-30"));
+    // An edit without a date: the message asking for both, the list as it was.
+    dialog->dbtBeginDate->clear();
     query(*dialog, 0);
-    EXPECT_EQ(messages.last().title, QString::fromUtf8("请选择【开始日期，结束日期】"));
+    EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8("请选择【开始日期，结束日期】")});
     EXPECT_TRUE(numbers(dialog->dtsMain).isEmpty());
 }
 
@@ -216,8 +249,8 @@ TEST_P(SelectOrderTest, TheAdvancedQueryReplacesTheDates)
     dialog->suiButton3Click();
     waitForLines(*dialog);
     EXPECT_EQ(numbers(dialog->dtsMain), (QStringList{QStringLiteral("CG-D40"), QStringLiteral("CG-D50")}));
-    EXPECT_TRUE(dialog->dbtBeginDate->text().isEmpty());
-    EXPECT_TRUE(dialog->dbtEndDate->text().isEmpty());
+    EXPECT_TRUE(dialog->dbtBeginDate->text().trimmed().isEmpty());
+    EXPECT_TRUE(dialog->dbtEndDate->text().trimmed().isEmpty());
     EXPECT_TRUE(dialog->edtOrderNo->text().isEmpty());
     EXPECT_EQ(dialog->strwhereExplain, formServices.filterExplain);
     EXPECT_EQ(dialog->dtsMain.recNo(), 0);

@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -484,7 +485,7 @@ TEST_P(TfrmRootTest, DateEditsFollowTheScreenAndTheServer)
     QTest::keyClicks(date, QStringLiteral("2026-13-01"));
     QTest::keyClick(date, Qt::Key_Return);
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.last().title, Translate("日期格式不正确") + QString::fromUtf8("：") + QStringLiteral("2026-13-01"));
+    EXPECT_EQ(messages.last().title, QStringLiteral("The date is not valid: 2026-13-01")) << "no full-width colon on an English screen";
     EXPECT_TRUE(date->isEmpty());
 }
 
@@ -514,8 +515,8 @@ TEST_P(TfrmRootTest, GridOfMoreThanTwoShownColumnsFreezesTheFirstTwo)
 
 LUMORA_INSTANTIATE_BACKENDS(TfrmRootTest);
 
-// A document window in small: a header edit bound to its dataset, a grid of lines and a save action
-// on Ctrl+S that takes what the datasets hold.
+// A document window in small: header edits (a text and a date) bound to its dataset, a grid of
+// lines and a save action on Ctrl+S that takes what the datasets hold.
 class EntryWindow : public TfrmRootMDI {
 public:
     explicit EntryWindow(const FormContext& context)
@@ -523,13 +524,16 @@ public:
     {
         setObjectName(QStringLiteral("frmEntryProbe"));
         setAttribute(Qt::WA_DeleteOnClose, false);
-        header.openLocal({{QStringLiteral("Memo")}});
+        header.openLocal({{QStringLiteral("Memo")}, {QStringLiteral("Due")}});
         header.append();
         header.post();
         lines.openLocal({{QStringLiteral("GoodsCode")}, {QStringLiteral("Memo")}});
         data::AppendBlankRows(lines, 3);
         memo = new QLineEdit(this);
-        (new grid::FieldBinder(&header, this))->bind(memo, QStringLiteral("Memo"));
+        due = new grid::DateEdit(this);
+        auto* binder = new grid::FieldBinder(&header, this);
+        binder->bind(memo, QStringLiteral("Memo"));
+        binder->bind(due, QStringLiteral("Due"));
         grid = new grid::DataGridView(this);
         model = new grid::DataSetModel(&lines, this);
         model->setColumns({{QStringLiteral("GoodsCode"), QString::fromUtf8("商品编号"), 80, true, {}, grid::FooterKind::None},
@@ -537,10 +541,12 @@ public:
         grid->setDataSetModel(model);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(memo);
+        layout->addWidget(due);
         layout->addWidget(grid);
         bSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
         connect(bSave, &QAction::triggered, this, [this] {
             saved = {header.value(QStringLiteral("Memo")).toString(), lines.valueAt(0, lines.fieldIndex(QStringLiteral("Memo"))).toString()};
+            savedDue = header.value(QStringLiteral("Due")).toString();
         });
     }
 
@@ -561,9 +567,11 @@ public:
     data::DataSet header;
     data::DataSet lines;
     QLineEdit* memo;
+    grid::DateEdit* due;
     grid::DataGridView* grid;
     grid::DataSetModel* model;
     QStringList saved;
+    QString savedDue;
 };
 
 TEST(TfrmRootInput, SaveByShortcutStoresTheTextStillBeingTyped)
@@ -596,6 +604,57 @@ TEST(TfrmRootInput, SaveByShortcutStoresTheTextStillBeingTyped)
         window.typeInHeader(QStringLiteral(" again"));
         QTest::mouseClick(save, Qt::LeftButton);
         EXPECT_EQ(window.saved, (QStringList{QStringLiteral("header text again"), QStringLiteral("line text")}));
+        window.close();
+    }
+}
+
+// A date its edit refuses stops the save however it is asked for (the shortcut, a tool button, a
+// push button that takes the focus, a direct call): nothing saved, the window on the date; the
+// date typed right is saved.
+TEST(TfrmRootInput, ARefusedDateStopsTheSave)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EntryWindow&)> save;
+    };
+    const Case cases[] = {
+        {"Ctrl+S", [](EntryWindow&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier); }},
+        {"a tool button", [](EntryWindow& w) { QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("probeTool")), Qt::LeftButton); }},
+        {"a push button", [](EntryWindow& w) { QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("probePush")), Qt::LeftButton); }},
+        {"a call", [](EntryWindow& w) {
+             if (w.commitPendingInput())
+                 w.bSave->trigger();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryWindow window{FormContext{}};
+        auto* tool = new QToolButton(&window);
+        tool->setObjectName(QStringLiteral("probeTool"));
+        tool->setDefaultAction(window.bSave);
+        auto* push = new QPushButton(QStringLiteral("save"), &window);
+        push->setObjectName(QStringLiteral("probePush"));
+        QObject::connect(push, &QPushButton::clicked, window.bSave, &QAction::trigger);
+        window.layout()->addWidget(tool);
+        window.layout()->addWidget(push);
+        QStringList refused;
+        window.due->onRefused = [&](const QString& text) { refused << text; };
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+        window.due->setFocus();
+        window.due->selectAll();
+        QTest::keyClicks(window.due, QStringLiteral("2026-12-32"));
+        c.save(window);
+        EXPECT_EQ(refused, QStringList{QStringLiteral("2026-12-32")});
+        EXPECT_TRUE(window.saved.isEmpty()) << "nothing saved";
+        EXPECT_EQ(QApplication::focusWidget(), window.due) << "the window stays on the date";
+
+        window.due->selectAll();
+        QTest::keyClicks(window.due, QStringLiteral("2026/12/31"));
+        c.save(window);
+        EXPECT_EQ(window.savedDue, QStringLiteral("2026-12-31 00:00:00"));
         window.close();
     }
 }

@@ -488,6 +488,51 @@ TEST(TypedDateEdit, AMonthEditTakesATypedMonth)
     EXPECT_EQ(refused, QStringList{QStringLiteral("2026-13")});
 }
 
+// Taking a typed date says whether it was taken, through the binder too, so that what asked for it
+// (a save, a query) stops on a date refused; nothing typed is taken. Clearing leaves no date.
+TEST(TypedDateEdit, TakingATypedDateSaysWhetherItWasTaken)
+{
+    DataSet header;
+    header.openLocal({{QStringLiteral("NextDate"), FieldType::Text}});
+    header.append();
+    QWidget panel;
+    auto* next = new DateEdit(&panel);
+    FieldBinder binder(&header);
+    binder.bind(next, QStringLiteral("NextDate"));
+    QStringList refused;
+    next->onRefused = [&](const QString& text) { refused << text; };
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const struct {
+        const char* typed;
+        bool taken;
+        const char* stored; // null: no date
+    } cases[] = {
+        {"", true, nullptr}, // nothing typed
+        {"2026/11/25", true, "2026-11-25 00:00:00"},
+        {"2026-12-32", false, "2026-11-25 00:00:00"},
+        {"20261126", true, "2026-11-26 00:00:00"},
+        {"zz", false, "2026-11-26 00:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        next->setFocus();
+        next->selectAll();
+        QTest::keyClicks(next, QString::fromLatin1(c.typed));
+        EXPECT_EQ(binder.commitPending(), c.taken);
+        if (c.stored)
+            EXPECT_EQ(header.value(QStringLiteral("NextDate")).toString(), QString::fromLatin1(c.stored));
+        else
+            EXPECT_TRUE(header.field(QStringLiteral("NextDate")).isNull());
+        EXPECT_EQ(next->commitTyped(), true) << "a date refused is shown again, not refused twice";
+    }
+    EXPECT_EQ(refused, (QStringList{QStringLiteral("2026-12-32"), QStringLiteral("zz")}));
+
+    next->clear();
+    EXPECT_TRUE(next->isEmpty());
+    EXPECT_TRUE(header.field(QStringLiteral("NextDate")).isNull());
+}
+
 TEST_F(HeaderBinding, NumbersShowGroupedDigitsAndAreTakenWithOrWithoutThem)
 {
     EXPECT_EQ(amount->text(), QStringLiteral("1,234,567.50"));

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -13,6 +14,7 @@
 #include "framework/translation/Translate.h"
 #include "framework/windows/Pickers.h"
 #include "framework/windows/WindowLauncher.h"
+#include "platform/grid/DateEdit.h"
 #include "platform/report/ReportTemplate.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "reports/base/OrderForms.h"
@@ -516,6 +518,65 @@ TEST_P(TfrmRootReportTest, SortsByTheMarkedTitlesAndF5Queries)
     QTest::keyClick(name, Qt::Key_F5);
     EXPECT_EQ(window.codes(), (QStringList{"A2"}));
     EXPECT_EQ(messages.count(), 0);
+}
+
+// The date edits of the documents in a panel: while they hold no date the period is open at that
+// end; a date typed in any usual form runs the query on it; one they cannot read is refused with its
+// message and runs no query, by F5 and by the query button.
+TEST_P(TfrmRootReportTest, ThePanelsDateEditsTakeTheDateTyped)
+{
+    QryProbe window(context);
+    auto* from = new grid::DateEdit(window.pnlSimpleQuery);
+    SetPanelCondition(from, QStringLiteral("BillDate"), u("开始日期"), reports::TagDateFrom);
+    auto* to = new grid::DateEdit(window.pnlSimpleQuery);
+    SetPanelCondition(to, QStringLiteral("BillDate"), u("结束日期"), reports::TagDateTo);
+    for (QWidget* edit : {static_cast<QWidget*>(from), static_cast<QWidget*>(to)})
+        window.pnlSimpleQuery->layout()->addWidget(edit);
+    from->clear();
+    to->clear();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.suiBtQueryClick();
+    EXPECT_EQ(window.codes(), (QStringList{"A1", "A2", "A3", "A4"}));
+    EXPECT_TRUE(window.strQueryExplain.isEmpty());
+
+    const struct {
+        grid::DateEdit* edit;
+        const char* typed;
+        bool click;
+        QStringList codes;
+        const char* explained; // null: refused
+    } cases[] = {
+        {from, "2026/11/30", false, {"A2", "A3"}, "2026-11-30 - "},
+        {to, "20261130", false, {"A2"}, "2026-11-30 - 2026-11-30"},
+        {from, "zz", false, {"A2"}, nullptr},
+        {to, "2026-11-31", true, {"A2"}, nullptr},
+        {from, "2026-11-01", true, {"A1", "A2"}, "2026-11-01 - 2026-11-30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.edit->setFocus();
+        c.edit->selectAll();
+        QTest::keyClicks(c.edit, QString::fromLatin1(c.typed));
+        messages.clear();
+        const QString explained = window.strQueryExplain;
+        QSignalSpy opened(&window.dtsReport, &data::DataSet::layoutReset);
+        if (c.click)
+            QTest::mouseClick(window.suiBtQuery, Qt::LeftButton);
+        else
+            QTest::keyClick(c.edit, Qt::Key_F5);
+        EXPECT_EQ(window.codes(), c.codes);
+        if (c.explained) {
+            EXPECT_EQ(messages.count(), 0);
+            EXPECT_TRUE(window.strQueryExplain.contains(QString::fromLatin1(c.explained))) << window.strQueryExplain.toStdString();
+        } else {
+            EXPECT_EQ(messages.titles(), QStringList{u("日期格式不正确：") + QString::fromLatin1(c.typed)});
+            EXPECT_EQ(opened.count(), 0) << "no query ran";
+            EXPECT_EQ(window.strQueryExplain, explained);
+            EXPECT_EQ(QApplication::focusWidget(), c.edit);
+        }
+    }
 }
 
 // A template's StortStr orders the rows it prints; the grid keeps its order, and a template whose

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTest>
 #include <QToolButton>
 
 #include <cmath>
@@ -68,9 +71,9 @@ protected:
     std::unique_ptr<TfrmDeclaredQuery> open(const QString& className)
     {
         auto window = DemoQueryTest::open(className);
-        if (window && window->dtBeginDate && window->dtBeginDate->text().isEmpty()) {
-            window->dtBeginDate->setText(kFirst);
-            window->dtEndDate->setText(kLast);
+        if (window && window->dtBeginDate && window->dtBeginDate->text().trimmed().isEmpty()) {
+            window->dtBeginDate->setDate(day(kFirst));
+            window->dtEndDate->setDate(day(kLast));
             window->suiBtQuery->click();
         }
         return window;
@@ -334,7 +337,7 @@ TEST_P(AnalysisQueriesTest, NewGoodsAndSlowMoversShowTheStockOfTheWarehouses)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(listed, expected);
     auto slow = open("TfrmQryXSZSTotal");
-    slow->dtEndDate->setText(QStringLiteral("2026-12-31"));
+    slow->dtEndDate->setDate(day(QStringLiteral("2026-12-31")));
     slow->suiBtQuery->click();
     for (TfrmDeclaredQuery* window : {fresh.get(), slow.get()}) {
         SCOPED_TRACE(window->declaration().className.toStdString());
@@ -507,11 +510,95 @@ TEST_P(AnalysisQueriesTest, PriceAnalysesAskForTheirDates)
         EXPECT_EQ(window->declaration().sumFields, QStringList{QStringLiteral("GoodsCode")});
         EXPECT_FALSE(window->suitbAdd->isVisibleTo(window.get()));
         const QStringList before = column(rows, QStringLiteral("GoodsCode"));
-        window->findChild<QLineEdit*>(QString::fromLatin1(c.cleared))->setText(QStringLiteral("2026-11"));
+        window->findChild<QDateEdit*>(QString::fromLatin1(c.cleared))->clear();
         messages.clear();
         window->suiBtQuery->click();
         EXPECT_EQ(messages.titles(), QStringList{u(c.message)});
         EXPECT_EQ(column(rows, QStringLiteral("GoodsCode")), before);
+    }
+}
+
+// The panel's date edits are the documents': a date typed in any usual form runs the query on it
+// (the rows those of that date set in the edit, the condition line naming it, the edit showing it);
+// one they cannot read is refused with its message and runs nothing, the rows, the condition line
+// and the edit as they were. By F5 and by the query button, in a where-mode and a params window.
+TEST_P(AnalysisQueriesTest, TypedDatesRunTheQueryOrAreRefused)
+{
+    const QDate twentyFifth(2026, 11, 25);
+    const struct {
+        const char* window;
+        const char* edit;
+        const char* typed;
+        QDate day; // invalid: refused
+        bool click; // the query button, else F5
+        int language;
+    } cases[] = {
+        {"TfrmQryCKXSClientTotal", "dtBeginDate", "2026-11-25", twentyFifth, false, LanguageChinese},
+        {"TfrmQryCKXSClientTotal", "dtBeginDate", "2026/11/25", twentyFifth, false, LanguageChinese},
+        {"TfrmQryCKXSClientTotal", "dtBeginDate", "20261125", twentyFifth, false, LanguageChinese},
+        {"TfrmQryCKXSClientTotal", "dtBeginDate", "2026.11.25", twentyFifth, true, LanguageChinese},
+        {"TfrmQryCKXSClientTotal", "dtEndDate", "2026/11/20", QDate(2026, 11, 20), false, LanguageChinese},
+        {"TfrmQryCKXSClientTotal", "dtBeginDate", "abc", {}, false, LanguageChinese},
+        {"TfrmQryCKXSClientTotal", "dtBeginDate", "2026-11-31", {}, true, LanguageChinese},
+        {"TfrmQryCKXSClientTotal", "dtEndDate", "20261132", {}, false, LanguageEnglish},
+        {"TfrmQryCKXSCheckAlas", "dtBeginDate", "2026/11/25", twentyFifth, false, LanguageChinese},
+        {"TfrmQryCKXSCheckAlas", "dtEndDate", "2026-11-3x", {}, true, LanguageChinese},
+    };
+    // Every value of every row, so that two results compare whole.
+    const auto values = [](data::DataSet& rows) {
+        QStringList out;
+        for (int row = 0; row < rows.recordCount(); ++row) {
+            QStringList line;
+            for (int field = 0; field < rows.fieldCount(); ++field)
+                line << rows.valueAt(row, field).toString();
+            out << line.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.edit + " " + c.typed + (c.click ? " (button)" : " (F5)"));
+        ScopedSessionLanguage screen(c.language);
+        auto window = open(c.window);
+        data::DataSet& rows = window->dtsReport;
+        auto* edit = window->findChild<QDateEdit*>(QString::fromLatin1(c.edit));
+        ASSERT_NE(edit, nullptr);
+        const QStringList month = values(rows);
+        ASSERT_FALSE(month.isEmpty());
+        const QString explained = window->lblExplain->text();
+        const QDate shown = edit->date();
+
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        messages.clear();
+        QSignalSpy opened(&rows, &data::DataSet::layoutReset);
+        if (c.click)
+            QTest::mouseClick(window->suiBtQuery, Qt::LeftButton);
+        else
+            QTest::keyClick(edit, Qt::Key_F5);
+
+        if (!c.day.isValid()) {
+            EXPECT_EQ(messages.titles(), QStringList{Translate("日期格式不正确") + Translate("：") + QString::fromLatin1(c.typed)});
+            if (c.language == LanguageEnglish) {
+                EXPECT_FALSE(test::HasChinese(messages.titles().value(0)));
+            }
+            EXPECT_EQ(opened.count(), 0) << "no query ran";
+            EXPECT_EQ(values(rows), month);
+            EXPECT_EQ(window->lblExplain->text(), explained);
+            EXPECT_EQ(edit->date(), shown);
+            EXPECT_EQ(QApplication::focusWidget(), edit) << "the window stays on the date";
+            continue;
+        }
+        EXPECT_EQ(messages.titles(), QStringList());
+        EXPECT_EQ(edit->text(), c.day.toString(Qt::ISODate));
+        EXPECT_TRUE(window->lblExplain->text().contains(c.day.toString(Qt::ISODate))) << window->lblExplain->text().toStdString();
+        auto reference = open(c.window);
+        reference->findChild<QDateEdit*>(QString::fromLatin1(c.edit))->setDate(c.day);
+        reference->suiBtQuery->click();
+        EXPECT_EQ(values(rows), values(reference->dtsReport));
+        EXPECT_NE(values(rows), month) << "the typed date narrows the month";
     }
 }
 

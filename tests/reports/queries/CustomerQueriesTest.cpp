@@ -140,10 +140,10 @@ TEST_P(CustomerQueriesTest, EachWindowOpensAndEachControlRuns)
 
         for (const reports::QueryPanelControl& control : d.panel) {
             SCOPED_TRACE(control.name.toStdString());
-            auto* edit = window->findChild<QLineEdit*>(control.name);
-            ASSERT_NE(edit, nullptr);
             if (control.tag == 31 || control.tag == 32)
                 continue;
+            auto* edit = window->findChild<QLineEdit*>(control.name);
+            ASSERT_NE(edit, nullptr);
             // The message list shows its two user columns under names of their own.
             const QHash<QString, QString> shownAs{{QStringLiteral("b.UserName"), QStringLiteral("SendUserName")},
                                                   {QStringLiteral("c.UserNAme"), QStringLiteral("ReceiveUserName")}};
@@ -366,7 +366,7 @@ TEST_P(CustomerQueriesTest, MessagesOpenOnThisMonthWithoutFooter)
         captions << label->text();
     EXPECT_TRUE(captions.contains(u("发送开始日期")) && captions.contains(u("发送结束日期"))) << captions.join(u'|').toStdString();
 
-    window->dtBeginDate->setText(QStringLiteral("2026-10-01"));
+    window->dtBeginDate->setDate(day(QStringLiteral("2026-10-01")));
     window->suiBtQuery->click();
     const QStringList twoMonths = strings(
         QStringLiteral("SELECT SendSubject FROM FZOAInfo WHERE SUBSTR(SendTime,1,10) BETWEEN '2026-10-01' AND ? ORDER BY SendTime DESC"), {kLast});

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "framework/messagebox/MessageBox.h"
@@ -184,21 +186,24 @@ TEST_P(DeclaredQueryWindowTest, AParamsWindowBindsItsPanel)
     EXPECT_EQ(messages.titles(), QStringList());
 }
 
-// A date edit without a day, or a number edit without a number, stops the query with its message;
-// the rows of the query before stay. An English screen names the edit as an English sentence does.
+// A date edit without a day, a date typed that its edit cannot read, or a number edit without a
+// number stops the query with its message; the rows of the query before stay. An English screen
+// names the edit as an English sentence does.
 TEST_P(DeclaredQueryWindowTest, AnUnreadableEditStopsTheQuery)
 {
     struct Case {
         reports::QueryDateMessage style;
         const char* edit;
-        const char* text;
+        const char* text; // typed; a date edit with no text is cleared
         const char* message;
         const char* english;
     };
     const Case cases[] = {
         {reports::QueryDateMessage::EachEnd, "dtBeginDate", "", "请选择【开始日期】", "Please select [Start Date]"},
-        {reports::QueryDateMessage::EachEnd, "dtEndDate", "2026-11-31", "请选择【结束日期】", "Please select [End Date]"},
-        {reports::QueryDateMessage::BothEnds, "dtEndDate", "soon", "请选择开始日期和结束日期！", "Please choose the start date and the end date!"},
+        {reports::QueryDateMessage::EachEnd, "dtEndDate", "", "请选择【结束日期】", "Please select [End Date]"},
+        {reports::QueryDateMessage::BothEnds, "dtEndDate", "", "请选择开始日期和结束日期！", "Please choose the start date and the end date!"},
+        {reports::QueryDateMessage::EachEnd, "dtEndDate", "2026-11-31", "日期格式不正确：2026-11-31", "The date is not valid: 2026-11-31"},
+        {reports::QueryDateMessage::BothEnds, "dtBeginDate", "soon", "日期格式不正确：soon", "The date is not valid: soon"},
         {reports::QueryDateMessage::BothEnds, "suiEdtMin", "ten", "【金额】不是数字", "[Amount] is not a number"},
     };
     for (const int language : {LanguageChinese, LanguageEnglish}) {
@@ -209,7 +214,15 @@ TEST_P(DeclaredQueryWindowTest, AnUnreadableEditStopsTheQuery)
             d.dateMessage = c.style;
             auto window = open(d);
             const QStringList before = column(window->dtsReport, "OrderNO");
-            window->findChild<QLineEdit*>(QString::fromLatin1(c.edit))->setText(u(c.text));
+            if (auto* date = window->findChild<QDateEdit*>(QString::fromLatin1(c.edit))) {
+                date->selectAll();
+                if (*c.text)
+                    QTest::keyClicks(date, u(c.text));
+                else
+                    date->clear();
+            } else {
+                window->findChild<QLineEdit*>(QString::fromLatin1(c.edit))->setText(u(c.text));
+            }
             messages.clear();
             window->suiBtQuery->click();
             ASSERT_EQ(messages.count(), 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateEdit>
 #include <QDateTime>
 #include <QHash>
 #include <QLineEdit>
@@ -81,12 +82,14 @@ protected:
     {
         auto window = open(className);
         if (window) {
-            window->dtBeginDate->setText(from);
-            window->dtEndDate->setText(to);
+            window->dtBeginDate->setDate(day(from));
+            window->dtEndDate->setDate(day(to));
             window->suiBtQuery->click();
         }
         return window;
     }
+    // The day of a "yyyy-MM-dd" text, for the date edits.
+    static QDate day(const QString& text) { return QDate::fromString(text, Qt::ISODate); }
 
     static QStringList column(data::DataSet& rows, const QString& field)
     {

@@ -206,7 +206,7 @@ TEST_P(LedgerQueriesTest, EachParamsWindowNamesTheMissingDate)
         auto window = openOver(QString::fromLatin1(c.className), kFirst, kLast);
         const int shown = window->dtsReport.recordCount();
         ASSERT_GT(shown, 0);
-        window->dtBeginDate->setText(QStringLiteral("2026-11-3x"));
+        window->dtBeginDate->clear();
         window->suiBtQuery->click();
         EXPECT_EQ(messages.titles(), QStringList{u(c.message)});
         EXPECT_EQ(window->dtsReport.recordCount(), shown);

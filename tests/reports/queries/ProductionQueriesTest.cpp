@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
@@ -198,12 +199,12 @@ TEST_P(ProductionQueriesTest, EachWindowOpensRunsItsControlsAndDrills)
             fields << d.drill.numberField;
         expectColumns(rows, fields);
         if (d.mode == reports::QueryMode::Params) {
-            EXPECT_TRUE(window->dtBeginDate->text().isEmpty());
+            EXPECT_TRUE(window->dtBeginDate->text().trimmed().isEmpty());
             const QString sql = metadata::OpenModuleSql(*demo, d.dataNo);
             for (const reports::QueryParameter& parameter : d.parameters)
                 EXPECT_TRUE(sql.contains(QLatin1Char(':') + parameter.name, Qt::CaseInsensitive)) << parameter.name.toStdString();
-            window->dtBeginDate->setText(kFirst);
-            window->dtEndDate->setText(kLast);
+            window->dtBeginDate->setDate(day(kFirst));
+            window->dtEndDate->setDate(day(kLast));
             window->suiBtQuery->click();
             EXPECT_GT(rows.recordCount(), 0);
         }
@@ -370,8 +371,8 @@ TEST_P(ProductionQueriesTest, SummariesAgreeWithTheirDetails)
     const auto opened = [&](const char* className) {
         auto window = open(className);
         if (window->declaration().mode == reports::QueryMode::Params) {
-            window->dtBeginDate->setText(kFirst);
-            window->dtEndDate->setText(kLast);
+            window->dtBeginDate->setDate(day(kFirst));
+            window->dtEndDate->setDate(day(kLast));
             window->suiBtQuery->click();
         }
         return window;
@@ -427,15 +428,44 @@ TEST_P(ProductionQueriesTest, TheDepartmentSummaryDrillsToItsDepartmentsOrders)
     }
 }
 
+// The order lines drilled from the order summary show the summary's period in their date edits, so
+// that F5 there runs that period: an order of the summary outside the lines' own month stays.
+TEST_P(ProductionQueriesTest, F5OnTheOrderLinesKeepsTheSummarysPeriod)
+{
+    const QString order = addUnfinishedOrder();
+    demo->execute(QStringLiteral("UPDATE SCManuOrder SET OrderDate='2026-12-05 09:00:00' WHERE OrderNo=?"), {order});
+    auto orders = open("TfrmQrySCManuDetail");
+    orders->dtEndDate->setDate(QDate(2026, 12, 31));
+    orders->suiBtQuery->click();
+    const int row = static_cast<int>(column(orders->dtsReport, QStringLiteral("OrderNo")).indexOf(order));
+    ASSERT_GE(row, 0);
+    orders->dtsReport.setRecNo(row);
+    orders->tbB->click();
+    TfrmDeclaredQuery* lines = launcher.query("TfrmQrySCManuDetail_TT");
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->dtBeginDate->date(), QDate(2026, 11, 1));
+    EXPECT_EQ(lines->dtEndDate->date(), QDate(2026, 12, 31));
+    ASSERT_TRUE(column(lines->dtsReport, QStringLiteral("OrderNo")).contains(order));
+
+    lines->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(lines));
+    lines->dtBeginDate->setFocus();
+    QTest::keyClick(lines->dtBeginDate, Qt::Key_F5);
+    const QStringList shown = column(lines->dtsReport, QStringLiteral("OrderNo"));
+    EXPECT_TRUE(shown.contains(order)) << "the December order stays";
+    EXPECT_EQ(shown.count(order), demo->scalar(QStringLiteral("SELECT COUNT(*) FROM SCManuOrderDetail WHERE OrderNo=?"), {order}).toInt());
+    EXPECT_TRUE(lines->lblExplain->text().contains(QStringLiteral("2026-12-31"))) << lines->lblExplain->text().toStdString();
+}
+
 // Goods receipt summary → order summary → order lines: the order summary takes the period and the
-// row's goods; the order lines take the order number alone and show their own month in the date
-// edits while their rows follow the summary's condition; each level owns the next, so that closing
-// the top closes the rest, and a second drill replaces the windows below.
+// row's goods; the order lines take the period and the order-number edit, their rows following the
+// summary's condition; each level owns the next, so that closing the top closes the rest, and a
+// second drill replaces the windows below.
 TEST_P(ProductionQueriesTest, TheReceiptChainOwnsEachLevel)
 {
     addUnfinishedOrder();
     auto top = open("TfrmQrySCInStoreGoodsTotal");
-    top->dtBeginDate->setText(QStringLiteral("2026-10-15"));
+    top->dtBeginDate->setDate(day(QStringLiteral("2026-10-15")));
     top->suiBtQuery->click();
     ASSERT_EQ(top->dtsReport.recordCount(), 1);
     const QString goods = text(top->dtsReport, 0, QStringLiteral("GoodsCode"));
@@ -457,7 +487,7 @@ TEST_P(ProductionQueriesTest, TheReceiptChainOwnsEachLevel)
     ASSERT_NE(lines.data(), nullptr);
     EXPECT_EQ(lines->parent(), orders.data());
     EXPECT_EQ(lines->findChild<QLineEdit*>(QStringLiteral("suiEdtOrderNo"))->text(), QStringLiteral("SD"));
-    EXPECT_EQ(lines->dtBeginDate->text(), kFirst) << "its own month";
+    EXPECT_EQ(lines->dtBeginDate->text(), QStringLiteral("2026-10-15")) << "the summary's period";
     EXPECT_EQ(lines->dtEndDate->text(), kLast);
     const int expected = demo->scalar(QStringLiteral("SELECT COUNT(*) FROM SCManuOrderDetail WHERE OrderNo=?"), {orderNo}).toInt();
     ASSERT_GT(expected, 0);
@@ -499,7 +529,7 @@ TEST_P(ProductionQueriesTest, TheParameterisedSummariesCheckDatesAndTrimTheirEdi
         const int shown = window->dtsReport.recordCount();
         ASSERT_GT(shown, 0);
         window->findChild<QLineEdit*>(QStringLiteral("suiEdtGoodsCode"))->setText(QStringLiteral("no such goods"));
-        (c.start ? window->dtBeginDate : window->dtEndDate)->setText(QStringLiteral("2026-11"));
+        (c.start ? window->dtBeginDate : window->dtEndDate)->clear();
         const int before = messages.count();
         window->suiBtQuery->click();
         ASSERT_EQ(messages.count(), before + 1);

@@ -210,8 +210,8 @@ TEST_P(RetailQueriesTest, EachWindowOpensAndEachControlRuns)
         const QueryDeclaration& d = window->declaration();
         data::DataSet& rows = window->dtsReport;
         if (window->dtBeginDate && d.period != reports::QueryPeriod::ThisMonth) {
-            window->dtBeginDate->setText(kFirst);
-            window->dtEndDate->setText(kLast);
+            window->dtBeginDate->setDate(day(kFirst));
+            window->dtEndDate->setDate(day(kLast));
             window->suiBtQuery->click();
         }
         ASSERT_TRUE(rows.isActive());
@@ -239,10 +239,10 @@ TEST_P(RetailQueriesTest, EachWindowOpensAndEachControlRuns)
 
         for (const reports::QueryPanelControl& control : d.panel) {
             SCOPED_TRACE(control.name.toStdString());
+            if (control.name == QLatin1String("dtBeginDate") || control.name == QLatin1String("dtEndDate"))
+                continue;
             auto* edit = window->findChild<QLineEdit*>(control.name);
             ASSERT_NE(edit, nullptr);
-            if (edit == window->dtBeginDate || edit == window->dtEndDate)
-                continue;
             const QString name = control.hint.section(QLatin1Char('.'), -1);
             QString sample = QStringLiteral("X");
             if (rows.findField(name))
@@ -331,8 +331,8 @@ TEST_P(RetailQueriesTest, TotalsAreTheSumsOfTheTickets)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.window) + " " + c.figure);
         auto window = open(c.window);
-        window->dtBeginDate->setText(kFirst);
-        window->dtEndDate->setText(kLast);
+        window->dtBeginDate->setDate(day(kFirst));
+        window->dtEndDate->setDate(day(kLast));
         window->suiBtQuery->click();
         const QHash<QString, Currency> expected = byKey(c.sql);
         ASSERT_FALSE(expected.isEmpty());
@@ -468,7 +468,7 @@ TEST_P(RetailQueriesTest, FirstOpeningsAndDateFields)
     auto withdrawals = open("TfrmQryQTOverTotal");
     EXPECT_EQ(withdrawals->declaration().dateField, QLatin1String("OverTime"));
     EXPECT_EQ(total(withdrawals->dtsReport, QStringLiteral("GetAmount")), Currency::fromDouble(220));
-    withdrawals->dtBeginDate->setText(QStringLiteral("2026-11-04"));
+    withdrawals->dtBeginDate->setDate(day(QStringLiteral("2026-11-04")));
     withdrawals->suiBtQuery->click();
     EXPECT_EQ(total(withdrawals->dtsReport, QStringLiteral("GetAmount")), Currency::fromDouble(120));
 
@@ -476,7 +476,7 @@ TEST_P(RetailQueriesTest, FirstOpeningsAndDateFields)
         ScopedSessionLanguage screen(language);
         auto points = open("TfrmQryCardsTotal");
         EXPECT_EQ(points->dtBeginDate, nullptr);
-        EXPECT_EQ(points->findChild<QLineEdit*>(QStringLiteral("dtBeginDate")), nullptr);
+        EXPECT_EQ(points->findChild<QWidget*>(QStringLiteral("dtBeginDate")), nullptr);
         EXPECT_FALSE(points->findChild<QToolButton*>(QStringLiteral("bbtCC"))->isVisibleTo(points.get()));
         data::DataSet& rows = points->dtsReport;
         const int k1 = int(column(rows, QStringLiteral("CardsCode")).indexOf(QStringLiteral("K1")));
@@ -535,8 +535,8 @@ TEST_P(RetailQueriesOnTheDemoWeek, EveryWindowShowsTheWeek)
         auto window = open(className);
         ASSERT_NE(window, nullptr);
         if (window->dtBeginDate && window->declaration().period != reports::QueryPeriod::ThisMonth) {
-            window->dtBeginDate->setText(kFirst);
-            window->dtEndDate->setText(kLast);
+            window->dtBeginDate->setDate(day(kFirst));
+            window->dtEndDate->setDate(day(kLast));
             window->suiBtQuery->click();
         }
         EXPECT_GT(window->dtsReport.recordCount(), 0);

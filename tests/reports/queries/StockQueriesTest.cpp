@@ -258,7 +258,7 @@ TEST_P(StockQueriesTest, SummaryClosesOnTheStockOfTheWarehouses)
     // Only goods moved in the period when the box is ticked (the opening stock is entered on the
     // first of November: from the tenth on, fewer goods move). A cost adjustment moves value alone.
     window->findChild<QCheckBox*>(QStringLiteral("suiCheckBox1"))->setChecked(true);
-    window->dtBeginDate->setText(QStringLiteral("2026-11-10"));
+    window->dtBeginDate->setDate(day(QStringLiteral("2026-11-10")));
     window->suiBtQuery->click();
     EXPECT_GT(rows.recordCount(), 0);
     EXPECT_LT(rows.recordCount(), seen.size());
@@ -293,7 +293,7 @@ TEST_P(StockQueriesTest, CostAdjustmentsMoveTheValueOfTheStock)
     for (auto it = value.cbegin(); it != value.cend(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
         ledger->findChild<QLineEdit*>(QStringLiteral("suiEdtGoodsCode"))->setText(it.key());
-        ledger->dtEndDate->setText(lastDocumentDay());
+        ledger->dtEndDate->setDate(day(lastDocumentDay()));
         ledger->suiBtQuery->click();
         const int at = column(rows, QStringLiteral("Type")).indexOf(u("成本调价"));
         ASSERT_GE(at, 0);
@@ -375,7 +375,7 @@ TEST_P(StockQueriesTest, LedgerRowsAreTheApprovedLinesOfTheGoods)
         SCOPED_TRACE(code.toStdString());
         ledger->findChild<QLineEdit*>(QStringLiteral("suiEdtGoodsCode"))->setText(code);
         for (const QString& end : {QStringLiteral("2026-11-30"), last}) {
-            ledger->dtEndDate->setText(end);
+            ledger->dtEndDate->setDate(day(end));
             ledger->suiBtQuery->click();
             ASSERT_GT(rows.recordCount(), 1);
             EXPECT_EQ(column(rows, QStringLiteral("GoodsCode")).removeDuplicates(), rows.recordCount() - 1);
@@ -392,7 +392,7 @@ TEST_P(StockQueriesTest, LedgerRowsAreTheApprovedLinesOfTheGoods)
                 EXPECT_NEAR(balance, stock.value(code), 1e-6);
             }
         }
-        ledger->dtEndDate->setText(QStringLiteral("2026-11-30"));
+        ledger->dtEndDate->setDate(day(QStringLiteral("2026-11-30")));
         ++checked;
     }
     EXPECT_GE(checked, 5);
@@ -734,7 +734,7 @@ TEST_P(StockQueriesTest, ARedReversalCancelsItsDocument)
     // The ledger shows the receipt and its red copy, which takes the same quantity back.
     auto ledger = open("TfrmQryCKDetail");
     ledger->findChild<QLineEdit*>(QStringLiteral("suiEdtGoodsCode"))->setText(received.cbegin().key());
-    ledger->dtEndDate->setText(lastDocumentDay());
+    ledger->dtEndDate->setDate(day(lastDocumentDay()));
     ledger->suiBtQuery->click();
     data::DataSet& rows = ledger->dtsReport;
     double net = 0;

@@ -245,6 +245,44 @@ TEST_P(DeclaredKindTest, ShownAndUnapprovedInTheCommonWindow)
     EXPECT_EQ(w.dtsMain.value(QStringLiteral("CheckFlag")).toInt(), 0);
 }
 
+// A new document is stored as new whatever its entry held: not approved by anybody, no red copy,
+// not reversed — given so to the service, or left under the window's entry by the approved note
+// shown again there. Each is a note of its own, which approval then posts.
+TEST_P(DeclaredKindTest, NewDocumentsAreStoredAsNew)
+{
+    const QList<QVariantMap> lines{scrapLine(QStringLiteral("G1"), 1, 2.5)};
+    const documents::SaveResult approved = scraps().CreateAndApprove({{QStringLiteral("StoreNo"), QStringLiteral("S1")}}, lines);
+    ASSERT_TRUE(approved.saved()) << approved.error.toStdString();
+    const QString asNew = QStringLiteral("SELECT COUNT(*) FROM CKScrap WHERE OrderNo=? AND CheckFlag=0 AND RedFlag=0 AND HasRed=0 "
+                                         "AND CheckMan IS NULL AND CheckDate IS NULL AND RedMan IS NULL AND RedDate IS NULL");
+
+    const documents::SaveResult given = scraps().Save({{QStringLiteral("StoreNo"), QStringLiteral("S1")},
+                                                       {QStringLiteral("CheckFlag"), 1},
+                                                       {QStringLiteral("CheckMan"), QStringLiteral("boss")},
+                                                       {QStringLiteral("CheckDate"), QStringLiteral("2026-11-30 10:00:00")},
+                                                       {QStringLiteral("RedFlag"), 1},
+                                                       {QStringLiteral("RedMan"), QStringLiteral("boss")},
+                                                       {QStringLiteral("HasRed"), 1}},
+                                                      lines);
+    ASSERT_TRUE(given.saved()) << given.error.toStdString();
+    EXPECT_EQ(count(asNew, {given.orderNo}), 1);
+
+    stock::TfrmStockDocument& w = open(approved.orderNo);
+    w.bAdd->trigger();
+    w.RefreshOrder();
+    ASSERT_EQ(w.dtsMain.value(QStringLiteral("CheckFlag")).toInt(), 1);
+    ASSERT_TRUE(w.bSave->isEnabled());
+    w.bSave->trigger();
+    const QString entered = w.dtsMain.value(QStringLiteral("OrderNo")).toString();
+    ASSERT_NE(entered, approved.orderNo);
+    EXPECT_EQ(count(asNew, {entered}), 1);
+    EXPECT_EQ(w.dtsMain.value(QStringLiteral("CheckFlag")).toInt(), 0);
+
+    for (const QString& orderNo : {given.orderNo, entered})
+        EXPECT_TRUE(scraps().Approve(orderNo)) << orderNo.toStdString();
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1")), 7);
+}
+
 // A kind of its header alone, declared by this test: a repair job is due on a date, may be urgent
 // (stored "Y" or "N") and names its workshop and repairman, who is looked up among all staff.
 const QString kRepairRow = QStringLiteral("TfrmCKRepair\tfrmCKRepair\t维修任务单\tCKRepair\t-\tCKRepair\tSQLCKRepair\t-\t-\t-\t-");
@@ -333,9 +371,10 @@ TEST_P(HeaderOnlyKindTest, LivesWithoutLines)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKRepair WHERE OrderNo=?"), {another.orderNo}), 0);
 }
 
-// The common window shows such a kind's header alone, with its date edit and its check box bound
-// to the stored values, and the common edits as the kind captions them: the repairman is looked up
-// among all staff (Tag 60). What is edited there is stored as the kind's values.
+// The common window shows such a kind's header alone (no lines to enter, import, delete or
+// export), with its date edit and its check box bound to the stored values, and the common edits as
+// the kind captions them: the repairman is looked up among all staff (Tag 60). What is edited there
+// is stored as the kind's values.
 TEST_P(HeaderOnlyKindTest, ShownAndEditedInTheCommonWindow)
 {
     const documents::SaveResult saved = repairs().Save(
@@ -346,6 +385,8 @@ TEST_P(HeaderOnlyKindTest, ShownAndEditedInTheCommonWindow)
     EXPECT_FALSE(w.dbgDetail->isVisible());
     EXPECT_FALSE(w.suitbExcel->isVisible());
     EXPECT_FALSE(w.suitbDeleteLine->isVisible());
+    EXPECT_FALSE(w.btAA->isVisible()) << "no line import";
+    EXPECT_FALSE(w.btAA->isEnabled());
     auto* due = qobject_cast<QDateEdit*>(w.headerControl(QStringLiteral("dtDueDate")));
     auto* urgent = qobject_cast<QCheckBox*>(w.headerControl(QStringLiteral("chkUrgent")));
     ASSERT_TRUE(due && urgent);

@@ -73,8 +73,8 @@ protected:
     {
         test::onModal<documents::TfrmRootSelectOrder>(
             [](documents::TfrmRootSelectOrder& list) {
-                list.dbtBeginDate->setText(QStringLiteral("2026-11-01"));
-                list.dbtEndDate->setText(QStringLiteral("2026-11-30"));
+                list.dbtBeginDate->setDate(QDate(2026, 11, 1));
+                list.dbtEndDate->setDate(QDate(2026, 11, 30));
                 list.btQueryClick();
                 if (list.dtsMain.locate(QStringLiteral("OrderNo"), QStringLiteral("MO1")))
                     list.btSelectClick();

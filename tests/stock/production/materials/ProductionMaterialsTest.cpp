@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QStringList>
 
 #include <mutex>
@@ -383,6 +384,102 @@ TEST_P(ProductionMaterialsTest, MaterialsConsumedByAReceiptCannotBeTakenBack)
     EXPECT_DOUBLE_EQ(taken(2), 0);
     EXPECT_DOUBLE_EQ(stock("M1"), 500);
     EXPECT_DOUBLE_EQ(stock("M2"), 300);
+}
+
+// A receipt entered while its materials were issued consumes only what is still issued when it is
+// approved: once the issue was taken back, or part of it returned, the approval is refused naming
+// the goods, and nothing of it stays (order lines, the order, the product's stock and cost).
+TEST_P(ProductionMaterialsTest, ReceiptConsumesOnlyWhatIsStillIssued)
+{
+    const MaterialDocumentKind& issue = MaterialDocumentKindOf(MaterialKind::Issue);
+    const MaterialDocumentKind& giveBack = MaterialDocumentKindOf(MaterialKind::Return);
+    struct Case {
+        const char* name;
+        bool issueTakenBack;
+        QHash<int, double> returned; // by order line; empty: nothing returned
+        QString goods;
+    };
+    const Case cases[] = {
+        {"issue un-approved", true, {}, QStringLiteral("Goods M1")},
+        {"part of one material returned", false, {{1, -1}, {2, 30}}, QStringLiteral("Goods M2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString issued = saveFromOrder(MaterialKind::Issue);
+        approve(issue, issued);
+        complete();
+        // 100 P with what was issued: 200 M1 and 100 M2.
+        const QString receipt = saveReceipt(100);
+        QString returned;
+        if (c.issueTakenBack) {
+            ASSERT_TRUE(service(issue).UnApprove(issued).done);
+        } else {
+            returned = saveFromOrder(MaterialKind::Return, c.returned);
+            approve(giveBack, returned);
+        }
+
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+        const documents::StepResult refused = service(ManuReceiptType()).Approve(receipt);
+        EXPECT_FALSE(refused.done);
+        EXPECT_EQ(refused.refusal, QStringLiteral("【") + c.goods + QStringLiteral("】领料不足，耗用数不能大于领料数！"));
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCInStoreOrder WHERE OrderNo=? AND COALESCE(CheckFlag,0)=0"), {receipt}), 1);
+        EXPECT_DOUBLE_EQ(orderFigure("InStoreQty"), 0);
+        EXPECT_DOUBLE_EQ(used(1), 0);
+        EXPECT_DOUBLE_EQ(used(2), 0);
+        {
+            ScopedSessionLanguage english(LanguageEnglish);
+            EXPECT_EQ(service(ManuReceiptType()).Approve(receipt).refusal,
+                      QStringLiteral("[") + c.goods + QStringLiteral("] not enough issued; the consumed quantity cannot exceed the issued quantity!"));
+        }
+        // Taken back and deleted, they leave the order with nothing issued for the next case.
+        ASSERT_EQ(service(ManuReceiptType()).Delete(receipt), QString());
+        if (!returned.isEmpty()) {
+            ASSERT_TRUE(service(giveBack).UnApprove(returned).done);
+            ASSERT_EQ(service(giveBack).Delete(returned), QString());
+            ASSERT_TRUE(service(issue).UnApprove(issued).done);
+        }
+        ASSERT_EQ(service(issue).Delete(issued), QString());
+        ASSERT_DOUBLE_EQ(taken(1), 0);
+    }
+
+    // What is issued again is consumed: the receipt of what is issued now is approved.
+    approve(issue, saveFromOrder(MaterialKind::Issue));
+    approve(ManuReceiptType(), saveReceipt(100));
+    EXPECT_DOUBLE_EQ(used(1), 200);
+    EXPECT_DOUBLE_EQ(used(2), 100);
+}
+
+// An issue whose material came back by returns cannot be taken back as well: it would come back
+// twice. The refusal names the returns (no receipt consumed anything).
+TEST_P(ProductionMaterialsTest, IssueReturnedCannotBeTakenBackToo)
+{
+    const MaterialDocumentKind& issue = MaterialDocumentKindOf(MaterialKind::Issue);
+    const MaterialDocumentKind& giveBack = MaterialDocumentKindOf(MaterialKind::Return);
+    const QString issued = saveFromOrder(MaterialKind::Issue);
+    approve(issue, issued);
+    const QString returned = saveFromOrder(MaterialKind::Return, {{2, -1}});
+    approve(giveBack, returned);
+    ASSERT_DOUBLE_EQ(taken(1), 0);
+
+    for (const documents::StepKind step : {documents::StepKind::UnApprove, documents::StepKind::Red}) {
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+        const documents::StepResult refused = service(issue).Run(step, issued);
+        EXPECT_FALSE(refused.done);
+        EXPECT_EQ(refused.refusal, QStringLiteral("【Goods M1】已被退料单【") + returned + QStringLiteral("】退回，领料数不能少于耗用数！"));
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCTakeMaterial WHERE OrderNo=? AND CheckFlag=1 AND COALESCE(HasRed,0)=0"), {issued}), 1);
+    {
+        ScopedSessionLanguage english(LanguageEnglish);
+        EXPECT_EQ(service(issue).UnApprove(issued).refusal, QStringLiteral("[Goods M1] has been returned by material return [") + returned
+                                                                 + QStringLiteral("]; the issued quantity cannot fall below the consumed quantity!"));
+    }
+    // Once the return is taken back, so can the issue be.
+    ASSERT_TRUE(service(giveBack).UnApprove(returned).done);
+    ASSERT_TRUE(service(issue).UnApprove(issued).done);
+    EXPECT_DOUBLE_EQ(taken(1), 0);
+    EXPECT_DOUBLE_EQ(stock("M1"), 500);
 }
 
 // Two workstations issuing against the same order line at once: both issues count.

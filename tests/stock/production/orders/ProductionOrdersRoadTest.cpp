@@ -91,6 +91,91 @@ TEST_P(ProductionOrdersRoad, OrderFromAPlanThroughTheMenu)
     });
 }
 
+// The administrator on the demonstration set: its manufacture order of 200 office sets from the
+// consolidation plan is approved, complete and 198 of it received.
+class ProductionOrdersDemoRoad : public test::RoadHarness {
+protected:
+    void chooseLogin() override { loginToDemoSet("ManuDemo", QString::fromUtf8("演示帐套")); }
+
+    // What the order and the plan stand at, as text.
+    QStringList stored()
+    {
+        return rowsOf(account(), QStringLiteral("SELECT OrderNo, COALESCE(Memo,''), COALESCE(CheckFlag,0), COALESCE(InAllFlag,0), "
+                                                "COALESCE(InStoreQty,0), COALESCE(MPlanOrderNo,'') FROM SCManuOrder ORDER BY OrderNo"))
+               + rowsOf(account(), QStringLiteral("SELECT OrderNo, ManuQuantity FROM SCMPlan ORDER BY OrderNo"));
+    }
+};
+
+// "完工" on an order being entered, shown after the approved and complete order, and on an order
+// being edited: refused as not approved, and the input stays as typed, still being entered (no
+// un-approval offered); what the save then stores is the typed order alone, new and unapproved,
+// linked to no plan, and the demonstration order and its plan stay as they were.
+TEST_P(ProductionOrdersDemoRoad, CompletionRefusedWhileEnteringKeepsTheInput)
+{
+    run([&](TfrmMain& main) {
+        auto* order = openFromMenu<TfrmSCManuOrder>(main, "NSCMacOrder", "frmSCManuOrder");
+        ASSERT_NE(order, nullptr);
+        const QString shown = account().scalar(QStringLiteral("SELECT OrderNo FROM SCManuOrder")).toString();
+        order->bFirOrder->trigger();
+        data::DataSet& header = order->dtsMain;
+        ASSERT_EQ(header.value(QStringLiteral("OrderNo")).toString(), shown);
+        ASSERT_EQ(header.value(QStringLiteral("InAllFlag")).toInt(), 1);
+        const QStringList before = stored();
+
+        order->bAdd->trigger();
+        type(order->suidbMemo, QString::fromUtf8("追加的办公套件"));
+        {
+            // The workshop, the office set and the dates as their lookups and edits leave them.
+            const data::ChangeEventsDetached held(header, {QStringLiteral("DepartmentName"), QStringLiteral("GoodsName"), QStringLiteral("Quantity")});
+            header.setValue(QStringLiteral("DepartmentNo"), QStringLiteral("11110004"));
+            header.setValue(QStringLiteral("GoodsNo"), QStringLiteral("1111000040"));
+            header.setValue(QStringLiteral("Quantity"), 5);
+            header.setValue(QStringLiteral("BeginDate"), QStringLiteral("2026-12-10 00:00:00"));
+            header.setValue(QStringLiteral("EndDate"), QStringLiteral("2026-12-12 00:00:00"));
+            header.setValue(QStringLiteral("OrderDate"), QStringLiteral("2026-12-09 09:00:00"));
+        }
+        const QString typedNumber = header.value(QStringLiteral("OrderNo")).toString();
+        messages.clear();
+        order->btAA->click();
+        EXPECT_EQ(messages.titles(), QStringList(QString::fromUtf8("该单未审核")));
+        EXPECT_EQ(header.value(QStringLiteral("OrderNo")).toString(), typedNumber);
+        EXPECT_EQ(header.value(QStringLiteral("Memo")).toString(), QString::fromUtf8("追加的办公套件"));
+        EXPECT_EQ(order->suidbMemo->text(), QString::fromUtf8("追加的办公套件"));
+        EXPECT_EQ(header.value(QStringLiteral("GoodsNo")).toString(), QStringLiteral("1111000040"));
+        EXPECT_TRUE(order->bSave->isEnabled());
+        EXPECT_FALSE(order->bUnCheck->isEnabled());
+        EXPECT_FALSE(order->imgCheck->isVisible());
+        EXPECT_EQ(stored(), before);
+
+        order->bSave->trigger();
+        const QString saved = header.value(QStringLiteral("OrderNo")).toString();
+        ASSERT_NE(saved, shown) << messages.titles().join(u'|').toStdString();
+        EXPECT_EQ(rowsOf(account(), QStringLiteral("SELECT COALESCE(Memo,''), COALESCE(CheckFlag,0), COALESCE(InAllFlag,0), COALESCE(InStoreQty,0), "
+                                                   "COALESCE(MPlanOrderNo,''), Quantity FROM SCManuOrder WHERE OrderNo=?"),
+                         {saved}),
+                  QStringList(QString::fromUtf8("追加的办公套件|0|0|0||5")));
+        EXPECT_EQ(stored().filter(shown), before.filter(shown));
+        EXPECT_EQ(rowsOf(account(), QStringLiteral("SELECT ManuQuantity FROM SCMPlan")), QStringList(QStringLiteral("200")));
+        EXPECT_TRUE(order->bCheck->isEnabled());
+        EXPECT_FALSE(order->bUnCheck->isEnabled());
+
+        // Edited, the order is refused alike and keeps what was typed into it.
+        order->bEdit->trigger();
+        type(order->suidbMemo, QString::fromUtf8("改过的备注"));
+        messages.clear();
+        order->btAA->click();
+        EXPECT_EQ(messages.titles(), QStringList(QString::fromUtf8("该单未审核")));
+        EXPECT_EQ(order->suidbMemo->text(), QString::fromUtf8("改过的备注"));
+        EXPECT_TRUE(order->bSave->isEnabled());
+        order->bSave->trigger();
+        EXPECT_EQ(rowsOf(account(), QStringLiteral("SELECT COALESCE(Memo,''), COALESCE(CheckFlag,0), COALESCE(InAllFlag,0) FROM SCManuOrder WHERE OrderNo=?"),
+                         {saved}),
+                  QStringList(QString::fromUtf8("改过的备注|0|0")));
+        EXPECT_EQ(stored().filter(shown), before.filter(shown));
+    });
+}
+
 LUMORA_INSTANTIATE_BACKENDS(ProductionOrdersRoad);
+LUMORA_INSTANTIATE_BACKENDS(ProductionOrdersDemoRoad);
 
 } // namespace

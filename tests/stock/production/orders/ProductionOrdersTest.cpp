@@ -9,7 +9,9 @@
 #include "documents/service/DocumentService.h"
 #include "framework/translation/SessionLanguage.h"
 #include "platform/dataset/DataSetHelpers.h"
+#include "platform/grid/DataGridView.h"
 #include "stock/production/orders/ProductionOrders.h"
+#include "stock/production/orders/TfrmSCMPlan.h"
 #include "stock/production/orders/TfrmSCManuOrder.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/masterdata/MasterDataTest.h"
@@ -233,6 +235,82 @@ TEST_P(ProductionOrdersTest, LinesSavedAfterRefusalsNumberFromOne)
     for (const QVariantList& row : conn().rows(QStringLiteral("SELECT SerialNo, GoodsNo FROM SCManuOrderDetail ORDER BY SerialNo")).rows)
         lines << row.value(0).toString() + QLatin1Char(' ') + row.value(1).toString();
     EXPECT_EQ(lines, QStringList({QStringLiteral("1 B"), QStringLiteral("2 A"), QStringLiteral("3 P")}));
+}
+
+// A copy of an approved order that went through production, and of its plan, starts as a new
+// document: nothing received or complete, no material issued or consumed, nothing of the plan put
+// into production, and no link to the plan. Saved and approved, the order's copy books nothing
+// against the plan a second time.
+TEST_P(ProductionOrdersTest, CopiesStartWithoutProgress)
+{
+    const QString planNo = approvedPlan(40);
+    const documents::SaveResult order = orders().Save(orderHeader(40, planNo), materials(40));
+    ASSERT_TRUE(order.saved()) << order.error.toStdString();
+    ASSERT_TRUE(orders().Approve(order.orderNo));
+    // Its materials issued, 38 received at their cost, and complete.
+    conn().execute(QStringLiteral("UPDATE SCManuOrderDetail SET TakeQuantity=Quantity, UsedQty=Quantity*38/40 WHERE OrderNo=?"),
+                   {order.orderNo});
+    conn().execute(QStringLiteral("UPDATE SCManuOrder SET InStoreQty=38, InAllFlag=1 WHERE OrderNo=?"), {order.orderNo});
+
+    TfrmSCManuOrder& w = openWindow();
+    windows::WindowRequest request;
+    request.orderNo = order.orderNo;
+    w.ReceiveRequest(request);
+    ASSERT_EQ(w.dtsMain.value(QStringLiteral("InStoreQty")).toDouble(), 38);
+    w.bCopy->trigger();
+    EXPECT_EQ(w.editMode(), 1);
+    for (const char* column : {"CheckFlag", "InStoreQty", "InAllFlag"})
+        EXPECT_EQ(w.dtsMain.value(QLatin1String(column)).toDouble(), 0) << column;
+    EXPECT_TRUE(w.dtsMain.value(QStringLiteral("MPlanOrderNo")).toString().isEmpty());
+    EXPECT_DOUBLE_EQ(w.dtsMain.value(QStringLiteral("Quantity")).toDouble(), 40);
+    EXPECT_DOUBLE_EQ(line("A"), 80);
+    for (int row = 0; row < w.dtsDetail.recordCount(); ++row) {
+        for (const char* column : {"TakeQuantity", "UsedQty"})
+            EXPECT_EQ(w.dtsDetail.valueAt(row, w.dtsDetail.fieldIndex(QLatin1String(column))).toDouble(), 0) << column << " of line " << row;
+    }
+    w.bSave->trigger();
+    const QString copy = w.dtsMain.value(QStringLiteral("OrderNo")).toString();
+    ASSERT_NE(copy, order.orderNo) << messages.titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCManuOrderDetail WHERE OrderNo=? AND COALESCE(TakeQuantity,0)=0 "
+                                   "AND COALESCE(UsedQty,0)=0"),
+                    {copy}),
+              2);
+    ASSERT_TRUE(orders().Approve(copy));
+    EXPECT_DOUBLE_EQ(manuQuantity(planNo), 40);
+
+    // The plan, 40 of it in production.
+    TfrmSCMPlan plan(form);
+    plan.setAttribute(Qt::WA_DeleteOnClose, false);
+    request.orderNo = planNo;
+    plan.ReceiveRequest(request);
+    plan.show();
+    ASSERT_DOUBLE_EQ(plan.dtsMain.value(QStringLiteral("ManuQuantity")).toDouble(), 40);
+    plan.bCopy->trigger();
+    EXPECT_EQ(plan.dtsMain.value(QStringLiteral("ManuQuantity")).toDouble(), 0);
+    EXPECT_EQ(plan.dtsMain.value(QStringLiteral("CheckFlag")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(plan.dtsMain.value(QStringLiteral("Quantity")).toDouble(), 40);
+    plan.bSave->trigger();
+    const QString planCopy = plan.dtsMain.value(QStringLiteral("OrderNo")).toString();
+    ASSERT_NE(planCopy, planNo) << messages.titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(manuQuantity(planCopy), 0);
+    EXPECT_TRUE(plans().Approve(planCopy));
+    EXPECT_TRUE(plans().UnApprove(planCopy));
+}
+
+// A plan has no lines: its window offers no line import ("导入") beside the lines it does not show.
+TEST_P(ProductionOrdersTest, PlanOffersNoLineImport)
+{
+    TfrmSCMPlan plan(form);
+    plan.setAttribute(Qt::WA_DeleteOnClose, false);
+    plan.show();
+    plan.bAdd->trigger();
+    EXPECT_FALSE(plan.dbgDetail->isVisible());
+    EXPECT_FALSE(plan.btAA->isVisible());
+    EXPECT_FALSE(plan.btAA->isEnabled());
+    // The order's first button stays its completion.
+    TfrmSCManuOrder& order = openWindow();
+    EXPECT_TRUE(order.btAA->isVisible());
+    EXPECT_EQ(order.btAA->text(), QStringLiteral("完工"));
 }
 
 // Pictures of an approved order taken from a plan, in each screen's language (the goods and the
