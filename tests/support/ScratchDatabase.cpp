@@ -57,7 +57,10 @@ QString PostgresTemplate(const QString& key, const std::function<void(db::Connec
     db::Connection& admin = *server;
     const QString name = QStringLiteral("lumora_tpl_") + key.toLower();
     // Advisory locks belong to the database they are taken in: every caller takes it in "postgres".
-    // It ends with the session, however the caller ends.
+    // It ends with the session, however the caller ends. Making a template (restoring the
+    // demonstration set) may take longer than the sessions' lock wait on a loaded machine: the
+    // others wait for it as long as it takes.
+    admin.execute(QStringLiteral("SET lock_timeout TO 0"));
     admin.scalar(QStringLiteral("SELECT pg_advisory_lock(hashtext('lumora test templates'))"));
     if (!admin.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname=?"), {name}).isValid()) {
         // Made under another name and renamed when whole: a run killed half-way leaves no template

@@ -126,7 +126,7 @@ TEST_P(CrmRoadTest, AnUnreadableNextDateStopsTheSave)
                 QTest::keyClicks(dialog->suidbNextDate, QStringLiteral("2026-12-32"));
                 QTest::keyClick(dialog->suidbNextDate, Qt::Key_F5);
                 stayed = dialog->isVisible();
-                onTheDate = QApplication::focusWidget() == dialog->suidbNextDate;
+                onTheDate = dialog->focusWidget() == dialog->suidbNextDate;
                 static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
             });
             poll.start();

@@ -299,7 +299,7 @@ TEST_P(MessagingWindowsTest, AnUnreadableDueTimeStopsTheSave)
             else
                 QTest::keyClick(dialog.dtpExcutDate, Qt::Key_F5);
             stayed = dialog.isVisible();
-            onTheDate = QApplication::focusWidget() == dialog.dtpExcutDate;
+            onTheDate = dialog.focusWidget() == dialog.dtpExcutDate;
         });
         ASSERT_TRUE(seen);
         EXPECT_EQ(messages.titles(), QStringList{QStringLiteral("日期格式不正确：zz")});
