@@ -66,11 +66,16 @@ void StagedInstall::recoverInterrupted(const QString& programFolder)
         return;
     const QString staging = QDir(programFolder).filePath(folderName());
     const QFileInfo folder(staging);
-    if (folder.isSymLink() || !folder.isDir())
+    if (!folder.exists() && !folder.isSymLink())
         return;
     const QString journal = journalIn(staging);
-    if (!QFileInfo::exists(journal))
+    if (folder.isSymLink() || !folder.isDir() || !QFileInfo::exists(journal)) {
+        // Without a journal nothing of the installation waits in it: a download broken off, or an
+        // update killed after it was committed (its replaced files still kept under old/).
+        if (!removeLeftOver(staging))
+            throw UpdateError(staging + QStringLiteral(": cannot remove what an interrupted update left"));
         return;
+    }
     QFile file(journal);
     QJsonParseError parseError{};
     const QJsonDocument document = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &parseError) : QJsonDocument();

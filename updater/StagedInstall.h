@@ -27,7 +27,8 @@ public:
     static QString folderName();
     // When an update was killed during its moves, puts every file kept under old/ back in its place,
     // removes the files and folders it added, and then the staging folder: the installation is the
-    // old one again. Without a journal nothing was moved and nothing is done. What cannot be put back
+    // old one again. A staging folder without a journal holds nothing the installation needs (a broken
+    // download, or an update killed once committed) and is removed. What cannot be put back
     // raises UpdateError, and the staging folder with the kept files stays for the next attempt.
     // Called only by a run that holds the folder (UpdateRun): the journal of a living run is not
     // an interrupted update.

@@ -77,4 +77,32 @@ TEST(UpdateRunLock, ALivingRunRefusesTheFolderAndAKilledRunsLockIsTakenOver)
     EXPECT_TRUE(StartRun(folder.path(), prompter));
 }
 
+// A staging folder without a journal holds nothing the installation needs: left by an update
+// killed once committed (the replaced files kept under old/) or by a broken download. A start
+// clears it, rather than leaving it to an update that may never come; the installation is kept.
+TEST(UpdateRunLock, AStartClearsAStagingFolderLeftWithoutItsJournal)
+{
+    const struct {
+        const char* name;
+        const char* leftOver;
+    } cases[] = {
+        {"killed after its commit", ".TavroAuto-update/old/run"},
+        {"download broken off", ".TavroAuto-update/new/run"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QDir folder(root.path());
+        writeFile(folder.filePath(QStringLiteral("run")), "new program");
+        writeFile(folder.filePath(QString::fromLatin1(c.leftOver)), "another program");
+        ScriptedPrompter prompter;
+        const std::unique_ptr<UpdateRun> run = StartRun(folder.path(), prompter);
+        ASSERT_TRUE(run);
+        EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral(".TavroAuto-update"))));
+        EXPECT_EQ(readFile(folder.filePath(QStringLiteral("run"))), "new program");
+    }
+}
+
 } // namespace
