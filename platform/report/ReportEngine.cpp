@@ -24,28 +24,40 @@ constexpr double kSmallestPointSize = 7;
 // Chinese text may break between any two of its characters.
 bool isIdeographic(QChar c) { return c.unicode() >= 0x2E80; }
 
-// A line may end after a blank or before or after a Chinese character; a word of letters and
-// digits (a code, a number) is kept whole.
+// A line may end after a slash between words ("Department/Workshop"); not inside a date or a
+// fraction, where a digit follows it.
+bool slashBreak(const QString& text, qsizetype at)
+{
+    return text.at(at - 1) == QLatin1Char('/') && !text.at(at).isDigit() && text.at(at) != QLatin1Char('/');
+}
+
+// A line may end after a blank or a slash between words, or before or after a Chinese character;
+// a word of letters and digits (a code, a number) is kept whole.
 bool breakAllowed(const QString& text, qsizetype at)
 {
     return at > 0 && at < text.size()
-        && (text.at(at - 1) == QLatin1Char(' ') || isIdeographic(text.at(at - 1)) || isIdeographic(text.at(at)));
+        && (text.at(at - 1) == QLatin1Char(' ') || isIdeographic(text.at(at - 1)) || isIdeographic(text.at(at)) || slashBreak(text, at));
 }
 
-// The words of a text that no line break may split.
+// The words of a text that no line break may split; a slash stays with the word before it.
 QStringList unbreakableWords(const QString& text)
 {
     QStringList words;
     QString word;
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         if (c == QLatin1Char(' ') || c == QLatin1Char('\n') || isIdeographic(c)) {
             if (!word.isEmpty())
                 words << word;
             word.clear();
             if (isIdeographic(c))
                 words << QString(c);
-        } else {
-            word += c;
+            continue;
+        }
+        word += c;
+        if (i + 1 < text.size() && slashBreak(text, i + 1)) {
+            words << word;
+            word.clear();
         }
     }
     if (!word.isEmpty())

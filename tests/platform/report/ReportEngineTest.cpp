@@ -466,13 +466,15 @@ PreparedReport printTable(const std::vector<TableColumn>& columns, const QString
     return ReportEngine().prepare(t, input);
 }
 
-// A line of a printed text ends only after a blank or next to a Chinese character.
+// A line of a printed text ends only after a blank, after a slash before a letter, or next to a
+// Chinese character.
 bool brokenInsideAWord(const QString& text)
 {
     for (qsizetype i = text.indexOf(QLatin1Char('\n')); i > 0; i = text.indexOf(QLatin1Char('\n'), i + 1)) {
         const QChar before = text.at(i - 1);
         const QChar after = i + 1 < text.size() ? text.at(i + 1) : QChar(u' ');
-        if (before != QLatin1Char(' ') && before.unicode() < 0x2E80 && after.unicode() < 0x2E80)
+        const bool slash = before == QLatin1Char('/') && after.isLetter();
+        if (before != QLatin1Char(' ') && !slash && before.unicode() < 0x2E80 && after.unicode() < 0x2E80)
             return true;
     }
     return false;
@@ -496,6 +498,7 @@ TEST(TableCells, CodesAndCaptionWordsStayWhole)
         {"Amount", 12345.5, "#,##0.00", 10, "12,345.50"},
         {"Unit Price", 3.25, "", 10, "3.25"},
         {"单据编号", QStringLiteral("1111XJ000002"), "", 10, "1111XJ000002"},
+        {"Date", QStringLiteral("2026/12/13"), "", 10, "2026/12/13"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.printed);
@@ -517,6 +520,40 @@ TEST(TableCells, CodesAndCaptionWordsStayWhole)
             EXPECT_TRUE(std::abs(item.rect.left() - first.left()) < 1e-6 || std::abs(item.rect.left() - first.right()) < 1e-6)
                 << item.text.toStdString();
     }
+}
+
+// A caption of words joined by a slash breaks after the slash, never inside a word, in a column as
+// narrow as a real query's (7 pt, 13.1 mm): "Department/" and "Workshop", the column taking from its
+// neighbour with room what its longer word needs.
+TEST(TableCells, ASlashBreaksACaptionBetweenItsWords)
+{
+    std::vector<TableColumn> columns{{QStringLiteral("Dept"), QStringLiteral("Department/Workshop"), 13.1, {}, 0x0001, false},
+                                     {QStringLiteral("Name"), QStringLiteral("Goods"), 16, {}, 0x0001, false}};
+    MemoryDataSource lines({QStringLiteral("Dept"), QStringLiteral("Name")});
+    lines.appendRow({QStringLiteral("W1"), QStringLiteral("Bolt")});
+    ReportObject table;
+    table.kind = ObjectKind::Table;
+    table.frame = true;
+    table.font.pointSize = 7;
+    table.font.bold = true;
+    table.columns = columns;
+    table.geometry = QRectF(0, 0, 29.1, 6);
+    ReportTemplate t;
+    for (BandKind kind : {BandKind::ColumnHeader, BandKind::MasterData}) {
+        ReportBand band;
+        band.kind = kind;
+        band.height = 6;
+        band.objects = {table};
+        t.bands.push_back(band);
+    }
+    ReportInput input;
+    input.lines = &lines;
+    const PreparedReport r = ReportEngine().prepare(t, input);
+    expectNothingClipped(r);
+    const PreparedItem& caption = r.pages[0].items.front();
+    EXPECT_EQ(caption.text, QStringLiteral("Department/\nWorkshop"));
+    EXPECT_GE(caption.font.pointSize, 7.0);
+    EXPECT_NEAR(caption.rect.width() + r.pages[0].items.at(1).rect.width(), 29.1, 1e-6) << "the table keeps its width";
 }
 
 // Captions of two levels print as two header rows: the upper level once over the columns that
