@@ -10,7 +10,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 #include "platform/workbook/ZipPackage.h"
 
@@ -248,6 +247,8 @@ bool copyWithShortestNumbers(const QString& from, const QString& to)
         if (name.startsWith(QLatin1String("xl/worksheets/sheet")) && name.endsWith(QLatin1String(".xml")))
             bytes = withShortestNumbers(bytes);
         zip_fileinfo info{};
+        info.tmz_date.tm_mday = 1; // 1980-01-01, the date libxlsxwriter gives its parts
+        info.tmz_date.tm_year = 1980;
         ok = zipOpenNewFileInZip64(out, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                    Z_DEFAULT_COMPRESSION, bytes.size() >= 0xffffffffLL)
                 == ZIP_OK
