@@ -489,8 +489,9 @@ bool brokenInsideAWord(const QString& text)
 }
 
 // Every declared window's shipped English default template, printed over rows as wide as real
-// ones, breaks its captions only between words ("Department/" over "Workshop"), never inside one,
-// and sets nothing below 7 pt.
+// ones, breaks its captions only between words ("Department/" over "Workshop"), never inside one:
+// a table too narrow for its caption words sets its captions smaller, never below 6 pt; its
+// figures and codes keep 7 pt at least.
 TEST(QueryTemplates, EnglishCaptionsBreakOnlyBetweenWords)
 {
     db::ConnectionParams shipped = db::ConnectionParams::sqliteFile(
@@ -513,11 +514,16 @@ TEST(QueryTemplates, EnglishCaptionsBreakOnlyBetweenWords)
         for (int row = 0; row < 2; ++row) {
             QVariantList values;
             for (const report::GridColumnInfo& c : columns)
-                values << (c.numeric                                       ? QVariant(12345.5 + row)
-                           : c.field.contains(QLatin1String("Date"))         ? QVariant(QStringLiteral("2026-11-15"))
-                           : c.field.endsWith(QLatin1String("No"))           ? QVariant(QStringLiteral("1111XD00000%1").arg(row))
-                           : c.field.endsWith(QLatin1String("Name"))         ? QVariant(QStringLiteral("Office set %1").arg(row))
-                                                                            : QVariant(QStringLiteral("G%1").arg(row)));
+                values << (c.field == QLatin1String("Memo")                     ? QVariant()
+                           : c.field.endsWith(QLatin1String("SerialNo"))         ? QVariant(row + 1)
+                           : c.field.endsWith(QLatin1String("Rate"))             ? QVariant(13)
+                           : c.field.contains(QLatin1String("Price"))            ? QVariant(12.5)
+                           : c.field.contains(QLatin1String("Quantity"))         ? QVariant(120 + row)
+                           : c.numeric                                           ? QVariant(1234.5 + row)
+                           : c.field.contains(QLatin1String("Date"))             ? QVariant(QStringLiteral("2026-11-15"))
+                           : c.field.endsWith(QLatin1String("No"))               ? QVariant(QStringLiteral("1111XD00000%1").arg(row))
+                           : c.field.endsWith(QLatin1String("Name"))             ? QVariant(QStringLiteral("Office set %1").arg(row))
+                                                                                : QVariant(QStringLiteral("G%1").arg(row)));
             lines.appendRow(values);
         }
         report::ReportInput input;
@@ -527,9 +533,10 @@ TEST(QueryTemplates, EnglishCaptionsBreakOnlyBetweenWords)
         for (const report::PreparedItem& item : r.pages.front().items) {
             if (item.kind != report::PreparedItem::Kind::Text || item.text.isEmpty())
                 continue;
-            captions += item.fill.isValid();
+            const bool caption = item.fill.isValid();
+            captions += caption;
             EXPECT_FALSE(brokenInsideAWord(item.text)) << item.text.toStdString();
-            EXPECT_GE(item.font.pointSize, 7.0) << item.text.toStdString();
+            EXPECT_GE(item.font.pointSize, caption ? 6.0 : 7.0) << item.text.toStdString();
         }
     }
     EXPECT_GT(captions, 1000);

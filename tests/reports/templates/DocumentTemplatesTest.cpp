@@ -164,6 +164,20 @@ bool brokenFigure(const QString& text)
     return text.contains(QLatin1Char('\n')) && figure.match(QString(text).remove(QLatin1Char('\n'))).hasMatch();
 }
 
+// A line of a printed text ends only after a blank, after a slash before a letter, or next to a
+// Chinese character.
+bool brokenInsideAWord(const QString& text)
+{
+    for (qsizetype i = text.indexOf(QLatin1Char('\n')); i > 0; i = text.indexOf(QLatin1Char('\n'), i + 1)) {
+        const QChar before = text.at(i - 1);
+        const QChar after = i + 1 < text.size() ? text.at(i + 1) : QChar(u' ');
+        const bool slash = before == QLatin1Char('/') && after.isLetter();
+        if (before != QLatin1Char(' ') && !slash && before.unicode() < 0x2E80 && after.unicode() < 0x2E80)
+            return true;
+    }
+    return false;
+}
+
 bool looksNumeric(const QString& field)
 {
     static const QRegularExpression money(QStringLiteral("Price|Amount|Quantity|Qty|Rate|DisCount|Collated|Adjust"),
@@ -261,8 +275,13 @@ TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
                         EXPECT_LE(report::textWidth(report::toQFont(item.font), item.text), room + 1e-6) << item.text.toStdString();
                         EXPECT_LE(report::textHeight(item.font, item.rect.width(), item.text, item.alignment), item.rect.height() + 0.6)
                             << item.text.toStdString();
-                        EXPECT_GE(item.font.pointSize, 7.0) << item.text.toStdString();
+                        // Captions (the shaded row) are set down to 6 pt where the table is too
+                        // narrow for their words, and then break only between words.
+                        const bool caption = item.fill.isValid();
+                        EXPECT_GE(item.font.pointSize, caption ? 6.0 : 7.0) << item.text.toStdString();
                         EXPECT_FALSE(brokenFigure(item.text)) << item.text.toStdString();
+                        if (caption)
+                            EXPECT_FALSE(brokenInsideAWord(item.text)) << item.text.toStdString();
                     }
                 const QString all = printed.join(QLatin1Char('|'));
                 for (const report::GridColumnInfo& c : columns) {
