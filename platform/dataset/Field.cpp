@@ -1,8 +1,11 @@
 #include "platform/dataset/Field.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/core/Currency.h"
 #include "platform/core/StoredDates.h"
@@ -219,13 +222,29 @@ QVariant coerceValue(FieldType type, const QVariant& value, const QString& field
     return {};
 }
 
+namespace {
+
+// The money fields named otherwise than "...Amount", lower-cased, from the list beside this file.
+QSet<QString> loadMoneyFieldNames()
+{
+    QFile file(QStringLiteral(":/dataset/MoneyFields.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::logic_error("the money field list is not built in");
+    QSet<QString> names;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QString name = line.trimmed();
+        if (!name.isEmpty() && !name.startsWith(QLatin1Char('#')))
+            names.insert(name.toLower());
+    }
+    return names;
+}
+
+} // namespace
+
 bool IsMoneyFieldName(QStringView name)
 {
-    static const QLatin1String others[] = {QLatin1String("NowCollated"), QLatin1String("NeedRecive"), QLatin1String("NeedPay")};
-    if (name.endsWith(QLatin1String("Amount"), Qt::CaseInsensitive))
-        return true;
-    return std::any_of(std::begin(others), std::end(others),
-                       [name](QLatin1String other) { return name.compare(other, Qt::CaseInsensitive) == 0; });
+    static const QSet<QString> declared = loadMoneyFieldNames();
+    return name.endsWith(QLatin1String("Amount"), Qt::CaseInsensitive) || declared.contains(name.toString().toLower());
 }
 
 QString formatValue(FieldType type, const QVariant& value, const QString& displayFormat)

@@ -129,8 +129,9 @@ QString formatValue(FieldType type, const QVariant& value, const QString& displa
 // Money is shown with two decimals where nothing else is asked; it is stored with four.
 inline const QString kMoneyDisplayFormat = QStringLiteral("#,##0.00");
 // True for the money columns of the account set and of the queries: amounts ("Amount", "CKAmount",
-// "EndAmount"...) and the few balances named otherwise. Prices and quantities are not money here:
-// unit cost prices keep their decimals.
+// "EndAmount"...) and the money fields named otherwise, declared in MoneyFields.txt (含税金额
+// "AmountIncludeTax", credit limits, balances). Every grid, printout and export asks this one
+// function. Prices and quantities are not money here: unit cost prices keep their decimals.
 bool IsMoneyFieldName(QStringView name);
 
 } // namespace lumora::data

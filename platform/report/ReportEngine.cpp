@@ -20,32 +20,46 @@ const QString kTotalPagesMarker = QStringLiteral("\uE000TotalPages\uE000");
 
 // A text too wide for its box is set smaller, down to this size, before it is wrapped.
 constexpr double kSmallestPointSize = 7;
+// Captions of a table too narrow for their words at that size are set smaller, down to this.
+constexpr double kSmallestCaptionPointSize = 6;
 
 // Chinese text may break between any two of its characters.
 bool isIdeographic(QChar c) { return c.unicode() >= 0x2E80; }
 
-// A line may end after a blank or before or after a Chinese character; a word of letters and
-// digits (a code, a number) is kept whole.
+// A line may end after a slash between words ("Department/Workshop"); not inside a date or a
+// fraction, where a digit follows it.
+bool slashBreak(const QString& text, qsizetype at)
+{
+    return text.at(at - 1) == QLatin1Char('/') && !text.at(at).isDigit() && text.at(at) != QLatin1Char('/');
+}
+
+// A line may end after a blank or a slash between words, or before or after a Chinese character;
+// a word of letters and digits (a code, a number) is kept whole.
 bool breakAllowed(const QString& text, qsizetype at)
 {
     return at > 0 && at < text.size()
-        && (text.at(at - 1) == QLatin1Char(' ') || isIdeographic(text.at(at - 1)) || isIdeographic(text.at(at)));
+        && (text.at(at - 1) == QLatin1Char(' ') || isIdeographic(text.at(at - 1)) || isIdeographic(text.at(at)) || slashBreak(text, at));
 }
 
-// The words of a text that no line break may split.
+// The words of a text that no line break may split; a slash stays with the word before it.
 QStringList unbreakableWords(const QString& text)
 {
     QStringList words;
     QString word;
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         if (c == QLatin1Char(' ') || c == QLatin1Char('\n') || isIdeographic(c)) {
             if (!word.isEmpty())
                 words << word;
             word.clear();
             if (isIdeographic(c))
                 words << QString(c);
-        } else {
-            word += c;
+            continue;
+        }
+        word += c;
+        if (i + 1 < text.size() && slashBreak(text, i + 1)) {
+            words << word;
+            word.clear();
         }
     }
     if (!word.isEmpty())
@@ -130,7 +144,7 @@ private:
         ShrinkThenWrap, // set smaller until it fits, then wrapped
         ShrinkWordsThenWrap, // set smaller until its widest word fits, then wrapped between words
     };
-    void fitText(PreparedItem& item, Fit fit);
+    void fitText(PreparedItem& item, Fit fit, double smallestSize = kSmallestPointSize);
     void fitColumnWidths(const ReportObject& table, std::vector<TableColumn>& columns);
     void evaluateCaptions(const ReportObject& object, const std::vector<TableColumn>& columns, Evaluated& out);
     QString fieldFormat(const QString& name) const;
@@ -181,6 +195,14 @@ private:
         double caption = 0;
     };
     std::unordered_map<QString, ColumnNeeds> m_columnNeeds;
+    // The size a table's captions may be set down to, by table: 7 pt, less where the table is too
+    // narrow for its caption words.
+    std::unordered_map<const ReportObject*, double> m_captionSizes;
+    double captionSize(const ReportObject& table) const
+    {
+        const auto it = m_captionSizes.find(&table);
+        return it == m_captionSizes.end() ? kSmallestPointSize : it->second;
+    }
 
     double m_y = 0; // from the top margin
     double m_bodyTop = 0; // where data starts on the current page, below its headers
@@ -369,7 +391,7 @@ const std::vector<TableColumn>& Layout::shownColumns(const ReportObject& table)
 
 // A text never runs past its box: a value is set smaller when it is too wide, and what still does
 // not fit is wrapped, its box growing to hold the lines.
-void Layout::fitText(PreparedItem& item, Fit fit)
+void Layout::fitText(PreparedItem& item, Fit fit, double smallestSize)
 {
     const double width = item.rect.width() - (item.frame ? 2 * kFramePaddingMm : 0);
     if (item.text.isEmpty() || width <= 0 || textWidth(m_fonts.font(item.font), item.text) <= width)
@@ -379,7 +401,7 @@ void Layout::fitText(PreparedItem& item, Fit fit)
             const QFont& font = m_fonts.font(item.font);
             return (fit == Fit::ShrinkWordsThenWrap ? widestWord(font, item.text) : textWidth(font, item.text)) > width;
         };
-        const double smallest = std::min(item.font.pointSize, kSmallestPointSize);
+        const double smallest = std::min(item.font.pointSize, smallestSize);
         while (item.font.pointSize - 0.5 >= smallest - 1e-9 && tooWide())
             item.font.pointSize -= 0.5;
     }
@@ -445,32 +467,50 @@ void Layout::fitColumnWidths(const ReportObject& table, std::vector<TableColumn>
     }
     // Columns wider than all their words need give up the rest; the others take from it, figures
     // first, then codes, then caption words, each time the cheapest first while it lasts. What is
-    // left goes back to the columns that gave it.
+    // left goes back to the columns that gave it. A table too narrow for every caption word at 7 pt
+    // sets its captions smaller, down to 6 pt, rather than break a word; its figures and codes keep
+    // their size.
     std::vector<double> width(columns.size());
     std::vector<double> given(columns.size(), 0.0);
     double pool = 0;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const double full = std::max({needs[i].figure, needs[i].code, needs[i].caption}) + padding;
-        width[i] = std::min(columns[i].width, full);
-        given[i] = columns[i].width - width[i];
-        pool += given[i];
-    }
-    const double donated = pool;
-    for (double ColumnNeeds::*word : {&ColumnNeeds::figure, &ColumnNeeds::code, &ColumnNeeds::caption}) {
-        std::vector<std::pair<double, size_t>> costs;
+    double donated = 0;
+    double captionSize = bold.pointSize;
+    for (;;) {
+        pool = 0;
         for (size_t i = 0; i < columns.size(); ++i) {
-            const double cost = needs[i].*word + padding - width[i];
-            if (cost > 1e-9)
-                costs.emplace_back(cost, i);
+            const double full = std::max({needs[i].figure, needs[i].code, needs[i].caption}) + padding;
+            width[i] = std::min(columns[i].width, full);
+            given[i] = columns[i].width - width[i];
+            pool += given[i];
         }
-        std::stable_sort(costs.begin(), costs.end());
-        for (const auto& [cost, i] : costs) {
-            if (cost > pool + 1e-9)
-                break;
-            width[i] += cost;
-            pool -= cost;
+        donated = pool;
+        bool captionsHeld = true;
+        for (double ColumnNeeds::*word : {&ColumnNeeds::figure, &ColumnNeeds::code, &ColumnNeeds::caption}) {
+            std::vector<std::pair<double, size_t>> costs;
+            for (size_t i = 0; i < columns.size(); ++i) {
+                const double cost = needs[i].*word + padding - width[i];
+                if (cost > 1e-9)
+                    costs.emplace_back(cost, i);
+            }
+            std::stable_sort(costs.begin(), costs.end());
+            for (const auto& [cost, i] : costs) {
+                if (cost > pool + 1e-9) {
+                    captionsHeld = word != &ColumnNeeds::caption;
+                    break;
+                }
+                width[i] += cost;
+                pool -= cost;
+            }
         }
+        if (captionsHeld || captionSize - 0.5 < kSmallestCaptionPointSize - 1e-9)
+            break;
+        captionSize -= 0.5;
+        ReportFont smaller = bold;
+        smaller.pointSize = captionSize;
+        for (size_t i = 0; i < columns.size(); ++i)
+            needs[i].caption = widestWord(m_fonts.font(smaller), columns[i].caption.section(QLatin1Char('|'), -1));
     }
+    m_captionSizes[&table] = captionSize;
     if (pool >= donated - 1e-9)
         return; // nobody needed more
     for (size_t i = 0; i < columns.size(); ++i)
@@ -674,7 +714,10 @@ void Layout::evaluateTable(const ReportBand& band, const ReportObject& object, E
         }
         // Captions wrap between words; figures are set smaller first, a cut digit would read as
         // another number.
-        fitText(cell, part == Part::Captions ? Fit::ShrinkWordsThenWrap : Fit::ShrinkThenWrap);
+        if (part == Part::Captions)
+            fitText(cell, Fit::ShrinkWordsThenWrap, captionSize(object));
+        else
+            fitText(cell, Fit::ShrinkThenWrap);
         if (object.stretch) {
             const double needed = textHeight(m_fonts.font(cell.font), cell.rect.width(), cell.text, cell.alignment);
             if (needed > cell.rect.height())
@@ -709,7 +752,7 @@ void Layout::evaluateCaptions(const ReportObject& object, const std::vector<Tabl
         cell.alignment = 0x0004 | 0x0080;
         cell.wordWrap = true; // the rows grow with a wrapped caption
         cell.text = text;
-        fitText(cell, Fit::ShrinkWordsThenWrap);
+        fitText(cell, Fit::ShrinkWordsThenWrap, captionSize(object));
         return cell;
     };
     std::vector<PreparedItem> upper, lower, whole;

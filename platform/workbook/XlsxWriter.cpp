@@ -5,8 +5,13 @@
 #include <QHash>
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+
+#include "platform/workbook/ZipPackage.h"
 
 namespace lumora::workbook {
 
@@ -186,6 +191,75 @@ lxw_error writeSheet(lxw_workbook* book, lxw_worksheet* ws, const Worksheet& she
     return LXW_NO_ERROR;
 }
 
+// libxlsxwriter writes a number with 16 significant digits, which turns 644.94 into
+// 644.9400000000001 in the file; a number cell (one without a type) gets the shortest text that
+// reads back as the same number instead, as spreadsheet programs write it.
+QByteArray withShortestNumbers(const QByteArray& xml)
+{
+    QByteArray out;
+    out.reserve(xml.size());
+    qsizetype from = 0;
+    for (qsizetype cell = xml.indexOf("<c ", from); cell >= 0; cell = xml.indexOf("<c ", from)) {
+        const qsizetype tagEnd = xml.indexOf('>', cell);
+        if (tagEnd < 0)
+            break;
+        const QByteArrayView tag(xml.constData() + cell, tagEnd - cell);
+        const qsizetype valueStart = tagEnd + 1 + 3;
+        const qsizetype valueEnd = xml.indexOf("</v>", valueStart);
+        if (tag.contains(" t=\"") || !QByteArrayView(xml).sliced(tagEnd + 1).startsWith("<v>") || valueEnd < 0) {
+            out.append(xml.constData() + from, tagEnd + 1 - from);
+            from = tagEnd + 1;
+            continue;
+        }
+        double number = 0;
+        const char* first = xml.constData() + valueStart;
+        const char* last = xml.constData() + valueEnd;
+        char shortest[32];
+        const auto parsed = std::from_chars(first, last, number);
+        const auto written = std::to_chars(shortest, shortest + sizeof shortest, number);
+        out.append(xml.constData() + from, valueStart - from);
+        if (parsed.ec == std::errc() && parsed.ptr == last && written.ec == std::errc() && written.ptr - shortest < last - first)
+            out.append(shortest, written.ptr - shortest);
+        else
+            out.append(first, last - first);
+        from = valueEnd;
+    }
+    out.append(xml.constData() + from, xml.size() - from);
+    return out;
+}
+
+// Copies the package at `from` to `to` with its worksheets' numbers in their shortest text.
+bool copyWithShortestNumbers(const QString& from, const QString& to)
+{
+    const ZipPackage package(from);
+    if (!package.isOpen())
+        return false;
+    zipFile out = zipOpen64(QFile::encodeName(to).constData(), APPEND_STATUS_CREATE);
+    if (!out)
+        return false;
+    bool ok = true;
+    for (const QString& name : package.entryNames()) {
+        QByteArray bytes;
+        QString why;
+        ok = package.read(name, bytes, why);
+        if (!ok)
+            break;
+        if (name.startsWith(QLatin1String("xl/worksheets/sheet")) && name.endsWith(QLatin1String(".xml")))
+            bytes = withShortestNumbers(bytes);
+        zip_fileinfo info{};
+        info.tmz_date.tm_mday = 1; // 1980-01-01, the date libxlsxwriter gives its parts
+        info.tmz_date.tm_year = 1980;
+        ok = zipOpenNewFileInZip64(out, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                   Z_DEFAULT_COMPRESSION, bytes.size() >= 0xffffffffLL)
+                == ZIP_OK
+            && zipWriteInFileInZip(out, bytes.constData(), unsigned(bytes.size())) == ZIP_OK;
+        ok = zipCloseFileInZip(out) == ZIP_OK && ok;
+        if (!ok)
+            break;
+    }
+    return zipClose(out, nullptr) == ZIP_OK && ok;
+}
+
 } // namespace
 
 QString defaultDateFormat(const CellValue& value)
@@ -202,7 +276,9 @@ QString defaultDateFormat(const CellValue& value)
 
 SaveResult saveXlsx(const Workbook& book, const QString& path)
 {
-    const QByteArray file = QFile::encodeName(path);
+    // The library writes a draft beside the file; the file appears only whole, its numbers rewritten.
+    const QString draft = path + QStringLiteral(".draft");
+    const QByteArray file = QFile::encodeName(draft);
     lxw_workbook* x = workbook_new(file.constData());
     if (!x)
         return {SaveResult::CannotWrite, QStringLiteral("Cannot create the workbook %1").arg(path)};
@@ -220,13 +296,22 @@ SaveResult saveXlsx(const Workbook& book, const QString& path)
         workbook_add_worksheet(x, nullptr);
     if (err != LXW_NO_ERROR) {
         workbook_close(x);
-        QFile::remove(path);
+        QFile::remove(draft);
         return {SaveResult::InvalidContent, QString::fromUtf8(lxw_strerror(err))};
     }
     err = workbook_close(x);
-    if (err != LXW_NO_ERROR)
+    if (err != LXW_NO_ERROR) {
+        QFile::remove(draft);
         return {SaveResult::CannotWrite,
                 QStringLiteral("Cannot write %1: %2").arg(path, QString::fromUtf8(lxw_strerror(err)))};
+    }
+    const QString rewritten = path + QStringLiteral(".part");
+    const bool copied = copyWithShortestNumbers(draft, rewritten);
+    QFile::remove(draft);
+    if (!copied || std::rename(QFile::encodeName(rewritten).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(rewritten);
+        return {SaveResult::CannotWrite, QStringLiteral("Cannot write %1").arg(path)};
+    }
     return {};
 }
 

@@ -89,7 +89,7 @@ std::vector<DocumentPrintLayout> ParseDocumentPrintLayouts(const QString& text)
 bool IsNumericLineField(const QString& field)
 {
     static const QRegularExpression numeric(QStringLiteral("(Quantity|Qty|Amount|Price|PriceLevel\\d|Rate|Count|Adjust|Collated|Balance"
-                                                           "|Weight|Wage|Point|AmountIncludeTax|PointTotal)$"),
+                                                           "|Weight|Wage|Point|AmountIncludeTax|PointTotal|Deposit|SerialNo)$"),
                                             QRegularExpression::CaseInsensitiveOption);
     return numeric.match(field).hasMatch();
 }
@@ -149,6 +149,8 @@ report::ReportTemplate DocumentDefaultTemplate(const DocumentPrintLayout& layout
         report::GridColumnInfo column;
         column.field = field;
         column.caption = caption(chinese, language);
+        // A header figure as the lines print theirs: money with two decimals, grouped.
+        column.displayFormat = LineFieldFormat(field);
         header.push_back(column);
     }
     report::DefaultTemplateTexts texts;

@@ -37,7 +37,7 @@ bool IsCostOrMarginColumn(const QString& field, const QString& chineseCaption);
 std::vector<DocumentPrintLayout> ParseDocumentPrintLayouts(const QString& text);
 
 // Whether a line field holds numbers, by its name (the metadata gives no types): quantities,
-// amounts, prices, rates and counts.
+// amounts, prices, rates, counts and line numbers.
 bool IsNumericLineField(const QString& field);
 // The print format of a line field: quantities to six decimals without trailing zeros, amounts
 // "#,##0.00", others none.

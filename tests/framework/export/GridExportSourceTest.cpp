@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "framework/export/ExportToExcel.h"
 #include "framework/export/GridExportSource.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/ZipPackage.h"
 #include "tests/platform/workbook/CellValuePrinter.h"
 #include "tests/support/ScratchDatabase.h"
 
@@ -101,6 +103,51 @@ TEST(GridExportSource, FiguresAreWrittenWithoutFloatingPointResidue)
     EXPECT_EQ(source.value(3, 1).toDouble(), 12.345678);
     // 374.94 + 0.1 + 0.2 + 12.345678 + 87000 at the money scale.
     EXPECT_EQ(source.column(1).footerValue.toDouble(), 87387.5857);
+}
+
+// The workbook file holds each figure as written at its stored scale, with no digits a spreadsheet
+// program would not write: a customer's sum 644.94 and the footer 670.94 read "644.94" and "670.94",
+// not "644.9400000000001". Text cells and the figures themselves are untouched.
+TEST(GridExportSource, TheFileHoldsFiguresWithoutFloatingPointResidue)
+{
+    data::DataSet ds;
+    ds.openLocal({{QStringLiteral("ClientName"), data::FieldType::Text}, {QStringLiteral("Amount"), data::FieldType::Double}});
+    const struct {
+        const char* client;
+        double amount;
+    } rows[] = {{"1.10", 644.94}, {"Client B", 26.0}, {"Client C", 0.1}, {"Client D", -0.3}};
+    for (const auto& row : rows) {
+        ds.append();
+        ds.setValue(QStringLiteral("ClientName"), QLatin1String(row.client));
+        ds.setValue(QStringLiteral("Amount"), row.amount);
+        ds.post();
+    }
+    grid::DataSetModel model(&ds);
+    model.setColumns({{QStringLiteral("ClientName"), QStringLiteral("客户"), 80, true, {}, grid::FooterKind::Label, false},
+                      {QStringLiteral("Amount"), QStringLiteral("金额"), 80, true, {}, grid::FooterKind::Sum, false}});
+    model.setFooterLabel(QStringLiteral("合计"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Sales Summary by Customer.xlsx"));
+    ASSERT_TRUE(gridexport::ExportGridToExcel(gridexport::GridExportSource(model), path, QStringLiteral("客户销售汇总表")).ok());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Sales Summary by Customer.xlsx")}) << "no draft left";
+
+    const workbook::ZipPackage package(path);
+    QByteArray sheet;
+    QString why;
+    ASSERT_TRUE(package.read(QStringLiteral("xl/worksheets/sheet1.xml"), sheet, why)) << why.toStdString();
+    for (const char* figure : {"<v>644.94</v>", "<v>26</v>", "<v>0.1</v>", "<v>-0.3</v>", "<v>670.74</v>"})
+        EXPECT_TRUE(sheet.contains(figure)) << figure << " in " << sheet.toStdString();
+    EXPECT_FALSE(sheet.contains("00000")) << sheet.toStdString();
+
+    const workbook::ReadResult read = workbook::readWorkbook(path);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    const workbook::Worksheet& book = read.workbook.worksheet(0);
+    QList<CellValue> cells;
+    for (int r = 1; r <= book.rowCount(); ++r)
+        for (int c = 1; c <= 2; ++c)
+            cells << book.value(r, c);
+    for (const CellValue& expected : {CellValue::text(QStringLiteral("1.10")), CellValue::number(644.94), CellValue::number(-0.3), CellValue::number(670.74)})
+        EXPECT_TRUE(cells.contains(expected)) << expected.asText().toStdString();
 }
 
 // A cost column masked for the operator leaves the grid as the mask, footer included.

@@ -367,6 +367,20 @@ TEST(DefaultTemplate, NumbersToTheRightAndHeadingLinesOnTheFirstPage)
     }
 }
 
+// A line of a printed text ends only after a blank, after a slash before a letter, or next to a
+// Chinese character.
+bool brokenInsideAWord(const QString& text)
+{
+    for (qsizetype i = text.indexOf(QLatin1Char('\n')); i > 0; i = text.indexOf(QLatin1Char('\n'), i + 1)) {
+        const QChar before = text.at(i - 1);
+        const QChar after = i + 1 < text.size() ? text.at(i + 1) : QChar(u' ');
+        const bool slash = before == QLatin1Char('/') && after.isLetter();
+        if (before != QLatin1Char(' ') && !slash && before.unicode() < 0x2E80 && after.unicode() < 0x2E80)
+            return true;
+    }
+    return false;
+}
+
 // Every text of the pages fits its box, measured with the font it is printed in.
 void expectNothingClipped(const PreparedReport& r)
 {
@@ -424,7 +438,8 @@ TEST(TableCells, FiguresAndCaptionsAreNeverCut)
         QStringList whole;
         for (const PreparedItem& item : r.pages[0].items) {
             whole << QString(item.text).remove(QLatin1Char('\n'));
-            EXPECT_GE(item.font.pointSize, 7.0);
+            // A caption word with no room anywhere is set smaller still before it is broken.
+            EXPECT_GE(item.font.pointSize, whole.back() == QLatin1String(c.caption) ? 6.0 : 7.0);
         }
         EXPECT_EQ(whole.count(QLatin1String(c.caption)), 1) << whole.join('|').toStdString();
         EXPECT_EQ(whole.count(QLatin1String(c.printed)), 2) << whole.join('|').toStdString();
@@ -466,18 +481,6 @@ PreparedReport printTable(const std::vector<TableColumn>& columns, const QString
     return ReportEngine().prepare(t, input);
 }
 
-// A line of a printed text ends only after a blank or next to a Chinese character.
-bool brokenInsideAWord(const QString& text)
-{
-    for (qsizetype i = text.indexOf(QLatin1Char('\n')); i > 0; i = text.indexOf(QLatin1Char('\n'), i + 1)) {
-        const QChar before = text.at(i - 1);
-        const QChar after = i + 1 < text.size() ? text.at(i + 1) : QChar(u' ');
-        if (before != QLatin1Char(' ') && before.unicode() < 0x2E80 && after.unicode() < 0x2E80)
-            return true;
-    }
-    return false;
-}
-
 // A document number or a caption word in a column too narrow for it is never broken over two
 // lines: the column takes the width from a column with room to spare, or the word is set smaller.
 // A caption of several words breaks between them.
@@ -496,6 +499,7 @@ TEST(TableCells, CodesAndCaptionWordsStayWhole)
         {"Amount", 12345.5, "#,##0.00", 10, "12,345.50"},
         {"Unit Price", 3.25, "", 10, "3.25"},
         {"单据编号", QStringLiteral("1111XJ000002"), "", 10, "1111XJ000002"},
+        {"Date", QStringLiteral("2026/12/13"), "", 10, "2026/12/13"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.printed);
@@ -517,6 +521,58 @@ TEST(TableCells, CodesAndCaptionWordsStayWhole)
             EXPECT_TRUE(std::abs(item.rect.left() - first.left()) < 1e-6 || std::abs(item.rect.left() - first.right()) < 1e-6)
                 << item.text.toStdString();
     }
+}
+
+// A caption of words joined by a slash breaks after the slash, never inside a word, in a column as
+// narrow as a real query's (7 pt, 13.1 mm): "Department/" and "Workshop", the column taking from its
+// neighbour with room what its longer word needs.
+TEST(TableCells, ASlashBreaksACaptionBetweenItsWords)
+{
+    std::vector<TableColumn> columns{{QStringLiteral("Dept"), QStringLiteral("Department/Workshop"), 13.1, {}, 0x0001, false},
+                                     {QStringLiteral("Name"), QStringLiteral("Goods"), 16, {}, 0x0001, false}};
+    MemoryDataSource lines({QStringLiteral("Dept"), QStringLiteral("Name")});
+    lines.appendRow({QStringLiteral("W1"), QStringLiteral("Bolt")});
+    ReportObject table;
+    table.kind = ObjectKind::Table;
+    table.frame = true;
+    table.font.pointSize = 7;
+    table.font.bold = true;
+    table.columns = columns;
+    table.geometry = QRectF(0, 0, 29.1, 6);
+    ReportTemplate t;
+    for (BandKind kind : {BandKind::ColumnHeader, BandKind::MasterData}) {
+        ReportBand band;
+        band.kind = kind;
+        band.height = 6;
+        band.objects = {table};
+        t.bands.push_back(band);
+    }
+    ReportInput input;
+    input.lines = &lines;
+    const PreparedReport r = ReportEngine().prepare(t, input);
+    expectNothingClipped(r);
+    const PreparedItem& caption = r.pages[0].items.front();
+    EXPECT_EQ(caption.text, QStringLiteral("Department/\nWorkshop"));
+    EXPECT_GE(caption.font.pointSize, 7.0);
+    EXPECT_NEAR(caption.rect.width() + r.pages[0].items.at(1).rect.width(), 29.1, 1e-6) << "the table keeps its width";
+}
+
+// A table too narrow for a caption word even after its columns with room gave theirs sets its
+// captions smaller, down to 6 pt, rather than break the word; the figures keep 7 pt and stay whole.
+TEST(TableCells, CaptionsWithoutRoomAreSetSmallerNotBroken)
+{
+    const std::vector<TableColumn> columns{{QStringLiteral("Store"), QStringLiteral("Warehouse"), 13, {}, 0x0001, false},
+                                           {QStringLiteral("Amount"), QStringLiteral("Sum"), 13, QStringLiteral("#,##0.00"), 0x0002, false}};
+    const PreparedReport r = printTable(columns, {QStringLiteral("Store"), QStringLiteral("Amount")}, {{QStringLiteral("W1"), 1234.5}});
+    expectNothingClipped(r);
+    QStringList texts;
+    for (const PreparedItem& item : r.pages[0].items) {
+        texts << item.text;
+        EXPECT_FALSE(brokenInsideAWord(item.text)) << item.text.toStdString();
+        EXPECT_GE(item.font.pointSize, item.text == QLatin1String("1,234.50") ? 7.0 : 6.0) << item.text.toStdString();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Warehouse"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("1,234.50"))) << texts.join('|').toStdString();
 }
 
 // Captions of two levels print as two header rows: the upper level once over the columns that

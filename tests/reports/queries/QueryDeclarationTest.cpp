@@ -474,6 +474,74 @@ TEST(QueryTemplates, ShippedInTheAccountSets)
     }
 }
 
+// A line of a printed text ends only after a blank, after a slash before a letter, or next to a
+// Chinese character.
+bool brokenInsideAWord(const QString& text)
+{
+    for (qsizetype i = text.indexOf(QLatin1Char('\n')); i > 0; i = text.indexOf(QLatin1Char('\n'), i + 1)) {
+        const QChar before = text.at(i - 1);
+        const QChar after = i + 1 < text.size() ? text.at(i + 1) : QChar(u' ');
+        const bool slash = before == QLatin1Char('/') && after.isLetter();
+        if (before != QLatin1Char(' ') && !slash && before.unicode() < 0x2E80 && after.unicode() < 0x2E80)
+            return true;
+    }
+    return false;
+}
+
+// Every declared window's shipped English default template, printed over rows as wide as real
+// ones, breaks its captions only between words ("Department/" over "Workshop"), never inside one:
+// a table too narrow for its caption words sets its captions smaller, never below 6 pt; its
+// figures and codes keep 7 pt at least.
+TEST(QueryTemplates, EnglishCaptionsBreakOnlyBetweenWords)
+{
+    db::ConnectionParams shipped = db::ConnectionParams::sqliteFile(
+        QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("Vesk.dat")));
+    shipped.readOnly = true;
+    db::Connection set(shipped);
+    ASSERT_TRUE(set.open());
+    int captions = 0;
+    for (const QueryDeclaration& d : reports::QueryDeclarations()) {
+        SCOPED_TRACE(d.className.toStdString());
+        const QVariant bytes = set.scalar(QStringLiteral("SELECT Report FROM XTReport WHERE ModuleNo=? AND ReportName=? AND IsDefault=1"),
+                                          {d.formName, TranslatePhrase(d.caption, 1)});
+        const auto layout = report::ReportTemplate::fromBytes(bytes.toByteArray());
+        ASSERT_TRUE(layout.has_value());
+        const std::vector<report::GridColumnInfo> columns = reports::DocumentLineColumns(set, d.dataNo, d.sumFields.mid(1));
+        QStringList fields;
+        for (const report::GridColumnInfo& c : columns)
+            fields << c.field;
+        report::MemoryDataSource lines(fields);
+        for (int row = 0; row < 2; ++row) {
+            QVariantList values;
+            for (const report::GridColumnInfo& c : columns)
+                values << (c.field == QLatin1String("Memo")                     ? QVariant()
+                           : c.field.endsWith(QLatin1String("SerialNo"))         ? QVariant(row + 1)
+                           : c.field.endsWith(QLatin1String("Rate"))             ? QVariant(13)
+                           : c.field.contains(QLatin1String("Price"))            ? QVariant(12.5)
+                           : c.field.contains(QLatin1String("Quantity"))         ? QVariant(120 + row)
+                           : c.numeric                                           ? QVariant(1234.5 + row)
+                           : c.field.contains(QLatin1String("Date"))             ? QVariant(QStringLiteral("2026-11-15"))
+                           : c.field.endsWith(QLatin1String("No"))               ? QVariant(QStringLiteral("1111XD00000%1").arg(row))
+                           : c.field.endsWith(QLatin1String("Name"))             ? QVariant(QStringLiteral("Office set %1").arg(row))
+                                                                                : QVariant(QStringLiteral("G%1").arg(row)));
+            lines.appendRow(values);
+        }
+        report::ReportInput input;
+        input.lines = &lines;
+        const report::PreparedReport r = report::ReportEngine().prepare(*layout, input);
+        ASSERT_FALSE(r.pages.empty());
+        for (const report::PreparedItem& item : r.pages.front().items) {
+            if (item.kind != report::PreparedItem::Kind::Text || item.text.isEmpty())
+                continue;
+            const bool caption = item.fill.isValid();
+            captions += caption;
+            EXPECT_FALSE(brokenInsideAWord(item.text)) << item.text.toStdString();
+            EXPECT_GE(item.font.pointSize, caption ? 6.0 : 7.0) << item.text.toStdString();
+        }
+    }
+    EXPECT_GT(captions, 1000);
+}
+
 LUMORA_INSTANTIATE_BACKENDS(QueryDeclarationTest);
 LUMORA_INSTANTIATE_BACKENDS(QueryCostSweepTest);
 

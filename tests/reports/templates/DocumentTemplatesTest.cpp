@@ -5,10 +5,15 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <map>
 #include <stdexcept>
 
+#include "framework/export/GridExportSource.h"
+#include "framework/export/TDBGrid2Excel.h"
 #include "framework/translation/Translate.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/db/Connection.h"
+#include "platform/grid/DataSetModel.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPainter.h"
 #include "reports/templates/DocumentTemplates.h"
@@ -159,6 +164,20 @@ bool brokenFigure(const QString& text)
     return text.contains(QLatin1Char('\n')) && figure.match(QString(text).remove(QLatin1Char('\n'))).hasMatch();
 }
 
+// A line of a printed text ends only after a blank, after a slash before a letter, or next to a
+// Chinese character.
+bool brokenInsideAWord(const QString& text)
+{
+    for (qsizetype i = text.indexOf(QLatin1Char('\n')); i > 0; i = text.indexOf(QLatin1Char('\n'), i + 1)) {
+        const QChar before = text.at(i - 1);
+        const QChar after = i + 1 < text.size() ? text.at(i + 1) : QChar(u' ');
+        const bool slash = before == QLatin1Char('/') && after.isLetter();
+        if (before != QLatin1Char(' ') && !slash && before.unicode() < 0x2E80 && after.unicode() < 0x2E80)
+            return true;
+    }
+    return false;
+}
+
 bool looksNumeric(const QString& field)
 {
     static const QRegularExpression money(QStringLiteral("Price|Amount|Quantity|Qty|Rate|DisCount|Collated|Adjust"),
@@ -256,8 +275,13 @@ TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
                         EXPECT_LE(report::textWidth(report::toQFont(item.font), item.text), room + 1e-6) << item.text.toStdString();
                         EXPECT_LE(report::textHeight(item.font, item.rect.width(), item.text, item.alignment), item.rect.height() + 0.6)
                             << item.text.toStdString();
-                        EXPECT_GE(item.font.pointSize, 7.0) << item.text.toStdString();
+                        // Captions (the shaded row) are set down to 6 pt where the table is too
+                        // narrow for their words, and then break only between words.
+                        const bool caption = item.fill.isValid();
+                        EXPECT_GE(item.font.pointSize, caption ? 6.0 : 7.0) << item.text.toStdString();
                         EXPECT_FALSE(brokenFigure(item.text)) << item.text.toStdString();
+                        if (caption)
+                            EXPECT_FALSE(brokenInsideAWord(item.text)) << item.text.toStdString();
                     }
                 const QString all = printed.join(QLatin1Char('|'));
                 for (const report::GridColumnInfo& c : columns) {
@@ -273,7 +297,7 @@ TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
                     }
                 }
                 for (const QString& field : headerFieldNames) {
-                    const QString value = report::formatValue(header.value(0, field), header.displayFormat(field));
+                    const QString value = report::formatValue(header.value(0, field), LineFieldFormat(field));
                     EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [&](const QString& text) { return text.endsWith(value); }))
                         << field.toStdString() << " " << value.toStdString() << " in " << all.toStdString();
                 }
@@ -381,6 +405,130 @@ TEST(DocumentTemplates, QueryConditionOnTheFirstPageAndTwoLevelCaptions)
         EXPECT_TRUE(r.pages.back().texts().contains(QStringLiteral("90"))) << "the sum of 80 quantities of 1.125";
         EXPECT_TRUE(r.pages.back().texts().contains(QStringLiteral("800.00")));
     }
+}
+
+// Money shows with two decimals, grouped, wherever it is shown: the money fields named otherwise
+// than "...Amount" (含税金额, 调整金额, the credit limits) as the amounts, on screen, in an export and
+// on a query's paper; a price keeps its own decimals. A document's header money prints so too.
+TEST(MoneyFields, TwoDecimalsGroupedOnScreenInExportsAndOnPaper)
+{
+    const struct {
+        const char* field;
+        double value;
+        const char* shown;
+    } cases[] = {
+        {"AmountIncludeTax", 53.4, "53.40"}, {"AmountIncludeTax", 12345.5, "12,345.50"}, {"Adjust", 0.0, "0.00"},
+        {"Adjust", -1234.5, "-1,234.50"},    {"SAmountMax", 50000.0, "50,000.00"},     {"PAmountMax", 1234.5, "1,234.50"},
+        {"NeedRecive", 670.94, "670.94"},    {"Amount", 0.5, "0.50"},                  {"Price", 3.125, "3.125"},
+    };
+    for (const auto& c : cases) {
+        const QString field = QLatin1String(c.field);
+        SCOPED_TRACE(c.field);
+        const bool money = data::IsMoneyFieldName(field);
+        data::DataSet rows;
+        rows.openLocal({{field, data::FieldType::Double}});
+        rows.append();
+        rows.setValue(field, c.value);
+        rows.post();
+        grid::DataSetModel model(&rows);
+        model.setColumns({{field, field, 90, true, {}, grid::FooterKind::None, false}});
+        EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QLatin1String(c.shown)) << "on screen";
+
+        const gridexport::GridExportSource source(model);
+        gridexport::TDBGrid2Excel exporter;
+        exporter.DBGrid = &source;
+        exporter.ExportDBGrid();
+        EXPECT_EQ(exporter.WorkSheet()->format(2, 1).numberFormat, money ? data::kMoneyDisplayFormat : QString()) << "in an export";
+        EXPECT_DOUBLE_EQ(exporter.WorkSheet()->value(2, 1).asNumber(), c.value);
+
+        report::MemoryDataSource lines({field});
+        lines.appendRow({c.value});
+        const report::GridColumnInfo column{field, field, 90, true, LineFieldFormat(field), false, false, IsNumericLineField(field)};
+        report::ReportInput input;
+        input.lines = &lines;
+        const QStringList printed = report::ReportEngine().prepare(QueryDefaultTemplate({column}, 0), input).pages.front().texts();
+        EXPECT_TRUE(printed.contains(QLatin1String(c.shown))) << "on paper: " << printed.join('|').toStdString();
+    }
+
+    // 收款金额 of a customer receipt's header, in both languages.
+    QFile file(QStringLiteral(LUMORA_SOURCE_DIR "/data/print/DocumentTemplates.tsv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::vector<DocumentPrintLayout> layouts = ParseDocumentPrintLayouts(QString::fromUtf8(file.readAll()));
+    const auto receipt = std::find_if(layouts.begin(), layouts.end(), [](const DocumentPrintLayout& l) { return l.moduleNo == QLatin1String("frmXSPay"); });
+    ASSERT_NE(receipt, layouts.end());
+    report::MemoryDataSource header({"OrderNo", "Amount", "CheckMan"});
+    header.appendRow({"1111SK000001", 1500.0, "clerk"});
+    report::MemoryDataSource lines({"GoodsName"});
+    lines.appendRow({"-"});
+    const std::vector<report::GridColumnInfo> lineColumns{{QStringLiteral("GoodsName"), QString::fromUtf8("商品名称"), 80, true, {}, false}};
+    for (int language : {0, 1}) {
+        report::ReportInput input;
+        input.header = &header;
+        input.lines = &lines;
+        const QStringList printed =
+            report::ReportEngine(SystemReportFunctions()).prepare(DocumentDefaultTemplate(*receipt, lineColumns, language), input).pages.front().texts();
+        const QString expected = QString::fromUtf8(language ? "Receipt Amount: 1,500.00" : "收款金额：1,500.00");
+        EXPECT_TRUE(printed.contains(expected)) << printed.join('|').toStdString();
+    }
+}
+
+// A query's line numbers stand to the right on paper, as its other figures do, in both languages.
+TEST(DocumentTemplates, QueryLineNumbersStandToTheRight)
+{
+    db::Connection set = shippedSet();
+    ASSERT_TRUE(set.open());
+    const std::vector<report::GridColumnInfo> columns = DocumentLineColumns(set, QStringLiteral("SQLQryCKGoodsDetail"), {});
+    QStringList fields;
+    for (const report::GridColumnInfo& c : columns)
+        fields << c.field;
+    ASSERT_TRUE(fields.contains(QStringLiteral("SerialNo")));
+    report::MemoryDataSource lines(fields);
+    for (int row = 0; row < 2; ++row) {
+        QVariantList values;
+        for (const QString& field : fields)
+            values << (field == QLatin1String("SerialNo") ? QVariant(row + 17) : field.endsWith(QLatin1String("Quantity")) ? QVariant(5.0) : QVariant());
+        lines.appendRow(values);
+    }
+    for (int language : {0, 1}) {
+        report::ReportInput input;
+        input.lines = &lines;
+        const report::PreparedReport r = report::ReportEngine().prepare(QueryDefaultTemplate(columns, language), input);
+        int numbers = 0;
+        for (const report::PreparedItem& item : r.pages.front().items) {
+            if (item.text == QLatin1String("17") || item.text == QLatin1String("18")) {
+                ++numbers;
+                EXPECT_TRUE(item.alignment & Qt::AlignRight) << item.text.toStdString();
+            }
+            if (item.text == QLatin1String("5"))
+                EXPECT_TRUE(item.alignment & Qt::AlignRight) << "a quantity";
+        }
+        EXPECT_EQ(numbers, 2) << language;
+    }
+}
+
+// Two columns of one grid never share an English caption when their Chinese captions differ:
+// an English reader could not tell 单位单价 from 单价.
+TEST(DocumentTemplates, EnglishCaptionsOfAGridStayApart)
+{
+    db::Connection set = shippedSet();
+    ASSERT_TRUE(set.open());
+    QSqlQuery rows = set.exec(QStringLiteral("SELECT DataNo, CClientName FROM XTSqlField WHERE ClientVisibleFlag<>0 ORDER BY DataNo, SerialNo"), {});
+    std::map<std::pair<QString, QString>, QString> chineseOf; // (grid, English caption) -> Chinese caption
+    int grids = 0;
+    QString last;
+    while (rows.next()) {
+        const QString dataNo = rows.value(0).toString();
+        const QString chinese = rows.value(1).toString();
+        grids += dataNo != last;
+        last = dataNo;
+        if (chinese.isEmpty())
+            continue;
+        const QString english = TranslatePhrase(chinese, 1).toLower();
+        const auto [at, added] = chineseOf.emplace(std::make_pair(dataNo, english), chinese);
+        EXPECT_TRUE(added || at->second == chinese)
+            << dataNo.toStdString() << ": " << at->second.toStdString() << " and " << chinese.toStdString() << " both read " << english.toStdString();
+    }
+    EXPECT_GT(grids, 100);
 }
 
 } // namespace
