@@ -446,6 +446,49 @@ TEST_P(TfrmRootReportTest, TheDateMenuUsesThePanelOrTheModulesDateFields)
     EXPECT_EQ(messages.count(), 0);
 }
 
+// On an English screen the condition line reads in square brackets and ASCII colons, whether the
+// panel or the date menu made it; the Chinese screen keeps its own marks.
+TEST_P(TfrmRootReportTest, TheConditionLineReadsInTheScreensMarks)
+{
+    conn().execute(QStringLiteral("INSERT INTO XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue) VALUES "
+                                  "('frmQryProbe', 'BillDate', 'BillDate', 3, 2)"));
+    const struct {
+        int language;
+        const char* panelLine;
+        const char* menuLine;
+    } cases[] = {
+        {LanguageChinese, "【客户名称 包含 hara】  并且 【时间段：2026-11-01 - 2026-12-31】 ", "【时间段:本月】"},
+        {LanguageEnglish, "[Customer Name containing hara]  and [Period: 2026-11-01 - 2026-12-31] ", "[Period:This Month]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ScopedSessionLanguage session(c.language);
+        QryProbe window(context);
+        window.serverTime = [] { return QDateTime(QDate(2026, 11, 15), QTime(10, 0)); };
+        QLineEdit* name = window.addEdit("edtName", QStringLiteral("Name"), reports::TagTextContains);
+        SetPanelCondition(name, QStringLiteral("Name"), u("客户名称"), reports::TagTextContains);
+        QLineEdit* from = window.addEdit("edtFrom", QStringLiteral("BillDate"), reports::TagDateFrom);
+        SetPanelCondition(from, QStringLiteral("BillDate"), u("开始日期"), reports::TagDateFrom);
+        QLineEdit* to = window.addEdit("edtTo", QStringLiteral("BillDate"), reports::TagDateTo);
+        SetPanelCondition(to, QStringLiteral("BillDate"), u("结束日期"), reports::TagDateTo);
+        window.show();
+        name->setText(QStringLiteral("hara"));
+        from->setText(QStringLiteral("2026-11-01"));
+        to->setText(QStringLiteral("2026-12-31"));
+        window.suiBtQueryClick();
+        ASSERT_EQ(window.codes(), QStringList{QStringLiteral("A1")});
+        EXPECT_EQ(window.lblExplain->text(), u(c.panelLine));
+
+        window.pnlSimpleQuery->hide();
+        window.N6->trigger();
+        EXPECT_EQ(window.codes(), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+        EXPECT_EQ(window.lblExplain->text(), u(c.menuLine));
+        if (c.language == LanguageEnglish)
+            EXPECT_TRUE(test::VisibleChineseTexts(window).isEmpty()) << test::VisibleChineseTexts(window).join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_P(TfrmRootReportTest, LookupsFillEveryEditOfTheirKind)
 {
     QryProbe window(context);
