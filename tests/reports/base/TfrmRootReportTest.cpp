@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QToolButton>
 
 #include "framework/messagebox/MessageBox.h"
+#include "framework/metadata/TfrmFilterCondition.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/Pickers.h"
@@ -447,18 +449,23 @@ TEST_P(TfrmRootReportTest, TheDateMenuUsesThePanelOrTheModulesDateFields)
 }
 
 // On an English screen the condition line reads in square brackets and ASCII colons, whether the
-// panel or the date menu made it; the Chinese screen keeps its own marks.
+// panel, the date menu or the advanced query made it; the Chinese screen keeps its own marks. A
+// date range added in the advanced query is named as the dialog names its field.
 TEST_P(TfrmRootReportTest, TheConditionLineReadsInTheScreensMarks)
 {
     conn().execute(QStringLiteral("INSERT INTO XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue) VALUES "
-                                  "('frmQryProbe', 'BillDate', 'BillDate', 3, 2)"));
+                                  "('frmQryProbe', 'BillDate', ?, 3, 2)"),
+                   {u("单据日期")});
     const struct {
         int language;
         const char* panelLine;
         const char* menuLine;
+        const char* advancedLine;
     } cases[] = {
-        {LanguageChinese, "【客户名称 包含 hara】  并且 【时间段：2026-11-01 - 2026-12-31】 ", "【时间段:本月】"},
-        {LanguageEnglish, "[Customer Name containing hara]  and [Period: 2026-11-01 - 2026-12-31] ", "[Period:This Month]"},
+        {LanguageChinese, "【客户名称 包含 hara】  并且 【时间段：2026-11-01 - 2026-12-31】 ", "【时间段:本月】",
+         "【单据日期：2026-11-01 - 2026-11-30】 "},
+        {LanguageEnglish, "[Customer Name containing hara]  and [Period: 2026-11-01 - 2026-12-31] ", "[Period:This Month]",
+         "[Document Date: 2026-11-01 - 2026-11-30] "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
@@ -483,6 +490,25 @@ TEST_P(TfrmRootReportTest, TheConditionLineReadsInTheScreensMarks)
         window.N6->trigger();
         EXPECT_EQ(window.codes(), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
         EXPECT_EQ(window.lblExplain->text(), u(c.menuLine));
+
+        services.onFilter = [&](data::DataSet& fields, data::DataSet& conditions) {
+            metadata::TfrmFilterCondition dialog(context, fields, conditions);
+            dialog.show();
+            dialog.suibtClearClick();
+            dialog.cmbFieldName->setCurrentIndex(dialog.cmbFieldName->findData(QStringLiteral("BillDate")));
+            dialog.cmbFieldNameClick();
+            dialog.dteStart->setDate(QDate(2026, 11, 1));
+            dialog.dteEnd->setDate(QDate(2026, 11, 30));
+            dialog.suitbAddClick();
+            dialog.suitbSaveClick();
+            ASSERT_TRUE(dialog.blnIsOK);
+            services.filterSql = dialog.strFilterString;
+            services.filterExplain = dialog.strFilterExplain;
+            services.filterAccepted = true;
+        };
+        window.N9Click();
+        EXPECT_EQ(window.codes(), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+        EXPECT_EQ(window.lblExplain->text(), u(c.advancedLine));
         if (c.language == LanguageEnglish)
             EXPECT_TRUE(test::VisibleChineseTexts(window).isEmpty()) << test::VisibleChineseTexts(window).join(QLatin1Char('|')).toStdString();
     }
