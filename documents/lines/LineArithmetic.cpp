@@ -145,8 +145,8 @@ void LineArithmetic::DetailCalc(data::Field& changed)
         const double limit = GetSuggestedPrice(*m_environment.connection, QString(), goodsNo, kMaxBuyPrice);
         const data::Field* price = m_lines.findField(QStringLiteral("Price"));
         if (price && limit != 0.0 && price->asDouble() > limit)
-            ShowInfo(Translate("价格大于最高进价") + QStringLiteral("。") + Translate("最高进价") + QStringLiteral("：")
-                     + NumberText(limit));
+            ShowInfo(TranslatePieces({QStringLiteral("价格大于最高进价"), QStringLiteral("。"), QStringLiteral("最高进价"),
+                                      QStringLiteral("："), NumberText(limit)}));
     }
 }
 

@@ -53,7 +53,7 @@ void appendFragment(const FilterCondition& row, QString& sql, QString& explain)
     case FilterDate:
         if (is(op, "属于")) {
             sql += cond::dateSpan(f, v1, row.CValue2);
-            explain += Translate("时间段") + QString::fromUtf8("：") + row.CValue;
+            explain += c + Translate("：") + row.CValue;
         } else if (is(op, "等于")) {
             sql += cond::dateOn(f, v1);
             explain += QStringLiteral(" = ") + row.CValue;
@@ -65,11 +65,11 @@ void appendFragment(const FilterCondition& row, QString& sql, QString& explain)
         break;
     case FilterTextKey:
         sql += cond::textCompare(f, Compare::Equal, v1);
-        explain += c + QString::fromUtf8("：") + row.CValue;
+        explain += c + Translate("：") + row.CValue;
         break;
     case FilterNumberKey:
         sql += cond::numberCompare(f, Compare::Equal, v1);
-        explain += c + QString::fromUtf8("：") + row.CValue;
+        explain += c + Translate("：") + row.CValue;
         break;
     default:
         break;
@@ -103,9 +103,10 @@ FilterSql BuildFilterSql(const QList<FilterCondition>& rows)
     for (const FilterCondition& row : rows) {
         const QString andOr = row.AndOr.isEmpty() ? QString::fromUtf8("并且") : row.AndOr;
         out.sql += IsOrConnective(andOr) ? QStringLiteral(" Or ") : QStringLiteral(" and ");
-        out.explain += first ? QString::fromUtf8("【") : QLatin1Char(' ') + Translate(andOr) + QString::fromUtf8(" 【");
+        // The marks are translated like the words: an English line reads "[Period: ...]".
+        out.explain += first ? Translate("【") : QLatin1Char(' ') + Translate(andOr) + QLatin1Char(' ') + Translate("【");
         appendFragment(row, out.sql, out.explain);
-        out.explain += QString::fromUtf8("】 ");
+        out.explain += Translate("】") + QLatin1Char(' ');
         first = false;
     }
     return out;

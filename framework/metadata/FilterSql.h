@@ -34,7 +34,7 @@ struct FilterCondition {
 
 struct FilterSql {
     QString sql;     // starts with a connective (" and " / " Or ")
-    QString explain; // 【…】 或者 【…】
+    QString explain; // 【…】 或者 【…】; on an English screen [...] or [...]
 };
 
 // The WHERE fragment and its explanation. Values are validated and quoted by the condition builder;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -234,6 +235,10 @@ void TfrmRootBaseInfo::buildTree()
     auto* root = new QTreeWidgetItem(suitreeType, {Translate(types->rootCaption)});
     FillTypeTree(connection(), *types, suitreeType, root, QStringLiteral("0"));
     suitreeType->setCurrentItem(root);
+    // The panel keeps room for the root caption whole ("Customer Category" is wider than the
+    // panel's first width), beside a vertical scroll bar should the categories need one.
+    Panel1->setMinimumWidth(suitreeType->indentation() + suitreeType->sizeHintForIndex(suitreeType->model()->index(0, 0)).width()
+                            + 2 * suitreeType->frameWidth() + suitreeType->verticalScrollBar()->sizeHint().width());
 }
 
 QStringList TfrmRootBaseInfo::fixedConditions() const

@@ -1,5 +1,6 @@
 #include "platform/report/ReportPainter.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -203,7 +204,7 @@ bool writePdf(const PreparedReport& report, const QString& path, QString* error)
     QPainter painter;
     if (!painter.begin(&writer)) {
         if (error)
-            *error = QStringLiteral("无法写入文件：%1").arg(path);
+            *error = QCoreApplication::translate("ReportPainter", "无法写入文件：%1").arg(path);
         return false;
     }
     const double dotsPerMm = writer.resolution() / 25.4;
@@ -223,7 +224,7 @@ bool printReport(const PreparedReport& report, QPrinter& printer, QString* error
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)
-            *error = QStringLiteral("打印机无法开始打印");
+            *error = QCoreApplication::translate("ReportPainter", "打印机无法开始打印");
         return false;
     }
     const double dotsPerMm = printer.resolution() / 25.4;

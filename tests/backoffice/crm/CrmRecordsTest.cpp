@@ -400,6 +400,22 @@ TEST_P(CrmRecordsTest, NewClientsOnlyInALastCategoryAndNotMovedByAnAdministrator
     EXPECT_EQ(messages.titles().value(0), QString::fromUtf8("系统管理员不能移交客户，请共享客户！"));
 }
 
+// The category tree shows its root caption whole on either screen, not "Customer Cate...".
+TEST_P(CrmRecordsTest, TheCategoryTreeShowsItsRootCaptionWhole)
+{
+    for (const auto& [language, caption] : {std::pair{LanguageChinese, "客户类别"}, std::pair{LanguageEnglish, "Customer Category"}}) {
+        ScopedSessionLanguage session(language);
+        auto window = openWindow();
+        QTreeWidget* tree = window->suitreeType;
+        ASSERT_NE(tree, nullptr);
+        const QModelIndex root = tree->model()->index(0, 0);
+        ASSERT_EQ(root.data().toString(), QString::fromUtf8(caption));
+        const QRect shown = tree->visualRect(root);
+        EXPECT_GE(shown.width(), tree->sizeHintForIndex(root).width()) << caption;
+        EXPECT_LE(shown.right(), tree->viewport()->width()) << caption;
+    }
+}
+
 // Pictures of the customer process window for the documentation; written to the folder named by
 // LUMORA_SCREENSHOT_DIR when it is set.
 TEST_P(CrmRecordsTest, Screenshots)

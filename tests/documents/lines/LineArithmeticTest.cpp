@@ -5,6 +5,7 @@
 #include "documents/lines/LineArithmetic.h"
 #include "documents/lines/LinePrices.h"
 #include "framework/messagebox/MessageBox.h"
+#include "framework/translation/SessionLanguage.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "tests/support/AccountDatabaseTest.h"
@@ -304,6 +305,15 @@ TEST_P(LineArithmeticTest, DiscountFlagAndPriceLimit)
     EXPECT_EQ(messages.titles(), QStringList{QStringLiteral("价格大于最高进价。最高进价：55")});
     EXPECT_DOUBLE_EQ(num("Price"), 60.5);
     EXPECT_DOUBLE_EQ(num("BuyAmount"), 121);
+
+    // The English screen reads the same notes in English stops and colons.
+    ScopedSessionLanguage english(LanguageEnglish);
+    messages.clear();
+    lines.setValue(QStringLiteral("Price"), 61);
+    lines.setValue(QStringLiteral("GoodsNo"), QStringLiteral("g2"));
+    lines.setValue(QStringLiteral("DisCount"), 80);
+    EXPECT_EQ(messages.titles(), (QStringList{QStringLiteral("The price is above the highest purchase price. Highest Purchase Price: 55"),
+                                              QStringLiteral("This goods item is not discountable!")}));
 }
 
 // A new line's default prices: through the bound calculation OrigPrice = Price = UnitPrice, the

@@ -8,6 +8,7 @@
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 using namespace lumora::metadata;
@@ -247,17 +248,29 @@ TEST(FilterSql, ExplanationFollowsTheRowsInTheSessionLanguage)
     name.CFieldName = QString::fromUtf8("商品名称");
     FilterCondition price = row("Price", FilterNumber, "大于等于", QString::fromUtf8("5"), {}, "或者");
     price.CFieldName = QString::fromUtf8("单价");
+    // A period is named by its field's caption, as the dialog names it.
+    FilterCondition date = row("BillDate", FilterDate, "属于", QStringLiteral("2026-11-01"), QStringLiteral("2026-12-31"));
+    date.CFieldName = QString::fromUtf8("单据日期");
+    date.CValue = QStringLiteral("2026-11-01 - 2026-12-31");
+    FilterCondition client = row("ClientNo", FilterTextKey, "等于", QStringLiteral("c1"));
+    client.CFieldName = QString::fromUtf8("客户");
+    client.CValue = QStringLiteral("Client 1");
     {
         ScopedSessionLanguage chinese(LanguageChinese);
         const FilterSql built = BuildFilterSql({name, price});
         EXPECT_EQ(built.explain, QString::fromUtf8("【商品名称 包含 a】  或者 【单价 >= 5】 "));
         EXPECT_TRUE(built.sql.contains(QStringLiteral(" Or Price>=5")));
+        EXPECT_EQ(BuildFilterSql({date, client}).explain, QString::fromUtf8("【单据日期：2026-11-01 - 2026-12-31】  并且 【客户：Client 1】 "));
     }
     {
+        // Square brackets and colons, as the period line of the date menu reads.
         ScopedSessionLanguage english(LanguageEnglish);
         const FilterSql built = BuildFilterSql({name, price});
-        EXPECT_FALSE(built.explain.contains(QString::fromUtf8("包含")));
-        EXPECT_FALSE(built.explain.contains(QString::fromUtf8("或者")));
+        EXPECT_EQ(built.explain, QStringLiteral("[Goods Name containing a]  or [Unit Price >= 5] "));
+        const QString dated = BuildFilterSql({date, client}).explain;
+        EXPECT_EQ(dated, QStringLiteral("[Document Date: 2026-11-01 - 2026-12-31]  and [Customer: Client 1] "));
+        for (const QString& explain : {built.explain, dated})
+            EXPECT_FALSE(test::HasChinese(explain)) << explain.toStdString();
     }
 }
 

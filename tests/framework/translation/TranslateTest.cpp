@@ -1,9 +1,12 @@
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
+#include "platform/report/ReportPainter.h"
 
 #include <gtest/gtest.h>
 
+#include <QPrinter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -197,6 +200,31 @@ TEST(TranslatePieces, BracketedCaptionsReadInEachLanguage)
     }
     EXPECT_EQ(JoinPhrases({QStringLiteral("[Goods]"), QStringLiteral("[Warehouse]")}), QStringLiteral("[Goods] [Warehouse]"));
     EXPECT_EQ(JoinPhrases({QStringLiteral("【商品】"), QStringLiteral("不存在")}), QString::fromUtf8("【商品】不存在"));
+}
+
+} // namespace
+
+namespace {
+
+// The report engine words its failures in the system's language through tr(); a print that the
+// printer cannot start tells why in the session language.
+TEST(PlatformMessages, PrintFailureReadsInTheSessionLanguage)
+{
+    QTemporaryDir dir;
+    report::PreparedReport prepared;
+    prepared.pageSize = QSizeF(210, 297);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("no/such/folder/printed.pdf")));
+    QString error;
+    {
+        ScopedSessionLanguage chinese(LanguageChinese);
+        ASSERT_FALSE(report::printReport(prepared, printer, &error));
+        EXPECT_EQ(error, QString::fromUtf8("打印机无法开始打印"));
+    }
+    ScopedSessionLanguage english(LanguageEnglish);
+    ASSERT_FALSE(report::printReport(prepared, printer, &error));
+    EXPECT_EQ(error, QStringLiteral("The printer could not start printing"));
 }
 
 } // namespace

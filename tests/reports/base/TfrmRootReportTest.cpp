@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QToolButton>
 
 #include "framework/messagebox/MessageBox.h"
+#include "framework/metadata/TfrmFilterCondition.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/Pickers.h"
@@ -442,6 +444,73 @@ TEST_P(TfrmRootReportTest, TheDateMenuUsesThePanelOrTheModulesDateFields)
         (hidden.*c.item)->trigger();
         EXPECT_EQ(hidden.codes(), c.codes);
         EXPECT_EQ(hidden.lblExplain->text(), u("【时间段:") + QString::fromUtf8(c.period) + u("】"));
+    }
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// On an English screen the condition line reads in square brackets and ASCII colons, whether the
+// panel, the date menu or the advanced query made it; the Chinese screen keeps its own marks. A
+// date range added in the advanced query is named as the dialog names its field.
+TEST_P(TfrmRootReportTest, TheConditionLineReadsInTheScreensMarks)
+{
+    conn().execute(QStringLiteral("INSERT INTO XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue) VALUES "
+                                  "('frmQryProbe', 'BillDate', ?, 3, 2)"),
+                   {u("单据日期")});
+    const struct {
+        int language;
+        const char* panelLine;
+        const char* menuLine;
+        const char* advancedLine;
+    } cases[] = {
+        {LanguageChinese, "【客户名称 包含 hara】  并且 【时间段：2026-11-01 - 2026-12-31】 ", "【时间段:本月】",
+         "【单据日期：2026-11-01 - 2026-11-30】 "},
+        {LanguageEnglish, "[Customer Name containing hara]  and [Period: 2026-11-01 - 2026-12-31] ", "[Period:This Month]",
+         "[Document Date: 2026-11-01 - 2026-11-30] "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ScopedSessionLanguage session(c.language);
+        QryProbe window(context);
+        window.serverTime = [] { return QDateTime(QDate(2026, 11, 15), QTime(10, 0)); };
+        QLineEdit* name = window.addEdit("edtName", QStringLiteral("Name"), reports::TagTextContains);
+        SetPanelCondition(name, QStringLiteral("Name"), u("客户名称"), reports::TagTextContains);
+        QLineEdit* from = window.addEdit("edtFrom", QStringLiteral("BillDate"), reports::TagDateFrom);
+        SetPanelCondition(from, QStringLiteral("BillDate"), u("开始日期"), reports::TagDateFrom);
+        QLineEdit* to = window.addEdit("edtTo", QStringLiteral("BillDate"), reports::TagDateTo);
+        SetPanelCondition(to, QStringLiteral("BillDate"), u("结束日期"), reports::TagDateTo);
+        window.show();
+        name->setText(QStringLiteral("hara"));
+        from->setText(QStringLiteral("2026-11-01"));
+        to->setText(QStringLiteral("2026-12-31"));
+        window.suiBtQueryClick();
+        ASSERT_EQ(window.codes(), QStringList{QStringLiteral("A1")});
+        EXPECT_EQ(window.lblExplain->text(), u(c.panelLine));
+
+        window.pnlSimpleQuery->hide();
+        window.N6->trigger();
+        EXPECT_EQ(window.codes(), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+        EXPECT_EQ(window.lblExplain->text(), u(c.menuLine));
+
+        services.onFilter = [&](data::DataSet& fields, data::DataSet& conditions) {
+            metadata::TfrmFilterCondition dialog(context, fields, conditions);
+            dialog.show();
+            dialog.suibtClearClick();
+            dialog.cmbFieldName->setCurrentIndex(dialog.cmbFieldName->findData(QStringLiteral("BillDate")));
+            dialog.cmbFieldNameClick();
+            dialog.dteStart->setDate(QDate(2026, 11, 1));
+            dialog.dteEnd->setDate(QDate(2026, 11, 30));
+            dialog.suitbAddClick();
+            dialog.suitbSaveClick();
+            ASSERT_TRUE(dialog.blnIsOK);
+            services.filterSql = dialog.strFilterString;
+            services.filterExplain = dialog.strFilterExplain;
+            services.filterAccepted = true;
+        };
+        window.N9Click();
+        EXPECT_EQ(window.codes(), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+        EXPECT_EQ(window.lblExplain->text(), u(c.advancedLine));
+        if (c.language == LanguageEnglish)
+            EXPECT_TRUE(test::VisibleChineseTexts(window).isEmpty()) << test::VisibleChineseTexts(window).join(QLatin1Char('|')).toStdString();
     }
     EXPECT_EQ(messages.count(), 0);
 }
