@@ -148,8 +148,8 @@ protected:
     {
         test::onModal<documents::TfrmRootSelectOrder>(
             [&orderNo](documents::TfrmRootSelectOrder& list) {
-                list.dbtBeginDate->setText(QStringLiteral("2026-11-01"));
-                list.dbtEndDate->setText(QStringLiteral("2026-11-30"));
+                list.dbtBeginDate->setDate(QDate(2026, 11, 1));
+                list.dbtEndDate->setDate(QDate(2026, 11, 30));
                 list.btQueryClick();
                 if (list.dtsMain.locate(QStringLiteral("OrderNo"), orderNo)) {
                     list.btSelectClick();

@@ -677,7 +677,7 @@ TEST_P(StockQueriesTest, StockValuesAreHiddenWithoutTheCostRight)
 
         auto window = open(c.window);
         window->findChild<QLineEdit*>(QStringLiteral("suiEdtGoodsCode"))->setText(goods);
-        window->dtEndDate->setText(lastDocumentDay());
+        window->dtEndDate->setDate(day(lastDocumentDay()));
         window->suiBtQuery->click();
         data::DataSet& rows = window->dtsReport;
         ASSERT_GT(rows.recordCount(), 0);
