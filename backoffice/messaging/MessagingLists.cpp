@@ -77,11 +77,28 @@ TfrmMessagingList::TfrmMessagingList(const forms::FormContext& context, const ma
 
 void TfrmMessagingList::IniForm()
 {
-    if (!strPendingQuery.isEmpty()) {
-        strWhere = masterdata::JoinConditions({strWhere, strPendingQuery});
-        strPendingQuery.clear();
-    }
+    m_ownWhere = strWhere;
+    m_handedOver = strPendingQuery;
+    strPendingQuery.clear();
+    if (!m_handedOver.isEmpty())
+        strWhere = masterdata::JoinConditions({m_ownWhere, m_handedOver});
+    m_shown = true;
     TfrmRootBaseInfo::IniForm();
+}
+
+void TfrmMessagingList::ReceiveRequest(const windows::WindowRequest& request)
+{
+    if (!m_shown) {
+        strPendingQuery = request.strPendingQuery;
+        return;
+    }
+    // Brought forward as it is, unless it shows a handed-over row or is handed one now.
+    if (m_handedOver.isEmpty() && request.strPendingQuery.isEmpty())
+        return;
+    m_handedOver = request.strPendingQuery;
+    strWhere = m_handedOver.isEmpty() ? m_ownWhere : masterdata::JoinConditions({m_ownWhere, m_handedOver});
+    if (!strBSQL.isEmpty())
+        OpenList(QString());
 }
 
 void TfrmMessagingList::bDeleteOrderExecute()

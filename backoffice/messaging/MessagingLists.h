@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "backoffice/messaging/Messaging.h"
+#include "framework/windows/RequestReceiver.h"
 #include "masterdata/bases/RootBaseInfo.h"
 #include "masterdata/bases/RootSet.h"
 
@@ -13,9 +14,10 @@ class QPlainTextEdit;
 namespace lumora::messaging {
 
 // The notice board and the memo list: a list condition handed over by the opener (the desktop
-// opens the list on one row) joins the list's own for this window only, and a delete goes through
-// the list's service in its own transaction, logged once it has committed.
-class TfrmMessagingList : public masterdata::TfrmRootBaseInfo {
+// opens the list on one row) joins the list's own for this window only, until the window is asked
+// for again (the menu's request, which hands over none, shows every row); a delete goes through the
+// list's service in its own transaction, logged once it has committed.
+class TfrmMessagingList : public masterdata::TfrmRootBaseInfo, public windows::RequestReceiver {
     Q_OBJECT
 public:
     TfrmMessagingList(const forms::FormContext& context, const masterdata::ListDeclaration& declaration,
@@ -26,12 +28,18 @@ public:
 
     void IniForm() override;
     void bDeleteOrderExecute() override;
+    void ReceiveRequest(const windows::WindowRequest& request) override;
 
 protected:
     // False (after telling the operator why) when the current row is not his to change.
     virtual bool mayChangeCurrentRow(const char* refusal) { Q_UNUSED(refusal); return true; }
     virtual const char* deleteRefusal() const = 0;
     virtual DeleteOutcome deleteRow(const QString& key) = 0;
+
+private:
+    bool m_shown = false;
+    QString m_ownWhere;   // the list's condition without a handed-over one
+    QString m_handedOver; // the handed-over condition the list is showing
 };
 
 // The notice board "公告栏": every operator reads every notice; the poster (or an administrator)

@@ -111,7 +111,8 @@ void readWindows(const QString& table, QList<QueryDeclaration>& out, QHash<QStri
         d.caption = row[2];
         d.dataNo = row[3];
         d.dateField = cell(row[4]);
-        d.period = QueryPeriod(word(table, row, row[5], {QStringLiteral("month"), QStringLiteral("edits"), QStringLiteral("none")},
+        d.period = QueryPeriod(word(table, row, row[5], {QStringLiteral("month"), QStringLiteral("edits"), QStringLiteral("explained"),
+                                                          QStringLiteral("none")},
                                     "unknown period"));
         if (d.period != QueryPeriod::None && d.dateField.isEmpty())
             refuse(table, row, "a period without a date field");

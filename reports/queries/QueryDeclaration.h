@@ -106,7 +106,10 @@ struct QueryDrill {
     QString targetOfType(const QString& typeName, const QString& number) const;
 };
 
-enum class QueryPeriod { ThisMonth, EditsOnly, None };
+// The first period: this month in the date edits, the condition and the explanation; in the date
+// edits only; in the date edits and the explanation (a params window whose statement takes the
+// dates); none.
+enum class QueryPeriod { ThisMonth, EditsOnly, EditsExplained, None };
 enum class QueryMode { Where, Params };
 // The message of a params-mode query whose date edit does not hold a day: none checked, each end
 // named ("请选择【开始日期】"), or one message for both.

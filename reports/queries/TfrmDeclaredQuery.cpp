@@ -178,10 +178,10 @@ void TfrmDeclaredQuery::IniForm()
         const QString last = MonthEnd(0, today).toString(kDayFormat);
         dtBeginDate->setDate(MonthStart(0, today).date());
         dtEndDate->setDate(MonthEnd(0, today).date());
-        if (m_declaration.period == QueryPeriod::ThisMonth) {
+        if (m_declaration.period == QueryPeriod::ThisMonth)
             strQuerystr = QStringLiteral(" 1=1  and ") + metadata::cond::dateBetween(m_declaration.dateField, first, last);
+        if (m_declaration.period == QueryPeriod::ThisMonth || m_declaration.period == QueryPeriod::EditsExplained)
             strQueryExplain = PeriodExplanation("本月");
-        }
     }
     TfrmRootQryChart::IniForm();
 }

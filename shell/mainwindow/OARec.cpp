@@ -6,7 +6,9 @@
 
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
@@ -54,6 +56,10 @@ TfrmOARec::TfrmOARec(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStays
     ReceiveMsg->setObjectName(QStringLiteral("ReceiveMsg"));
     ReceiveMsg->setReadOnly(true);
     layout->addWidget(ReceiveMsg, 3, 0, 1, 2);
+    btnClose = new QPushButton(QStringLiteral("关闭"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    layout->addWidget(btnClose, 4, 1, Qt::AlignRight);
     layout->setColumnStretch(1, 1);
 
     Timer1 = new QTimer(this);
@@ -86,6 +92,15 @@ void TfrmOARec::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     Timer1->start();
+}
+
+void TfrmOARec::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TfrmOARec::Timer1Timer()

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 class QTextEdit;
 class QTimer;
 
@@ -17,7 +18,7 @@ struct ReceivedMessage;
 int OARecRestingTop(const QRect& available, int frameHeight);
 
 // The stay-on-top pop-up of one received internal message. Shown below the bottom edge of the
-// desktop, it slides up by itself.
+// desktop, it slides up by itself. Its own close button and Esc close it, with or without a title bar.
 class TfrmOARec : public QWidget {
     Q_OBJECT
 public:
@@ -36,10 +37,12 @@ public:
     QLabel* lblSendTime = nullptr;
     QLabel* lblSubject = nullptr;
     QTextEdit* ReceiveMsg = nullptr;
+    QPushButton* btnClose = nullptr;
     QTimer* Timer1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Timer1Timer();

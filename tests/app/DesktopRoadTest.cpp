@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "backoffice/messaging/MessagingLists.h"
 #include "framework/translation/SessionLanguage.h"
 #include "shell/desktop/TfrmMainDock.h"
 #include "tests/support/RoadHarness.h"
@@ -73,6 +74,67 @@ TEST_P(DesktopRoad, ListsANoticeAndOpensIt)
         EXPECT_TRUE(messages.requests().empty());
     };
     run(walk);
+}
+
+// The notice board the desktop opened on one notice shows every notice when the operator opens it
+// from the menu: the one board, brought forward; a notice clicked on the desktop again opens it on
+// that notice.
+TEST_P(DesktopRoad, TheMenuOpensTheNoticeBoardOnEveryNotice)
+{
+    ScopedSessionLanguage chinese(LanguageChinese);
+    const auto shownNotices = [](messaging::TfrmAfficheInfo& board) {
+        QStringList keys;
+        for (int row = 0; row < board.dtsBaseData.recordCount(); ++row)
+            keys << board.dtsBaseData.valueAt(row, board.dtsBaseData.fieldIndex(QStringLiteral("AfficheNo"))).toString();
+        keys.sort();
+        return keys;
+    };
+    run([&](TfrmMain& main) {
+        account().execute(QStringLiteral("INSERT INTO FZAffiche (AfficheNo, AfficheDate, AfficheMan, AfficheUserNo, AfficheSubject, "
+                                         "AfficheContent) VALUES ('N-2', '2026-11-19 09:00:00', ?, '001', ?, ?)"),
+                          {QString::fromUtf8("系统管理员"), QString::fromUtf8("月底结账"), QString::fromUtf8("30日前交单")});
+        auto* desk = main.workArea()->findChild<TfrmMainDock*>();
+        ASSERT_NE(desk, nullptr) << "the login opens the desktop";
+        desk->dtBeginDate->setDate(QDate(2026, 11, 5));
+        desk->dtEndDate->setDate(QDate(2026, 11, 20));
+        QTest::mouseClick(desk->cxButton5, Qt::LeftButton);
+        const auto clickNotice = [&](const char* number) {
+            QTreeView* notices = desk->cxListView2;
+            for (int row = 0; row < TfrmMainDock::lineCount(notices); ++row) {
+                if (TfrmMainDock::cellText(notices, row, 2) != QLatin1String(number))
+                    continue;
+                const QModelIndex line = notices->model()->index(row, 0);
+                notices->scrollTo(line);
+                QTest::mouseClick(notices->viewport(), Qt::LeftButton, {}, notices->visualRect(line).center());
+                QApplication::processEvents();
+                // The board it closed first goes.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return;
+            }
+            ADD_FAILURE() << number << " is not listed";
+        };
+        const auto board = [&]() -> messaging::TfrmAfficheInfo* {
+            const QList<messaging::TfrmAfficheInfo*> boards = main.workArea()->findChildren<messaging::TfrmAfficheInfo*>();
+            EXPECT_EQ(boards.size(), 1);
+            return boards.value(0);
+        };
+
+        clickNotice("N-1");
+        ASSERT_NE(board(), nullptr);
+        EXPECT_EQ(shownNotices(*board()), QStringList{QStringLiteral("N-1")});
+
+        main.clickMenuItem(QStringLiteral("NFZAffic"));
+        QApplication::processEvents();
+        messaging::TfrmAfficheInfo* fromMenu = board();
+        ASSERT_NE(fromMenu, nullptr);
+        EXPECT_EQ(shownNotices(*fromMenu), (QStringList{QStringLiteral("N-1"), QStringLiteral("N-2")}));
+        EXPECT_EQ(main.workArea()->activeSubWindow()->widget(), fromMenu);
+
+        clickNotice("N-2");
+        ASSERT_NE(board(), nullptr);
+        EXPECT_EQ(shownNotices(*board()), QStringList{QStringLiteral("N-2")});
+        EXPECT_TRUE(messages.requests().empty());
+    });
 }
 
 LUMORA_INSTANTIATE_BACKENDS(DesktopRoad);

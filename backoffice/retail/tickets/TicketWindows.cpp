@@ -33,6 +33,8 @@ TfrmQTSaleOrder::TfrmQTSaleOrder(const forms::FormContext& context, QWidget* par
         else
             header.addEdit(edit.caption, edit.objectName, edit.nameField, edit.tag, edit.readOnly);
     }
+    // The day-end settles tickets behind an open viewer: it reads its ticket again.
+    ReopenOnChangesOf({strMTableName}, [this] { RefreshOrder(); });
 }
 
 void TfrmQTSaleOrder::dtsMainAfterOpen()

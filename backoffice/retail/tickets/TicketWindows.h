@@ -16,7 +16,7 @@ namespace lumora::retail {
 
 // The ticket viewer, run from TicketKind: one ticket of the front end, read-only; another is picked
 // from the ticket list; a pending ticket may be deleted (its own conditional delete, never a
-// settled one).
+// settled one). A day-end announced on the refresh hub shows in an open viewer at once.
 class TfrmQTSaleOrder : public documents::TfrmRootOrder {
     Q_OBJECT
 public:

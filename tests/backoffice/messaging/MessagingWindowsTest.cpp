@@ -16,6 +16,7 @@
 #include "framework/metadata/ConditionBuilder.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/translation/SessionLanguage.h"
+#include "framework/windows/RequestReceiver.h"
 #include "masterdata/bases/EditDialogRegistry.h"
 #include "platform/grid/DataGridView.h"
 #include "tests/backoffice/messaging/MessagingTestSupport.h"
@@ -157,6 +158,56 @@ TEST_P(MessagingWindowsTest, TheHandedOverConditionOpensTheListOnOneRowOnce)
     memos->bDeleteOrder->trigger();
     EXPECT_EQ(keys(*memos), QStringList{QStringLiteral("1234000001")});
     EXPECT_EQ(DeleteMemo(conn(), QStringLiteral("1234000001"), QStringLiteral("004")), DeleteOutcome::Refused);
+}
+
+// A list the desktop opened on one row, asked for again as the menu asks (no condition handed
+// over), shows every row of its own again; handed another row it shows that one; a list showing
+// every row is only brought forward. The memo list keeps to the operator's memos throughout.
+TEST_P(MessagingWindowsTest, AListAskedForAgainShowsWhatTheRequestAsks)
+{
+    notice("1234000001", "001", "系统管理员", "盘点", "2026-11-02 08:30:00");
+    notice("1234000002", "002", "李明", "新品", "2026-11-05 09:15:00");
+    memo("1234000001", "002", "2026-11-18 09:30:00", "拜访客户");
+    memo("1234000002", "002", "2026-11-06 10:00:00", "核对应收", 1);
+    memo("1234000003", "004", "2026-11-20 14:00:00", "别人的");
+    const forms::FormContext li = as("002", "li", "李明");
+    const auto one = [](const char* key, const char* number) {
+        windows::WindowRequest request;
+        request.strPendingQuery = metadata::cond::textCompare(QLatin1String(key), metadata::Compare::Equal, QLatin1String(number));
+        return request;
+    };
+    windows::WindowRequest menu;
+    menu.menuItem = QStringLiteral("NFZAffic");
+    const QStringList allNotices{QStringLiteral("1234000002"), QStringLiteral("1234000001")};
+    const QStringList hisMemos{QStringLiteral("1234000002"), QStringLiteral("1234000001")};
+
+    const struct {
+        const char* list;
+        std::unique_ptr<TfrmMessagingList> window;
+        const char* key;
+        QStringList all;
+    } cases[] = {
+        {"notices", openList<TfrmAfficheInfo>(li, one("AfficheNo", "1234000001").strPendingQuery), "AfficheNo", allNotices},
+        {"memos", openList<TfrmFZMemory>(li, one("FZMemoryNo", "1234000001").strPendingQuery), "FZMemoryNo", hisMemos},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        TfrmMessagingList& list = *c.window;
+        ASSERT_EQ(keys(list), QStringList{QStringLiteral("1234000001")});
+        windows::HandRequestTo(&list, menu);
+        EXPECT_EQ(keys(list), c.all);
+        windows::HandRequestTo(&list, one(c.key, "1234000002"));
+        EXPECT_EQ(keys(list), QStringList{QStringLiteral("1234000002")});
+        list.RefreshList();
+        EXPECT_EQ(keys(list), QStringList{QStringLiteral("1234000002")}) << "a refresh keeps the handed-over row";
+        windows::HandRequestTo(&list, menu);
+        EXPECT_EQ(keys(list), c.all);
+        // Showing every row, the list keeps the row the operator is on.
+        list.dtsBaseData.last();
+        windows::HandRequestTo(&list, menu);
+        EXPECT_EQ(list.dtsBaseData.recNo(), c.all.size() - 1);
+    }
+    EXPECT_EQ(messages.count(), 0);
 }
 
 // On an English screen a notice the built-in administrator posted from a Chinese screen names him

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -213,6 +214,37 @@ TEST_P(TicketViewerRoad, TicketsPickedFromTheListAreDeletedWhilePendingAndRefuse
         EXPECT_EQ(count("QTSaleORder", settled), 1);
         EXPECT_GT(count("QTSaleORderDetail", settled), 0);
         EXPECT_EQ(viewer->dtsMain.value(QStringLiteral("OrderNo")).toString(), settled);
+    });
+}
+
+// A pending ticket open in the viewer shows the day-end run from the menu at once, without being
+// picked again: settled, and its delete refused with the settled ticket's message.
+TEST_P(TicketViewerRoad, AnOpenTicketShowsTheDayEndAtOnce)
+{
+    const QString pending = QStringLiteral("P000040");
+    run([&](TfrmMain& main) {
+        auto* viewer = openFromMenu<TfrmQTSaleOrder>(main, "NQTSaleOrder", "frmQTSaleOrder");
+        ASSERT_NE(viewer, nullptr);
+        pick(*viewer, pending);
+        ASSERT_EQ(viewer->dtsMain.value(QStringLiteral("OrderNo")).toString(), pending);
+        auto* settled = viewer->findChild<QCheckBox*>(QStringLiteral("suiDBTotalFlag"));
+        ASSERT_NE(settled, nullptr);
+        EXPECT_FALSE(settled->isChecked());
+
+        messages.clear();
+        EXPECT_TRUE(test::driveModal<TfrmQTDaySale_Total>([&] { main.clickMenuItem(QStringLiteral("NQTDayCollate")); },
+                                                         [&](TfrmQTDaySale_Total& dayEnd) { dayEnd.suiButton1->click(); }));
+        ASSERT_GE(messages.count(), 1);
+        EXPECT_EQ(messages.last().title, u("零售数据日结完毕"));
+        ASSERT_EQ(account().scalar(QStringLiteral("SELECT TotalFlag FROM QTSaleORder WHERE OrderNo=?"), {pending}).toInt(), 1);
+
+        EXPECT_EQ(viewer->dtsMain.value(QStringLiteral("OrderNo")).toString(), pending);
+        EXPECT_EQ(viewer->dtsMain.value(QStringLiteral("TotalFlag")).toInt(), 1);
+        EXPECT_TRUE(settled->isChecked());
+        messages.clear();
+        viewer->bDeleteOrder->trigger();
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().title, u("该单已日结，不允许删除！"));
     });
 }
 

@@ -427,6 +427,28 @@ TEST_P(StockQueriesTest, CategoriesKeepTheirGoods)
     }
 }
 
+// At opening the ledger's explanation shows its month as a month window's does, while its rows
+// come from the date parameters alone; the summary opens with no explanation.
+TEST_P(StockQueriesTest, TheLedgerOpensWithItsPeriodExplained)
+{
+    const auto monthWindow = open("TfrmQryCKOtherInOutDetail");
+    const QString month = monthWindow->lblExplain->text();
+    ASSERT_FALSE(month.isEmpty());
+    const struct {
+        const char* className;
+        bool explained;
+    } cases[] = {{"TfrmQryCKDetail", true}, {"TfrmQryCKTotal", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        auto window = open(c.className);
+        EXPECT_EQ(window->lblExplain->text(), c.explained ? month : QString());
+        EXPECT_EQ(window->strQueryExplain, window->lblExplain->text());
+        // The period is no condition of theirs.
+        EXPECT_EQ(window->strQuerystr.trimmed(), QStringLiteral("1=1"));
+    }
+    EXPECT_EQ(messages.titles(), QStringList());
+}
+
 // The current stock list shows each warehouse's stock as the stock lookup reads it.
 TEST_P(StockQueriesTest, CurrentStockIsTheStockOfEachWarehouse)
 {

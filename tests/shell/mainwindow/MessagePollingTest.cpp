@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTextEdit>
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 namespace lumora::shell {
 namespace {
@@ -247,6 +250,44 @@ TEST(OARecSenderTest, TheAdministratorIsNamedInTheScreensLanguage)
         popup.setMessage(ReceivedMessage{QVariant(1), QString::fromUtf8(c.stored), QDateTime(QDate(2026, 12, 13), QTime(9, 0)),
                                          QStringLiteral("Stock"), QStringLiteral("Count")});
         EXPECT_EQ(popup.SendOperator->text(), QString::fromUtf8(c.shown)) << c.stored;
+    }
+}
+
+// With no title bar to close it by, the pop-up closes by its own button, captioned in the screen's
+// language, and by Esc wherever its focus is; another key leaves it open.
+TEST(OARecCloseTest, ItsButtonAndEscCloseIt)
+{
+    const struct {
+        const char* how;
+        int language;
+        std::function<void(TfrmOARec&, QPushButton*)> close;
+        bool closes;
+    } cases[] = {
+        {"close button", LanguageChinese, [](TfrmOARec&, QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }, true},
+        {"close button, English", LanguageEnglish, [](TfrmOARec&, QPushButton* button) { button->click(); }, true},
+        {"Esc in the message", LanguageChinese, [](TfrmOARec& popup, QPushButton*) { QTest::keyClick(popup.ReceiveMsg, Qt::Key_Escape); }, true},
+        {"Esc on the button", LanguageChinese, [](TfrmOARec&, QPushButton* button) { QTest::keyClick(button, Qt::Key_Escape); }, true},
+        {"another key", LanguageChinese, [](TfrmOARec& popup, QPushButton*) { QTest::keyClick(popup.ReceiveMsg, Qt::Key_A); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ScopedSessionLanguage language(c.language);
+        QPointer<TfrmOARec> popup = new TfrmOARec;
+        popup->setMessage(ReceivedMessage{QVariant(1), QStringLiteral("李明"), QDateTime(QDate(2026, 12, 13), QTime(9, 0)),
+                                          QStringLiteral("周会"), QStringLiteral("九点开会")});
+        popup->show();
+        auto* button = popup->findChild<QPushButton*>(QStringLiteral("btnClose"));
+        if (!button) {
+            ADD_FAILURE() << "no close button";
+            delete popup.data();
+            continue;
+        }
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(button->text(), c.language == LanguageEnglish ? QStringLiteral("Close") : QStringLiteral("关闭"));
+        c.close(*popup, button);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(popup.isNull(), c.closes);
+        delete popup.data();
     }
 }
 
