@@ -250,7 +250,7 @@ void TfrmRootOrder::buildForm()
     Label3->setObjectName(QStringLiteral("Label3"));
     dbOrderDate = new grid::DateTimeEdit(pnlMain);
     dbOrderDate->setObjectName(QStringLiteral("dbOrderDate"));
-    dbOrderDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    dbOrderDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dbOrderDate->setCalendarPopup(true);
     Label4 = new QLabel(QString::fromUtf8("制单人"), pnlMain);
     Label4->setObjectName(QStringLiteral("Label4"));

@@ -104,6 +104,9 @@ struct DocumentType : DocumentNames {
     // The footer sums written into the header on save.
     QList<HeaderTotal> totals;
     QList<LineProduct> lineProducts;
+    // A windowless save gives a goods line that names no CKPrice its goods' cost price
+    // (JBGoods.CostPrice), as the window's goods entry does; a line product then gives CKAmount.
+    bool costFromGoods = false;
     QList<HeaderEdit> headerEdits;
     // Captions of header columns the metadata gives none (column in lower case, Chinese): what a
     // refusal names them by.

@@ -112,7 +112,7 @@ public:
             return true;
         if (rate() == 0.0)
             return false;
-        set(&LineValues::UnitPrice, get(&LineValues::Price) / rate());
+        set(&LineValues::UnitPrice, RoundPrice(get(&LineValues::Price) / rate()));
         return true;
     }
 
@@ -163,6 +163,11 @@ double RoundQuantity(double value)
     return roundTo(value, 1e6);
 }
 
+double RoundPrice(double value)
+{
+    return roundTo(value, std::pow(10.0, kPriceDecimals));
+}
+
 double RoundMoney(double value)
 {
     return Currency::inRange(value) ? Currency::fromDouble(value).toDouble() : value;
@@ -198,7 +203,7 @@ CalcResult DetailCalc(const LineValues& line, const QString& changed, const Calc
         s.recomputeAmounts();
         s.setCostAmount();
     } else if (is(changed, "UnitPrice")) {
-        s.set(&LineValues::Price, s.get(&LineValues::UnitPrice) * s.rate());
+        s.set(&LineValues::Price, RoundPrice(s.get(&LineValues::UnitPrice) * s.rate()));
         s.recomputeDiscount();
         s.recomputeAmounts();
     } else if (is(changed, "Discount")) {
@@ -207,7 +212,7 @@ CalcResult DetailCalc(const LineValues& line, const QString& changed, const Calc
             s.setDiscountReset();
         }
         if (s.get(&LineValues::Discount) != 0.0)
-            s.set(&LineValues::Price, s.get(&LineValues::OrigPrice) * s.get(&LineValues::Discount) / 100.0);
+            s.set(&LineValues::Price, RoundPrice(s.get(&LineValues::OrigPrice) * s.get(&LineValues::Discount) / 100.0));
         else
             s.set(&LineValues::Discount, 100.0);
         s.recomputeAmounts();
@@ -218,7 +223,7 @@ CalcResult DetailCalc(const LineValues& line, const QString& changed, const Calc
             return s.stop(line, CalcNote::QuantityZero);
         const LineNumber x = is(changed, "BuyAmount") ? &LineValues::BuyAmount : &LineValues::SaleAmount;
         const double net = s.get(x);
-        s.set(&LineValues::Price, net / quantity());
+        s.set(&LineValues::Price, RoundPrice(net / quantity()));
         if (s.get(&LineValues::OrigPrice) != 0.0)
             s.recomputeDiscount();
         s.setTaxFrom(net);
@@ -232,7 +237,7 @@ CalcResult DetailCalc(const LineValues& line, const QString& changed, const Calc
             return s.stop(line, CalcNote::DivisionByZero);
         const double amount = s.get(&LineValues::Amount);
         const double net = amount / factor;
-        s.set(&LineValues::Price, net / quantity());
+        s.set(&LineValues::Price, RoundPrice(net / quantity()));
         for (LineNumber x : {&LineValues::BuyAmount, &LineValues::SaleAmount}) {
             if (!s.has(x))
                 continue;
@@ -291,7 +296,7 @@ CalcResult UnitFieldsForUnit(const LineValues& line, const GoodsUnits& units, Un
     if (!rate)
         return s.done();
     const double price = s.get(&LineValues::Price);
-    double unitPrice = price / *rate;
+    double unitPrice = RoundPrice(price / *rate);
     if (unit != units.BaseUnit && side != UnitPriceSide::None) {
         const bool small = unit == units.SmallUnit;
         if (side == UnitPriceSide::Purchase)

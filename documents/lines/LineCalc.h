@@ -10,8 +10,9 @@
 // steps to a line dataset.
 //
 // Quantity and RealQuantity are in base units, UnitQuantity in the line's Unit. Computed
-// quantities are rounded to 6 decimals and computed money (BuyAmount, SaleAmount, TaxAmount,
-// Amount, CKAmount) to 4 (half away from zero), as they are stored. Prices, rates and discounts stay double.
+// quantities are rounded to 6 decimals, computed prices (Price, UnitPrice) to kPriceDecimals and
+// computed money (BuyAmount, SaleAmount, TaxAmount, Amount, CKAmount) to 4 (half away from zero),
+// as they are stored; amounts follow the rounded price. Rates and discounts stay double.
 namespace lumora::documents::lines {
 
 // The values of one line. A field the line does not have is std::nullopt; a field it has but
@@ -127,8 +128,15 @@ CalcResult SyncUnitFields(const LineValues& line, const GoodsUnits& units);
 // without grouping ("24", "0.2", "83.333333").
 QString NumberText(double value);
 
-// Rounding of stored quantities (6 decimals) and money (4 decimals), half away from zero.
+// The decimals a computed price is stored with: a price worked out from a package price, a
+// discount or an amount is the decimal the operator meant (20.4 a case of 24 is 0.85, not
+// 0.8499999999999999), and as many as a cost price keeps.
+inline constexpr int kPriceDecimals = 6;
+
+// Rounding of stored quantities (6 decimals), prices (kPriceDecimals) and money (4 decimals), half
+// away from zero.
 double RoundQuantity(double value);
+double RoundPrice(double value);
 double RoundMoney(double value);
 
 } // namespace lumora::documents::lines

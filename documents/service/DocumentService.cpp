@@ -104,6 +104,17 @@ void givePackageUnits(db::Connection& connection, data::DataSet& lines, const QV
     lines.setValue(unitQuantity, lines.value(quantity).toDouble() / rate);
 }
 
+// The goods' cost price into a line that names none, as the goods entry fills it.
+void giveGoodsCost(db::Connection& connection, data::DataSet& lines, const QVariantMap& values)
+{
+    const QString cost = QStringLiteral("CKPrice");
+    if (!lines.findField(cost) || gives(values, cost))
+        return;
+    const QVariant price =
+        connection.scalar(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo=?"), {lines.value(QStringLiteral("GoodsNo"))});
+    lines.setValue(cost, price.isNull() ? 0.0 : price.toDouble());
+}
+
 StepResult refusedStep(const QString& text)
 {
     StepResult refused;
@@ -341,6 +352,8 @@ SaveResult DocumentService::save(const QString& editedOrderNo, const QVariantMap
             lines.setValue(QStringLiteral("SerialNo"), serial);
             writeColumns(lines, values);
             givePackageUnits(m_connection, lines, values);
+            if (m_type.costFromGoods)
+                giveGoodsCost(m_connection, lines, values);
             for (const LineProduct& product : m_type.lineProducts) {
                 if (values.contains(product.result) || !lines.findField(product.result) || !lines.findField(product.factor))
                     continue;

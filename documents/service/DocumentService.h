@@ -85,6 +85,7 @@ public:
     // Stores a new document: the header's columns and the lines' columns by name (lines that do not
     // count under the kind's line predicate left out, the others' SerialNo numbered 1, 2, ... where
     // a line gives none; OrderDate the server time and Operator the user where the header gives
+    // none; CKPrice the goods' cost price where the kind takes it from the goods and a line gives
     // none; the kind's line products computed where a line gives none). The totals are written,
     // the document validated, then stored (StoreDocument). A column the tables lack is refused.
     SaveResult Save(const QVariantMap& header, const QList<QVariantMap>& lines);

@@ -156,7 +156,14 @@ QString DataSetModel::defaultFormat(int column) const
     const Field* field = fieldOf(column);
     // An amount the engine summed from whole numbers comes as an integer; it is money all the same.
     const bool number = field && (field->type() == FieldType::Double || field->type() == FieldType::Integer);
-    return number && data::IsMoneyFieldName(field->name()) ? data::kMoneyDisplayFormat : QString();
+    if (!number)
+        return {};
+    if (data::IsMoneyFieldName(field->name()))
+        return data::kMoneyDisplayFormat;
+    // A discount worked out from a price is a per cent of many decimals; its narrow column shows two.
+    if (field->name().compare(QLatin1String("Discount"), Qt::CaseInsensitive) == 0)
+        return kDiscountDisplayFormat;
+    return {};
 }
 
 void DataSetModel::clickSortColumn(int column, bool add)

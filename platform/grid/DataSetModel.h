@@ -11,6 +11,9 @@ namespace lumora::grid {
 
 enum class FooterKind { None, Label, Sum, Count };
 
+// A discount (per cent) shows with at most two decimals: "94.12", "85.5", "100".
+inline const QString kDiscountDisplayFormat = QStringLiteral("0.##");
+
 // One grid column as the column settings describe it.
 struct ColumnSpec {
     QString fieldName;
@@ -52,7 +55,8 @@ public:
     QString footerText(int column) const;
     // The format the column shows its values with: its own, else its field's, else the default.
     QString shownFormat(int column) const;
-    // Two decimals for a money column (a number field of a money name); empty (the field type's
+    // Two decimals for a money column (a number field of a money name), at most two for a
+    // discount (a number field named Discount, any case: a per cent); empty (the field type's
     // plain text) for any other.
     QString defaultFormat(int column) const;
     bool hasFooter() const;

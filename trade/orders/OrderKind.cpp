@@ -46,10 +46,6 @@ QVariantMap OrderKind::completeLine(QVariantMap line) const
     line = PricedLine(*side, line);
     line.insert(side->progressColumn, 0.0);
     line.insert(QStringLiteral("ReturnQty"), 0.0);
-    if (sales()) {
-        line.insert(QStringLiteral("CKPrice"), 0.0);
-        line.insert(QStringLiteral("CKAmount"), 0.0);
-    }
     return line;
 }
 
@@ -147,6 +143,9 @@ const OrderKind& SalesOrderKind()
         k.preAmountCaption = QStringLiteral("预收金额");
         k.headerCaptions.insert(QStringLiteral("preamount"), k.preAmountCaption);
         k.headerCaptions.insert(QStringLiteral("ckamount"), QStringLiteral("成本金额"));
+        // The lines carry the goods' cost, as the window's goods entry gives it.
+        k.costFromGoods = true;
+        k.lineProducts = {{QStringLiteral("CKAmount"), QStringLiteral("CKPrice")}};
         k.rePayCaption = QStringLiteral("结算帐户");
         k.checks = SettleChecks(k, *k.side, k.rePayMissing);
         k.postings = OrderPostings(&SalesOrderKind);

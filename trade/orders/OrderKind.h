@@ -50,7 +50,8 @@ struct OrderKind : documents::DocumentType {
     // "清货", "预付" / "预收" or "货款结清"; empty for no settle type.
     QString settleWord(int settleType) const;
     // A goods line given as columns by name, completed as the window completes an entered one:
-    // priced (PricedLine), nothing received, delivered or returned yet, a sales line without cost.
+    // priced (PricedLine), nothing received, delivered or returned yet. A sales line's cost is the
+    // save's (costFromGoods) unless the line gives CKPrice.
     QVariantMap completeLine(QVariantMap line) const;
 };
 

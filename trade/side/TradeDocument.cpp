@@ -1,5 +1,6 @@
 #include "trade/side/TradeDocument.h"
 
+#include "documents/lines/LineCalc.h"
 #include "documents/state/DocumentMessages.h"
 #include "documents/state/DocumentState.h"
 #include "platform/db/Connection.h"
@@ -45,7 +46,7 @@ QVariantMap PricedLine(const SideDescription& side, QVariantMap line)
     if (!line.contains(disCount))
         line.insert(disCount, 100.0);
     if (!line.contains(price))
-        line.insert(price, number(QStringLiteral("OrigPrice")) * number(disCount) / 100);
+        line.insert(price, documents::lines::RoundPrice(number(QStringLiteral("OrigPrice")) * number(disCount) / 100));
     if (!line.contains(QStringLiteral("UnitPrice")))
         line.insert(QStringLiteral("UnitPrice"), line.value(price));
     // Figures beyond money stay as they are, for the save's checks to refuse.

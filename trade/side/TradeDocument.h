@@ -25,8 +25,8 @@ documents::DocumentCheck SettleAccountRequired(const QString& message);
 void RefuseSettled(db::Connection& connection, const QString& headerTable, const QString& orderNo);
 
 // A goods line given as columns by name (for documents::DocumentService::Save), priced as the line
-// arithmetic prices one entered in a window: DisCount 100, Price = OrigPrice × DisCount / 100 and
-// UnitPrice = Price where the line gives none; the side's amount before tax (BuyAmount /
+// arithmetic prices one entered in a window: DisCount 100, Price = OrigPrice × DisCount / 100 (to
+// the price decimals) and UnitPrice = Price where the line gives none; the side's amount before tax (BuyAmount /
 // SaleAmount) = Quantity × Price, TaxAmount = that × TaxRate / 100 and Amount their sum, each
 // rounded to money.
 QVariantMap PricedLine(const SideDescription& side, QVariantMap line);

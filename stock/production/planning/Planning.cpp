@@ -231,6 +231,11 @@ QString CreatePlanFromSuggestion(db::Connection& connection, const TAccountOptio
                       QStringLiteral("由销售订单需求整合生成"), QVariant(), QVariant(), now);
 }
 
+bool AnyLineChosen(const QList<ChosenLine>& lines)
+{
+    return std::any_of(lines.begin(), lines.end(), [](const ChosenLine& line) { return line.chosen; });
+}
+
 QList<Suggestion> RunConsolidation(Consolidation& run, const QList<ChosenLine>& lines, bool considerSafety, const QDateTime& now)
 {
     db::Transaction transaction(run.connection());

@@ -115,6 +115,9 @@ struct ChosenLine {
     bool chosen = false;
 };
 
+// True when the operator chose any line: a confirmation without one consolidates no sales order.
+bool AnyLineChosen(const QList<ChosenLine>& lines);
+
 // The first page's step in one transaction: prepare, exclude the orders of unchosen lines, add the
 // goods of the chosen ones, balance each goods; returns the run's proposals.
 QList<Suggestion> RunConsolidation(Consolidation& run, const QList<ChosenLine>& lines, bool considerSafety, const QDateTime& now);

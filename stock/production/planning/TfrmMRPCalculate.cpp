@@ -97,17 +97,16 @@ void TfrmMRPCalculate::suiButton1Click()
         ShowInfo(TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), QStringLiteral("主生产计划"), QStringLiteral("】")}));
         return;
     }
-    QString runNo;
     try {
-        runNo = RunMrp(connection(), context().AccountOptions, context().SessionUser.UserName, GetServerTime(connection()), demands,
-                       {chkIsSafe->isChecked(), chkIsLoss->isChecked()});
+        RunMrp(connection(), context().AccountOptions, context().SessionUser.UserName, GetServerTime(connection()), demands,
+               {chkIsSafe->isChecked(), chkIsLoss->isChecked()});
     } catch (const std::exception& error) {
         ShowError(TranslatePieces({QStringLiteral("MRP运算"), QStringLiteral("失败"), QStringLiteral("！"), QStringLiteral("出错原因"), QStringLiteral("：")})
                   + failureText(error));
         return;
     }
+    // The number field shows the number the next run will take.
     openPlans();
-    edtMrpOrder->setText(runNo);
     ShowInfo(TranslatePieces({QStringLiteral("MRP运算"), QStringLiteral("完毕"), QStringLiteral("！")}));
 }
 

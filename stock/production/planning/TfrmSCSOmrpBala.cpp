@@ -206,15 +206,19 @@ void TfrmSCSOmrpBala::suiBtMrpNextClick()
 
 void TfrmSCSOmrpBala::suiButton1Click()
 {
+    const QList<ChosenLine> lines = chosenLines();
     try {
-        ConfirmConsolidation(m_run, context().AccountOptions, context().SessionUser.UserName, m_suggestions, chosenLines(),
+        ConfirmConsolidation(m_run, context().AccountOptions, context().SessionUser.UserName, m_suggestions, lines,
                              GetServerTime(connection()));
     } catch (const std::exception& error) {
         ShowError(Translate("整合失败！原因：") + failureText(error));
         return;
     }
     m_suggestions.clear();
-    ShowInfo(TranslatePieces({QStringLiteral("整合"), QStringLiteral("成功"), QStringLiteral("！")}));
+    if (AnyLineChosen(lines))
+        ShowInfo(TranslatePieces({QStringLiteral("整合"), QStringLiteral("成功"), QStringLiteral("！")}));
+    else
+        ShowInfo(TranslatePieces({QStringLiteral("没有整合任何销售订单"), QStringLiteral("！")}));
     accept();
 }
 

@@ -448,6 +448,27 @@ TEST_P(TfrmRootOrderTest, EditsAStoredDocument)
     EXPECT_TRUE(w->bSave->isEnabled());
 }
 
+// The document date shows as a date, in the form of the approval date beside it; the time it was
+// stored with stays, through an edit and save that leave the date alone.
+TEST_P(TfrmRootOrderTest, TheDocumentDateShowsAsTheOtherDates)
+{
+    test::InsertTestDocument(conn(), QStringLiteral("TD-1"), {{QStringLiteral("A"), 2, 1}});
+    conn().execute(QStringLiteral("UPDATE TDOrder SET OrderDate='2026-12-14 18:36:44', CheckDate='2026-12-14 00:00:00'"));
+    auto w = openWindow(QStringLiteral("TD-1"));
+    EXPECT_EQ(w->dbOrderDate->text(), QStringLiteral("2026-12-14"));
+    EXPECT_EQ(w->dbCheckDate->text(), QStringLiteral("2026-12-14"));
+
+    w->bEdit->trigger();
+    w->dtsDetail.setRecNo(0);
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 3);
+    w->dtsDetail.post();
+    w->bSave->trigger();
+    EXPECT_EQ(storedLines(QStringLiteral("TD-1")), QStringList{QStringLiteral("1:A:3")});
+    const QVariant stored = conn().scalar(QStringLiteral("SELECT OrderDate FROM TDOrder WHERE OrderNo='TD-1'"));
+    EXPECT_EQ(stored.typeId() == QMetaType::QDateTime ? stored.toDateTime() : data::parseDateTimeText(stored.toString()),
+              QDateTime(QDate(2026, 12, 14), QTime(18, 36, 44)));
+}
+
 // Cancel drops what was typed and shows the stored document again, browsing.
 TEST_P(TfrmRootOrderTest, CancelDropsTheInput)
 {

@@ -238,6 +238,33 @@ TEST_P(LineArithmeticTest, UnitChangeBothWays)
     EXPECT_DOUBLE_EQ(num("Price"), 54);
 }
 
+// Water bought by the case: 20.4 a case of 24 bottles makes the bottle 0.85, and that is the price
+// the line stores, not the 0.8499999999999999 a division leaves.
+TEST_P(LineArithmeticTest, CasePriceStoresTheBottlePriceItMeans)
+{
+    conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, BigUnit, BigUnitQty, BRefPrice, "
+                                  "BUBRefPrice) VALUES ('g5', 'G5', 'Water', 'bottle', 'case', 24, 0.85, 20.4)"));
+    conn().execute(QStringLiteral("INSERT INTO CKJHCheck (OrderNo, SupplierNo) VALUES ('R1', 's1')"));
+    openLines();
+    bind(QStringLiteral("frmCKJHOrder"));
+    fillLine("g5");
+    lines.setValue(QStringLiteral("Unit"), QStringLiteral("bottle"));
+    lines.setValue(QStringLiteral("BigUnitQty"), 24);
+    lines.setValue(QStringLiteral("Quantity"), 24);
+    lines.setValue(QStringLiteral("OrigPrice"), 0.85);
+    bindAll();
+
+    nextUnit = QStringLiteral("case");
+    lines.setValue(QStringLiteral("Unit"), QString());
+    EXPECT_EQ(num("UnitPrice"), 20.4);
+    EXPECT_EQ(num("Price"), 0.85) << QString::number(num("Price"), 'g', 17).toStdString();
+    EXPECT_EQ(num("DisCount"), 100);
+    EXPECT_DOUBLE_EQ(num("BuyAmount"), 20.4);
+    lines.post();
+    lines.applyBatch(conn(), QStringLiteral("CKJHCheckDetail"), {QStringLiteral("OrderNo"), QStringLiteral("SerialNo")});
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Price FROM CKJHCheckDetail WHERE OrderNo='R1'")).toDouble(), 0.85);
+}
+
 // Outside the trade windows a package keeps the price per base unit (Price / UnitRate); a
 // cancelled picker keeps the typed unit.
 TEST_P(LineArithmeticTest, UnitChangeOutsideTheTradeWindowsKeepsThePrice)

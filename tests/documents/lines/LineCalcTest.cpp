@@ -145,6 +145,49 @@ INSTANTIATE_TEST_SUITE_P(
                    CalcNote::DivisionByZero}),
     [](const ::testing::TestParamInfo<DetailCase>& info) { return std::string(info.param.name); });
 
+struct DerivedPriceCase {
+    const char* name;
+    LineValues line;
+    const char* changed;
+    const char* field;
+    double expected; // the decimal the operator meant, exactly as a double holds it
+};
+
+class DerivedPriceCases : public ::testing::TestWithParam<DerivedPriceCase> {};
+
+// A price worked out from a case price, a discount or an amount is stored at the price decimals:
+// the double of the decimal, not a neighbour of it that shows the same on the screen.
+TEST_P(DerivedPriceCases, AreStoredAtThePriceDecimals)
+{
+    const DerivedPriceCase& c = GetParam();
+    const CalcResult result = DetailCalc(c.line, QLatin1String(c.changed));
+    ASSERT_TRUE(result.completed());
+    const std::optional<double>& got = result.line.*LineNumberMember(QLatin1String(c.field));
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, c.expected) << QString::number(*got, 'g', 17).toStdString();
+}
+
+// Water: 20.4 a case of 24 bottles.
+const double kCaseOf24 = 1.0 / 24;
+
+INSTANTIATE_TEST_SUITE_P(
+    Prices, DerivedPriceCases,
+    ::testing::Values(
+        DerivedPriceCase{"CasePriceGivesTheBottlePrice",
+                         with(purchaseLine(), {{"Quantity", 24}, {"UnitRate", kCaseOf24}, {"UnitPrice", 20.4}, {"OrigPrice", 0.85}}),
+                         "UnitPrice", "Price", 0.85},
+        DerivedPriceCase{"CasePriceGivesTheAmount",
+                         with(purchaseLine(), {{"Quantity", 24}, {"UnitRate", kCaseOf24}, {"UnitPrice", 20.4}, {"TaxRate", 0}}),
+                         "UnitPrice", "BuyAmount", 20.4},
+        DerivedPriceCase{"BottlePriceGivesTheCasePrice", with(purchaseLine(), {{"UnitRate", kCaseOf24}, {"Price", 0.85}}), "Price",
+                         "UnitPrice", 20.4},
+        DerivedPriceCase{"DiscountGivesThePrice", with(purchaseLine(), {{"OrigPrice", 4.1}, {"Discount", 30}}), "Discount", "Price", 1.23},
+        DerivedPriceCase{"AmountBeforeTaxGivesThePrice", with(purchaseLine(), {{"Quantity", 3}, {"BuyAmount", 1}}), "BuyAmount", "Price",
+                         0.333333},
+        DerivedPriceCase{"AmountWithTaxGivesThePrice", with(salesLine(), {{"Quantity", 3}, {"Amount", 113}}), "Amount", "Price",
+                         33.333333}),
+    [](const ::testing::TestParamInfo<DerivedPriceCase>& info) { return std::string(info.param.name); });
+
 // In the stock count a zero quantity is a count like any other.
 TEST(DetailCalcTest, StockCountTakesAZeroQuantity)
 {
@@ -252,6 +295,19 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitCase{"BackToTheBaseUnit", "box", UnitPriceSide::Sales, 10, 1, 48, 2, "2box"},
                       UnitCase{"UnknownUnit", "kg", UnitPriceSide::Sales, 10, 0, 0, 0, ""}),
     [](const ::testing::TestParamInfo<UnitCase>& info) { return std::string(info.param.name); });
+
+// Outside the trade windows the package price is the line's price over the rate, at the price
+// decimals: a bottle of 0.85 makes a case of 24 cost 20.4.
+TEST(UnitFieldsTest, PackagePriceAtThePriceDecimals)
+{
+    GoodsUnits units = boxOfTwelve();
+    units.BigUnitQty = 24;
+    LineValues line = with(purchaseLine(), {{"Price", 0.85}});
+    line.Unit = QStringLiteral("crate");
+    const CalcResult result = UnitFieldsForUnit(line, units, UnitPriceSide::None);
+    ASSERT_TRUE(result.line.UnitPrice.has_value());
+    EXPECT_EQ(*result.line.UnitPrice, 20.4) << QString::number(*result.line.UnitPrice, 'g', 17).toStdString();
+}
 
 TEST(SyncUnitFieldsTest, UnitQuantityFollowsQuantity)
 {

@@ -142,6 +142,29 @@ TEST(GridMoney, AmountsShowTwoDecimalsPricesKeepTheirs)
     EXPECT_EQ(wholes.data(wholes.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("3"));
 }
 
+// A discount worked out from a price is a per cent of many decimals: its column shows at most two
+// (the value keeps them); a column's own format wins.
+TEST(GridDiscount, ShowsAtMostTwoDecimals)
+{
+    DataSet lines;
+    lines.openLocal({{QStringLiteral("DisCount"), FieldType::Double}, {QStringLiteral("Discount"), FieldType::Double}});
+    for (const double value : {0.8 / 0.85 * 100, 85.5, 100.0}) {
+        lines.append();
+        lines.setValue(QStringLiteral("DisCount"), value);
+        lines.setValue(QStringLiteral("Discount"), value);
+        lines.post();
+    }
+    DataSetModel model(&lines);
+    model.setColumns({{QStringLiteral("DisCount"), QStringLiteral("折扣"), 50, true, {}, FooterKind::None},
+                      {QStringLiteral("Discount"), QStringLiteral("折扣"), 50, true, QStringLiteral("0.0000"), FooterKind::None}});
+    const auto cell = [&](int row, int column) { return model.data(model.index(row, column), Qt::DisplayRole).toString(); };
+    EXPECT_EQ(cell(0, 0), QStringLiteral("94.12"));
+    EXPECT_EQ(cell(1, 0), QStringLiteral("85.5"));
+    EXPECT_EQ(cell(2, 0), QStringLiteral("100"));
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole).toDouble(), 0.8 / 0.85 * 100) << "the value keeps its decimals";
+    EXPECT_EQ(cell(0, 1), QStringLiteral("94.1176"));
+}
+
 TEST_F(GridFixture, TitleClicksSortTheDatasetInMarkingOrder)
 {
     model->clickSortColumn(0, false);

@@ -202,6 +202,20 @@ TEST_P(TradeDemoTest, EveryLineCarriesItsUnitAsEnteredInTheWindow)
               2);
 }
 
+// The sales orders carry their goods' cost as the window enters it: every line its goods' cost
+// price and cost amount, every order the sum of its lines' cost amounts.
+TEST_P(TradeDemoTest, SalesOrdersCarryTheGoodsCost)
+{
+    ASSERT_NO_THROW(stock::AddDemoStockDocuments(*demo, options, QStringLiteral("system")));
+    ASSERT_NO_THROW(AddDemoTradeDocuments(*demo, options, QStringLiteral("system")));
+    EXPECT_GE(count(QStringLiteral("SELECT COUNT(*) FROM XSOrderDetail")), 5);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XSOrderDetail WHERE NOT (CKPrice>0) OR ABS(CKAmount-Quantity*CKPrice)>0.00005")),
+              0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XSOrder h WHERE NOT (h.CKAmount>0) OR ABS(h.CKAmount-"
+                                   "(SELECT SUM(d.CKAmount) FROM XSOrderDetail d WHERE d.OrderNo=h.OrderNo))>0.00005")),
+              0);
+}
+
 LUMORA_INSTANTIATE_BACKENDS(TradeDemoTest);
 
 } // namespace

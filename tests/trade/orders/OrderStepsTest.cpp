@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include <QSqlQuery>
+
 #include "documents/postings/step/DocumentStep.h"
 #include "documents/service/DocumentService.h"
 #include "documents/state/DocumentState.h"
@@ -409,6 +411,48 @@ TEST_P(OrderStepsTest, BelowCostSales)
     EXPECT_EQ(field(SalesOrderKind(), QStringLiteral("CheckFlag"), orderNo), QStringLiteral("0"));
     options.UnderCostSale = true;
     EXPECT_TRUE(approve(SalesOrderKind(), orderNo));
+}
+
+// A sales order saved without a window carries its goods' cost as the window enters it: the line's
+// cost price is its goods' (unless the line gives one), the cost amount the quantity at that price
+// and the header the sum; the red copy takes them back.
+TEST_P(OrderStepsTest, SalesOrderLinesCarryTheGoodsCost)
+{
+    conn().execute(QStringLiteral("UPDATE JBGoods SET CostPrice=42.5 WHERE GoodsNo='G2'"));
+    const QString orderNo = create(SalesOrderKind(), kSettleNone);
+    const auto costs = [&](const QString& number) {
+        QStringList out;
+        QSqlQuery q = conn().exec(QStringLiteral("SELECT GoodsNo, CKPrice, CKAmount FROM XSOrderDetail WHERE OrderNo=? ORDER BY SerialNo"),
+                                  {number});
+        while (q.next())
+            out << q.value(0).toString() + QLatin1Char('|') + QString::number(q.value(1).toDouble()) + QLatin1Char('|')
+                       + QString::number(q.value(2).toDouble());
+        return out;
+    };
+    EXPECT_EQ(costs(orderNo), (QStringList{QStringLiteral("G1|50|500"), QStringLiteral("G2|42.5|212.5")}));
+    EXPECT_EQ(money(QStringLiteral("SELECT CKAmount FROM XSOrder WHERE OrderNo=?"), {orderNo}), QStringLiteral("712.5000"));
+
+    QVariantMap line = SalesOrderKind().completeLine({{QStringLiteral("GoodsNo"), QStringLiteral("G1")},
+                                                      {QStringLiteral("Quantity"), 2.0},
+                                                      {QStringLiteral("OrigPrice"), 60.0},
+                                                      {QStringLiteral("TaxRate"), 0.0},
+                                                      {QStringLiteral("CKPrice"), 48.0}});
+    QVariantMap header = NewOrderHeader(*SalesOrderKind().side);
+    header.insert({{QStringLiteral("OrderDate"), QDate(2026, 12, 2).startOfDay()},
+                   {QStringLiteral("ClientNo"), QStringLiteral("C1")},
+                   {QStringLiteral("StoreNo"), QStringLiteral("W1")},
+                   {QStringLiteral("SettleTypeFlag"), kSettleNone},
+                   {QStringLiteral("PreAmount"), 0.0}});
+    const documents::SaveResult given =
+        documents::DocumentService(conn(), options, QStringLiteral("clerk"), SalesOrderKind()).Save(header, {line});
+    ASSERT_TRUE(given.saved()) << given.error.toStdString();
+    EXPECT_EQ(costs(given.orderNo), QStringList(QStringLiteral("G1|48|96")));
+
+    ASSERT_TRUE(approve(SalesOrderKind(), orderNo));
+    const documents::StepResult reversed = red(SalesOrderKind(), orderNo);
+    ASSERT_TRUE(reversed) << reversed.errorText.toStdString();
+    EXPECT_EQ(costs(reversed.orderNo), (QStringList{QStringLiteral("G1|50|-500"), QStringLiteral("G2|42.5|-212.5")}));
+    EXPECT_EQ(money(QStringLiteral("SELECT CKAmount FROM XSOrder WHERE OrderNo=?"), {reversed.orderNo}), QStringLiteral("-712.5000"));
 }
 
 // The checks of a save, first failure first.

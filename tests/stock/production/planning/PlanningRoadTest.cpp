@@ -64,7 +64,8 @@ void addOfficeSet(db::Connection& connection)
 }
 
 // From the menu item to a recorded run: nothing ticked is refused without a run; the ticked plan of
-// 50 office sets becomes a run with the need of each component of the set (loss not counted).
+// 50 office sets becomes a run, under the number the field showed, with the need of each component
+// of the set (loss not counted). The field then shows the number the next run takes.
 TEST_P(PlanningRoad, MrpRunFromTheMenu)
 {
     int runsBefore = 0;
@@ -78,8 +79,9 @@ TEST_P(PlanningRoad, MrpRunFromTheMenu)
                 EXPECT_EQ(messages.titles(), QStringList(QString::fromUtf8("请选择【主生产计划】")));
                 EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCMrp")), runsBefore);
                 ASSERT_TRUE(tick(dialog.dtsMrpCalculate, QStringLiteral("SJ-ROAD")));
-                dialog.suiButton1->click();
                 const QString runNo = dialog.edtMrpOrder->text();
+                ASSERT_FALSE(runNo.isEmpty());
+                dialog.suiButton1->click();
                 EXPECT_EQ(rowsOf(account(), QStringLiteral("SELECT IsSafe, IsLoss FROM SCMrp WHERE OrderNo=?"), {runNo}),
                           QStringList(QStringLiteral("0|0")));
                 EXPECT_EQ(rowsOf(account(), QStringLiteral("SELECT OrderName, BillOrderNo, GoodsNo, Quantity, SUBSTR(WorkDate,1,10) FROM SCMrpDetail "
@@ -87,10 +89,15 @@ TEST_P(PlanningRoad, MrpRunFromTheMenu)
                                  {runNo, QString::fromUtf8("物料需求")}),
                           QStringList({QString::fromUtf8("物料需求|SJ-ROAD|BOOK|100|2026-12-05"),
                                        QString::fromUtf8("物料需求|SJ-ROAD|PEN|150|2026-12-05")}));
+                const QString nextNo = dialog.edtMrpOrder->text();
+                EXPECT_NE(nextNo, runNo);
+                ASSERT_TRUE(tick(dialog.dtsMrpCalculate, QStringLiteral("SJ-ROAD")));
+                dialog.suiButton1->click();
+                EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCMrp WHERE OrderNo=?"), {nextNo}), 1);
                 dialog.suiButton2->click();
             },
             [&] { main.clickMenuItem(QStringLiteral("MRP2")); });
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCMrp")), runsBefore + 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCMrp")), runsBefore + 2);
     });
 }
 
@@ -154,6 +161,46 @@ TEST_P(PlanningRoad, ConsolidationThroughItsThreePages)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCMrpPlanBala WHERE COALESCE(IsZhenghe,0)=0")), 0);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCMrpOrder_Temp")), 0);
     });
+}
+
+// A confirmation with no sales order chosen consolidates nothing and says so, in the screen's
+// language; no plan is made and no line planned.
+class ConsolidationOfNoOrder : public PlanningRoad {
+protected:
+    void confirm(int language, const char* message)
+    {
+        run(
+            [&](TfrmMain& main) {
+                addOfficeSet(account());
+                test::planning::addSalesOrder(account(), QStringLiteral("XS-ROAD"), QStringLiteral("2026-12-15 00:00:00"));
+                test::planning::addSalesLine(account(), QStringLiteral("XS-ROAD"), 1, kOfficeSet, 100);
+                const int plansBefore = count(QStringLiteral("SELECT COUNT(*) FROM SCMPlan"));
+                test::onModal<TfrmSCSOmrpBala>(
+                    [&](TfrmSCSOmrpBala& wizard) {
+                        wizard.suiBtNext->click();
+                        ASSERT_EQ(wizard.PageCntrol1->currentWidget(), wizard.tbMrpPlanOrder);
+                        EXPECT_EQ(wizard.dtsSCSuggest.recordCount(), 0);
+                        wizard.suiBtMrpNext->click();
+                        messages.clear();
+                        wizard.suiButton1->click();
+                        EXPECT_EQ(messages.titles(), QStringList(QString::fromUtf8(message)));
+                    },
+                    [&] { main.clickMenuItem(QStringLiteral("N9")); });
+                EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCMPlan")), plansBefore);
+                EXPECT_EQ(count(QStringLiteral("SELECT COALESCE(PlanFlag,0) FROM XSOrderDetail WHERE OrderNo='XS-ROAD'")), 0);
+            },
+            language);
+    }
+};
+
+TEST_P(ConsolidationOfNoOrder, SaysNothingWasConsolidated)
+{
+    confirm(LanguageChinese, "没有整合任何销售订单！");
+}
+
+TEST_P(ConsolidationOfNoOrder, SaysNothingWasConsolidatedInEnglish)
+{
+    confirm(LanguageEnglish, "No sales order was consolidated!");
 }
 
 // Pictures of the wizard's proposals and of the projection it opens on them, in the screen's
@@ -226,5 +273,6 @@ TEST_P(PlanningPictures, InEnglish)
 
 LUMORA_INSTANTIATE_BACKENDS(PlanningPictures);
 LUMORA_INSTANTIATE_BACKENDS(PlanningRoad);
+LUMORA_INSTANTIATE_BACKENDS(ConsolidationOfNoOrder);
 
 } // namespace
