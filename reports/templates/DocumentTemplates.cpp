@@ -102,6 +102,9 @@ QString LineFieldFormat(const QString& field)
     // Money as the grids show it.
     if (data::IsMoneyFieldName(field))
         return data::kMoneyDisplayFormat;
+    // A discount worked out from a price has many decimals; the grids show two, and so does paper.
+    if (field.compare(QLatin1String("Discount"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("0.##");
     return {};
 }
 

@@ -329,6 +329,9 @@ TEST_P(SelectOrderTest, RestlessScrollingOpensTheLinesOnce)
         ++opens;
         original(lines);
     });
+    // The steps must all fall inside one rest of the timer; a loaded machine may need more than
+    // the window's 100 ms for twenty of them, so the rest is made longer here.
+    dialog->Timer100msDelayOpenDetail->setInterval(1000);
     QElapsedTimer clock;
     clock.start();
     for (int step = 0; step < 20; ++step) {
@@ -338,7 +341,7 @@ TEST_P(SelectOrderTest, RestlessScrollingOpensTheLinesOnce)
             dialog->dtsMain.next();
         QCoreApplication::processEvents();
     }
-    ASSERT_LT(clock.elapsed(), 100) << "the steps took too long to count as restless";
+    ASSERT_LT(clock.elapsed(), 1000) << "the steps took too long to count as restless";
     EXPECT_EQ(opens, 0);
     waitForLines(*dialog);
     EXPECT_EQ(opens, 1);

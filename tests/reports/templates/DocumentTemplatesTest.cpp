@@ -472,6 +472,21 @@ TEST(MoneyFields, TwoDecimalsGroupedOnScreenInExportsAndOnPaper)
     }
 }
 
+// A discount worked out from a price prints as its grid column shows it: at most two decimals.
+TEST(DocumentTemplates, DiscountsPrintAsTheGridShowsThem)
+{
+    const QString field = QStringLiteral("DisCount");
+    report::MemoryDataSource lines({field});
+    for (double discount : {94.1176470588235, 100.0})
+        lines.appendRow({discount});
+    const report::GridColumnInfo column{field, field, 90, true, LineFieldFormat(field), false, false, IsNumericLineField(field)};
+    report::ReportInput input;
+    input.lines = &lines;
+    const QStringList printed = report::ReportEngine().prepare(QueryDefaultTemplate({column}, 0), input).pages.front().texts();
+    EXPECT_TRUE(printed.contains(QStringLiteral("94.12"))) << printed.join('|').toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("100"))) << printed.join('|').toStdString();
+}
+
 // A query's line numbers stand to the right on paper, as its other figures do, in both languages.
 TEST(DocumentTemplates, QueryLineNumbersStandToTheRight)
 {
