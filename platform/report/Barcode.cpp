@@ -1,5 +1,7 @@
 #include "platform/report/Barcode.h"
 
+#include <QCoreApplication>
+
 #include <zint.h>
 
 #include <array>
@@ -50,12 +52,12 @@ std::optional<BarcodePattern> encodeBarcode(const QString& symbology, const QStr
     }
     if (!chosen) {
         if (error)
-            *error = QStringLiteral("未知的条码类型：%1").arg(symbology);
+            *error = QCoreApplication::translate("Report", "未知的条码类型：%1").arg(symbology);
         return std::nullopt;
     }
     if (data.isEmpty()) {
         if (error)
-            *error = QStringLiteral("条码内容为空");
+            *error = QCoreApplication::translate("Report", "条码内容为空");
         return std::nullopt;
     }
     std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
@@ -70,7 +72,7 @@ std::optional<BarcodePattern> encodeBarcode(const QString& symbology, const QStr
         rc = ZBarcode_Buffer_Vector(symbol.get(), 0);
     if (rc >= ZINT_ERROR || !symbol->vector) {
         if (error)
-            *error = QStringLiteral("无法生成条码[%1]：%2").arg(data, QString::fromUtf8(symbol->errtxt));
+            *error = QCoreApplication::translate("Report", "无法生成条码[%1]：%2").arg(data, QString::fromUtf8(symbol->errtxt));
         return std::nullopt;
     }
     BarcodePattern pattern;

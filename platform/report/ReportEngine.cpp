@@ -1,5 +1,6 @@
 #include "platform/report/ReportEngine.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QSet>
@@ -270,7 +271,7 @@ QVariant Layout::lookup(const QString& name, bool* found)
     }
     if (const ReportVariable* variable = m_report.variable(name)) {
         if (m_variableStack.contains(variable->name, Qt::CaseInsensitive))
-            throw ReportError(QStringLiteral("变量 %1 引用了自身").arg(variable->name));
+            throw ReportError(QCoreApplication::translate("Report", "变量 %1 引用了自身").arg(variable->name));
         m_variableStack << variable->name;
         QVariant v;
         try {
@@ -697,7 +698,7 @@ void Layout::evaluateTable(const ReportBand& band, const ReportObject& object, E
             bool found = false;
             const QVariant v = sourceValue(m_input.lines, m_currentRow, column.field, &found);
             if (!found)
-                warn(QStringLiteral("未知的字段或变量：%1").arg(column.field));
+                warn(QCoreApplication::translate("Report", "未知的字段或变量：%1").arg(column.field));
             cell.text = formatValue(v, columnFormat(column));
         } else if (column.sum) {
             const int saved = m_currentRow;

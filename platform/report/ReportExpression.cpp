@@ -1,5 +1,6 @@
 #include "platform/report/ReportExpression.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <algorithm>
@@ -34,14 +35,14 @@ public:
     {
         ExpressionPtr node = parseOr();
         if (m_token.type != Token::Type::End)
-            fail(QStringLiteral("多余的内容“%1”").arg(m_token.text));
+            fail(QCoreApplication::translate("Report", "多余的内容“%1”").arg(m_token.text));
         return node;
     }
 
 private:
     [[noreturn]] void fail(const QString& what) const
     {
-        throw ReportError(QStringLiteral("表达式错误 [%1]：%2").arg(m_text, what));
+        throw ReportError(QCoreApplication::translate("Report", "表达式错误 [%1]：%2").arg(m_text, what));
     }
 
     static bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
@@ -64,7 +65,7 @@ private:
             bool ok = false;
             m_token.number = m_token.text.toDouble(&ok);
             if (!ok)
-                fail(QStringLiteral("无效的数字“%1”").arg(m_token.text));
+                fail(QCoreApplication::translate("Report", "无效的数字“%1”").arg(m_token.text));
             return;
         }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
@@ -73,7 +74,7 @@ private:
             ++m_pos;
             for (;;) {
                 if (m_pos >= m_text.size())
-                    fail(QStringLiteral("字符串缺少结束引号"));
+                    fail(QCoreApplication::translate("Report", "字符串缺少结束引号"));
                 const QChar ch = m_text.at(m_pos++);
                 if (ch == quote) {
                     if (m_pos < m_text.size() && m_text.at(m_pos) == quote) {
@@ -113,7 +114,7 @@ private:
                 m_token.text += m_text.at(m_pos++);
             return;
         default:
-            fail(QStringLiteral("无效的字符“%1”").arg(c));
+            fail(QCoreApplication::translate("Report", "无效的字符“%1”").arg(c));
         }
     }
 
@@ -209,7 +210,7 @@ private:
             advance();
             ExpressionPtr inner = parseOr();
             if (m_token.type != Token::Type::RParen)
-                fail(QStringLiteral("缺少“)”"));
+                fail(QCoreApplication::translate("Report", "缺少“)”"));
             advance();
             return inner;
         }
@@ -233,12 +234,12 @@ private:
                 }
             }
             if (m_token.type != Token::Type::RParen)
-                fail(QStringLiteral("缺少“)”"));
+                fail(QCoreApplication::translate("Report", "缺少“)”"));
             advance();
             return node;
         }
         default:
-            fail(m_token.type == Token::Type::End ? QStringLiteral("表达式不完整") : QStringLiteral("意外的“%1”").arg(m_token.text));
+            fail(m_token.type == Token::Type::End ? QCoreApplication::translate("Report", "表达式不完整") : QCoreApplication::translate("Report", "意外的“%1”").arg(m_token.text));
         }
     }
 
@@ -275,7 +276,7 @@ QVariant aggregate(const ExpressionNode& node, EvaluationScope& scope)
 {
     const QString name = node.name.toLower();
     if (name != QLatin1String("count") && node.children.size() != 1)
-        throw ReportError(QStringLiteral("函数 %1 需要一个参数").arg(node.name));
+        throw ReportError(QCoreApplication::translate("Report", "函数 %1 需要一个参数").arg(node.name));
     const std::vector<int> rows = scope.aggregateRows();
     struct Walk {
         EvaluationScope& scope;
@@ -405,7 +406,7 @@ QVariant evaluate(const ExpressionNode& node, EvaluationScope& scope)
         // A function without arguments may be named without parentheses (Date, Time).
         if (const auto* entry = scope.functions().find(node.name); entry && entry->minArguments == 0)
             return entry->function({});
-        throw ReportError(QStringLiteral("未知的字段或变量：%1").arg(node.name));
+        throw ReportError(QCoreApplication::translate("Report", "未知的字段或变量：%1").arg(node.name));
     }
     case ExpressionNode::Type::Unary: {
         const QVariant v = evaluate(*node.children.front(), scope);
@@ -430,10 +431,10 @@ QVariant evaluate(const ExpressionNode& node, EvaluationScope& scope)
             return aggregate(node, scope);
         const auto* entry = scope.functions().find(node.name);
         if (!entry)
-            throw ReportError(QStringLiteral("未知的函数：%1").arg(node.name));
+            throw ReportError(QCoreApplication::translate("Report", "未知的函数：%1").arg(node.name));
         const int n = int(node.children.size());
         if (n < entry->minArguments || n > entry->maxArguments)
-            throw ReportError(QStringLiteral("函数 %1 的参数个数不对").arg(entry->name));
+            throw ReportError(QCoreApplication::translate("Report", "函数 %1 的参数个数不对").arg(entry->name));
         QVariantList arguments;
         for (const ExpressionPtr& child : node.children) {
             arguments << evaluate(*child, scope);
@@ -479,7 +480,7 @@ std::vector<TextSegment> parseTextTemplate(const QString& text)
             ++j;
         }
         if (j >= text.size())
-            throw ReportError(QStringLiteral("文本缺少“]”：%1").arg(text));
+            throw ReportError(QCoreApplication::translate("Report", "文本缺少“]”：%1").arg(text));
         if (!literal.isEmpty()) {
             segments.push_back({literal, nullptr});
             literal.clear();

@@ -1,5 +1,6 @@
 #include "platform/report/ReportTemplate.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -105,7 +106,7 @@ bool objectFromJson(const QJsonObject& j, ReportObject* o, QString* error)
 {
     const auto kind = objectKindFromName(j.value("kind").toString());
     if (!kind) {
-        *error = QStringLiteral("未知的报表对象类型：%1").arg(j.value("kind").toString());
+        *error = QCoreApplication::translate("Report", "未知的报表对象类型：%1").arg(j.value("kind").toString());
         return false;
     }
     o->kind = *kind;
@@ -276,24 +277,24 @@ std::optional<ReportTemplate> ReportTemplate::fromBytes(const QByteArray& bytes,
     QString dummy;
     QString& why = error ? *error : dummy;
     if (!looksLikeTemplate(bytes)) {
-        why = QStringLiteral("不是本系统的打印报表文件");
+        why = QCoreApplication::translate("Report", "不是本系统的打印报表文件");
         return std::nullopt;
     }
     const int lineEnd = bytes.indexOf('\n');
     bool numeric = false;
     const int version = bytes.mid(kMagic.size(), lineEnd < 0 ? -1 : lineEnd - kMagic.size()).trimmed().toInt(&numeric);
     if (lineEnd < 0 || !numeric || version < 1) {
-        why = QStringLiteral("打印报表文件已损坏：版本行无效");
+        why = QCoreApplication::translate("Report", "打印报表文件已损坏：版本行无效");
         return std::nullopt;
     }
     if (version > formatVersion) {
-        why = QStringLiteral("打印报表文件的版本(%1)比本程序新，请升级程序").arg(version);
+        why = QCoreApplication::translate("Report", "打印报表文件的版本(%1)比本程序新，请升级程序").arg(version);
         return std::nullopt;
     }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes.mid(lineEnd + 1), &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
-        why = QStringLiteral("打印报表文件已损坏：%1").arg(parseError.errorString());
+        why = QCoreApplication::translate("Report", "打印报表文件已损坏：%1").arg(parseError.errorString());
         return std::nullopt;
     }
     const QJsonObject root = doc.object();
@@ -308,7 +309,7 @@ std::optional<ReportTemplate> ReportTemplate::fromBytes(const QByteArray& bytes,
     t.page.columnGap = p.value("columnGap").toDouble();
     t.page.rowGap = p.value("rowGap").toDouble();
     if (t.page.size.width() <= 0 || t.page.size.height() <= 0 || t.page.printableWidth() <= 0 || t.page.printableHeight() <= 0) {
-        why = QStringLiteral("打印报表文件已损坏：纸张大小无效");
+        why = QCoreApplication::translate("Report", "打印报表文件已损坏：纸张大小无效");
         return std::nullopt;
     }
     for (const QJsonValue& v : root.value("variables").toArray()) {
@@ -319,7 +320,7 @@ std::optional<ReportTemplate> ReportTemplate::fromBytes(const QByteArray& bytes,
         const QJsonObject bj = v.toObject();
         const auto kind = bandKindFromName(bj.value("kind").toString());
         if (!kind) {
-            why = QStringLiteral("未知的报表区域类型：%1").arg(bj.value("kind").toString());
+            why = QCoreApplication::translate("Report", "未知的报表区域类型：%1").arg(bj.value("kind").toString());
             return std::nullopt;
         }
         ReportBand band;

@@ -1,8 +1,13 @@
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
+#include "platform/report/Barcode.h"
+#include "platform/report/ReportExpression.h"
 #include "platform/report/ReportPainter.h"
+#include "platform/report/ReportTemplate.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QPrinter>
 #include <QRegularExpression>
@@ -225,6 +230,46 @@ TEST(PlatformMessages, PrintFailureReadsInTheSessionLanguage)
     ScopedSessionLanguage english(LanguageEnglish);
     ASSERT_FALSE(report::printReport(prepared, printer, &error));
     EXPECT_EQ(error, QStringLiteral("The printer could not start printing"));
+}
+
+// What the report engine refuses (a template file, an expression, a barcode) reads in the screen's
+// language: an English screen shows no Chinese mark.
+TEST(PlatformMessages, ReportRefusalsReadInTheSessionLanguage)
+{
+    const auto refusal = [](const std::function<void(QString&)>& refuse) {
+        QString why;
+        refuse(why);
+        return why;
+    };
+    const struct {
+        const char* name;
+        std::function<void(QString&)> refuse;
+        const char* chinese;
+        const char* english;
+    } cases[] = {
+        {"a file of another program", [](QString& why) { EXPECT_FALSE(report::ReportTemplate::fromBytes("PK\x03\x04", &why)); },
+         "不是本系统的打印报表文件", "Not a print report file of this system"},
+        {"an expression cut short",
+         [](QString& why) {
+             try {
+                 report::parseExpression(QStringLiteral("1 +"));
+             } catch (const report::ReportError& e) {
+                 why = e.message();
+             }
+         },
+         "表达式错误 [1 +]：表达式不完整", "Expression error [1 +]: Incomplete expression"},
+        {"an unknown barcode", [](QString& why) { EXPECT_FALSE(report::encodeBarcode(QStringLiteral("NoSuchCode"), QStringLiteral("1"), &why)); },
+         "未知的条码类型：NoSuchCode", "Unknown barcode type: NoSuchCode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            ScopedSessionLanguage chinese(LanguageChinese);
+            EXPECT_EQ(refusal(c.refuse), QString::fromUtf8(c.chinese));
+        }
+        ScopedSessionLanguage english(LanguageEnglish);
+        EXPECT_EQ(refusal(c.refuse), QString::fromUtf8(c.english));
+    }
 }
 
 } // namespace
