@@ -4,6 +4,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPainter.h"
 #include "tests/platform/report/ReportTestSupport.h"
+#include "tests/support/PrintedText.h"
 
 using namespace lumora::report;
 using lumora::test::textBand;
@@ -367,19 +368,7 @@ TEST(DefaultTemplate, NumbersToTheRightAndHeadingLinesOnTheFirstPage)
     }
 }
 
-// A line of a printed text ends only after a blank, after a slash before a letter, or next to a
-// Chinese character.
-bool brokenInsideAWord(const QString& text)
-{
-    for (qsizetype i = text.indexOf(QLatin1Char('\n')); i > 0; i = text.indexOf(QLatin1Char('\n'), i + 1)) {
-        const QChar before = text.at(i - 1);
-        const QChar after = i + 1 < text.size() ? text.at(i + 1) : QChar(u' ');
-        const bool slash = before == QLatin1Char('/') && after.isLetter();
-        if (before != QLatin1Char(' ') && !slash && before.unicode() < 0x2E80 && after.unicode() < 0x2E80)
-            return true;
-    }
-    return false;
-}
+using lumora::test::brokenInsideAWord;
 
 // Every text of the pages fits its box, measured with the font it is printed in.
 void expectNothingClipped(const PreparedReport& r)

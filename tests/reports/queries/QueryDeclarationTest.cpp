@@ -26,6 +26,7 @@
 #include "tests/framework/forms/FakeServices.h"
 #include "tests/reports/queries/DemoQueryTest.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/PrintedText.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/Utf8.h"
 
@@ -474,19 +475,7 @@ TEST(QueryTemplates, ShippedInTheAccountSets)
     }
 }
 
-// A line of a printed text ends only after a blank, after a slash before a letter, or next to a
-// Chinese character.
-bool brokenInsideAWord(const QString& text)
-{
-    for (qsizetype i = text.indexOf(QLatin1Char('\n')); i > 0; i = text.indexOf(QLatin1Char('\n'), i + 1)) {
-        const QChar before = text.at(i - 1);
-        const QChar after = i + 1 < text.size() ? text.at(i + 1) : QChar(u' ');
-        const bool slash = before == QLatin1Char('/') && after.isLetter();
-        if (before != QLatin1Char(' ') && !slash && before.unicode() < 0x2E80 && after.unicode() < 0x2E80)
-            return true;
-    }
-    return false;
-}
+using lumora::test::brokenInsideAWord;
 
 // Every declared window's shipped English default template, printed over rows as wide as real
 // ones, breaks its captions only between words ("Department/" over "Workshop"), never inside one:

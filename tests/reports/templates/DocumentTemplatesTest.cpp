@@ -19,6 +19,7 @@
 #include "reports/templates/DocumentTemplates.h"
 #include "framework/words/AmountInWords.h"
 #include "reports/templates/SystemReportFunctions.h"
+#include "tests/support/PrintedText.h"
 
 using namespace lumora;
 using namespace lumora::reports;
@@ -164,19 +165,7 @@ bool brokenFigure(const QString& text)
     return text.contains(QLatin1Char('\n')) && figure.match(QString(text).remove(QLatin1Char('\n'))).hasMatch();
 }
 
-// A line of a printed text ends only after a blank, after a slash before a letter, or next to a
-// Chinese character.
-bool brokenInsideAWord(const QString& text)
-{
-    for (qsizetype i = text.indexOf(QLatin1Char('\n')); i > 0; i = text.indexOf(QLatin1Char('\n'), i + 1)) {
-        const QChar before = text.at(i - 1);
-        const QChar after = i + 1 < text.size() ? text.at(i + 1) : QChar(u' ');
-        const bool slash = before == QLatin1Char('/') && after.isLetter();
-        if (before != QLatin1Char(' ') && !slash && before.unicode() < 0x2E80 && after.unicode() < 0x2E80)
-            return true;
-    }
-    return false;
-}
+using lumora::test::brokenInsideAWord;
 
 bool looksNumeric(const QString& field)
 {
