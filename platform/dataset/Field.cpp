@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QLocale>
-#include <QSet>
 
 #include <algorithm>
 #include <stdexcept>
@@ -224,27 +223,29 @@ QVariant coerceValue(FieldType type, const QVariant& value, const QString& field
 
 namespace {
 
-// The money fields named otherwise than "...Amount", lower-cased, from the list beside this file.
-QSet<QString> loadMoneyFieldNames()
+// The money fields named otherwise than "...Amount", from the list beside this file.
+QStringList loadMoneyFieldNames()
 {
     QFile file(QStringLiteral(":/dataset/MoneyFields.txt"));
     if (!file.open(QIODevice::ReadOnly))
         throw std::logic_error("the money field list is not built in");
-    QSet<QString> names;
+    QStringList names;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
         const QString name = line.trimmed();
         if (!name.isEmpty() && !name.startsWith(QLatin1Char('#')))
-            names.insert(name.toLower());
+            names << name;
     }
     return names;
 }
 
 } // namespace
 
+// Asked for every cell a grid paints: a handful of comparisons, nothing allocated.
 bool IsMoneyFieldName(QStringView name)
 {
-    static const QSet<QString> declared = loadMoneyFieldNames();
-    return name.endsWith(QLatin1String("Amount"), Qt::CaseInsensitive) || declared.contains(name.toString().toLower());
+    static const QStringList declared = loadMoneyFieldNames();
+    return name.endsWith(QLatin1String("Amount"), Qt::CaseInsensitive)
+        || std::any_of(declared.begin(), declared.end(), [name](const QString& money) { return name.compare(money, Qt::CaseInsensitive) == 0; });
 }
 
 QString formatValue(FieldType type, const QVariant& value, const QString& displayFormat)
