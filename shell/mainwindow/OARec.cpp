@@ -4,14 +4,18 @@
 #include "framework/translation/Translate.h"
 #include "shell/mainwindow/MessagePolling.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace lumora::shell {
 
@@ -32,6 +36,17 @@ int OARecRestingTop(const QRect& available, int frameHeight)
     while (top > bottom - frameHeight)
         top -= TfrmOARec::step;
     return top;
+}
+
+int OARecRestingTop(const QRect& available, const QRect& frame, const QList<QRect>& buttons)
+{
+    const int first = OARecRestingTop(available, frame.height());
+    for (int top = first; top >= available.y(); top -= TfrmOARec::step) {
+        const QRect placed(frame.x(), top, frame.width(), frame.height());
+        if (std::none_of(buttons.cbegin(), buttons.cend(), [&](const QRect& button) { return placed.intersects(button); }))
+            return top;
+    }
+    return first;
 }
 
 TfrmOARec::TfrmOARec(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint)
@@ -85,7 +100,38 @@ void TfrmOARec::placeBelowDesktop()
 
 int TfrmOARec::restingTop() const
 {
-    return OARecRestingTop(availableArea(*this), frameGeometry().height());
+    return OARecRestingTop(availableArea(*this), frameGeometry(), buttonsBelow());
+}
+
+QList<QRect> TfrmOARec::buttonsBelow() const
+{
+    QWidget* below = QApplication::activeModalWidget();
+    if (!below)
+        below = QApplication::activeWindow();
+    QList<QRect> buttons;
+    if (!below || below == this || qobject_cast<TfrmOARec*>(below))
+        return buttons;
+    for (const QAbstractButton* button : below->findChildren<QAbstractButton*>())
+        if (button->isVisible())
+            buttons << QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+    return buttons;
+}
+
+bool TfrmOARec::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // A modal dialog blocks every window that is not its own; as a transient of the dialog the
+    // pop-up is one of them and takes its clicks and keys. It rises again should the dialog's
+    // buttons lie under it.
+    if (event->type() == QEvent::WindowBlocked && windowHandle()) {
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (modal && modal != windowHandle()) {
+            windowHandle()->setTransientParent(modal);
+            if (isVisible())
+                Timer1->start();
+        }
+    }
+    return handled;
 }
 
 void TfrmOARec::showEvent(QShowEvent* event)

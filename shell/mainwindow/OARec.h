@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QWidget>
 
@@ -16,9 +17,15 @@ struct ReceivedMessage;
 // in steps of 60 pixels comes to rest: at the first step whose top leaves room for its whole frame
 // above the bottom edge (a screen 768 pixels high gives 468).
 int OARecRestingTop(const QRect& available, int frameHeight);
+// The same rise for a frame of that left edge and size, which goes on past a step where the frame
+// would cover one of the buttons (screen rectangles) of the window below it; when every step that
+// shows the whole frame covers one, it rests where it would without them.
+int OARecRestingTop(const QRect& available, const QRect& frame, const QList<QRect>& buttons);
 
 // The stay-on-top pop-up of one received internal message. Shown below the bottom edge of the
-// desktop, it slides up by itself. Its own close button and Esc close it, with or without a title bar.
+// desktop, it slides up by itself, clear of the buttons of the window the operator works in. Its own
+// close button and Esc close it, with or without a title bar. A modal dialog open when it shows, or
+// opened later, does not block it: the operator reads and closes it without leaving the dialog.
 class TfrmOARec : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +37,8 @@ public:
     // Places the pop-up with its top at the bottom of the screen's available area, 310 pixels
     // left of its right edge; it rises until it rests within that area.
     void placeBelowDesktop();
-    // The top the pop-up rises to on its screen (OARecRestingTop).
+    // The top the pop-up rises to on its screen, clear of the buttons of the window below
+    // (OARecRestingTop).
     int restingTop() const;
 
     QLabel* SendOperator = nullptr;
@@ -41,11 +49,15 @@ public:
     QTimer* Timer1 = nullptr;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Timer1Timer();
+    // The screen rectangles of the visible buttons of the window the operator works in: the modal
+    // dialog open, else the active window.
+    QList<QRect> buttonsBelow() const;
 };
 
 } // namespace lumora::shell

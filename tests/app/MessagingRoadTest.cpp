@@ -5,9 +5,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -31,11 +36,16 @@ namespace {
 // wizard; `drive` works on the shown main window.
 class MessagingRoad : public test::RoadHarness {
 protected:
-    void run(int language, const std::function<void(TfrmMain&)>& drive)
+    // With `polling` the set uses internal messages, so the main window polls for them.
+    void run(int language, const std::function<void(TfrmMain&)>& drive, bool polling = false)
     {
         chooseLanguage(language);
         loginToDemoSet(language == LanguageEnglish ? "MsgDemoEn" : "MsgDemo",
-                       language == LanguageEnglish ? QStringLiteral("Demo") : QString::fromUtf8("演示帐套"));
+                       language == LanguageEnglish ? QStringLiteral("Demo") : QString::fromUtf8("演示帐套"),
+                       [polling](shell::TStartup& s, const QString& database) {
+                           if (polling)
+                               s.catalogue().execute(QStringLiteral("UPDATE AccountInfo SET USeOA=1 WHERE DBName=?"), {database});
+                       });
         RoadHarness::run(drive);
     }
 
@@ -100,6 +110,78 @@ TEST_P(MessagingRoad, PostANoticeAndSendAMessageTheRecipientsPollShows)
         EXPECT_TRUE(shown.isEmpty()) << "shown once";
         EXPECT_EQ(account.scalar(QStringLiteral("SELECT Flag FROM FZOAInfo WHERE SendSubject=?"), {QString::fromUtf8("盘点")}).toInt(), 1);
     });
+}
+
+// A message another operator sends while the administrator has the sender open: the main window's
+// poll raises its pop-up over the modal sender, clear of the sender's buttons, and the pop-up takes
+// the clicks and the Esc that reach its window (as the window system delivers them) while the
+// sender stays open; the sender's own 退出 still closes it afterwards.
+TEST_P(MessagingRoad, APopupRaisedOverTheOpenSenderTakesItsClicksAndEsc)
+{
+    for (const int language : {LanguageChinese, LanguageEnglish}) {
+        SCOPED_TRACE(language == LanguageEnglish ? "English" : "Chinese");
+        ScopedSessionLanguage restore(LanguageChinese);
+        run(language, [&](TfrmMain& main) {
+            ASSERT_TRUE(main.Timer1->isActive()) << "the set uses internal messages";
+            db::Connection& account = startup->PADOConnetion1();
+            const auto arrives = [&](const char* subject) {
+                account.execute(QStringLiteral("INSERT INTO FZOAInfo (SendOperaterID, ReceiveOperaterID, SendTime, SendSubject, SendMsg, Flag) "
+                                               "VALUES ('002', '001', '2026-12-14 10:30:00', ?, ?, 0)"),
+                                {QString::fromUtf8(subject), QStringLiteral("Please come to the warehouse.")});
+                // The poll of the main window raises it, and it rises to rest.
+                QPointer<TfrmOARec> popup;
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    for (TfrmOARec* shown : main.findChildren<TfrmOARec*>())
+                        if (shown->isVisible() && shown->lblSubject->text() == QString::fromUtf8(subject))
+                            popup = shown;
+                    return popup && !popup->Timer1->isActive();
+                }, 10000));
+                return popup;
+            };
+            // A click and a key as the window system hands them to the window under the pointer
+            // and the active window.
+            const auto clickOn = [](QWidget* widget) {
+                QWindow* window = widget->window()->windowHandle();
+                QTest::mouseClick(window, Qt::LeftButton, {}, widget->mapTo(widget->window(), widget->rect().center()));
+                QApplication::processEvents();
+            };
+            QPointer<messaging::TfrmOASend> opened;
+            test::onModal<messaging::TfrmOASend>([&](messaging::TfrmOASend& sender) {
+                opened = &sender;
+                QPointer<TfrmOARec> popup = arrives("Samples");
+                ASSERT_TRUE(popup);
+                if (language == LanguageEnglish) {
+                    // The sender's name is as people gave it.
+                    const QStringList chinese = test::VisibleChineseTexts(*popup);
+                    EXPECT_EQ(chinese.filter(QRegularExpression(QStringLiteral("^(?!SendOperator)"))), QStringList());
+                }
+                for (QPushButton* button : {sender.btnSend, sender.btnQuit}) {
+                    const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
+                    EXPECT_FALSE(popup->frameGeometry().intersects(shown)) << button->objectName().toStdString();
+                }
+                clickOn(popup->btnClose);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(popup.isNull()) << "its close button takes the click";
+
+                popup = arrives("Stock count");
+                ASSERT_TRUE(popup);
+                clickOn(popup->ReceiveMsg);
+                popup->activateWindow();
+                QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(popup.isNull()) << "Esc closes the pop-up";
+                EXPECT_TRUE(sender.isVisible()) << "and leaves the sender open";
+
+                clickOn(sender.btnQuit);
+                if (sender.isVisible()) {
+                    ADD_FAILURE() << "退出 closes the sender";
+                    sender.close();
+                }
+            }, [&] { main.clickMenuItem(QStringLiteral("NOASend")); });
+            EXPECT_TRUE(opened.isNull()) << "the sender is gone";
+        }, true);
+        startup = makeStartup();
+    }
 }
 
 // Pictures of the message sender with a received message's pop-up beside it, Chinese and English.

@@ -13,6 +13,8 @@
 #include "tests/support/Workstations.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QWindow>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -216,6 +218,94 @@ TEST(OARecRestingTopTest, RestsAtTheFirstStepThatShowsTheWholeFrame)
         EXPECT_LE(top + c.frameHeight, c.available.y() + c.available.height()) << "the whole frame shows";
         EXPECT_EQ((c.available.y() + c.available.height() - top) % TfrmOARec::step, 0) << "a step of the rise";
     }
+}
+
+struct ClearCase {
+    const char* name;
+    QList<QRect> buttons;
+    int top;
+};
+
+// A 299 x 243 frame 310 pixels from the right of an 800 x 600 screen first rests at 300; it rises
+// on past each step where it would cover a button of the window below, and rests at the first step
+// when no step that shows its whole frame is clear.
+TEST(OARecRestingTopTest, RisesPastTheButtonsOfTheWindowBelow)
+{
+    const QRect available(0, 0, 800, 600);
+    const QRect frame(490, 600, 299, 243);
+    const ClearCase cases[] = {
+        {"no buttons", {}, 300},
+        {"a button left of the frame", {QRect(300, 520, 80, 24)}, 300},
+        {"a button under the frame's bottom edge", {QRect(600, 520, 80, 24)}, 240},
+        {"a row of buttons under its bottom", {QRect(500, 530, 80, 24), QRect(690, 530, 80, 24)}, 240},
+        {"a button across its top edge", {QRect(600, 290, 80, 20)}, 0},
+        {"a button just above its top edge", {QRect(600, 276, 80, 24)}, 300},
+        {"buttons at the bottom and above them", {QRect(600, 520, 80, 24), QRect(600, 440, 80, 24)}, 180},
+        {"buttons on every step", {QRect(600, 0, 80, 600)}, 300},
+    };
+    for (const ClearCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OARecRestingTop(available, frame, c.buttons), c.top);
+    }
+}
+
+// A pop-up shown before a modal dialog opens, and one the poll raises while it is open: neither is
+// blocked by the dialog. Each takes the click on its close button and Esc, as the window system
+// delivers them, and rises clear of the dialog's buttons; the dialog stays open.
+TEST(OARecModalTest, TakesItsClicksAndEscWhileADialogIsOpen)
+{
+    const auto message = [](const char* subject) {
+        return ReceivedMessage{QVariant(1), QStringLiteral("李明"), QDateTime(QDate(2026, 12, 13), QTime(9, 0)),
+                               QString::fromUtf8(subject), QStringLiteral("九点开会")};
+    };
+    const auto raise = [&](QWidget* owner, const char* subject) {
+        QPointer<TfrmOARec> popup = new TfrmOARec(owner);
+        popup->placeBelowDesktop();
+        popup->setMessage(message(subject));
+        popup->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->Timer1->isActive(); }, 10000));
+        return popup;
+    };
+    const auto closes = [](QPointer<TfrmOARec> popup, const std::function<void(TfrmOARec&)>& how) {
+        how(*popup);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return popup.isNull();
+    };
+    const auto clickClose = [](TfrmOARec& popup) {
+        QTest::mouseClick(popup.windowHandle(), Qt::LeftButton, {}, popup.btnClose->mapTo(&popup, popup.btnClose->rect().center()));
+    };
+    const auto pressEsc = [](TfrmOARec& popup) {
+        popup.activateWindow();
+        QTest::keyClick(popup.windowHandle(), Qt::Key_Escape);
+    };
+
+    QWidget owner;
+    owner.show();
+    QPointer<TfrmOARec> before = raise(&owner, "早会");
+    QPointer<TfrmOARec> beforeToo = raise(&owner, "午会");
+    QDialog dialog(&owner);
+    // The buttons where the pop-ups come to rest.
+    dialog.setGeometry(dialog.screen()->availableGeometry());
+    auto* button = new QPushButton(QStringLiteral("退 出"), &dialog);
+    button->setGeometry(QRect(dialog.mapFromGlobal(before->frameGeometry().center()), QSize(80, 24)));
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        checked = true;
+        const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !before->Timer1->isActive(); }, 10000));
+        EXPECT_FALSE(before->frameGeometry().intersects(shown)) << "shown before the dialog, it rises past its button";
+        EXPECT_TRUE(closes(before, clickClose)) << "shown before the dialog: its close button";
+        EXPECT_TRUE(closes(beforeToo, pressEsc)) << "shown before the dialog: Esc";
+        QPointer<TfrmOARec> during = raise(&owner, "晚会");
+        EXPECT_FALSE(during->frameGeometry().intersects(shown)) << "raised during the dialog";
+        EXPECT_TRUE(closes(during, clickClose)) << "raised during the dialog: its close button";
+        during = raise(&owner, "夜会");
+        EXPECT_TRUE(closes(during, pressEsc)) << "raised during the dialog: Esc";
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(checked);
 }
 
 // On the screen the tests run on, the pop-up starts below the available area and rises to its
