@@ -224,6 +224,34 @@ TEST_P(QueryDeclarationTest, EveryDeclarationHoldsAgainstANewAccountSet)
     EXPECT_EQ(messages.count(), 0);
 }
 
+// Columns under one title ("收款方式|现金", "收款方式|储值卡") are read together: where the footer
+// sums an amount of such a group, it sums every amount of it (prices are never summed).
+TEST_P(QueryDeclarationTest, AFooterSumsEveryAmountOfAGroupItSums)
+{
+    for (const QueryDeclaration& d : reports::QueryDeclarations()) {
+        if (d.sumFields.size() < 2)
+            continue;
+        SCOPED_TRACE(d.className.toStdString());
+        QHash<QString, QStringList> groups;
+        QSqlQuery columns = conn().exec(QStringLiteral("SELECT SqFieldName, SqCFieldName FROM XTSqlField WHERE DataNo=? ORDER BY SerialNo"),
+                                        {d.dataNo});
+        while (columns.next()) {
+            const QString field = columns.value(0).toString();
+            const QString caption = columns.value(1).toString();
+            if (caption.contains(QLatin1Char('|')) && !field.endsWith(QLatin1String("Price"), Qt::CaseInsensitive))
+                groups[caption.section(QLatin1Char('|'), 0, 0)] << field;
+        }
+        const QStringList summed = d.sumFields.mid(1);
+        for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
+            const auto isSummed = [&](const QString& field) { return summed.contains(field, Qt::CaseInsensitive); };
+            if (std::none_of(group->cbegin(), group->cend(), isSummed))
+                continue;
+            for (const QString& field : *group)
+                EXPECT_TRUE(isSummed(field)) << group.key().toStdString() << "|" << field.toStdString();
+        }
+    }
+}
+
 // The transfer summary opens on the server's month, drills to the detail of the row's transfer
 // with the period copied (twice leaves one detail window), and the detail drills to the transfer.
 TEST_P(QueryDeclarationTest, TransferSummaryDrillsToItsDetailAndOnToTheTransfer)

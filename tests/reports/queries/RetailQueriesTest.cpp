@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QLocale>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -502,6 +503,16 @@ TEST_P(RetailQueriesTest, LayBysShowDepositAndBalanceUnderEnglishConditions)
     EXPECT_EQ(Currency::fromVariant(rows.value(QStringLiteral("Amount"))), Currency::fromDouble(120));
     EXPECT_EQ(Currency::fromVariant(rows.value(QStringLiteral("Deposit"))), Currency::fromDouble(40));
     EXPECT_EQ(Currency::fromVariant(rows.value(QStringLiteral("Balance"))), Currency::fromDouble(80));
+    // The footer totals each way of paying, the stored-value card too.
+    for (const char* field : {"CashAmount", "CardAmount", "Card1Amount", "BankCardAmount"}) {
+        const int at = layBys->dbgReportModel->columnOfField(QLatin1String(field));
+        double total = 0;
+        for (int row = 0; row < rows.recordCount(); ++row)
+            total += rows.valueAt(row, rows.fieldIndex(QLatin1String(field))).toDouble();
+        const QString footer = layBys->dbgReportModel->footerText(at);
+        EXPECT_FALSE(footer.isEmpty()) << field;
+        EXPECT_DOUBLE_EQ(QLocale::c().toDouble(QString(footer).remove(QLatin1Char(','))), total) << field;
+    }
 
     layBys->findChild<QLineEdit*>(QStringLiteral("suiEdtOrderNo"))->setText(QStringLiteral("RQ-005"));
     layBys->suiBtQuery->click();
