@@ -4,7 +4,6 @@
 #include <QWidget>
 
 #include "framework/metadata/ConditionBuilder.h"
-#include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 
 namespace lumora::reports {
@@ -56,9 +55,9 @@ int PanelLookupKind(const QWidget* control)
 
 QString PeriodExplanation(const char* periodName)
 {
-    const bool english = SessionLanguage() == LanguageEnglish;
-    return (english ? QStringLiteral("[") : QString::fromUtf8("【")) + Translate("时间段") + QLatin1Char(':')
-        + Translate(QString::fromUtf8(periodName)) + (english ? QStringLiteral("]") : QString::fromUtf8("】"));
+    // The marks and the colon of the line a query leaves (BuildFilterSql), so the line reads alike
+    // before and after a query.
+    return Translate("【") + Translate("时间段") + Translate("：") + Translate(QString::fromUtf8(periodName)) + Translate("】");
 }
 
 QList<metadata::FilterCondition> PanelConditionRows(const QList<PanelValue>& values, const PickedCategories& categories)

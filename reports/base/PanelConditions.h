@@ -55,8 +55,8 @@ QString PanelCaption(const QWidget* control);
 int PanelTag(const QWidget* control);
 int PanelLookupKind(const QWidget* control);
 
-// The explanation of a period of the date menu ("本月"): 【时间段:本月】, in square brackets on an
-// English screen.
+// The explanation of a period of the date menu ("本月"): 【时间段：本月】, on an English screen
+// [Period: This Month]; the marks of the condition line a query leaves.
 QString PeriodExplanation(const char* periodName);
 
 // What one control of the panel holds when the query runs.

@@ -126,6 +126,9 @@ void readWindows(const QString& table, QList<QueryDeclaration>& out, QHash<QStri
         d.viewFormType = number(table, row, row[8]);
         d.maskedFields = list(row[9]);
         d.mode = QueryMode(word(table, row, row[10], {QStringLiteral("where"), QStringLiteral("params")}, "unknown mode"));
+        // A params window's first rows are the period of its date edits, which the condition line names.
+        if (d.mode == QueryMode::Params && d.period == QueryPeriod::EditsOnly)
+            refuse(table, row, "a params window's edits are its rows' period: explained");
         d.dateMessage = QueryDateMessage(word(table, row, row[11], {QStringLiteral("-"), QStringLiteral("each"), QStringLiteral("both")},
                                               "unknown date message"));
         if (d.dateMessage != QueryDateMessage::None && d.dateField.isEmpty())

@@ -27,6 +27,7 @@
 #include "backoffice/retail/tickets/TicketWindows.h"
 #include "framework/export/ExportSource.h"
 #include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/workbook/WorkbookReader.h"
@@ -376,6 +377,42 @@ TEST_P(TransferQueryRoad, PayablesFromTheMenuToTheReceipt)
         EXPECT_EQ(messages.titles(), QStringList());
     });
     EXPECT_EQ(messages.pendingAnswers(), 0);
+}
+
+// The payables and receivables from the menu, on either screen: each opens on this month and its
+// condition line names it, in the marks and colon of the line a query over its date edits leaves;
+// the payables open as the receivables do.
+TEST_P(TransferQueryRoad, LedgersOpenNamingTheirMonth)
+{
+    for (const int language : {LanguageChinese, LanguageEnglish}) {
+        SCOPED_TRACE(language == LanguageEnglish ? "English" : "Chinese");
+        ScopedSessionLanguage restore(LanguageChinese);
+        run(language, [&](TfrmMain& main, LumoraMainWindow&) {
+            const QString month = Translate("【") + Translate("时间段") + Translate("：") + Translate("本月") + Translate("】");
+            const qsizetype shownBefore = messages.titles().size();
+            QStringList dates;
+            for (const auto& [item, className] : {std::pair{"N206", "TfrmQryPayTotal"}, std::pair{"N207", "TfrmQryPayDetail"},
+                                                  std::pair{"N208", "TfrmQryRecTotal"}, std::pair{"N209", "TfrmQryRecDetail"}}) {
+                SCOPED_TRACE(className);
+                reports::TfrmDeclaredQuery* window = openQuery(main, item, QLatin1String(className));
+                ASSERT_NE(window, nullptr);
+                EXPECT_EQ(window->lblExplain->text(), month);
+                dates << window->dtBeginDate->text() + QLatin1Char('|') + window->dtEndDate->text();
+                window->suiBtQuery->click();
+                const QString queried = window->lblExplain->text();
+                EXPECT_EQ(queried.trimmed(), Translate("【") + Translate("时间段") + Translate("：") + window->dtBeginDate->text()
+                                                 + QStringLiteral(" - ") + window->dtEndDate->text() + Translate("】"));
+                if (language == LanguageEnglish) {
+                    EXPECT_FALSE(test::HasChinese(month + queried)) << queried.toStdString();
+                }
+            }
+            EXPECT_EQ(dates.size(), 4);
+            EXPECT_EQ(dates.filter(dates.value(0)).size(), 4) << dates.join(QLatin1Char(',')).toStdString();
+            EXPECT_FALSE(dates.value(0).startsWith(QLatin1Char('|'))) << "the month's days";
+            EXPECT_EQ(messages.titles().mid(shownBefore), QStringList());
+        });
+        startup = makeStartup();
+    }
 }
 
 // From the client sales summary to a delivery: N184 shows each client's sales over November; a

@@ -443,13 +443,14 @@ TEST_P(TfrmRootReportTest, TheDateMenuUsesThePanelOrTheModulesDateFields)
         hidden.pnlSimpleQuery->hide();
         (hidden.*c.item)->trigger();
         EXPECT_EQ(hidden.codes(), c.codes);
-        EXPECT_EQ(hidden.lblExplain->text(), u("【时间段:") + QString::fromUtf8(c.period) + u("】"));
+        EXPECT_EQ(hidden.lblExplain->text(), u("【时间段：") + QString::fromUtf8(c.period) + u("】"));
     }
     EXPECT_EQ(messages.count(), 0);
 }
 
 // On an English screen the condition line reads in square brackets and ASCII colons, whether the
 // panel, the date menu or the advanced query made it; the Chinese screen keeps its own marks. A
+// period of the date menu reads as the panel's date range reads, its name in place of the dates. A
 // date range added in the advanced query is named as the dialog names its field.
 TEST_P(TfrmRootReportTest, TheConditionLineReadsInTheScreensMarks)
 {
@@ -462,9 +463,9 @@ TEST_P(TfrmRootReportTest, TheConditionLineReadsInTheScreensMarks)
         const char* menuLine;
         const char* advancedLine;
     } cases[] = {
-        {LanguageChinese, "【客户名称 包含 hara】  并且 【时间段：2026-11-01 - 2026-12-31】 ", "【时间段:本月】",
+        {LanguageChinese, "【客户名称 包含 hara】  并且 【时间段：2026-11-01 - 2026-12-31】 ", "【时间段：本月】",
          "【单据日期：2026-11-01 - 2026-11-30】 "},
-        {LanguageEnglish, "[Customer Name containing hara]  and [Period: 2026-11-01 - 2026-12-31] ", "[Period:This Month]",
+        {LanguageEnglish, "[Customer Name containing hara]  and [Period: 2026-11-01 - 2026-12-31] ", "[Period: This Month]",
          "[Document Date: 2026-11-01 - 2026-11-30] "},
     };
     for (const auto& c : cases) {
@@ -490,6 +491,7 @@ TEST_P(TfrmRootReportTest, TheConditionLineReadsInTheScreensMarks)
         window.N6->trigger();
         EXPECT_EQ(window.codes(), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
         EXPECT_EQ(window.lblExplain->text(), u(c.menuLine));
+        EXPECT_TRUE(u(c.panelLine).replace(QStringLiteral("2026-11-01 - 2026-12-31"), Translate("本月")).contains(u(c.menuLine)));
 
         services.onFilter = [&](data::DataSet& fields, data::DataSet& conditions) {
             metadata::TfrmFilterCondition dialog(context, fields, conditions);

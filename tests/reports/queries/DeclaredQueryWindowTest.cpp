@@ -112,7 +112,7 @@ protected:
         d.caption = u("应收款明细表");
         d.dataNo = QStringLiteral("SQLQryLedgerParams");
         d.dateField = QStringLiteral("OrderDate");
-        d.period = reports::QueryPeriod::EditsOnly;
+        d.period = reports::QueryPeriod::EditsExplained;
         d.mode = reports::QueryMode::Params;
         d.dateMessage = reports::QueryDateMessage::EachEnd;
         d.panel = {{QStringLiteral("suiEdtClientCode"), reports::QueryPanelControl::Kind::Edit, QStringLiteral("ClientCode"), u("客户编号"), 21, 0, {}},
@@ -155,7 +155,7 @@ protected:
 };
 
 // A params-mode window opens at display bound with the panel's defaults (this month in the date
-// edits), binds each parameter from its source, explains the panel without filtering by it, and
+// edits, which its condition line names), binds each parameter from its source, explains the panel without filtering by it, and
 // never uses a handed-over condition; refresh reopens with the values last bound.
 TEST_P(DeclaredQueryWindowTest, AParamsWindowBindsItsPanel)
 {
@@ -163,7 +163,7 @@ TEST_P(DeclaredQueryWindowTest, AParamsWindowBindsItsPanel)
     EXPECT_EQ(window->dtBeginDate->text(), QStringLiteral("2026-11-01"));
     EXPECT_EQ(column(window->dtsReport, "OrderNO"), (QStringList{"", "SK001", "XS000", "XS001", "XS002"}));
     EXPECT_EQ(column(window->dtsReport, "Shown").value(0), QStringLiteral("0"));
-    EXPECT_TRUE(window->lblExplain->text().isEmpty());
+    EXPECT_EQ(window->lblExplain->text(), u("【时间段：本月】"));
     EXPECT_FALSE(window->suitbAdd->isVisibleTo(window.get()));
     EXPECT_FALSE(window->dbgReportModel->isSortEnabled());
 

@@ -14,12 +14,14 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ConditionBuilder.h"
 #include "framework/metadata/ModuleMetadata.h"
+#include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
 #include "framework/windows/WindowLauncher.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "reports/base/OrderForms.h"
+#include "reports/base/PanelConditions.h"
 #include "reports/queries/NamedParameters.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "reports/templates/DocumentTemplates.h"
@@ -29,6 +31,7 @@
 #include "tests/support/PrintedText.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/Utf8.h"
+#include "tests/support/VisibleTexts.h"
 
 using namespace lumora;
 using reports::QueryDeclaration;
@@ -224,6 +227,42 @@ TEST_P(QueryDeclarationTest, EveryDeclarationHoldsAgainstANewAccountSet)
     EXPECT_EQ(messages.count(), 0);
 }
 
+// Every window opens with a condition line naming the period its first rows cover: this month's
+// rows (the first query's condition, or the date edits a params window's statement takes) under
+// 【时间段：本月】, read as the line a query leaves; rows of every period under an empty line. The
+// payables open as the receivables do. Both screens' languages.
+TEST_P(QueryDeclarationTest, EveryWindowOpensWithTheLineOfItsRowsPeriod)
+{
+    const QString first = QStringLiteral("2026-11-01");
+    const QString last = QStringLiteral("2026-11-30");
+    for (const int language : {LanguageChinese, LanguageEnglish}) {
+        ScopedSessionLanguage screen(language);
+        QHash<QString, QString> opened;
+        for (const QueryDeclaration& d : reports::QueryDeclarations()) {
+            SCOPED_TRACE(d.className.toStdString() + (language == LanguageEnglish ? " English" : " Chinese"));
+            reports::TfrmDeclaredQuery window(context, d);
+            window.setAttribute(Qt::WA_DeleteOnClose, false);
+            window.serverTime = [this] { return launcher.day; };
+            window.show();
+            const bool editsThisMonth = window.dtBeginDate && window.dtBeginDate->text() == first && window.dtEndDate->text() == last;
+            const bool rowsThisMonth =
+                d.mode == reports::QueryMode::Params ? editsThisMonth : d.period == reports::QueryPeriod::ThisMonth;
+            const QString line = window.lblExplain->text();
+            EXPECT_EQ(line, rowsThisMonth ? reports::PeriodExplanation("本月") : QString());
+            if (language == LanguageEnglish) {
+                EXPECT_FALSE(test::HasChinese(line)) << line.toStdString();
+            }
+            opened.insert(d.className, (window.dtBeginDate ? window.dtBeginDate->text() + QLatin1Char('|') : QString()) + line);
+        }
+        for (const auto& [payables, receivables] : {std::pair{"TfrmQryPayTotal", "TfrmQryRecTotal"}, std::pair{"TfrmQryPayDetail", "TfrmQryRecDetail"}})
+            EXPECT_EQ(opened.value(QLatin1String(payables)), opened.value(QLatin1String(receivables))) << payables;
+    }
+    EXPECT_EQ(u("【时间段：本月】"), [] {
+        ScopedSessionLanguage screen(LanguageChinese);
+        return reports::PeriodExplanation("本月");
+    }());
+}
+
 // Columns under one title ("收款方式|现金", "收款方式|储值卡") are read together: where the footer
 // sums an amount of such a group, it sums every amount of it (prices are never summed).
 TEST_P(QueryDeclarationTest, AFooterSumsEveryAmountOfAGroupItSums)
@@ -266,7 +305,7 @@ TEST_P(QueryDeclarationTest, TransferSummaryDrillsToItsDetailAndOnToTheTransfer)
     EXPECT_EQ(total.dtEndDate->text(), QStringLiteral("2026-11-30"));
     EXPECT_EQ(column(total.dtsReport, "OrderNo"), (QStringList{"DB001", "DB002"}));
     EXPECT_EQ(column(total.dtsReport, "Quantity"), (QStringList{"3", "3"}));
-    EXPECT_EQ(total.lblExplain->text(), u("【时间段:本月】"));
+    EXPECT_EQ(total.lblExplain->text(), u("【时间段：本月】"));
     EXPECT_TRUE(total.tbB->isVisibleTo(&total));
     EXPECT_EQ(total.dbgReportModel->footerText(total.dbgReportModel->columnOfField(QStringLiteral("Amount"))).toDouble(), 42.0);
 
@@ -324,7 +363,7 @@ TEST_P(QueryDeclarationTest, TheDefaultTemplatePrintsTheConditionAndKeepsMasks)
     ASSERT_NE(item, nullptr);
     total.PrintMenuClick(item);
 
-    EXPECT_TRUE(printed.contains(u("查询条件: 【时间段:本月】"))) << printed.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(printed.contains(u("查询条件: 【时间段：本月】"))) << printed.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(printed.filter(u("打印员：店员")).size() == 1) << printed.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("42")) || printed.contains(QStringLiteral("42.00"))) << printed.join(QLatin1Char('|')).toStdString();
     for (const char* number : {"DB001", "DB002"})

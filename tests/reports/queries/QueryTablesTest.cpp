@@ -106,7 +106,7 @@ protected:
         const QHash<QString, QString> tables = {
             {QStringLiteral("windows"),
              u("Class\tForm\tCaption\tDataNo\tDateField\tPeriod\tFixed\tSums\tViewFormType\tMasks\tMode\tDateMessage\tHidden\tSort\n"
-               "TfrmQryLedger\tfrmQryLedger\t明细账\tSQLQryLedger\tOrderDate\tedits\t-\tOrderDate;-\t0\t-\tparams\teach\tsuitbAdd,bbtBB\toff\n"
+               "TfrmQryLedger\tfrmQryLedger\t明细账\tSQLQryLedger\tOrderDate\texplained\t-\tOrderDate;-\t0\t-\tparams\teach\tsuitbAdd,bbtBB\toff\n"
                "TfrmQryLedgerTotal\tfrmQryLedgerTotal\t汇总表\tSQLQryLedgerTotal\t-\tnone\t-\t-\t1\t-\twhere\t-\t-\ton\n"
                "TfrmQryDebts\tfrmQryDebts\t欠款\tSQLQryDebts\t-\tnone\t-\t-\t2\t-\twhere\t-\t-\ton\n")},
             {QStringLiteral("panels"),
@@ -155,7 +155,7 @@ TEST_F(QueryTables, ReadsEveryPartOfADeclaration)
     const QList<QueryDeclaration> read = reports::ReadQueryDeclarations(paths());
     ASSERT_EQ(read.size(), 3);
     const QueryDeclaration& ledger = read[0];
-    EXPECT_EQ(ledger.period, reports::QueryPeriod::EditsOnly);
+    EXPECT_EQ(ledger.period, reports::QueryPeriod::EditsExplained);
     EXPECT_EQ(ledger.mode, reports::QueryMode::Params);
     EXPECT_EQ(ledger.dateMessage, reports::QueryDateMessage::EachEnd);
     EXPECT_EQ(ledger.sumFields, QStringList{QStringLiteral("OrderDate")});
@@ -248,6 +248,10 @@ TEST_F(QueryTables, ARowThatDoesNotReadIsRefused)
          "Class\tForm\tCaption\tDataNo\tDateField\tPeriod\tFixed\tSums\tViewFormType\tMasks\tMode\tDateMessage\tHidden\tSort\n"
          "TfrmQryLedger\tfrmQryLedger\tX\tSQL\t-\tnone\t-\t-\t0\t-\tparams\tboth\t-\ton\n",
          "a date message without date edits"},
+        {"windows",
+         "Class\tForm\tCaption\tDataNo\tDateField\tPeriod\tFixed\tSums\tViewFormType\tMasks\tMode\tDateMessage\tHidden\tSort\n"
+         "TfrmQryLedger\tfrmQryLedger\tX\tSQL\tOrderDate\tedits\t-\t-\t0\t-\tparams\tboth\t-\ton\n",
+         "a params window's edits are its rows' period: explained"},
         {"windows",
          "Class\tForm\tCaption\tDataNo\tDateField\tPeriod\tFixed\tSums\tViewFormType\tMasks\tMode\tDateMessage\tHidden\tSort\n"
          "TfrmQryLedger\tfrmQryLedger\tX\tSQL\t-\tnone\t-\t-\t0\t-\twhere\t-\t-\tmaybe\n",

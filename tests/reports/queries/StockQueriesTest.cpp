@@ -427,21 +427,17 @@ TEST_P(StockQueriesTest, CategoriesKeepTheirGoods)
     }
 }
 
-// At opening the ledger's explanation shows its month as a month window's does, while its rows
-// come from the date parameters alone; the summary opens with no explanation.
+// At opening the ledger's and the summary's explanation shows their month as a month window's
+// does, their rows coming from the date parameters alone.
 TEST_P(StockQueriesTest, TheLedgerOpensWithItsPeriodExplained)
 {
     const auto monthWindow = open("TfrmQryCKOtherInOutDetail");
     const QString month = monthWindow->lblExplain->text();
     ASSERT_FALSE(month.isEmpty());
-    const struct {
-        const char* className;
-        bool explained;
-    } cases[] = {{"TfrmQryCKDetail", true}, {"TfrmQryCKTotal", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.className);
-        auto window = open(c.className);
-        EXPECT_EQ(window->lblExplain->text(), c.explained ? month : QString());
+    for (const char* className : {"TfrmQryCKDetail", "TfrmQryCKTotal"}) {
+        SCOPED_TRACE(className);
+        auto window = open(className);
+        EXPECT_EQ(window->lblExplain->text(), month);
         EXPECT_EQ(window->strQueryExplain, window->lblExplain->text());
         // The period is no condition of theirs.
         EXPECT_EQ(window->strQuerystr.trimmed(), QStringLiteral("1=1"));
