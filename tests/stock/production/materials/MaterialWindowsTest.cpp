@@ -262,8 +262,8 @@ TEST_P(MaterialWindowsTest, ReceiptOfTheCompletedOrder)
 
 // A receipt of 100 desks at 7.37 opened by operators holding every right of the window: the header's
 // unit cost and cost, like the lines' costs, show "******" on screen and print so through a
-// template's header fields and the words of the cost to one without the cost-price right; one with
-// it sees the figures.
+// template's header fields and the words of the cost to one without the cost-price right, and a new
+// receipt's header is hidden alike; one with the right sees the figures.
 TEST_P(MaterialWindowsTest, ReceiptCostsFollowTheCostPriceRight)
 {
     conn().execute(
@@ -333,6 +333,10 @@ TEST_P(MaterialWindowsTest, ReceiptCostsFollowTheCostPriceRight)
         item->trigger();
         EXPECT_EQ(printed, c.paper);
         EXPECT_DOUBLE_EQ(window->dtsMain.value(QStringLiteral("CKPrice")).toDouble(), 7.37) << "the value itself stays";
+        // A new receipt's header opens as the stored one did.
+        window->bAdd->trigger();
+        for (const char* field : {"CKPrice", "CKAmount"})
+            EXPECT_EQ(window->dtsMain.field(QLatin1String(field)).displayFormat() == hidden, c.price == hidden) << "new " << field;
     }
 }
 
