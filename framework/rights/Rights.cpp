@@ -112,12 +112,17 @@ bool UserHasModuleRight(db::Connection& connection, const TSessionUser& sessionU
 void ApplyCostPriceMask(db::Connection& connection, const TSessionUser& sessionUser, data::DataSet& dataSet,
                         const QString& field1, const QString& field2, const QString& field3)
 {
-    const QString format = UserHasModuleRight(connection, sessionUser, QStringLiteral("CostPriceView"))
-        ? QStringLiteral("0.###")
-        : QStringLiteral("******");
-    for (const QString& name : {field1, field2, field3})
-        if (!name.isEmpty())
-            dataSet.field(name).setDisplayFormat(format);
+    const bool shown = UserHasModuleRight(connection, sessionUser, QStringLiteral("CostPriceView"));
+    for (const QString& name : {field1, field2, field3}) {
+        if (name.isEmpty())
+            continue;
+        data::Field& field = dataSet.field(name);
+        // A cost price keeps its decimals; a cost amount or margin is money, shown as money is.
+        if (!shown)
+            field.setDisplayFormat(QStringLiteral("******"));
+        else
+            field.setDisplayFormat(data::IsMoneyFieldName(field.name()) ? data::kMoneyDisplayFormat : QStringLiteral("0.###"));
+    }
 }
 
 void ApplyCostMask(db::Connection& connection, const TSessionUser& sessionUser, data::DataSet& dataSet)

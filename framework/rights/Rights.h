@@ -26,7 +26,8 @@ bool UserHasRight(db::Connection& connection, const TSessionUser& sessionUser, c
 // the (pseudo-)module, such as "CostPriceView".
 bool UserHasModuleRight(db::Connection& connection, const TSessionUser& sessionUser, const QString& moduleNo);
 // Cost prices in grids and print-outs: with the right on "CostPriceView" the named fields (up to
-// three; empty names are unused) show "0.###", without it "******"; the values stay as they are.
+// three; empty names are unused) show "0.###", money fields (data::IsMoneyFieldName: cost amounts,
+// margins) "#,##0.00"; without it "******"; the values stay as they are.
 // A name that is not a field of the dataset throws data::DataSetError.
 void ApplyCostPriceMask(db::Connection& connection, const TSessionUser& sessionUser, data::DataSet& dataSet,
                         const QString& field1, const QString& field2 = {}, const QString& field3 = {});

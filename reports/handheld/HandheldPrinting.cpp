@@ -100,6 +100,11 @@ void HandheldPrinting::openDocument(const PdaDocumentKind& kind, const QString& 
     dtsDetail.close();
     dtsMain.open(m_connection, header + QStringLiteral(" where a.OrderNo=?"), {orderNo});
     dtsDetail.open(m_connection, lines + QStringLiteral(" where OrderNo=? Order By SerialNo"), {orderNo});
+    // Fields of the same name keep their formats through a reopen: a request of one kind must not
+    // print through the masks of another (a count's cost total is a delivery's sale amount).
+    for (data::DataSet* dataSet : {&dtsMain, &dtsDetail})
+        for (int i = 0; i < dataSet->fieldCount(); ++i)
+            dataSet->fieldAt(i).setDisplayFormat({});
     ApplyCostMask(m_connection, m_operator, dtsDetail);
     ApplyCostMask(m_connection, m_operator, dtsMain);
     for (const QString& field : kind.headerCostFields)

@@ -56,15 +56,32 @@ TfrmStockDocument::TfrmStockDocument(const forms::FormContext& context, const do
                 opened(lines);
             const forms::FormOperator& user = this->context().SessionUser;
             ApplyCostMask(connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, lines);
-            // A header total of a masked cost column is hidden with it, on paper too.
-            for (const documents::HeaderTotal& total : m_type.totals) {
-                const data::Field* line = lines.findField(total.lineField);
-                data::Field* header = dtsMain.findField(total.headerField);
-                if (line && header && line->displayFormat() == QLatin1String("******"))
-                    header->setDisplayFormat(line->displayFormat());
-            }
         });
     }
+}
+
+void TfrmStockDocument::dtsMainAfterOpen()
+{
+    // Hidden before the base shows the header and prints or exports anything of it.
+    if (m_type.traits.costMasked)
+        MaskHeaderCosts();
+    TfrmRootOrderBill::dtsMainAfterOpen();
+}
+
+void TfrmStockDocument::MaskHeaderCosts()
+{
+    const forms::FormOperator& user = context().SessionUser;
+    if (UserHasModuleRight(connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, QStringLiteral("CostPriceView")))
+        return;
+    // The header's own cost price and cost amount, and every total of a line's cost column.
+    const QStringList lineCosts{QStringLiteral("CKPrice"), QStringLiteral("CKAmount")};
+    QStringList costs = lineCosts;
+    for (const documents::HeaderTotal& total : m_type.totals)
+        if (lineCosts.contains(total.lineField, Qt::CaseInsensitive))
+            costs << total.headerField;
+    for (const QString& name : costs)
+        if (data::Field* field = dtsMain.findField(name))
+            field->setDisplayFormat(QStringLiteral("******"));
 }
 
 TfrmStockDocument::~TfrmStockDocument()

@@ -16,7 +16,8 @@ namespace lumora::stock {
 // kind without red reversal hides it. A kind's window class is this window with its description;
 // it subclasses only for behaviour of its own. A kind without a line table shows its header alone.
 // A kind with masked costs shows the lines' cost price
-// and cost amount as "******" to operators without the cost-price right, each time its lines open.
+// and cost amount as "******" to operators without the cost-price right, each time its lines open,
+// and so every cost of its header: its cost price and cost amount and the totals of those columns.
 class TfrmStockDocument : public documents::TfrmRootOrderBill {
     Q_OBJECT
 public:
@@ -42,8 +43,13 @@ public:
     // then sets its result (CKAmount = Quantity × CKPrice, rounded to money), which the base's
     // arithmetic leaves alone.
     void DetailCalc(data::Field& changed) override;
+    void dtsMainAfterOpen() override;
 
 private:
+    // Without the cost-price right, the header's costs show "******" on screen, on paper and in
+    // what is exported of it.
+    void MaskHeaderCosts();
+
     const documents::DocumentType& m_type;
 };
 

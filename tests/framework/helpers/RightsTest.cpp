@@ -140,7 +140,8 @@ TEST_P(RightsTest, SuggestedPricesStockAndGoodsFlags)
 }
 
 // What a grid and a print-out show of the cost columns, for operators with and without the right
-// to see cost prices; the values themselves never change.
+// to see cost prices; the values themselves never change. With the right a cost price keeps its
+// decimals and a cost amount shows as money.
 TEST_P(RightsTest, CostPricesAreMaskedWithoutTheRight)
 {
     conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, MaxBPrice, MinSPrice) VALUES "
@@ -154,17 +155,21 @@ TEST_P(RightsTest, CostPricesAreMaskedWithoutTheRight)
         const TSessionUser* user;
         QStringList costShown;  // CostPrice of g1, g2 in the grid
         QStringList maxShown;   // MaxBPrice
+        QStringList amountShown; // CKAmount
         QString costFooter;
+        QString amountFooter;
     } cases[] = {
-        {&clerk, {"******", "******"}, {"******", ""}, "******"},
-        {&withRight, {"12.5", "2.25"}, {"3", ""}, "14.75"},
-        {&admin, {"12.5", "2.25"}, {"3", ""}, "14.75"},
+        {&clerk, {"******", "******"}, {"******", ""}, {"******", "******"}, "******", "******"},
+        {&withRight, {"12.5", "2.25"}, {"3", ""}, {"1,982.79", "356.90"}, "14.75", "2,339.69"},
+        {&admin, {"12.5", "2.25"}, {"3", ""}, {"1,982.79", "356.90"}, "14.75", "2,339.69"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user->UserCode.toStdString());
         data::DataSet goods;
-        goods.open(conn(), QStringLiteral("SELECT GoodsNo, GoodsCode, CostPrice, MaxBPrice, MinSPrice FROM JBGoods ORDER BY GoodsNo"));
-        ApplyCostPriceMask(conn(), *c.user, goods, QStringLiteral("CostPrice"), QStringLiteral("maxbprice"));
+        goods.open(conn(),
+                   QStringLiteral("SELECT GoodsNo, GoodsCode, CostPrice, MaxBPrice, MinSPrice, CostPrice * 158.62328 AS CKAmount "
+                                  "FROM JBGoods ORDER BY GoodsNo"));
+        ApplyCostPriceMask(conn(), *c.user, goods, QStringLiteral("CostPrice"), QStringLiteral("maxbprice"), QStringLiteral("CKAmount"));
         grid::DataSetModel model(&goods);
         auto column = [](const char* name, grid::FooterKind footer = grid::FooterKind::None) {
             grid::ColumnSpec columnSpec;
@@ -172,12 +177,15 @@ TEST_P(RightsTest, CostPricesAreMaskedWithoutTheRight)
             columnSpec.footer = footer;
             return columnSpec;
         };
-        model.setColumns({column("GoodsNo"), column("CostPrice", grid::FooterKind::Sum), column("MaxBPrice"), column("MinSPrice")});
+        model.setColumns({column("GoodsNo"), column("CostPrice", grid::FooterKind::Sum), column("MaxBPrice"), column("MinSPrice"),
+                          column("CKAmount", grid::FooterKind::Sum)});
         for (int row = 0; row < 2; ++row) {
             EXPECT_EQ(model.data(model.index(row, 1), Qt::DisplayRole).toString(), c.costShown[row]);
             EXPECT_EQ(model.data(model.index(row, 2), Qt::DisplayRole).toString(), c.maxShown[row]);
+            EXPECT_EQ(model.data(model.index(row, 4), Qt::DisplayRole).toString(), c.amountShown[row]);
         }
         EXPECT_EQ(model.footerText(1), c.costFooter);
+        EXPECT_EQ(model.footerText(4), c.amountFooter);
         EXPECT_EQ(model.data(model.index(0, 3), Qt::DisplayRole).toString(), QStringLiteral("8.125")) << "a field not named is left alone";
         EXPECT_DOUBLE_EQ(goods.field(QStringLiteral("CostPrice")).asDouble(), 12.5);
         EXPECT_DOUBLE_EQ(goods.sum(QStringLiteral("CostPrice")), 14.75);

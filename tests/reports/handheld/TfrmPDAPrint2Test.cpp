@@ -211,7 +211,8 @@ TEST_P(TfrmPDAPrint2Test, EachKindPrintsOnceInChineseAndInEnglish)
 
 // What a terminal's print shows of costs follows the rights of the operator who runs the server,
 // as the document windows do: without the cost-price right the transfer's cost prices and amounts
-// and the count's cost total, in figures and in words, are "******".
+// and the count's cost total, in figures and in words, are "******"; the sales delivery asked for
+// after them prints its sale amount, in the total and in words.
 TEST_P(TfrmPDAPrint2Test, CostsFollowTheRightsOfTheOperatorRunningTheServer)
 {
     // Both clerks may open the server's window; only 张三 holds the cost-price right.
@@ -237,7 +238,8 @@ TEST_P(TfrmPDAPrint2Test, CostsFollowTheRightsOfTheOperatorRunningTheServer)
         printed.clear();
         request(QByteArray("21111DB000001\r\n"));
         request(QByteArray("31111PD000001\r\n"));
-        ASSERT_EQ(printed.size(), 2u) << logLines().join(u'|').toStdString();
+        request(QByteArray("11111XJ000001\r\n"));
+        ASSERT_EQ(printed.size(), 3u) << logLines().join(u'|').toStdString();
         const QString& transfer = printed.at(0).texts;
         for (const char* cost : {"0.85", "40.80", "90.30"})
             EXPECT_EQ(transfer.contains(QLatin1String(cost)), c.costsShown) << cost << " in " << transfer.toStdString();
@@ -246,6 +248,11 @@ TEST_P(TfrmPDAPrint2Test, CostsFollowTheRightsOfTheOperatorRunningTheServer)
         const QString& count = printed.at(1).texts;
         EXPECT_EQ(count.contains(ChangeToCh(0.2)), c.costsShown) << count.toStdString();
         EXPECT_EQ(count.contains(QString::fromUtf8("金额大写：") + hidden), !c.costsShown) << count.toStdString();
+        // The customer's figures of a delivery are no cost, whatever a count before it masked.
+        const QString& delivery = printed.at(2).texts;
+        EXPECT_EQ(delivery.count(QStringLiteral("273.60")), 2) << delivery.toStdString();
+        EXPECT_TRUE(delivery.contains(QString::fromUtf8("金额大写：") + ChangeToCh(273.6))) << delivery.toStdString();
+        EXPECT_FALSE(delivery.contains(hidden)) << delivery.toStdString();
         window.reset();
     }
     EXPECT_EQ(messages.count(), 0) << messages.titles().join(u'|').toStdString();

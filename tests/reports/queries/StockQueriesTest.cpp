@@ -716,6 +716,51 @@ TEST_P(StockQueriesTest, StockValuesAreHiddenWithoutTheCostRight)
     }
 }
 
+// With the cost-price right the summary's values at cost are money as every amount is: two decimals,
+// thousands grouped, in the rows and the footer on screen, in the workbook and on paper.
+TEST_P(StockQueriesTest, StockValuesShowAsMoneyWithTheCostRight)
+{
+    const QueryDeclaration& d = *reports::FindQueryDeclaration(QStringLiteral("TfrmQryCKTotal"));
+    QSqlQuery shipped = demo->exec(QStringLiteral("SELECT ReportNo, ReportName, Report FROM XTReport WHERE ModuleNo=? AND IsDefault=1 "
+                                                  "ORDER BY ReportNo"),
+                                   {d.formName});
+    ASSERT_TRUE(shipped.next());
+    const QByteArray layout = shipped.value(2).toByteArray();
+    services.print.rows = {{d.formName, {shipped.value(0).toString(), shipped.value(1).toString()}, layout}};
+    QStringList printed;
+    services.print.onPrint = [&](const report::ReportInput& input) {
+        for (const report::PreparedPage& page : report::ReportEngine().prepare(*report::ReportTemplate::fromBytes(layout), input).pages)
+            printed << page.texts();
+    };
+
+    const auto window = summary(QStringLiteral("2026-11-01"), lastDocumentDay());
+    data::DataSet& rows = window->dtsReport;
+    ASSERT_GT(rows.recordCount(), 0);
+    const grid::DataSetModel& model = *window->dbgReportModel;
+    const gridexport::GridExportSource exported(model);
+    window->PrintMenuClick(window->suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm") + shipped.value(0).toString()));
+    ASSERT_EQ(services.print.prints, 1);
+    const QRegularExpression money(QStringLiteral("^-?\\d{1,3}(,\\d{3})*\\.\\d\\d$"));
+    for (const QString& field : d.maskedFields) {
+        SCOPED_TRACE(field.toStdString());
+        const int at = model.columnOfField(field);
+        ASSERT_GE(at, 0);
+        for (int row = 0; row < rows.recordCount(); ++row) {
+            if (rows.valueAt(row, rows.fieldIndex(field)).isNull())
+                continue;
+            const QString shown = model.data(model.index(row, at), Qt::DisplayRole).toString();
+            EXPECT_TRUE(money.match(shown).hasMatch()) << shown.toStdString();
+        }
+        const QString footer = model.footerText(at);
+        EXPECT_TRUE(money.match(footer).hasMatch()) << footer.toStdString();
+        EXPECT_TRUE(printed.contains(footer)) << footer.toStdString() << " in " << printed.join(QLatin1Char('|')).toStdString();
+        for (int column = 0; column < exported.columnCount(); ++column)
+            if (exported.column(column).fieldName.compare(field, Qt::CaseInsensitive) == 0) {
+                EXPECT_EQ(exported.column(column).displayFormat, QStringLiteral("#,##0.00"));
+            }
+    }
+}
+
 // A red reversal of an approved receipt takes its goods out of the ledger and the summary as if it
 // had never been approved: the red copy's rows cancel it, and the closing stock stays the stock.
 TEST_P(StockQueriesTest, ARedReversalCancelsItsDocument)

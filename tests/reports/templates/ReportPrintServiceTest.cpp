@@ -87,7 +87,8 @@ using CostRightOnPaperTest = test::AccountDatabaseTest;
 // A template an operator designed for the stock loss reads the lines' cost through a variable, an
 // aggregate, the amount in words and a condition of printing. Printed from the lines as the window
 // opens them (cost price and cost amount masked without the right to see costs), it shows no figure
-// of them to an operator without the right, and all of them to one with it.
+// of them to an operator without the right, and all of them to one with it, the cost amount in its
+// column as money.
 TEST_P(CostRightOnPaperTest, TemplatesPrintNoCostWithoutTheRight)
 {
     conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('12', 'u12', 'Clerk', '', 0)"));
@@ -147,7 +148,7 @@ TEST_P(CostRightOnPaperTest, TemplatesPrintNoCostWithoutTheRight)
         const TSessionUser* user;
         QStringList printed;
     } cases[] = {
-        {&admin, {"Goods A", "30.1", "90.3", "90.3", "Goods A over fifty", "Goods B", "12.5", "25", "25", "42.6", words}},
+        {&admin, {"Goods A", "30.1", "90.30", "90.3", "Goods A over fifty", "Goods B", "12.5", "25.00", "25", "42.6", words}},
         {&clerk, {"Goods A", "******", "******", "******", "Goods B", "******", "******", "******", "******", "******"}},
     };
     for (const auto& c : cases) {

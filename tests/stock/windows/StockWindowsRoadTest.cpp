@@ -432,8 +432,9 @@ class StockCostMaskRoadTest : public StockWindowRoad {};
 
 // An operator without the cost-price right sees "******" for the cost price and cost amount of
 // every stock document window whose lines are valued at cost, in its lines (each time they open),
-// footer, export and pick list; the administrator sees the figures. Assembly, dismantling and cost
-// adjustment show theirs as before.
+// footer, export and pick list, and for the header's cost (a count's total of its lines' costs);
+// the administrator sees the figures. A transfer's header amount at sales prices is no cost.
+// Assembly, dismantling and cost adjustment show theirs as before.
 TEST_P(StockCostMaskRoadTest, CostsHiddenWithoutTheRight)
 {
     conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, SystemFlag) VALUES ('002', 'li', ?, 0)"),
@@ -445,10 +446,15 @@ TEST_P(StockCostMaskRoadTest, CostsHiddenWithoutTheRight)
     struct Case {
         const char* menuItem;
         bool masked;
+        const char* headerCost;  // a header field holding a cost, or null
+        const char* headerShown; // a header amount that is no cost, or null
     };
     const Case cases[] = {
-        {"NJBInitStore", true},  {"NCKMove", true},       {"NCKOtherInOut", true}, {"NCKLose", true},    {"NCKCheck", true},
-        {"NCKWholeCheck", true}, {"NCKInputCheck", true}, {"NCKCombine", false},   {"NCKDepart", false}, {"NCKAdirice", false},
+        {"NJBInitStore", true, "CKAmount", nullptr},  {"NCKMove", true, "CKAmount", "Amount"},
+        {"NCKOtherInOut", true, "CKAmount", nullptr}, {"NCKLose", true, "CKAmount", nullptr},
+        {"NCKCheck", true, "Amount", nullptr},        {"NCKWholeCheck", true, "Amount", nullptr},
+        {"NCKInputCheck", true, nullptr, nullptr},    {"NCKCombine", false, "CKPrice", nullptr},
+        {"NCKDepart", false, "CKPrice", nullptr},     {"NCKAdirice", false, nullptr, "Amount"},
     };
     const QString hidden = QStringLiteral("******");
     for (const bool withRight : {false, true}) {
@@ -461,6 +467,13 @@ TEST_P(StockCostMaskRoadTest, CostsHiddenWithoutTheRight)
             ASSERT_TRUE(window->isVisible()) << messages.titles().join(u'|').toStdString();
             for (int opening = 0; opening < 2; ++opening) {
                 window->bAdd->trigger(); // the lines open anew
+                if (c.headerCost) {
+                    EXPECT_EQ(window->dtsMain.field(QLatin1String(c.headerCost)).displayFormat() == hidden, expectHidden)
+                        << "header " << c.headerCost;
+                }
+                if (c.headerShown) {
+                    EXPECT_NE(window->dtsMain.field(QLatin1String(c.headerShown)).displayFormat(), hidden) << "header " << c.headerShown;
+                }
                 data::DataSet& lines = window->dtsDetail;
                 for (const char* name : {"CKPrice", "CKAmount"}) {
                     const data::Field* field = lines.findField(QLatin1String(name));

@@ -14,7 +14,12 @@
 #include "documents/service/DocumentService.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/windows/SessionServices.h"
+#include "framework/words/AmountInWords.h"
+#include "platform/grid/DataGridView.h"
 #include "platform/grid/DataSetModel.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportTemplate.h"
+#include "reports/templates/SystemReportFunctions.h"
 #include "shell/menu/WindowRegistry.h"
 #include "stock/production/RegisterProductionWindows.h"
 #include "stock/production/materials/ManuReceipt.h"
@@ -253,6 +258,86 @@ TEST_P(MaterialWindowsTest, ReceiptOfTheCompletedOrder)
     const test::StockFigures after = test::ReadStockFigures(conn());
     EXPECT_NEAR(test::StockOf(after, QStringLiteral("S1"), QStringLiteral("P")).quantity, 60, 1e-9);
     EXPECT_NEAR(after.goodsCost.value(QStringLiteral("P")), 7, 1e-9);
+}
+
+// A receipt of 100 desks at 7.37 opened by operators holding every right of the window: the header's
+// unit cost and cost, like the lines' costs, show "******" on screen and print so through a
+// template's header fields and the words of the cost to one without the cost-price right, and a new
+// receipt's header is hidden alike; one with the right sees the figures.
+TEST_P(MaterialWindowsTest, ReceiptCostsFollowTheCostPriceRight)
+{
+    conn().execute(
+        QStringLiteral("INSERT INTO SCInStoreOrder (OrderNo, OrderDate, StoreNo, DepartmentNo, ManuOrderNo, GoodsNo, Quantity, "
+                       "ManuQuantity, CKPrice, CKAmount) VALUES ('RK1', '2026-11-27 00:00:00', 'S1', 'D1', 'MO1', 'P', 100, 100, "
+                       "7.37, 737)"));
+    conn().execute(
+        QStringLiteral("INSERT INTO SCInStoreOrderDetail (OrderNo, SerialNo, GoodsNo, CKPrice, Quantity, CKAmount, RelateOrderNo, "
+                       "OrderSerialNo) VALUES ('RK1', 1, 'M1', 2, 200, 400, 'MO1', 1), ('RK1', 2, 'M2', 3.37, 100, 337, 'MO1', 2)"));
+    for (const char* userNo : {"12", "14"})
+        conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, SystemFlag) VALUES (?, ?, ?, 0)"),
+                       {QLatin1String(userNo), QStringLiteral("u") + QLatin1String(userNo),
+                        QStringLiteral("Clerk ") + QLatin1String(userNo)});
+    conn().execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT u.UserNo, m.ModuleId, s.RightTypeNo "
+                                  "FROM JBUser u CROSS JOIN XTModule m CROSS JOIN XTSysRight s "
+                                  "WHERE u.UserNo='14' OR (u.UserNo='12' AND m.ModuleNo<>'CostPriceView')"));
+
+    report::ReportObject costs;
+    costs.geometry = QRectF(0, 0, 190, 6);
+    costs.text = QStringLiteral("[Header.CKPrice]|[Header.CKAmount]|[ChangeToCh(Header.CKAmount)]");
+    report::ReportBand title;
+    title.kind = report::BandKind::ReportTitle;
+    title.objects = {costs};
+    report::ReportTemplate designed;
+    designed.bands = {title};
+    formServices.print.rows.push_back(
+        {QStringLiteral("frmSCInStoreOrder"), {QStringLiteral("9"), QStringLiteral("Costs")}, designed.toBytes()});
+    const report::ReportEngine engine(reports::SystemReportFunctions());
+    QString printed;
+    formServices.print.onPrint = [&](const report::ReportInput& input) {
+        printed = engine.prepare(designed, input).pages.front().texts().join(u'|');
+    };
+
+    const QString hidden = QStringLiteral("******");
+    const struct {
+        forms::FormOperator user;
+        QString price, amount, lineCost, paper;
+    } cases[] = {
+        {{QStringLiteral("12"), QStringLiteral("u12"), QStringLiteral("Clerk 12"), false},
+         hidden,
+         hidden,
+         hidden,
+         QStringLiteral("******|******|******")},
+        {{QStringLiteral("14"), QStringLiteral("u14"), QStringLiteral("Clerk 14"), false},
+         QStringLiteral("7.37"),
+         QStringLiteral("737.00"),
+         QStringLiteral("3.37"),
+         QStringLiteral("7.37|737|") + ChangeToCh(737)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user.UserCode.toStdString());
+        form.SessionUser = c.user;
+        const auto window = open<TfrmSCInStoreOrder>(QStringLiteral("NSCInStore"), QStringLiteral("RK1"));
+        ASSERT_TRUE(window);
+        ASSERT_EQ(window->dtsMain.value(QStringLiteral("OrderNo")).toString(), QStringLiteral("RK1")) << shown().toStdString();
+        EXPECT_EQ(window->suidbPrice->text(), c.price);
+        EXPECT_EQ(window->suidbAmount->text(), c.amount);
+        const auto* lines = qobject_cast<const grid::DataSetModel*>(window->dbgDetail->model());
+        ASSERT_NE(lines, nullptr);
+        for (int column = 0; column < lines->columnCount(); ++column)
+            if (lines->columns().at(column).fieldName == QLatin1String("CKPrice")) {
+                EXPECT_EQ(lines->index(1, column).data().toString(), c.lineCost);
+            }
+        printed.clear();
+        QAction* item = window->suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm9"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        EXPECT_EQ(printed, c.paper);
+        EXPECT_DOUBLE_EQ(window->dtsMain.value(QStringLiteral("CKPrice")).toDouble(), 7.37) << "the value itself stays";
+        // A new receipt's header opens as the stored one did.
+        window->bAdd->trigger();
+        for (const char* field : {"CKPrice", "CKAmount"})
+            EXPECT_EQ(window->dtsMain.field(QLatin1String(field)).displayFormat() == hidden, c.price == hidden) << "new " << field;
+    }
 }
 
 // On an English screen the three windows show no Chinese.
