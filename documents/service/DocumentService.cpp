@@ -179,17 +179,23 @@ SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& opti
         header.edit();
         header.setValue(kOrderNo, number);
         // A new document is stored as new, whatever the entry held (a copy, or a window that showed
-        // another document under it): its state and progress come from no other document.
-        SetNewDocumentState(header, progress.resetHeader);
+        // another document under it): its state, progress and settled money come from no other
+        // document.
+        SetNewDocumentState(header, progress.resetHeader + progress.settledHeader);
         header.post();
     }
     if (hasLines)
         numberLines(lines, number, isNew ? progress.resetLines : QStringList());
+    db::Transaction transaction(connection);
+    if (!isNew) {
+        // An edit changes what was entered, never what the steps and the payments wrote: that is
+        // read from the stored row, locked before it is replaced.
+        KeepStoredDocumentState(connection, names.headerTable, headerColumns, number, header, progress.settledHeader);
+        header.post();
+        deleteStored(number);
+    }
     const TableRows headerRows = RowsOfDataSet(header, headerColumns);
     const TableRows lineRows = hasLines ? RowsOfDataSet(lines, lineColumns) : TableRows();
-    db::Transaction transaction(connection);
-    if (!isNew)
-        deleteStored(number);
     StoreDocumentRows(connection, names, headerRows, lineRows);
     transaction.commit();
     result.orderNo = number;

@@ -36,10 +36,11 @@ using StoredRowsDeleter = std::function<void(const QString& orderNo)>;
 // counting lines): a new document (`isNew`) is numbered — typed (the header's OrderNo, refused with
 // "【单据编号】不能为空！" when empty) in numbering mode 2, else from the kind's counter (refused with
 // "取单号失败！") — and takes the state of a new document whatever the entry held: not approved, not
-// red, not reversed (SetNewDocumentState) and the kind's progress columns (`progress`: those its red
-// copy resets, on the header and the lines) at 0. The number is written into every line, and in
-// one transaction the stored rows of an edited document are deleted (deleteStored) and header and
-// lines inserted. Returns the number or the refusal with nothing stored; a database failure throws
+// red, not reversed (SetNewDocumentState), the kind's progress columns (`progress`: those its red
+// copy resets, on the header and the lines) and its settled money at 0. An edited document keeps
+// the approval, red state and settled money of its stored row (KeepStoredDocumentState). The number
+// is written into every line, and in one transaction the stored rows of an edited document are
+// deleted (deleteStored) and header and lines inserted. Returns the number or the refusal with nothing stored; a database failure throws
 // with nothing stored.
 SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& options, const DocumentNames& names, data::DataSet& header,
                          data::DataSet& lines, bool isNew, const StoredRowsDeleter& deleteStored, const RedCopyColumns& progress = {});

@@ -70,14 +70,21 @@ void SetLinkedHasRed(db::Connection& connection, const QString& table, const QSt
         {linkingNo});
 }
 
+namespace {
+
+const char* const kStateFlags[] = {"CheckFlag", "RedFlag", "HasRed"};
+const char* const kStateNames[] = {"CheckMan", "CheckDate", "RedMan", "RedDate"};
+
+} // namespace
+
 void SetNewDocumentState(data::DataSet& header, const QStringList& progress)
 {
-    for (const char* column : {"CheckFlag", "RedFlag", "HasRed"}) {
+    for (const char* column : kStateFlags) {
         const data::Field* field = header.findField(QLatin1String(column));
         if (field && (field->isNull() || field->value().toDouble() != 0))
             header.setValue(QLatin1String(column), 0);
     }
-    for (const char* column : {"CheckMan", "CheckDate", "RedMan", "RedDate"}) {
+    for (const char* column : kStateNames) {
         const data::Field* field = header.findField(QLatin1String(column));
         if (field && !field->isNull())
             header.setValue(QLatin1String(column), QVariant());
@@ -88,6 +95,38 @@ void SetNewDocumentState(data::DataSet& header, const QStringList& progress)
         if (field && !field->isNull() && field->value().toDouble() != 0)
             header.setValue(column, 0);
     }
+}
+
+void KeepStoredDocumentState(db::Connection& connection, const QString& table, const QStringList& tableColumns, const QString& orderNo,
+                             data::DataSet& header, const QStringList& kept)
+{
+    connection.requireTransaction();
+    db::Dialect::requireSafeIdentifier(table);
+    QStringList wanted;
+    for (const char* column : kStateFlags)
+        wanted << QLatin1String(column);
+    for (const char* column : kStateNames)
+        wanted << QLatin1String(column);
+    wanted << kept;
+    QStringList columns;
+    for (const QString& column : std::as_const(wanted))
+        if (header.findField(column) && tableColumns.contains(column, Qt::CaseInsensitive))
+            columns << column;
+    header.edit();
+    if (columns.isEmpty())
+        return;
+    for (const QString& column : std::as_const(columns))
+        db::Dialect::requireSafeIdentifier(column);
+    const db::StatementRows stored = connection.rows(
+        QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?%3").arg(columns.join(QLatin1Char(',')), table, connection.dialect().forUpdate()),
+        {orderNo});
+    if (stored.rows.isEmpty()) {
+        SetNewDocumentState(header, kept);
+        return;
+    }
+    const QVariantList& row = stored.rows.first();
+    for (int i = 0; i < columns.size(); ++i)
+        header.setValue(columns[i], row.value(i));
 }
 
 namespace {

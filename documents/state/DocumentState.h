@@ -41,6 +41,14 @@ void DeleteOrderRows(db::Connection& connection, const QString& headerTable, con
 // written again.
 void SetNewDocumentState(data::DataSet& header, const QStringList& progress = {});
 
+// Writes into the header row of an edited document, about to be stored again, the state its stored
+// row holds, whatever the entry held: approval (CheckFlag, CheckMan, CheckDate), red (RedFlag,
+// RedMan, RedDate, HasRed) and the columns `kept` (the money other documents settled). The row is
+// read locked, inside the caller's transaction; without a stored row the header takes the state of
+// a new document. `tableColumns` are the table's columns: others of the header are passed over.
+void KeepStoredDocumentState(db::Connection& connection, const QString& table, const QStringList& tableColumns, const QString& orderNo,
+                             data::DataSet& header, const QStringList& kept = {});
+
 // Marks the document approved by checkMan on checkDate.
 void SetChecked(db::Connection& connection, const QString& table, const QString& orderNo, const QString& checkDate,
                 const QString& checkMan);

@@ -7,6 +7,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <memory>
 
 #include "framework/translation/Translate.h"
@@ -99,21 +100,51 @@ void HandheldPrintServer::finish(QTcpSocket* socket)
 {
     socket->setProperty("finished", true);
     socket->deleteLater();
-    const QString peer = socket->property(kPeer).toString();
-    std::erase_if(m_held, [socket](const Held& held) { return held.socket == socket; });
-    if (--m_openByAddress[peer] <= 0)
-        m_openByAddress.remove(peer);
+    const auto held = heldOf(socket);
+    if (held == m_held.end())
+        return;
+    const bool gavePlace = !held->waiting;
+    m_held.erase(held);
+    if (gavePlace)
+        admitWaitingLater();
+}
+
+std::vector<HandheldPrintServer::Held>::iterator HandheldPrintServer::heldOf(const QTcpSocket* socket)
+{
+    return std::find_if(m_held.begin(), m_held.end(), [socket](const Held& held) { return held.socket == socket; });
+}
+
+int HandheldPrintServer::waitingForPlaces() const
+{
+    return int(std::count_if(m_held.begin(), m_held.end(), [](const Held& held) { return held.waiting; }));
+}
+
+int HandheldPrintServer::placed(const QString& peer) const
+{
+    return int(std::count_if(m_held.begin(), m_held.end(),
+                             [&peer](const Held& held) { return !held.waiting && (peer.isNull() || held.peer == peer); }));
+}
+
+int HandheldPrintServer::waiting(const QString& peer) const
+{
+    return int(std::count_if(m_held.begin(), m_held.end(), [&peer](const Held& held) { return held.waiting && held.peer == peer; }));
+}
+
+bool HandheldPrintServer::fits(const QString& peer) const
+{
+    return placed() < kPdaMaxConnections && placed(peer) < kPdaMaxConnectionsPerAddress;
 }
 
 void HandheldPrintServer::accept()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         const QString peer = socket->peerAddress().toString();
-        ++m_openByAddress[peer];
         socket->setProperty(kPeer, peer);
         socket->setParent(this);
         auto received = std::make_shared<QByteArray>();
-        m_held.push_back({socket, peer, received});
+        // Judged below, once what it sent is read: until then it holds no place.
+        m_held.push_back({socket, peer, received, QElapsedTimer(), true});
+        m_held.back().age.start();
         auto* deadline = new QTimer(socket);
         deadline->setSingleShot(true);
         // A coarse timer may fire up to 5% early: a terminal is given its whole five seconds.
@@ -122,6 +153,8 @@ void HandheldPrintServer::accept()
         connect(deadline, &QTimer::timeout, socket, [this, socket, received] { deadlinePassed(socket, *received, true); });
         auto* silence = new QTimer(socket);
         silence->setSingleShot(true);
+        // Precise as well: it is also the moment the connection may give its place to another.
+        silence->setTimerType(Qt::PreciseTimer);
         connect(silence, &QTimer::timeout, socket, [this, socket, received] { deadlinePassed(socket, *received, false); });
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] { receive(socket, *received); });
         connect(socket, &QTcpSocket::disconnected, socket, [this, socket, received] {
@@ -143,8 +176,19 @@ void HandheldPrintServer::accept()
         readNow(socket);
         if (finished(socket))
             continue;
-        if (!makeRoom(socket, peer))
+        if (fits(peer)) {
+            heldOf(socket)->waiting = false;
             m_reportedThisRun.clear();
+            continue;
+        }
+        if (makeRoom(socket, peer))
+            continue;
+        // Counted among the waiting already.
+        if (waitingForPlaces() <= kPdaMaxWaiting && waiting(peer) <= kPdaMaxWaitingPerAddress)
+            continue;
+        finish(socket);
+        socket->abort();
+        reportClosedForRoom(peer);
     }
 }
 
@@ -157,21 +201,25 @@ void HandheldPrintServer::readNow(QTcpSocket* socket)
 
 bool HandheldPrintServer::makeRoom(QTcpSocket* newcomer, const QString& peer)
 {
-    const auto withinLimits = [&] {
-        return int(m_held.size()) <= kPdaMaxConnections && m_openByAddress.value(peer) <= kPdaMaxConnectionsPerAddress;
+    const auto holder = [&](const Held& held) {
+        if (held.waiting || held.socket == newcomer || held.age.elapsed() < m_silentTimeoutMs)
+            return false;
+        // A place of the newcomer's own address is what it lacks when that address is full.
+        return placed(peer) < kPdaMaxConnectionsPerAddress || held.peer == peer;
     };
-    bool closed = false;
-    while (!withinLimits()) {
+    while (!fits(peer)) {
         // Iterated oldest first: of addresses holding as many, the one with the oldest connection.
         QString busiest;
         int most = 0;
         for (const Held& held : m_held) {
-            const int count = m_openByAddress.value(held.peer);
-            if (held.socket != newcomer && count > most) {
+            const int count = holder(held) ? placed(held.peer) : 0;
+            if (count > most) {
                 most = count;
                 busiest = held.peer;
             }
         }
+        if (most == 0)
+            return false;
         std::vector<QTcpSocket*> ofBusiest;
         for (const Held& held : m_held)
             if (held.socket != newcomer && held.peer == busiest)
@@ -179,11 +227,11 @@ bool HandheldPrintServer::makeRoom(QTcpSocket* newcomer, const QString& peer)
         // Lines that arrived meanwhile are served before a place is taken back.
         for (QTcpSocket* socket : ofBusiest)
             readNow(socket);
-        if (withinLimits())
+        if (fits(peer))
             break;
         QTcpSocket* victim = nullptr;
         for (const Held& held : m_held) {
-            if (held.socket == newcomer || held.peer != busiest)
+            if (held.peer != busiest || !holder(held))
                 continue;
             if (held.received->isEmpty()) {
                 victim = held.socket;
@@ -193,13 +241,41 @@ bool HandheldPrintServer::makeRoom(QTcpSocket* newcomer, const QString& peer)
                 victim = held.socket;
         }
         if (!victim)
-            break;
+            continue;
         finish(victim);
         victim->abort();
         reportClosedForRoom(busiest);
-        closed = true;
     }
-    return closed;
+    heldOf(newcomer)->waiting = false;
+    return true;
+}
+
+void HandheldPrintServer::admitWaitingLater()
+{
+    if (m_admitPending)
+        return;
+    // From an event of the server's own: a place is given back inside the handling of another
+    // connection, whose signals must not take places in turn.
+    m_admitPending = true;
+    QMetaObject::invokeMethod(this, &HandheldPrintServer::admitWaiting, Qt::QueuedConnection);
+}
+
+void HandheldPrintServer::admitWaiting()
+{
+    m_admitPending = false;
+    std::vector<QTcpSocket*> waitingOnes;
+    for (const Held& held : m_held)
+        if (held.waiting)
+            waitingOnes.push_back(held.socket);
+    for (QTcpSocket* socket : waitingOnes) {
+        if (finished(socket))
+            continue;
+        const QString peer = socket->property(kPeer).toString();
+        if (fits(peer))
+            heldOf(socket)->waiting = false;
+        else
+            makeRoom(socket, peer);
+    }
 }
 
 void HandheldPrintServer::reportClosedForRoom(const QString& peer)
@@ -222,6 +298,9 @@ void HandheldPrintServer::deadlinePassed(QTcpSocket* socket, const QByteArray& r
         socket->abort();
     } else if (lineDeadline) {
         refuse(socket, PdaRefusal::NoLineEnd);
+    } else {
+        // Still in the middle of its line, it has had its time: its place may go to one waiting.
+        admitWaitingLater();
     }
 }
 

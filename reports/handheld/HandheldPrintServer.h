@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -20,12 +20,17 @@ namespace lumora::reports {
 
 enum class PdaRefusal { TooLong, ControlCharacter, NoLineEnd, NotGbk, TooManyConnections };
 
-// Connections held open at once, in all and from one address: idle ones cannot starve the
-// terminals, and one address cannot take every place.
+// Places for connections held open at once, in all and from one address: idle ones cannot starve
+// the terminals, and one address cannot take every place.
 constexpr int kPdaMaxConnections = 64;
 constexpr int kPdaMaxConnectionsPerAddress = 8;
+// Connections that came while every place they could take was held by connections still within
+// their time to send: they wait for a place, as many again, in all and from one address.
+constexpr int kPdaMaxWaiting = kPdaMaxConnections;
+constexpr int kPdaMaxWaitingPerAddress = kPdaMaxConnectionsPerAddress;
 // A terminal sends its line as soon as it is connected: a connection that has sent nothing by
-// then is closed, without a log line, as it holds no request.
+// then is closed, without a log line, as it holds no request. Until then it is never closed to
+// make room for another.
 constexpr int kPdaSilentTimeoutMs = 2000;
 // Addresses logged in one run of connections closed for want of places: a flood from many
 // addresses cannot flood the log.
@@ -38,11 +43,15 @@ QString PdaRefusalText(PdaRefusal refusal);
 // thread): each connection delivers one request line, then is closed; nothing is sent back. The
 // lines are handled one at a time in the order they were completed, also when the handling runs
 // an event loop of its own (a modal box, a printer dialog) during which further lines arrive.
-// What a connection has sent is read before it is judged, so a complete line is always served.
-// When a connection takes a place beyond the limits, the busiest address (most connections; of
-// equals, the one holding the oldest) gives one back: its oldest connection that has sent nothing,
-// else its oldest; never the newcomer. Each address closed so is reported once a run (a run ends
-// when a connection finds its place free), at most kPdaReportedAddresses of them.
+// What a connection has sent is read before it is judged, so a complete line is always served,
+// placed or not. A connection beyond the limits takes the place of one that has had its time to
+// send (the silent deadline) and has not ended its line: of the busiest address among those (most
+// places; of equals, the one holding the oldest), its oldest that has sent nothing, else its
+// oldest. When only connections still within their time hold the places it could take, it waits
+// for a place (its line is served if it comes meanwhile), the oldest waiting first as places come
+// free or their holders' time passes; when the waiting places are taken too, it is refused. Each
+// address closed so is reported once a run (a run ends when a connection finds its place free), at
+// most kPdaReportedAddresses of them.
 class HandheldPrintServer : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +71,8 @@ public:
     int lineTimeoutMs() const { return m_lineTimeoutMs; }
     // Connections open now, waiting for their lines.
     int connections() const { return int(m_held.size()); }
+    // Of them, those waiting for a place.
+    int waitingForPlaces() const;
 
 private:
     // An open connection, oldest first, with the bytes it has sent so far.
@@ -69,6 +80,8 @@ private:
         QTcpSocket* socket;
         QString peer;
         std::shared_ptr<const QByteArray> received;
+        QElapsedTimer age;
+        bool waiting = false;
     };
 
     void accept();
@@ -77,9 +90,17 @@ private:
     void readNow(QTcpSocket* socket);
     // Reads what the connection has sent: a complete line is handled, a faulty one refused.
     void receive(QTcpSocket* socket, QByteArray& received);
-    // Closes connections of the busiest address until the newcomer is within the limits; false
-    // when there was room already.
+    std::vector<Held>::iterator heldOf(const QTcpSocket* socket);
+    // Connections holding a place, in all or of the address.
+    int placed(const QString& peer = QString()) const;
+    int waiting(const QString& peer) const;
+    bool fits(const QString& peer) const;
+    // Gives the connection a place, taking one back from a connection that has had its time where
+    // none is free; false when only connections within their time hold the places it could take.
     bool makeRoom(QTcpSocket* newcomer, const QString& peer);
+    // The waiting connections, oldest first, take the places there are for them.
+    void admitWaiting();
+    void admitWaitingLater();
     void reportClosedForRoom(const QString& peer);
     // At either deadline a connection that has sent nothing is closed quietly, as it holds no
     // request; at the line deadline one that has sent part of a line is refused.
@@ -98,8 +119,8 @@ private:
     std::deque<QString> m_waiting;
     bool m_handling = false;
     bool m_drainPending = false;
+    bool m_admitPending = false;
     std::vector<Held> m_held;
-    QHash<QString, int> m_openByAddress;
     QSet<QString> m_reportedThisRun;
 };
 

@@ -28,6 +28,7 @@ void describe(CheckKind& s, const CheckKind& (*self)())
                 }};
     s.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("CKAmount"), QStringLiteral("PayAmount"),
                                QStringLiteral("AdjustAmount")};
+    s.redCopy.settledHeader = {QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount")};
     s.redCopy.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"), trade.amountColumn,
                               QStringLiteral("CKAmount")};
     // Orders and return orders settled as goods generate their receipts and deliveries.

@@ -22,6 +22,7 @@ void describe(ExpenseKind& k, const ExpenseKind& (*self)())
                 documents::RequiredField(QStringLiteral("ExpenseType"), QStringLiteral("费用类型"), QStringLiteral("suidbExpenseType")),
                 documents::LinesRequired(k.lineKeys), SettleAccountRequired(QStringLiteral("结款时，请选择结算帐户！"))};
     k.redCopy.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount")};
+    k.redCopy.settledHeader = {QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount")};
     // Filled by the payments that settle the expense, never typed: no edit captions them.
     k.headerCaptions.insert(QStringLiteral("payamount"), side.purchase() ? QStringLiteral("已付金额") : QStringLiteral("已收金额"));
     k.headerCaptions.insert(QStringLiteral("adjustamount"), QStringLiteral("调整金额"));

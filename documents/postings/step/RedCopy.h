@@ -22,6 +22,9 @@ struct RedCopyColumns {
     QStringList resetHeader;   // header progress columns set to 0 (FinishFlag, ...)
     QStringList negatedLines;  // line quantities and amounts negated (Quantity, Amount, ...)
     QStringList resetLines;    // line progress quantities set to 0 (InStoreQty, ReturnQty, ...)
+    // Header money that the kind's steps and the payments settle (PayAmount, AdjustAmount), never
+    // the entry: a new document or a copy starts it at 0, an edited one keeps its stored value.
+    QStringList settledHeader;
     // Lines whose column is Null or empty are dropped; empty keeps every line (money documents).
     QString goodsColumn = QStringLiteral("GoodsNo");
 };

@@ -72,6 +72,13 @@ void PostManuReceipt(const documents::PostingContext& context, const data::DataS
     const double price = header.value(QStringLiteral("CKPrice")).toDouble();
     if (product.isEmpty())
         throw documents::DocumentRefused(documents::RequiredText(QStringLiteral("商品")));
+    // The product's cost is what the order's materials cost: without the order nothing would be
+    // consumed and the product would enter stock at a cost nothing paid for. Taking back a receipt
+    // stays possible whatever it names.
+    if (context.kind == documents::PostingKind::Approve
+        && (manuOrderNo.isEmpty()
+            || documents::GetOrderFieldText(connection, QStringLiteral("SCManuOrder"), QStringLiteral("OrderNo"), manuOrderNo).isEmpty()))
+        throw documents::DocumentRefused(QStringLiteral("该单没有生产单，不能审核。"));
     db::LockRowsInOrder(connection, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), {product});
 
     const bool takesBack = context.kind == documents::PostingKind::UnApprove;

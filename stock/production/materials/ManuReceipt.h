@@ -29,10 +29,12 @@ const documents::DocumentType& ManuReceiptType();
 double ReceiptUnitCost(double ckAmount, double quantity);
 
 // The step's postings over the receipt `header` (one row) and its lines:
-// - approval: the product's cost step at the header CKPrice (logged), the product into the
-//   warehouse, the order's InStoreQty raised by the quantity (a fully received order is marked
-//   complete) and each order line's UsedQty by the line's quantity, refused (nothing changed) where
-//   that would consume more than the line has issued, as when its issue was taken back since;
+// - approval: refused ("该单没有生产单，不能审核。") before anything is posted for a receipt that
+//   names no stored manufacture order; else the product's cost step at the header CKPrice
+//   (logged), the product into the warehouse, the order's InStoreQty raised by the quantity (a
+//   fully received order is marked complete) and each order line's UsedQty by the line's
+//   quantity, refused (nothing changed) where that would consume more than the line has issued,
+//   as when its issue was taken back since;
 // - un-approval and red copy: the product's cost step undone from the cost log (in whatever
 //   order the documents are taken back), the product out of the warehouse with the account set's
 //   negative-stock check, InStoreQty and UsedQty lowered again; the order stays complete.

@@ -148,9 +148,10 @@ TEST_F(HandheldPrintServerTest, HandlesOneLineAtATime)
     EXPECT_TRUE(refused.empty());
 }
 
-// A flood of idle connections: no more than eight are held from one address and 64 in all; the
-// oldest of the busiest address are closed, each address once a run. A terminal is still answered
-// at once, and a connection that goes away gives its place back.
+// A flood of idle connections, all within their time to send: no more than eight hold places from
+// one address and 64 in all, as many again wait, and the newest beyond them are refused, each
+// address logged once a run. No connection within its time is closed to make room. A terminal is
+// still answered at once, and a connection that goes away gives its place to one waiting.
 TEST_F(HandheldPrintServerTest, AFloodOfIdleConnectionsIsCapped)
 {
     std::vector<std::pair<PdaRefusal, QString>> refusals;
@@ -173,17 +174,28 @@ TEST_F(HandheldPrintServerTest, AFloodOfIdleConnectionsIsCapped)
         }
     };
     const auto closedOnes = [&] {
-        return int(std::count_if(idle.begin(), idle.end(),
-                                 [](const auto& socket) { return socket->state() == QAbstractSocket::UnconnectedState; }));
+        QList<int> closed;
+        for (int i = 0; i < int(idle.size()); ++i)
+            if (idle[i]->state() == QAbstractSocket::UnconnectedState)
+                closed << i;
+        return closed;
     };
-    const auto settle = [&](int expectedClosed) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return closedOnes() == expectedClosed; }, 3000)) << closedOnes();
+    const auto range = [](int from, int to) {
+        QList<int> numbers;
+        for (int i = from; i < to; ++i)
+            numbers << i;
+        return numbers;
+    };
+    const auto settle = [&](const QList<int>& expectedClosed) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closedOnes().size() == expectedClosed.size(); }, 3000)) << closedOnes().size();
         QTest::qWait(100);
         EXPECT_EQ(closedOnes(), expectedClosed);
     };
 
     connectFrom(QStringLiteral("127.0.0.2"), 40);
-    settle(32);
+    settle(range(2 * kPdaMaxConnectionsPerAddress, 40));
+    EXPECT_EQ(server->connections(), 2 * kPdaMaxConnectionsPerAddress);
+    EXPECT_EQ(server->waitingForPlaces(), kPdaMaxWaitingPerAddress);
     ASSERT_EQ(refusals.size(), 1u);
     EXPECT_EQ(refusals.front().first, PdaRefusal::TooManyConnections);
     EXPECT_EQ(refusals.front().second, QStringLiteral("127.0.0.2"));
@@ -197,61 +209,82 @@ TEST_F(HandheldPrintServerTest, AFloodOfIdleConnectionsIsCapped)
     EXPECT_TRUE(QTest::qWaitFor([this] { return !handled.isEmpty(); }, 1000));
     EXPECT_EQ(handled, QStringList{QStringLiteral("2CK-0001")});
 
-    // Eight more addresses of eight each: 64 places in all, eight of them taken already. The last
-    // address's eight take one place back from each of the eight before it, the oldest first.
+    // Eight more addresses of eight each: seven take the 56 places left, the last one's eight wait,
+    // as every place is held by a connection within its time.
     for (int host = 3; host <= 10; ++host)
         connectFrom(QStringLiteral("127.0.0.%1").arg(host), 8);
-    settle(32 + 8);
-    ASSERT_EQ(refusals.size(), 1u + 8u) << "a new run after places were free again";
-    for (int host = 2; host <= 9; ++host) {
-        EXPECT_EQ(refusals[host - 1].first, PdaRefusal::TooManyConnections);
-        EXPECT_EQ(refusals[host - 1].second, QStringLiteral("127.0.0.%1").arg(host));
-    }
+    settle(range(16, 40));
+    EXPECT_EQ(server->connections(), kPdaMaxConnections + 2 * kPdaMaxWaitingPerAddress);
+    EXPECT_EQ(server->waitingForPlaces(), 2 * kPdaMaxWaitingPerAddress);
+    EXPECT_EQ(refusals.size(), 1u);
+    // One more of that address finds its waiting places taken: refused, in a new run.
+    connectFrom(QStringLiteral("127.0.0.10"), 1);
+    const int refusedOne = int(idle.size()) - 1;
+    settle(range(16, 40) << refusedOne);
+    ASSERT_EQ(refusals.size(), 2u) << "a new run after places were free again";
+    EXPECT_EQ(refusals.back().second, QStringLiteral("127.0.0.10"));
 
-    const auto held = std::find_if(idle.begin(), idle.end(), [](const auto& socket) { return socket->state() == QAbstractSocket::ConnectedState; });
-    ASSERT_NE(held, idle.end());
-    (*held)->disconnectFromHost();
-    QTest::qWait(200);
-    const int closedBefore = closedOnes();
-    connectFrom(QStringLiteral("127.0.0.11"), 2);
-    settle(closedBefore + 1);
-    EXPECT_TRUE(handled.size() == 1 && refusals.size() == 10u);
-    EXPECT_EQ(refusals.back().second, QStringLiteral("127.0.0.10")) << "the busiest address gives its place back";
+    // A place given back goes to the oldest waiting connection whose address may take it: not one
+    // of 127.0.0.2, which holds its eight, but the first of 127.0.0.10, so that one more of that
+    // address waits again.
+    idle[40]->disconnectFromHost();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->waitingForPlaces() == 2 * kPdaMaxWaitingPerAddress - 1; }, 3000));
+    EXPECT_EQ(server->connections(), kPdaMaxConnections + 2 * kPdaMaxWaitingPerAddress - 1);
+    connectFrom(QStringLiteral("127.0.0.10"), 1);
+    settle(range(16, 40) << 40 << refusedOne);
+    EXPECT_EQ(server->waitingForPlaces(), 2 * kPdaMaxWaitingPerAddress);
+    EXPECT_TRUE(handled.size() == 1 && refusals.size() == 2u);
 }
 
-// Twelve terminals behind one gateway send their lines at the same moment: each line was sent
-// before the server judged its connection, so every one is served although only eight connections
-// of one address are held.
-TEST_F(HandheldPrintServerTest, TwelveTerminalsBehindOneAddressAreAllServed)
+// Twelve terminals behind one gateway connect at once and send their lines at once, or a moment
+// later, all within their time to send: every one is served, although only eight connections of
+// one address hold places. None is closed to make room for another that came later.
+TEST(HandheldOneAddressTest, TwelveTerminalsBehindOneAddressAreAllServed)
 {
-    std::vector<std::unique_ptr<test::Terminal>> terminals;
-    QStringList sent;
-    for (int i = 0; i < 12; ++i) {
-        terminals.push_back(std::make_unique<test::Terminal>(server->serverPort()));
-        sent << QStringLiteral("2CK-%1").arg(i, 2, 10, QLatin1Char('0'));
+    for (const int delayMs : {0, 30, 50, 300}) {
+        SCOPED_TRACE(delayMs);
+        QStringList handled;
+        std::vector<PdaRefusal> refused;
+        HandheldPrintServer server([&](const QString& line) { handled << line; },
+                                   [&](PdaRefusal refusal, const QString&) { refused.push_back(refusal); });
+        QString error;
+        ASSERT_TRUE(server.start(QStringLiteral("127.0.0.1"), QString::number(test::FreePort()), &error)) << error.toStdString();
+        std::vector<std::unique_ptr<test::Terminal>> terminals;
+        QStringList sent;
+        for (int i = 0; i < 12; ++i) {
+            terminals.push_back(std::make_unique<test::Terminal>(server.serverPort()));
+            sent << QStringLiteral("31111PD%1").arg(i, 6, 10, QLatin1Char('0'));
+        }
+        if (delayMs > 0) {
+            QTest::qWait(delayMs);
+            EXPECT_EQ(server.connections(), 12);
+            EXPECT_EQ(server.waitingForPlaces(), 12 - kPdaMaxConnectionsPerAddress);
+        }
+        for (int i = 0; i < 12; ++i)
+            terminals[i]->send(sent[i].toLatin1() + "\r\n");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return handled.size() == 12; }, 3000)) << handled.join(u'|').toStdString();
+        for (const auto& terminal : terminals)
+            EXPECT_TRUE(terminal->closedByServer());
+        QStringList sorted = handled;
+        sorted.sort();
+        EXPECT_EQ(sorted.join(u' ').toStdString(), sent.join(u' ').toStdString());
+        EXPECT_TRUE(refused.empty());
     }
-    for (int i = 0; i < 12; ++i)
-        terminals[i]->send(sent[i].toLatin1() + "\r\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return handled.size() == 12; }, 3000)) << handled.join(u'|').toStdString();
-    for (const auto& terminal : terminals)
-        EXPECT_TRUE(terminal->closedByServer());
-    QStringList sorted = handled;
-    sorted.sort();
-    EXPECT_EQ(sorted, sent);
-    EXPECT_TRUE(refused.empty());
 }
 
 // A server whose deadlines do not pass during a test, recording the address of every refusal.
 class HandheldPlacesTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { startServer(60000); }
+    // A server whose connections have `silentTimeoutMs` to send before they may give their places.
+    void startServer(int silentTimeoutMs)
     {
         server = std::make_unique<HandheldPrintServer>([this](const QString& line) { handled << line; },
                                                        [this](PdaRefusal refusal, const QString& peer) {
                                                            EXPECT_EQ(refusal, PdaRefusal::TooManyConnections);
                                                            refusedPeers << peer;
                                                        },
-                                                       nullptr, 60000, 60000);
+                                                       nullptr, 60000, silentTimeoutMs);
         QString error;
         ASSERT_TRUE(server->start(QStringLiteral("127.0.0.1"), QString::number(test::FreePort()), &error)) << error.toStdString();
     }
@@ -287,9 +320,9 @@ protected:
     QStringList refusedPeers;
 };
 
-// While eight addresses hold every place with idle connections, a terminal of a ninth address is
-// served: one that sent its line at once needs no place; one whose line comes later takes the place
-// of the oldest idle connection of the busiest address.
+// While eight addresses hold every place with idle connections within their time, a terminal of a
+// ninth address is served: one that sent its line at once needs no place; one whose line comes
+// later waits for a place and is served when its line comes. None of the 64 is closed for it.
 TEST_F(HandheldPlacesTest, ANinthAddressIsServedWhileEightHoldEveryPlace)
 {
     for (const bool sendsAtOnce : {true, false}) {
@@ -303,65 +336,89 @@ TEST_F(HandheldPlacesTest, ANinthAddressIsServedWhileEightHoldEveryPlace)
             return;
         test::Terminal terminal(server->serverPort());
         if (!sendsAtOnce) {
-            EXPECT_TRUE(terminals.front()->closedByServer(3000)) << "the oldest of 127.0.0.2 gives its place";
+            EXPECT_TRUE(QTest::qWaitFor([this] { return server->waitingForPlaces() == 1; }, 3000));
+            QTest::qWait(100);
         }
         terminal.send(QByteArray("2CK-0001\r\n"));
         EXPECT_TRUE(terminal.closedByServer());
         EXPECT_TRUE(QTest::qWaitFor([this] { return !handled.isEmpty(); }, 3000));
         QTest::qWait(100);
         EXPECT_EQ(handled, QStringList{QStringLiteral("2CK-0001")});
-        EXPECT_EQ(closedOnes(), sendsAtOnce ? QList<int>{} : QList<int>{0});
-        EXPECT_EQ(refusedPeers, sendsAtOnce ? QStringList{} : QStringList{QStringLiteral("127.0.0.2")});
-        EXPECT_EQ(server->connections(), kPdaMaxConnections - (sendsAtOnce ? 0 : 1));
+        EXPECT_EQ(closedOnes(), QList<int>{});
+        EXPECT_EQ(refusedPeers, QStringList{});
+        EXPECT_EQ(server->connections(), kPdaMaxConnections);
+        EXPECT_EQ(server->waitingForPlaces(), 0);
     }
 }
 
-// A ninth connection of one address takes the place of that address's oldest connection that has
-// sent nothing; one in the middle of its line keeps its place and is served when the line ends.
-TEST_F(HandheldPlacesTest, AnAddressBeyondItsPlacesGivesBackItsOldestIdleConnection)
+// A ninth connection of one address waits while the address's eight are within their time to
+// send, also those in the middle of their lines. Once they have had their time, it takes the place
+// of the oldest, logged; the others keep theirs and are served when their lines end, and so is
+// the newcomer, which began its line while it waited.
+TEST_F(HandheldPlacesTest, AnAddressBeyondItsPlacesWaitsUntilTheirTimeHasPassed)
 {
+    startServer(400);
     const QString gateway = QStringLiteral("127.0.0.2");
-    connectFrom(gateway).send(QByteArray("2CK-"));
-    for (int i = 1; i < kPdaMaxConnectionsPerAddress; ++i)
-        connectFrom(gateway);
+    for (int i = 0; i < kPdaMaxConnectionsPerAddress; ++i)
+        connectFrom(gateway).send(QByteArray("2CK-%1").replace("%1", QByteArray::number(i)));
     ASSERT_TRUE(QTest::qWaitFor([this] { return server->connections() == kPdaMaxConnectionsPerAddress; }, 3000));
     test::Terminal& newcomer = connectFrom(gateway);
-    EXPECT_TRUE(terminals[1]->closedByServer());
-    QTest::qWait(100);
-    EXPECT_EQ(closedOnes(), QList<int>{1});
-    EXPECT_EQ(refusedPeers, QStringList{gateway});
+    newcomer.send(QByteArray("2CK-"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server->waitingForPlaces() == 1; }, 3000));
+    QTest::qWait(150);
+    EXPECT_EQ(closedOnes(), QList<int>{});
+    EXPECT_EQ(refusedPeers, QStringList{});
 
-    terminals.front()->send(QByteArray("0001\r\n"));
-    newcomer.send(QByteArray("2CK-0002\r\n"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return handled.size() == 2; }, 3000)) << handled.join(u'|').toStdString();
+    EXPECT_TRUE(terminals.front()->closedByServer(3000)) << "the oldest gives its place once it has had its time";
+    QTest::qWait(100);
+    EXPECT_EQ(closedOnes(), QList<int>{0});
+    EXPECT_EQ(refusedPeers, QStringList{gateway});
+    EXPECT_EQ(server->waitingForPlaces(), 0);
+
+    QStringList sent;
+    for (int i = 1; i < kPdaMaxConnectionsPerAddress; ++i) {
+        terminals[i]->send(QByteArray("\r\n"));
+        sent << QStringLiteral("2CK-%1").arg(i);
+    }
+    newcomer.send(QByteArray("9\r\n"));
+    sent << QStringLiteral("2CK-9");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return handled.size() == sent.size(); }, 3000)) << handled.join(u'|').toStdString();
     handled.sort();
-    EXPECT_EQ(handled, (QStringList{QStringLiteral("2CK-0001"), QStringLiteral("2CK-0002")}));
+    EXPECT_EQ(handled.join(u' ').toStdString(), sent.join(u' ').toStdString());
 }
 
 // Every address whose connection was closed for want of places is logged, once a run and at most
 // kPdaReportedAddresses of them; a connection that finds its place free ends the run.
 TEST_F(HandheldPlacesTest, EveryAddressClosedForPlacesIsLoggedBounded)
 {
-    const auto host = [](int n) { return QStringLiteral("127.0.0.%1").arg(n); };
-    // One idle connection from each of 64 addresses, then twenty newcomers of twenty more: each
-    // newcomer takes the place of the oldest, of another address every time.
-    for (int n = 2; n < 2 + kPdaMaxConnections; ++n)
+    // 127.0.0.2 and up, then 127.0.1.2 and up.
+    const auto host = [](int n) { return QStringLiteral("127.0.%1.%2").arg(n / 200).arg(n % 200 + 2); };
+    // One idle connection from each of 64 addresses holds every place and one from each of 64 more
+    // waits; twenty newcomers of twenty more are refused, each of another address.
+    for (int n = 0; n < kPdaMaxConnections + kPdaMaxWaiting; ++n)
         connectFrom(host(n));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connections() == kPdaMaxConnections; }, 3000));
-    for (int n = 100; n < 120; ++n)
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->waitingForPlaces() == kPdaMaxWaiting; }, 3000));
+    for (int n = 150; n < 170; ++n)
         connectFrom(host(n));
     EXPECT_TRUE(QTest::qWaitFor([this] { return closedOnes().size() == 20; }, 3000)) << closedOnes().size();
     QStringList expected;
-    for (int n = 2; n < 2 + kPdaReportedAddresses; ++n)
+    for (int n = 150; n < 150 + kPdaReportedAddresses; ++n)
         expected << host(n);
     EXPECT_EQ(refusedPeers, expected);
+    EXPECT_EQ(closedOnes().front(), kPdaMaxConnections + kPdaMaxWaiting);
 
+    // The waiting ones go, then one holding a place: the next connection finds its place free,
+    // which ends the run. Once every place and waiting place is taken again, a newcomer is logged.
+    for (int i = kPdaMaxConnections; i < kPdaMaxConnections + kPdaMaxWaiting; ++i)
+        terminals[i]->leave();
     terminals[40]->leave();
     ASSERT_TRUE(QTest::qWaitFor([this] { return server->connections() == kPdaMaxConnections - 1; }, 3000));
-    connectFrom(host(120));
-    connectFrom(host(121));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return terminals[20]->closed(); }, 3000));
-    expected << host(22);
+    for (int n = 200; n < 201 + kPdaMaxWaiting; ++n)
+        connectFrom(host(n));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->waitingForPlaces() == kPdaMaxWaiting; }, 3000));
+    connectFrom(host(300));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return terminals.back()->closed(); }, 3000));
+    expected << host(300);
     EXPECT_EQ(refusedPeers, expected) << "a new run";
 }
 

@@ -283,6 +283,44 @@ TEST_P(DeclaredKindTest, NewDocumentsAreStoredAsNew)
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1")), 7);
 }
 
+// An edit changes what was entered, never the state the steps wrote: a note edited with the marks
+// of an approved, reversed one is stored as its stored row stands, not approved. Its un-approval is
+// refused and changes no figure; its approval posts the edited lines, and their un-approval takes
+// exactly that back. Edited again after that un-approval, it keeps the stamp the un-approval left.
+TEST_P(DeclaredKindTest, EditedDocumentsKeepTheStateOfTheirStoredRow)
+{
+    const QVariantMap marks{{QStringLiteral("StoreNo"), QStringLiteral("S1")},
+                            {QStringLiteral("CheckFlag"), 1},
+                            {QStringLiteral("CheckMan"), QStringLiteral("boss")},
+                            {QStringLiteral("CheckDate"), QStringLiteral("2026-11-30 10:00:00")},
+                            {QStringLiteral("RedFlag"), 1},
+                            {QStringLiteral("RedMan"), QStringLiteral("boss")},
+                            {QStringLiteral("RedDate"), QStringLiteral("2026-11-30 11:00:00")},
+                            {QStringLiteral("HasRed"), 1}};
+    const QString state = QStringLiteral("SELECT COUNT(*) FROM CKScrap WHERE OrderNo=? AND CheckFlag=0 AND RedFlag=0 AND HasRed=0 "
+                                         "AND %1 AND CheckDate IS NULL AND RedMan IS NULL AND RedDate IS NULL");
+    const documents::SaveResult saved = scraps().Save({{QStringLiteral("StoreNo"), QStringLiteral("S1")}}, {scrapLine(QStringLiteral("G1"), 1, 2.5)});
+    ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+
+    const documents::SaveResult edited = scraps().SaveEdited(saved.orderNo, marks, {scrapLine(QStringLiteral("G1"), 3, 2.5)});
+    ASSERT_TRUE(edited.saved()) << edited.error.toStdString();
+    EXPECT_EQ(count(state.arg(QStringLiteral("CheckMan IS NULL")), {saved.orderNo}), 1);
+    EXPECT_EQ(scraps().UnApprove(saved.orderNo).refusal, QStringLiteral("该单未审核，不能反审核。"));
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+
+    ASSERT_TRUE(scraps().Approve(saved.orderNo));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1")), 7);
+    ASSERT_TRUE(scraps().UnApprove(saved.orderNo));
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+
+    ASSERT_TRUE(scraps().SaveEdited(saved.orderNo, marks, {scrapLine(QStringLiteral("G2"), 1, 4)}).saved());
+    EXPECT_EQ(count(state.arg(QStringLiteral("CheckMan=''")), {saved.orderNo}), 1);
+    ASSERT_TRUE(scraps().Approve(saved.orderNo));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2")), 3);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1")), 10);
+}
+
 // A kind of its header alone, declared by this test: a repair job is due on a date, may be urgent
 // (stored "Y" or "N") and names its workshop and repairman, who is looked up among all staff.
 const QString kRepairRow = QStringLiteral("TfrmCKRepair\tfrmCKRepair\t维修任务单\tCKRepair\t-\tCKRepair\tSQLCKRepair\t-\t-\t-\t-");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QSqlQuery>
 
 #include "documents/postings/ledger/Ledger.h"
@@ -292,6 +293,44 @@ TEST_P(CheckServiceTest, StateRefusals)
     EXPECT_EQ(paid.refusal, QString::fromUtf8("该单已结款，不能反审核。"));
     EXPECT_EQ(checkFlag(side, orderNo), 1);
     EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+}
+
+// Settled money is written by the approval's settling and by the payments, never by the entry: a
+// new receipt or delivery given PayAmount and AdjustAmount stores 0, so its approval and un-approval
+// (not refused as settled) leave every figure as it was; an edit keeps what its stored row holds.
+TEST_P(CheckServiceTest, SettledMoneyComesFromNoEntry)
+{
+    for (const bool purchase : {true, false}) {
+        const CheckKind& side = sideOf(purchase);
+        SCOPED_TRACE(side.headerTable.toStdString());
+        documents::DocumentService service(conn(), options, QStringLiteral("clerk"), side);
+        QVariantMap header{{QStringLiteral("OrderDate"), QDate(2026, 12, 13).startOfDay()},
+                           {QStringLiteral("InOutTypeNo"), kCheckForward},
+                           {QStringLiteral("CollateType"), 0},
+                           {side.side->partnerColumn, purchase ? QStringLiteral("S1") : QStringLiteral("C1")},
+                           {QStringLiteral("StoreNo"), QStringLiteral("W1")},
+                           {QStringLiteral("PayAmount"), 30},
+                           {QStringLiteral("AdjustAmount"), 2}};
+        const QList<QVariantMap> lines{side.completeLine({{QStringLiteral("GoodsNo"), QStringLiteral("G1")},
+                                                          {QStringLiteral("Quantity"), 2},
+                                                          {QStringLiteral("OrigPrice"), 7},
+                                                          {QStringLiteral("CKPrice"), 5}})};
+        const QString settled = QStringLiteral("SELECT COALESCE(PayAmount,0)+COALESCE(AdjustAmount,0) FROM %1 WHERE OrderNo=?").arg(side.headerTable);
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+        const documents::SaveResult saved = service.Save(header, lines);
+        ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
+        EXPECT_EQ(money(settled, {saved.orderNo}), QStringLiteral("0.00"));
+
+        const documents::SaveResult edited = service.SaveEdited(saved.orderNo, header, lines);
+        ASSERT_TRUE(edited.saved()) << edited.error.toStdString();
+        EXPECT_EQ(money(settled, {saved.orderNo}), QStringLiteral("0.00"));
+
+        ASSERT_TRUE(approve(side, saved.orderNo));
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1")), purchase ? 102 : 98);
+        const documents::StepResult undone = service.UnApprove(saved.orderNo);
+        EXPECT_TRUE(undone) << undone.refusal.toStdString();
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+    }
 }
 
 // Receiving 8 of 10 ordered leaves the order open for 2; un-approving takes the 8 back; receiving

@@ -247,6 +247,46 @@ TEST_P(ProductionMaterialsTest, RefusalsLeaveNothingBehind)
     EXPECT_EQ(service(issue).Red(reversed).refusal, QStringLiteral("该单已冲红，不能再次冲红。"));
 }
 
+// A receipt that names no stored manufacture order (a copy, whose order links are cleared, or one
+// naming an order that is not there) is refused on approval before anything is posted: no product
+// enters stock at the materials' cost with nothing consumed.
+TEST_P(ProductionMaterialsTest, AReceiptWithoutItsManufactureOrderIsNotApproved)
+{
+    approve(MaterialDocumentKindOf(MaterialKind::Issue), saveFromOrder(MaterialKind::Issue));
+    complete();
+    const ReceiptDraft draft = DraftReceipt(conn(), QStringLiteral("MO1"), 50);
+    ASSERT_FALSE(draft.lines.isEmpty());
+    struct Case {
+        const char* name;
+        QVariant manuOrderNo;
+    };
+    for (const Case& c : {Case{"copied, its order cleared", QVariant()}, Case{"naming no stored order", QStringLiteral("MO9")}}) {
+        SCOPED_TRACE(c.name);
+        QVariantMap header = draft.header;
+        header.insert(QStringLiteral("ManuOrderNo"), c.manuOrderNo);
+        header.insert(QStringLiteral("StoreNo"), QStringLiteral("S1"));
+        QList<QVariantMap> lines = draft.lines;
+        for (QVariantMap& line : lines) {
+            line.insert(QStringLiteral("RelateOrderNo"), c.manuOrderNo);
+            if (c.manuOrderNo.isNull())
+                line.remove(QStringLiteral("OrderSerialNo"));
+        }
+        const documents::SaveResult saved = SaveManuReceipt(conn(), options(), QStringLiteral("clerk"), header, lines);
+        ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+        const documents::StepResult refused = service(ManuReceiptType()).Approve(saved.orderNo);
+        EXPECT_FALSE(refused.done);
+        EXPECT_EQ(refused.refusal, QStringLiteral("该单没有生产单，不能审核。"));
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCInStoreOrder WHERE OrderNo=? AND CheckFlag=0"), {saved.orderNo}), 1);
+        EXPECT_DOUBLE_EQ(stock("P"), 10);
+        EXPECT_DOUBLE_EQ(used(1), 0);
+        ScopedSessionLanguage english(LanguageEnglish);
+        EXPECT_EQ(service(ManuReceiptType()).Approve(saved.orderNo).refusal,
+                  QStringLiteral("This receipt names no production order; it cannot be approved."));
+    }
+}
+
 // Approval followed by un-approval or red reversal leaves every figure as it was: stock, costs,
 // the cost log and the order's issued, consumed and received quantities.
 TEST_P(ProductionMaterialsTest, RoundTripsLeaveEveryFigureAsItWas)
