@@ -1,11 +1,73 @@
 #include "updater/UpdateRun.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "updater/StagedInstall.h"
 #include "updater/UpdateError.h"
 
 namespace lumora::updater {
+
+namespace {
+
+// A run writes its lock file right after making it; one still empty or unreadable after this long
+// was left by a run that ended in between (killed, or the power cut).
+constexpr qint64 kWritingMilliseconds = 5000;
+
+// Whether the open file is still the one the path names.
+bool stillNamed(int handle, const QByteArray& path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(handle, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino;
+}
+
+// Removes a lock file no living run holds although it cannot say so. QLockFile itself takes over a
+// lock naming a process of this computer that is gone; a file a run left empty or unreadable names
+// none. Such a file made a moment ago, or held by its maker (a run holds its lock file locked from
+// right after making it), is a living run's and stays. Removers take turns through the guard
+// QLockFile's own takeover uses, so that a lock another start has just made is never removed. True
+// when the file is gone, and the lock may be tried again.
+bool removeAbandonedLock(const QLockFile& lock, const QString& path)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (lock.getLockInfo(&pid, &host, &application))
+        return false;
+    QLockFile guard(path + QStringLiteral(".rmlock"));
+    if (!guard.tryLock(0) || lock.getLockInfo(&pid, &host, &application))
+        return false;
+    const QFileInfo file(path);
+    if (!file.exists())
+        return true;
+    if (std::abs(file.lastModified().msecsTo(QDateTime::currentDateTime())) < kWritingMilliseconds)
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    const int handle = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0)
+        return errno == ENOENT;
+    int result;
+    do {
+        result = ::flock(handle, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    const bool removed = result == 0 && stillNamed(handle, name) && ::unlink(name.constData()) == 0;
+    ::close(handle);
+    return removed;
+}
+
+} // namespace
 
 UpdateRun::UpdateRun(const QString& programFolder)
     : m_lock(QDir(programFolder).filePath(lockName()))
@@ -13,7 +75,9 @@ UpdateRun::UpdateRun(const QString& programFolder)
     // A run lasts as long as the user and the download take: only a holder that is gone frees the
     // folder, never the lock's age.
     m_lock.setStaleLockTime(0);
-    m_lock.tryLock(0);
+    if (!m_lock.tryLock(0) && m_lock.error() == QLockFile::LockFailedError
+        && removeAbandonedLock(m_lock, QDir(programFolder).filePath(lockName())))
+        m_lock.tryLock(0);
 }
 
 QString UpdateRun::lockName()

@@ -10,8 +10,9 @@
 namespace lumora::updater {
 
 // The program folder held by one run of the update program from its start to its end, through a
-// lock file in the folder: a second run on the folder finds it held. The lock of a run that was
-// killed is taken over, its process being gone; a run that lives keeps it however long it takes.
+// lock file in the folder: a second run on the folder finds it held. A lock no living run holds is
+// taken over: that of a run that was killed, its process being gone, also when it was killed (or the
+// power cut) before it wrote the file. A run that lives keeps it however long it takes.
 class UpdateRun {
 public:
     explicit UpdateRun(const QString& programFolder);

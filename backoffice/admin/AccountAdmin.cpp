@@ -14,6 +14,7 @@
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/settings/Settings.h"
 #include "framework/translation/Translate.h"
+#include "platform/core/DurableFiles.h"
 #include "platform/core/PrivateFiles.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/DbAdmin.h"
@@ -110,14 +111,13 @@ void checkBackupFile(const QString& backupFile)
         refuse(RestoreFault::UnknownColumns, Translate("备份文件中有本程序不认识的数据：%1").arg(unknown.join(QStringLiteral(", "))));
 }
 
-// A file name in the folder for the account set as it was before a restore, dated.
-QString keptBackupPath(const QString& folder, const QString& dbName)
+// The dated name of a copy of the account set as it was before a restore or a reset. Named while
+// the set is held, so that the time is that of the set the copy holds; a copy of the same second
+// takes the next free name, never that of another copy.
+NewFileName keptBackupName(const QString& folder, const QString& dbName)
 {
-    const QString stem = dbName + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString path = QDir(folder).filePath(stem + QStringLiteral(".dat"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = QDir(folder).filePath(stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".dat"));
-    return path;
+    return NewFileName{folder, dbName + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
+                       QStringLiteral(".dat")};
 }
 
 void dropQuietly(db::Connection& server, const QString& name)
@@ -180,8 +180,9 @@ void restoreOver(db::Connection& server, const QString& dbName, const QString& b
     undoOnFailure(
         [&] {
             reached(RestoreStep::Staged);
-            kept = keptBackupPath(targets.keptFolder, dbName);
-            if (!db::BackupDatabase(server, dbName, kept, accountdb::Schema::account().statementsFor(), &failure))
+            kept = db::BackupDatabaseToNewFile(server, dbName, keptBackupName(targets.keptFolder, dbName),
+                                               accountdb::Schema::account().statementsFor(), &failure);
+            if (kept.isEmpty())
                 refuse(RestoreFault::Other, Translate("不能保存被替换的帐套数据"), failure);
             undoOnFailure(
                 [&] {
@@ -497,15 +498,16 @@ ResetReport ResetAccountSet(db::Connection& account, const QString& dbName, cons
     if (keptFolder.isEmpty() || !MakePrivateFolder(keptFolder))
         throw ResetFailure(cannotKeep, keptFolder);
     ResetReport report;
-    report.keptFile = keptBackupPath(keptFolder, dbName);
     std::optional<ResetTransactions> tx;
-    // The copy goes with the reset that failed, unless the account set was emptied all the same.
+    // The copy this reset made goes with it when it failed, unless the account set was emptied all
+    // the same; no other file is touched.
     const auto dropCopy = [&tx, &report] {
         const bool emptied = tx && tx->accountCommitted();
         tx.reset();
         if (emptied)
             return report.keptFile;
-        QFile::remove(report.keptFile);
+        if (!report.keptFile.isEmpty())
+            QFile::remove(report.keptFile);
         return QString();
     };
     try {
@@ -513,7 +515,9 @@ ResetReport ResetAccountSet(db::Connection& account, const QString& dbName, cons
         // Nobody changes the set from before the copy until the commit: the copy is the set emptied.
         db::HoldDatabase(account);
         QString failure;
-        if (!db::BackupInTransaction(account, report.keptFile, accountdb::Schema::account().statementsFor(), &failure))
+        report.keptFile = db::BackupInTransaction(account, keptBackupName(keptFolder, dbName),
+                                                  accountdb::Schema::account().statementsFor(), &failure);
+        if (report.keptFile.isEmpty())
             throw ResetFailure(cannotKeep, failure);
         report.organCode = emptyAccountSet(account, options, targets);
         tx->commit();

@@ -139,9 +139,10 @@ private:
 // the way a restore keeps the set it replaces (on a server a backup file of the set, made by the
 // same backup), and emptied as ClearAccountTables does, in the same transaction. The transaction
 // holds the set from before the copy to the commit (db::HoldDatabase), so that the copy is exactly
-// the set the reset empties; on a server, work of other sessions still open refuses the reset. It
-// disconnects nobody. Every failure is a ResetFailure; a copy that cannot be made stops the reset
-// before anything is deleted.
+// the set the reset empties; on a server, work of other sessions still open refuses the reset. The
+// copy is named while the set is held and never replaces a file: two resets of one set keep two
+// copies. It disconnects nobody. Every failure is a ResetFailure; a copy that cannot be made stops the
+// reset before anything is deleted.
 ResetReport ResetAccountSet(db::Connection& account, const QString& dbName, const QString& keptFolder, const ResetOptions& options,
                             const ResetTargets& targets);
 

@@ -187,11 +187,11 @@ void TfrmDataBaseRestore::btnStartClick()
                                                    BackupFilePath(dbeRestoreDir->text(), m_admin.defaultBackupFolder), targets);
     setBar(pgbBackup, 100);
     // One message in the screen's language: the refusal's reason, the engine's text only as detail.
-    const QString failed = JoinPhrases({Translate("恢复数据"), Translate("失败")}) + Translate("！");
+    const QString failed = JoinPhrases({Translate("恢复数据"), Translate("失败"), Translate("！")});
     if (report.result == RestoreResult::Failed)
-        ShowError(failed + Translate("出错原因") + Translate("：") + report.reason, report.detail);
+        ShowError(JoinPhrases({failed, Translate("出错原因"), Translate("："), report.reason}) + Translate("。"), report.detail);
     else if (report.result == RestoreResult::SessionsKept)
-        ShowError(failed + Translate("可能有其他用户正在使用该帐套"));
+        ShowError(JoinPhrases({failed, Translate("可能有其他用户正在使用该帐套")}) + Translate("。"));
     pgbBackup->hide();
     if (m_admin.setMessagePolling)
         m_admin.setMessagePolling(true);
@@ -285,17 +285,17 @@ void TfrmSysTemReset::btnStartClick()
     } catch (const ResetFailure& failure) {
         pgbReset->hide();
         // One message in the screen's language: the reason, the engine's text only as detail.
-        QString text = JoinPhrases({Translate("系统重建"), Translate("失败")}) + Translate("！") + Translate("出错原因") + Translate("：")
-            + failure.errorText();
+        QString text = JoinPhrases({Translate("系统重建"), Translate("失败"), Translate("！"), Translate("出错原因"), Translate("："),
+                                    failure.errorText()})
+            + Translate("。");
         if (!failure.keptFile().isEmpty())
-            text += QStringLiteral(".") + Translate("重建前的帐套数据已保存为") + Translate("：")
-                + QDir::toNativeSeparators(failure.keptFile());
+            text = JoinPhrases({text, Translate("重建前的帐套数据已保存为"), Translate("："), QDir::toNativeSeparators(failure.keptFile())});
         ShowError(text, failure.detail());
         return;
     }
     // The data the reset removed is named, so that a reset of the wrong account set can be undone.
-    ShowInfo(JoinPhrases({Translate("系统重建"), Translate("完毕")}) + QStringLiteral("!") + Translate("重建前的帐套数据已保存为")
-             + Translate("：") + QDir::toNativeSeparators(report.keptFile));
+    ShowInfo(JoinPhrases({JoinPhrases({Translate("系统重建"), Translate("完毕")}) + QStringLiteral("!"), Translate("重建前的帐套数据已保存为"),
+                          Translate("："), QDir::toNativeSeparators(report.keptFile)}));
     pgbReset->hide();
     accept();
 }

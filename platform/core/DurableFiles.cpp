@@ -1,14 +1,19 @@
 #include "platform/core/DurableFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumora {
@@ -68,7 +73,48 @@ QString folderOf(const QString& path)
     return QFileInfo(path).absolutePath();
 }
 
+// Writes the renames that gave `staged` the name `target` to the disk.
+bool syncRenamed(const QString& staged, const QString& target, QString* errorText, FileSystemCalls& calls)
+{
+    const QString folder = folderOf(target);
+    if (folderOf(staged) != folder && !calls.fsyncDir(folderOf(staged), errorText))
+        return false;
+    return calls.fsyncDir(folder, errorText);
+}
+
+// Whether a name is taken, also by a link that leads nowhere.
+bool nameTaken(const QString& path)
+{
+    struct stat entry {};
+    return ::lstat(QFile::encodeName(path).constData(), &entry) == 0;
+}
+
+// Whether the open file is still the one the path names (not removed or replaced meanwhile).
+bool stillNamed(int handle, const QString& path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(handle, &opened) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0 && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino;
+}
+
+// Takes the hold of an open part file without waiting.
+bool holdPart(int handle)
+{
+    int result;
+    do {
+        result = ::flock(handle, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
 } // namespace
+
+QString NewFileName::candidate(int n) const
+{
+    const QString name = n <= 1 ? stem + extension : stem + QLatin1Char('_') + QString::number(n) + extension;
+    return QDir(folder).filePath(name);
+}
 
 FileSystemCalls& SystemFileCalls()
 {
@@ -81,10 +127,7 @@ bool ReplaceFileDurably(const QString& staged, const QString& target, bool repla
 {
     if (!calls.fsyncFile(staged, errorText) || !calls.rename(staged, target, replace, errorText))
         return false;
-    const QString folder = folderOf(target);
-    if (folderOf(staged) != folder && !calls.fsyncDir(folderOf(staged), errorText))
-        return false;
-    if (!calls.fsyncDir(folder, errorText))
+    if (!syncRenamed(staged, target, errorText, calls))
         return false;
     if (afterwards.isEmpty())
         return true;
@@ -92,7 +135,100 @@ bool ReplaceFileDurably(const QString& staged, const QString& target, bool repla
         if (!calls.remove(file, errorText))
             return false;
     }
-    return calls.fsyncDir(folder, errorText);
+    return calls.fsyncDir(folderOf(target), errorText);
+}
+
+QString PlaceFileDurably(const QString& staged, const NewFileName& name, QString* errorText, FileSystemCalls& calls)
+{
+    // Enough for every copy one second may see; beyond it something else fills the folder.
+    constexpr int kNames = 1000;
+    if (!calls.fsyncFile(staged, errorText))
+        return {};
+    for (int n = 1; n <= kNames; ++n) {
+        const QString target = name.candidate(n);
+        if (nameTaken(target))
+            continue;
+        QString why;
+        if (!calls.rename(staged, target, false, &why)) {
+            // Taken between the look and the rename: the next name.
+            if (nameTaken(target))
+                continue;
+            if (errorText)
+                *errorText = why;
+            return {};
+        }
+        if (syncRenamed(staged, target, errorText, calls))
+            return target;
+        // Not on the disk for sure: the name goes again, with the file that was put under it.
+        calls.remove(target, nullptr);
+        return {};
+    }
+    if (errorText)
+        *errorText = QStringLiteral("%1: no free name").arg(name.candidate(1));
+    return {};
+}
+
+PartFile::PartFile(int handle, QString path)
+    : m_handle(handle)
+    , m_path(std::move(path))
+{
+}
+
+PartFile::~PartFile()
+{
+    ::close(m_handle);
+}
+
+std::unique_ptr<PartFile> PartFile::create(const QString& target, QString* errorText)
+{
+    // Another writer's tidying may find a part before it is held, and remove it: a new name then.
+    constexpr int kAttempts = 100;
+    QString path;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        path = target + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part");
+        // Readable by its owner only from the start: a part may hold the operators' data.
+        const int handle = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (handle < 0) {
+            failed(errorText, path, errno);
+            return nullptr;
+        }
+        if (!holdPart(handle)) {
+            const int error = errno;
+            ::close(handle);
+            if (error == EWOULDBLOCK)
+                continue;
+            ::unlink(QFile::encodeName(path).constData());
+            failed(errorText, path, error);
+            return nullptr;
+        }
+        if (stillNamed(handle, path))
+            return std::unique_ptr<PartFile>(new PartFile(handle, path));
+        ::close(handle);
+    }
+    if (errorText)
+        *errorText = path + QStringLiteral(": removed while it was made");
+    return nullptr;
+}
+
+void RemoveAbandonedParts(const QString& folder, const QStringList& earlierParts, const QStringList& sideSuffixes)
+{
+    static const QRegularExpression held(QStringLiteral("\\.[0-9a-f]{32}\\.part$"));
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!held.match(name).hasMatch() && !QDir::match(earlierParts, name))
+            continue;
+        const QString path = dir.filePath(name);
+        const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (handle < 0)
+            continue;
+        // Held, the part is being written; and one removed meanwhile is another's business.
+        if (holdPart(handle) && stillNamed(handle, path)) {
+            ::unlink(QFile::encodeName(path).constData());
+            for (const QString& suffix : sideSuffixes)
+                ::unlink(QFile::encodeName(path + suffix).constData());
+        }
+        ::close(handle);
+    }
 }
 
 bool WriteFileDurably(const QString& path, const QByteArray& contents, QString* errorText, FileSystemCalls& calls)

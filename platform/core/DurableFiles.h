@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace lumora {
 
 // The file-system calls a durable replacement is made of, behind an interface so that tests see
@@ -31,6 +33,47 @@ FileSystemCalls& SystemFileCalls();
 // target is left alone and the call fails. False with the reason; the target then is as it was.
 bool ReplaceFileDurably(const QString& staged, const QString& target, bool replace, const QStringList& afterwards = {},
                         QString* errorText = nullptr, FileSystemCalls& calls = SystemFileCalls());
+
+// The name of a new file in `folder`: "<stem><extension>", or "<stem>_2<extension>", "<stem>_3…" while
+// the names before are taken.
+struct NewFileName {
+    QString folder;
+    QString stem;
+    QString extension;
+    // The n-th name tried, from 1.
+    QString candidate(int n) const;
+};
+
+// Puts a finished file under the first name of `name` that no file has, durably as ReplaceFileDurably
+// does, never replacing a file (a file that takes a name meanwhile keeps it). The name taken, or
+// empty with the reason; the staged file then keeps its name.
+QString PlaceFileDurably(const QString& staged, const NewFileName& name, QString* errorText = nullptr,
+                         FileSystemCalls& calls = SystemFileCalls());
+
+// A file being written under a name of its own beside the file it becomes ("<target>.<id>.part"),
+// held by its writer (an advisory lock of the open file) until the object goes, so that the part of a
+// writer that was killed can be told from one still being written.
+class PartFile {
+public:
+    // Creates the empty part file of `target`, readable by its owner only; null with the reason.
+    static std::unique_ptr<PartFile> create(const QString& target, QString* errorText = nullptr);
+    // Lets go of the hold; the file stays.
+    ~PartFile();
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+    const QString& path() const { return m_path; }
+
+private:
+    PartFile(int handle, QString path);
+
+    int m_handle;
+    QString m_path;
+};
+
+// Removes the part files in `folder` that no living writer holds: those PartFile makes and those
+// matching one of `earlierParts` (wildcards; parts written before they were held), each with the
+// files whose names add one of `sideSuffixes` to its name. Other files are never touched.
+void RemoveAbandonedParts(const QString& folder, const QStringList& earlierParts, const QStringList& sideSuffixes);
 
 // Writes a small file whole: the name holds the old contents or all of the new ones, never part.
 bool WriteFileDurably(const QString& path, const QByteArray& contents, QString* errorText = nullptr,

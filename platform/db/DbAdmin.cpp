@@ -91,11 +91,17 @@ void renameOver(const QString& from, const QString& to)
         fail(QStringLiteral("cannot replace %1: %2").arg(to, QString::fromStdString(error.message())));
 }
 
+// The endings of the files SQLite keeps beside a database: its log, the log's index, its journal.
+QStringList sideSuffixes()
+{
+    return {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+}
+
 QStringList sideFiles(const QString& databaseFile)
 {
     QStringList files;
-    for (const char* suffix : {"-wal", "-shm", "-journal"})
-        files << databaseFile + QLatin1String(suffix);
+    for (const QString& suffix : sideSuffixes())
+        files << databaseFile + suffix;
     return files;
 }
 
@@ -511,14 +517,29 @@ void recoverPostgresReplacement(Connection& server, const QString& name, bool re
     }
 }
 
-// Writes the database `sourceParams` open into a backup file. PostgreSQL reads every table in one
-// snapshot: the one `snapshot` names (exported by a transaction on the database) when given, else
-// its own. The part file goes with its journal and log, those of a backup cut short before included.
-bool writeBackup(ConnectionParams sourceParams, const QString& filePath, const SchemaStatements& schema, const QString& snapshot,
-                 QString* errorText)
+// Where a backup is written: over the file `path`, or into a new file of `newName`.
+struct BackupTarget {
+    QString path;
+    std::optional<NewFileName> newName;
+};
+
+// Writes the database `sourceParams` open into a backup file and returns the file's name (empty on
+// failure). PostgreSQL reads every table in one snapshot: the one `snapshot` names (exported by a
+// transaction on the database) when given, else its own. The copy is written into a part file of its
+// own, held while it is written; parts of copies that were killed (those of earlier versions, named
+// "<file>.part", included) are removed first, with their journals and logs.
+QString writeBackup(ConnectionParams sourceParams, const BackupTarget& target, const SchemaStatements& schema, const QString& snapshot,
+                    QString* errorText)
 {
-    const QString partPath = filePath + QStringLiteral(".part");
-    removeWithSideFiles(partPath);
+    const QString firstName = target.newName ? target.newName->candidate(1) : target.path;
+    RemoveAbandonedParts(QFileInfo(firstName).absolutePath(),
+                         {QStringLiteral("*.dat.part"), QFileInfo(firstName).fileName() + QStringLiteral(".part")}, sideSuffixes());
+    QString written;
+    // The backup holds the operators' passwords: readable by its owner only from the start.
+    const std::unique_ptr<PartFile> part = PartFile::create(firstName, errorText);
+    if (!part)
+        return {};
+    const QString& partPath = part->path();
     try {
         const bool sqlite = sourceParams.backend == Backend::Sqlite;
         // Reading takes no part in the use of an embedded database: a backup also runs while the
@@ -526,10 +547,6 @@ bool writeBackup(ConnectionParams sourceParams, const QString& filePath, const S
         sourceParams.readOnly = sqlite;
         Connection source(sourceParams);
         openOrThrow(source);
-        // The backup holds the operators' passwords: readable by its owner only from the start.
-        QString error;
-        if (!CreatePrivateFile(partPath, &error))
-            fail(error);
         {
             Connection target(ConnectionParams::sqliteFile(partPath));
             if (sqlite) {
@@ -555,15 +572,22 @@ bool writeBackup(ConnectionParams sourceParams, const QString& filePath, const S
             target.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
         }
         QString why;
-        if (!ReplaceFileDurably(partPath, filePath, true, {}, &why))
-            fail(QStringLiteral("cannot replace %1: %2").arg(filePath, why));
+        if (target.newName) {
+            written = PlaceFileDurably(partPath, *target.newName, &why);
+            if (written.isEmpty())
+                fail(QStringLiteral("cannot write %1: %2").arg(firstName, why));
+        } else {
+            if (!ReplaceFileDurably(partPath, target.path, true, {}, &why))
+                fail(QStringLiteral("cannot replace %1: %2").arg(target.path, why));
+            written = target.path;
+        }
     } catch (const DbException& e) {
         removeWithSideFiles(partPath);
         if (errorText)
             *errorText = e.errorText();
-        return false;
+        return {};
     }
-    return true;
+    return written;
 }
 
 } // namespace
@@ -661,8 +685,10 @@ bool DropDatabase(Connection& connection, const QString& name)
     return true;
 }
 
-bool BackupDatabase(Connection& server, const QString& name, const QString& filePath, const SchemaStatements& schema,
-                    QString* errorText)
+namespace {
+
+// The database's parameters for a backup; null with the reason when there is no such database.
+std::optional<ConnectionParams> backupSource(Connection& server, const QString& name, QString* errorText)
 {
     try {
         requireName(name);
@@ -671,9 +697,25 @@ bool BackupDatabase(Connection& server, const QString& name, const QString& file
     } catch (const DbException& e) {
         if (errorText)
             *errorText = e.errorText();
-        return false;
+        return std::nullopt;
     }
-    return writeBackup(databaseParams(server.params(), name), filePath, schema, {}, errorText);
+    return databaseParams(server.params(), name);
+}
+
+} // namespace
+
+bool BackupDatabase(Connection& server, const QString& name, const QString& filePath, const SchemaStatements& schema,
+                    QString* errorText)
+{
+    const std::optional<ConnectionParams> source = backupSource(server, name, errorText);
+    return source && !writeBackup(*source, BackupTarget{filePath, std::nullopt}, schema, {}, errorText).isEmpty();
+}
+
+QString BackupDatabaseToNewFile(Connection& server, const QString& name, const NewFileName& fileName, const SchemaStatements& schema,
+                                QString* errorText)
+{
+    const std::optional<ConnectionParams> source = backupSource(server, name, errorText);
+    return source ? writeBackup(*source, BackupTarget{{}, fileName}, schema, {}, errorText) : QString();
 }
 
 void HoldDatabase(Connection& connection)
@@ -691,7 +733,7 @@ void HoldDatabase(Connection& connection)
         connection.exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE NOWAIT").arg(tables.join(QStringLiteral(", "))));
 }
 
-bool BackupInTransaction(Connection& connection, const QString& filePath, const SchemaStatements& schema, QString* errorText)
+QString BackupInTransaction(Connection& connection, const NewFileName& fileName, const SchemaStatements& schema, QString* errorText)
 {
     QString snapshot;
     try {
@@ -705,9 +747,9 @@ bool BackupInTransaction(Connection& connection, const QString& filePath, const 
     } catch (const DbException& e) {
         if (errorText)
             *errorText = e.errorText();
-        return false;
+        return {};
     }
-    return writeBackup(connection.params(), filePath, schema, snapshot, errorText);
+    return writeBackup(connection.params(), BackupTarget{{}, fileName}, schema, snapshot, errorText);
 }
 
 bool RestoreDatabase(Connection& server, const QString& backupFile, const QString& name, const SchemaStatements& schema,

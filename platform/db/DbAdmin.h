@@ -41,9 +41,15 @@ bool DropDatabase(Connection& connection, const QString& name);
 
 // Writes every table of the database into a SQLite file (replaced when it exists), readable by
 // its owner only. SQLite databases are copied as they are; PostgreSQL ones into a file made from
-// the schema, every table read in one snapshot. A failure leaves no part of the file behind.
+// the schema, every table read in one snapshot. The copy is written beside the file under a name of
+// its own, held while it is written: backups running at once never mix, and a start removes the
+// part files of backups that were killed in that folder. A failure leaves no part of the file behind.
 bool BackupDatabase(Connection& server, const QString& name, const QString& filePath, const SchemaStatements& schema,
                     QString* errorText = nullptr);
+// The same into a new file: the first name of `fileName` free once the copy is written; no file is
+// ever replaced. The name taken, empty with the reason on failure.
+QString BackupDatabaseToNewFile(Connection& server, const QString& name, const NewFileName& fileName, const SchemaStatements& schema,
+                                QString* errorText = nullptr);
 
 // Work that copies a database and then changes it in one transaction (a reset keeps the set it
 // empties), so that the copy is what the work changed: HoldDatabase first, then
@@ -54,10 +60,12 @@ bool BackupDatabase(Connection& server, const QString& name, const QString& file
 // table is locked: refused at once (DbErrorKind::LockTimeout) while another session's open work
 // holds one.
 void HoldDatabase(Connection& connection);
-// Writes the database as the connection's open transaction sees it into a backup file, as
-// BackupDatabase does (PostgreSQL reads in the transaction's snapshot). The transaction holds the
-// database (HoldDatabase) and has not changed it yet.
-bool BackupInTransaction(Connection& connection, const QString& filePath, const SchemaStatements& schema, QString* errorText = nullptr);
+// Writes the database as the connection's open transaction sees it into a new backup file, as
+// BackupDatabaseToNewFile does (PostgreSQL reads in the transaction's snapshot), and returns its
+// name (empty with the reason on failure). The transaction holds the database (HoldDatabase) and has
+// not changed it yet.
+QString BackupInTransaction(Connection& connection, const NewFileName& fileName, const SchemaStatements& schema,
+                            QString* errorText = nullptr);
 
 // Creates the database from a backup file: on SQLite a copy of the file becomes the database
 // (readable by its owner only); on PostgreSQL the database is created from the schema and every

@@ -9,6 +9,7 @@
 #include "documents/postings/stock/Stock.h"
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/rights/Rights.h"
+#include "framework/translation/Translate.h"
 #include "platform/core/Currency.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/Connection.h"
@@ -562,7 +563,7 @@ documents::StepResult ApproveWholeCount(db::Connection& connection, const TAccou
     if (!header.isEmpty()) {
         const SheetSummary summary = SummariseCountSheets(connection, orderNo, header.value(QStringLiteral("StoreNo")).toString(), lines);
         if (!summary.summed())
-            return refused(summary.refusal() + QStringLiteral("！"));
+            return refused(Translate(summary.refusal()) + Translate("！"));
     }
     return approveShown(connection, options, userName, CKWholeCheckType(), header, lines);
 }

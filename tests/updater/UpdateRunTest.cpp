@@ -1,10 +1,20 @@
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "tests/updater/UpdaterTestSupport.h"
 #include "updater/UpdateRun.h"
@@ -102,6 +112,112 @@ TEST(UpdateRunLock, AStartClearsAStagingFolderLeftWithoutItsJournal)
         EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral(".TavroAuto-update"))));
         EXPECT_EQ(readFile(folder.filePath(QStringLiteral("run"))), "new program");
+    }
+}
+
+// What a run's lock file holds, with the process it names replaced by one that has ended.
+QByteArray lockOfAnEndedProcess()
+{
+    QTemporaryDir dir;
+    QLockFile probe(dir.filePath(QStringLiteral("probe.lock")));
+    EXPECT_TRUE(probe.tryLock(0));
+    QByteArray contents = readFile(dir.filePath(QStringLiteral("probe.lock")));
+    probe.unlock();
+    QProcess ended;
+    ended.start(QStringLiteral("sleep"), {QStringLiteral("0")});
+    EXPECT_TRUE(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    EXPECT_TRUE(ended.waitForFinished());
+    return QByteArray::number(pid) + contents.mid(contents.indexOf('\n'));
+}
+
+// A lock no living run holds is taken over and the update runs: one a run killed (or a power cut)
+// left empty or with what cannot be read as a lock, or one naming a process of this computer that is
+// gone. A lock file a run may be writing right now, made a moment ago or held by its maker, is a
+// living run's: the start ends touching nothing.
+TEST(UpdateRunLock, ALockNoLivingRunHoldsIsTakenOver)
+{
+    const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-14 * 60);
+    const struct {
+        const char* name;
+        QByteArray contents;
+        QDateTime made;
+        bool heldByItsMaker;
+        bool takenOver;
+    } cases[] = {
+        {"empty", QByteArray(), longAgo, false, true},
+        {"zeros a power cut left", QByteArray(64, '\0'), longAgo, false, true},
+        {"not a lock", "ready\n", longAgo, false, true},
+        {"a process that is gone", lockOfAnEndedProcess(), longAgo, false, true},
+        {"empty, made a moment ago", QByteArray(), QDateTime(), false, false},
+        {"empty, held by its maker", QByteArray(), longAgo, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QDir folder(root.path());
+        const QString lock = folder.filePath(UpdateRun::lockName());
+        leaveInterruptedUpdate(folder);
+        writeFile(lock, c.contents, c.made);
+        const int maker = c.heldByItsMaker ? ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC) : -1;
+        if (c.heldByItsMaker) {
+            ASSERT_EQ(::flock(maker, LOCK_EX | LOCK_NB), 0);
+        }
+        const std::string paths = listPaths(folder.path());
+        const QMap<QString, QByteArray> files = readTree(folder.path());
+        ScriptedPrompter prompter;
+        const std::unique_ptr<UpdateRun> run = StartRun(folder.path(), prompter);
+        if (maker >= 0)
+            ::close(maker);
+        if (!c.takenOver) {
+            EXPECT_FALSE(run);
+            EXPECT_EQ(prompter.messages, QStringList{kUpdateRunning});
+            EXPECT_EQ(listPaths(folder.path()), paths);
+            EXPECT_TRUE(readTree(folder.path()) == files);
+            continue;
+        }
+        ASSERT_TRUE(run) << prompter.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(QLatin1Char('\n')).toStdString();
+        expectPutBack(folder);
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        EXPECT_TRUE(QLockFile(lock).getLockInfo(&pid, &host, &application));
+        EXPECT_EQ(pid, QCoreApplication::applicationPid()) << "the lock names this run";
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral(".TavroAuto*")}, QDir::Files | QDir::Hidden), QStringList{UpdateRun::lockName()});
+    }
+}
+
+// Starts that find one lock no living run holds at the same moment: one takes it over, the others
+// end as a second start during a living run does.
+TEST(UpdateRunLock, OfStartsThatFindOneAbandonedLockTogetherOneProceeds)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString lock = QDir(root.path()).filePath(UpdateRun::lockName());
+        writeFile(lock, QByteArray(), QDateTime::currentDateTime().addSecs(-60));
+        constexpr int kStarts = 6;
+        std::vector<std::unique_ptr<UpdateRun>> runs(kStarts);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> starts;
+        for (int i = 0; i < kStarts; ++i) {
+            starts.emplace_back([&, i] {
+                ++ready;
+                while (ready < kStarts)
+                    std::this_thread::yield();
+                runs[i] = std::make_unique<UpdateRun>(root.path());
+            });
+        }
+        for (std::thread& start : starts)
+            start.join();
+        int held = 0;
+        for (const auto& run : runs)
+            held += run->held() ? 1 : 0;
+        EXPECT_EQ(held, 1);
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{UpdateRun::lockName()});
     }
 }
 

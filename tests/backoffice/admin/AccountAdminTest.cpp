@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,7 @@
 #include "accountdb/UpgradePack.h"
 #include "backoffice/admin/AccountAdmin.h"
 #include "framework/settings/Settings.h"
+#include "platform/core/DurableFiles.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/DbAdmin.h"
 #include "tests/accountdb/DatabaseShape.h"
@@ -834,6 +837,112 @@ TEST_P(ResetWhileOthersWorkTest, ApprovalsWaitForTheResetSoItsCopyHoldsEverythin
     EXPECT_EQ(kept.keys(), before.keys());
     for (auto table = before.cbegin(); table != before.cend(); ++table)
         EXPECT_EQ(kept.value(table.key()), table.value()) << table.key().toStdString();
+}
+
+// Two resets of one set started together, the second a moment after the first has taken the set:
+// every copy a reset names is a file of its own holding the set as it stood before that reset,
+// whether the second goes through after the first or gives up waiting while the first holds the set.
+// The data the first emptied is in a copy, and the copies of others in the folder stay as they were.
+TEST_P(ResetWhileOthersWorkTest, TwoResetsStartedTogetherKeepACopyEachAndLoseNothing)
+{
+    const struct {
+        const char* name;
+        bool secondGivesUp;
+    } cases[] = {{"the second waits its turn", false}, {"the second gives up while the first holds the set", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        targets.catalogue = nullptr; // the resets run on workstations' threads, which the catalogue's connection is not
+        const QMap<QString, QStringList> before = tablesOf(conn());
+        // Copies another program made in this second and the next ones.
+        QStringList others;
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int second = 0; second < 3; ++second) {
+            others << QStringLiteral("%1_%2.dat").arg(options.DBName, now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss")));
+            touch(QDir(keptFolder()).filePath(others.last()), "another copy");
+        }
+        std::optional<ResetReport> reports[2];
+        QString reasons[2];
+        QString failedCopies[2];
+        std::atomic<bool> secondOver{false};
+        test::Meeting start(2, std::chrono::seconds(5));
+        ResetTargets first = targets;
+        first.progress = [&](int) {
+            const QDeadlineTimer deadline(30000);
+            while (c.secondGivesUp && !secondOver && !deadline.hasExpired())
+                QThread::msleep(5);
+        };
+        test::RunWorkstations(scratch().params(), 2, [&](int w, db::Connection& connection) {
+            if (w == 1 && c.secondGivesUp)
+                connection.exec(backend() == db::Backend::Sqlite ? QStringLiteral("PRAGMA busy_timeout=300")
+                                                                 : QStringLiteral("SET lock_timeout TO 300"));
+            start.meet();
+            if (w == 1)
+                QThread::msleep(5);
+            try {
+                reports[w] = ResetAccountSet(connection, options.DBName, keptFolder(), ResetOptions{}, w == 0 ? first : targets);
+            } catch (const ResetFailure& failure) {
+                reasons[w] = failure.errorText();
+                failedCopies[w] = failure.keptFile();
+            }
+            if (w == 1)
+                secondOver = true;
+        });
+        QStringList named = others;
+        int holdingTheSet = 0;
+        for (int w : {0, 1}) {
+            SCOPED_TRACE(w);
+            if (!reports[w]) {
+                EXPECT_EQ(reasons[w], QStringLiteral("可能有其他用户正在使用该帐套"));
+                EXPECT_EQ(failedCopies[w], QString());
+                continue;
+            }
+            const QString kept = reports[w]->keptFile;
+            ASSERT_TRUE(QFileInfo::exists(kept)) << kept.toStdString() << " is named but missing";
+            EXPECT_FALSE(named.contains(QFileInfo(kept).fileName())) << "two resets name one file";
+            named << QFileInfo(kept).fileName();
+            db::ConnectionParams params = db::ConnectionParams::sqliteFile(kept);
+            params.readOnly = true;
+            db::Connection copy(params, QStringLiteral("kept-copy"));
+            ASSERT_TRUE(copy.open());
+            // The first reset's copy is the set as it stood; a reset after it copies the set it emptied.
+            if (tablesOf(copy) == before)
+                ++holdingTheSet;
+            else {
+                EXPECT_EQ(test::QueryRows(copy, QStringLiteral("SELECT UserNo FROM JBUser")), QStringList{QStringLiteral("001")});
+                EXPECT_EQ(test::QueryRows(copy, QStringLiteral("SELECT OrderNo FROM CKJHCheck")), QStringList());
+            }
+        }
+        EXPECT_EQ(holdingTheSet, 1) << "the data the first reset emptied is in one copy";
+        EXPECT_EQ(receipts(), 0) << "the set is emptied";
+        named.sort();
+        EXPECT_EQ(keptFiles(), named) << "a copy for each reset that went through, besides the others'";
+        for (const QString& other : others) {
+            QFile file(QDir(keptFolder()).filePath(other));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("another copy")) << other.toStdString() << " replaced";
+        }
+    }
+}
+
+// What a copy killed while it was written left in the backup folder (its part file with the part's
+// journal) goes at the next start; the part another program's copy is writing right now, and files
+// that are no parts of a copy, stay.
+TEST_P(AccountResetTest, AStartRemovesWhatAKilledCopyLeftAndNothingElse)
+{
+    const QDir folder(keptFolder());
+    const QString killed = folder.filePath(options.DBName + QStringLiteral("_20261201-101010.dat.part"));
+    touch(killed);
+    touch(killed + QStringLiteral("-journal"));
+    touch(folder.filePath(QStringLiteral("download.part")));
+    QString why;
+    const std::unique_ptr<PartFile> living = PartFile::create(folder.filePath(options.DBName + QStringLiteral("_20261201-101011.dat")), &why);
+    ASSERT_TRUE(living) << why.toStdString();
+    const ResetReport report = ResetAccountSet(conn(), options.DBName, keptFolder(), ResetOptions{}, targets);
+    QStringList expected{QFileInfo(report.keptFile).fileName(), QFileInfo(living->path()).fileName(), QStringLiteral("download.part")};
+    expected.sort();
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), expected);
 }
 
 class SystemLogTest : public test::AdminTest {

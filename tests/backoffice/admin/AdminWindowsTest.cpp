@@ -263,7 +263,7 @@ TEST_P(AdminWindowsTest, BackupThenRestoreThroughTheWindows)
     messages.answerYes();
     restore.btnStartClick();
     ASSERT_EQ(messages.count(), 2) << messages.titles().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(messages.last().title, QStringLiteral("恢复数据失败！出错原因：该文件不是备份文件"));
+    EXPECT_EQ(messages.last().title, QStringLiteral("恢复数据失败！出错原因：该文件不是备份文件。"));
     EXPECT_EQ(programEnds, 0);
     EXPECT_TRUE(restore.isVisible());
 
@@ -330,8 +330,8 @@ TEST_P(AdminWindowsTest, AFailedResetSaysWhyInTheScreensLanguage)
         int language;
         const char* title;
     } cases[] = {
-        {LanguageChinese, "系统重建失败！出错原因：不能保存重建前的帐套数据"},
-        {LanguageEnglish, "System Reset Failed!Cause of Error: The account set could not be kept before the reset"},
+        {LanguageChinese, "系统重建失败！出错原因：不能保存重建前的帐套数据。"},
+        {LanguageEnglish, "System Reset Failed! Cause of Error: The account set could not be kept before the reset."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
@@ -482,10 +482,19 @@ TEST_P(AdminWindowsTest, WindowsSpeakEnglish)
     restore.dbeRestoreDir->setText(taken);
     messages.answerYes();
     restore.btnStartClick();
-    EXPECT_EQ(messages.last().title, QStringLiteral("Restore Data Failed!Cause of Error: The file is not a backup file"));
+    EXPECT_EQ(messages.last().title, QStringLiteral("Restore Data Failed! Cause of Error: The file is not a backup file."));
     TfrmSysTemReset reset(administrator(), admin);
     reset.show();
     walk(reset);
+    admin.catalogue = nullptr;
+    TfrmSysTemReset resetting(administrator(), admin);
+    resetting.show();
+    messages.answerYes();
+    resetting.btnStartClick();
+    const QStringList kept = QDir(admin.defaultBackupFolder).entryList({options.DBName + QStringLiteral("_*.dat")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(messages.last().title, QStringLiteral("System Reset Finished! The account set as it was before the reset was saved as: %1")
+                                         .arg(QDir::toNativeSeparators(QDir(admin.defaultBackupFolder).filePath(kept.first()))));
     TfrmSystemLog log(administrator());
     log.show();
     walk(log);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/DurableFiles.h"
 
 using namespace lumora;
@@ -17,6 +19,8 @@ public:
     bool fsyncFile(const QString& path, QString* errorText) override { return record("fsyncFile", [&] { return SystemFileCalls().fsyncFile(path, errorText); }); }
     bool rename(const QString& from, const QString& to, bool replace, QString* errorText) override
     {
+        if (beforeRename)
+            beforeRename(to);
         return record("rename", [&] { return SystemFileCalls().rename(from, to, replace, errorText); });
     }
     bool fsyncDir(const QString& folder, QString* errorText) override { return record("fsyncDir", [&] { return SystemFileCalls().fsyncDir(folder, errorText); }); }
@@ -24,6 +28,7 @@ public:
 
     QStringList calls;
     QString failing;
+    std::function<void(const QString& to)> beforeRename; // another program's work right before a rename
 
 private:
     template <typename Call> bool record(const char* name, const Call& call)
@@ -101,6 +106,62 @@ TEST(DurableFilesTest, NeverReplacesWhenToldAndWritesSmallFilesWhole)
     EXPECT_FALSE(WriteFileDurably(journal, "half", &why, calls));
     EXPECT_EQ(contents(journal), "whole");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"journal", "staged", "taken"})) << "no part file left";
+}
+
+// A finished file takes the first free name of its kind: taken names are passed over, also one that
+// another program takes between the look and the rename, and no file is ever replaced.
+TEST(DurableFilesTest, PlacesAFileUnderAFreeNameWithoutReplacingOne)
+{
+    QTemporaryDir dir;
+    const NewFileName name{dir.path(), QStringLiteral("set_20261215-101010"), QStringLiteral(".dat")};
+    write(name.candidate(1), "first copy");
+    write(dir.filePath(QStringLiteral("staged")), "ours");
+    RecordedCalls calls;
+    calls.beforeRename = [&](const QString& to) {
+        if (to == name.candidate(2) && !QFileInfo::exists(to))
+            write(to, "second copy");
+    };
+    QString why;
+    const QString placed = PlaceFileDurably(dir.filePath(QStringLiteral("staged")), name, &why, calls);
+    EXPECT_EQ(placed, dir.filePath(QStringLiteral("set_20261215-101010_3.dat"))) << why.toStdString();
+    EXPECT_EQ(contents(name.candidate(1)), "first copy");
+    EXPECT_EQ(contents(name.candidate(2)), "second copy");
+    EXPECT_EQ(contents(placed), "ours");
+    EXPECT_EQ(calls.calls, (QStringList{"fsyncFile", "rename", "rename", "fsyncDir"}));
+
+    // A rename that fails for another reason names no file; the staged one stays.
+    write(dir.filePath(QStringLiteral("staged")), "again");
+    calls.failing = QStringLiteral("rename");
+    EXPECT_EQ(PlaceFileDurably(dir.filePath(QStringLiteral("staged")), name, &why, calls), QString());
+    EXPECT_EQ(contents(dir.filePath(QStringLiteral("staged"))), "again");
+    EXPECT_FALSE(QFileInfo::exists(name.candidate(4)));
+}
+
+// Part files of writers that were killed go, with their journals; the part a living writer holds,
+// and files that are no parts of ours (a browser's download, a finished copy), stay.
+TEST(DurableFilesTest, RemovesOnlyThePartsNoLivingWriterHolds)
+{
+    QTemporaryDir dir;
+    QString why;
+    const std::unique_ptr<PartFile> living = PartFile::create(dir.filePath(QStringLiteral("b.dat")), &why);
+    ASSERT_TRUE(living) << why.toStdString();
+    EXPECT_TRUE(QFileInfo(living->path()).fileName().startsWith(QStringLiteral("b.dat.")));
+    EXPECT_EQ(QFileInfo(living->path()).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                          | QFileDevice::WriteUser),
+              QFileDevice::Permissions()) << "readable by its owner only";
+    QString killedPath;
+    {
+        const std::unique_ptr<PartFile> killed = PartFile::create(dir.filePath(QStringLiteral("a.dat")), &why);
+        ASSERT_TRUE(killed) << why.toStdString();
+        killedPath = killed->path();
+    }
+    const QString earlier = dir.filePath(QStringLiteral("c.dat.part"));
+    for (const QString& file : {killedPath + QStringLiteral("-journal"), earlier, earlier + QStringLiteral("-wal"),
+                                dir.filePath(QStringLiteral("film.mkv.part")), dir.filePath(QStringLiteral("d.dat"))})
+        write(file, "x");
+    RemoveAbandonedParts(dir.path(), {QStringLiteral("*.dat.part")}, {QStringLiteral("-journal"), QStringLiteral("-wal")});
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, (QStringList{QFileInfo(living->path()).fileName(), QStringLiteral("d.dat"), QStringLiteral("film.mkv.part")}));
 }
 
 } // namespace

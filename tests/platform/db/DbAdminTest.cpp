@@ -279,7 +279,9 @@ TEST_P(DbAdminTest, AHeldDatabaseIsCopiedAsTheTransactionThatChangesItSeesIt)
         HoldDatabase(*holder);
         EXPECT_THROW(addItem("before the copy"), DbException);
         QString error;
-        ASSERT_TRUE(BackupInTransaction(*holder, file, schemaFor, &error)) << error.toStdString();
+        ASSERT_EQ(BackupInTransaction(*holder, lumora::NewFileName{dir.path(), QStringLiteral("held"), QStringLiteral(".dat")}, schemaFor, &error),
+                  file)
+            << error.toStdString();
         EXPECT_THROW(addItem("after the copy"), DbException);
         holder->execute(QStringLiteral("DELETE FROM ItemLog"));
         holder->execute(QStringLiteral("DELETE FROM Item"));

@@ -4,6 +4,7 @@
 
 #include "documents/service/DocumentService.h"
 #include "documents/state/DocumentState.h"
+#include "framework/translation/SessionLanguage.h"
 #include "platform/db/Connection.h"
 #include "stock/counts/CountService.h"
 #include "tests/documents/postings/support/PostingFixture.h"
@@ -238,7 +239,7 @@ TEST_P(CountServiceTest, WholeCountSummedFromTwoSheetsListsMissedAndExtraGoods)
 }
 
 // A whole count is approved only from sheets, and only once every sheet is approved; a refused
-// approval changes nothing.
+// approval changes nothing and says why in the screen's language.
 TEST_P(CountServiceTest, WholeCountRefusedWithoutApprovedSheetsOrWithAnUnapprovedOne)
 {
     const QString orderNo = whole();
@@ -246,6 +247,12 @@ TEST_P(CountServiceTest, WholeCountRefusedWithoutApprovedSheetsOrWithAnUnapprove
     const documents::StepResult none = ApproveWholeCount(conn(), options, kUser, orderNo);
     EXPECT_FALSE(none.done);
     EXPECT_EQ(none.refusal, QString::fromUtf8("没有找到该单的盘点数录入单（方法二），请先录入盘点数据！"));
+    {
+        ScopedSessionLanguage english{LanguageEnglish};
+        const documents::StepResult refused = ApproveWholeCount(conn(), options, kUser, orderNo);
+        EXPECT_EQ(refused.refusal, QStringLiteral("No count entry (method 2) found for this document; please enter the count data first!"));
+        EXPECT_EQ(refused.errorText, refused.refusal);
+    }
 
     ASSERT_TRUE(ApproveCountSheet(conn(), options, kUser, sheet(orderNo, {{goods(1), 1}})).done);
     sheet(orderNo, {{goods(2), 2}});
