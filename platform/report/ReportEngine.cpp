@@ -76,10 +76,12 @@ QStringList unbreakableWords(const QString& text)
     return words;
 }
 
-// The words a table column is made wide enough for: its unbreakable words, Chinese characters two
-// by two (a column one character wide prints a vertical strip).
-QStringList columnWords(const QString& text)
+// The words a table column is made wide enough for: its unbreakable words, and when `pairs`,
+// Chinese characters two by two (a column one character wide prints a vertical strip).
+QStringList columnWords(const QString& text, bool pairs)
 {
+    if (!pairs)
+        return unbreakableWords(text);
     QStringList words;
     const auto single = [](const QString& word) { return word.size() == 1 && isIdeographic(word.front()); };
     for (const QString& word : unbreakableWords(text)) {
@@ -92,10 +94,10 @@ QStringList columnWords(const QString& text)
 }
 
 // The widest of the words a column is made wide enough for.
-double widestWord(const QFont& font, const QString& text)
+double widestWord(const QFont& font, const QString& text, bool pairs)
 {
     double widest = 0;
-    for (const QString& word : columnWords(text))
+    for (const QString& word : columnWords(text, pairs))
         widest = std::max(widest, textWidth(font, word));
     return widest;
 }
@@ -169,7 +171,8 @@ private:
         ShrinkThenWrap, // set smaller until it fits, then wrapped
         ShrinkWordsThenWrap, // set smaller until its widest word fits, then wrapped between words
     };
-    void fitText(PreparedItem& item, Fit fit, double smallestSize = kSmallestPointSize, double smallestWordSize = kSmallestPointSize);
+    void fitText(PreparedItem& item, Fit fit, double smallestSize = kSmallestPointSize, double smallestWordSize = kSmallestPointSize,
+                 bool pairs = true);
     void fitColumnWidths(const ReportObject& table, std::vector<TableColumn>& columns);
     void evaluateCaptions(const ReportObject& object, const std::vector<TableColumn>& columns, Evaluated& out);
     QString fieldFormat(const QString& name) const;
@@ -222,8 +225,8 @@ private:
             double width = 0; // at 7 pt
         };
         std::vector<Word> figures; // numbers of its lines and its sum
-        std::vector<Word> codes; // other words of its lines
-        QStringList caption; // the words of its caption
+        std::vector<Word> codes[2]; // other words of its lines: Chinese characters one by one, two by two
+        QStringList caption[2]; // the words of its caption, the same
     };
     std::unordered_map<QString, ColumnWords> m_columnWords;
     // What a table's column widths were shared out for: its lines' words whole at `body`, its
@@ -231,6 +234,7 @@ private:
     struct FitSizes {
         double body = kSmallestPointSize;
         double caption = kSmallestCaptionPointSize;
+        bool pairs = false; // Chinese characters kept two by two
     };
     std::unordered_map<const ReportObject*, FitSizes> m_fitSizes;
     FitSizes fitSizes(const ReportObject& table) const
@@ -431,7 +435,7 @@ const std::vector<TableColumn>& Layout::shownColumns(const ReportObject& table)
 // A text never runs past its box: a value is set smaller when it is too wide, and what still does
 // not fit is wrapped, its box growing to hold the lines. A text whose widest word still does not
 // fit at smallestSize is set smaller still, down to smallestWordSize, so that it wraps between words.
-void Layout::fitText(PreparedItem& item, Fit fit, double smallestSize, double smallestWordSize)
+void Layout::fitText(PreparedItem& item, Fit fit, double smallestSize, double smallestWordSize, bool pairs)
 {
     const double width = item.rect.width() - (item.frame ? 2 * kFramePaddingMm : 0);
     if (item.text.isEmpty() || width <= 0 || textWidth(m_fonts.font(item.font), item.text) <= width)
@@ -441,7 +445,7 @@ void Layout::fitText(PreparedItem& item, Fit fit, double smallestSize, double sm
             smallest = std::min(item.font.pointSize, smallest);
             const auto tooWide = [&] {
                 const QFont& font = m_fonts.font(item.font);
-                return (words ? widestWord(font, item.text) : textWidth(font, item.text)) > width;
+                return (words ? widestWord(font, item.text, pairs) : textWidth(font, item.text)) > width;
             };
             while (item.font.pointSize - 0.5 >= smallest - 1e-9 && tooWide())
                 item.font.pointSize -= 0.5;
@@ -473,12 +477,12 @@ double Layout::wordsWidth(const ColumnWords& words, const ReportFont& font, FitS
     if (which == Words::Figures || which == Words::All)
         measure(words.figures);
     if (which == Words::Codes || which == Words::All)
-        measure(words.codes);
+        measure(words.codes[sizes.pairs]);
     if (which == Words::Caption || which == Words::All) {
         ReportFont sized = font;
         sized.pointSize = sizes.caption;
         sized.bold = true;
-        for (const QString& word : words.caption)
+        for (const QString& word : words.caption[sizes.pairs])
             widest = std::max(widest, textWidth(m_fonts.font(sized), word));
     }
     return widest;
@@ -508,7 +512,8 @@ void Layout::fitColumnWidths(const ReportObject& table, std::vector<TableColumn>
         if (known == m_columnWords.end()) {
             constexpr size_t kKept = 3;
             ColumnWords found;
-            found.caption = columnWords(column.caption.section(QLatin1Char('|'), -1));
+            for (const bool pairs : {false, true})
+                found.caption[pairs] = columnWords(column.caption.section(QLatin1Char('|'), -1), pairs);
             const auto keep = [&](std::vector<ColumnWords::Word>& widest, ColumnWords::Word word) {
                 const auto at = std::find_if(widest.begin(), widest.end(), [&](const ColumnWords::Word& w) { return w.width < word.width; });
                 if (size_t(at - widest.begin()) >= kKept)
@@ -517,12 +522,14 @@ void Layout::fitColumnWidths(const ReportObject& table, std::vector<TableColumn>
                 if (widest.size() > kKept)
                     widest.pop_back();
             };
-            QSet<QString> measured;
+            QSet<QString> measured[2];
             const auto measure = [&](const QString& text, bool figure, const ReportFont& font) {
-                for (const QString& word : columnWords(text)) {
-                    if (!measured.contains(word)) {
-                        measured.insert(word);
-                        keep(figure ? found.figures : found.codes, {word, font.bold, textWidth(m_fonts.font(font), word)});
+                for (const bool pairs : {false, true}) {
+                    for (const QString& word : columnWords(text, pairs)) {
+                        if (!measured[pairs].contains(word)) {
+                            measured[pairs].insert(word);
+                            keep(figure ? found.figures : found.codes[pairs], {word, font.bold, textWidth(m_fonts.font(font), word)});
+                        }
                     }
                 }
             };
@@ -536,7 +543,8 @@ void Layout::fitColumnWidths(const ReportObject& table, std::vector<TableColumn>
                     sum += v.toDouble();
                 }
                 if (column.sum) {
-                    measured.clear(); // sums print bold
+                    measured[0].clear(); // sums print bold
+                    measured[1].clear();
                     measure(formatValue(sum, format), true, bold);
                 }
             }
@@ -545,14 +553,17 @@ void Layout::fitColumnWidths(const ReportObject& table, std::vector<TableColumn>
         words.push_back(&known->second);
         total += column.width;
     }
+    // Chinese characters two by two while the table holds them so at 7 pt, else one by one.
     static const std::vector<FitSizes> levels = [] {
         std::vector<FitSizes> sizes;
-        for (double size = kLargestFittedPointSize; size >= kSmallestPointSize - 1e-9; size -= 0.5)
-            sizes.push_back({size, size});
-        for (double caption = kSmallestPointSize - 0.5; caption >= kSmallestCaptionPointSize - 1e-9; caption -= 0.5)
-            sizes.push_back({kSmallestPointSize, caption});
+        for (const bool pairs : {true, false}) {
+            for (double size = kLargestFittedPointSize; size >= kSmallestPointSize - 1e-9; size -= 0.5)
+                sizes.push_back({size, size, pairs});
+            for (double caption = kSmallestPointSize - 0.5; caption >= kSmallestCaptionPointSize - 1e-9; caption -= 0.5)
+                sizes.push_back({kSmallestPointSize, caption, pairs});
+        }
         for (double size = kSmallestPointSize - 0.5; size >= kSmallestFittedPointSize - 1e-9; size -= 0.5)
-            sizes.push_back({size, std::max(kSmallestFittedPointSize, size - (kSmallestPointSize - kSmallestCaptionPointSize))});
+            sizes.push_back({size, std::max(kSmallestFittedPointSize, size - (kSmallestPointSize - kSmallestCaptionPointSize)), false});
         return sizes;
     }();
     std::vector<double> need(columns.size());
@@ -823,9 +834,9 @@ void Layout::evaluateTable(const ReportBand& band, const ReportObject& object, E
     // another number.
     const auto fit = [&](PreparedItem& cell, bool figure) {
         if (part == Part::Captions)
-            fitText(cell, Fit::ShrinkWordsThenWrap, sizes.caption);
+            fitText(cell, Fit::ShrinkWordsThenWrap, sizes.caption, kSmallestPointSize, sizes.pairs);
         else
-            fitText(cell, Fit::ShrinkThenWrap, kSmallestPointSize, figure ? kSmallestFigurePointSize : sizes.body);
+            fitText(cell, Fit::ShrinkThenWrap, kSmallestPointSize, figure ? kSmallestFigurePointSize : sizes.body, sizes.pairs);
     };
     // The captions of a row, and its figures, print at one size: the size the tightest of them needs.
     const std::vector<PreparedItem> unfitted = cells;
@@ -880,7 +891,7 @@ void Layout::evaluateCaptions(const ReportObject& object, const std::vector<Tabl
         cell.alignment = 0x0004 | 0x0080;
         cell.wordWrap = true; // the rows grow with a wrapped caption
         cell.text = text;
-        fitText(cell, Fit::ShrinkWordsThenWrap, fitSizes(object).caption);
+        fitText(cell, Fit::ShrinkWordsThenWrap, fitSizes(object).caption, kSmallestPointSize, fitSizes(object).pairs);
         smallest = std::min(smallest, cell.font.pointSize);
         return cell;
     };
