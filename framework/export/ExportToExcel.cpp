@@ -1,5 +1,7 @@
 #include "framework/export/ExportToExcel.h"
 
+#include <QDir>
+
 #include "framework/export/TDBGrid2Excel.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/Translate.h"
@@ -45,7 +47,21 @@ ExportOutcome ExportGridToExcel(const ExportSource& grid, const QString& fileNam
     exporter.DBGrid = &grid;
     exporter.WorksheetName = sheetName;
     const int code = exporter.SaveDBGridAs(fileName);
-    return {code, exporter.lastError()};
+    return {code, exporter.lastError(), exporter.lastCause()};
+}
+
+QString ExportFailureTitle(const ExportOutcome& outcome, const QString& fileName)
+{
+    using Cause = workbook::SaveResult::Cause;
+    const QString shown = QDir::toNativeSeparators(fileName);
+    switch (outcome.cause) {
+    case Cause::DiskFull:
+        return Translate(QStringLiteral("磁盘已满，未能导出：%1")).arg(shown);
+    case Cause::FolderNotWritable:
+        return Translate(QStringLiteral("无法写入该文件夹，未能导出：%1")).arg(shown);
+    default:
+        return Translate(QStringLiteral("未能导出：%1")).arg(shown);
+    }
 }
 
 namespace {
@@ -54,7 +70,7 @@ bool exportAndReport(const ExportSource& grid, const QString& fileName, const QS
 {
     const ExportOutcome outcome = ExportGridToExcel(grid, fileName, sheetName);
     if (!outcome.ok())
-        ShowWarning(outcome.error);
+        ShowWarning(ExportFailureTitle(outcome, fileName), outcome.error);
     return outcome.ok();
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/export/ExportSource.h"
 #include "framework/windows/DialogService.h"
+#include "platform/workbook/WorkbookWriter.h"
 
 #include <QString>
 
@@ -33,8 +34,13 @@ QString opgImport(DialogService& dialogs, QWidget* owner);
 struct ExportOutcome {
     int code = 0;
     QString error;
+    workbook::SaveResult::Cause cause = workbook::SaveResult::Cause::None;
     bool ok() const { return code == 0; }
 };
+
+// What a person reads when an export failed, in the screen's language: why (the disk is full, the
+// folder cannot be written) and the file; the writer's own text belongs in the detail.
+QString ExportFailureTitle(const ExportOutcome& outcome, const QString& fileName);
 
 // Writes the grid with the grid exporter under the sheet name; nothing for an empty file name.
 ExportOutcome ExportGridToExcel(const ExportSource& grid, const QString& fileName, const QString& sheetName);

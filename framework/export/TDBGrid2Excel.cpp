@@ -492,6 +492,7 @@ int TDBGrid2Excel::SaveAs(const QString& FileName)
         format = workbook::FileFormat::Rtf;
     const workbook::SaveResult result = workbook::saveWorkbook(*m_book, FileName, format);
     m_lastError = result.error;
+    m_lastCause = result.cause;
     return result.code;
 }
 

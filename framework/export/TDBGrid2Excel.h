@@ -2,6 +2,7 @@
 
 #include "framework/export/ExportSource.h"
 #include "platform/workbook/Workbook.h"
+#include "platform/workbook/WorkbookWriter.h"
 
 #include <QStringList>
 
@@ -104,6 +105,8 @@ public:
     // The sheet must belong to the held workbook; none releases the workbook.
     void setWorkSheet(workbook::Worksheet* sheet);
     QString lastError() const { return m_lastError; }
+    // Why the last save could not write its file.
+    workbook::SaveResult::Cause lastCause() const { return m_lastCause; }
 
     // Date and time patterns of the grid ("n" minutes, "z" milliseconds, "ampm", "a/p") in the
     // spreadsheet's letters.
@@ -130,6 +133,7 @@ private:
     int m_colOffset = 0;
     int m_rowOffset = 0;
     QString m_lastError;
+    workbook::SaveResult::Cause m_lastCause = workbook::SaveResult::Cause::None;
 };
 
 } // namespace lumora::gridexport

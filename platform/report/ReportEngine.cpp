@@ -23,6 +23,14 @@ const QString kTotalPagesMarker = QStringLiteral("\uE000TotalPages\uE000");
 constexpr double kSmallestPointSize = 7;
 // Captions of a table too narrow for their words at that size are set smaller, down to this.
 constexpr double kSmallestCaptionPointSize = 6;
+// The columns of a table are shared out so that its words fit whole at the largest size the
+// table's width allows, from this size down (the size of the default tables)...
+constexpr double kLargestFittedPointSize = 9;
+// ...to this one, which only a table too narrow for its words at 7 pt comes to: smaller print
+// still reads, a figure cut over two lines reads as two numbers.
+constexpr double kSmallestFittedPointSize = 5;
+// A figure with no room even then is set smaller still, down to this, rather than be cut.
+constexpr double kSmallestFigurePointSize = 4;
 
 // Chinese text may break between any two of its characters.
 bool isIdeographic(QChar c) { return c.unicode() >= 0x2E80; }
@@ -68,10 +76,28 @@ QStringList unbreakableWords(const QString& text)
     return words;
 }
 
-double widestWord(const QFont& font, const QString& text)
+// The words a table column is made wide enough for: its unbreakable words, and when `pairs`,
+// Chinese characters two by two (a column one character wide prints a vertical strip).
+QStringList columnWords(const QString& text, bool pairs)
+{
+    if (!pairs)
+        return unbreakableWords(text);
+    QStringList words;
+    const auto single = [](const QString& word) { return word.size() == 1 && isIdeographic(word.front()); };
+    for (const QString& word : unbreakableWords(text)) {
+        if (!words.isEmpty() && single(word) && single(words.back()))
+            words.back() += word;
+        else
+            words << word;
+    }
+    return words;
+}
+
+// The widest of the words a column is made wide enough for.
+double widestWord(const QFont& font, const QString& text, bool pairs)
 {
     double widest = 0;
-    for (const QString& word : unbreakableWords(text))
+    for (const QString& word : columnWords(text, pairs))
         widest = std::max(widest, textWidth(font, word));
     return widest;
 }
@@ -145,7 +171,8 @@ private:
         ShrinkThenWrap, // set smaller until it fits, then wrapped
         ShrinkWordsThenWrap, // set smaller until its widest word fits, then wrapped between words
     };
-    void fitText(PreparedItem& item, Fit fit, double smallestSize = kSmallestPointSize);
+    void fitText(PreparedItem& item, Fit fit, double smallestSize = kSmallestPointSize, double smallestWordSize = kSmallestPointSize,
+                 bool pairs = true);
     void fitColumnWidths(const ReportObject& table, std::vector<TableColumn>& columns);
     void evaluateCaptions(const ReportObject& object, const std::vector<TableColumn>& columns, Evaluated& out);
     QString fieldFormat(const QString& name) const;
@@ -189,21 +216,36 @@ private:
     // The mask of a segment that reads a masked field, by where bare names look first.
     std::unordered_map<const ExpressionNode*, QString> m_segmentMasks[2];
     std::unordered_map<const ReportObject*, std::vector<TableColumn>> m_shownColumns;
-    // The widths a column's widest unbreakable words need at the smallest size, by column.
-    struct ColumnNeeds {
-        double figure = 0; // numbers of its lines and its sum
-        double code = 0; // other words of its lines
-        double caption = 0;
+    // A column's widest unbreakable words, measured once at 7 pt: the few widest of each sort,
+    // which stay the widest at any size give or take a hinted pixel.
+    struct ColumnWords {
+        struct Word {
+            QString text;
+            bool bold = false;
+            double width = 0; // at 7 pt
+        };
+        std::vector<Word> figures; // numbers of its lines and its sum
+        std::vector<Word> codes[2]; // other words of its lines: Chinese characters one by one, two by two
+        QStringList caption[2]; // the words of its caption, the same
     };
-    std::unordered_map<QString, ColumnNeeds> m_columnNeeds;
-    // The size a table's captions may be set down to, by table: 7 pt, less where the table is too
-    // narrow for its caption words.
-    std::unordered_map<const ReportObject*, double> m_captionSizes;
-    double captionSize(const ReportObject& table) const
+    std::unordered_map<QString, ColumnWords> m_columnWords;
+    // What a table's column widths were shared out for: its lines' words whole at `body`, its
+    // caption words at `caption`. Its texts are set no smaller.
+    struct FitSizes {
+        double body = kSmallestPointSize;
+        double caption = kSmallestCaptionPointSize;
+        bool pairs = false; // Chinese characters kept two by two
+    };
+    std::unordered_map<const ReportObject*, FitSizes> m_fitSizes;
+    FitSizes fitSizes(const ReportObject& table) const
     {
-        const auto it = m_captionSizes.find(&table);
-        return it == m_captionSizes.end() ? kSmallestPointSize : it->second;
+        const auto it = m_fitSizes.find(&table);
+        return it == m_fitSizes.end() ? FitSizes{} : it->second;
     }
+    // The width a column's words need at the sizes, its padding left out: lines' words (figures
+    // only, or codes only, when asked) at `body`, caption words bold at `caption`.
+    enum class Words { Figures, Codes, Caption, All };
+    double wordsWidth(const ColumnWords& words, const ReportFont& font, FitSizes sizes, Words which);
 
     double m_y = 0; // from the top margin
     double m_bodyTop = 0; // where data starts on the current page, below its headers
@@ -391,20 +433,26 @@ const std::vector<TableColumn>& Layout::shownColumns(const ReportObject& table)
 }
 
 // A text never runs past its box: a value is set smaller when it is too wide, and what still does
-// not fit is wrapped, its box growing to hold the lines.
-void Layout::fitText(PreparedItem& item, Fit fit, double smallestSize)
+// not fit is wrapped, its box growing to hold the lines. A text whose widest word still does not
+// fit at smallestSize is set smaller still, down to smallestWordSize, so that it wraps between words.
+void Layout::fitText(PreparedItem& item, Fit fit, double smallestSize, double smallestWordSize, bool pairs)
 {
     const double width = item.rect.width() - (item.frame ? 2 * kFramePaddingMm : 0);
     if (item.text.isEmpty() || width <= 0 || textWidth(m_fonts.font(item.font), item.text) <= width)
         return;
     if (fit != Fit::Wrap) {
-        const auto tooWide = [&] {
-            const QFont& font = m_fonts.font(item.font);
-            return (fit == Fit::ShrinkWordsThenWrap ? widestWord(font, item.text) : textWidth(font, item.text)) > width;
+        const auto shrink = [&](double smallest, bool words) {
+            smallest = std::min(item.font.pointSize, smallest);
+            const auto tooWide = [&] {
+                const QFont& font = m_fonts.font(item.font);
+                return (words ? widestWord(font, item.text, pairs) : textWidth(font, item.text)) > width;
+            };
+            while (item.font.pointSize - 0.5 >= smallest - 1e-9 && tooWide())
+                item.font.pointSize -= 0.5;
         };
-        const double smallest = std::min(item.font.pointSize, smallestSize);
-        while (item.font.pointSize - 0.5 >= smallest - 1e-9 && tooWide())
-            item.font.pointSize -= 0.5;
+        shrink(smallestSize, fit == Fit::ShrinkWordsThenWrap);
+        if (fit != Fit::Shrink)
+            shrink(std::min(smallestSize, smallestWordSize), true);
     }
     if (fit == Fit::Shrink || textWidth(m_fonts.font(item.font), item.text) <= width)
         return;
@@ -415,35 +463,73 @@ void Layout::fitText(PreparedItem& item, Fit fit, double smallestSize)
         item.rect.setHeight(needed);
 }
 
-// A column too narrow for a figure, a code or a caption word of its own, even set at the smallest
-// size, takes the width it needs from the columns with room to spare, so that no number is broken
-// over two lines. When the table cannot hold them all, figures come first, then codes, then
-// caption words; what gets no room is wrapped. The widths come out the same for the caption, value
-// and sum rows of a table, which share their columns.
+double Layout::wordsWidth(const ColumnWords& words, const ReportFont& font, FitSizes sizes, Words which)
+{
+    double widest = 0;
+    const auto measure = [&](const std::vector<ColumnWords::Word>& list) {
+        for (const ColumnWords::Word& word : list) {
+            ReportFont sized = font;
+            sized.pointSize = sizes.body;
+            sized.bold = word.bold;
+            widest = std::max(widest, textWidth(m_fonts.font(sized), word.text));
+        }
+    };
+    if (which == Words::Figures || which == Words::All)
+        measure(words.figures);
+    if (which == Words::Codes || which == Words::All)
+        measure(words.codes[sizes.pairs]);
+    if (which == Words::Caption || which == Words::All) {
+        ReportFont sized = font;
+        sized.pointSize = sizes.caption;
+        sized.bold = true;
+        for (const QString& word : words.caption[sizes.pairs])
+            widest = std::max(widest, textWidth(m_fonts.font(sized), word));
+    }
+    return widest;
+}
+
+// The columns of a table share its width so that no figure, code or caption word is broken over
+// two lines, at the largest size the width allows: a column too narrow for its words takes what
+// it lacks from the columns with room to spare before any text is set smaller; below 7 pt the
+// captions go first, down to 6 pt, then every text together. A table too narrow for its words
+// even at the smallest size keeps 7 pt (captions 6 pt) and holds figures first, then codes, then
+// caption words; what gets no room is wrapped, but for figures, which are set smaller still. The widths come out the same for the caption, value and sum rows of a table, which
+// share their columns.
 void Layout::fitColumnWidths(const ReportObject& table, std::vector<TableColumn>& columns)
 {
     ReportFont plain = table.font;
-    plain.pointSize = std::min(table.font.pointSize, kSmallestPointSize);
+    plain.pointSize = kSmallestPointSize;
     plain.bold = false;
     ReportFont bold = plain;
     bold.bold = true;
     const double padding = (table.frame ? 2 * kFramePaddingMm : 0) + 0.1;
-    std::vector<ColumnNeeds> needs;
+    std::vector<const ColumnWords*> words;
     double total = 0;
     for (const TableColumn& column : columns) {
         const QString key =
             QStringList{column.field, column.caption, column.format, QString::number(column.sum), plain.family}.join(QChar(0x1f));
-        auto known = m_columnNeeds.find(key);
-        if (known == m_columnNeeds.end()) {
-            ColumnNeeds need;
-            need.caption = widestWord(m_fonts.font(bold), column.caption.section(QLatin1Char('|'), -1));
-            QSet<QString> measured;
+        auto known = m_columnWords.find(key);
+        if (known == m_columnWords.end()) {
+            constexpr size_t kKept = 3;
+            ColumnWords found;
+            for (const bool pairs : {false, true})
+                found.caption[pairs] = columnWords(column.caption.section(QLatin1Char('|'), -1), pairs);
+            const auto keep = [&](std::vector<ColumnWords::Word>& widest, ColumnWords::Word word) {
+                const auto at = std::find_if(widest.begin(), widest.end(), [&](const ColumnWords::Word& w) { return w.width < word.width; });
+                if (size_t(at - widest.begin()) >= kKept)
+                    return;
+                widest.insert(at, std::move(word));
+                if (widest.size() > kKept)
+                    widest.pop_back();
+            };
+            QSet<QString> measured[2];
             const auto measure = [&](const QString& text, bool figure, const ReportFont& font) {
-                for (const QString& word : unbreakableWords(text)) {
-                    if (!measured.contains(word)) {
-                        measured.insert(word);
-                        double& widest = figure ? need.figure : need.code;
-                        widest = std::max(widest, textWidth(m_fonts.font(font), word));
+                for (const bool pairs : {false, true}) {
+                    for (const QString& word : columnWords(text, pairs)) {
+                        if (!measured[pairs].contains(word)) {
+                            measured[pairs].insert(word);
+                            keep(figure ? found.figures : found.codes[pairs], {word, font.bold, textWidth(m_fonts.font(font), word)});
+                        }
                     }
                 }
             };
@@ -457,61 +543,82 @@ void Layout::fitColumnWidths(const ReportObject& table, std::vector<TableColumn>
                     sum += v.toDouble();
                 }
                 if (column.sum) {
-                    measured.clear(); // sums print bold
+                    measured[0].clear(); // sums print bold
+                    measured[1].clear();
                     measure(formatValue(sum, format), true, bold);
                 }
             }
-            known = m_columnNeeds.emplace(key, need).first;
+            known = m_columnWords.emplace(key, std::move(found)).first;
         }
-        needs.push_back(known->second);
+        words.push_back(&known->second);
         total += column.width;
     }
-    // Columns wider than all their words need give up the rest; the others take from it, figures
-    // first, then codes, then caption words, each time the cheapest first while it lasts. What is
-    // left goes back to the columns that gave it. A table too narrow for every caption word at 7 pt
-    // sets its captions smaller, down to 6 pt, rather than break a word; its figures and codes keep
-    // their size.
-    std::vector<double> width(columns.size());
-    std::vector<double> given(columns.size(), 0.0);
-    double pool = 0;
-    double donated = 0;
-    double captionSize = bold.pointSize;
-    for (;;) {
-        pool = 0;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const double full = std::max({needs[i].figure, needs[i].code, needs[i].caption}) + padding;
-            width[i] = std::min(columns[i].width, full);
-            given[i] = columns[i].width - width[i];
-            pool += given[i];
+    // Chinese characters two by two while the table holds them so at 7 pt, else one by one.
+    static const std::vector<FitSizes> levels = [] {
+        std::vector<FitSizes> sizes;
+        for (const bool pairs : {true, false}) {
+            for (double size = kLargestFittedPointSize; size >= kSmallestPointSize - 1e-9; size -= 0.5)
+                sizes.push_back({size, size, pairs});
+            for (double caption = kSmallestPointSize - 0.5; caption >= kSmallestCaptionPointSize - 1e-9; caption -= 0.5)
+                sizes.push_back({kSmallestPointSize, caption, pairs});
         }
-        donated = pool;
-        bool captionsHeld = true;
-        for (double ColumnNeeds::*word : {&ColumnNeeds::figure, &ColumnNeeds::code, &ColumnNeeds::caption}) {
+        for (double size = kSmallestPointSize - 0.5; size >= kSmallestFittedPointSize - 1e-9; size -= 0.5)
+            sizes.push_back({size, std::max(kSmallestFittedPointSize, size - (kSmallestPointSize - kSmallestCaptionPointSize)), false});
+        return sizes;
+    }();
+    std::vector<double> need(columns.size());
+    bool fits = false;
+    FitSizes sizes;
+    for (const FitSizes& level : levels) {
+        double needed = 0;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            need[i] = wordsWidth(*words[i], plain, level, Words::All) + padding;
+            needed += need[i];
+        }
+        if (needed <= total + 1e-9) {
+            fits = true;
+            sizes = level;
+            break;
+        }
+    }
+    if (!fits) {
+        for (size_t i = 0; i < columns.size(); ++i)
+            need[i] = wordsWidth(*words[i], plain, sizes, Words::All) + padding;
+    }
+    m_fitSizes[&table] = sizes;
+    // Columns wider than all their words need give up the rest; the others take from it what they
+    // lack. What is left goes back to the columns that gave it.
+    std::vector<double> width(columns.size());
+    std::vector<double> given(columns.size());
+    double pool = 0;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        width[i] = std::min(columns[i].width, need[i]);
+        given[i] = columns[i].width - width[i];
+        pool += given[i];
+    }
+    const double donated = pool;
+    if (fits) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            pool -= need[i] - width[i];
+            width[i] = need[i];
+        }
+    } else {
+        for (Words which : {Words::Figures, Words::Codes, Words::Caption}) {
             std::vector<std::pair<double, size_t>> costs;
             for (size_t i = 0; i < columns.size(); ++i) {
-                const double cost = needs[i].*word + padding - width[i];
+                const double cost = wordsWidth(*words[i], plain, sizes, which) + padding - width[i];
                 if (cost > 1e-9)
                     costs.emplace_back(cost, i);
             }
             std::stable_sort(costs.begin(), costs.end());
             for (const auto& [cost, i] : costs) {
-                if (cost > pool + 1e-9) {
-                    captionsHeld = word != &ColumnNeeds::caption;
+                if (cost > pool + 1e-9)
                     break;
-                }
                 width[i] += cost;
                 pool -= cost;
             }
         }
-        if (captionsHeld || captionSize - 0.5 < kSmallestCaptionPointSize - 1e-9)
-            break;
-        captionSize -= 0.5;
-        ReportFont smaller = bold;
-        smaller.pointSize = captionSize;
-        for (size_t i = 0; i < columns.size(); ++i)
-            needs[i].caption = widestWord(m_fonts.font(smaller), columns[i].caption.section(QLatin1Char('|'), -1));
     }
-    m_captionSizes[&table] = captionSize;
     if (pool >= donated - 1e-9)
         return; // nobody needed more
     for (size_t i = 0; i < columns.size(); ++i)
@@ -679,8 +786,11 @@ void Layout::evaluateTable(const ReportBand& band, const ReportObject& object, E
         evaluateCaptions(object, columns, out);
         return;
     }
+    const FitSizes sizes = fitSizes(object);
     double x = object.geometry.x();
     bool labelPlaced = false;
+    std::vector<PreparedItem> cells;
+    std::vector<bool> together; // the cells set at one size
     for (const TableColumn& column : columns) {
         PreparedItem cell;
         cell.kind = PreparedItem::Kind::Text;
@@ -692,6 +802,7 @@ void Layout::evaluateTable(const ReportBand& band, const ReportObject& object, E
         cell.penWidth = object.penWidth;
         cell.alignment = (part == Part::Captions ? 0x0004 : column.alignment) | 0x0080;
         cell.wordWrap = object.wordWrap || object.stretch;
+        bool figure = false;
         if (part == Part::Captions) {
             cell.text = column.caption;
         } else if (part == Part::Values) {
@@ -700,6 +811,7 @@ void Layout::evaluateTable(const ReportBand& band, const ReportObject& object, E
             if (!found)
                 warn(QCoreApplication::translate("Report", "未知的字段或变量：%1").arg(column.field));
             cell.text = formatValue(v, columnFormat(column));
+            figure = isNumeric(v);
         } else if (column.sum) {
             const int saved = m_currentRow;
             double sum = 0;
@@ -709,30 +821,52 @@ void Layout::evaluateTable(const ReportBand& band, const ReportObject& object, E
             }
             m_currentRow = saved;
             cell.text = formatValue(sum, columnFormat(column));
+            figure = true;
         } else if (!labelPlaced) {
             cell.text = renderText(object);
             labelPlaced = true;
         }
-        // Captions wrap between words; figures are set smaller first, a cut digit would read as
-        // another number.
+        cells.push_back(cell);
+        together.push_back(part == Part::Captions ? !cell.text.isEmpty() : figure && !cell.text.isEmpty());
+        x += column.width;
+    }
+    // Captions wrap between words; figures are set smaller first, a cut digit would read as
+    // another number.
+    const auto fit = [&](PreparedItem& cell, bool figure) {
         if (part == Part::Captions)
-            fitText(cell, Fit::ShrinkWordsThenWrap, captionSize(object));
+            fitText(cell, Fit::ShrinkWordsThenWrap, sizes.caption, kSmallestPointSize, sizes.pairs);
         else
-            fitText(cell, Fit::ShrinkThenWrap);
+            fitText(cell, Fit::ShrinkThenWrap, kSmallestPointSize, figure ? kSmallestFigurePointSize : sizes.body, sizes.pairs);
+    };
+    // The captions of a row, and its figures, print at one size: the size the tightest of them needs.
+    const std::vector<PreparedItem> unfitted = cells;
+    double size = object.font.pointSize;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        fit(cells[i], together[i]);
+        if (together[i])
+            size = std::min(size, cells[i].font.pointSize);
+    }
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (together[i] && cells[i].font.pointSize > size) {
+            cells[i] = unfitted[i];
+            cells[i].font.pointSize = size;
+            fit(cells[i], true);
+        }
+    }
+    // A stretched cell makes the whole row as tall, so the frames line up.
+    double rowHeight = object.geometry.height();
+    for (PreparedItem& cell : cells) {
         if (object.stretch) {
             const double needed = textHeight(m_fonts.font(cell.font), cell.rect.width(), cell.text, cell.alignment);
             if (needed > cell.rect.height())
                 cell.rect.setHeight(needed);
         }
-        out.items.push_back(cell);
-        x += column.width;
+        rowHeight = std::max(rowHeight, cell.rect.height());
     }
-    // A stretched cell makes the whole row as tall, so the frames line up.
-    double rowHeight = object.geometry.height();
-    for (size_t i = out.items.size() - columns.size(); i < out.items.size(); ++i)
-        rowHeight = std::max(rowHeight, out.items[i].rect.height());
-    for (size_t i = out.items.size() - columns.size(); i < out.items.size(); ++i)
-        out.items[i].rect.setHeight(rowHeight);
+    for (PreparedItem& cell : cells) {
+        cell.rect.setHeight(rowHeight);
+        out.items.push_back(cell);
+    }
 }
 
 // Captions of two levels ("期初|数量") print as two rows: the upper level once over the columns
@@ -741,11 +875,15 @@ void Layout::evaluateCaptions(const ReportObject& object, const std::vector<Tabl
 {
     const double rowHeight = object.geometry.height();
     const double top = object.geometry.y();
+    // The captions print at one size, the size the tightest of them needs.
+    double size = object.font.pointSize;
+    double smallest = size;
     auto cellAt = [&](double x, double y, double width, double height, const QString& text) {
         PreparedItem cell;
         cell.kind = PreparedItem::Kind::Text;
         cell.rect = QRectF(x, y, width, height);
         cell.font = object.font;
+        cell.font.pointSize = size;
         cell.frame = object.frame;
         cell.color = object.color;
         cell.fill = object.fill;
@@ -753,29 +891,40 @@ void Layout::evaluateCaptions(const ReportObject& object, const std::vector<Tabl
         cell.alignment = 0x0004 | 0x0080;
         cell.wordWrap = true; // the rows grow with a wrapped caption
         cell.text = text;
-        fitText(cell, Fit::ShrinkWordsThenWrap, captionSize(object));
+        fitText(cell, Fit::ShrinkWordsThenWrap, fitSizes(object).caption, kSmallestPointSize, fitSizes(object).pairs);
+        smallest = std::min(smallest, cell.font.pointSize);
         return cell;
     };
     std::vector<PreparedItem> upper, lower, whole;
-    double x = object.geometry.x();
-    for (size_t i = 0; i < columns.size();) {
-        const QString& caption = columns[i].caption;
-        if (!caption.contains(QLatin1Char('|'))) {
-            whole.push_back(cellAt(x, top, columns[i].width, 2 * rowHeight, caption));
-            x += columns[i].width;
-            ++i;
-            continue;
+    for (;;) {
+        double x = object.geometry.x();
+        for (size_t i = 0; i < columns.size();) {
+            const QString& caption = columns[i].caption;
+            if (!caption.contains(QLatin1Char('|'))) {
+                whole.push_back(cellAt(x, top, columns[i].width, 2 * rowHeight, caption));
+                x += columns[i].width;
+                ++i;
+                continue;
+            }
+            const QString level = caption.section(QLatin1Char('|'), 0, 0);
+            const auto under = [&](const QString& other) {
+                return other.contains(QLatin1Char('|')) && other.section(QLatin1Char('|'), 0, 0) == level;
+            };
+            double spanned = 0;
+            for (; i < columns.size() && under(columns[i].caption); ++i) {
+                lower.push_back(cellAt(x + spanned, top + rowHeight, columns[i].width, rowHeight,
+                                       columns[i].caption.section(QLatin1Char('|'), 1).replace(QLatin1Char('|'), QLatin1Char(' '))));
+                spanned += columns[i].width;
+            }
+            upper.push_back(cellAt(x, top, spanned, rowHeight, level));
+            x += spanned;
         }
-        const QString level = caption.section(QLatin1Char('|'), 0, 0);
-        const auto under = [&](const QString& other) { return other.contains(QLatin1Char('|')) && other.section(QLatin1Char('|'), 0, 0) == level; };
-        double spanned = 0;
-        for (; i < columns.size() && under(columns[i].caption); ++i) {
-            lower.push_back(cellAt(x + spanned, top + rowHeight, columns[i].width, rowHeight,
-                                   columns[i].caption.section(QLatin1Char('|'), 1).replace(QLatin1Char('|'), QLatin1Char(' '))));
-            spanned += columns[i].width;
-        }
-        upper.push_back(cellAt(x, top, spanned, rowHeight, level));
-        x += spanned;
+        if (smallest >= size)
+            break;
+        size = smallest;
+        upper.clear();
+        lower.clear();
+        whole.clear();
     }
     double upperHeight = rowHeight;
     double lowerHeight = rowHeight;

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <map>
 
 namespace lumora::workbook {
@@ -56,9 +57,12 @@ HAlign effectiveAlignment(const Worksheet& sheet, int row, int column)
 
 SaveResult writeText(const QString& path, const QByteArray& content)
 {
+    // Unbuffered, a write cut short by a full disk is seen here: a buffered one can end in a
+    // commit that reports a truncated file as written.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return {SaveResult::CannotWrite, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString())};
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(content) != content.size() || !file.commit())
+        return cannotWrite(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()), errno);
     return {};
 }
 

@@ -7,9 +7,11 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/workbook/ZipPackage.h"
 
@@ -299,20 +301,52 @@ SaveResult saveXlsx(const Workbook& book, const QString& path)
         QFile::remove(draft);
         return {SaveResult::InvalidContent, QString::fromUtf8(lxw_strerror(err))};
     }
+    errno = 0;
     err = workbook_close(x);
     if (err != LXW_NO_ERROR) {
+        const int why = errno;
         QFile::remove(draft);
-        return {SaveResult::CannotWrite,
-                QStringLiteral("Cannot write %1: %2").arg(path, QString::fromUtf8(lxw_strerror(err)))};
+        return cannotWrite(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromUtf8(lxw_strerror(err))), why);
     }
     const QString rewritten = path + QStringLiteral(".part");
+    errno = 0;
     const bool copied = copyWithShortestNumbers(draft, rewritten);
+    const bool renamed = copied && std::rename(QFile::encodeName(rewritten).constData(), QFile::encodeName(path).constData()) == 0;
+    const int why = errno;
     QFile::remove(draft);
-    if (!copied || std::rename(QFile::encodeName(rewritten).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (!renamed) {
         QFile::remove(rewritten);
-        return {SaveResult::CannotWrite, QStringLiteral("Cannot write %1").arg(path)};
+        return cannotWrite(QStringLiteral("Cannot write %1").arg(path), why);
     }
     return {};
+}
+
+SaveResult cannotWrite(const QString& error, int systemError)
+{
+    SaveResult result{SaveResult::CannotWrite, error, SaveResult::Cause::Other};
+    switch (systemError) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: // no room left for a file this large
+        result.cause = SaveResult::Cause::DiskFull;
+        break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+        result.cause = SaveResult::Cause::FolderNotWritable;
+        break;
+    default:
+        break;
+    }
+    if (systemError != 0) {
+        const QString system = QString::fromLocal8Bit(std::strerror(systemError));
+        if (!result.error.contains(system))
+            result.error += QStringLiteral(" (%1)").arg(system);
+    }
+    return result;
 }
 
 SaveResult saveWorkbook(const Workbook& book, const QString& path, FileFormat format)

@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <optional>
 
-#include <sys/resource.h>
-
+#include "tests/support/FileSizeLimit.h"
 #include "tests/updater/UpdaterTestSupport.h"
 #include "updater/FtpClient.h"
 #include "updater/UpdateError.h"
@@ -287,29 +285,7 @@ TEST_F(FtpClientTest, NewFileTakesListedModeAndReplacedFileKeepsItsOwn)
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
 }
 
-// While it lives, no file of this process may grow beyond a number of bytes: a write beyond fails
-// as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_before);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_before.rlim_max};
-        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_before = {};
-    void (*m_signal)(int) = SIG_DFL;
-};
+using lumora::test::FileSizeLimit;
 
 // A download that fails leaves the old file whole and no partial file beside it, and names what
 // went wrong (the server's failure, its refusal, the local write), never the discarding of the

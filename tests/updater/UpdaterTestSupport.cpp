@@ -8,10 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include "platform/ini/IniFile.h"
 
 namespace lumora::updater::test {
@@ -325,38 +321,6 @@ void copyTree(const QString& from, const QString& to)
         else
             ASSERT_TRUE(QFile::copy(path, target)) << path.toStdString();
     }
-}
-
-namespace {
-
-constexpr quint32 kOverridingCapabilities = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-
-bool setOverridingCapabilities(bool on)
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    if (on)
-        data[0].effective |= data[0].permitted & kOverridingCapabilities;
-    else if ((data[0].effective & kOverridingCapabilities) == 0)
-        return false;
-    else
-        data[0].effective &= ~kOverridingCapabilities;
-    return ::syscall(SYS_capset, &header, data) == 0;
-}
-
-} // namespace
-
-PermissionsBind::PermissionsBind()
-    : m_dropped(setOverridingCapabilities(false))
-{
-}
-
-PermissionsBind::~PermissionsBind()
-{
-    if (m_dropped)
-        setOverridingCapabilities(true);
 }
 
 int closedPort()

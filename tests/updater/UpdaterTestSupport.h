@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/db/Connection.h"
+#include "tests/support/PermissionsBind.h"
 #include "tests/support/ScratchDatabase.h"
 #include "updater/AutoConfig.h"
 #include "updater/Prompter.h"
@@ -149,18 +150,7 @@ std::string listPaths(const QString& folder);
 // at one moment.
 void copyTree(const QString& from, const QString& to);
 
-// While it lives, file permissions bind this process even when it runs as root (it drops the
-// capabilities that override them), so a folder without write permission refuses writes.
-class PermissionsBind {
-public:
-    PermissionsBind();
-    ~PermissionsBind();
-    PermissionsBind(const PermissionsBind&) = delete;
-    PermissionsBind& operator=(const PermissionsBind&) = delete;
-
-private:
-    bool m_dropped = false;
-};
+using lumora::test::PermissionsBind;
 
 // A port on 127.0.0.1 where nothing listens.
 int closedPort();

@@ -7,6 +7,8 @@
 #include "framework/translation/SessionLanguage.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "platform/workbook/WorkbookReader.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/PermissionsBind.h"
 #include "tests/support/ScriptedDialogService.h"
 
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <optional>
 #include <ostream>
 
 using namespace lumora::gridexport;
@@ -246,6 +249,59 @@ TEST(ExportToExcel, CancelWritesNothingAndFailuresAreShown)
     dialogs.answerFile(dir.filePath(QStringLiteral("missing/x.xlsx")));
     EXPECT_FALSE(ExportDataSetAsk(dialogs, nullptr, grid, QStringLiteral("x")));
     EXPECT_EQ(messages.count(), 2);
+}
+
+// A failed export tells why in the screen's language, with the file it meant to write; the
+// writer's own text goes to the detail. A read-only folder and a full disk (files may not grow),
+// for each kind of file, on a Chinese and an English screen; nothing is left in the folder.
+TEST(ExportToExcel, AFailedExportSaysWhyInTheScreensLanguage)
+{
+    const struct {
+        const char* file;
+        bool fullDisk;
+        const char* chinese;
+        const char* english;
+    } cases[] = {
+        {"goods.xlsx", false, "无法写入该文件夹，未能导出：", "The folder cannot be written; not exported: "},
+        {"goods.html", false, "无法写入该文件夹，未能导出：", "The folder cannot be written; not exported: "},
+        {"goods.xlsx", true, "磁盘已满，未能导出：", "The disk is full; not exported: "},
+        {"goods.html", true, "磁盘已满，未能导出：", "The disk is full; not exported: "},
+        {"goods.rtf", true, "磁盘已满，未能导出：", "The disk is full; not exported: "},
+    };
+    const TableSource grid = goods();
+    for (const auto& c : cases) {
+        for (const int language : {lumora::LanguageChinese, lumora::LanguageEnglish}) {
+            SCOPED_TRACE(std::string(c.file) + (c.fullDisk ? " full disk " : " read-only folder ") + std::to_string(language));
+            lumora::ScopedSessionLanguage screen(language);
+            QTemporaryDir dir;
+            const QString folder = dir.filePath(QStringLiteral("out"));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString file = QDir(folder).filePath(QString::fromLatin1(c.file));
+            lumora::test::ScriptedDialogService dialogs;
+            lumora::ui::ScriptedMessageService messages;
+            lumora::ScopedMessageService scoped(messages);
+            dialogs.answerFile(file);
+            {
+                std::optional<lumora::test::PermissionsBind> bound;
+                std::optional<lumora::test::FileSizeLimit> limit;
+                if (c.fullDisk) {
+                    limit.emplace(64);
+                } else {
+                    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+                    bound.emplace();
+                }
+                EXPECT_FALSE(ExportGridAsk(dialogs, nullptr, grid, QStringLiteral("goods")));
+            }
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            ASSERT_EQ(messages.count(), 1);
+            const lumora::ui::MessageRequest& shown = messages.last();
+            EXPECT_EQ(shown.kind, lumora::ui::MessageWarning);
+            const QString why = QString::fromUtf8(language == lumora::LanguageChinese ? c.chinese : c.english);
+            EXPECT_EQ(shown.title, why + QDir::toNativeSeparators(file));
+            EXPECT_TRUE(shown.detail.contains(QStringLiteral("Cannot write"))) << shown.detail.toStdString();
+            EXPECT_TRUE(QDir(folder).isEmpty()) << QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+        }
+    }
 }
 
 TEST(ExportToExcel, RecordSetsExportOnlyWithRowsAndAName)

@@ -383,8 +383,9 @@ void expectNothingClipped(const PreparedReport& r)
         }
 }
 
-// Narrow cells of a table: figures are set smaller (never below 7 pt) and then wrapped, captions
-// wrap; every cell prints its whole text and nothing runs past a cell.
+// Narrow cells of a table: figures are set smaller, never cut (a cut figure reads as two numbers),
+// down to 4 pt where nothing else helps; captions wrap; a code with no room even at the smallest
+// size wraps; every cell prints its whole text and nothing runs past a cell.
 TEST(TableCells, FiguresAndCaptionsAreNeverCut)
 {
     const struct {
@@ -427,8 +428,11 @@ TEST(TableCells, FiguresAndCaptionsAreNeverCut)
         QStringList whole;
         for (const PreparedItem& item : r.pages[0].items) {
             whole << QString(item.text).remove(QLatin1Char('\n'));
-            // A caption word with no room anywhere is set smaller still before it is broken.
-            EXPECT_GE(item.font.pointSize, whole.back() == QLatin1String(c.caption) ? 6.0 : 7.0);
+            const bool figure = isNumeric(c.value) && whole.back() != QLatin1String(c.caption); // a line's or the sum
+            EXPECT_GE(item.font.pointSize, figure ? 4.0 : 5.0);
+            if (figure) {
+                EXPECT_FALSE(item.text.contains(QLatin1Char('\n'))) << item.text.toStdString();
+            }
         }
         EXPECT_EQ(whole.count(QLatin1String(c.caption)), 1) << whole.join('|').toStdString();
         EXPECT_EQ(whole.count(QLatin1String(c.printed)), 2) << whole.join('|').toStdString();
@@ -562,6 +566,79 @@ TEST(TableCells, CaptionsWithoutRoomAreSetSmallerNotBroken)
     }
     EXPECT_TRUE(texts.contains(QStringLiteral("Warehouse"))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("1,234.50"))) << texts.join('|').toStdString();
+}
+
+// A column too narrow for its figure, code or caption word at the table's size takes the width
+// from a column with room to spare before any text is set smaller.
+TEST(TableCells, ColumnsWithRoomGiveItBeforeTextIsSetSmaller)
+{
+    const struct {
+        const char* caption;
+        QVariant value;
+        const char* format;
+        double width;
+        const char* printed;
+    } cases[] = {
+        {"Amount", 5678.9, "#,##0.00", 10, "5,678.90"},
+        {"Tax", 160493.83, "#,##0.00", 12, "160,493.83"},
+        {"Order No.", QStringLiteral("1111XS000001"), "", 14, "1111XS000001"},
+        {"Warehouse", QStringLiteral("W1"), "", 10, "W1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printed);
+        const std::vector<TableColumn> columns{{QStringLiteral("F"), QLatin1String(c.caption), c.width, QLatin1String(c.format), 0x0002, false},
+                                               {QStringLiteral("Name"), QStringLiteral("Goods"), 60, {}, 0x0001, false}};
+        const PreparedReport r = printTable(columns, {QStringLiteral("F"), QStringLiteral("Name")}, {{c.value, QStringLiteral("Bolt")}});
+        expectNothingClipped(r);
+        QStringList texts;
+        for (const PreparedItem& item : r.pages[0].items) {
+            texts << item.text;
+            EXPECT_EQ(item.font.pointSize, 9.0) << item.text.toStdString();
+        }
+        EXPECT_TRUE(texts.contains(QLatin1String(c.caption))) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains(QLatin1String(c.printed))) << texts.join('|').toStdString();
+        EXPECT_NEAR(r.pages[0].items.at(0).rect.width() + r.pages[0].items.at(1).rect.width(), c.width + 60, 1e-6) << "the table keeps its width";
+    }
+}
+
+// A table too narrow for its words even at 7 pt (a wide query on its paper, amounts of millions)
+// sets its texts smaller rather than break a figure, a caption word or a name's word; the figures
+// of one row print at one size; the table keeps its width.
+TEST(TableCells, ATableTooNarrowForItsWordsSetsThemSmallerNotBroken)
+{
+    const std::vector<TableColumn> columns{{QStringLiteral("Store"), QStringLiteral("Warehouse Name"), 13, {}, 0x0001, false},
+                                           {QStringLiteral("Kind"), QStringLiteral("Document Type"), 12, {}, 0x0001, false},
+                                           {QStringLiteral("Quantity"), QStringLiteral("Quantity"), 10, QStringLiteral("0.##"), 0x0002, true},
+                                           {QStringLiteral("Amount"), QStringLiteral("Amount"), 16, QStringLiteral("#,##0.00"), 0x0002, true},
+                                           {QStringLiteral("Tax"), QStringLiteral("Tax"), 14, QStringLiteral("#,##0.00"), 0x0002, true},
+                                           {QStringLiteral("Operator"), QStringLiteral("Prepared By"), 15, {}, 0x0001, false}};
+    const QStringList fields{QStringLiteral("Store"), QStringLiteral("Kind"), QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("Tax"),
+                             QStringLiteral("Operator")};
+    const QVariantList row{QStringLiteral("Main Warehouse"), QStringLiteral("Sales Delivery"), 10, 1234567.89, 160493.83,
+                           QStringLiteral("System Administrator")};
+    const PreparedReport r = printTable(columns, fields, {row, row});
+    expectNothingClipped(r);
+    const std::vector<PreparedItem>& items = r.pages[0].items;
+    ASSERT_EQ(items.size(), 4 * columns.size());
+    QStringList texts;
+    for (const PreparedItem& item : items) {
+        texts << QString(item.text).remove(QLatin1Char('\n'));
+        EXPECT_FALSE(brokenInsideAWord(item.text)) << item.text.toStdString();
+        EXPECT_GE(item.font.pointSize, 5.0) << item.text.toStdString();
+    }
+    for (const char* whole : {"Warehouse Name", "Document Type", "Quantity", "Prepared By", "Main Warehouse", "1,234,567.89", "160,493.83",
+                              "System Administrator", "2,469,135.78", "320,987.66", "20"})
+        EXPECT_TRUE(texts.contains(QLatin1String(whole))) << whole << " in " << texts.join('|').toStdString();
+    double width = 0;
+    for (size_t i = 0; i < columns.size(); ++i)
+        width += items[i].rect.width();
+    EXPECT_NEAR(width, 80, 1e-6) << "the table keeps its width";
+    // Quantity, amount and tax of each line and of the sum row.
+    for (size_t line = 1; line < 4; ++line) {
+        const size_t first = line * columns.size();
+        EXPECT_EQ(items[first + 2].font.pointSize, items[first + 3].font.pointSize) << texts.join('|').toStdString();
+        EXPECT_EQ(items[first + 3].font.pointSize, items[first + 4].font.pointSize) << texts.join('|').toStdString();
+    }
 }
 
 // Captions of two levels print as two header rows: the upper level once over the columns that

@@ -19,6 +19,7 @@
 #include "framework/windows/WindowLauncher.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportPainter.h"
 #include "platform/ui/ScriptedMessageService.h"
 #include "reports/base/OrderForms.h"
 #include "reports/base/PanelConditions.h"
@@ -596,6 +597,67 @@ TEST(QueryTemplates, EnglishCaptionsBreakOnlyBetweenWords)
         }
     }
     EXPECT_GT(captions, 1000);
+}
+
+// The sales delivery details, the widest of the document queries, printed from their shipped
+// default templates over the lines of a delivery with amounts of thousands and of millions: no
+// caption word, figure or name's word is broken over two lines, nothing runs past its cell, the
+// table keeps to the paper, and the figures of each row print at one size.
+TEST(QueryTemplates, SalesDeliveryDetailsPrintEveryWordWhole)
+{
+    db::ConnectionParams shipped = db::ConnectionParams::sqliteFile(
+        QDir(QStringLiteral(LUMORA_BUILD_DATA_DIR)).filePath(QStringLiteral("Vesk.dat")));
+    shipped.readOnly = true;
+    db::Connection set(shipped);
+    ASSERT_TRUE(set.open());
+    const QueryDeclaration& d = *reports::FindQueryDeclaration(QStringLiteral("TfrmQryCKXSCheckDetail"));
+    const std::vector<report::GridColumnInfo> columns = reports::DocumentLineColumns(set, d.dataNo, d.sumFields.mid(1));
+    QStringList fields;
+    for (const report::GridColumnInfo& c : columns)
+        fields << c.field;
+    for (const int language : {1, 0}) {
+        const auto word = [&](const char* chinese) { return TranslatePhrase(u(chinese), language); };
+        const QVariant bytes = set.scalar(QStringLiteral("SELECT Report FROM XTReport WHERE ModuleNo=? AND ReportName=? AND IsDefault=1"),
+                                          {d.formName, TranslatePhrase(d.caption, language)});
+        const auto layout = report::ReportTemplate::fromBytes(bytes.toByteArray());
+        ASSERT_TRUE(layout.has_value());
+        for (const double amount : {5678.9, 1234567.89}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(language).arg(amount).toStdString());
+            const QVariantMap line{{"OrderNo", "1111XS000001"}, {"OrderDate", "2026-11-15"}, {"ClientCode", "C001"},
+                                   {"ClientName", u("华美贸易")}, {"StoreName", word("总仓")}, {"InOutTypeName", word("销售出库")},
+                                   {"CheckStatus", word("已审核")}, {"SerialNo", 1}, {"GoodsCode", "G001"}, {"GoodsName", u("办公套装")},
+                                   {"Model", "A4"}, {"Unit", u("套")}, {"Quantity", 10}, {"Price", amount / 10}, {"SaleAmount", amount},
+                                   {"TaxRate", 13}, {"TaxAmount", amount * 0.13}, {"Amount", amount * 1.13}, {"CKPrice", amount / 20},
+                                   {"CKAmount", amount / 2}, {"Memo", QVariant()}, {"EmployeeName", u("张三")},
+                                   {"Operator", word("系统管理员")}, {"CheckMan", word("系统管理员")}};
+            report::MemoryDataSource lines(fields);
+            QVariantList values;
+            for (const QString& field : fields)
+                values << line.value(field);
+            lines.appendRow(values);
+            lines.appendRow(values);
+            report::ReportInput input;
+            input.lines = &lines;
+            const report::PreparedReport r = report::ReportEngine().prepare(*layout, input);
+            ASSERT_EQ(r.pageCount(), 1);
+            QMap<double, QList<double>> figureSizes; // by the row's top
+            double right = 0;
+            for (const report::PreparedItem& item : r.pages.front().items) {
+                if (item.kind != report::PreparedItem::Kind::Text || item.text.isEmpty())
+                    continue;
+                EXPECT_FALSE(brokenInsideAWord(item.text)) << item.text.toStdString();
+                const double room = item.rect.width() - (item.frame ? 2 * report::kFramePaddingMm : 0);
+                EXPECT_LE(report::textWidth(report::toQFont(item.font), item.text), room + 1e-6) << item.text.toStdString();
+                right = std::max(right, item.rect.right());
+                if (item.frame && QRegularExpression(QStringLiteral("^[0-9,.]+$")).match(item.text).hasMatch())
+                    figureSizes[item.rect.top()] << item.font.pointSize;
+            }
+            EXPECT_LE(right, layout->page.size.width() - layout->page.margins.right() + 1e-6) << "the table keeps to the paper";
+            ASSERT_EQ(figureSizes.size(), 3) << "two lines and the sums";
+            for (const QList<double>& sizes : figureSizes)
+                EXPECT_EQ(*std::min_element(sizes.begin(), sizes.end()), *std::max_element(sizes.begin(), sizes.end()));
+        }
+    }
 }
 
 LUMORA_INSTANTIATE_BACKENDS(QueryDeclarationTest);

@@ -264,13 +264,12 @@ TEST(DocumentTemplates, DefaultTemplatesPrintWholeValuesInsideTheirCells)
                         EXPECT_LE(report::textWidth(report::toQFont(item.font), item.text), room + 1e-6) << item.text.toStdString();
                         EXPECT_LE(report::textHeight(item.font, item.rect.width(), item.text, item.alignment), item.rect.height() + 0.6)
                             << item.text.toStdString();
-                        // Captions (the shaded row) are set down to 6 pt where the table is too
-                        // narrow for their words, and then break only between words.
-                        const bool caption = item.fill.isValid();
-                        EXPECT_GE(item.font.pointSize, caption ? 6.0 : 7.0) << item.text.toStdString();
+                        // A table too narrow for its words at 7 pt sets them smaller, down to
+                        // 5 pt, rather than break one: captions (the shaded row), codes and
+                        // figures alike break only between words.
+                        EXPECT_GE(item.font.pointSize, 5.0) << item.text.toStdString();
                         EXPECT_FALSE(brokenFigure(item.text)) << item.text.toStdString();
-                        if (caption)
-                            EXPECT_FALSE(brokenInsideAWord(item.text)) << item.text.toStdString();
+                        EXPECT_FALSE(brokenInsideAWord(item.text)) << item.text.toStdString();
                     }
                 const QString all = printed.join(QLatin1Char('|'));
                 for (const report::GridColumnInfo& c : columns) {
