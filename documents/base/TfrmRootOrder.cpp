@@ -317,6 +317,10 @@ void TfrmRootOrder::buildForm()
     layout->addWidget(suitbHead);
     layout->addWidget(pnlMain);
     layout->addWidget(dbgDetail, 1);
+    // Takes the room of the lines where a document has none (their grid hidden), so that the tool
+    // bar and the header stay at the top and the bottom panel at the bottom; beside the shown grid
+    // it takes nothing.
+    layout->addStretch(0);
     layout->addWidget(pnlBottom);
 
     dsMain = new grid::FieldBinder(&dtsMain, this);
