@@ -317,6 +317,10 @@ void TfrmRootOrder::buildForm()
     layout->addWidget(suitbHead);
     layout->addWidget(pnlMain);
     layout->addWidget(dbgDetail, 1);
+    // Takes the room of the lines where a document has none (their grid hidden), so that the tool
+    // bar and the header stay at the top and the bottom panel at the bottom; beside the shown grid
+    // it takes nothing.
+    layout->addStretch(0);
     layout->addWidget(pnlBottom);
 
     dsMain = new grid::FieldBinder(&dtsMain, this);
@@ -519,7 +523,29 @@ void TfrmRootOrder::applyStateToActions()
     imgCheck->setVisible(checked == 1);
     imgRed->setVisible(redCopy == 1);
     imgHasRed->setVisible(reversed == 1);
+    applyBrowseCommands();
     withholdChanges();
+}
+
+void TfrmRootOrder::applyBrowseCommands()
+{
+    // While a document is entered or edited the walk and the copy stay closed (SetsuiToolar).
+    if (hasUnsavedInput())
+        return;
+    const bool shown = hasRow(dtsMain);
+    bCopy->setEnabled(shown);
+    if (strMTableID.isEmpty() || strMTableName.isEmpty())
+        return;
+    // Previous and next are offered exactly where they find a document, whichever way the shown one
+    // came: a step, a cancelled entry, a save, a pick from the list or a request from a query.
+    DocumentNeighbours neighbours{true, true};
+    try {
+        neighbours = FindNeighbours(connection(), strMTableName, strMTableID, shown ? dtsMain.value(strMTableID).toString() : QString());
+    } catch (const std::exception&) {
+        // Left offered: a click says what the database refused.
+    }
+    bPreOrder->setEnabled(neighbours.earlier);
+    bNextOrder->setEnabled(neighbours.later);
 }
 
 void TfrmRootOrder::SetsuiToolar(int mode)
@@ -530,7 +556,7 @@ void TfrmRootOrder::SetsuiToolar(int mode)
             a->setEnabled(browse);
         for (QAction* a : {bCancel, bSave, bDeleteLine})
             a->setEnabled(!browse);
-        bCopy->setEnabled(true);
+        bCopy->setEnabled(false);
         bQuit->setEnabled(true);
         bRed->setEnabled(false);
         bUnCheck->setEnabled(false);
@@ -539,6 +565,8 @@ void TfrmRootOrder::SetsuiToolar(int mode)
         dsDetail->setSortEnabled(browse);
         // A stored document keeps its number; a typed number is entered only in numbering mode 2.
         dsMain->setControlReadOnly(dbOrderNo, mode == 2 || context().AccountOptions.GetBillType != 2);
+        if (browse)
+            applyBrowseCommands();
     }
     for (QAction* a : {bAdd, bEdit, bDeleteOrder, bPrint, bExcel, bCheck, bRed, bUnCheck}) {
         if (Tag(a) == 0)
@@ -1050,10 +1078,7 @@ void TfrmRootOrder::bFirOrderExecute()
     if (strMTableID.isEmpty())
         return;
     const QString key = navigationKey();
-    if (showFound(QStringLiteral("SELECT MIN(%1) FROM %2").arg(key, strMTableName), {})) {
-        bPreOrder->setEnabled(false);
-        bNextOrder->setEnabled(true);
-    }
+    showFound(QStringLiteral("SELECT MIN(%1) FROM %2").arg(key, strMTableName), {});
 }
 
 void TfrmRootOrder::bLastOrderExecute()
@@ -1061,10 +1086,7 @@ void TfrmRootOrder::bLastOrderExecute()
     if (strMTableID.isEmpty())
         return;
     const QString key = navigationKey();
-    if (showFound(QStringLiteral("SELECT MAX(%1) FROM %2").arg(key, strMTableName), {})) {
-        bPreOrder->setEnabled(true);
-        bNextOrder->setEnabled(false);
-    }
+    showFound(QStringLiteral("SELECT MAX(%1) FROM %2").arg(key, strMTableName), {});
 }
 
 void TfrmRootOrder::bPreOrderExecute()
@@ -1076,9 +1098,7 @@ void TfrmRootOrder::bPreOrderExecute()
     const bool found = shown ? showFound(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1<?").arg(key, strMTableName),
                                          {dtsMain.value(strMTableID).toString()})
                              : showFound(QStringLiteral("SELECT MAX(%1) FROM %2").arg(key, strMTableName), {});
-    if (found)
-        bNextOrder->setEnabled(true);
-    else
+    if (!found)
         bPreOrder->setEnabled(false);
 }
 
@@ -1091,9 +1111,7 @@ void TfrmRootOrder::bNextOrderExecute()
     const bool found = shown ? showFound(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %1>?").arg(key, strMTableName),
                                          {dtsMain.value(strMTableID).toString()})
                              : showFound(QStringLiteral("SELECT MIN(%1) FROM %2").arg(key, strMTableName), {});
-    if (found)
-        bPreOrder->setEnabled(true);
-    else
+    if (!found)
         bNextOrder->setEnabled(false);
 }
 

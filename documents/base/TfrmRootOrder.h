@@ -281,6 +281,8 @@ private:
     void buildForm();
     void bindActions();
     void applyStateToActions();
+    // While browsing: copy offered for a shown document, previous and next where they find one.
+    void applyBrowseCommands();
     // Disables the actions that would enter or change a document of a read-only kind.
     void withholdChanges();
     // Opens the number found by a navigation query; false when it found none.

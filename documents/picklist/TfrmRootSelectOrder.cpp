@@ -96,6 +96,23 @@ void maskCosts(const TfrmRootSelectOrder& pickList, data::DataSet& rows)
     }
 }
 
+// Coded values the lists show as words of the screen's language: the approval state of every header
+// list, the direction of a receipt or issue, a ticket's day-end; a line's collation.
+const QString kCodedHeaderFields = QStringLiteral("CheckStatus,InOutFlagName,TotalStatus");
+const QString kCodedLineFields = QStringLiteral("CollateType");
+
+// A word of a coded value is read whole: its column widens to the words shown, which may be longer
+// than the Chinese its width was chosen for ("Not Approved" for "未审核").
+void widenCodedColumns(grid::DataGridView* grid, const QString& fields)
+{
+    const grid::DataSetModel* model = grid->dataSetModel();
+    for (const QString& field : fields.split(QLatin1Char(','))) {
+        const int column = model->columnOfField(field);
+        if (column >= 0 && !grid->isColumnHidden(column))
+            grid->widenToContents(column);
+    }
+}
+
 } // namespace
 
 TfrmRootSelectOrder::TfrmRootSelectOrder(const forms::FormContext& context, QWidget* parent)
@@ -225,6 +242,7 @@ void TfrmRootSelectOrder::IniForm()
     openHeaders(strMSQL + QStringLiteral(" where ") + strWhere + QStringLiteral(" And ") + GetStatusWhere() + QStringLiteral(" And ")
                 + metadata::cond::dateBetween(QStringLiteral("OrderDate"), strBeginDate, strEndDate));
     initDbGrid(dbgMain, strMDataSQL);
+    widenCodedColumns(dbgMain, kCodedHeaderFields);
     if (!strDDataSQL.isEmpty())
         initDbGrid(dbgDetail, strDDataSQL);
     TranslateComboBox(suicmbStatus);
@@ -240,6 +258,8 @@ bool TfrmRootSelectOrder::openHeaders(const QString& sql)
         ShowError(Translate("SQL语句存在语法错误"));
         return false;
     }
+    // The grid has taken the rows read (and the column widths of its layout) once the open is done.
+    widenCodedColumns(dbgMain, kCodedHeaderFields);
     // The end of an open counts as a scroll: the lines of the first header follow.
     Timer100msDelayOpenDetail->start();
     return true;
@@ -324,26 +344,27 @@ void TfrmRootSelectOrder::Timer100msDelayOpenDetailTimer()
     } catch (const std::exception&) {
         dtsDetail.close();
         ShowError(Translate("SQL语句存在语法错误"));
+        return;
     }
+    widenCodedColumns(dbgDetail, kCodedLineFields);
 }
 
 void TfrmRootSelectOrder::dtsMainAfterOpen()
 {
     maskCosts(*this, dtsMain);
-    if (SessionLanguage() != LanguageEnglish)
-        return;
-    TranslateDataSetFields(dtsMain, QStringLiteral("CheckStatus,InOutFlagName,TotalStatus"));
-    TranslateAdminName(dtsMain, QStringLiteral("Operator,CheckMan"));
-    TranslateAccountNames(dtsMain, QStringLiteral("RePayName"));
-    TranslateItemKindNames(dtsMain, QStringLiteral("ExpenseTypeName,ExpenseType"));
+    if (SessionLanguage() == LanguageEnglish) {
+        TranslateDataSetFields(dtsMain, kCodedHeaderFields);
+        TranslateAdminName(dtsMain, QStringLiteral("Operator,CheckMan"));
+        TranslateAccountNames(dtsMain, QStringLiteral("RePayName"));
+        TranslateItemKindNames(dtsMain, QStringLiteral("ExpenseTypeName,ExpenseType"));
+    }
 }
 
 void TfrmRootSelectOrder::dtsDetailAfterOpen()
 {
     maskCosts(*this, dtsDetail);
-    if (SessionLanguage() != LanguageEnglish)
-        return;
-    TranslateDataSetFields(dtsDetail, QStringLiteral("CollateType"));
+    if (SessionLanguage() == LanguageEnglish)
+        TranslateDataSetFields(dtsDetail, kCodedLineFields);
 }
 
 void TfrmRootSelectOrder::MenuItem1Click()

@@ -1,5 +1,7 @@
 #include "documents/state/DocumentState.h"
 
+#include <QSqlQuery>
+
 #include "platform/dataset/DataSet.h"
 
 #include "framework/dbhelpers/DbHelpers.h"
@@ -147,6 +149,24 @@ bool isOne(const QVariant& value)
 }
 
 } // namespace
+
+DocumentNeighbours FindNeighbours(db::Connection& connection, const QString& table, const QString& keyColumn, const QString& orderNo)
+{
+    db::Dialect::requireSafeIdentifier(table);
+    db::Dialect::requireSafeIdentifier(keyColumn);
+    // The comparisons of the walk itself, so that a command is offered exactly when it finds one.
+    QSqlQuery row = orderNo.isEmpty()
+        ? connection.exec(QStringLiteral("SELECT MAX(%1), MIN(%1) FROM %2").arg(keyColumn, table))
+        : connection.exec(QStringLiteral("SELECT (SELECT MAX(%1) FROM %2 WHERE %1<?), (SELECT MIN(%1) FROM %2 WHERE %1>?)").arg(keyColumn, table),
+                          {orderNo, orderNo});
+    const auto found = [&row](int column) { return !row.value(column).isNull() && !row.value(column).toString().isEmpty(); };
+    DocumentNeighbours neighbours;
+    if (row.next()) {
+        neighbours.earlier = found(0);
+        neighbours.later = found(1);
+    }
+    return neighbours;
+}
 
 bool GetOrderFlag(db::Connection& connection, const QString& table, const QString& column, const QString& orderNo)
 {

@@ -64,6 +64,16 @@ void SetHasRed(db::Connection& connection, const QString& table, const QString& 
 void SetLinkedHasRed(db::Connection& connection, const QString& table, const QString& linkingTable, const QString& linkColumn,
                      const QString& linkingNo);
 
+// Where a document stands among the stored documents of its table, its numbers in keyColumn
+// ordered as text as the document windows walk them: whether a number comes before it and one
+// after it. Without a number (no document shown) both tell whether the table holds a document at
+// all, as the walk then starts from the last or the first.
+struct DocumentNeighbours {
+    bool earlier = false;
+    bool later = false;
+};
+DocumentNeighbours FindNeighbours(db::Connection& connection, const QString& table, const QString& keyColumn, const QString& orderNo);
+
 // Reads and writes of one column of one stored document. Table and column names come from the
 // document's kind (checked against the safe-name pattern); every value is bound. A document that
 // does not exist reads as false or empty text.

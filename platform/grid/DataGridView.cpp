@@ -214,6 +214,13 @@ void DataGridView::applyColumnLayout()
     setFrozenColumns(m_frozenCount);
 }
 
+void DataGridView::widenToContents(int column)
+{
+    const int needed = sizeHintForColumn(column);
+    if (needed > columnWidth(column))
+        setColumnWidth(column, needed);
+}
+
 void DataGridView::setFrozenColumns(int count)
 {
     m_frozenCount = m_model ? qBound(0, count, m_model->columnCount()) : qMax(0, count);

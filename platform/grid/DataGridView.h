@@ -33,6 +33,8 @@ public:
     // Re-reads widths and visibility from the column descriptions; a column whose width the operator
     // did not save is at least as wide as its title.
     void applyColumnLayout();
+    // Widens a column to what its cells need to show whole; a wider column stays as it is.
+    void widenToContents(int column);
 
     void setFrozenColumns(int count);
     int frozenColumns() const { return m_frozenCount; }

@@ -77,7 +77,7 @@ TfrmSCSOmrpBala::TfrmSCSOmrpBala(const forms::FormContext& context, QWidget* par
     tbOK->setObjectName(QStringLiteral("tbOK"));
     auto* third = new QVBoxLayout(tbOK);
     for (const char* note : {"销售订单整合确认：", "1、整合后自动生成主生产计划单，开始计划生产。", "2、整合后销售订单将标记已整合，并不可以再整合。",
-                             "3、整合后的商品可以在“需求整和查询”中查询其推算库存情况与明细数据。"}) {
+                             "3、整合后的商品可以在“需求整合查询”中查询其推算库存情况与明细数据。"}) {
         auto* label = new QLabel(QString::fromUtf8(note), tbOK);
         label->setWordWrap(true);
         third->addWidget(label);

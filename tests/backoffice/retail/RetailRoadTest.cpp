@@ -22,6 +22,7 @@
 #include "backoffice/retail/tickets/TicketWindows.h"
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "framework/translation/SessionLanguage.h"
+#include "reports/queries/TfrmDeclaredQuery.h"
 #include "tests/backoffice/retail/RetailFixture.h"
 #include "tests/support/OnModal.h"
 #include "tests/support/RoadHarness.h"
@@ -245,6 +246,61 @@ TEST_P(TicketViewerRoad, AnOpenTicketShowsTheDayEndAtOnce)
         viewer->bDeleteOrder->trigger();
         ASSERT_EQ(messages.count(), 1);
         EXPECT_EQ(messages.last().title, u("该单已日结，不允许删除！"));
+    });
+}
+
+// The viewer walks the tickets as they stand around the one it shows, however it came to show it:
+// after the last, a ticket picked from its list has later ones and next is offered again; a viewer
+// a query's drill opens on the last ticket offers no next, one on the first no previous; copy is
+// never offered.
+TEST_P(TicketViewerRoad, PreviousAndNextFollowTheShownTicket)
+{
+    run([&](TfrmMain& main) {
+        const QString firstTicket = account().scalar(QStringLiteral("SELECT MIN(OrderNo) FROM QTSaleORder")).toString();
+        const QString lastTicket = account().scalar(QStringLiteral("SELECT MAX(OrderNo) FROM QTSaleORder")).toString();
+        const QString earlier = QStringLiteral("P000040");
+        ASSERT_LT(earlier, lastTicket);
+        const auto offered = [](TfrmQTSaleOrder& viewer) {
+            std::string out;
+            out += viewer.bPreOrder->isEnabled() ? 'P' : '-';
+            out += viewer.bNextOrder->isEnabled() ? 'N' : '-';
+            out += viewer.bCopy->isEnabled() ? 'C' : '-';
+            return out;
+        };
+        auto* viewer = openFromMenu<TfrmQTSaleOrder>(main, "NQTSaleOrder", "frmQTSaleOrder");
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(offered(*viewer), "PN-") << "no ticket shown";
+        viewer->bLastOrder->trigger();
+        ASSERT_EQ(viewer->dtsMain.value(QStringLiteral("OrderNo")).toString(), lastTicket);
+        EXPECT_EQ(offered(*viewer), "P--");
+        pick(*viewer, earlier);
+        ASSERT_EQ(viewer->dtsMain.value(QStringLiteral("OrderNo")).toString(), earlier);
+        EXPECT_EQ(offered(*viewer), "PN-");
+        viewer->bNextOrder->trigger();
+        EXPECT_GT(viewer->dtsMain.value(QStringLiteral("OrderNo")).toString(), earlier);
+
+        // The cashier query of the week drills into a viewer of its own.
+        main.clickMenuItem(QStringLiteral("N262"));
+        reports::TfrmDeclaredQuery* query = workAreaWindow<reports::TfrmDeclaredQuery>(main);
+        ASSERT_NE(query, nullptr);
+        query->dtBeginDate->setDate(QDate(2026, 11, 1));
+        query->dtEndDate->setDate(QDate(2026, 12, 31));
+        query->suiBtQuery->click();
+        for (const auto& [ticket, expected] : {std::pair{lastTicket, "P--"}, std::pair{firstTicket, "-N-"}}) {
+            SCOPED_TRACE(ticket.toStdString());
+            ASSERT_TRUE(query->dtsReport.locate(QStringLiteral("OrderNo"), ticket));
+            query->dbgReportDblClick();
+            // The viewer of the earlier drill is closed and gone.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            TfrmQTSaleOrder* drilled = nullptr;
+            for (TfrmQTSaleOrder* other : main.findChildren<TfrmQTSaleOrder*>())
+                if (other != viewer && other->isVisible())
+                    drilled = other;
+            ASSERT_NE(drilled, nullptr);
+            EXPECT_EQ(drilled->dtsMain.value(QStringLiteral("OrderNo")).toString(), ticket);
+            EXPECT_EQ(offered(*drilled), expected);
+        }
+        EXPECT_TRUE(messages.titles().isEmpty()) << messages.titles().join(u'|').toStdString();
     });
 }
 

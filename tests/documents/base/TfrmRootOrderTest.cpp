@@ -268,10 +268,10 @@ TEST_P(TfrmRootOrderTest, ActionsFollowTheStateAndTheRights)
     // Entering a document: save, cancel and delete line only; the rights still hold.
     auto w = openWindow({}, clerkContext);
     w->bAdd->trigger();
-    for (QAction* on : {w->bSave, w->bCancel, w->bDeleteLine, w->bCopy, w->bQuit})
+    for (QAction* on : {w->bSave, w->bCancel, w->bDeleteLine, w->bQuit})
         EXPECT_TRUE(on->isEnabled()) << on->objectName().toStdString();
     for (QAction* off : {w->bAdd, w->bEdit, w->bDeleteOrder, w->bPrint, w->bQuery, w->bFirOrder, w->bPreOrder, w->bNextOrder,
-                         w->bLastOrder, w->bCheck, w->bRed, w->bUnCheck})
+                         w->bLastOrder, w->bCheck, w->bRed, w->bUnCheck, w->bCopy})
         EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
     EXPECT_EQ(w->dtsDetail.recordCount(), 30);
     EXPECT_FALSE(w->dsDetail->isReadOnly());
@@ -554,6 +554,100 @@ TEST_P(TfrmRootOrderTest, NavigatesInTextOrder)
     auto fromNothing = openWindow();
     fromNothing->bPreOrder->trigger();
     EXPECT_EQ(fromNothing->dtsMain.value(QStringLiteral("OrderNo")).toString(), QStringLiteral("9"));
+}
+
+// Previous and next are offered exactly where they find a document, and copy for a shown document
+// only, however the window came to show it: a step to an end, an entry or an edit cancelled, a
+// save, an approval, a reversal, a deletion, a request from a query. While a document is entered
+// or edited none of them is offered.
+TEST_P(TfrmRootOrderTest, TheWalkAndTheCopyAreOfferedWhereTheyFindADocument)
+{
+    using Steps = std::function<void(TfrmTestOrder&)>;
+    const auto request = [](const char* number) {
+        return [number](TfrmTestOrder& w) { w.ReceiveRequest({.orderNo = QString::fromLatin1(number)}); };
+    };
+    const auto last = [](TfrmTestOrder& w) { w.bLastOrder->trigger(); };
+    const auto first = [](TfrmTestOrder& w) { w.bFirOrder->trigger(); };
+    const auto then = [](Steps a, Steps b) {
+        return [a, b](TfrmTestOrder& w) {
+            a(w);
+            b(w);
+        };
+    };
+    const struct Case {
+        const char* label;
+        Steps steps;
+        const char* shown;
+        const char* offered; // P previous, N next, C copy
+    } cases[] = {
+        {"nothing shown", [](TfrmTestOrder&) {}, "", "PN-"},
+        {"the last", last, "1002", "P-C"},
+        {"the first", first, "1000", "-NC"},
+        {"the last, then a new one cancelled", then(last, [](TfrmTestOrder& w) {
+             w.bAdd->trigger();
+             w.bCancel->trigger();
+         }),
+         "1002", "P-C"},
+        {"the first, then a new one cancelled", then(first, [](TfrmTestOrder& w) {
+             w.bAdd->trigger();
+             w.bCancel->trigger();
+         }),
+         "1000", "-NC"},
+        {"the last, its edit cancelled", then(last, [](TfrmTestOrder& w) {
+             w.bEdit->trigger();
+             w.bCancel->trigger();
+         }),
+         "1002", "P-C"},
+        {"the last, then the first requested", then(last, request("1000")), "1000", "-NC"},
+        {"the last, then the middle one requested", then(last, request("1001")), "1001", "PNC"},
+        {"the first, then the last requested", then(first, request("1002")), "1002", "P-C"},
+        {"the first, its next", then(first, [](TfrmTestOrder& w) { w.bNextOrder->trigger(); }), "1001", "PNC"},
+        {"a new one being entered", [](TfrmTestOrder& w) { w.bAdd->trigger(); }, "", "---"},
+        {"the last being edited", then(last, [](TfrmTestOrder& w) { w.bEdit->trigger(); }), "1002", "---"},
+        // A new document's number from the counter (1234TD…) comes after the stored ones.
+        {"a new one saved", [this](TfrmTestOrder& w) {
+             w.bAdd->trigger();
+             fillLine(w, 0, QStringLiteral("A"), 1, 1);
+             w.bSave->trigger();
+         },
+         "1234TD0001", "P-C"},
+        {"the last approved", then(last, [](TfrmTestOrder& w) { w.bCheck->trigger(); }), "1002", "P-C"},
+        {"the middle one approved and reversed: its red copy", then(request("1001"), [this](TfrmTestOrder& w) {
+             w.bCheck->trigger();
+             messages.answerYes();
+             w.bRed->trigger();
+         }),
+         "1234TD0001", "P-C"},
+        {"the last deleted", then(last, [this](TfrmTestOrder& w) {
+             messages.answerYes();
+             w.bDeleteOrder->trigger();
+         }),
+         "", "PN-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        conn().execute(QStringLiteral("DELETE FROM TDOrderDetail"));
+        conn().execute(QStringLiteral("DELETE FROM TDOrder"));
+        conn().execute(QStringLiteral("UPDATE JBBill SET OrderNo=0 WHERE BillName='TDOrder'"));
+        for (const char* no : {"1000", "1001", "1002"})
+            test::InsertTestDocument(conn(), QString::fromLatin1(no), {{QStringLiteral("A"), 1, 1}});
+        auto w = openWindow();
+        c.steps(*w);
+        EXPECT_EQ(w->dtsMain.isEmpty() ? std::string() : w->dtsMain.value(QStringLiteral("OrderNo")).toString().toStdString(), c.shown);
+        std::string offered;
+        offered += w->bPreOrder->isEnabled() ? 'P' : '-';
+        offered += w->bNextOrder->isEnabled() ? 'N' : '-';
+        offered += w->bCopy->isEnabled() ? 'C' : '-';
+        EXPECT_EQ(offered, c.offered);
+    }
+
+    // The only document: neither way leads anywhere.
+    conn().execute(QStringLiteral("DELETE FROM TDOrderDetail WHERE OrderNo<>'1000'"));
+    conn().execute(QStringLiteral("DELETE FROM TDOrder WHERE OrderNo<>'1000'"));
+    auto only = openWindow();
+    only->bFirOrder->trigger();
+    EXPECT_FALSE(only->bPreOrder->isEnabled());
+    EXPECT_FALSE(only->bNextOrder->isEnabled());
 }
 
 // A click on a column title sorts the lines while the window browses, never while they are edited.

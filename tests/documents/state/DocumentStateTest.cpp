@@ -199,6 +199,32 @@ TEST_P(DocumentStateTest, DatedNumbersTakenInAStepPassOverStoredNumbers)
     }
 }
 
+// A document's neighbours are found as the windows walk: numbers ordered as text ("10" before "9"),
+// red copies counted, a number with a quote bound as any other; without a number, whether the
+// table holds any document.
+TEST_P(DocumentStateTest, NeighboursAreFoundInTextOrder)
+{
+    const QString table = QStringLiteral("CKJHCheck");
+    const auto around = [&](const char* number) {
+        const DocumentNeighbours n = FindNeighbours(conn(), table, QStringLiteral("OrderNo"), QString::fromUtf8(number));
+        return QString::fromLatin1(n.earlier ? "<" : "-") + QString::fromLatin1(n.later ? ">" : "-");
+    };
+    EXPECT_EQ(around(""), QStringLiteral("--")) << "no document stored";
+    addReceipt(QStringLiteral("10"), 0);
+    EXPECT_EQ(around("10"), QStringLiteral("--")) << "the only document";
+    EXPECT_EQ(around(""), QStringLiteral("<>"));
+    addReceipt(QStringLiteral("9"), 1);
+    addReceipt(QStringLiteral("R'1"), 0);
+    conn().execute(QStringLiteral("UPDATE CKJHCheck SET RedFlag=1 WHERE OrderNo='R''1'"));
+    const struct {
+        const char* number;
+        const char* expected;
+    } cases[] = {{"10", "->"}, {"9", "<>"}, {"R'1", "<-"}, {"0", "->"}, {"Z", "<-"}, {"", "<>"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(around(c.number), QString::fromLatin1(c.expected)) << c.number;
+    EXPECT_THROW(FindNeighbours(conn(), QStringLiteral("CKJHCheck;DROP TABLE JBGoods"), QStringLiteral("OrderNo"), {}), db::DbException);
+}
+
 LUMORA_INSTANTIATE_BACKENDS(DocumentStateTest);
 
 // The kinds that stock, prices and postings treat apart are declared with their traits; any other

@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QStyle>
 #include <QToolButton>
 
 #include <functional>
 
+#include "documents/base/TfrmRootOrder.h"
 #include "documents/picklist/TfrmRootSelectOrder.h"
+#include "framework/translation/SessionLanguage.h"
+#include "platform/grid/DataGridView.h"
+#include "platform/grid/DataSetModel.h"
 #include "documents/service/DocumentService.h"
 #include "platform/dataset/DataSetHelpers.h"
 #include "stock/production/orders/ProductionOrders.h"
@@ -175,7 +184,118 @@ TEST_P(ProductionOrdersDemoRoad, CompletionRefusedWhileEnteringKeepsTheInput)
     });
 }
 
+// The plan and the manufacture order from the menu on a Chinese and on an English screen.
+class ProductionWindowsRoad : public ProductionOrdersDemoRoad {
+protected:
+    // A plan has no lines: its tool bar stays at the top of the window with the header right under
+    // it and the approver at the bottom, whatever the window shows (no plan, the approved plan, a
+    // plan being entered, the entry cancelled).
+    void planToolBarAtTheTop(int screen)
+    {
+        chooseLanguage(screen);
+        run([&](TfrmMain& main) {
+            auto* plan = openFromMenu<documents::TfrmRootOrder>(main, "NSCMainPlanOrder", "frmSCMPlan");
+            ASSERT_NE(plan, nullptr);
+            ASSERT_FALSE(plan->dbgDetail->isVisible());
+            const auto atTheTop = [plan](const char* state) {
+                SCOPED_TRACE(state);
+                QApplication::processEvents();
+                ASSERT_GT(plan->height(), 4 * plan->suitbHead->sizeHint().height());
+                EXPECT_LE(plan->suitbAdd->mapTo(plan, QPoint(0, 0)).y(), 12);
+                EXPECT_LE(plan->pnlMain->geometry().top() - plan->suitbHead->geometry().bottom(), 12);
+                EXPECT_GE(plan->pnlBottom->geometry().bottom(), plan->height() - 12) << "the approver at the bottom";
+            };
+            atTheTop("no plan");
+            plan->bLastOrder->trigger();
+            ASSERT_EQ(plan->dtsMain.value(QStringLiteral("CheckFlag")).toInt(), 1);
+            atTheTop("the approved plan");
+            plan->bAdd->trigger();
+            atTheTop("a plan being entered");
+            plan->bCancel->trigger();
+            atTheTop("the entry cancelled");
+            // A picture of the approved plan for the documentation, where LUMORA_SCREENSHOT_DIR names a folder.
+            plan->bLastOrder->trigger();
+            if (const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR"); !folder.isEmpty())
+                EXPECT_TRUE(plan->grab().save(QDir(folder).filePath(screen == LanguageEnglish ? QStringLiteral("plan-en.png")
+                                                                                              : QStringLiteral("plan-zh.png"))));
+
+            // A document with lines keeps them between the header and the bottom panel.
+            auto* order = openFromMenu<TfrmSCManuOrder>(main, "NSCMacOrder", "frmSCManuOrder");
+            ASSERT_NE(order, nullptr);
+            QApplication::processEvents();
+            const QWidget* below = order->pnlBarcodeInput->isVisible() ? order->pnlBarcodeInput : order->pnlBottom;
+            EXPECT_LE(below->geometry().top() - order->dbgDetail->geometry().bottom(), 12);
+        });
+    }
+
+    // The manufacture order's pick list, asked for every order of November and December, shows each
+    // order's state whole: "Not Approved" as "未审核".
+    void pickListShowsTheStateWhole(int screen, const QStringList& expected)
+    {
+        chooseLanguage(screen);
+        run([&](TfrmMain& main) {
+            const documents::SaveResult entered =
+                documents::DocumentService(account(), startup->context().AccountOptions, QStringLiteral("system"),
+                                           stock::production::SCManuOrderType())
+                    .Save({{QStringLiteral("OrderDate"), QStringLiteral("2026-12-09 09:00:00")},
+                           {QStringLiteral("DepartmentNo"), QStringLiteral("11110004")},
+                           {QStringLiteral("GoodsNo"), QStringLiteral("1111000040")},
+                           {QStringLiteral("Quantity"), 5},
+                           {QStringLiteral("BeginDate"), QStringLiteral("2026-12-10 00:00:00")},
+                           {QStringLiteral("EndDate"), QStringLiteral("2026-12-12 00:00:00")}},
+                          {});
+            ASSERT_TRUE(entered.saved()) << entered.error.toStdString();
+            auto* order = openFromMenu<TfrmSCManuOrder>(main, "NSCMacOrder", "frmSCManuOrder");
+            ASSERT_NE(order, nullptr);
+            QStringList states;
+            test::onModal<documents::TfrmRootSelectOrder>(
+                [&](documents::TfrmRootSelectOrder& list) {
+                    list.dbtBeginDate->setDate(QDate(2026, 11, 1));
+                    list.dbtEndDate->setDate(QDate(2026, 12, 31));
+                    list.suicmbStatus->setCurrentIndex(2);
+                    list.btQueryClick();
+                    const grid::DataGridView& grid = *list.dbgMain;
+                    const int column = grid.dataSetModel()->columnOfField(QStringLiteral("CheckStatus"));
+                    ASSERT_GE(column, 0);
+                    // As a cell lays its text out: the focus frame's margin on either side.
+                    const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+                    for (int row = 0; row < grid.model()->rowCount(); ++row) {
+                        const QString state = grid.model()->index(row, column).data().toString();
+                        states << state;
+                        EXPECT_LE(grid.fontMetrics().horizontalAdvance(state) + margins, grid.columnWidth(column)) << state.toStdString();
+                    }
+                    list.suiButton6Click();
+                },
+                [&] { order->bQuery->trigger(); });
+            states.removeDuplicates();
+            states.sort();
+            EXPECT_EQ(states, expected);
+        });
+    }
+};
+
+TEST_P(ProductionWindowsRoad, ThePlanToolBarStaysAtTheTop)
+{
+    planToolBarAtTheTop(LanguageChinese);
+}
+
+TEST_P(ProductionWindowsRoad, ThePlanToolBarStaysAtTheTopInEnglish)
+{
+    planToolBarAtTheTop(LanguageEnglish);
+}
+
+TEST_P(ProductionWindowsRoad, ThePickListShowsTheStateWhole)
+{
+    pickListShowsTheStateWhole(LanguageChinese, {QString::fromUtf8("已审核"), QString::fromUtf8("未审核")});
+}
+
+TEST_P(ProductionWindowsRoad, ThePickListShowsTheStateWholeInEnglish)
+{
+    pickListShowsTheStateWhole(LanguageEnglish, {QStringLiteral("Approved"), QStringLiteral("Not Approved")});
+}
+
 LUMORA_INSTANTIATE_BACKENDS(ProductionOrdersRoad);
 LUMORA_INSTANTIATE_BACKENDS(ProductionOrdersDemoRoad);
+LUMORA_INSTANTIATE_BACKENDS(ProductionWindowsRoad);
 
 } // namespace

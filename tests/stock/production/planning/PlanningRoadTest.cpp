@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
@@ -203,6 +205,47 @@ TEST_P(ConsolidationOfNoOrder, SaysNothingWasConsolidatedInEnglish)
     confirm(LanguageEnglish, "No sales order was consolidated!");
 }
 
+// The confirmation page points to the query of the consolidated goods by the name its menu item
+// shows, in the screen's language, and nothing on the page stays Chinese on an English screen.
+class ConsolidationConfirmation : public PlanningRoad {
+protected:
+    void check(int language, const char* opening, const char* closing)
+    {
+        run(
+            [&](TfrmMain& main) {
+                QAction* query = main.menuAction(QStringLiteral("N12"));
+                ASSERT_NE(query, nullptr);
+                const QString named = QString::fromUtf8(opening) + query->text() + QString::fromUtf8(closing);
+                test::onModal<TfrmSCSOmrpBala>(
+                    [&](TfrmSCSOmrpBala& wizard) {
+                        wizard.suiBtNext->click();
+                        wizard.suiBtMrpNext->click();
+                        ASSERT_EQ(wizard.PageCntrol1->currentWidget(), wizard.tbOK);
+                        QStringList notes;
+                        for (const QLabel* note : wizard.tbOK->findChildren<QLabel*>())
+                            notes << note->text();
+                        EXPECT_EQ(notes.filter(named).size(), 1) << notes.join(u'|').toStdString();
+                        if (language == LanguageEnglish) {
+                            EXPECT_EQ(test::VisibleChineseTexts(*wizard.tbOK), QStringList());
+                        }
+                        wizard.reject();
+                    },
+                    [&] { main.clickMenuItem(QStringLiteral("N9")); });
+            },
+            language);
+    }
+};
+
+TEST_P(ConsolidationConfirmation, NamesTheQueryAsItsMenuItem)
+{
+    check(LanguageChinese, "“", "”");
+}
+
+TEST_P(ConsolidationConfirmation, NamesTheQueryAsItsMenuItemInEnglish)
+{
+    check(LanguageEnglish, "\"", "\"");
+}
+
 // Pictures of the wizard's proposals and of the projection it opens on them, in the screen's
 // language (the office set named as people of that language would have named it).
 struct Picture {
@@ -274,5 +317,6 @@ TEST_P(PlanningPictures, InEnglish)
 LUMORA_INSTANTIATE_BACKENDS(PlanningPictures);
 LUMORA_INSTANTIATE_BACKENDS(PlanningRoad);
 LUMORA_INSTANTIATE_BACKENDS(ConsolidationOfNoOrder);
+LUMORA_INSTANTIATE_BACKENDS(ConsolidationConfirmation);
 
 } // namespace
