@@ -43,6 +43,8 @@ function(lumora_test name)
   target_precompile_headers(${name} REUSE_FROM lumora_test_pch)
   lumora_moc_only_where_needed(${name} ${ARG_SOURCES})
   set(listed ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake)
+  # A change of the listing script relinks the program, so that its tests are listed anew.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/ListSuites.cmake)
   add_custom_command(TARGET ${name} POST_BUILD
     BYPRODUCTS ${listed}
     COMMAND ${CMAKE_COMMAND}
