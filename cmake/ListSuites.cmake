@@ -4,8 +4,8 @@
 # With LUMORA_TEST_PER_CASE=1 in ctest's environment each case is a test of its own, as
 # `scripts/test.sh -R <pattern>` needs to select a single case by its name.
 #
-# Input: EXECUTABLE, WORKING_DIRECTORY, ENVIRONMENT (NAME=VALUE pairs parted by spaces), TIMEOUT (seconds for
-# the listing), OUTPUT (the CTest file to write).
+# Input: EXECUTABLE, WORKING_DIRECTORY, ENVIRONMENT (NAME=VALUE pairs parted by spaces), TIMEOUT
+# (seconds for the listing), OUTPUT (the CTest file to write).
 
 execute_process(
   COMMAND "${EXECUTABLE}" --gtest_list_tests
