@@ -33,17 +33,36 @@ function(lumora_library name)
 endfunction()
 
 # lumora_test(<name> SOURCES ... DEPS ...)
-# A GoogleTest program registered with CTest; GUI tests run offscreen. Defined under tests/, after
-# the tests' precompiled header.
+# A GoogleTest program registered with CTest, a test per suite (cmake/ListSuites.cmake: the cases
+# are listed when the program is linked); GUI tests run offscreen. Defined under tests/, after the
+# tests' precompiled header.
 function(lumora_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} lumora_test_support GTest::gtest GTest::gmock ${LUMORA_PCH_QT})
   target_precompile_headers(${name} REUSE_FROM lumora_test_pch)
   lumora_moc_only_where_needed(${name} ${ARG_SOURCES})
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8")
+  set(listed ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake)
+  # A change of the listing script relinks the program, so that its tests are listed anew.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/ListSuites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    BYPRODUCTS ${listed}
+    COMMAND ${CMAKE_COMMAND}
+            -D EXECUTABLE=$<TARGET_FILE:${name}>
+            -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
+            -D "ENVIRONMENT=QT_QPA_PLATFORM=offscreen TZ=Asia/Shanghai LANG=C.UTF-8"
+            -D TIMEOUT=60
+            -D OUTPUT=${listed}
+            -P ${PROJECT_SOURCE_DIR}/cmake/ListSuites.cmake
+    VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS \"${listed}\")\n"
+    "  include(\"${listed}\")\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # A Google Benchmark program; the test suite runs it as a smoke run (small data, every benchmark

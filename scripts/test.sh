@@ -17,6 +17,14 @@ if ! address=$("$root/scripts/pg-throwaway.sh" start "$pgdir"); then
 fi
 export LUMORA_TEST_PG=$address LUMORA_REQUIRE_PG=1 TZ=Asia/Shanghai LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
 cd "${LUMORA_BUILD_DIR:-$root/build}"
+# A whole run is a test per suite, each suite in one process; a pattern (-R, -E) picks among the
+# cases, each then a test of its own.
+for arg in "$@"; do
+  case $arg in
+    -R* | -E* | --tests-regex* | --exclude-regex*) export LUMORA_TEST_PER_CASE=1 ;;
+  esac
+done
 # Most tests spend more time waiting (on PostgreSQL, a child program, a timer) than computing: twice
-# as many tests as cores keep the cores busy.
-ctest --output-on-failure -j "$((2 * ${LUMORA_JOBS:-$(nproc)}))" --timeout 600 "$@"
+# as many tests as cores keep the cores busy. A failed suite's output is cut in its middle, so that
+# the list of its failed cases at the end stays.
+ctest --output-on-failure --test-output-truncation middle -j "$((2 * ${LUMORA_JOBS:-$(nproc)}))" --timeout 600 "$@"

@@ -16,5 +16,11 @@ int main(int argc, char** argv)
     // A message box shown inside a transaction fails the test, even when the code under test
     // swallows the refusal.
     lumora::ui::ScriptedMessageService::setBreachReporter([](const std::string& breach) { ADD_FAILURE() << breach; });
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // A run whose every case was skipped says so to CTest (SKIP_RETURN_CODE), whether it ran one
+    // case or a whole suite, in which a skipped case must not hide a failed one.
+    const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+    if (failed == 0 && run.test_to_run_count() > 0 && run.skipped_test_count() == run.test_to_run_count())
+        return 77;
+    return failed;
 }

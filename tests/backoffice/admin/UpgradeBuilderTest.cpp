@@ -35,7 +35,7 @@ using namespace lumora::admin;
 
 namespace {
 
-TEST(UpgradeVersions, WrittenWithOneOrTwoDecimals)
+TEST(UpgradeBuilderVersions, WrittenWithOneOrTwoDecimals)
 {
     const struct {
         double number;
@@ -51,7 +51,7 @@ TEST(UpgradeVersions, WrittenWithOneOrTwoDecimals)
     EXPECT_FALSE(ProposedVersion(std::nullopt).has_value());
 }
 
-TEST(UpgradeVersions, NewVersionMustBeANumberAboveTheLast)
+TEST(UpgradeBuilderVersions, NewVersionMustBeANumberAboveTheLast)
 {
     const struct {
         const char* typed;
