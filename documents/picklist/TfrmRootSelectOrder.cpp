@@ -83,15 +83,24 @@ bool hasCurrentRow(const data::DataSet& dataSet)
 }
 
 // The pick list of a kind whose costs are masked (its class is "T" + the object name) shows cost
-// prices and amounts to operators with the cost-price right only.
-void maskCosts(const TfrmRootSelectOrder& pickList, data::DataSet& rows)
+// prices and amounts, and the header columns its row declares as costs, to operators with the
+// cost-price right only.
+void maskCosts(const TfrmRootSelectOrder& pickList, data::DataSet& rows, bool header)
 {
     const QString className = QLatin1Char('T') + pickList.objectName();
     for (const DocumentNames& kind : DeclaredDocuments()) {
         if (kind.selectClass != className || !kind.traits.costMasked)
             continue;
         const forms::FormOperator& user = pickList.context().SessionUser;
-        ApplyCostMask(pickList.connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, rows);
+        const TSessionUser sessionUser{user.UserNo, user.UserCode, user.UserName};
+        ApplyCostMask(pickList.connection(), sessionUser, rows);
+        if (!header)
+            return;
+        for (const SelectOrderKind& list : SelectOrderKinds())
+            if (list.className == className)
+                for (const QString& column : list.costColumns)
+                    if (rows.findField(column))
+                        ApplyCostPriceMask(pickList.connection(), sessionUser, rows, column);
         return;
     }
 }
@@ -351,7 +360,7 @@ void TfrmRootSelectOrder::Timer100msDelayOpenDetailTimer()
 
 void TfrmRootSelectOrder::dtsMainAfterOpen()
 {
-    maskCosts(*this, dtsMain);
+    maskCosts(*this, dtsMain, true);
     if (SessionLanguage() == LanguageEnglish) {
         TranslateDataSetFields(dtsMain, kCodedHeaderFields);
         TranslateAdminName(dtsMain, QStringLiteral("Operator,CheckMan"));
@@ -362,7 +371,7 @@ void TfrmRootSelectOrder::dtsMainAfterOpen()
 
 void TfrmRootSelectOrder::dtsDetailAfterOpen()
 {
-    maskCosts(*this, dtsDetail);
+    maskCosts(*this, dtsDetail, false);
     if (SessionLanguage() == LanguageEnglish)
         TranslateDataSetFields(dtsDetail, kCodedLineFields);
 }
@@ -423,11 +432,12 @@ bool TfrmRootSelectOrder::FormKeyDown(QWidget* focused, QKeyEvent* key)
 const QList<SelectOrderKind>& SelectOrderKinds()
 {
     static const QList<SelectOrderKind> kinds = [] {
-        enum Column { Class, Caption, HeaderDataNo, LineDataNo, StatusFilter, ColumnCount };
+        enum Column { Class, Caption, HeaderDataNo, LineDataNo, StatusFilter, CostColumns, ColumnCount };
         const auto cell = [](const QString& text) { return text == QLatin1String("-") ? QString() : text; };
         QList<SelectOrderKind> list;
         for (const QStringList& cells : ReadTsvRows(QStringLiteral(":/documents/PickLists.tsv"), ColumnCount))
-            list.append({cells[Class], cells[Caption], cells[HeaderDataNo], cell(cells[LineDataNo]), cells[StatusFilter] == QLatin1String("1")});
+            list.append({cells[Class], cells[Caption], cells[HeaderDataNo], cell(cells[LineDataNo]), cells[StatusFilter] == QLatin1String("1"),
+                         cell(cells[CostColumns]).split(QLatin1Char(','), Qt::SkipEmptyParts)});
         return list;
     }();
     return kinds;

@@ -122,6 +122,9 @@ struct SelectOrderKind {
     QString lineDataNo;
     // The list is limited by approval status; false for documents without one (tickets).
     bool statusFilter = true;
+    // Header columns besides CKPrice and CKAmount that hold a cost (a count's total of its lines'
+    // costs), masked with them.
+    QStringList costColumns;
 };
 
 // Every pick list, in the order of the document menus, as data/documents/PickLists.tsv declares them.

@@ -432,7 +432,8 @@ class StockCostMaskRoadTest : public StockWindowRoad {};
 
 // An operator without the cost-price right sees "******" for the cost price and cost amount of
 // every stock document window whose lines are valued at cost, in its lines (each time they open),
-// footer, export and pick list, and for the header's cost (a count's total of its lines' costs);
+// footer, export and pick list, and for the header's cost (a count's total of its lines' costs) in
+// the window and its pick list;
 // the administrator sees the figures. A transfer's header amount at sales prices is no cost.
 // Assembly, dismantling and cost adjustment show theirs as before.
 TEST_P(StockCostMaskRoadTest, CostsHiddenWithoutTheRight)
@@ -509,6 +510,14 @@ TEST_P(StockCostMaskRoadTest, CostsHiddenWithoutTheRight)
                     if (const data::Field* field = rows->findField(QLatin1String(name))) {
                         EXPECT_EQ(field->displayFormat() == hidden, expectHidden) << "pick list " << name;
                     }
+            if (c.headerCost)
+                if (const data::Field* field = pickList->dtsMain.findField(QLatin1String(c.headerCost))) {
+                    EXPECT_EQ(field->displayFormat() == hidden, expectHidden) << "pick list header " << c.headerCost;
+                }
+            if (c.headerShown)
+                if (const data::Field* field = pickList->dtsMain.findField(QLatin1String(c.headerShown))) {
+                    EXPECT_NE(field->displayFormat(), hidden) << "pick list header " << c.headerShown;
+                }
             pickList->close();
         }
     }
