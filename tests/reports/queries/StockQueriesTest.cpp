@@ -87,6 +87,24 @@ protected:
     {
         return rows.valueAt(row, rows.fieldIndex(QString::fromLatin1(field))).toDouble();
     }
+
+    // The window's default template, as the demonstration set ships it, offered by the print menu;
+    // what a print of it puts on paper is collected in `printed`. Returns the menu item's report number.
+    QString offerShippedTemplate(const QueryDeclaration& d, QStringList& printed)
+    {
+        QSqlQuery shipped = demo->exec(QStringLiteral("SELECT ReportNo, ReportName, Report FROM XTReport WHERE ModuleNo=? AND IsDefault=1 "
+                                                      "ORDER BY ReportNo"),
+                                       {d.formName});
+        if (!shipped.next())
+            return {};
+        const QByteArray layout = shipped.value(2).toByteArray();
+        services.print.rows = {{d.formName, {shipped.value(0).toString(), shipped.value(1).toString()}, layout}};
+        services.print.onPrint = [layout, &printed](const report::ReportInput& input) {
+            for (const report::PreparedPage& page : report::ReportEngine().prepare(*report::ReportTemplate::fromBytes(layout), input).pages)
+                printed << page.texts();
+        };
+        return shipped.value(0).toString();
+    }
 };
 
 // Each window opens on November with rows; its label, sums, keys, masks, drill fields and translated
@@ -659,17 +677,9 @@ TEST_P(StockQueriesTest, StockValuesAreHiddenWithoutTheCostRight)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
         const QueryDeclaration& d = *reports::FindQueryDeclaration(QString::fromLatin1(c.window));
-        QSqlQuery shipped = demo->exec(QStringLiteral("SELECT ReportNo, ReportName, Report FROM XTReport WHERE ModuleNo=? AND IsDefault=1 "
-                                                      "ORDER BY ReportNo"),
-                                       {d.formName});
-        ASSERT_TRUE(shipped.next());
-        const QByteArray layout = shipped.value(2).toByteArray();
-        services.print.rows = {{d.formName, {shipped.value(0).toString(), shipped.value(1).toString()}, layout}};
         QStringList printed;
-        services.print.onPrint = [&](const report::ReportInput& input) {
-            for (const report::PreparedPage& page : report::ReportEngine().prepare(*report::ReportTemplate::fromBytes(layout), input).pages)
-                printed << page.texts();
-        };
+        const QString reportNo = offerShippedTemplate(d, printed);
+        ASSERT_FALSE(reportNo.isEmpty());
 
         auto window = open(c.window);
         window->findChild<QLineEdit*>(QStringLiteral("suiEdtGoodsCode"))->setText(goods);
@@ -702,7 +712,7 @@ TEST_P(StockQueriesTest, StockValuesAreHiddenWithoutTheCostRight)
         EXPECT_EQ(Currency::fromVariant(rows.valueAt(rows.recordCount() - 1, rows.fieldIndex(c.quantities.last()))),
                   closingQuantity.value(goods));
 
-        window->PrintMenuClick(window->suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm") + shipped.value(0).toString()));
+        window->PrintMenuClick(window->suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm") + reportNo));
         ASSERT_EQ(services.print.prints, 1);
         services.print.prints = 0;
         EXPECT_GE(printed.count(masked), c.amounts.size()) << printed.join(QLatin1Char('|')).toStdString();
@@ -721,24 +731,16 @@ TEST_P(StockQueriesTest, StockValuesAreHiddenWithoutTheCostRight)
 TEST_P(StockQueriesTest, StockValuesShowAsMoneyWithTheCostRight)
 {
     const QueryDeclaration& d = *reports::FindQueryDeclaration(QStringLiteral("TfrmQryCKTotal"));
-    QSqlQuery shipped = demo->exec(QStringLiteral("SELECT ReportNo, ReportName, Report FROM XTReport WHERE ModuleNo=? AND IsDefault=1 "
-                                                  "ORDER BY ReportNo"),
-                                   {d.formName});
-    ASSERT_TRUE(shipped.next());
-    const QByteArray layout = shipped.value(2).toByteArray();
-    services.print.rows = {{d.formName, {shipped.value(0).toString(), shipped.value(1).toString()}, layout}};
     QStringList printed;
-    services.print.onPrint = [&](const report::ReportInput& input) {
-        for (const report::PreparedPage& page : report::ReportEngine().prepare(*report::ReportTemplate::fromBytes(layout), input).pages)
-            printed << page.texts();
-    };
+    const QString reportNo = offerShippedTemplate(d, printed);
+    ASSERT_FALSE(reportNo.isEmpty());
 
     const auto window = summary(QStringLiteral("2026-11-01"), lastDocumentDay());
     data::DataSet& rows = window->dtsReport;
     ASSERT_GT(rows.recordCount(), 0);
     const grid::DataSetModel& model = *window->dbgReportModel;
     const gridexport::GridExportSource exported(model);
-    window->PrintMenuClick(window->suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm") + shipped.value(0).toString()));
+    window->PrintMenuClick(window->suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm") + reportNo));
     ASSERT_EQ(services.print.prints, 1);
     const QRegularExpression money(QStringLiteral("^-?\\d{1,3}(,\\d{3})*\\.\\d\\d$"));
     for (const QString& field : d.maskedFields) {
