@@ -182,6 +182,10 @@ void TfrmDeclaredQuery::IniForm()
             strQuerystr = QStringLiteral(" 1=1  and ") + metadata::cond::dateBetween(m_declaration.dateField, first, last);
         if (m_declaration.period == QueryPeriod::ThisMonth || m_declaration.period == QueryPeriod::EditsExplained)
             strQueryExplain = PeriodExplanation("本月");
+    } else if (m_declaration.mode == QueryMode::Params && !m_declaration.dateField.isEmpty()) {
+        // Its statement takes empty dates as no bound (the payables): the first rows are of every
+        // period. Its query asks for both dates, so a later line names them.
+        strQueryExplain = PeriodExplanation("全部");
     }
     TfrmRootQryChart::IniForm();
 }

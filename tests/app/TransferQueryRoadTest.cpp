@@ -379,35 +379,46 @@ TEST_P(TransferQueryRoad, PayablesFromTheMenuToTheReceipt)
     EXPECT_EQ(messages.pendingAnswers(), 0);
 }
 
-// The payables and receivables from the menu, on either screen: each opens on this month and its
-// condition line names it, in the marks and colon of the line a query over its date edits leaves;
-// the payables open as the receivables do.
-TEST_P(TransferQueryRoad, LedgersOpenNamingTheirMonth)
+// From the menu, the ledgers name the period their first rows cover: the receivables open on this
+// month (their date edits), read as the line a query over them leaves; the payables open with empty
+// dates on every period and say so. Both screens' languages.
+TEST_P(TransferQueryRoad, LedgersOpenNamingTheirPeriod)
 {
     for (const int language : {LanguageChinese, LanguageEnglish}) {
         SCOPED_TRACE(language == LanguageEnglish ? "English" : "Chinese");
         ScopedSessionLanguage restore(LanguageChinese);
         run(language, [&](TfrmMain& main, LumoraMainWindow&) {
-            const QString month = Translate("【") + Translate("时间段") + Translate("：") + Translate("本月") + Translate("】");
+            const auto period = [](const char* name) {
+                return Translate("【") + Translate("时间段") + Translate("：") + Translate(QString::fromUtf8(name)) + Translate("】");
+            };
             const qsizetype shownBefore = messages.titles().size();
             QStringList dates;
-            for (const auto& [item, className] : {std::pair{"N206", "TfrmQryPayTotal"}, std::pair{"N207", "TfrmQryPayDetail"},
-                                                  std::pair{"N208", "TfrmQryRecTotal"}, std::pair{"N209", "TfrmQryRecDetail"}}) {
+            for (const auto& [item, className] : {std::pair{"N206", "TfrmQryPayTotal"}, std::pair{"N207", "TfrmQryPayDetail"}}) {
                 SCOPED_TRACE(className);
                 reports::TfrmDeclaredQuery* window = openQuery(main, item, QLatin1String(className));
                 ASSERT_NE(window, nullptr);
-                EXPECT_EQ(window->lblExplain->text(), month);
+                EXPECT_EQ(window->lblExplain->text(), period("全部"));
+                EXPECT_EQ(window->dtBeginDate->text().trimmed() + QLatin1Char('|') + window->dtEndDate->text().trimmed(), QStringLiteral("|"));
+                if (language == LanguageEnglish) {
+                    EXPECT_FALSE(test::HasChinese(window->lblExplain->text())) << window->lblExplain->text().toStdString();
+                }
+            }
+            for (const auto& [item, className] : {std::pair{"N208", "TfrmQryRecTotal"}, std::pair{"N209", "TfrmQryRecDetail"}}) {
+                SCOPED_TRACE(className);
+                reports::TfrmDeclaredQuery* window = openQuery(main, item, QLatin1String(className));
+                ASSERT_NE(window, nullptr);
+                EXPECT_EQ(window->lblExplain->text(), period("本月"));
                 dates << window->dtBeginDate->text() + QLatin1Char('|') + window->dtEndDate->text();
                 window->suiBtQuery->click();
                 const QString queried = window->lblExplain->text();
                 EXPECT_EQ(queried.trimmed(), Translate("【") + Translate("时间段") + Translate("：") + window->dtBeginDate->text()
                                                  + QStringLiteral(" - ") + window->dtEndDate->text() + Translate("】"));
                 if (language == LanguageEnglish) {
-                    EXPECT_FALSE(test::HasChinese(month + queried)) << queried.toStdString();
+                    EXPECT_FALSE(test::HasChinese(period("本月") + queried)) << queried.toStdString();
                 }
             }
-            EXPECT_EQ(dates.size(), 4);
-            EXPECT_EQ(dates.filter(dates.value(0)).size(), 4) << dates.join(QLatin1Char(',')).toStdString();
+            EXPECT_EQ(dates.size(), 2);
+            EXPECT_EQ(dates.value(0), dates.value(1));
             EXPECT_FALSE(dates.value(0).startsWith(QLatin1Char('|'))) << "the month's days";
             EXPECT_EQ(messages.titles().mid(shownBefore), QStringList());
         });

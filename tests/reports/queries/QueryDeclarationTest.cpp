@@ -230,8 +230,9 @@ TEST_P(QueryDeclarationTest, EveryDeclarationHoldsAgainstANewAccountSet)
 
 // Every window opens with a condition line naming the period its first rows cover: this month's
 // rows (the first query's condition, or the date edits a params window's statement takes) under
-// 【时间段：本月】, read as the line a query leaves; rows of every period under an empty line. The
-// payables open as the receivables do. Both screens' languages.
+// 【时间段：本月】, read as the line a query leaves; a params window over empty dates (the payables)
+// under 【时间段：全部】; a where-mode window's rows of every period under an empty line, as a query
+// without dates leaves it. Both screens' languages.
 TEST_P(QueryDeclarationTest, EveryWindowOpensWithTheLineOfItsRowsPeriod)
 {
     const QString first = QStringLiteral("2026-11-01");
@@ -246,21 +247,33 @@ TEST_P(QueryDeclarationTest, EveryWindowOpensWithTheLineOfItsRowsPeriod)
             window.serverTime = [this] { return launcher.day; };
             window.show();
             const bool editsThisMonth = window.dtBeginDate && window.dtBeginDate->text() == first && window.dtEndDate->text() == last;
-            const bool rowsThisMonth =
-                d.mode == reports::QueryMode::Params ? editsThisMonth : d.period == reports::QueryPeriod::ThisMonth;
+            const bool editsEmpty = window.dtBeginDate && window.dtBeginDate->text().trimmed().isEmpty() && window.dtEndDate->text().trimmed().isEmpty();
+            const bool params = d.mode == reports::QueryMode::Params;
+            const bool rowsThisMonth = params ? editsThisMonth : d.period == reports::QueryPeriod::ThisMonth;
+            // A params window over empty dates shows every period and says so; its query asks for dates.
+            const bool rowsOfEveryPeriod = params && !d.dateField.isEmpty() && editsEmpty;
+            if (rowsOfEveryPeriod) {
+                EXPECT_NE(d.dateMessage, reports::QueryDateMessage::None);
+            }
             const QString line = window.lblExplain->text();
-            EXPECT_EQ(line, rowsThisMonth ? reports::PeriodExplanation("本月") : QString());
+            EXPECT_EQ(line, rowsThisMonth       ? reports::PeriodExplanation("本月")
+                            : rowsOfEveryPeriod ? reports::PeriodExplanation("全部")
+                                                : QString());
             if (language == LanguageEnglish) {
                 EXPECT_FALSE(test::HasChinese(line)) << line.toStdString();
             }
-            opened.insert(d.className, (window.dtBeginDate ? window.dtBeginDate->text() + QLatin1Char('|') : QString()) + line);
+            opened.insert(d.className, (window.dtBeginDate ? window.dtBeginDate->text().trimmed() + QLatin1Char('|') : QString()) + line);
         }
-        for (const auto& [payables, receivables] : {std::pair{"TfrmQryPayTotal", "TfrmQryRecTotal"}, std::pair{"TfrmQryPayDetail", "TfrmQryRecDetail"}})
-            EXPECT_EQ(opened.value(QLatin1String(payables)), opened.value(QLatin1String(receivables))) << payables;
+        for (const char* payables : {"TfrmQryPayTotal", "TfrmQryPayDetail"})
+            EXPECT_EQ(opened.value(QLatin1String(payables)), QLatin1Char('|') + reports::PeriodExplanation("全部")) << payables;
     }
     EXPECT_EQ(u("【时间段：本月】"), [] {
         ScopedSessionLanguage screen(LanguageChinese);
         return reports::PeriodExplanation("本月");
+    }());
+    EXPECT_EQ(QStringLiteral("[Period: All]"), [] {
+        ScopedSessionLanguage screen(LanguageEnglish);
+        return reports::PeriodExplanation("全部");
     }());
 }
 
