@@ -361,10 +361,12 @@ TEST(DefaultTemplate, NumbersToTheRightAndHeadingLinesOnTheFirstPage)
     const QStringList first = r.pages.front().texts();
     EXPECT_LT(first.indexOf(QStringLiteral("查询条件: 【时间段:本月】")), first.indexOf(QStringLiteral("序号"))) << "above the table";
     for (const PreparedItem& item : r.pages.front().items) {
-        if (item.text == QStringLiteral("7"))
+        if (item.text == QStringLiteral("7")) {
             EXPECT_TRUE(item.alignment & 0x0002) << "a number to the right";
-        if (item.text == QStringLiteral("G007"))
+        }
+        if (item.text == QStringLiteral("G007")) {
             EXPECT_TRUE(item.alignment & 0x0001) << "a code to the left";
+        }
     }
 }
 
@@ -383,18 +385,21 @@ void expectNothingClipped(const PreparedReport& r)
         }
 }
 
+// A column of one figure, code or caption too narrow for it, and the text it must print whole.
+struct NarrowColumn {
+    const char* caption;
+    QVariant value;
+    const char* format;
+    double width;
+    const char* printed;
+};
+
 // Narrow cells of a table: figures are set smaller, never cut (a cut figure reads as two numbers),
 // down to 4 pt where nothing else helps; captions wrap; a code with no room even at the smallest
 // size wraps; every cell prints its whole text and nothing runs past a cell.
 TEST(TableCells, FiguresAndCaptionsAreNeverCut)
 {
-    const struct {
-        const char* caption;
-        QVariant value;
-        const char* format;
-        double width;
-        const char* printed;
-    } cases[] = {
+    const NarrowColumn cases[] = {
         {"Amount", 120.0, "0.00", 8, "120.00"},
         {"Total", 438.0, "#,##0.00", 7, "438.00"},
         {"Source No.", QStringLiteral("1111XD000004"), "", 12, "1111XD000004"},
@@ -480,13 +485,7 @@ PreparedReport printTable(const std::vector<TableColumn>& columns, const QString
 TEST(TableCells, CodesAndCaptionWordsStayWhole)
 {
     const QString name = QStringLiteral("Goods with a rather long name");
-    const struct {
-        const char* caption;
-        QVariant value;
-        const char* format;
-        double width;
-        const char* printed;
-    } cases[] = {
+    const NarrowColumn cases[] = {
         {"Order No.", QStringLiteral("1111XJ000001"), "", 12, "1111XJ000001"},
         {"Quantity", 12.5, "0.##", 9, "12.5"},
         {"Amount", 12345.5, "#,##0.00", 10, "12,345.50"},
@@ -572,13 +571,7 @@ TEST(TableCells, CaptionsWithoutRoomAreSetSmallerNotBroken)
 // from a column with room to spare before any text is set smaller.
 TEST(TableCells, ColumnsWithRoomGiveItBeforeTextIsSetSmaller)
 {
-    const struct {
-        const char* caption;
-        QVariant value;
-        const char* format;
-        double width;
-        const char* printed;
-    } cases[] = {
+    const NarrowColumn cases[] = {
         {"Amount", 5678.9, "#,##0.00", 10, "5,678.90"},
         {"Tax", 160493.83, "#,##0.00", 12, "160,493.83"},
         {"Order No.", QStringLiteral("1111XS000001"), "", 14, "1111XS000001"},
