@@ -2,17 +2,11 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cstdlib>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "platform/core/DurableFiles.h"
 #include "updater/StagedInstall.h"
 #include "updater/UpdateError.h"
 
@@ -23,15 +17,6 @@ namespace {
 // A run writes its lock file right after making it; one still empty or unreadable after this long
 // was left by a run that ended in between (killed, or the power cut).
 constexpr qint64 kWritingMilliseconds = 5000;
-
-// Whether the open file is still the one the path names.
-bool stillNamed(int handle, const QByteArray& path)
-{
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(handle, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
-        && opened.st_ino == named.st_ino;
-}
 
 // Removes a lock file no living run holds although it cannot say so. QLockFile itself takes over a
 // lock naming a process of this computer that is gone; a file a run left empty or unreadable names
@@ -54,17 +39,7 @@ bool removeAbandonedLock(const QLockFile& lock, const QString& path)
         return true;
     if (std::abs(file.lastModified().msecsTo(QDateTime::currentDateTime())) < kWritingMilliseconds)
         return false;
-    const QByteArray name = QFile::encodeName(path);
-    const int handle = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (handle < 0)
-        return errno == ENOENT;
-    int result;
-    do {
-        result = ::flock(handle, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    const bool removed = result == 0 && stillNamed(handle, name) && ::unlink(name.constData()) == 0;
-    ::close(handle);
-    return removed;
+    return RemoveUnheldFile(path);
 }
 
 } // namespace

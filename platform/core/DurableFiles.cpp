@@ -89,15 +89,6 @@ bool nameTaken(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &entry) == 0;
 }
 
-// Whether the open file is still the one the path names (not removed or replaced meanwhile).
-bool stillNamed(int handle, const QString& path)
-{
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(handle, &opened) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0 && opened.st_dev == named.st_dev
-        && opened.st_ino == named.st_ino;
-}
-
 // Takes the hold of an open part file without waiting.
 bool holdPart(int handle)
 {
@@ -109,6 +100,28 @@ bool holdPart(int handle)
 }
 
 } // namespace
+
+bool StillNamed(int handle, const QString& path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(handle, &opened) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0 && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino;
+}
+
+bool RemoveUnheldFile(const QString& path, const QStringList& sideSuffixes)
+{
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0)
+        return errno == ENOENT;
+    // Held, the file is in use; and one removed meanwhile is another's business.
+    const bool removed = holdPart(handle) && StillNamed(handle, path) && ::unlink(QFile::encodeName(path).constData()) == 0;
+    if (removed)
+        for (const QString& suffix : sideSuffixes)
+            ::unlink(QFile::encodeName(path + suffix).constData());
+    ::close(handle);
+    return removed;
+}
 
 QString NewFileName::candidate(int n) const
 {
@@ -201,7 +214,7 @@ std::unique_ptr<PartFile> PartFile::create(const QString& target, QString* error
             failed(errorText, path, error);
             return nullptr;
         }
-        if (stillNamed(handle, path))
+        if (StillNamed(handle, path))
             return std::unique_ptr<PartFile>(new PartFile(handle, path));
         ::close(handle);
     }
@@ -217,17 +230,7 @@ void RemoveAbandonedParts(const QString& folder, const QStringList& earlierParts
     for (const QString& name : dir.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::System)) {
         if (!held.match(name).hasMatch() && !QDir::match(earlierParts, name))
             continue;
-        const QString path = dir.filePath(name);
-        const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (handle < 0)
-            continue;
-        // Held, the part is being written; and one removed meanwhile is another's business.
-        if (holdPart(handle) && stillNamed(handle, path)) {
-            ::unlink(QFile::encodeName(path).constData());
-            for (const QString& suffix : sideSuffixes)
-                ::unlink(QFile::encodeName(path + suffix).constData());
-        }
-        ::close(handle);
+        RemoveUnheldFile(dir.filePath(name), sideSuffixes);
     }
 }
 

@@ -70,6 +70,14 @@ private:
     QString m_path;
 };
 
+// Whether the open file `handle` is still the one `path` names (not removed or replaced meanwhile).
+bool StillNamed(int handle, const QString& path);
+
+// Removes the file `path` unless a living process holds it (an advisory lock of the open file, as a
+// PartFile's writer and a QLockFile's owner keep), with the files whose names add one of
+// `sideSuffixes` to its name. True when the name is free afterwards.
+bool RemoveUnheldFile(const QString& path, const QStringList& sideSuffixes = {});
+
 // Removes the part files in `folder` that no living writer holds: those PartFile makes and those
 // matching one of `earlierParts` (wildcards; parts written before they were held), each with the
 // files whose names add one of `sideSuffixes` to its name. Other files are never touched.

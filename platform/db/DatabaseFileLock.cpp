@@ -9,24 +9,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/core/DurableFiles.h"
 
 namespace lumora::db {
 
 namespace {
 
 constexpr int kRetryMilliseconds = 20;
-
-// Whether the open lock file is still the one the path names: a database removed under its name
-// takes its lock file along, and a lock on the removed file guards nothing.
-bool stillNamed(int handle, const QByteArray& path)
-{
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(handle, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
-        && opened.st_ino == named.st_ino;
-}
 
 } // namespace
 
@@ -65,7 +56,9 @@ std::unique_ptr<DatabaseFileLock> DatabaseFileLock::acquire(const QString& datab
             result = ::flock(handle, operation);
         } while (result != 0 && errno == EINTR);
         if (result == 0) {
-            if (stillNamed(handle, path))
+            // A database removed under its name takes its lock file along, and a lock on the removed
+            // file guards nothing.
+            if (StillNamed(handle, QFile::decodeName(path)))
                 return std::unique_ptr<DatabaseFileLock>(new DatabaseFileLock(handle));
             ::close(handle);
             continue;
