@@ -493,8 +493,8 @@ double Layout::wordsWidth(const ColumnWords& words, const ReportFont& font, FitS
 // it lacks from the columns with room to spare before any text is set smaller; below 7 pt the
 // captions go first, down to 6 pt, then every text together. A table too narrow for its words
 // even at the smallest size keeps 7 pt (captions 6 pt) and holds figures first, then codes, then
-// caption words; what gets no room is wrapped, but for figures, which are set smaller still. The widths come out the same for the caption, value and sum rows of a table, which
-// share their columns.
+// caption words; what gets no room is wrapped, but for figures, which are set smaller still. The
+// widths come out the same for the caption, value and sum rows of a table, which share their columns.
 void Layout::fitColumnWidths(const ReportObject& table, std::vector<TableColumn>& columns)
 {
     ReportFont plain = table.font;
