@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -213,12 +215,14 @@ TEST_P(MessagingRoad, SenderWithAPopupScreenshots)
                 }
                 const QPixmap window = sender.grab();
                 const QPixmap note = popup.grab();
-                QPixmap picture(window.width() + note.width() * 2 / 3, window.height() + note.height() / 3);
+                // The pop-up rests clear of the sender's buttons, as it does on the screen.
+                constexpr int kGap = 8;
+                QPixmap picture(window.width() + kGap + note.width(), std::max(window.height(), note.height()));
                 picture.fill(Qt::white);
                 QPainter painter(&picture);
                 painter.drawPixmap(0, 0, window);
                 painter.setPen(Qt::darkGray);
-                const QPoint at(picture.width() - note.width() - 1, picture.height() - note.height() - 1);
+                const QPoint at(window.width() + kGap, picture.height() - note.height() - 1);
                 painter.drawPixmap(at, note);
                 painter.drawRect(QRect(at, note.size()).adjusted(-1, -1, 0, 0));
                 painter.end();
