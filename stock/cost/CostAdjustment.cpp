@@ -34,10 +34,17 @@ std::unique_ptr<data::DataSet> storedLines(db::Connection& connection, const QSt
 }
 
 // Takes the goods' current costs as the lines' old prices, with the change and the total that
-// follow from them.
+// follow from them. The goods' rows are locked before their costs are read, in the order every
+// cost posting locks them: another approval that sets their costs (a receipt, another adjustment)
+// goes wholly before this one, its cost being the one replaced, or wholly after.
 void takeCurrentCosts(db::Connection& connection, const QString& orderNo)
 {
     const auto lines = storedLines(connection, orderNo);
+    QStringList goods;
+    for (lines->first(); !lines->eof(); lines->next())
+        if (const QString goodsNo = lines->value(QStringLiteral("GoodsNo")).toString(); !goodsNo.isEmpty())
+            goods << goodsNo;
+    db::LockRowsInOrder(connection, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), goods);
     documents::PreparedStatement update(
         connection, QStringLiteral("UPDATE CKAdjustPcDetail SET CKOPrice=?, Price=?, Amount=? WHERE OrderNo=? AND SerialNo=?"));
     Currency total;

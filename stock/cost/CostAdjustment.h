@@ -15,10 +15,10 @@ class DataSet;
 namespace lumora::stock {
 
 // The cost price adjustment (CKAdjustPc): its lines set a new unit cost for goods in every
-// warehouse. Approval first takes each goods' current cost as the line's CKOPrice (Price, Amount
-// and the header Amount follow), so that un-approval writes back the cost the approval replaced;
-// then it writes the new costs. Un-approval writes the stored CKOPrice back. Both read the lines
-// as stored. An adjustment has no red copy: a red reversal is refused.
+// warehouse. Approval first takes each goods' current cost, under the goods' row lock, as the
+// line's CKOPrice (Price, Amount and the header Amount follow), so that un-approval writes back the
+// cost the approval replaced; then it writes the new costs. Un-approval writes the stored CKOPrice
+// back. Both read the lines as stored. An adjustment has no red copy: a red reversal is refused.
 const documents::DocumentType& CostAdjustmentType();
 
 // The line arithmetic of the current row after one of its fields changed: a new CkNPrice gives

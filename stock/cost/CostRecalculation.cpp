@@ -99,10 +99,14 @@ void RecalculateCostPrices(db::Connection& connection, const QString& userCode, 
                 progress(kRecalculationSteps[step]);
             ++step;
         };
+        // Every goods' row is locked, in the order of the postings, before the receipts are read: an
+        // approval that posts costs of the same goods goes wholly before the recalculation, which
+        // then counts it, or wholly after, starting from the recalculated cost.
+        db::LockRowsLater(
+            conn, QStringLiteral("SELECT GoodsNo FROM JBGoods ORDER BY ") + conn.dialect().codePointOrder(QStringLiteral("GoodsNo")), {});
         const QHash<QString, double> costs = RecalculatedCosts(conn, storageCountType);
         QStringList goods = costs.keys();
         goods.sort();
-        db::LockRowsInOrder(conn, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), goods);
 
         documents::PreparedStatement stores(conn, QStringLiteral("UPDATE CKCurrStore SET CostPrice=? WHERE GoodsNo=?"));
         for (const QString& goodsNo : goods)

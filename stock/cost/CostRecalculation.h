@@ -40,6 +40,8 @@ inline constexpr int kRecalculationSteps[] = {10, 10, 10, 10, 10, 10, 20, 20};
 // Quantity × CostPrice, (c) the goods' CostPrice, (d) the point-of-sale lines' CKPrice (where the
 // account set has them), (e) the sales delivery lines' CKPrice, (f, g) their CKAmount = CKPrice ×
 // Quantity, (h) the delivery headers' CKAmount; `progress` receives each step's share after it.
+// Every goods' row is locked before the receipts are read, so that an approval posting costs beside
+// it goes wholly before (and is counted) or wholly after.
 // Only an administrator (IsSystemAdmin of userCode) may run it: others are refused with
 // DocumentRefused("对不起，只有系统管理员有该权限！") before anything is read. Any failure rolls
 // everything back and propagates.

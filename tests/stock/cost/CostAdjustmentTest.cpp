@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
+#include <chrono>
+#include <functional>
+
 #include "platform/dataset/DataSet.h"
+#include "documents/postings/procedures/Procedures.h"
 #include "documents/service/DocumentService.h"
 #include "stock/cost/CostAdjustment.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/stock/assembly/StockFigures.h"
+#include "tests/stock/cost/HeldApproval.h"
 #include "tests/support/AccountDatabaseTest.h"
 #include "tests/support/LedgerSnapshot.h"
+#include "tests/support/Workstations.h"
+#include "tests/trade/checks/CheckFixture.h"
 
 using namespace lumora;
 using namespace lumora::stock;
@@ -106,6 +115,80 @@ TEST_P(CostAdjustmentTest, RefusedStepsChangeNothing)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKAdjustPc")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKAdjustPc WHERE HasRed=1")), 0);
     EXPECT_TRUE(test::SameFigures(approved, test::TakeLedgerSnapshot(conn())));
+}
+
+// Another approval that sets G1's cost (a second adjustment, a purchase receipt of 500 at 100 into
+// 150 at 5) holds its posting uncommitted while the adjustment's approval starts: the adjustment
+// waits for it and records the cost it left as the one it replaces, so that its un-approval gives
+// that cost back; un-approving the other then restores every figure.
+TEST_P(CostAdjustmentTest, ApprovalBesideAnotherCostApprovalReplacesTheCostItLeft)
+{
+    test::addSupplier(conn(), QStringLiteral("SUP"));
+    const QDateTime date(QDate(2026, 12, 10), QTime(9, 0));
+    const auto adjustment = [&](double newPrice) {
+        const documents::SaveResult saved =
+            steps().Save({{QStringLiteral("OrderDate"), date}}, {CostAdjustmentLine(conn(), QStringLiteral("G1"), newPrice)});
+        EXPECT_TRUE(saved.saved()) << saved.error.toStdString();
+        return saved.orderNo;
+    };
+    const auto receipt = [&] {
+        test::CheckInput input;
+        input.orderDate = date.date();
+        input.partnerNo = QStringLiteral("SUP");
+        input.storeNo = QStringLiteral("S1");
+        test::CheckLineInput line;
+        line.goodsNo = QStringLiteral("G1");
+        line.quantity = 500;
+        line.origPrice = 100;
+        input.lines = {line};
+        const documents::SaveResult saved =
+            test::SaveCheck(conn(), TAccountOptions(), QStringLiteral("clerk"), trade::ReceiptKind(), input);
+        EXPECT_TRUE(saved.saved()) << saved.error.toStdString();
+        return saved.orderNo;
+    };
+    struct Case {
+        const char* name;
+        const documents::DocumentType& firstType;
+        std::function<QString()> first;
+        double costAfterFirst;
+        double newPrice;
+    };
+    const Case cases[] = {
+        {"adjustment", CostAdjustmentType(), [&] { return adjustment(40); }, 40, 50},
+        {"receipt", trade::ReceiptKind(), receipt, documents::RoundCost((150 * 5 + 500 * 100) / 650.0), 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+        const QString firstNo = c.first();
+        const QString adjustmentNo = adjustment(c.newPrice);
+        test::Meeting posted(2, std::chrono::seconds(20));
+        documents::StepResult firstDone;
+        documents::StepResult adjusted;
+        test::RunWorkstations(scratch().params(), 2, [&](int w, db::Connection& other) {
+            if (w == 0) {
+                firstDone = test::ApproveHolding(other, TAccountOptions(), c.firstType, firstNo, posted);
+                return;
+            }
+            posted.meet();
+            adjusted =
+                documents::DocumentService(other, TAccountOptions(), QStringLiteral("boss"), CostAdjustmentType()).Approve(adjustmentNo);
+        });
+        ASSERT_TRUE(firstDone.done) << firstDone.errorText.toStdString();
+        ASSERT_TRUE(adjusted.done) << adjusted.errorText.toStdString();
+        EXPECT_NEAR(number(QStringLiteral("SELECT CKOPrice FROM CKAdjustPcDetail WHERE OrderNo=?"), adjustmentNo), c.costAfterFirst, 1e-9);
+        EXPECT_NEAR(test::ReadStockFigures(conn()).goodsCost.value(QStringLiteral("G1")), c.newPrice, 1e-9);
+
+        ASSERT_TRUE(steps().UnApprove(adjustmentNo).done);
+        const test::StockFigures back = test::ReadStockFigures(conn());
+        EXPECT_NEAR(back.goodsCost.value(QStringLiteral("G1")), c.costAfterFirst, 1e-9);
+        for (const QString& store : {QStringLiteral("S1"), QStringLiteral("S2")})
+            EXPECT_NEAR(test::StockOf(back, store, QStringLiteral("G1")).costPrice, c.costAfterFirst, 1e-9) << store.toStdString();
+        const documents::StepResult firstUndone =
+            documents::DocumentService(conn(), TAccountOptions(), QStringLiteral("boss"), c.firstType).UnApprove(firstNo);
+        ASSERT_TRUE(firstUndone.done) << firstUndone.errorText.toStdString();
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+    }
 }
 
 LUMORA_INSTANTIATE_BACKENDS(CostAdjustmentTest);

@@ -3,6 +3,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <stdexcept>
 
@@ -13,8 +14,11 @@
 #include "stock/cost/CostRecalculation.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/stock/assembly/StockFigures.h"
+#include "tests/stock/cost/HeldApproval.h"
 #include "tests/support/AccountDatabaseTest.h"
 #include "tests/support/LedgerSnapshot.h"
+#include "tests/support/Workstations.h"
+#include "tests/trade/checks/CheckFixture.h"
 
 using namespace lumora;
 using namespace lumora::stock;
@@ -262,6 +266,50 @@ TEST_P(CostRecalculationTest, RefusalAndFailureChangeNothing)
                  std::runtime_error);
     EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
     EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT SUM(CKAmount) FROM CKXSCheckDetail")), salesBefore);
+}
+
+// A purchase receipt of G01 whose approval holds its posting uncommitted while the recalculation
+// starts: the recalculation waits for it and counts it, so that every cost is the one the approved
+// receipts give and a second recalculation changes nothing.
+TEST_P(CostRecalculationTest, CountsAReceiptApprovedBesideIt)
+{
+    test::addSupplier(conn(), QStringLiteral("SUP"));
+    test::CheckInput input;
+    input.orderDate = QDate(2026, 12, 10);
+    input.partnerNo = QStringLiteral("SUP");
+    input.storeNo = QStringLiteral("S1");
+    test::CheckLineInput line;
+    line.goodsNo = QStringLiteral("G01");
+    line.quantity = 400;
+    line.origPrice = 50;
+    input.lines = {line};
+    const documents::SaveResult receipt = test::SaveCheck(conn(), TAccountOptions(), QStringLiteral("clerk"), trade::ReceiptKind(), input);
+    ASSERT_TRUE(receipt.saved()) << receipt.error.toStdString();
+
+    test::Meeting posted(2, std::chrono::seconds(20));
+    documents::StepResult approved;
+    test::RunWorkstations(scratch().params(), 2, [&](int w, db::Connection& other) {
+        if (w == 0) {
+            approved = test::ApproveHolding(other, TAccountOptions(), trade::ReceiptKind(), receipt.orderNo, posted);
+            return;
+        }
+        posted.meet();
+        RecalculateCostPrices(other, QStringLiteral("system"), documents::kMovingAverage);
+    });
+    ASSERT_TRUE(approved.done) << approved.errorText.toStdString();
+
+    const QHash<QString, double> costs = RecalculatedCosts(conn(), documents::kMovingAverage);
+    ASSERT_TRUE(costs.contains(QStringLiteral("G01")));
+    const test::StockFigures figures = test::ReadStockFigures(conn());
+    EXPECT_NEAR(figures.goodsCost.value(QStringLiteral("G01")), costs.value(QStringLiteral("G01")), 1e-9);
+    for (const QString& store : {QStringLiteral("S1"), QStringLiteral("S2")}) {
+        const test::StockRow row = test::StockOf(figures, store, QStringLiteral("G01"));
+        EXPECT_NEAR(row.costPrice, costs.value(QStringLiteral("G01")), 1e-9) << store.toStdString();
+        EXPECT_EQ(row.amount, Currency::fromDouble(row.quantity * costs.value(QStringLiteral("G01"))).toString(4)) << store.toStdString();
+    }
+    const test::LedgerSnapshot recalculated = test::TakeLedgerSnapshot(conn());
+    RecalculateCostPrices(conn(), QStringLiteral("system"), documents::kMovingAverage);
+    EXPECT_TRUE(test::SameFigures(recalculated, test::TakeLedgerSnapshot(conn())));
 }
 
 LUMORA_INSTANTIATE_BACKENDS(CostRecalculationTest);
