@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
+
 #include "documents/entry/GoodsEntry.h"
 #include "documents/postings/stock/Stock.h"
 #include "framework/dbhelpers/DbHelpers.h"
@@ -121,6 +123,48 @@ documents::Postings approvalPostings(const documents::DocumentNames& names)
     };
 }
 
+// The sentences that stop a summary of the sheets (untranslated, without the closing "！").
+const char* const kNoApprovedSheet = "没有找到该单的盘点数录入单（方法二），请先录入盘点数据";
+const char* const kUnapprovedSheet = "该单的盘点数录入单（方法二）有单据未审核，请先审核";
+const char* const kSheetsChanged = "该单的盘点数录入单（方法二）在汇总后有变动，请重新审核";
+
+documents::DocumentRefused sheetRefusal(const char* sentence)
+{
+    return documents::DocumentRefused(JoinPhrases({Translate(sentence), Translate("！")}));
+}
+
+// The whole count's lines are the summary the operator confirmed, summed before the step. Its
+// sheets are summed again under the claim of the count's row: a sheet approved, un-approved or
+// entered since refuses the approval rather than being left out of it.
+void refuseChangedSheets(db::Connection& connection, const QString& orderNo, data::DataSet& lines)
+{
+    const db::StatementRows sums = connection.rows(
+        QStringLiteral("SELECT CASE WHEN b.CheckFlag=1 THEN 1 ELSE 0 END, a.GoodsNo, SUM(a.Quantity) FROM CKSaveCheckDetail a "
+                       "JOIN CKSaveCheck b ON a.OrderNo=b.OrderNo WHERE b.WholeOrderNo=? "
+                       "GROUP BY CASE WHEN b.CheckFlag=1 THEN 1 ELSE 0 END, a.GoodsNo"),
+        {orderNo});
+    QHash<QString, double> counted;
+    for (const QVariantList& row : sums.rows) {
+        if (row.value(0).toInt() != 1)
+            throw sheetRefusal(kUnapprovedSheet);
+        counted.insert(row.value(1).toString(), row.value(2).toDouble());
+    }
+    if (counted.isEmpty())
+        throw sheetRefusal(kNoApprovedSheet);
+    const auto differs = [](double a, double b) { return std::abs(a - b) > 1e-6; };
+    QSet<QString> shown;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const QString goodsNo = lines.field(kGoodsNo).asString();
+        shown.insert(goodsNo);
+        if (differs(number(lines, kRealQuantity), counted.value(goodsNo)))
+            throw sheetRefusal(kSheetsChanged);
+    }
+    for (auto goods = counted.cbegin(); goods != counted.cend(); ++goods) {
+        if (!shown.contains(goods.key()))
+            throw sheetRefusal(kSheetsChanged);
+    }
+}
+
 documents::Postings unApprovalPostings(const QString& headerTable)
 {
     return [headerTable](const documents::PostingContext& context, data::DataSet&, data::DataSet& lines) {
@@ -154,6 +198,17 @@ documents::DocumentType makeCheckType()
     return type;
 }
 
+documents::DocumentType makeWholeCheckType()
+{
+    documents::DocumentType type = countType(QStringLiteral("TfrmCKAllCheck"));
+    type.postings.approve = [post = type.postings.approve](const documents::PostingContext& context, data::DataSet& header,
+                                                           data::DataSet& lines) {
+        refuseChangedSheets(context.connection, context.orderNo, lines);
+        post(context, header, lines);
+    };
+    return type;
+}
+
 documents::DocumentType makeSaveCheckType()
 {
     documents::DocumentType type(QStringLiteral("TfrmCKInputCheck"));
@@ -180,7 +235,7 @@ const documents::DocumentType& CKCheckType()
 
 const documents::DocumentType& CKWholeCheckType()
 {
-    static const documents::DocumentType type = countType(QStringLiteral("TfrmCKAllCheck"));
+    static const documents::DocumentType type = makeWholeCheckType();
     return type;
 }
 
@@ -354,9 +409,9 @@ QString SheetSummary::refusal() const
 {
     switch (status) {
     case Status::NoApprovedSheet:
-        return QStringLiteral("没有找到该单的盘点数录入单（方法二），请先录入盘点数据");
+        return QString::fromUtf8(kNoApprovedSheet);
     case Status::UnapprovedSheet:
-        return QStringLiteral("该单的盘点数录入单（方法二）有单据未审核，请先审核");
+        return QString::fromUtf8(kUnapprovedSheet);
     case Status::Summed:
         break;
     }

@@ -32,7 +32,11 @@ namespace lumora::stock::counts {
 // CKAmount total and a new BeginTime), then posts each line's difference into the warehouse and
 // stamps EndTime with the server time: the count approved is exactly the count shown, stored and
 // posted in one transaction. Its un-approval takes every stored difference out of the warehouse
-// again and clears EndTime. The sheet's approval stores and posts nothing.
+// again and clears EndTime. The sheet's approval stores and posts nothing. The whole count's
+// lines are a summary of its sheets taken before the step: its approval sums the sheets again under
+// the claim of its row and is refused when they no longer give those lines (a sheet approved,
+// un-approved or entered since: "该单的盘点数录入单（方法二）在汇总后有变动，请重新审核！", or the
+// summary's own sentences).
 const documents::DocumentType& CKCheckType();
 const documents::DocumentType& CKWholeCheckType();
 const documents::DocumentType& CKSaveCheckType();

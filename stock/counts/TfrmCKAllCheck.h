@@ -10,7 +10,9 @@ namespace lumora::stock::counts {
 // The whole-warehouse count ("盘点单（方法二）"): "开始盘点" takes every goods of the warehouse with
 // its book stock as a line; "盘点数据汇总" sums the approved count-input sheets into the counted
 // quantities and lists the goods possibly missed or extra. Approval sums again, asks to confirm
-// the lists, and stores and posts the summed count in one transaction. Its lines are never typed.
+// the lists, and stores and posts the summed count in one transaction, which refuses it when the
+// sheets no longer give what was confirmed (changed by another team meanwhile). Its lines are
+// never typed.
 class TfrmCKAllCheck : public TfrmCountOrder {
     Q_OBJECT
 public:

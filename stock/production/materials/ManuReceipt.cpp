@@ -107,9 +107,23 @@ void PostManuReceipt(const documents::PostingContext& context, const data::DataS
     documents::AddManuUsedQty(context, lines, !takesBack);
     if (manuOrderNo.isEmpty())
         return;
-    connection.executeLater(
-        QStringLiteral("UPDATE SCManuOrder SET %1 WHERE OrderNo=?").arg(documents::AddQuantitySql(QStringLiteral("InStoreQty"))),
-        {takesBack ? -quantity : quantity, manuOrderNo});
+    if (context.kind == documents::PostingKind::Approve) {
+        // The product of an order that is approved: the update locks the order's row and returns
+        // its state as it stands then, after an un-approval by another workstation has committed
+        // (which in turn finds this receipt's quantity once it has the row).
+        connection.executeLater(QStringLiteral("UPDATE SCManuOrder SET %1 WHERE OrderNo=? RETURNING COALESCE(CheckFlag,0)")
+                                    .arg(documents::AddQuantitySql(QStringLiteral("InStoreQty"))),
+                                {quantity, manuOrderNo}, [](const db::StatementRows& order) {
+                                    if (order.rows.isEmpty())
+                                        throw documents::DocumentRefused(QStringLiteral("该单没有生产单，不能审核。"));
+                                    if (order.rows.first().value(0).toInt() != 1)
+                                        throw documents::DocumentRefused(QStringLiteral("该单的生产单未审核，不能审核。"));
+                                });
+    } else {
+        connection.executeLater(
+            QStringLiteral("UPDATE SCManuOrder SET %1 WHERE OrderNo=?").arg(documents::AddQuantitySql(QStringLiteral("InStoreQty"))),
+            {takesBack ? -quantity : quantity, manuOrderNo});
+    }
     if (context.kind == documents::PostingKind::Approve)
         connection.executeLater(
             QStringLiteral("UPDATE SCManuOrder SET InAllFlag=1 WHERE COALESCE(InStoreQty,0)>=COALESCE(Quantity,0) AND OrderNo=?"),

@@ -30,7 +30,8 @@ double ReceiptUnitCost(double ckAmount, double quantity);
 
 // The step's postings over the receipt `header` (one row) and its lines:
 // - approval: refused ("该单没有生产单，不能审核。") before anything is posted for a receipt that
-//   names no stored manufacture order; else the product's cost step at the header CKPrice
+//   names no stored manufacture order, and ("该单的生产单未审核，不能审核。") when the order, read
+//   under the lock of its row, is not approved; else the product's cost step at the header CKPrice
 //   (logged), the product into the warehouse, the order's InStoreQty raised by the quantity (a
 //   fully received order is marked complete) and each order line's UsedQty by the line's
 //   quantity, refused (nothing changed) where that would consume more than the line has issued,

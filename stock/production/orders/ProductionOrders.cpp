@@ -51,6 +51,8 @@ documents::DocumentType makePlanType()
     // Its progress, which a new plan or a copy starts from 0 (it has no red copy).
     type.redCopy.resetHeader = {QStringLiteral("ManuQuantity")};
     type.postings.unApprove = [](const documents::PostingContext& context, data::DataSet&, data::DataSet&) {
+        // Read after the state claim has locked the plan's row: an order approved on it meanwhile
+        // has committed its booking by then, one approved later finds the plan un-approved.
         if (IsPlanInProduction(context.connection, context.orderNo))
             throw documents::DocumentRefused(QStringLiteral("该单已加工，不能反审核！"));
     };
@@ -88,7 +90,7 @@ documents::DocumentType makeManuOrderType()
     type.postings.approve = [](const documents::PostingContext& context, data::DataSet& header, data::DataSet&) {
         const QString plan = text(header, "MPlanOrderNo");
         if (!plan.isEmpty())
-            AddPlanManuQuantity(context.connection, plan, header.value(kQuantity).toDouble());
+            BookOnApprovedPlan(context.connection, plan, header.value(kQuantity).toDouble());
     };
     type.postings.unApprove = [](const documents::PostingContext& context, data::DataSet& header, data::DataSet&) {
         RefuseReceivedManuOrderLater(context.connection, context.orderNo);
@@ -124,6 +126,22 @@ void AddPlanManuQuantity(db::Connection& connection, const QString& planNo, doub
     connection.requireTransaction();
     connection.executeLater(QStringLiteral("UPDATE SCMPlan SET ManuQuantity=COALESCE(ManuQuantity,0)+? WHERE OrderNo=?"),
                             {documents::RoundQuantity(quantity), planNo});
+}
+
+void BookOnApprovedPlan(db::Connection& connection, const QString& planNo, double quantity)
+{
+    connection.requireTransaction();
+    // The booking's own UPDATE locks the plan's row and returns its state as it stands then, after
+    // an un-approval or deletion by another workstation has committed; a refusal takes the booking
+    // back with the rest of the step.
+    connection.executeLater(
+        QStringLiteral("UPDATE SCMPlan SET ManuQuantity=COALESCE(ManuQuantity,0)+? WHERE OrderNo=? RETURNING COALESCE(CheckFlag,0)"),
+        {documents::RoundQuantity(quantity), planNo}, [](const db::StatementRows& plan) {
+            if (plan.rows.isEmpty())
+                throw documents::DocumentRefused(QStringLiteral("该单引用的主生产计划单不存在，不能审核！"));
+            if (plan.rows.first().value(0).toInt() != 1)
+                throw documents::DocumentRefused(QStringLiteral("该单引用的主生产计划单未审核，不能审核！"));
+        });
 }
 
 void RefuseReceivedManuOrderLater(db::Connection& connection, const QString& orderNo)

@@ -188,9 +188,13 @@ QList<Suggestion> Consolidation::OpenSuggestions() const
     return suggestions;
 }
 
-void Consolidation::MarkSalesLinesPlanned(const QString& orderNo, const QString& goodsNo)
+int Consolidation::MarkSalesLinesPlanned(const QString& orderNo, const QString& goodsNo)
 {
-    m_connection.execute(QStringLiteral("UPDATE XSOrderDetail SET PlanFlag=1 WHERE OrderNo=? AND GoodsNo=?"), {orderNo, goodsNo});
+    // Under the condition the conversion marks a line with: a line planned meanwhile by another
+    // workstation is not planned twice.
+    return m_connection.execute(QStringLiteral(
+                                    "UPDATE XSOrderDetail SET PlanFlag=1 WHERE OrderNo=? AND GoodsNo=? AND COALESCE(PlanFlag,0)<>1"),
+                                {orderNo, goodsNo});
 }
 
 void Consolidation::MarkBalanceConsolidated()
@@ -261,9 +265,21 @@ QStringList ConfirmConsolidation(Consolidation& run, const TAccountOptions& opti
     QStringList plans;
     for (const Suggestion& suggestion : suggestions)
         plans << CreatePlanFromSuggestion(connection, options, operatorName, suggestion, now);
+    // Each chosen line was still to plan when it was listed: the lines of its goods in its order
+    // that are marked now must be at least as many as were chosen, or another workstation planned
+    // one of them meanwhile and its demand would be planned twice.
+    QList<QPair<QString, QString>> orderGoods;
+    QHash<QPair<QString, QString>, int> chosen;
     for (const ChosenLine& line : lines) {
-        if (line.chosen)
-            run.MarkSalesLinesPlanned(line.orderNo, line.goodsNo);
+        if (!line.chosen)
+            continue;
+        const QPair<QString, QString> key{line.orderNo, line.goodsNo};
+        if (chosen[key]++ == 0)
+            orderGoods << key;
+    }
+    for (const QPair<QString, QString>& key : orderGoods) {
+        if (run.MarkSalesLinesPlanned(key.first, key.second) < chosen.value(key))
+            throw documents::DocumentRefused(QStringLiteral("该订单明细已经转成主生产计划！"));
     }
     run.MarkBalanceConsolidated();
     connection.execute(QStringLiteral("DELETE FROM SCMrpOrder_Temp WHERE RunKey=?"), {run.runKey()});

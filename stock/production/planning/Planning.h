@@ -84,8 +84,9 @@ public:
     void BalanceGoodsRequirement(const QString& goodsNo, bool considerSafety, const QDateTime& now);
     // The proposals of the run, by goods and date.
     QList<Suggestion> OpenSuggestions() const;
-    // Sets every sales-order line of the goods in the order as planned.
-    void MarkSalesLinesPlanned(const QString& orderNo, const QString& goodsNo);
+    // Sets every sales-order line of the goods in the order that is not planned yet as planned;
+    // returns how many it set.
+    int MarkSalesLinesPlanned(const QString& orderNo, const QString& goodsNo);
     // The run's balance replaces the confirmed balance of its goods.
     void MarkBalanceConsolidated();
     // Forgets the run: its exclusions and its unconfirmed balance rows.
@@ -124,7 +125,8 @@ QList<Suggestion> RunConsolidation(Consolidation& run, const QList<ChosenLine>& 
 
 // The confirmation in one transaction: a plan per proposal, the chosen lines planned, the run's
 // balance confirmed; returns the plans' numbers. A plan refused by its kind refuses the whole
-// confirmation, with nothing stored.
+// confirmation, with nothing stored; so does a chosen line that another workstation planned
+// meanwhile ("该订单明细已经转成主生产计划！"), marked under the lock of its row.
 QStringList ConfirmConsolidation(Consolidation& run, const TAccountOptions& options, const QString& operatorName,
                                  const QList<Suggestion>& suggestions, const QList<ChosenLine>& lines, const QDateTime& now);
 

@@ -2,6 +2,8 @@
 
 #include <QSqlQuery>
 
+#include <functional>
+
 #include "documents/service/DocumentService.h"
 #include "documents/state/DocumentState.h"
 #include "framework/translation/SessionLanguage.h"
@@ -261,6 +263,93 @@ TEST_P(CountServiceTest, WholeCountRefusedWithoutApprovedSheetsOrWithAnUnapprove
     EXPECT_EQ(pending.refusal, QString::fromUtf8("该单的盘点数录入单（方法二）有单据未审核，请先审核！"));
     EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckFlag FROM CKWholeCheck WHERE OrderNo=?"), {orderNo}).toInt(), 0);
+}
+
+// A whole count is approved with the summary taken before its step, as its window shows it; the
+// step sums the sheets again under its claim. A sheet approved, un-approved or entered by another
+// team since the summary refuses the approval, nothing posted; summed anew, the count is approved
+// with every approved sheet.
+TEST_P(CountServiceTest, WholeCountRefusedWhenItsSheetsChangedSinceTheSummary)
+{
+    std::unique_ptr<db::Connection> other = scratch().connect();
+    const auto otherSheet = [&](const QString& wholeNo, const QList<CountedGoods>& counted) {
+        CountRequest request;
+        request.wholeOrderNo = wholeNo;
+        request.goods = counted;
+        return CreateCountSheet(*other, options, QStringLiteral("Team 2"), request);
+    };
+    const QString changed = QString::fromUtf8("该单的盘点数录入单（方法二）在汇总后有变动，请重新审核！");
+    const QString changedEnglish = QStringLiteral(
+        "The count entries (method 2) of this document changed after the summary; please approve again!");
+    const QString unapproved = QString::fromUtf8("该单的盘点数录入单（方法二）有单据未审核，请先审核！");
+    const QString unapprovedEnglish = QStringLiteral(
+        "Some count entries (method 2) of this document are not approved; please approve them first!");
+    struct Case {
+        const char* name;
+        std::function<void(const QString& wholeNo, const QString& secondSheet)> meanwhile;
+        QString refusal;
+        QString english;
+    };
+    const QList<Case> cases = {
+        {"a sheet of a missed goods approved",
+         [&](const QString& wholeNo, const QString&) {
+             ASSERT_TRUE(ApproveCountSheet(*other, options, QStringLiteral("Team 2"), otherSheet(wholeNo, {{goods(1), 60}})).done);
+         },
+         changed, changedEnglish},
+        {"a sheet of an extra goods approved",
+         [&](const QString& wholeNo, const QString&) {
+             const QString extra = otherSheet(wholeNo, {{QStringLiteral("G11"), 0}});
+             ASSERT_TRUE(ApproveCountSheet(*other, options, QStringLiteral("Team 2"), extra).done);
+         },
+         changed, changedEnglish},
+        {"a sheet un-approved",
+         [&](const QString&, const QString& secondSheet) {
+             ASSERT_TRUE(UnApproveCount(*other, options, QStringLiteral("Team 2"), CKSaveCheckType(), secondSheet).done);
+         },
+         unapproved, unapprovedEnglish},
+        {"a sheet entered and not approved",
+         [&](const QString& wholeNo, const QString&) {
+             otherSheet(wholeNo, {{goods(1), 60}});
+         },
+         unapproved, unapprovedEnglish},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString wholeNo = whole();
+        ASSERT_TRUE(ApproveCountSheet(conn(), options, kUser, sheet(wholeNo, {{goods(2), 20}})).done);
+        const QString second = sheet(wholeNo, {{goods(3), 29}});
+        ASSERT_TRUE(ApproveCountSheet(conn(), options, kUser, second).done);
+        data::DataSet header;
+        data::DataSet lines;
+        documents::OpenStoredDocument(conn(), CKWholeCheckType(), wholeNo, header, lines);
+        ASSERT_TRUE(SummariseCountSheets(conn(), wholeNo, QStringLiteral("W1"), lines).summed());
+        c.meanwhile(wholeNo, second);
+
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+        const documents::StepResult refused = documents::RunDocumentStep(conn(), options, kUser, CKWholeCheckType(),
+                                                                         documents::StepKind::Approve, header, lines,
+                                                                         CKWholeCheckType().postings.approve);
+        EXPECT_FALSE(refused.done);
+        EXPECT_EQ(refused.refusal, c.refusal);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckFlag FROM CKWholeCheck WHERE OrderNo=?"), {wholeNo}).toInt(), 0);
+        EXPECT_EQ(AccountDatabaseTest::count(
+                      QStringLiteral("SELECT COUNT(*) FROM CKWholeCheckDetail WHERE OrderNo=? AND RealQuantity IS NOT NULL"), {wholeNo}),
+                  0)
+            << "the stored lines as they were";
+        ScopedSessionLanguage english{LanguageEnglish};
+        EXPECT_EQ(documents::RunDocumentStep(conn(), options, kUser, CKWholeCheckType(), documents::StepKind::Approve, header, lines,
+                                             CKWholeCheckType().postings.approve)
+                      .refusal,
+                  c.english);
+    }
+
+    // The first case's count summed anew takes the sheet approved meanwhile.
+    const QString firstNo = conn().scalar(QStringLiteral("SELECT MIN(OrderNo) FROM CKWholeCheck")).toString();
+    const documents::StepResult approved = ApproveWholeCount(conn(), options, kUser, firstNo);
+    ASSERT_TRUE(approved.done) << approved.errorText.toStdString();
+    EXPECT_DOUBLE_EQ(stock(goods(1)), 60);
+    EXPECT_DOUBLE_EQ(stock(goods(3)), 29);
 }
 
 // Two workstations approve one count: the second is refused and the stock moves once.

@@ -233,6 +233,52 @@ TEST_P(CountWindowsTest, WholeCountFromTheMenuSummedFromTwoSheets)
     EXPECT_LT(late->suidbCheckOrderNo->findText(wholeNo), 0);
 }
 
+// Another team approves a sheet of a goods the lists show as missed while the approval waits for
+// the operator's confirmation: the count is not approved, the operator is told that the sheets
+// changed, nothing is posted. Approved again, the count takes the sheet.
+TEST_P(CountWindowsTest, SheetApprovedWhileTheListsAreShownStopsTheApproval)
+{
+    auto whole = open<TfrmCKAllCheck>("NCKWholeCheck");
+    ASSERT_TRUE(whole);
+    whole->bAdd->trigger();
+    typeInto(whole->suidbStoreName, QStringLiteral("001"));
+    whole->suibtCreateGoods->click();
+    whole->bSave->trigger();
+    const QString wholeNo = number(*whole);
+    ASSERT_FALSE(wholeNo.isEmpty());
+    const auto approvedSheet = [&](db::Connection& connection, const QString& team, const QList<CountedGoods>& counted) {
+        CountRequest request;
+        request.wholeOrderNo = wholeNo;
+        request.goods = counted;
+        ASSERT_TRUE(
+            ApproveCountSheet(connection, form.AccountOptions, team, CreateCountSheet(connection, form.AccountOptions, team, request))
+                .done);
+    };
+    approvedSheet(conn(), QStringLiteral("Team 1"), {{QStringLiteral("G2"), 20}, {QStringLiteral("G3"), 30}});
+    std::unique_ptr<db::Connection> other = scratch().connect();
+
+    QString missed;
+    messages.clear();
+    onModal<TfrmAllCheckMsg>(
+        [&](TfrmAllCheckMsg& d) {
+            missed = d.suiMemo1->toPlainText();
+            approvedSheet(*other, QStringLiteral("Team 2"), {{QStringLiteral("G1"), 60}});
+            d.btnOK->click();
+        },
+        [&] { whole->bCheck->trigger(); });
+    EXPECT_EQ(missed, QStringLiteral("     1     Goods 1\n"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckFlag FROM CKWholeCheck WHERE OrderNo=?"), {wholeNo}).toInt(), 0);
+    EXPECT_DOUBLE_EQ(stock("G1"), 10);
+    EXPECT_TRUE(messages.titles().contains(QString::fromUtf8("该单的盘点数录入单（方法二）在汇总后有变动，请重新审核！")))
+        << messages.titles().join(QLatin1Char('|')).toStdString();
+
+    // Every goods counted now: no lists to confirm.
+    whole->bCheck->trigger();
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT CheckFlag FROM CKWholeCheck WHERE OrderNo=?"), {wholeNo}).toInt(), 1);
+    EXPECT_DOUBLE_EQ(stock("G1"), 60);
+    EXPECT_DOUBLE_EQ(stock("G2"), 20);
+}
+
 // A count saved without its warehouse and a sheet without its whole count are refused with the
 // field's message and the field focused; the sheet's whole count is its first header field.
 TEST_P(CountWindowsTest, SaveRefusedWithoutTheRequiredHeaderField)

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <atomic>
 #include <mutex>
 
 #include "documents/service/DocumentService.h"
@@ -11,6 +12,7 @@
 #include "stock/production/materials/ManuOrderLines.h"
 #include "stock/production/materials/ManuReceipt.h"
 #include "stock/production/materials/MaterialDocumentKind.h"
+#include "stock/production/orders/ProductionOrders.h"
 #include "tests/documents/postings/support/PostingFixture.h"
 #include "tests/stock/assembly/StockFigures.h"
 #include "tests/support/AccountDatabaseTest.h"
@@ -248,19 +250,34 @@ TEST_P(ProductionMaterialsTest, RefusalsLeaveNothingBehind)
 }
 
 // A receipt that names no stored manufacture order (a copy, whose order links are cleared, or one
-// naming an order that is not there) is refused on approval before anything is posted: no product
-// enters stock at the materials' cost with nothing consumed.
+// naming an order that is not there), or one whose order another workstation un-approved after the
+// receipt was saved, is refused on approval before anything is posted: no product enters stock at
+// the materials' cost with nothing consumed. The order approved again, the receipt is approved.
 TEST_P(ProductionMaterialsTest, AReceiptWithoutItsManufactureOrderIsNotApproved)
 {
     approve(MaterialDocumentKindOf(MaterialKind::Issue), saveFromOrder(MaterialKind::Issue));
     complete();
     const ReceiptDraft draft = DraftReceipt(conn(), QStringLiteral("MO1"), 50);
     ASSERT_FALSE(draft.lines.isEmpty());
+    std::unique_ptr<db::Connection> other = scratch().connect();
+    const auto otherOrders = [&] { return documents::DocumentService(*other, options(), QStringLiteral("planner"), SCManuOrderType()); };
     struct Case {
         const char* name;
         QVariant manuOrderNo;
+        bool orderUnApproved;
+        const char* refusal;
+        const char* english;
     };
-    for (const Case& c : {Case{"copied, its order cleared", QVariant()}, Case{"naming no stored order", QStringLiteral("MO9")}}) {
+    const Case cases[] = {
+        {"copied, its order cleared", QVariant(), false, "该单没有生产单，不能审核。",
+         "This receipt names no production order; it cannot be approved."},
+        {"naming no stored order", QStringLiteral("MO9"), false, "该单没有生产单，不能审核。",
+         "This receipt names no production order; it cannot be approved."},
+        {"its order un-approved since", QStringLiteral("MO1"), true, "该单的生产单未审核，不能审核。",
+         "The production order of this receipt is not approved; it cannot be approved."},
+    };
+    QString last;
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QVariantMap header = draft.header;
         header.insert(QStringLiteral("ManuOrderNo"), c.manuOrderNo);
@@ -273,17 +290,65 @@ TEST_P(ProductionMaterialsTest, AReceiptWithoutItsManufactureOrderIsNotApproved)
         }
         const documents::SaveResult saved = SaveManuReceipt(conn(), options(), QStringLiteral("clerk"), header, lines);
         ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
+        last = saved.orderNo;
+        if (c.orderUnApproved) {
+            ASSERT_TRUE(otherOrders().UnApprove(QStringLiteral("MO1")));
+        }
         const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
         const documents::StepResult refused = service(ManuReceiptType()).Approve(saved.orderNo);
         EXPECT_FALSE(refused.done);
-        EXPECT_EQ(refused.refusal, QStringLiteral("该单没有生产单，不能审核。"));
+        EXPECT_EQ(refused.refusal, QString::fromUtf8(c.refusal));
         EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCInStoreOrder WHERE OrderNo=? AND CheckFlag=0"), {saved.orderNo}), 1);
         EXPECT_DOUBLE_EQ(stock("P"), 10);
         EXPECT_DOUBLE_EQ(used(1), 0);
+        EXPECT_DOUBLE_EQ(orderFigure("InStoreQty"), 0);
         ScopedSessionLanguage english(LanguageEnglish);
-        EXPECT_EQ(service(ManuReceiptType()).Approve(saved.orderNo).refusal,
-                  QStringLiteral("This receipt names no production order; it cannot be approved."));
+        EXPECT_EQ(service(ManuReceiptType()).Approve(saved.orderNo).refusal, QString::fromUtf8(c.english));
+    }
+    ASSERT_TRUE(otherOrders().Approve(QStringLiteral("MO1")));
+    approve(ManuReceiptType(), last);
+    EXPECT_DOUBLE_EQ(stock("P"), 60);
+    EXPECT_DOUBLE_EQ(orderFigure("InStoreQty"), 50);
+    EXPECT_EQ(otherOrders().UnApprove(QStringLiteral("MO1")).refusal, QStringLiteral("该单已入库，不能反审核！"));
+}
+
+// The order's un-approval and its receipt's approval pressed together on two workstations: never
+// both. Either the receipt is approved on the approved order, which then holds, or the order is
+// un-approved and nothing is received.
+TEST_P(ProductionMaterialsTest, OrderUnApprovalAndReceiptApprovalAtOnce)
+{
+    approve(MaterialDocumentKindOf(MaterialKind::Issue), saveFromOrder(MaterialKind::Issue));
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        complete();
+        const QString receipt = saveReceipt(10);
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+        std::atomic<bool> orderUnApproved{false};
+        std::atomic<bool> received{false};
+        test::Meeting meeting(2, std::chrono::seconds(5));
+        test::RunWorkstations(scratch().params(), 2, [&](int w, db::Connection& c) {
+            meeting.meet();
+            if (w == 0)
+                orderUnApproved = documents::DocumentService(c, options(), QStringLiteral("planner"), SCManuOrderType())
+                                      .UnApprove(QStringLiteral("MO1"))
+                                      .done;
+            else
+                received = documents::DocumentService(c, options(), QStringLiteral("clerk"), ManuReceiptType()).Approve(receipt).done;
+        });
+        EXPECT_NE(orderUnApproved.load(), received.load());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCManuOrder WHERE OrderNo='MO1' AND CheckFlag=1")), received ? 1 : 0);
+        EXPECT_DOUBLE_EQ(orderFigure("InStoreQty"), received ? 10 : 0);
+        // Back to an approved order with nothing received for the next round.
+        if (received) {
+            ASSERT_TRUE(service(ManuReceiptType()).UnApprove(receipt).done);
+        } else {
+            ASSERT_TRUE(service(SCManuOrderType()).Approve(QStringLiteral("MO1")).done);
+        }
+        ASSERT_EQ(service(ManuReceiptType()).Delete(receipt), QString());
+        // The order's completion is the one figure the round leaves changed: the un-approval clears it.
+        complete();
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 
+#include <atomic>
+
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "documents/service/DocumentService.h"
 #include "framework/translation/SessionLanguage.h"
@@ -20,6 +22,7 @@
 #include "tests/support/OnModal.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
+#include "tests/support/Workstations.h"
 
 using namespace lumora;
 using namespace lumora::stock::production;
@@ -124,6 +127,94 @@ TEST_P(ProductionOrdersTest, OrdersBookTheirQuantityAgainstThePlan)
     EXPECT_DOUBLE_EQ(manuQuantity(planNo), 0);
     EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
     EXPECT_TRUE(plans().UnApprove(planNo));
+}
+
+// The plan an order books its quantity against is approved when the order is: un-approved (or
+// un-approved and deleted) by another workstation after the order was saved, it refuses the
+// order's approval and nothing is booked. Approved again, it takes the order and then holds: it can
+// be neither un-approved nor deleted while the order names it.
+TEST_P(ProductionOrdersTest, AnOrderIsApprovedOnlyOnAnApprovedPlan)
+{
+    std::unique_ptr<db::Connection> other = scratch().connect();
+    const auto otherPlans = [&] {
+        return documents::DocumentService(*other, form.AccountOptions, QStringLiteral("planner"), SCMPlanType());
+    };
+    struct Case {
+        const char* name;
+        bool deleted;
+        const char* refusal;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"plan un-approved", false, "该单引用的主生产计划单未审核，不能审核！",
+         "The master production plan quoted in this document is not approved; it cannot be approved!"},
+        {"plan un-approved and deleted", true, "该单引用的主生产计划单不存在，不能审核！",
+         "The master production plan quoted in this document does not exist; it cannot be approved!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString planNo = approvedPlan(10);
+        const documents::SaveResult order = orders().Save(orderHeader(10, planNo), materials(10));
+        ASSERT_TRUE(order.saved()) << order.error.toStdString();
+        ASSERT_TRUE(otherPlans().UnApprove(planNo));
+        if (c.deleted) {
+            ASSERT_EQ(otherPlans().Delete(planNo), QString());
+        }
+
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+        const documents::StepResult refused = orders().Approve(order.orderNo);
+        EXPECT_FALSE(refused.done);
+        EXPECT_EQ(refused.refusal, QString::fromUtf8(c.refusal));
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCManuOrder WHERE OrderNo=? AND COALESCE(CheckFlag,0)=0"), {order.orderNo}),
+                  1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCMPlan WHERE COALESCE(ManuQuantity,0)<>0")), 0);
+        {
+            const ScopedSessionLanguage english(LanguageEnglish);
+            EXPECT_EQ(orders().Approve(order.orderNo).refusal, QString::fromUtf8(c.english));
+        }
+        if (c.deleted)
+            continue;
+
+        ASSERT_TRUE(otherPlans().Approve(planNo));
+        ASSERT_TRUE(orders().Approve(order.orderNo));
+        EXPECT_DOUBLE_EQ(manuQuantity(planNo), 10);
+        EXPECT_EQ(otherPlans().UnApprove(planNo).refusal, QStringLiteral("该单已加工，不能反审核！"));
+        EXPECT_FALSE(otherPlans().Delete(planNo).isEmpty());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCMPlan WHERE OrderNo=? AND CheckFlag=1"), {planNo}), 1);
+        ASSERT_TRUE(orders().UnApprove(order.orderNo));
+    }
+}
+
+// The plan's un-approval and the order's approval pressed together on two workstations: never
+// both. Either the order is approved and the plan stays approved holding its quantity, or the plan
+// is un-approved and the order is not.
+TEST_P(ProductionOrdersTest, PlanUnApprovalAndOrderApprovalAtOnce)
+{
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const QString planNo = approvedPlan(10);
+        const documents::SaveResult order = orders().Save(orderHeader(10, planNo), materials(10));
+        ASSERT_TRUE(order.saved()) << order.error.toStdString();
+        std::atomic<bool> planUnApproved{false};
+        std::atomic<bool> orderApproved{false};
+        test::Meeting meeting(2, std::chrono::seconds(5));
+        const TAccountOptions options = form.AccountOptions;
+        test::RunWorkstations(scratch().params(), 2, [&](int w, db::Connection& c) {
+            meeting.meet();
+            if (w == 0)
+                planUnApproved = documents::DocumentService(c, options, QStringLiteral("planner"), SCMPlanType()).UnApprove(planNo).done;
+            else
+                orderApproved =
+                    documents::DocumentService(c, options, QStringLiteral("clerk"), SCManuOrderType()).Approve(order.orderNo).done;
+        });
+        EXPECT_NE(planUnApproved.load(), orderApproved.load());
+        const int planApproved = count(QStringLiteral("SELECT COUNT(*) FROM SCMPlan WHERE OrderNo=? AND CheckFlag=1"), {planNo});
+        EXPECT_EQ(planApproved, orderApproved ? 1 : 0);
+        EXPECT_DOUBLE_EQ(manuQuantity(planNo), orderApproved ? 10 : 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCManuOrder WHERE OrderNo=? AND CheckFlag=1"), {order.orderNo}),
+                  orderApproved ? 1 : 0);
+    }
 }
 
 // "完工" changes only an approved order that is not complete, by its stored row; un-approval makes

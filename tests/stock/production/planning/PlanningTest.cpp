@@ -2,6 +2,10 @@
 
 #include <QSqlRecord>
 
+#include <atomic>
+#include <functional>
+#include <mutex>
+
 #include "documents/state/DocumentState.h"
 #include "framework/messagebox/MessageBox.h"
 #include "masterdata/goods/BillOfMaterials.h"
@@ -11,6 +15,7 @@
 #include "stock/production/planning/PlanningProcedures.h"
 #include "tests/stock/production/planning/PlanningFixture.h"
 #include "tests/support/AccountDatabaseTest.h"
+#include "tests/support/Workstations.h"
 
 using namespace lumora;
 using namespace lumora::stock::production::planning;
@@ -275,6 +280,85 @@ TEST_P(PlanningTest, ConfirmationMakesPlansAndConfirmsTheBalance)
     data::DataSet left;
     OpenSalesLinesToPlan(left, conn(), QDate(1899, 1, 1), QDate(2036, 1, 1));
     EXPECT_EQ(left.recordCount(), 0);
+}
+
+// Two planners consolidate one approved sales line of 5,000 (page 1 on both before either
+// confirms), or one consolidates while the other converts the line: the line is planned once. The
+// confirmation that comes second is refused whole, with nothing of it stored, and keeps its run
+// for another try.
+TEST_P(PlanningTest, ALineConsolidatedTwiceIsPlannedOnce)
+{
+    addSalesOrder(conn(), QStringLiteral("SO1"), QStringLiteral("2026-11-05 00:00:00"));
+    addSalesLine(conn(), QStringLiteral("SO1"), 1, QStringLiteral("G1"), 5000);
+    const QList<ChosenLine> chosen{{QStringLiteral("SO1"), QStringLiteral("G1"), true}};
+    std::unique_ptr<db::Connection> other = scratch().connect();
+    struct Case {
+        const char* name;
+        std::function<void()> plannedMeanwhile;
+    };
+    const Case cases[] = {
+        {"another consolidation confirmed first",
+         [&] {
+             Consolidation first(*other, QStringLiteral("first"));
+             const QList<Suggestion> suggestions = RunConsolidation(first, chosen, false, kNow);
+             EXPECT_EQ(ConfirmConsolidation(first, options, QStringLiteral("planner 1"), suggestions, chosen, kNow).size(), 1);
+         }},
+        {"the line converted first",
+         [&] {
+             EXPECT_EQ(ConvertSalesLines(
+                           *other, options, QStringLiteral("planner 1"),
+                           {{QStringLiteral("SO1"), 1, QStringLiteral("G1"), 5000, 5000, QStringLiteral("2026-11-04 00:00:00")}}, kNow)
+                           .converted,
+                       1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().execute(QStringLiteral("DELETE FROM SCMPlan"));
+        conn().execute(QStringLiteral("DELETE FROM SCMrpPlanBala"));
+        conn().execute(QStringLiteral("UPDATE XSOrderDetail SET PlanFlag=0"));
+        Consolidation second(conn(), QStringLiteral("second"));
+        const QList<Suggestion> suggestions = RunConsolidation(second, chosen, false, kNow);
+        ASSERT_EQ(suggestions.size(), 1);
+        EXPECT_DOUBLE_EQ(suggestions.first().quantity, 5000);
+        c.plannedMeanwhile();
+        try {
+            ConfirmConsolidation(second, options, QStringLiteral("planner 2"), suggestions, chosen, kNow);
+            ADD_FAILURE() << "not refused";
+        } catch (const documents::DocumentRefused& refused) {
+            EXPECT_EQ(refused.text(), QString::fromUtf8("该订单明细已经转成主生产计划！"));
+        }
+        EXPECT_EQ(rowsOf(conn(), QStringLiteral("SELECT Quantity, Operator FROM SCMPlan")), QStringList{QStringLiteral("5000|planner 1")});
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCMrpPlanBala WHERE RunKey='second' AND IsZhenghe=0")), 3)
+            << "the opening row, the proposal and the demand";
+    }
+}
+
+// Two planners confirm consolidations of the same line at the same moment: one plan.
+TEST_P(PlanningTest, ConsolidationsConfirmedAtOnceMakeOnePlan)
+{
+    addSalesOrder(conn(), QStringLiteral("SO1"), QStringLiteral("2026-11-05 00:00:00"));
+    addSalesLine(conn(), QStringLiteral("SO1"), 1, QStringLiteral("G1"), 5000);
+    const QList<ChosenLine> chosen{{QStringLiteral("SO1"), QStringLiteral("G1"), true}};
+    std::atomic<int> confirmed{0};
+    std::mutex lock;
+    QStringList refusals;
+    test::Meeting meeting(2, std::chrono::seconds(5));
+    test::RunWorkstations(scratch().params(), 2, [&](int w, db::Connection& c) {
+        Consolidation run(c, QStringLiteral("run %1").arg(w));
+        const QList<Suggestion> suggestions = RunConsolidation(run, chosen, false, kNow);
+        meeting.meet();
+        try {
+            ConfirmConsolidation(run, options, QStringLiteral("planner %1").arg(w), suggestions, chosen, kNow);
+            ++confirmed;
+        } catch (const documents::DocumentRefused& refused) {
+            const std::lock_guard guard(lock);
+            refusals << refused.text();
+        }
+    });
+    EXPECT_EQ(confirmed.load(), 1);
+    EXPECT_EQ(refusals, QStringList{QString::fromUtf8("该订单明细已经转成主生产计划！")});
+    EXPECT_EQ(rowsOf(conn(), QStringLiteral("SELECT SUM(Quantity), COUNT(*) FROM SCMPlan")), QStringList{QStringLiteral("5000|1")});
 }
 
 // The wizards store a plan as the plan kind stores one: a plan its checks refuse is refused with
