@@ -60,25 +60,46 @@ QString generatedMemo(const QString& word, const QString& number)
     return Translate("由此单生成") + QStringLiteral(":") + Translate(word) + bracketed(number);
 }
 
-// The approval's refusals that the document's source decides: a finished or stopped order.
-void refuseClosedSource(db::Connection& connection, const CheckKind& kind, int type, const QString& sourceNo)
+// What the approval draws on: the source of the stock type (an order or a return order) its header
+// names, and the source lines its lines receive or deliver.
+SourceDraw sourceDraw(const CheckKind& kind, int type, const data::DataSet& header, const data::DataSet& lines)
 {
-    if (sourceNo.isEmpty())
-        return;
-    const QString& table = type == kCheckForward ? kind.orderTable : kind.returnTable;
-    db::Dialect::requireSafeIdentifier(table);
-    // Both flags in one read, sent with the postings' next statement that needs an answer: nothing
-    // is decided before the refusal has been made.
-    connection.executeLater(QStringLiteral("SELECT FinishFlag, StopFlag FROM %1 WHERE OrderNo=?").arg(table), {sourceNo},
-                            [&kind](const db::StatementRows& flags) {
-                                if (flags.rows.isEmpty())
-                                    return;
-                                const auto set = [&](int column) { return flags.rows.first().value(column).toString() == QStringLiteral("1"); };
-                                if (set(0))
-                                    throw DocumentRefused(kind.finishedMessage);
-                                if (set(1))
-                                    throw DocumentRefused(kind.stoppedMessage);
-                            });
+    const bool fromOrder = type == kCheckForward;
+    SourceDraw draw{fromOrder ? kind.orderTable : kind.returnTable,
+                    fromOrder ? kind.orderLineTable : kind.returnLineTable,
+                    kind.side->progressColumn,
+                    {},
+                    {},
+                    kind.finishedMessage,
+                    kind.stoppedMessage};
+    const QString billOrderNo = text(header, QStringLiteral("BillOrderNo"));
+    if (!billOrderNo.isEmpty())
+        draw.orders << billOrderNo;
+    const int goodsNo = lines.fieldIndex(QStringLiteral("GoodsNo"));
+    const int relatedOrderNo = lines.fieldIndex(QStringLiteral("RelatedOrderNo"));
+    const int serialNo = lines.fieldIndex(QStringLiteral("OrderSerialNo"));
+    const int quantity = lines.fieldIndex(QStringLiteral("Quantity"));
+    if (goodsNo < 0 || relatedOrderNo < 0 || serialNo < 0 || quantity < 0)
+        return draw;
+    // The goods as the window shows them.
+    QList<int> named;
+    for (const char* column : {"GoodsName", "GoodsCode"})
+        if (const int index = lines.fieldIndex(QLatin1String(column)); index >= 0)
+            named << index;
+    named << goodsNo;
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        const QString orderNo = lines.valueAt(row, relatedOrderNo).toString();
+        const QVariant serial = lines.valueAt(row, serialNo);
+        if (lines.valueAt(row, goodsNo).toString().isEmpty() || orderNo.isEmpty() || serial.isNull())
+            continue;
+        QString goods;
+        for (const int index : named)
+            if (goods.isEmpty())
+                goods = lines.valueAt(row, index).toString();
+        draw.orders << orderNo;
+        draw.lines << SourceLineDraw{orderNo, serial.toInt(), lines.valueAt(row, quantity).toDouble(), goods};
+    }
+    return draw;
 }
 
 } // namespace
@@ -247,7 +268,6 @@ void PostCheck(const CheckKind& kind, const PostingContext& context, data::DataS
         // A document without a type would be approved without any posting.
         if (type == 0)
             throw DocumentRefused(CheckTypeRequiredMessage(kind));
-        refuseClosedSource(c, kind, type, text(header, QStringLiteral("BillOrderNo")));
         if (kind.belowCostCheck && type == kCheckForward) {
             if (const auto below = CheckBelowCostSale(c, options.UnderCostSale, lines))
                 throw DocumentRefused(BelowCostSaleMessage(*below));
@@ -313,6 +333,9 @@ void PostCheck(const CheckKind& kind, const PostingContext& context, data::DataS
     }
 
     const int addFlag = undo ? 1 : 0;
+    // What the document was saved against is checked again at the order lines' turn.
+    if (context.kind == PostingKind::Approve)
+        RefuseClosedSourcesLater(c, sourceDraw(kind, type, header, lines));
     if (forward) {
         documents::UpdateOrderFinish(context, lines, addFlag, trade.orderJXFlag, documents::kKeyByRelatedOrder);
     } else {

@@ -8,7 +8,13 @@
 #include "platform/dataset/DataSetHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Posting.h"
+#include "trade/expenses/ExpenseKind.h"
 #include "trade/side/TradeDocument.h"
+
+#include <QHash>
+
+#include <array>
+#include <memory>
 
 namespace lumora::trade {
 
@@ -82,6 +88,87 @@ const QStringList& PickedLineFields()
     return fields;
 }
 
+bool isOne(const QVariant& value)
+{
+    return !value.isNull() && value.toInt() == 1;
+}
+
+// Refuses the approval when a document it settles no longer takes the settlement: it is gone, not
+// approved, a red copy or reversed, or what is settled on it (paid and written off, this payment's
+// lines included) passes what is due on it, in magnitude: the amount of a receipt or delivery, of
+// an expense the partner or the company advanced, nothing of an expense of the company's own. Read
+// after the settlement added to them, under the locks it took (the settled documents' turn of the
+// lock order); the statements go with the posting's next one that needs an answer, which raises
+// the refusal naming the first such document in line order.
+void refuseUnsettleableLater(const documents::LedgerSide& ledger, db::Connection& connection, const data::DataSet& lines)
+{
+    const int type = lines.field(QStringLiteral("TableType")).index();
+    const int paid = lines.field(kPayOrderNo).index();
+    // The documents in line order, each once, with the table that holds them.
+    QList<std::pair<QString, bool>> order;
+    QStringList stock;
+    QStringList expenses;
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        const QString number = lines.valueAt(row, paid).toString();
+        const bool expense = lines.valueAt(row, type).toInt() == static_cast<int>(documents::PaidTable::Expense);
+        QStringList& numbers = expense ? expenses : stock;
+        if (numbers.contains(number))
+            continue;
+        numbers << number;
+        order << std::pair(number, expense);
+    }
+    struct Settled {
+        QVariantList state; // CheckFlag, RedFlag, HasRed
+        Currency due;
+        Currency settled;
+    };
+    const auto found = std::make_shared<std::array<QHash<QString, Settled>, 2>>();
+    QList<std::pair<QString, bool>> reads;
+    for (const bool expense : {false, true})
+        if (!(expense ? expenses : stock).isEmpty())
+            reads << std::pair(expense ? ledger.expenseTable : ledger.stockTable, expense);
+    for (qsizetype r = 0; r < reads.size(); ++r) {
+        const auto& [table, expense] = reads[r];
+        const QStringList& numbers = expense ? expenses : stock;
+        for (qsizetype from = 0; from < numbers.size(); from += db::kKeySlice) {
+            const QStringList slice = numbers.mid(from, db::kKeySlice);
+            const qsizetype width = db::PaddedWidth(slice.size());
+            QVariantList keys;
+            for (qsizetype i = 0; i < width; ++i)
+                keys << slice[std::min(i, slice.size() - 1)];
+            const bool last = r == reads.size() - 1 && from + db::kKeySlice >= numbers.size();
+            connection.executeLater(
+                QStringLiteral(
+                    "SELECT OrderNo, CheckFlag, RedFlag, HasRed, Amount, PayAmount, AdjustAmount%1 FROM %2 WHERE OrderNo IN (%3)")
+                    .arg(expense ? QStringLiteral(", ExpenseType") : QString(), table, db::Placeholders(width)),
+                keys, [found, expense, last, order](const db::StatementRows& read) {
+                    for (const QVariantList& row : read.rows) {
+                        // Nothing is due on an expense of the company's own.
+                        const ExpenseType carried = expense ? ExpenseTypeOf(row.value(7).toString()) : ExpenseType::PartnerAdvanced;
+                        const bool owes = carried == ExpenseType::PartnerAdvanced || carried == ExpenseType::WeAdvanced;
+                        Settled& document = (*found)[expense ? 1 : 0][row.value(0).toString()];
+                        document.state = row.mid(1, 3);
+                        document.due = owes ? db::moneyFromDatabase(row.value(4)).abs() : Currency();
+                        document.settled = db::moneyFromDatabase(row.value(5)) + db::moneyFromDatabase(row.value(6));
+                    }
+                    if (!last)
+                        return;
+                    for (const auto& [number, inExpenses] : order) {
+                        const auto document = (*found)[inExpenses ? 1 : 0].constFind(number);
+                        if (document == (*found)[inExpenses ? 1 : 0].cend())
+                            throw documents::DocumentRefused(Translate("单据【%1】不存在，不能结算。").arg(number));
+                        if (!isOne(document->state.value(0)))
+                            throw documents::DocumentRefused(Translate("单据【%1】未审核，不能结算。").arg(number));
+                        if (isOne(document->state.value(1)) || isOne(document->state.value(2)))
+                            throw documents::DocumentRefused(Translate("单据【%1】已冲红，不能结算。").arg(number));
+                        if (document->settled.abs() > document->due)
+                            throw documents::DocumentRefused(Translate("本次结算超过单据【%1】的未结金额，不能审核。").arg(number));
+                    }
+                });
+        }
+    }
+}
+
 } // namespace
 
 void PostPayment(const PaymentKind& kind, const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines)
@@ -94,8 +181,11 @@ void PostPayment(const PaymentKind& kind, const documents::PostingContext& conte
     const documents::LedgerSide& ledger = *kind.side->ledger;
     db::Connection& connection = context.connection;
     const Currency amount = money(header, kAmount);
-    if (rule->settlesLines && lines.isActive())
+    if (rule->settlesLines && lines.isActive()) {
         documents::ApplyPaymentLines(ledger, connection, lines, positive);
+        if (context.kind == documents::PostingKind::Approve)
+            refuseUnsettleableLater(ledger, connection, lines);
+    }
     const QString partner = header.value(kind.side->partnerColumn).toString();
     if (rule->balanceSign != 0)
         documents::UpdatePartnerAmount(ledger, connection, partner, false, (rule->balanceSign > 0) == positive, amount);

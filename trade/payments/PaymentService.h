@@ -21,7 +21,9 @@ namespace lumora::trade {
 // NowCollated and Adjust, the partner's balance and advance and the settlement account move by the
 // header's Amount (the account by Amount - TAdjustAmount for pay type 1). An un-approval moves
 // everything back; a red copy posts its negated amounts. The lines given are those that name a
-// document (the kind's line predicate). A pay type outside 1-5 is refused.
+// document (the kind's line predicate). A pay type outside 1-5 is refused, and an approval whose
+// settled document is gone, not approved, a red copy or reversed, or would be settled beyond what
+// is due on it (this payment included, in magnitude), read under the locks the settlement takes.
 void PostPayment(const PaymentKind& kind, const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines);
 
 // Brings an entered payment into the shape it is stored in: kinds without lines (2, 4, 5) lose

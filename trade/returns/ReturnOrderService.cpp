@@ -63,14 +63,27 @@ void computeLine(db::Connection& connection, const ReturnOrderKind& kind, data::
     }
 }
 
+// The order a return was loaded from is checked again on approval: gone, not approved or reversed
+// since the return was saved, it is refused. Its row is locked after its lines' (which the returned
+// quantities take).
+void refuseClosedOrderLater(const ReturnOrderKind& kind, const PostingContext& context, const data::DataSet& header)
+{
+    const QString orderNo = textOf(header, QStringLiteral("ReturnOrderNo"));
+    if (context.kind == PostingKind::Approve && !orderNo.isEmpty())
+        RefuseClosedSourcesLater(context.connection,
+                                 {kind.orderTable, kind.orderLineTable, kind.side->progressColumn, {orderNo}, {}, {}, {}});
+}
+
 // Approval and red copy post alike: the red copy's negated figures take the approval back. A red
 // copy reverses the documents the approval generated, unless they were reversed already.
 void post(const ReturnOrderKind& kind, const PostingContext& context, data::DataSet& header, data::DataSet& lines)
 {
     const int settle = SettleTypeOf(header);
-    if (settle < 1 || settle > 3)
-        return;
     db::Connection& connection = context.connection;
+    if (settle < 1 || settle > 3) {
+        refuseClosedOrderLater(kind, context, header);
+        return;
+    }
     const LedgerSide& ledger = *kind.side->ledger;
     const bool red = context.kind == PostingKind::RedCopy;
     const QString memo = (red ? QStringLiteral("由冲红") : QStringLiteral("由")) + kind.returnWord + QStringLiteral("《") + context.orderNo
@@ -123,6 +136,7 @@ void post(const ReturnOrderKind& kind, const PostingContext& context, data::Data
     }
     if (settle != 2 && !textOf(header, QStringLiteral("ReturnOrderNo")).isEmpty())
         AddOrderReturnQty(context, kind.returnPostingKind, lines, true);
+    refuseClosedOrderLater(kind, context, header);
 }
 
 // Un-approval takes back what the approval posted; the generated documents go with it.

@@ -41,9 +41,11 @@ SourceLoad LoadSourceOrder(db::Connection& connection, const ReturnOrderKind& ki
 // SettleTypeFlag: 0 nothing; 1 a stock document sending the goods back, the partner's balance and
 // the order progress; 2 a refund of the prepaid amount; 3 the stock document and a refund settling
 // it. The red copy posts as the approval, reversing the documents the approval generated.
-// Un-approval refuses a return without settle type whose lines stock documents have moved, and
-// takes the generated documents away with their postings. Approval, un-approval and red reversal
-// of a stored return order are those of documents::DocumentService over its kind.
+// Approval is refused when the order the return was loaded from is gone, not approved or reversed
+// (read under its lock). Un-approval refuses a return without settle type whose lines stock
+// documents have moved, and takes the generated documents away with their postings. Approval,
+// un-approval and red reversal of a stored return order are those of documents::DocumentService
+// over its kind.
 documents::KindPostings ReturnPostings(const ReturnOrderKind& (*kind)());
 
 } // namespace lumora::trade

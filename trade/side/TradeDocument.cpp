@@ -1,9 +1,18 @@
 #include "trade/side/TradeDocument.h"
 
+#include <QHash>
+#include <QPair>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
 #include "documents/lines/LineCalc.h"
 #include "documents/state/DocumentMessages.h"
 #include "documents/state/DocumentState.h"
+#include "framework/translation/Translate.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Posting.h"
 
 namespace lumora::trade {
 
@@ -15,7 +24,112 @@ QString text(const data::DataSet& header, const QString& name)
     return field && !header.isEmpty() ? field->asString().trimmed() : QString();
 }
 
+bool isOne(const QVariant& value)
+{
+    return !value.isNull() && value.toInt() == 1;
+}
+
+// A line's progress counts as passing its quantity beyond the last stored digit, as the order's
+// finish flag counts it as reached.
+constexpr double kQuantityTolerance = 0.0000005;
+
 } // namespace
+
+void RefuseClosedSourcesLater(db::Connection& connection, const SourceDraw& draw)
+{
+    connection.requireTransaction();
+    if (draw.orders.isEmpty())
+        return;
+    db::Dialect::requireSafeIdentifier(draw.table);
+    db::Dialect::requireSafeIdentifier(draw.lineTable);
+    db::Dialect::requireSafeIdentifier(draw.progressColumn);
+    const db::Dialect& dialect = connection.dialect();
+
+    // Each source line once, its quantities added up, in the order the progress posting locks them.
+    QList<SourceLineDraw> lines;
+    for (const SourceLineDraw& line : draw.lines) {
+        const auto same = std::find_if(lines.begin(), lines.end(), [&](const SourceLineDraw& known) {
+            return known.orderNo == line.orderNo && known.serialNo == line.serialNo;
+        });
+        if (same == lines.end())
+            lines << line;
+        else
+            same->quantity += line.quantity;
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const SourceLineDraw& a, const SourceLineDraw& b) {
+        return std::pair(a.orderNo, a.serialNo) < std::pair(b.orderNo, b.serialNo);
+    });
+    struct Found {
+        QHash<QPair<QString, int>, QPair<double, double>> lines; // quantity, progress
+        QHash<QString, QVariantList> headers;                    // CheckFlag, RedFlag, HasRed, FinishFlag, StopFlag
+    };
+    const auto found = std::make_shared<Found>();
+    for (qsizetype from = 0; from < lines.size(); from += db::kKeySlice) {
+        const QList<SourceLineDraw> slice = lines.mid(from, db::kKeySlice);
+        const qsizetype width = db::PaddedWidth(slice.size());
+        QVariantList keys;
+        for (qsizetype i = 0; i < width; ++i) {
+            const SourceLineDraw& line = slice[std::min(i, slice.size() - 1)];
+            keys << line.orderNo << line.serialNo;
+        }
+        connection.executeLater(
+            QStringLiteral("SELECT OrderNo, SerialNo, Quantity, %1 FROM %2 WHERE (OrderNo, SerialNo) IN (SELECT v.column1, v.column2 FROM "
+                           "(VALUES %3) AS v) ORDER BY %4, SerialNo")
+                    .arg(draw.progressColumn, draw.lineTable,
+                         db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))")),
+                         dialect.codePointOrder(QStringLiteral("OrderNo")))
+                + dialect.forUpdate(),
+            keys, [found](const db::StatementRows& read) {
+                for (const QVariantList& row : read.rows)
+                    found->lines.insert({row.value(0).toString(), row.value(1).toInt()},
+                                        {row.value(2).toDouble(), row.value(3).toDouble()});
+            });
+    }
+
+    QStringList orders = draw.orders;
+    orders.removeDuplicates();
+    QStringList ordered = orders;
+    std::sort(ordered.begin(), ordered.end());
+    for (qsizetype from = 0; from < ordered.size(); from += db::kKeySlice) {
+        const QStringList slice = ordered.mid(from, db::kKeySlice);
+        const qsizetype width = db::PaddedWidth(slice.size());
+        QVariantList keys;
+        for (qsizetype i = 0; i < width; ++i)
+            keys << slice[std::min(i, slice.size() - 1)];
+        const bool last = from + db::kKeySlice >= ordered.size();
+        connection.executeLater(
+            QStringLiteral("SELECT OrderNo, CheckFlag, RedFlag, HasRed, FinishFlag, StopFlag FROM %1 WHERE OrderNo IN (%2) ORDER BY %3")
+                    .arg(draw.table, db::Placeholders(width), dialect.codePointOrder(QStringLiteral("OrderNo")))
+                + dialect.forUpdate(),
+            keys,
+            [found, last, orders, lines, finished = draw.finishedMessage, stopped = draw.stoppedMessage](const db::StatementRows& read) {
+                for (const QVariantList& row : read.rows)
+                    found->headers.insert(row.value(0).toString(), row.mid(1));
+                if (!last)
+                    return;
+                for (const QString& orderNo : orders) {
+                    const auto header = found->headers.constFind(orderNo);
+                    if (header == found->headers.cend())
+                        throw documents::DocumentRefused(Translate("该单引用的单据【%1】不存在，不能审核。").arg(orderNo));
+                    if (!isOne(header->value(0)))
+                        throw documents::DocumentRefused(Translate("该单引用的单据【%1】未审核，不能审核。").arg(orderNo));
+                    if (isOne(header->value(1)) || isOne(header->value(2)))
+                        throw documents::DocumentRefused(Translate("该单引用的单据【%1】已冲红，不能审核。").arg(orderNo));
+                    if (!finished.isEmpty() && isOne(header->value(3)))
+                        throw documents::DocumentRefused(finished);
+                    if (!stopped.isEmpty() && isOne(header->value(4)))
+                        throw documents::DocumentRefused(stopped);
+                }
+                for (const SourceLineDraw& line : lines) {
+                    // A source line that is gone has nothing open.
+                    const QPair<double, double> stored = found->lines.value({line.orderNo, line.serialNo});
+                    if (std::abs(stored.second + line.quantity) - std::abs(stored.first) > kQuantityTolerance)
+                        throw documents::DocumentRefused(
+                            Translate("商品【%1】的数量超过单据【%2】尚未完成的数量，不能审核。").arg(line.goods, line.orderNo));
+                }
+            });
+    }
+}
 
 documents::DocumentCheck SettleAccountRequired(const QString& message)
 {

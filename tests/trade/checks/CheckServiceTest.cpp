@@ -3,14 +3,20 @@
 #include <QDate>
 #include <QSqlQuery>
 
+#include <chrono>
+#include <mutex>
+
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/state/DocumentState.h"
 #include "platform/core/Currency.h"
 #include "platform/db/Posting.h"
 #include "tests/support/AccountDatabaseTest.h"
 #include "tests/support/LedgerSnapshot.h"
+#include "tests/support/Workstations.h"
 #include "tests/trade/checks/CheckFixture.h"
 #include "trade/checks/CheckService.h"
+#include "trade/orders/OrderKind.h"
+#include "trade/payments/PaymentKind.h"
 
 using namespace lumora;
 using namespace lumora::trade;
@@ -241,7 +247,27 @@ TEST_P(CheckServiceTest, ApprovalRefusals)
         input.storeNo = QStringLiteral("W2");
         return save(side, input);
     };
+    // A document whose source was deleted since (not one that deleting an order allows: the lines of
+    // an approved order cannot go).
+    const auto sourceGone = [this, fromOrder](const CheckKind& side) {
+        const QString orderNo = fromOrder(side);
+        conn().execute(QStringLiteral("UPDATE %1 SET BillOrderNo='GONE'").arg(side.headerTable));
+        conn().execute(QStringLiteral("UPDATE %1 SET RelatedOrderNo='GONE'").arg(side.lineTable));
+        return orderNo;
+    };
+    // Another document received 5 of the order line of 10 since this one took all 10.
+    const auto lessOpen = [this, fromOrder](const CheckKind& side) {
+        const QString orderNo = fromOrder(side);
+        conn().execute(QStringLiteral("UPDATE %1 SET %2=5 WHERE SerialNo=1").arg(side.orderLineTable, side.side->progressColumn));
+        return orderNo;
+    };
     const Case cases[] = {
+        {"source order gone", true, sourceGone, QString::fromUtf8("该单引用的单据【GONE】不存在，不能审核。")},
+        {"reversed sales order", false, flagged("HasRed"), QString::fromUtf8("该单引用的单据【SO1】已冲红，不能审核。")},
+        {"red copy of an order", true, flagged("RedFlag"), QString::fromUtf8("该单引用的单据【O1】已冲红，不能审核。")},
+        {"less open on the order", true, lessOpen, QString::fromUtf8("商品【Goods G1】的数量超过单据【O1】尚未完成的数量，不能审核。")},
+        {"less open on the sales order", false, lessOpen,
+         QString::fromUtf8("商品【Goods G1】的数量超过单据【SO1】尚未完成的数量，不能审核。")},
         {"delivery from a warehouse without the goods", false, fromEmptyStore,
          QString::fromUtf8("商品\"Goods G1\" 的出库数量可能使库存变为负数！该商品当前库存为0\n")},
         {"finished order", true, flagged("FinishFlag"), QString::fromUtf8("该单引用的采购订单已完成。不能再入库！")},
@@ -254,8 +280,10 @@ TEST_P(CheckServiceTest, ApprovalRefusals)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        conn().execute(QStringLiteral("UPDATE JHOrder SET FinishFlag=0, StopFlag=0"));
-        conn().execute(QStringLiteral("UPDATE XSOrder SET FinishFlag=0, StopFlag=0"));
+        for (const char* order : {"JHOrder", "XSOrder"})
+            conn().execute(QStringLiteral("UPDATE %1 SET FinishFlag=0, StopFlag=0, HasRed=0, RedFlag=0").arg(QLatin1String(order)));
+        conn().execute(QStringLiteral("UPDATE JHOrderDetail SET InStoreQty=0"));
+        conn().execute(QStringLiteral("UPDATE XSOrderDetail SET OutStoreQty=0"));
         const CheckKind& side = sideOf(c.purchase);
         const QString orderNo = c.prepare(side);
         const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
@@ -524,6 +552,118 @@ TEST_P(CheckServiceTest, CreateAndApprove)
     EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT OutStoreQty FROM XSOrderDetail WHERE OrderNo='SO1' AND SerialNo=1")).toDouble(), 10);
 }
 
+// A receipt (delivery) saved from its order, and the order un-approved before the receipt is: its
+// approval is refused, the order keeps nothing received; once the order stands approved again the
+// receipt goes through, and the order's un-approval is refused as it was before.
+TEST_P(CheckServiceTest, ReceiptAfterItsOrderWasUnApproved)
+{
+    for (const bool purchase : {true, false}) {
+        const CheckKind& side = sideOf(purchase);
+        SCOPED_TRACE(side.headerTable.toStdString());
+        const OrderKind& order = purchase ? PurchaseOrderKind() : SalesOrderKind();
+        documents::DocumentService orders(conn(), options, QStringLiteral("checker"), order);
+        const QString orderNo = test::OrderOf(side);
+        const QString progress =
+            QStringLiteral("SELECT SUM(%1) FROM %2 WHERE OrderNo=?").arg(side.side->progressColumn, side.orderLineTable);
+        const QString receipt = save(side, fromSource(side, kCheckForward, false));
+        ASSERT_TRUE(orders.UnApprove(orderNo));
+
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+        const documents::StepResult refused = approve(side, receipt);
+        EXPECT_EQ(refused.refusal, QString::fromUtf8("该单引用的单据【%1】未审核，不能审核。").arg(orderNo));
+        EXPECT_EQ(checkFlag(side, receipt), 0);
+        EXPECT_DOUBLE_EQ(conn().scalar(progress, {orderNo}).toDouble(), 0);
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+
+        ASSERT_TRUE(orders.Approve(orderNo));
+        const documents::StepResult done = approve(side, receipt);
+        ASSERT_TRUE(done) << done.errorText.toStdString();
+        EXPECT_DOUBLE_EQ(conn().scalar(progress, {orderNo}).toDouble(), 14);
+        EXPECT_EQ(orders.UnApprove(orderNo).refusal, order.stockedRefusal);
+    }
+}
+
+// A payment saved while its receipt (delivery) stood approved, and the receipt un-approved before
+// the payment is (nothing settled then): the payment is refused and the receipt keeps nothing
+// settled; approved again, the receipt is settled and can no longer be un-approved.
+TEST_P(CheckServiceTest, PaymentAfterItsReceiptWasUnApproved)
+{
+    for (const bool purchase : {true, false}) {
+        const CheckKind& side = sideOf(purchase);
+        SCOPED_TRACE(side.headerTable.toStdString());
+        documents::DocumentService checks(conn(), options, QStringLiteral("checker"), side);
+        const QString receipt = save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G2"), 3, 10)}));
+        ASSERT_TRUE(approve(side, receipt));
+        const PaymentKind& kind = purchase ? SupplierPayment() : CustomerReceipt();
+        documents::DocumentService payments(conn(), options, QStringLiteral("checker"), kind);
+        const documents::SaveResult payment =
+            payments.Save({{side.side->partnerColumn, purchase ? QStringLiteral("S1") : QStringLiteral("C1")},
+                           {QStringLiteral("PayType"), 1},
+                           {QStringLiteral("RePayType"), QStringLiteral("00000002")},
+                           {QStringLiteral("Amount"), 30.0}},
+                          {{{QStringLiteral("PayOrderNo"), receipt},
+                            {QStringLiteral("TableType"), 1},
+                            {QStringLiteral("NowCollated"), 30.0},
+                            {QStringLiteral("Adjust"), 0.0}}});
+        ASSERT_TRUE(payment.saved()) << payment.error.toStdString();
+        const QString settled = QStringLiteral("SELECT PayAmount FROM %1 WHERE OrderNo=?").arg(side.headerTable);
+        ASSERT_TRUE(checks.UnApprove(receipt));
+
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+        const documents::StepResult refused = payments.Approve(payment.orderNo);
+        EXPECT_EQ(refused.refusal, QString::fromUtf8("单据【%1】未审核，不能结算。").arg(receipt));
+        EXPECT_EQ(money(settled, {receipt}), QStringLiteral("0.00"));
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+
+        ASSERT_TRUE(approve(side, receipt));
+        ASSERT_TRUE(payments.Approve(payment.orderNo));
+        EXPECT_EQ(money(settled, {receipt}), QStringLiteral("30.00"));
+        EXPECT_EQ(checks.UnApprove(receipt).refusal, QString::fromUtf8("该单已结款，不能反审核。"));
+    }
+}
+
+// Six receipts (deliveries), each saved with all of the order, approved by six workstations at
+// once: one is done, the others are refused as the order is finished, and the order is received
+// (delivered) once: 10 and 4, the stock moved once.
+TEST_P(CheckServiceTest, SixReceiptsOfOneOrderAtOnce)
+{
+    constexpr int kWorkstations = 6;
+    for (const bool purchase : {true, false}) {
+        const CheckKind& side = sideOf(purchase);
+        SCOPED_TRACE(side.headerTable.toStdString());
+        QStringList receipts;
+        for (int i = 0; i < kWorkstations; ++i)
+            receipts << save(side, fromSource(side, kCheckForward, false));
+        const double stockBefore = stock(QStringLiteral("G1"));
+        test::Meeting meeting(kWorkstations, std::chrono::seconds(20));
+        std::mutex lock;
+        int done = 0;
+        QStringList refusals;
+        QStringList errors;
+        test::RunWorkstations(scratch().params(), kWorkstations, [&](int w, db::Connection& c) {
+            meeting.meet();
+            const documents::StepResult result =
+                documents::DocumentService(c, options, QStringLiteral("checker"), side).Approve(receipts[w]);
+            const std::lock_guard guard(lock);
+            if (result) {
+                ++done;
+            } else {
+                refusals << result.refusal;
+                errors << result.errorText;
+            }
+        });
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(refusals.join(QLatin1Char('\n')).toStdString(),
+                  QStringList(kWorkstations - 1, side.finishedMessage).join(QLatin1Char('\n')).toStdString())
+            << errors.join(QLatin1Char('\n')).toStdString();
+        const QString progress =
+            QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=? AND SerialNo=?").arg(side.side->progressColumn, side.orderLineTable);
+        EXPECT_DOUBLE_EQ(conn().scalar(progress, {test::OrderOf(side), 1}).toDouble(), 10);
+        EXPECT_DOUBLE_EQ(conn().scalar(progress, {test::OrderOf(side), 2}).toDouble(), 4);
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1")), stockBefore + (purchase ? 10 : -10));
+    }
+}
+
 // A one-line receipt made from an order is approved in a few statements, on account as settled at
 // once (on PostgreSQL each is a round trip), and once the connection has approved one receipt no
 // statement is prepared again (a prepared statement costs PostgreSQL two more round trips).
@@ -539,8 +679,9 @@ TEST_P(CheckServiceTest, OneLineApprovalStatements)
         quint64 most;
         quint64 mostRoundTrips;
     };
-    // The order's header is locked before its finish flag is computed (one statement).
-    for (const Case& c : {Case{false, 14, 2}, Case{true, 19, 3}}) {
+    // The order's header is locked before its finish flag is computed (one statement). The order
+    // is read under its locks after the goods' (the lock order), and answered before COMMIT.
+    for (const Case& c : {Case{false, 14, 3}, Case{true, 19, 4}}) {
         SCOPED_TRACE(c.settleNow ? "settled at once" : "on account");
         for (int round = 0; round < 2; ++round) {
             const QString orderNo = save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 8)}, c.settleNow));

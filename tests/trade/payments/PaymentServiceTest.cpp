@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <tuple>
 
 #include "documents/state/DocumentState.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "platform/db/Posting.h"
 #include "tests/support/LedgerSnapshot.h"
+#include "tests/support/Workstations.h"
 #include "tests/trade/payments/MoneyFixture.h"
 #include "trade/payments/PaymentService.h"
 
@@ -31,7 +34,36 @@ struct PayTypeCase {
 
 // Payments and receipts through their services: postings of every pay type, state refusals,
 // validation and the outstanding documents.
-class PaymentTypeTest : public test::MoneyDocumentTest {};
+class PaymentTypeTest : public test::MoneyDocumentTest {
+protected:
+    // An approved expense of the partner, on account.
+    void addExpense(bool purchase, const QString& orderNo, const QString& partnerNo, const QString& expenseType, double amount)
+    {
+        conn().execute(QStringLiteral("INSERT INTO %1 (OrderNo, OrderDate, %2, ExpenseType, CollateType, Amount, PayAmount, AdjustAmount, "
+                                      "CheckFlag, RedFlag, HasRed) VALUES (?, '2026-12-11 09:00:00', ?, ?, 0, ?, 0, 0, 1, 0, 0)")
+                           .arg(purchase ? QStringLiteral("JHExpense") : QStringLiteral("XSExpense"),
+                                purchase ? QStringLiteral("SupplierNo") : QStringLiteral("ClientNo")),
+                       {orderNo, partnerNo, expenseType, amount});
+    }
+    // A payment of kind 1 of the side settling one document, saved (not approved).
+    QString settling(bool purchase, const QString& paid, int tableType, double collated, double adjust)
+    {
+        PaymentInput input;
+        input.partnerNo = purchase ? QStringLiteral("S1") : QStringLiteral("C1");
+        input.rePayType = kAccount;
+        input.amount = Currency::fromDouble(collated + adjust);
+        input.lines = {{paid, tableType, Currency::fromDouble(collated), Currency::fromDouble(adjust)}};
+        return createPayment(purchase ? SupplierPayment() : CustomerReceipt(), input);
+    }
+    // Paid and written off on a settled document.
+    QString settled(bool purchase, int tableType, const QString& orderNo)
+    {
+        const documents::LedgerSide& ledger = purchase ? documents::PurchaseLedger() : documents::SalesLedger();
+        return money(QStringLiteral("SELECT COALESCE(PayAmount,0)+COALESCE(AdjustAmount,0) FROM %1 WHERE OrderNo=?")
+                         .arg(tableType == 1 ? ledger.stockTable : ledger.expenseTable),
+                     {orderNo});
+    }
+};
 
 const PayTypeCase kCases[] = {
     {"SupplierPayables", true, 1, "-100.0000", "0.0000", "-95.0000", 1, true},
@@ -136,6 +168,132 @@ TEST_P(PaymentTypeTest, StateRefusals)
     EXPECT_EQ(run(documents::StepKind::Red).refusal, QStringLiteral("该单已冲红，不能再次冲红。"));
     EXPECT_EQ(run(documents::StepKind::UnApprove).refusal, QStringLiteral("该单已冲红，不能反审核。"));
     EXPECT_NE(test::TakeLedgerSnapshot(conn()), approved);
+}
+
+// Two payments saved while a document was open, approved one after the other: the second is
+// refused once it would settle more than is still open (paid and written off, in magnitude),
+// naming the document, and posts nothing; one that settles the rest goes through. Receipts,
+// returns and expenses of both sides alike.
+TEST_P(PaymentTypeTest, SettlingMoreThanIsOpenIsRefused)
+{
+    struct Case {
+        const char* name;
+        bool purchase;
+        int tableType;           // 1 a receipt or delivery, 2 an expense
+        int inOutType;           // of a receipt or delivery: 2 a return, whose amount due is negative
+        const char* expenseType; // of an expense
+        double first[2];         // NowCollated, Adjust
+        double second[2];
+        bool secondDone;
+        const char* settledAfter;
+    };
+    const Case cases[] = {
+        {"ReceiptSettledTwice", true, 1, 1, "", {30, 0}, {30, 0}, false, "30.0000"},
+        {"DeliverySettledTwice", false, 1, 1, "", {30, 0}, {30, 0}, false, "30.0000"},
+        {"ReceiptInTwoParts", true, 1, 1, "", {20, 0}, {10, 0}, true, "30.0000"},
+        {"DeliveryWrittenOffThenMore", false, 1, 1, "", {25, 5}, {0, 1}, false, "30.0000"},
+        {"ReturnRefundedTwice", true, 1, 2, "", {-30, 0}, {-30, 0}, false, "-30.0000"},
+        {"SupplierAdvancedExpenseTwice", true, 2, 1, "对方垫付", {30, 0}, {30, 0}, false, "30.0000"},
+        {"CustomerExpenseWeAdvancedTwice", false, 2, 1, "我方垫付", {30, 0}, {30, 0}, false, "30.0000"},
+        {"OwnCostExpenseOwesNothing", true, 2, 1, "自营费用", {0, 0}, {5, 0}, false, "0.0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PaymentKind& kind = c.purchase ? SupplierPayment() : CustomerReceipt();
+        const QString partner = c.purchase ? QStringLiteral("S1") : QStringLiteral("C1");
+        const QString paid = QLatin1String(c.name);
+        if (c.tableType == 1)
+            addStockDocument(c.purchase, paid, partner, 30, c.inOutType);
+        else
+            addExpense(c.purchase, paid, partner, QString::fromUtf8(c.expenseType), 30);
+        const QString first = settling(c.purchase, paid, c.tableType, c.first[0], c.first[1]);
+        const QString second = settling(c.purchase, paid, c.tableType, c.second[0], c.second[1]);
+        const documents::StepResult firstDone = run(kind, first, documents::StepKind::Approve);
+        ASSERT_TRUE(firstDone) << firstDone.errorText.toStdString();
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+        const documents::StepResult secondDone = run(kind, second, documents::StepKind::Approve);
+        EXPECT_EQ(bool(secondDone), c.secondDone) << secondDone.errorText.toStdString();
+        EXPECT_EQ(settled(c.purchase, c.tableType, paid), QLatin1String(c.settledAfter));
+        if (!c.secondDone) {
+            EXPECT_EQ(secondDone.refusal, QStringLiteral("本次结算超过单据【%1】的未结金额，不能审核。").arg(paid));
+            EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=? AND CheckFlag=1").arg(kind.headerTable), {second}), 0);
+        }
+    }
+}
+
+// A payment saved while its document stood approved is refused once the document is no longer
+// there to settle: un-approved, reversed, a red copy or deleted since; nothing is posted.
+TEST_P(PaymentTypeTest, SettledDocumentNoLongerStanding)
+{
+    struct Case {
+        const char* name;
+        bool purchase;
+        const char* change; // %1 the document's table
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ReceiptUnApproved", true, "UPDATE %1 SET CheckFlag=0, CheckMan=''", "单据【%1】未审核，不能结算。"},
+        {"DeliveryUnApproved", false, "UPDATE %1 SET CheckFlag=0, CheckMan=''", "单据【%1】未审核，不能结算。"},
+        {"ReceiptReversed", true, "UPDATE %1 SET HasRed=1", "单据【%1】已冲红，不能结算。"},
+        {"DeliveryRedCopy", false, "UPDATE %1 SET RedFlag=1", "单据【%1】已冲红，不能结算。"},
+        {"ReceiptDeleted", true, "DELETE FROM %1", "单据【%1】不存在，不能结算。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PaymentKind& kind = c.purchase ? SupplierPayment() : CustomerReceipt();
+        const QString paid = QLatin1String(c.name);
+        addStockDocument(c.purchase, paid, c.purchase ? QStringLiteral("S1") : QStringLiteral("C1"), 30);
+        const QString payment = settling(c.purchase, paid, 1, 30, 0);
+        conn().execute(QString::fromUtf8(c.change).arg(kind.side->ledger->stockTable) + QStringLiteral(" WHERE OrderNo=?"), {paid});
+        const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+        const documents::StepResult refused = run(kind, payment, documents::StepKind::Approve);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(refused.refusal, QString::fromUtf8(c.message).arg(paid));
+        EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=? AND CheckFlag=1").arg(kind.headerTable), {payment}), 0);
+    }
+}
+
+// Six payments, each saved while the receipt of 30 was open and settling all of it, approved by
+// six workstations at once: one is done, the others are refused, and the receipt, the supplier's
+// payable and the account have moved by 30 once.
+TEST_P(PaymentTypeTest, SixPaymentsOfOneReceiptAtOnce)
+{
+    constexpr int kWorkstations = 6;
+    addStockDocument(true, QStringLiteral("R1"), QStringLiteral("S1"), 30);
+    QStringList payments;
+    for (int i = 0; i < kWorkstations; ++i)
+        payments << settling(true, QStringLiteral("R1"), 1, 30, 0);
+    const QString needPay = QStringLiteral("SELECT NeedPay FROM JBSupplier WHERE SupplierNo='S1'");
+    const QString account = QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo=?");
+    const Currency needBefore = db::moneyFromDatabase(conn().scalar(needPay));
+    const Currency accountBefore = db::moneyFromDatabase(conn().scalar(account, {kAccount}));
+    test::Meeting meeting(kWorkstations, std::chrono::seconds(20));
+    std::mutex lock;
+    int done = 0;
+    QStringList refusals;
+    QStringList errors;
+    test::RunWorkstations(scratch().params(), kWorkstations, [&](int w, db::Connection& c) {
+        meeting.meet();
+        const documents::StepResult result = documents::DocumentService(c, options, user, SupplierPayment()).Approve(payments[w]);
+        const std::lock_guard guard(lock);
+        if (result) {
+            ++done;
+        } else {
+            refusals << result.refusal;
+            errors << result.errorText;
+        }
+    });
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(refusals.join(QLatin1Char('\n')).toStdString(),
+              QStringList(kWorkstations - 1, QStringLiteral("本次结算超过单据【R1】的未结金额，不能审核。"))
+                  .join(QLatin1Char('\n'))
+                  .toStdString())
+        << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(settled(true, 1, QStringLiteral("R1")), QStringLiteral("30.0000"));
+    EXPECT_EQ(db::moneyFromDatabase(conn().scalar(needPay)) - needBefore, Currency::fromDouble(-30));
+    EXPECT_EQ(db::moneyFromDatabase(conn().scalar(account, {kAccount})) - accountBefore, Currency::fromDouble(-30));
 }
 
 // The checks of a save, each in its turn.

@@ -424,7 +424,46 @@ TEST_P(ReturnStepTest, WithoutOrderNoReturnedQuantity)
 
 // ---- refusals -------------------------------------------------------------------------------------
 
-
+// A return saved from its order is refused on approval once the order no longer stands: un-approved,
+// reversed or deleted since; the order's returned quantities and every figure stay as they were.
+TEST_P(ReturnOrderTest, ReturnOfAnOrderNoLongerStanding)
+{
+    struct Case {
+        const char* name;
+        const char* change; // %1 the order table, %2 its lines
+        const char* message;
+    };
+    // Deleted last: the others need the order.
+    const Case cases[] = {
+        {"un-approved", "UPDATE %1 SET CheckFlag=0, CheckMan=''", "该单引用的单据【%1】未审核，不能审核。"},
+        {"reversed", "UPDATE %1 SET HasRed=1", "该单引用的单据【%1】已冲红，不能审核。"},
+        {"deleted", "DELETE FROM %1", "该单引用的单据【%1】不存在，不能审核。"},
+    };
+    for (const bool purchase : {true, false}) {
+        const ReturnOrderKind& k = kindOf(purchase);
+        const QString orderNo = test::SourceOrderOf(k);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(purchase ? "purchase " : "sales ") + c.name);
+            conn().execute(QStringLiteral("UPDATE %1 SET CheckFlag=1, HasRed=0 WHERE OrderNo=?").arg(k.orderTable), {orderNo});
+            test::ReturnDraft draft;
+            draft.settleType = 1;
+            draft.sourceOrderNo = orderNo;
+            const documents::SaveResult saved = test::SaveReturnOrder(conn(), test::ReturnOptions(), QStringLiteral("Checker"), k, draft);
+            ASSERT_TRUE(saved.saved()) << saved.error.toStdString();
+            if (QLatin1String(c.change).startsWith(QLatin1String("DELETE")))
+                conn().execute(QStringLiteral("DELETE FROM %1 WHERE OrderNo=?").arg(k.orderLineTable), {orderNo});
+            conn().execute(QString::fromUtf8(c.change).arg(k.orderTable) + QStringLiteral(" WHERE OrderNo=?"), {orderNo});
+            const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+            const QString returned = QStringLiteral("SELECT COALESCE(SUM(ReturnQty),0) FROM %1 WHERE OrderNo=?").arg(k.orderLineTable);
+            const double returnedBefore = number(returned, {orderNo});
+            const documents::StepResult refused = service(k).Approve(saved.orderNo);
+            EXPECT_EQ(refused.refusal, QString::fromUtf8(c.message).arg(orderNo));
+            EXPECT_EQ(scalar(QStringLiteral("SELECT CheckFlag FROM %1 WHERE OrderNo=?").arg(k.headerTable), {saved.orderNo}).toInt(), 0);
+            EXPECT_DOUBLE_EQ(number(returned, {orderNo}), returnedBefore);
+            EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+        }
+    }
+}
 
 // A return without settle type waits for a stock document; once one has moved a line, it can no
 // longer be un-approved.
