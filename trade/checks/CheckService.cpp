@@ -67,7 +67,6 @@ SourceDraw sourceDraw(const CheckKind& kind, int type, const data::DataSet& head
     const bool fromOrder = type == kCheckForward;
     SourceDraw draw{fromOrder ? kind.orderTable : kind.returnTable,
                     fromOrder ? kind.orderLineTable : kind.returnLineTable,
-                    kind.side->progressColumn,
                     {},
                     {},
                     kind.finishedMessage,
@@ -78,26 +77,15 @@ SourceDraw sourceDraw(const CheckKind& kind, int type, const data::DataSet& head
     const int goodsNo = lines.fieldIndex(QStringLiteral("GoodsNo"));
     const int relatedOrderNo = lines.fieldIndex(QStringLiteral("RelatedOrderNo"));
     const int serialNo = lines.fieldIndex(QStringLiteral("OrderSerialNo"));
-    const int quantity = lines.fieldIndex(QStringLiteral("Quantity"));
-    if (goodsNo < 0 || relatedOrderNo < 0 || serialNo < 0 || quantity < 0)
+    if (goodsNo < 0 || relatedOrderNo < 0 || serialNo < 0)
         return draw;
-    // The goods as the window shows them.
-    QList<int> named;
-    for (const char* column : {"GoodsName", "GoodsCode"})
-        if (const int index = lines.fieldIndex(QLatin1String(column)); index >= 0)
-            named << index;
-    named << goodsNo;
     for (int row = 0; row < lines.recordCount(); ++row) {
         const QString orderNo = lines.valueAt(row, relatedOrderNo).toString();
         const QVariant serial = lines.valueAt(row, serialNo);
         if (lines.valueAt(row, goodsNo).toString().isEmpty() || orderNo.isEmpty() || serial.isNull())
             continue;
-        QString goods;
-        for (const int index : named)
-            if (goods.isEmpty())
-                goods = lines.valueAt(row, index).toString();
         draw.orders << orderNo;
-        draw.lines << SourceLineDraw{orderNo, serial.toInt(), lines.valueAt(row, quantity).toDouble(), goods};
+        draw.lines << SourceLineDraw{orderNo, serial.toInt()};
     }
     return draw;
 }

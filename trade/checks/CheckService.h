@@ -51,8 +51,8 @@ bool ImportCheckSource(db::Connection& connection, const CheckKind& kind, int ty
 // set's options from the context): stock and cost, the partner's balance or the payment generated
 // by settling at once with the settlement account, the source's progress and the last purchase
 // price. Approval is refused without a stock type, on the sales side unless allowed for a price
-// below cost, and for a source that is gone, not approved, reversed, finished or stopped, or has
-// less open than a line takes (read under the source's locks, RefuseClosedSourcesLater);
+// below cost, and for a source that is gone, not approved, reversed, finished or stopped (read
+// under the source's locks, RefuseClosedSourcesLater);
 // un-approval of a document that a payment settled.
 void PostCheck(const CheckKind& kind, const documents::PostingContext& context, data::DataSet& header, data::DataSet& lines);
 

@@ -71,7 +71,7 @@ void refuseClosedOrderLater(const ReturnOrderKind& kind, const PostingContext& c
     const QString orderNo = textOf(header, QStringLiteral("ReturnOrderNo"));
     if (context.kind == PostingKind::Approve && !orderNo.isEmpty())
         RefuseClosedSourcesLater(context.connection,
-                                 {kind.orderTable, kind.orderLineTable, kind.side->progressColumn, {orderNo}, {}, {}, {}});
+                                 {kind.orderTable, kind.orderLineTable, {orderNo}, {}, {}, {}});
 }
 
 // Approval and red copy post alike: the red copy's negated figures take the approval back. A red

@@ -1,10 +1,8 @@
 #include "trade/side/TradeDocument.h"
 
 #include <QHash>
-#include <QPair>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 #include "documents/lines/LineCalc.h"
@@ -29,10 +27,6 @@ bool isOne(const QVariant& value)
     return !value.isNull() && value.toInt() == 1;
 }
 
-// A line's progress counts as passing its quantity beyond the last stored digit, as the order's
-// finish flag counts it as reached.
-constexpr double kQuantityTolerance = 0.0000005;
-
 } // namespace
 
 void RefuseClosedSourcesLater(db::Connection& connection, const SourceDraw& draw)
@@ -42,10 +36,11 @@ void RefuseClosedSourcesLater(db::Connection& connection, const SourceDraw& draw
         return;
     db::Dialect::requireSafeIdentifier(draw.table);
     db::Dialect::requireSafeIdentifier(draw.lineTable);
-    db::Dialect::requireSafeIdentifier(draw.progressColumn);
     const db::Dialect& dialect = connection.dialect();
 
-    // Each source line once, its quantities added up, in the order the progress posting locks them.
+    // Each source line once, in the order the progress posting locks them: the lines are locked
+    // before their headers, as that posting takes them, so that two approvals never wait on each
+    // other in a circle.
     QList<SourceLineDraw> lines;
     for (const SourceLineDraw& line : draw.lines) {
         const auto same = std::find_if(lines.begin(), lines.end(), [&](const SourceLineDraw& known) {
@@ -53,17 +48,12 @@ void RefuseClosedSourcesLater(db::Connection& connection, const SourceDraw& draw
         });
         if (same == lines.end())
             lines << line;
-        else
-            same->quantity += line.quantity;
     }
     std::stable_sort(lines.begin(), lines.end(), [](const SourceLineDraw& a, const SourceLineDraw& b) {
         return std::pair(a.orderNo, a.serialNo) < std::pair(b.orderNo, b.serialNo);
     });
-    struct Found {
-        QHash<QPair<QString, int>, QPair<double, double>> lines; // quantity, progress
-        QHash<QString, QVariantList> headers;                    // CheckFlag, RedFlag, HasRed, FinishFlag, StopFlag
-    };
-    const auto found = std::make_shared<Found>();
+    // CheckFlag, RedFlag, HasRed, FinishFlag, StopFlag of each source.
+    const auto headers = std::make_shared<QHash<QString, QVariantList>>();
     for (qsizetype from = 0; from < lines.size(); from += db::kKeySlice) {
         const QList<SourceLineDraw> slice = lines.mid(from, db::kKeySlice);
         const qsizetype width = db::PaddedWidth(slice.size());
@@ -73,17 +63,12 @@ void RefuseClosedSourcesLater(db::Connection& connection, const SourceDraw& draw
             keys << line.orderNo << line.serialNo;
         }
         connection.executeLater(
-            QStringLiteral("SELECT OrderNo, SerialNo, Quantity, %1 FROM %2 WHERE (OrderNo, SerialNo) IN (SELECT v.column1, v.column2 FROM "
-                           "(VALUES %3) AS v) ORDER BY %4, SerialNo")
-                    .arg(draw.progressColumn, draw.lineTable,
-                         db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))")),
+            QStringLiteral("SELECT OrderNo, SerialNo FROM %1 WHERE (OrderNo, SerialNo) IN (SELECT v.column1, v.column2 FROM "
+                           "(VALUES %2) AS v) ORDER BY %3, SerialNo")
+                    .arg(draw.lineTable, db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))")),
                          dialect.codePointOrder(QStringLiteral("OrderNo")))
                 + dialect.forUpdate(),
-            keys, [found](const db::StatementRows& read) {
-                for (const QVariantList& row : read.rows)
-                    found->lines.insert({row.value(0).toString(), row.value(1).toInt()},
-                                        {row.value(2).toDouble(), row.value(3).toDouble()});
-            });
+            keys);
     }
 
     QStringList orders = draw.orders;
@@ -102,14 +87,14 @@ void RefuseClosedSourcesLater(db::Connection& connection, const SourceDraw& draw
                     .arg(draw.table, db::Placeholders(width), dialect.codePointOrder(QStringLiteral("OrderNo")))
                 + dialect.forUpdate(),
             keys,
-            [found, last, orders, lines, finished = draw.finishedMessage, stopped = draw.stoppedMessage](const db::StatementRows& read) {
+            [headers, last, orders, finished = draw.finishedMessage, stopped = draw.stoppedMessage](const db::StatementRows& read) {
                 for (const QVariantList& row : read.rows)
-                    found->headers.insert(row.value(0).toString(), row.mid(1));
+                    headers->insert(row.value(0).toString(), row.mid(1));
                 if (!last)
                     return;
                 for (const QString& orderNo : orders) {
-                    const auto header = found->headers.constFind(orderNo);
-                    if (header == found->headers.cend())
+                    const auto header = headers->constFind(orderNo);
+                    if (header == headers->cend())
                         throw documents::DocumentRefused(Translate("该单引用的单据【%1】不存在，不能审核。").arg(orderNo));
                     if (!isOne(header->value(0)))
                         throw documents::DocumentRefused(Translate("该单引用的单据【%1】未审核，不能审核。").arg(orderNo));
@@ -119,13 +104,6 @@ void RefuseClosedSourcesLater(db::Connection& connection, const SourceDraw& draw
                         throw documents::DocumentRefused(finished);
                     if (!stopped.isEmpty() && isOne(header->value(4)))
                         throw documents::DocumentRefused(stopped);
-                }
-                for (const SourceLineDraw& line : lines) {
-                    // A source line that is gone has nothing open.
-                    const QPair<double, double> stored = found->lines.value({line.orderNo, line.serialNo});
-                    if (std::abs(stored.second + line.quantity) - std::abs(stored.first) > kQuantityTolerance)
-                        throw documents::DocumentRefused(
-                            Translate("商品【%1】的数量超过单据【%2】尚未完成的数量，不能审核。").arg(line.goods, line.orderNo));
                 }
             });
     }

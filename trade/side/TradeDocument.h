@@ -26,21 +26,17 @@ documents::DocumentCheck SettleAccountRequired(const QString& message);
 // which raises the refusal, before COMMIT at the latest.
 void RefuseSettled(db::Connection& connection, const QString& headerTable, const QString& orderNo);
 
-// An order line an approval draws on: the quantity it adds to the line's progress, and the goods
-// as a refusal names them.
+// An order line an approval draws on.
 struct SourceLineDraw {
     QString orderNo;
     int serialNo = 0;
-    double quantity = 0;
-    QString goods;
 };
 
 // What an approval draws on from orders or return orders, its sources: their tables, the sources
-// it names, and per source line what it adds to the line's progress (none when it adds nothing).
+// it names and the source lines its lines take.
 struct SourceDraw {
     QString table;          // JHOrder / JHReOrder / XSOrder / XSReOrder
     QString lineTable;      // their lines
-    QString progressColumn; // InStoreQty / OutStoreQty: what the lines have received or delivered
     QStringList orders;     // the sources named, the header's first
     QList<SourceLineDraw> lines;
     QString finishedMessage; // the refusal of a finished source (untranslated); empty: not refused
@@ -49,9 +45,7 @@ struct SourceDraw {
 
 // Refuses the approval that draws on a source which another workstation (or a step of this one since
 // the document was saved) has closed: a source that is gone ("该单引用的单据【n】不存在，不能审核。"),
-// not approved, a red copy or reversed, finished, stopped, in this order; then a line that adds more
-// than is still open on its source line (its progress would pass its quantity, in magnitude),
-// naming the goods. Read under the sources' locks at the order lines' turn of the lock order
+// not approved, a red copy or reversed, finished, stopped, in this order. Read under the sources' locks at the order lines' turn of the lock order
 // (documents::DocumentStep): their lines locked and read first, in ascending order as the progress
 // posting takes them, then their headers. The statements go with the posting's next one that needs
 // an answer (db::Connection::executeLater), which raises the refusal.

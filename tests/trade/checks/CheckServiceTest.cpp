@@ -255,19 +255,10 @@ TEST_P(CheckServiceTest, ApprovalRefusals)
         conn().execute(QStringLiteral("UPDATE %1 SET RelatedOrderNo='GONE'").arg(side.lineTable));
         return orderNo;
     };
-    // Another document received 5 of the order line of 10 since this one took all 10.
-    const auto lessOpen = [this, fromOrder](const CheckKind& side) {
-        const QString orderNo = fromOrder(side);
-        conn().execute(QStringLiteral("UPDATE %1 SET %2=5 WHERE SerialNo=1").arg(side.orderLineTable, side.side->progressColumn));
-        return orderNo;
-    };
     const Case cases[] = {
         {"source order gone", true, sourceGone, QString::fromUtf8("该单引用的单据【GONE】不存在，不能审核。")},
         {"reversed sales order", false, flagged("HasRed"), QString::fromUtf8("该单引用的单据【SO1】已冲红，不能审核。")},
         {"red copy of an order", true, flagged("RedFlag"), QString::fromUtf8("该单引用的单据【O1】已冲红，不能审核。")},
-        {"less open on the order", true, lessOpen, QString::fromUtf8("商品【Goods G1】的数量超过单据【O1】尚未完成的数量，不能审核。")},
-        {"less open on the sales order", false, lessOpen,
-         QString::fromUtf8("商品【Goods G1】的数量超过单据【SO1】尚未完成的数量，不能审核。")},
         {"delivery from a warehouse without the goods", false, fromEmptyStore,
          QString::fromUtf8("商品\"Goods G1\" 的出库数量可能使库存变为负数！该商品当前库存为0\n")},
         {"finished order", true, flagged("FinishFlag"), QString::fromUtf8("该单引用的采购订单已完成。不能再入库！")},
