@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "framework/dbhelpers/DbHelpers.h"
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ConditionBuilder.h"
@@ -313,7 +315,11 @@ void TfrmRootReport::SetupFooterSums()
 {
     QList<grid::ColumnSpec> columns = dbgReportModel->columns();
     for (grid::ColumnSpec& column : columns) {
-        const qsizetype entry = slstSumFields.indexOf(column.fieldName, Qt::CaseInsensitive);
+        // A declared field names its column whatever its case ("SAleAmount" sums "SaleAmount").
+        const auto named = std::find_if(slstSumFields.cbegin(), slstSumFields.cend(), [&column](const QString& field) {
+            return field.compare(column.fieldName, Qt::CaseInsensitive) == 0;
+        });
+        const qsizetype entry = named == slstSumFields.cend() ? -1 : named - slstSumFields.cbegin();
         if (entry == 0)
             column.footer = grid::FooterKind::Label;
         else if (entry > 0)

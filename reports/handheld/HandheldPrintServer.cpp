@@ -181,14 +181,22 @@ void HandheldPrintServer::accept()
             m_reportedThisRun.clear();
             continue;
         }
-        if (makeRoom(socket, peer))
+        if (makeRoom(socket, peer, true))
             continue;
         // Counted among the waiting already.
         if (waitingForPlaces() <= kPdaMaxWaiting && waiting(peer) <= kPdaMaxWaitingPerAddress)
             continue;
+        const bool holdsNoPlace = holdings().value(peer) == 1;
         finish(socket);
         socket->abort();
-        reportClosedForRoom(peer);
+        // An address refused while it holds no place is always logged: a terminal shut out must be
+        // found in the log, however many flooding addresses were reported before it.
+        if (holdsNoPlace) {
+            if (m_refused)
+                m_refused(PdaRefusal::TooManyConnections, peer);
+        } else {
+            reportClosedForRoom(peer);
+        }
     }
 }
 
@@ -199,20 +207,36 @@ void HandheldPrintServer::readNow(QTcpSocket* socket)
         socket->waitForReadyRead(0);
 }
 
-bool HandheldPrintServer::makeRoom(QTcpSocket* newcomer, const QString& peer)
+QHash<QString, int> HandheldPrintServer::holdings() const
 {
-    const auto holder = [&](const Held& held) {
-        if (held.waiting || held.socket == newcomer || held.age.elapsed() < m_silentTimeoutMs)
-            return false;
-        // A place of the newcomer's own address is what it lacks when that address is full.
-        return placed(peer) < kPdaMaxConnectionsPerAddress || held.peer == peer;
-    };
+    QHash<QString, int> counts;
+    for (const Held& held : m_held)
+        ++counts[held.peer];
+    return counts;
+}
+
+bool HandheldPrintServer::makeRoom(QTcpSocket* newcomer, const QString& peer, bool arriving)
+{
     while (!fits(peer)) {
+        const QHash<QString, int> holding = holdings();
+        const bool ownFull = placed(peer) >= kPdaMaxConnectionsPerAddress;
+        const auto holder = [&](const Held& held) {
+            if (held.waiting || held.socket == newcomer)
+                return false;
+            const bool hadItsTime = held.age.elapsed() >= m_silentTimeoutMs;
+            // A place of the newcomer's own address is what it lacks when that address is full.
+            if (ownFull)
+                return hadItsTime && held.peer == peer;
+            // Within its time a connection keeps its place against those waiting and against a
+            // newcomer of its own or a busier address; a flood from many addresses would otherwise
+            // shut out a terminal of another one that holds fewer.
+            return hadItsTime || (arriving && holding.value(held.peer) > holding.value(peer));
+        };
         // Iterated oldest first: of addresses holding as many, the one with the oldest connection.
         QString busiest;
         int most = 0;
         for (const Held& held : m_held) {
-            const int count = holder(held) ? placed(held.peer) : 0;
+            const int count = holder(held) ? holding.value(held.peer) : 0;
             if (count > most) {
                 most = count;
                 busiest = held.peer;
@@ -224,11 +248,13 @@ bool HandheldPrintServer::makeRoom(QTcpSocket* newcomer, const QString& peer)
         for (const Held& held : m_held)
             if (held.socket != newcomer && held.peer == busiest)
                 ofBusiest.push_back(held.socket);
-        // Lines that arrived meanwhile are served before a place is taken back.
+        // Lines that arrived meanwhile are served before a place is taken back; the places held
+        // are counted again then.
+        const std::size_t before = m_held.size();
         for (QTcpSocket* socket : ofBusiest)
             readNow(socket);
-        if (fits(peer))
-            break;
+        if (m_held.size() != before)
+            continue;
         QTcpSocket* victim = nullptr;
         for (const Held& held : m_held) {
             if (held.peer != busiest || !holder(held))
@@ -240,8 +266,6 @@ bool HandheldPrintServer::makeRoom(QTcpSocket* newcomer, const QString& peer)
             if (!victim)
                 victim = held.socket;
         }
-        if (!victim)
-            continue;
         finish(victim);
         victim->abort();
         reportClosedForRoom(busiest);
@@ -274,7 +298,7 @@ void HandheldPrintServer::admitWaiting()
         if (fits(peer))
             heldOf(socket)->waiting = false;
         else
-            makeRoom(socket, peer);
+            makeRoom(socket, peer, false);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -33,7 +34,7 @@ constexpr int kPdaMaxWaitingPerAddress = kPdaMaxConnectionsPerAddress;
 // make room for another.
 constexpr int kPdaSilentTimeoutMs = 2000;
 // Addresses logged in one run of connections closed for want of places: a flood from many
-// addresses cannot flood the log.
+// addresses cannot flood the log. An address refused while it holds no place is logged beyond them.
 constexpr int kPdaReportedAddresses = 16;
 
 // The text a refusal is logged with, translated.
@@ -45,13 +46,16 @@ QString PdaRefusalText(PdaRefusal refusal);
 // an event loop of its own (a modal box, a printer dialog) during which further lines arrive.
 // What a connection has sent is read before it is judged, so a complete line is always served,
 // placed or not. A connection beyond the limits takes the place of one that has had its time to
-// send (the silent deadline) and has not ended its line: of the busiest address among those (most
-// places; of equals, the one holding the oldest), its oldest that has sent nothing, else its
-// oldest. When only connections still within their time hold the places it could take, it waits
-// for a place (its line is served if it comes meanwhile), the oldest waiting first as places come
-// free or their holders' time passes; when the waiting places are taken too, it is refused. Each
-// address closed so is reported once a run (a run ends when a connection finds its place free), at
-// most kPdaReportedAddresses of them.
+// send (the silent deadline) and has not ended its line, or, as it arrives, of one still within its
+// time whose address holds more places than its own (places held and waiting, itself included):
+// of the busiest address among those (most places held and waiting; of equals, the one holding the
+// oldest), its oldest that has sent nothing, else its oldest. A connection within its time thus
+// keeps its place against newcomers of its own and of busier addresses only. When no place can be
+// taken so, it waits for a place (its line is served if it comes meanwhile), the oldest waiting
+// first as places come free or their holders' time passes; when the waiting places are taken too,
+// it is refused. Each address closed so is reported once a run (a run ends when a connection finds
+// its place free), at most kPdaReportedAddresses of them; a refused address that held no place is
+// always reported.
 class HandheldPrintServer : public QObject {
     Q_OBJECT
 public:
@@ -95,9 +99,11 @@ private:
     int placed(const QString& peer = QString()) const;
     int waiting(const QString& peer) const;
     bool fits(const QString& peer) const;
-    // Gives the connection a place, taking one back from a connection that has had its time where
-    // none is free; false when only connections within their time hold the places it could take.
-    bool makeRoom(QTcpSocket* newcomer, const QString& peer);
+    // Connections open per address, holding places or waiting for them.
+    QHash<QString, int> holdings() const;
+    // Gives the connection a place, taking one back where none is free: from a connection that has
+    // had its time, or, for one `arriving`, from a busier address; false when none may be taken.
+    bool makeRoom(QTcpSocket* newcomer, const QString& peer, bool arriving);
     // The waiting connections, oldest first, take the places there are for them.
     void admitWaiting();
     void admitWaitingLater();

@@ -163,8 +163,9 @@ void TfrmPrintBarcode::suiButton1Click()
     if (!fileName.isEmpty()) {
         const gridexport::GridExportSource source(*m_exportModel);
         const gridexport::ExportOutcome outcome = gridexport::ExportGridToExcel(source, fileName, Translate("条码打印"));
+        // Why, in the screen's language, as the lists' export says it; the writer's words in the detail.
         if (!outcome.ok())
-            ShowWarning(ExportFailed(), outcome.error);
+            ShowWarning(gridexport::ExportFailureTitle(outcome, fileName), outcome.error);
     }
     dsPrint.close();
 }

@@ -121,7 +121,7 @@ std::vector<report::GridColumnInfo> DocumentLineColumns(db::Connection& connecti
         column.width = rows.value(2).isNull() ? 80 : rows.value(2).toInt();
         column.visible = rows.value(3).isNull() || rows.value(3).toInt() != 0;
         column.key = rows.value(4).toInt() != 0;
-        column.sum = sumFields.contains(column.field);
+        column.sum = sumFields.contains(column.field, Qt::CaseInsensitive);
         column.numeric = column.sum || IsNumericLineField(column.field);
         column.displayFormat = LineFieldFormat(column.field);
         columns.push_back(column);

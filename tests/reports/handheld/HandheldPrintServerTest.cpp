@@ -4,6 +4,16 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "reports/handheld/HandheldPrintServer.h"
 #include "tests/reports/handheld/TerminalClient.h"
@@ -150,8 +160,9 @@ TEST_F(HandheldPrintServerTest, HandlesOneLineAtATime)
 
 // A flood of idle connections, all within their time to send: no more than eight hold places from
 // one address and 64 in all, as many again wait, and the newest beyond them are refused, each
-// address logged once a run. No connection within its time is closed to make room. A terminal is
-// still answered at once, and a connection that goes away gives its place to one waiting.
+// address logged once a run. A connection within its time is closed to make room only for a
+// newcomer of an address that holds fewer, waiting ones included. A terminal is still answered at
+// once, and a connection that goes away gives its place to one waiting.
 TEST_F(HandheldPrintServerTest, AFloodOfIdleConnectionsIsCapped)
 {
     std::vector<std::pair<PdaRefusal, QString>> refusals;
@@ -209,30 +220,33 @@ TEST_F(HandheldPrintServerTest, AFloodOfIdleConnectionsIsCapped)
     EXPECT_TRUE(QTest::qWaitFor([this] { return !handled.isEmpty(); }, 1000));
     EXPECT_EQ(handled, QStringList{QStringLiteral("2CK-0001")});
 
-    // Eight more addresses of eight each: seven take the 56 places left, the last one's eight wait,
-    // as every place is held by a connection within its time.
+    // Eight more addresses of eight each: seven take the 56 places left; the last one's eight, each
+    // as it comes, take back the places of 127.0.0.2, which holds more with its waiting ones, its
+    // oldest first, logged once in a new run. 127.0.0.2 keeps its eight waiting.
     for (int host = 3; host <= 10; ++host)
         connectFrom(QStringLiteral("127.0.0.%1").arg(host), 8);
-    settle(range(16, 40));
-    EXPECT_EQ(server->connections(), kPdaMaxConnections + 2 * kPdaMaxWaitingPerAddress);
-    EXPECT_EQ(server->waitingForPlaces(), 2 * kPdaMaxWaitingPerAddress);
-    EXPECT_EQ(refusals.size(), 1u);
-    // One more of that address finds its waiting places taken: refused, in a new run.
-    connectFrom(QStringLiteral("127.0.0.10"), 1);
-    const int refusedOne = int(idle.size()) - 1;
-    settle(range(16, 40) << refusedOne);
+    settle(range(0, 8) << range(16, 40));
+    EXPECT_EQ(server->connections(), kPdaMaxConnections + kPdaMaxWaitingPerAddress);
+    EXPECT_EQ(server->waitingForPlaces(), kPdaMaxWaitingPerAddress);
     ASSERT_EQ(refusals.size(), 2u) << "a new run after places were free again";
-    EXPECT_EQ(refusals.back().second, QStringLiteral("127.0.0.10"));
-
-    // A place given back goes to the oldest waiting connection whose address may take it: not one
-    // of 127.0.0.2, which holds its eight, but the first of 127.0.0.10, so that one more of that
-    // address waits again.
-    idle[40]->disconnectFromHost();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server->waitingForPlaces() == 2 * kPdaMaxWaitingPerAddress - 1; }, 3000));
-    EXPECT_EQ(server->connections(), kPdaMaxConnections + 2 * kPdaMaxWaitingPerAddress - 1);
+    EXPECT_EQ(refusals.back().second, QStringLiteral("127.0.0.2"));
+    // A ninth of that address waits, as its own places are within their time; one more of
+    // 127.0.0.2 finds its waiting places taken and no address holding more: refused, and not
+    // logged again in the run.
     connectFrom(QStringLiteral("127.0.0.10"), 1);
-    settle(range(16, 40) << 40 << refusedOne);
-    EXPECT_EQ(server->waitingForPlaces(), 2 * kPdaMaxWaitingPerAddress);
+    connectFrom(QStringLiteral("127.0.0.2"), 1);
+    const int refusedOne = int(idle.size()) - 1;
+    settle(range(0, 8) << range(16, 40) << refusedOne);
+    EXPECT_EQ(server->waitingForPlaces(), kPdaMaxWaitingPerAddress + 1);
+    EXPECT_EQ(refusals.size(), 2u);
+
+    // A place given back goes to the oldest waiting connection whose address may take it, the
+    // first waiting one of 127.0.0.2; the others keep waiting, as none takes a place within its
+    // time once it waits.
+    idle[40]->disconnectFromHost();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->waitingForPlaces() == kPdaMaxWaitingPerAddress; }, 3000));
+    settle(range(0, 8) << range(16, 41) << refusedOne);
+    EXPECT_EQ(server->connections(), kPdaMaxConnections + kPdaMaxWaitingPerAddress);
     EXPECT_TRUE(handled.size() == 1 && refusals.size() == 2u);
 }
 
@@ -270,6 +284,100 @@ TEST(HandheldOneAddressTest, TwelveTerminalsBehindOneAddressAreAllServed)
         EXPECT_EQ(sorted.join(u' ').toStdString(), sent.join(u' ').toStdString());
         EXPECT_TRUE(refused.empty());
     }
+}
+
+// Addresses 127.0.1.1 and up that keep opening connections to the port and send nothing, about
+// `perSecond` in all, each closing its older ones as it opens new ones; on a thread of their own, as
+// machines on the network are.
+class SilentFlood {
+public:
+    SilentFlood(quint16 port, int addresses, int perSecond)
+        : m_thread([this, port, addresses, perSecond] { run(port, addresses, perSecond); })
+    {
+    }
+    ~SilentFlood()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    SilentFlood(const SilentFlood&) = delete;
+    SilentFlood& operator=(const SilentFlood&) = delete;
+
+private:
+    void run(quint16 port, int addresses, int perSecond)
+    {
+        // More than an address may hold or wait with, so that every place and waiting place is taken.
+        constexpr std::size_t kOpenPerAddress = 2 * kPdaMaxConnectionsPerAddress;
+        std::vector<std::deque<int>> open(static_cast<std::size_t>(addresses));
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const auto round = std::chrono::microseconds(1000000LL * addresses / perSecond);
+        auto next = std::chrono::steady_clock::now();
+        while (!m_stop) {
+            for (int a = 0; a < addresses; ++a) {
+                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                if (fd < 0)
+                    continue;
+                sockaddr_in from{};
+                from.sin_family = AF_INET;
+                from.sin_addr.s_addr = htonl((127u << 24) | (1u << 8) | unsigned(a + 1));
+                ::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from);
+                ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+                std::deque<int>& mine = open[std::size_t(a)];
+                mine.push_back(fd);
+                if (mine.size() > kOpenPerAddress) {
+                    ::close(mine.front());
+                    mine.pop_front();
+                }
+            }
+            // Behind on a busy machine: on from now rather than in a burst.
+            next = std::max(next + round, std::chrono::steady_clock::now());
+            std::this_thread::sleep_until(next);
+        }
+        for (const std::deque<int>& mine : open)
+            for (const int fd : mine)
+                ::close(fd);
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Forty addresses flood the server with connections that send nothing, every place and waiting
+// place taken by connections within their time to send. A terminal of another address whose line
+// comes 50 ms after it connected takes back a place of the busiest address and is served, every
+// time; none of the flood's connections can take its place back, its address holding fewer.
+TEST(HandheldFloodTest, ATerminalWhoseLineComesLateIsServedBesideAFlood)
+{
+    QStringList handled;
+    QStringList refusedPeers;
+    HandheldPrintServer server([&](const QString& line) { handled << line; },
+                               [&](PdaRefusal, const QString& peer) { refusedPeers << peer; });
+    QString error;
+    ASSERT_TRUE(server.start(QStringLiteral("127.0.0.1"), QString::number(test::FreePort()), &error)) << error.toStdString();
+    SilentFlood flood(server.serverPort(), 40, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.waitingForPlaces() == kPdaMaxWaiting; }, 5000)) << server.waitingForPlaces();
+    const QString terminalAddress = QStringLiteral("127.0.0.2");
+    QStringList sent;
+    for (int attempt = 1; attempt <= 6; ++attempt) {
+        SCOPED_TRACE(attempt);
+        sent << QStringLiteral("31111PD%1").arg(attempt, 6, 10, QLatin1Char('0'));
+        QTcpSocket terminal;
+        ASSERT_TRUE(terminal.bind(QHostAddress(terminalAddress), 0, QAbstractSocket::ReuseAddressHint))
+            << terminal.errorString().toStdString();
+        // Connected while the server's loop runs, as it takes the connection in.
+        terminal.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return terminal.state() == QAbstractSocket::ConnectedState; }, 5000));
+        QTest::qWait(50);
+        terminal.write(sent.back().toLatin1() + "\r\n");
+        terminal.flush();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return terminal.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return handled.contains(sent.back()); }, 1000)) << handled.join(u'|').toStdString();
+    }
+    EXPECT_EQ(handled.join(u' ').toStdString(), sent.join(u' ').toStdString());
+    EXPECT_FALSE(refusedPeers.contains(terminalAddress));
 }
 
 // A server whose deadlines do not pass during a test, recording the address of every refusal.
@@ -322,7 +430,8 @@ protected:
 
 // While eight addresses hold every place with idle connections within their time, a terminal of a
 // ninth address is served: one that sent its line at once needs no place; one whose line comes
-// later waits for a place and is served when its line comes. None of the 64 is closed for it.
+// later takes back the place of the oldest of the busiest address (of equals, the one holding the
+// oldest), which is logged, and is served when its line comes.
 TEST_F(HandheldPlacesTest, ANinthAddressIsServedWhileEightHoldEveryPlace)
 {
     for (const bool sendsAtOnce : {true, false}) {
@@ -335,8 +444,10 @@ TEST_F(HandheldPlacesTest, ANinthAddressIsServedWhileEightHoldEveryPlace)
         if (HasFatalFailure())
             return;
         test::Terminal terminal(server->serverPort());
+        const QList<int> closed = sendsAtOnce ? QList<int>{} : QList<int>{0};
         if (!sendsAtOnce) {
-            EXPECT_TRUE(QTest::qWaitFor([this] { return server->waitingForPlaces() == 1; }, 3000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return closedOnes() == closed; }, 3000));
+            EXPECT_EQ(server->waitingForPlaces(), 0);
             QTest::qWait(100);
         }
         terminal.send(QByteArray("2CK-0001\r\n"));
@@ -344,9 +455,9 @@ TEST_F(HandheldPlacesTest, ANinthAddressIsServedWhileEightHoldEveryPlace)
         EXPECT_TRUE(QTest::qWaitFor([this] { return !handled.isEmpty(); }, 3000));
         QTest::qWait(100);
         EXPECT_EQ(handled, QStringList{QStringLiteral("2CK-0001")});
-        EXPECT_EQ(closedOnes(), QList<int>{});
-        EXPECT_EQ(refusedPeers, QStringList{});
-        EXPECT_EQ(server->connections(), kPdaMaxConnections);
+        EXPECT_EQ(closedOnes(), closed);
+        EXPECT_EQ(refusedPeers, sendsAtOnce ? QStringList{} : QStringList{QStringLiteral("127.0.0.2")});
+        EXPECT_EQ(server->connections(), kPdaMaxConnections - int(closed.size()));
         EXPECT_EQ(server->waitingForPlaces(), 0);
     }
 }
@@ -388,27 +499,36 @@ TEST_F(HandheldPlacesTest, AnAddressBeyondItsPlacesWaitsUntilTheirTimeHasPassed)
 }
 
 // Every address whose connection was closed for want of places is logged, once a run and at most
-// kPdaReportedAddresses of them; a connection that finds its place free ends the run.
+// kPdaReportedAddresses of them; a connection that finds its place free ends the run. An address
+// refused while it holds no place is logged however many were before it: a terminal shut out by a
+// flood is found in the log.
 TEST_F(HandheldPlacesTest, EveryAddressClosedForPlacesIsLoggedBounded)
 {
     // 127.0.0.2 and up, then 127.0.1.2 and up.
     const auto host = [](int n) { return QStringLiteral("127.0.%1.%2").arg(n / 200).arg(n % 200 + 2); };
     // One idle connection from each of 64 addresses holds every place and one from each of 64 more
-    // waits; twenty newcomers of twenty more are refused, each of another address.
+    // waits: no address holds more than another, so no place can be taken back.
     for (int n = 0; n < kPdaMaxConnections + kPdaMaxWaiting; ++n)
         connectFrom(host(n));
     ASSERT_TRUE(QTest::qWaitFor([this] { return server->waitingForPlaces() == kPdaMaxWaiting; }, 3000));
+    // Twenty newcomers of twenty of those addresses are refused, the first kPdaReportedAddresses
+    // of them logged; then twenty of addresses holding nothing, each logged.
+    for (int n = 0; n < 20; ++n)
+        connectFrom(host(n));
     for (int n = 150; n < 170; ++n)
         connectFrom(host(n));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return closedOnes().size() == 20; }, 3000)) << closedOnes().size();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return closedOnes().size() == 40; }, 3000)) << closedOnes().size();
     QStringList expected;
-    for (int n = 150; n < 150 + kPdaReportedAddresses; ++n)
+    for (int n = 0; n < kPdaReportedAddresses; ++n)
+        expected << host(n);
+    for (int n = 150; n < 170; ++n)
         expected << host(n);
     EXPECT_EQ(refusedPeers, expected);
     EXPECT_EQ(closedOnes().front(), kPdaMaxConnections + kPdaMaxWaiting);
 
     // The waiting ones go, then one holding a place: the next connection finds its place free,
-    // which ends the run. Once every place and waiting place is taken again, a newcomer is logged.
+    // which ends the run. Once every place and waiting place is taken again, a newcomer of an
+    // address logged before is logged again.
     for (int i = kPdaMaxConnections; i < kPdaMaxConnections + kPdaMaxWaiting; ++i)
         terminals[i]->leave();
     terminals[40]->leave();
@@ -416,9 +536,9 @@ TEST_F(HandheldPlacesTest, EveryAddressClosedForPlacesIsLoggedBounded)
     for (int n = 200; n < 201 + kPdaMaxWaiting; ++n)
         connectFrom(host(n));
     ASSERT_TRUE(QTest::qWaitFor([this] { return server->waitingForPlaces() == kPdaMaxWaiting; }, 3000));
-    connectFrom(host(300));
+    connectFrom(host(1));
     EXPECT_TRUE(QTest::qWaitFor([this] { return terminals.back()->closed(); }, 3000));
-    expected << host(300);
+    expected << host(1);
     EXPECT_EQ(refusedPeers, expected) << "a new run";
 }
 

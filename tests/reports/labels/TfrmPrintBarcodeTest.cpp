@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 #include "framework/messagebox/MessageBox.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/windows/Pickers.h"
@@ -25,6 +27,8 @@
 #include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/OnModal.h"
 #include "tests/support/DemoSetTest.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/PermissionsBind.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/ScriptedDialogService.h"
 #include "tests/support/VisibleTexts.h"
@@ -257,6 +261,56 @@ TEST_P(PrintBarcodeTest, ExportsStopBeforeTheyAskWhenTheyCannotWrite)
     EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8("没有可导出的数据")});
     EXPECT_EQ(services.prints, 0);
     EXPECT_EQ(dialogs.asked, QStringList());
+}
+
+// A workbook export into a folder it cannot write, or onto a full disk (files may not grow), says
+// why in the screen's language and names the file, the writer's own words in the detail; nothing
+// is left in the folder.
+TEST_P(PrintBarcodeTest, AFailedExportSaysWhyInTheScreensLanguage)
+{
+    const struct {
+        bool fullDisk;
+        const char* chinese;
+        const char* english;
+    } cases[] = {
+        {false, "无法写入该文件夹，未能导出：", "The folder cannot be written; not exported: "},
+        {true, "磁盘已满，未能导出：", "The disk is full; not exported: "},
+    };
+    for (const auto& c : cases) {
+        for (const int language : {LanguageChinese, LanguageEnglish}) {
+            SCOPED_TRACE(std::string(c.fullDisk ? "full disk " : "read-only folder ") + std::to_string(language));
+            ScopedSessionLanguage screen(language);
+            TfrmPrintBarcode window(form);
+            window.show();
+            window.suiEdtGoods->setText(QStringLiteral("00027"));
+            window.suiButton4->click();
+            ASSERT_EQ(window.QryShow.recordCount(), 1);
+            const QString out = path(QStringLiteral("out"));
+            ASSERT_TRUE(QDir().mkpath(out));
+            const QString file = QDir(out).filePath(QStringLiteral("labels.xlsx"));
+            dialogs.answerFile(file);
+            messages.clear();
+            {
+                std::optional<test::PermissionsBind> bound;
+                std::optional<test::FileSizeLimit> limit;
+                if (c.fullDisk) {
+                    limit.emplace(64);
+                } else {
+                    ASSERT_TRUE(QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner));
+                    bound.emplace();
+                }
+                window.suiButton1->click();
+            }
+            QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            ASSERT_EQ(messages.count(), 1);
+            const ui::MessageRequest& shown = messages.last();
+            EXPECT_EQ(shown.kind, ui::MessageWarning);
+            EXPECT_EQ(shown.title, QString::fromUtf8(language == LanguageChinese ? c.chinese : c.english) + QDir::toNativeSeparators(file));
+            EXPECT_TRUE(shown.detail.contains(QStringLiteral("Cannot write"))) << shown.detail.toStdString();
+            EXPECT_TRUE(QDir(out).isEmpty())
+                << QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+        }
+    }
 }
 
 // The dialog with two goods in the list, on a Chinese and on an English screen.

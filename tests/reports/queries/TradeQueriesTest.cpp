@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
+#include "framework/export/GridExportSource.h"
 #include "framework/keys/Keys.h"
 #include "framework/metadata/TfrmFilterCondition.h"
 #include "framework/translation/SessionLanguage.h"
@@ -15,6 +17,7 @@
 #include "framework/windows/Pickers.h"
 #include "framework/windows/WindowLauncher.h"
 #include "platform/core/Currency.h"
+#include "platform/report/ReportEngine.h"
 #include "reports/base/OrderForms.h"
 #include "reports/queries/TfrmDeclaredQuery.h"
 #include "tests/reports/queries/DemoQueryTest.h"
@@ -203,6 +206,56 @@ TEST_P(TradeQueriesTest, CostColumnsAreMaskedWithoutTheCostRight)
         for (const QString& field : window->declaration().maskedFields)
             for (int row = 0; row < rows.recordCount(); ++row)
                 EXPECT_EQ(rows.displayTextAt(row, rows.fieldIndex(field)), QStringLiteral("******")) << field.toStdString();
+    }
+}
+
+// A sum column declared in another case than its column ("SAleAmount" for "SaleAmount") is summed
+// all the same: in the footer on screen, on the shipped template's paper and in the export, in
+// either language.
+TEST_P(TradeQueriesTest, ASumColumnIsTotalledWhateverTheCaseItIsDeclaredIn)
+{
+    const QueryDeclaration& d = *reports::FindQueryDeclaration(QStringLiteral("TfrmQryCKXSCheckDetail"));
+    ASSERT_TRUE(d.sumFields.contains(QStringLiteral("SAleAmount"))) << "the case this test is about";
+    for (const int language : {LanguageChinese, LanguageEnglish}) {
+        SCOPED_TRACE(language);
+        ScopedSessionLanguage screen(language);
+        const QString name = TranslatePhrase(d.caption, language);
+        QSqlQuery shipped =
+            demo->exec(QStringLiteral("SELECT ReportNo, Report FROM XTReport WHERE ModuleNo=? AND ReportName=? AND IsDefault=1"),
+                       {d.formName, name});
+        ASSERT_TRUE(shipped.next());
+        const QByteArray layout = shipped.value(1).toByteArray();
+        services.print.rows = {{d.formName, {shipped.value(0).toString(), name}, layout}};
+        QStringList printed;
+        services.print.onPrint = [&](const report::ReportInput& input) {
+            for (const report::PreparedPage& page : report::ReportEngine().prepare(*report::ReportTemplate::fromBytes(layout), input).pages)
+                printed << page.texts();
+        };
+
+        auto window = open("TfrmQryCKXSCheckDetail");
+        data::DataSet& rows = window->dtsReport;
+        ASSERT_GT(rows.recordCount(), 1);
+        const Currency expected = total(rows, QStringLiteral("SaleAmount"));
+        ASSERT_NE(expected, Currency());
+        const grid::DataSetModel& model = *window->dbgReportModel;
+        const int at = model.columnOfField(QStringLiteral("SaleAmount"));
+        ASSERT_GE(at, 0);
+        const QString footer = model.footerText(at);
+        EXPECT_EQ(footer, data::formatValue(data::FieldType::Double, expected.toDouble(), QStringLiteral("#,##0.00")));
+
+        window->PrintMenuClick(window->suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm") + shipped.value(0).toString()));
+        ASSERT_EQ(services.print.prints, language == LanguageChinese ? 1 : 2);
+        EXPECT_TRUE(printed.contains(footer)) << footer.toStdString() << " in " << printed.join(QLatin1Char('|')).toStdString();
+
+        const gridexport::GridExportSource exported(model);
+        bool found = false;
+        for (int column = 0; column < exported.columnCount(); ++column) {
+            if (exported.column(column).fieldName.compare(QLatin1String("SaleAmount"), Qt::CaseInsensitive) != 0)
+                continue;
+            found = true;
+            EXPECT_EQ(Currency::fromVariant(exported.column(column).footerValue), expected);
+        }
+        EXPECT_TRUE(found);
     }
 }
 
