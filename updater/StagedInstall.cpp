@@ -113,8 +113,9 @@ void StagedInstall::recoverInterrupted(const QString& programFolder)
     QDir(staging).removeRecursively();
 }
 
-StagedInstall::StagedInstall(QString programFolder)
+StagedInstall::StagedInstall(QString programFolder, FileSystemCalls& calls)
     : m_programFolder(std::move(programFolder))
+    , m_calls(calls)
     , m_staging(QDir(m_programFolder).filePath(folderName()))
 {
     // The old files of an update killed during its moves are put back before anything is cleared.
@@ -148,7 +149,7 @@ QString StagedInstall::journalPath() const
 void StagedInstall::commit()
 {
     QString why;
-    if (!RemoveFileDurably(journalPath(), &why))
+    if (!RemoveFileDurably(journalPath(), &why, m_calls))
         throw UpdateError(why);
     m_committed = true;
 }
@@ -168,7 +169,8 @@ void StagedInstall::writeJournal() const
     }
     QString why;
     if (!WriteFileDurably(journalPath(),
-                          QJsonDocument(QJsonObject{{QStringLiteral("folders"), folders}, {QStringLiteral("files"), files}}).toJson(), &why))
+                          QJsonDocument(QJsonObject{{QStringLiteral("folders"), folders}, {QStringLiteral("files"), files}}).toJson(), &why,
+                          m_calls))
         throw UpdateError(QStringLiteral("cannot write the journal of the update: ") + why);
 }
 
@@ -191,6 +193,7 @@ QString StagedInstall::addFile(const QString& relativePath)
 
 void StagedInstall::install()
 {
+    syncStagedFiles();
     writeJournal();
     try {
         for (const QString& folder : m_folders)
@@ -200,12 +203,41 @@ void StagedInstall::install()
             if (m_moveObserver)
                 m_moveObserver(int(i + 1), int(m_files.size()));
         }
+        syncMovedEntries();
     } catch (const UpdateError& e) {
         const QStringList left = putBack();
         if (left.isEmpty())
             throw;
         throw UpdateError(e.text() + QStringLiteral("\nnot put back (the old files stay in %1):\n").arg(m_staging)
                           + left.join(QLatin1Char('\n')));
+    }
+}
+
+void StagedInstall::syncStagedFiles()
+{
+    // A name moved in before its data is on the disk may show an empty or partial file after a
+    // power cut, with the old one gone.
+    for (const QString& file : m_files) {
+        QString why;
+        if (!m_calls.fsyncFile(m_staging + QStringLiteral("/new/") + file, &why))
+            throw UpdateError(why);
+    }
+}
+
+void StagedInstall::syncMovedEntries()
+{
+    // Every folder that gained or changed an entry: those of the files moved in, and those holding a
+    // folder the update made.
+    QStringList folders;
+    for (const Move& move : std::as_const(m_moves))
+        folders << QFileInfo(move.target).absolutePath();
+    for (const QString& made : std::as_const(m_madeFolders))
+        folders << QFileInfo(made).absolutePath();
+    folders.removeDuplicates();
+    for (const QString& folder : std::as_const(folders)) {
+        QString why;
+        if (!m_calls.fsyncDir(folder, &why))
+            throw UpdateError(why);
     }
 }
 
@@ -238,8 +270,9 @@ void StagedInstall::moveIn(const QString& relativePath)
     if (::lstat(native(target), &old) != 0) {
         if (errno != ENOENT)
             throw systemError(target, errno);
-        if (::rename(native(staged), native(target)) != 0)
-            throw systemError(target, errno);
+        QString why;
+        if (!m_calls.rename(staged, target, true, &why))
+            throw UpdateError(why);
         m_moves << Move{target, QString()};
         return;
     }
@@ -261,8 +294,9 @@ void StagedInstall::moveIn(const QString& relativePath)
     }
     if (S_ISREG(old.st_mode) && ::chmod(native(staged), old.st_mode & 0777) != 0)
         throw systemError(staged, errno);
-    if (::rename(native(staged), native(target)) != 0)
-        throw systemError(target, errno);
+    QString why;
+    if (!m_calls.rename(staged, target, true, &why))
+        throw UpdateError(why);
     m_moves << Move{target, kept};
 }
 

@@ -6,18 +6,22 @@
 
 #include <functional>
 
+#include "platform/core/DurableFiles.h"
+
 namespace lumora::updater {
 
 // The files of an update, gathered in a staging folder inside the program folder (so on the same
 // file system) and moved over the installation only once all of them have arrived. A move that fails
 // puts back everything moved before it: the installation is either the old one or the new one. The
-// staging folder goes in every case. Before the first move a journal of the moves reaches the disk:
-// an update killed during its moves is put back by the next start (recoverInterrupted).
+// staging folder goes in every case. Before the first move the files and a journal of the moves
+// reach the disk: an update killed during its moves is put back by the next start
+// (recoverInterrupted). The moves reach it before the commit: a power cut after it leaves the new
+// installation.
 class StagedInstall {
 public:
     // Puts back what an update killed during its moves left (recoverInterrupted), removes what an
     // interrupted download left and makes an empty staging folder.
-    explicit StagedInstall(QString programFolder);
+    explicit StagedInstall(QString programFolder, FileSystemCalls& calls = SystemFileCalls());
     // Puts the old files back unless commit() was called, then removes the staging folder.
     ~StagedInstall();
     StagedInstall(const StagedInstall&) = delete;
@@ -44,7 +48,9 @@ public:
     QString addFile(const QString& relativePath);
 
     // Moves every file over the installation; a replaced file's permissions go to its successor. On
-    // failure everything moved is put back and UpdateError names the file and the reason.
+    // failure everything moved is put back and UpdateError names the file and the reason. The
+    // files' data reaches the disk before the journal is written, the folders' new entries after
+    // the last move.
     void install();
     // Puts the old files back after install().
     void rollBack();
@@ -62,10 +68,14 @@ private:
     void writeJournal() const;
     void makeFolder(const QString& relativePath);
     void moveIn(const QString& relativePath);
+    // Writes the staged files' data, or the program folder's entries the moves changed, to the disk.
+    void syncStagedFiles();
+    void syncMovedEntries();
     QStringList putBack();
     QString journalPath() const;
 
     QString m_programFolder;
+    FileSystemCalls& m_calls;
     QString m_staging;
     QStringList m_folders;
     QStringList m_files;

@@ -99,6 +99,30 @@ bool holdPart(int handle)
     return result == 0;
 }
 
+// Whether no process holds a lock of the file `path` names, for a file this user may not open (made
+// by another user, or without read rights): the kernel's table of locks lists every one held, by
+// device and inode. Its device numbers are not always those stat gives (btrfs, overlays), so the
+// inode alone decides: a file of another file system with the same number makes this one look held,
+// never the other way round. The file must still be the one looked at.
+bool unheldUnopened(const QByteArray& path)
+{
+    struct stat looked {};
+    QFile table(QStringLiteral("/proc/locks"));
+    if (::lstat(path.constData(), &looked) != 0 || !table.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    static const QRegularExpression file(QStringLiteral("^[0-9a-f]+:[0-9a-f]+:([0-9]+)$"));
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        for (const QByteArray& column : line.simplified().split(' ')) {
+            const QRegularExpressionMatch match = file.match(QString::fromLatin1(column));
+            if (match.hasMatch() && match.captured(1).toULongLong() == looked.st_ino)
+                return false;
+        }
+    }
+    struct stat now {};
+    return ::lstat(path.constData(), &now) == 0 && now.st_dev == looked.st_dev && now.st_ino == looked.st_ino
+        && now.st_mtim.tv_sec == looked.st_mtim.tv_sec && now.st_mtim.tv_nsec == looked.st_mtim.tv_nsec;
+}
+
 } // namespace
 
 bool StillNamed(int handle, const QString& path)
@@ -109,17 +133,20 @@ bool StillNamed(int handle, const QString& path)
         && opened.st_ino == named.st_ino;
 }
 
-bool RemoveUnheldFile(const QString& path, const QStringList& sideSuffixes)
+bool RemoveUnheldFile(const QString& path, const QStringList& sideSuffixes, QString* errorText)
 {
-    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (handle < 0)
-        return errno == ENOENT;
+    const QByteArray name = QFile::encodeName(path);
+    const int handle = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0 && errno != EACCES && errno != EPERM)
+        return errno == ENOENT || failed(errorText, path, errno);
     // Held, the file is in use; and one removed meanwhile is another's business.
-    const bool removed = holdPart(handle) && StillNamed(handle, path) && ::unlink(QFile::encodeName(path).constData()) == 0;
+    const bool unheld = handle >= 0 ? holdPart(handle) && StillNamed(handle, path) : unheldUnopened(name);
+    const bool removed = unheld && (::unlink(name.constData()) == 0 || errno == ENOENT || failed(errorText, path, errno));
     if (removed)
         for (const QString& suffix : sideSuffixes)
             ::unlink(QFile::encodeName(path + suffix).constData());
-    ::close(handle);
+    if (handle >= 0)
+        ::close(handle);
     return removed;
 }
 

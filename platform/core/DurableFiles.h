@@ -74,9 +74,10 @@ private:
 bool StillNamed(int handle, const QString& path);
 
 // Removes the file `path` unless a living process holds it (an advisory lock of the open file, as a
-// PartFile's writer and a QLockFile's owner keep), with the files whose names add one of
-// `sideSuffixes` to its name. True when the name is free afterwards.
-bool RemoveUnheldFile(const QString& path, const QStringList& sideSuffixes = {});
+// PartFile's writer and a QLockFile's owner keep; for a file this user may not open, a lock the
+// kernel lists), with the files whose names add one of `sideSuffixes` to its name. True when the
+// name is free afterwards; otherwise `errorText` says why when no process holds it.
+bool RemoveUnheldFile(const QString& path, const QStringList& sideSuffixes = {}, QString* errorText = nullptr);
 
 // Removes the part files in `folder` that no living writer holds: those PartFile makes and those
 // matching one of `earlierParts` (wildcards; parts written before they were held), each with the

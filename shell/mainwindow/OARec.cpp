@@ -105,32 +105,59 @@ int TfrmOARec::restingTop() const
 
 QList<QRect> TfrmOARec::buttonsBelow() const
 {
-    QWidget* below = QApplication::activeModalWidget();
-    if (!below)
-        below = QApplication::activeWindow();
+    // A dialog open over another (a message box over the dialog that showed it) may close first:
+    // the buttons of the one beneath count as well.
+    QList<QWidget*> below;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->isModal())
+            below << window;
+    if (QWidget* active = QApplication::activeWindow(); active && !below.contains(active))
+        below << active;
     QList<QRect> buttons;
-    if (!below || below == this || qobject_cast<TfrmOARec*>(below))
-        return buttons;
-    for (const QAbstractButton* button : below->findChildren<QAbstractButton*>())
-        if (button->isVisible())
-            buttons << QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+    for (const QWidget* window : std::as_const(below)) {
+        if (window == this || qobject_cast<const TfrmOARec*>(window))
+            continue;
+        for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                buttons << QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+    }
     return buttons;
+}
+
+void TfrmOARec::attachToOpenDialog()
+{
+    QWindow* handle = windowHandle();
+    if (!handle)
+        return;
+    QWindow* dialog = QGuiApplication::modalWindow();
+    if (dialog == handle)
+        dialog = nullptr;
+    if (m_dialog)
+        disconnect(m_dialog, nullptr, this, nullptr);
+    m_dialog = dialog;
+    // A modal dialog blocks every window that is not its own; as a transient of the dialog the
+    // pop-up is one of them and takes its clicks and keys.
+    QWidget* owner = parentWidget();
+    handle->setTransientParent(dialog ? dialog : (owner ? owner->window()->windowHandle() : nullptr));
+    if (dialog) {
+        // Closed, the dialog no longer lets the pop-up through the one beneath, which is known once
+        // the closed one's loop has ended.
+        const auto follow = [this] { QTimer::singleShot(0, this, &TfrmOARec::attachToOpenDialog); };
+        connect(dialog, &QWindow::visibleChanged, this, [follow](bool visible) {
+            if (!visible)
+                follow();
+        });
+        connect(dialog, &QObject::destroyed, this, follow);
+    }
+    if (isVisible())
+        Timer1->start();
 }
 
 bool TfrmOARec::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
-    // A modal dialog blocks every window that is not its own; as a transient of the dialog the
-    // pop-up is one of them and takes its clicks and keys. It rises again should the dialog's
-    // buttons lie under it.
-    if (event->type() == QEvent::WindowBlocked && windowHandle()) {
-        QWindow* modal = QGuiApplication::modalWindow();
-        if (modal && modal != windowHandle()) {
-            windowHandle()->setTransientParent(modal);
-            if (isVisible())
-                Timer1->start();
-        }
-    }
+    if (event->type() == QEvent::WindowBlocked)
+        attachToOpenDialog();
     return handled;
 }
 

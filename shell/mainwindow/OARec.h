@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <QWindow>
 
 class QLabel;
 class QPushButton;
@@ -23,9 +25,11 @@ int OARecRestingTop(const QRect& available, int frameHeight);
 int OARecRestingTop(const QRect& available, const QRect& frame, const QList<QRect>& buttons);
 
 // The stay-on-top pop-up of one received internal message. Shown below the bottom edge of the
-// desktop, it slides up by itself, clear of the buttons of the window the operator works in. Its own
-// close button and Esc close it, with or without a title bar. A modal dialog open when it shows, or
-// opened later, does not block it: the operator reads and closes it without leaving the dialog.
+// desktop, it slides up by itself, clear of the buttons of the window the operator works in and of
+// every dialog open. Its own close button and Esc close it, with or without a title bar. A modal
+// dialog open when it shows, or opened later, does not block it: the operator reads and closes it
+// without leaving the dialog. When that dialog closes while another stays open beneath it (a
+// message box over the dialog that showed it), the pop-up goes with the one beneath.
 class TfrmOARec : public QWidget {
     Q_OBJECT
 public:
@@ -55,9 +59,15 @@ protected:
 
 private:
     void Timer1Timer();
-    // The screen rectangles of the visible buttons of the window the operator works in: the modal
-    // dialog open, else the active window.
+    // The screen rectangles of the visible buttons of the windows the operator works in: every
+    // modal dialog open and the active window.
     QList<QRect> buttonsBelow() const;
+    // Makes the pop-up a transient of the modal dialog open, which then does not block it, or of its
+    // owner's window when none is; it follows the dialog beneath once that one closes, and rises
+    // again should the buttons there lie under it.
+    void attachToOpenDialog();
+
+    QPointer<QWindow> m_dialog;
 };
 
 } // namespace lumora::shell

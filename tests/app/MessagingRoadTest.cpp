@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -20,6 +21,8 @@
 
 #include "backoffice/messaging/MessagingLists.h"
 #include "backoffice/messaging/OASend.h"
+#include "framework/messagebox/MessageBox.h"
+#include "framework/messagebox/MessageBoxDialog.h"
 #include "framework/translation/SessionLanguage.h"
 #include "platform/grid/DataGridView.h"
 #include "shell/mainwindow/MessagePolling.h"
@@ -174,6 +177,96 @@ TEST_P(MessagingRoad, APopupRaisedOverTheOpenSenderTakesItsClicksAndEsc)
                 EXPECT_TRUE(popup.isNull()) << "Esc closes the pop-up";
                 EXPECT_TRUE(sender.isVisible()) << "and leaves the sender open";
 
+                clickOn(sender.btnQuit);
+                if (sender.isVisible()) {
+                    ADD_FAILURE() << "退出 closes the sender";
+                    sender.close();
+                }
+            }, [&] { main.clickMenuItem(QStringLiteral("NOASend")); });
+            EXPECT_TRUE(opened.isNull()) << "the sender is gone";
+        }, true);
+        startup = makeStartup();
+    }
+}
+
+// Sent to oneself: the main window's poll raises the pop-up while the success box is still up,
+// longer than a poll. It rests clear of the buttons of the box and of the sender beneath it. Once the
+// box is closed with 确定 the pop-up goes with the sender: it rests clear of the sender's buttons and
+// takes the click on its close button, or the Esc, that reach its window, and the sender stays open.
+TEST_P(MessagingRoad, APopupRaisedOverTheSuccessBoxStaysUsableOnceTheBoxCloses)
+{
+    for (const int language : {LanguageChinese, LanguageEnglish}) {
+        SCOPED_TRACE(language == LanguageEnglish ? "English" : "Chinese");
+        ScopedSessionLanguage restore(LanguageChinese);
+        run(language, [&](TfrmMain& main) {
+            ASSERT_TRUE(main.Timer1->isActive()) << "the set uses internal messages";
+            db::Connection& account = startup->PADOConnetion1();
+            const QString me = account.scalar(QStringLiteral("SELECT UserCode FROM JBUser WHERE UserNo='001'")).toString();
+            // The program's own boxes, not the scripted ones.
+            DialogMessageService boxes;
+            ScopedMessageService shown(boxes);
+            const auto clickOn = [](QWidget* widget) {
+                QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {}, widget->mapTo(widget->window(), widget->rect().center()));
+                QApplication::processEvents();
+            };
+            const auto atRest = [&](const QString& subject) {
+                QPointer<TfrmOARec> popup;
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    for (TfrmOARec* raised : main.findChildren<TfrmOARec*>())
+                        if (raised->isVisible() && raised->lblSubject->text() == subject)
+                            popup = raised;
+                    return popup && !popup->Timer1->isActive();
+                }, 10000)) << "raised and at rest";
+                return popup;
+            };
+            const auto expectClear = [](const TfrmOARec& popup, const QList<QAbstractButton*>& buttons) {
+                for (const QAbstractButton* button : buttons) {
+                    const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
+                    EXPECT_FALSE(popup.frameGeometry().intersects(shown)) << button->objectName().toStdString();
+                }
+            };
+            QPointer<messaging::TfrmOASend> opened;
+            test::onModal<messaging::TfrmOASend>([&](messaging::TfrmOASend& sender) {
+                opened = &sender;
+                for (const bool byEsc : {false, true}) {
+                    SCOPED_TRACE(byEsc ? "Esc" : "close button");
+                    const QString subject = byEsc ? QStringLiteral("Stock count") : QStringLiteral("Samples");
+                    chooseRecipient(sender, me);
+                    sender.edtSubject->setText(subject);
+                    sender.EdtMsg->setPlainText(QStringLiteral("Please come to the warehouse."));
+                    QPointer<TfrmOARec> popup;
+                    bool boxUp = false;
+                    QTimer::singleShot(0, [&] {
+                        auto* box = qobject_cast<TfrmMessageBoxDialog*>(QApplication::activeModalWidget());
+                        if (!box)
+                            return;
+                        boxUp = true;
+                        popup = atRest(subject);
+                        if (popup)
+                            expectClear(*popup, {box->btnOK, sender.btnSend, sender.btnQuit});
+                        clickOn(box->btnOK);
+                        if (box->isVisible()) {
+                            ADD_FAILURE() << "确定 closes the box";
+                            box->close();
+                        }
+                    });
+                    sender.btnSend->click();
+                    ASSERT_TRUE(boxUp) << "the success box";
+                    ASSERT_TRUE(popup);
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return popup && !popup->Timer1->isActive(); }, 10000));
+                    ASSERT_TRUE(popup);
+                    expectClear(*popup, {sender.btnSend, sender.btnQuit});
+                    if (byEsc) {
+                        clickOn(popup->ReceiveMsg);
+                        popup->activateWindow();
+                        QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+                    } else {
+                        clickOn(popup->btnClose);
+                    }
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    EXPECT_TRUE(popup.isNull()) << "the pop-up takes it";
+                    ASSERT_TRUE(sender.isVisible()) << "and leaves the sender open";
+                }
                 clickOn(sender.btnQuit);
                 if (sender.isVisible()) {
                     ADD_FAILURE() << "退出 closes the sender";

@@ -25,6 +25,48 @@ int modeOf(const QString& path)
     return int(st.st_mode & 07777);
 }
 
+// The file-system calls of an install in order, each with the path it works on relative to the
+// program folder.
+class RecordedCalls : public lumora::FileSystemCalls {
+public:
+    explicit RecordedCalls(const QString& programFolder)
+        : m_folder(programFolder)
+    {
+    }
+
+    bool fsyncFile(const QString& path, QString* errorText) override
+    {
+        record("fsyncFile", path);
+        return lumora::SystemFileCalls().fsyncFile(path, errorText);
+    }
+    bool rename(const QString& from, const QString& to, bool replace, QString* errorText) override
+    {
+        record("rename", to);
+        return lumora::SystemFileCalls().rename(from, to, replace, errorText);
+    }
+    bool fsyncDir(const QString& folder, QString* errorText) override
+    {
+        record("fsyncDir", folder);
+        return lumora::SystemFileCalls().fsyncDir(folder, errorText);
+    }
+    bool remove(const QString& path, QString* errorText) override
+    {
+        record("remove", path);
+        return lumora::SystemFileCalls().remove(path, errorText);
+    }
+
+    QStringList calls;
+
+private:
+    void record(const char* call, const QString& path)
+    {
+        const QString relative = m_folder.relativeFilePath(path);
+        calls << QLatin1String(call) + QLatin1Char(' ') + (relative.isEmpty() ? QStringLiteral(".") : relative);
+    }
+
+    QDir m_folder;
+};
+
 // A program folder with an old version: a program only its owner may run, a library, and a folder
 // of templates.
 class StagedInstallTest : public ::testing::Test {
@@ -73,6 +115,45 @@ TEST_F(StagedInstallTest, InstallsOverTheOldFilesKeepingTheirPermissions)
                                                                   {QStringLiteral("Report/Order.frf"), "template"}}));
     EXPECT_EQ(modeOf(local(QStringLiteral("run"))), 0700);
     EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral(".TavroAuto-update"))));
+}
+
+// Whenever the power is cut, the installation is the old one or the new one, whole. Each new file's
+// data is on the disk before the journal that lets the next start put the old files back: a file
+// moved in is never found empty or partial. Each folder's new entries are on the disk before the
+// commit removes that journal: the new installation stays, without old files in between.
+TEST_F(StagedInstallTest, FilesAndFoldersReachTheDiskBeforeTheJournalAndItsRemoval)
+{
+    RecordedCalls recorded(m_root.path());
+    {
+        StagedInstall staging(m_root.path(), recorded);
+        stageNewVersion(staging);
+        staging.install();
+        staging.commit();
+    }
+    const QStringList& calls = recorded.calls;
+    const qsizetype journal = calls.indexOf(QStringLiteral("rename .TavroAuto-update/journal"));
+    const qsizetype commit = calls.indexOf(QStringLiteral("remove .TavroAuto-update/journal"));
+    ASSERT_GE(journal, 0) << calls.join(QLatin1Char('\n')).toStdString();
+    ASSERT_GT(commit, journal) << calls.join(QLatin1Char('\n')).toStdString();
+    for (const QString& file : {QStringLiteral("run"), QStringLiteral("lib/core.so"), QStringLiteral("help/en/index.html")}) {
+        SCOPED_TRACE(file.toStdString());
+        const qsizetype synced = calls.indexOf(QStringLiteral("fsyncFile .TavroAuto-update/new/") + file);
+        EXPECT_GE(synced, 0);
+        EXPECT_LT(synced, journal);
+        EXPECT_GT(calls.indexOf(QStringLiteral("rename ") + file), journal);
+    }
+    // The folders of the files moved in, and those holding a folder the update made (help, help/en).
+    for (const QString& folder : {QStringLiteral("."), QStringLiteral("lib"), QStringLiteral("help"), QStringLiteral("help/en")}) {
+        SCOPED_TRACE(folder.toStdString());
+        qsizetype lastChange = -1;
+        for (qsizetype i = journal + 1; i < commit; ++i) {
+            if (calls[i].startsWith(QStringLiteral("rename ")) && QFileInfo(calls[i].mid(7)).path() == folder)
+                lastChange = i;
+        }
+        const qsizetype synced = calls.lastIndexOf(QStringLiteral("fsyncDir ") + folder, commit);
+        EXPECT_GT(synced, lastChange);
+        EXPECT_GT(synced, journal);
+    }
 }
 
 // A move that fails halfway puts back every file moved before it, and removes the folders it made:

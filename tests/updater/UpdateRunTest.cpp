@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
@@ -9,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/updater/UpdaterTestSupport.h"
@@ -189,16 +193,187 @@ TEST(UpdateRunLock, ALockNoLivingRunHoldsIsTakenOver)
     }
 }
 
+// The user a test runs the update as, when the tests run as root: one who may not open or remove
+// another's files the way root may.
+constexpr uid_t kUser = 65534;
+constexpr gid_t kUserGroup = 65534;
+
+bool runningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// Hands a folder tree to the user the update runs as, and lets him reach it.
+void giveToTheUser(const QString& tree, const QString& reachedThrough)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(reachedThrough).constData(), 0755), 0);
+    if (!runningAsRoot())
+        return;
+    QStringList paths{tree};
+    QDirIterator it(tree, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    for (const QString& path : paths)
+        ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), kUser, kUserGroup), 0) << path.toStdString();
+}
+
+// This process acts as that user for the scope (as itself when it is not root).
+class AsTheUser {
+public:
+    AsTheUser()
+    {
+        if (runningAsRoot()) {
+            EXPECT_EQ(::setegid(kUserGroup), 0);
+            EXPECT_EQ(::seteuid(kUser), 0);
+        }
+    }
+    ~AsTheUser()
+    {
+        if (runningAsRoot()) {
+            EXPECT_EQ(::seteuid(0), 0);
+            EXPECT_EQ(::setegid(0), 0);
+        }
+    }
+    AsTheUser(const AsTheUser&) = delete;
+    AsTheUser& operator=(const AsTheUser&) = delete;
+};
+
+// A file of the given contents, time and rights, made by this process (root, when the tests run as
+// root: a run under sudo).
+void writeLockFile(const QString& path, const QByteArray& contents, const QDateTime& made, mode_t mode)
+{
+    writeFile(path, contents, made);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// Run as a user who is not root, the update program takes over a lock file and the guard of its
+// removal that he may not open: left with no rights at all, by a run of root (sudo) that was killed.
+// It puts back what the killed run left and ends its own run leaving no lock behind.
+TEST(UpdateRunLock, TheUpdateProgramTakesOverLocksItsUserCannotOpen)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir folder(QFileInfo(root.path()).canonicalFilePath() + QStringLiteral("/Lumora"));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    leaveInterruptedUpdate(folder);
+    const QString program = installUpdateProgram(folder.path());
+    giveToTheUser(folder.path(), root.path());
+    const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-10 * 60);
+    for (const QString& name : {UpdateRun::lockName(), UpdateRun::lockName() + QStringLiteral(".rmlock")})
+        writeLockFile(folder.filePath(name), QByteArray(), longAgo, 0);
+
+    QProcess run;
+    if (runningAsRoot()) {
+        run.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kUserGroup) != 0 || ::setuid(kUser) != 0)
+                ::_exit(127);
+        });
+    }
+    startUpdateProgram(run, program, folder.filePath(QStringLiteral("front.png")));
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    expectPutBack(folder);
+    const QStringList left = folder.entryList({QStringLiteral(".TavroAuto*")}, QDir::Files | QDir::Hidden | QDir::System);
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+}
+
+// A start by a user who is not root, on lock files he may not open or rewrite. One no living run
+// holds is taken over once it is older than a moment, and so is the guard of its removal; one a
+// living run holds, or made a moment ago, stays and the start ends touching nothing. One that cannot
+// be removed is named.
+TEST(UpdateRunLock, LocksTheUserMayNotOpenOrRewrite)
+{
+    const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-14 * 60);
+    const QString lockName = UpdateRun::lockName();
+    const QString guardName = lockName + QStringLiteral(".rmlock");
+    enum class Outcome { Runs, Refused, Named };
+    const struct {
+        const char* name;
+        QByteArray contents;
+        mode_t mode;
+        QDateTime made;
+        std::optional<QDateTime> guardMade;
+        bool heldByALivingRun;
+        bool folderWritable;
+        Outcome outcome;
+    } cases[] = {
+        {"without rights", QByteArray(), 0, longAgo, std::nullopt, false, true, Outcome::Runs},
+        {"without rights, behind a guard without rights", QByteArray(), 0, longAgo, longAgo, false, true, Outcome::Runs},
+        {"of a gone process, read only", lockOfAnEndedProcess(), 0444, longAgo, std::nullopt, false, true, Outcome::Runs},
+        {"of a gone process, behind a guard without rights", lockOfAnEndedProcess(), 0644, longAgo, longAgo, false, true, Outcome::Runs},
+        {"without rights, held by a living run", QByteArray(), 0, longAgo, std::nullopt, true, true, Outcome::Refused},
+        {"without rights, made a moment ago", QByteArray(), 0, QDateTime::currentDateTime(), std::nullopt, false, true, Outcome::Refused},
+        {"without rights, its guard made a moment ago", QByteArray(), 0, longAgo, QDateTime::currentDateTime(), false, true, Outcome::Refused},
+        {"without rights, in a folder the user may not write", QByteArray(), 0, longAgo, std::nullopt, false, false, Outcome::Named},
+        {"without rights, behind a guard, in a folder the user may not write", QByteArray(), 0, longAgo, longAgo, false, false,
+         Outcome::Named},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QDir folder(QFileInfo(root.path()).canonicalFilePath() + QStringLiteral("/Lumora"));
+        ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+        giveToTheUser(folder.path(), root.path());
+        const QString lock = folder.filePath(lockName);
+        writeFile(lock, c.contents, c.made);
+        const int holder = c.heldByALivingRun ? ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC) : -1;
+        if (c.heldByALivingRun) {
+            ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), c.mode), 0);
+        if (c.guardMade)
+            writeLockFile(folder.filePath(guardName), QByteArray(), *c.guardMade, 0);
+        if (!c.folderWritable) {
+            ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0555), 0);
+        }
+        const QStringList files = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        ScriptedPrompter prompter;
+        {
+            const AsTheUser user;
+            std::unique_ptr<UpdateRun> run = StartRun(folder.path(), prompter);
+            EXPECT_EQ(bool(run), c.outcome == Outcome::Runs) << prompter.messages.join(QLatin1Char('\n')).toStdString();
+            if (run) {
+                EXPECT_TRUE(QFileInfo(lock).size() > 0) << "the lock is this run's";
+            }
+        }
+        if (holder >= 0)
+            ::close(holder);
+        ::chmod(QFile::encodeName(folder.path()).constData(), 0755);
+        switch (c.outcome) {
+        case Outcome::Runs:
+            EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(QLatin1Char('\n')).toStdString();
+            break;
+        case Outcome::Refused:
+            EXPECT_EQ(prompter.messages, QStringList{kUpdateRunning});
+            EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden | QDir::System), files);
+            break;
+        case Outcome::Named:
+            ASSERT_EQ(prompter.messages.size(), 1);
+            EXPECT_TRUE(prompter.messages.first().startsWith(QStringLiteral("升级锁文件无法删除"))) << prompter.messages.first().toStdString();
+            EXPECT_TRUE(prompter.messages.first().contains(lock)) << prompter.messages.first().toStdString();
+            EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden | QDir::System), files);
+            break;
+        }
+    }
+}
+
 // Starts that find one lock no living run holds at the same moment: one takes it over, the others
-// end as a second start during a living run does.
+// end as a second start during a living run does; also when the lock is one their user may not open.
 TEST(UpdateRunLock, OfStartsThatFindOneAbandonedLockTogetherOneProceeds)
 {
-    for (int round = 0; round < 20; ++round) {
-        SCOPED_TRACE(round);
+    for (int round = 0; round < 40; ++round) {
+        const bool withoutRights = round % 2 == 1;
+        SCOPED_TRACE(testing::Message() << round << (withoutRights ? " without rights" : ""));
         QTemporaryDir root;
         ASSERT_TRUE(root.isValid());
         const QString lock = QDir(root.path()).filePath(UpdateRun::lockName());
-        writeFile(lock, QByteArray(), QDateTime::currentDateTime().addSecs(-60));
+        if (withoutRights)
+            giveToTheUser(root.path(), root.path());
+        writeLockFile(lock, QByteArray(), QDateTime::currentDateTime().addSecs(-60), withoutRights ? 0 : 0644);
+        std::optional<AsTheUser> user;
+        if (withoutRights)
+            user.emplace();
         constexpr int kStarts = 6;
         std::vector<std::unique_ptr<UpdateRun>> runs(kStarts);
         std::atomic<int> ready{0};

@@ -50,14 +50,11 @@ void setIfPresent(data::DataSet& dataSet, const QString& name, const QVariant& v
         dataSet.setValue(name, value);
 }
 
-QString bracketed(const QString& word)
-{
-    return QStringLiteral("【") + word + QStringLiteral("】");
-}
-
+// What a document generated from another carries as its memo, in the screen's language: on an
+// English screen with English signs ("Generated from This Document: Purchase Order [CG…]").
 QString generatedMemo(const QString& word, const QString& number)
 {
-    return Translate("由此单生成") + QStringLiteral(":") + Translate(word) + bracketed(number);
+    return JoinPhrases({Translate("由此单生成"), QStringLiteral(":"), Translate(word), Translate("【"), number, Translate("】")});
 }
 
 // What the approval draws on: the source of the stock type (an order or a return order) its header
@@ -107,7 +104,7 @@ int CheckItemOfType(const QVariant& type)
 
 QString CheckTypeRequiredMessage(const CheckKind& kind)
 {
-    return Translate("请选择") + bracketed(Translate(kind.typeWord));
+    return TranslatePieces({QStringLiteral("请选择"), QStringLiteral("【"), kind.typeWord, QStringLiteral("】")});
 }
 
 int CheckTypeOf(const data::DataSet& header)

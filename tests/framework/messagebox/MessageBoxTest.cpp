@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HelperCase{"ShowInfo", [] { ShowInfo(kTitle, kDetail); return 7; }, 0, "提示", "Hint", 0},
         HelperCase{"ShowInfoBrief", [] { ShowInfoBrief(kTitle, kDetail); return 7; }, 0, "提示", "Hint", 1},
-        HelperCase{"ShowWarning", [] { ShowWarning(kTitle, kDetail); return 7; }, 2, "警告", "Warn", 0},
+        HelperCase{"ShowWarning", [] { ShowWarning(kTitle, kDetail); return 7; }, 2, "警告", "Warning", 0},
         HelperCase{"ShowError", [] { ShowError(kTitle, kDetail); return 7; }, 3, "错误", "Error", 0},
         HelperCase{"AskYesNo", [] { return AskYesNo(kTitle, kDetail); }, 1, "询问", "Ask", 0},
         HelperCase{"ShortForm", [] { return ShowMessageDialog(1, QStringLiteral("询问"), kTitle, kDetail); }, 1, "询问", "询问", 0}),

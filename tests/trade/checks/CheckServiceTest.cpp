@@ -8,6 +8,8 @@
 
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/state/DocumentState.h"
+#include "framework/translation/SessionLanguage.h"
+#include "framework/translation/Translate.h"
 #include "platform/core/Currency.h"
 #include "platform/db/Posting.h"
 #include "tests/support/AccountDatabaseTest.h"
@@ -169,7 +171,8 @@ TEST_P(CheckServiceTest, ReversalsRestoreEveryFigure)
 
 // Settling at once: one approved payment with one line for the whole amount, pointing at the
 // document both ways; the settlement account moves, the partner's balance does not. For a return
-// the payment is negative: a receipt sent back for 1,000.00 refunds 1,000.00 into the account.
+// the payment is negative: a receipt sent back for 1,000.00 refunds 1,000.00 into the account. The
+// payment's memo names the document in the language of the screen that approved it.
 TEST_P(CheckServiceTest, SettleNowGeneratesOnePaymentLine)
 {
     struct Case {
@@ -179,15 +182,18 @@ TEST_P(CheckServiceTest, SettleNowGeneratesOnePaymentLine)
         double price;
         const char* payment;
         const char* accountAfter;
+        int language;
+        const char* memo;
     };
     const Case cases[] = {
-        {true, kCheckForward, 10, 100, "1000.00", "-1000.00"},
-        {true, kCheckReturn, 10, 100, "-1000.00", "1000.00"},
-        {false, kCheckForward, 10, 100, "1000.00", "1000.00"},
-        {false, kCheckReturn, 10, 100, "-1000.00", "-1000.00"},
+        {true, kCheckForward, 10, 100, "1000.00", "-1000.00", LanguageChinese, "由此单生成:进货入库单【%1】"},
+        {true, kCheckReturn, 10, 100, "-1000.00", "1000.00", LanguageEnglish, "Generated from This Document: Purchase Receipt [%1]"},
+        {false, kCheckForward, 10, 100, "1000.00", "1000.00", LanguageEnglish, "Generated from This Document: Sales Delivery [%1]"},
+        {false, kCheckReturn, 10, 100, "-1000.00", "-1000.00", LanguageChinese, "由此单生成:销售出库单【%1】"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.purchase) + " type " + std::to_string(c.type));
+        const ScopedSessionLanguage language(c.language);
         conn().execute(QStringLiteral("UPDATE JBAccountDetail SET Amount=0"));
         const CheckKind& side = sideOf(c.purchase);
         const QString partnerBefore = partnerBalance(side);
@@ -210,6 +216,8 @@ TEST_P(CheckServiceTest, SettleNowGeneratesOnePaymentLine)
                   QLatin1String(c.payment));
         EXPECT_EQ(account(), QLatin1String(c.accountAfter));
         EXPECT_EQ(partnerBalance(side), partnerBefore);
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Memo FROM %1 WHERE OrderNo=?").arg(ledger.payTable), {payNo}).toString(),
+                  QString::fromUtf8(c.memo).arg(orderNo));
     }
 }
 
@@ -392,6 +400,13 @@ TEST_P(CheckServiceTest, PartialReceiptAndOrderProgress)
     EXPECT_EQ(header.value(QStringLiteral("SupplierNo")).toString(), QStringLiteral("S1"));
     EXPECT_EQ(header.value(QStringLiteral("BillOrderNo")).toString(), QStringLiteral("O1"));
     EXPECT_EQ(header.value(QStringLiteral("Memo")).toString(), QString::fromUtf8("由此单生成:进货订单【O1】"));
+    {
+        // Imported on an English screen, it reads as English, signs included.
+        const ScopedSessionLanguage english(LanguageEnglish);
+        ASSERT_TRUE(importOrder());
+        EXPECT_EQ(header.value(QStringLiteral("Memo")).toString(), QStringLiteral("Generated from This Document: Purchase Order [O1]"));
+        EXPECT_EQ(CheckTypeRequiredMessage(side), QStringLiteral("Please select [%1]").arg(Translate(side.typeWord)));
+    }
 
     ASSERT_TRUE(documents::DocumentService(conn(), options, QStringLiteral("checker"), side).UnApprove(orderNo));
     EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT InStoreQty FROM JHOrderDetail WHERE OrderNo='O1' AND SerialNo=1")).toDouble(), 0);
