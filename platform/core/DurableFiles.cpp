@@ -99,6 +99,26 @@ bool holdPart(int handle)
     return result == 0;
 }
 
+// Removes a part file of ours that no living writer holds, with its side files. Whatever else took
+// the name is left alone: a pipe would keep an opening wait for a writer, a link leads elsewhere.
+void removeAbandonedPart(const QString& path, const QStringList& sideSuffixes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int handle = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0)
+        return;
+    struct stat opened {};
+    struct stat named {};
+    // Held, the part is being written; one removed or replaced meanwhile is another's business.
+    const bool removed = ::fstat(handle, &opened) == 0 && S_ISREG(opened.st_mode) && holdPart(handle)
+        && ::lstat(name.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino
+        && ::unlink(name.constData()) == 0;
+    if (removed)
+        for (const QString& suffix : sideSuffixes)
+            ::unlink(QFile::encodeName(path + suffix).constData());
+    ::close(handle);
+}
+
 } // namespace
 
 bool StillNamed(int handle, const QString& path)
@@ -223,14 +243,14 @@ std::unique_ptr<PartFile> PartFile::create(const QString& target, QString* error
     return nullptr;
 }
 
-void RemoveAbandonedParts(const QString& folder, const QStringList& earlierParts, const QStringList& sideSuffixes)
+void RemoveAbandonedParts(const QString& target, const QStringList& sideSuffixes)
 {
-    static const QRegularExpression held(QStringLiteral("\\.[0-9a-f]{32}\\.part$"));
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!held.match(name).hasMatch() && !QDir::match(earlierParts, name))
-            continue;
-        RemoveUnheldFile(dir.filePath(name), sideSuffixes);
+    const QFileInfo file(target);
+    const QRegularExpression ours(QStringLiteral("^%1\\.([0-9a-f]{32}\\.)?part$").arg(QRegularExpression::escape(file.fileName())));
+    const QDir dir(file.absolutePath());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (ours.match(name).hasMatch())
+            removeAbandonedPart(dir.filePath(name), sideSuffixes);
     }
 }
 

@@ -78,10 +78,11 @@ bool StillNamed(int handle, const QString& path);
 // `sideSuffixes` to its name. True when the name is free afterwards.
 bool RemoveUnheldFile(const QString& path, const QStringList& sideSuffixes = {});
 
-// Removes the part files in `folder` that no living writer holds: those PartFile makes and those
-// matching one of `earlierParts` (wildcards; parts written before they were held), each with the
-// files whose names add one of `sideSuffixes` to its name. Other files are never touched.
-void RemoveAbandonedParts(const QString& folder, const QStringList& earlierParts, const QStringList& sideSuffixes);
+// Removes the part files of `target` that no living writer holds: those PartFile makes for it
+// ("<target>.<id>.part") and the one written before parts were held ("<target>.part"), each with
+// the files whose names add one of `sideSuffixes` to its name. Only regular files are taken, opened
+// without waiting and without following a link; every other file of the folder stays untouched.
+void RemoveAbandonedParts(const QString& target, const QStringList& sideSuffixes);
 
 // Writes a small file whole: the name holds the old contents or all of the new ones, never part.
 bool WriteFileDurably(const QString& path, const QByteArray& contents, QString* errorText = nullptr,
