@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -120,6 +121,23 @@ NewFileName keptBackupName(const QString& folder, const QString& dbName)
                        QStringLiteral(".dat")};
 }
 
+// Removes what copies of the account set killed while they were written left in the backup folder:
+// the part files of its dated copies' names that no living writer holds. Other files stay.
+void removeKilledCopies(const QString& folder, const QString& dbName)
+{
+    const QRegularExpression part(
+        QStringLiteral("^(%1_\\d{8}-\\d{6}\\.dat)\\.([0-9a-f]{32}\\.)?part$").arg(QRegularExpression::escape(dbName)));
+    const QDir dir(folder);
+    QStringList copies;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = part.match(name);
+        if (match.hasMatch() && !copies.contains(match.captured(1)))
+            copies << match.captured(1);
+    }
+    for (const QString& copy : copies)
+        db::RemoveKilledBackups(dir.filePath(copy));
+}
+
 void dropQuietly(db::Connection& server, const QString& name)
 {
     try {
@@ -171,6 +189,7 @@ void restoreOver(db::Connection& server, const QString& dbName, const QString& b
     }
     if (targets.keptFolder.isEmpty() || !MakePrivateFolder(targets.keptFolder))
         refuse(RestoreFault::Other, Translate("不能保存被替换的帐套数据"), targets.keptFolder);
+    removeKilledCopies(targets.keptFolder, dbName);
 
     const QString staging = db::StagingDatabaseName(dbName);
     QString failure;
@@ -180,18 +199,20 @@ void restoreOver(db::Connection& server, const QString& dbName, const QString& b
     undoOnFailure(
         [&] {
             reached(RestoreStep::Staged);
-            kept = db::BackupDatabaseToNewFile(server, dbName, keptBackupName(targets.keptFolder, dbName),
-                                               accountdb::Schema::account().statementsFor(), &failure);
+            // Nobody else changes the account set from its copy to the swap, so that the copy holds
+            // all the work done in the replaced set: workstations that connected again while the
+            // backup was staged are ended, and kept out, now.
+            if (postgres)
+                alone = db::SoleUse::take(server, dbName);
+            reached(RestoreStep::ShutOut);
+            kept = alone->backupToNewFile(keptBackupName(targets.keptFolder, dbName), accountdb::Schema::account().statementsFor(),
+                                          &failure);
             if (kept.isEmpty())
                 refuse(RestoreFault::Other, Translate("不能保存被替换的帐套数据"), failure);
             undoOnFailure(
                 [&] {
                     reached(RestoreStep::Kept);
-                    // Workstations that connected again while the backup was copied are ended now.
-                    if (postgres)
-                        alone = db::SoleUse::take(server, dbName);
-                    reached(RestoreStep::ShutOut);
-                    db::SwapDatabase(server, dbName, staging);
+                    alone->swap(staging);
                 },
                 [&] { QFile::remove(kept); });
         },
@@ -497,6 +518,7 @@ ResetReport ResetAccountSet(db::Connection& account, const QString& dbName, cons
     const QString cannotKeep = Translate("不能保存重建前的帐套数据");
     if (keptFolder.isEmpty() || !MakePrivateFolder(keptFolder))
         throw ResetFailure(cannotKeep, keptFolder);
+    removeKilledCopies(keptFolder, dbName);
     ResetReport report;
     std::optional<ResetTransactions> tx;
     // The copy this reset made goes with it when it failed, unless the account set was emptied all

@@ -54,8 +54,8 @@ enum class RestoreFault {
 // The steps of a restore after the backup is staged, in order; each is reported as it is reached.
 enum class RestoreStep {
     Staged,  // the backup is restored into a database of its own
+    ShutOut, // nobody else has the account set open, nor opens it, until the swap
     Kept,    // the account set to be replaced is kept as a dated backup
-    ShutOut, // nobody else has the account set open
     Swapped, // the staged database carries the account set's name
 };
 
@@ -84,11 +84,12 @@ RestoreFault CheckBackupFile(const QString& backupFile, QString* reason, QString
 // Replaces the account database by the contents of a backup file. The file is checked first
 // (CheckBackupFile). The shared connection leaves the database for the work and stands on it again
 // at the end, whatever the result. Other sessions are refused on the embedded store; on a server
-// they are listed and, when `confirmKill` agrees, ended, and ended again right before the swap.
-// The backup is restored into a staging database, the account set is kept as a dated backup in
-// `keptFolder`, and the staging database then takes the account set's name in one step: a broken
-// file or an interruption leaves the account set as it was, and no other database is replaced.
-// Leftovers of an interrupted earlier restore are tidied first.
+// they are listed and, when `confirmKill` agrees, ended, and once the backup is staged ended again
+// and kept out until the swap. The backup is restored into a staging database, the account set is
+// kept as a dated backup in `keptFolder` (as it stands at the swap: every approval another
+// workstation was told is done is in it), and the staging database then takes the account set's
+// name in one step: a broken file or an interruption leaves the account set as it was, and no other
+// database is replaced. Leftovers of an interrupted earlier restore are tidied first.
 RestoreReport RestoreAccountSet(db::Connection& account, const QString& dbName, const QString& backupFile, const RestoreTargets& targets);
 
 // The options of the reset.

@@ -167,8 +167,7 @@ void TfrmDataBaseRestore::btnBrowseClick()
 
 void TfrmDataBaseRestore::btnStartClick()
 {
-    if (AskYesNo(Translate("警告") + QStringLiteral("：") + Translate("恢复以前的数据将覆盖现有帐套的数据。") + QLatin1Char('\n')
-                 + Translate("是否需要继续？"))
+    if (AskYesNo(Translate("警告：恢复以前的数据将覆盖现有帐套的数据。") + QLatin1Char('\n') + Translate("是否需要继续？"))
         != ui::MessageResultYes)
         return;
     dbeRestoreDir->setText(dbeRestoreDir->text().trimmed());

@@ -108,7 +108,7 @@ bool unheldUnopened(const QByteArray& path)
 {
     struct stat looked {};
     QFile table(QStringLiteral("/proc/locks"));
-    if (::lstat(path.constData(), &looked) != 0 || !table.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (::lstat(path.constData(), &looked) != 0 || !S_ISREG(looked.st_mode) || !table.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     static const QRegularExpression file(QStringLiteral("^[0-9a-f]+:[0-9a-f]+:([0-9]+)$"));
     for (const QByteArray& line : table.readAll().split('\n')) {
@@ -136,11 +136,15 @@ bool StillNamed(int handle, const QString& path)
 bool RemoveUnheldFile(const QString& path, const QStringList& sideSuffixes, QString* errorText)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int handle = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting and without following a link: whatever else took the name (a pipe
+    // would keep the open waiting for a writer, a link leads elsewhere) is left alone.
+    const int handle = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (handle < 0 && errno != EACCES && errno != EPERM)
         return errno == ENOENT || failed(errorText, path, errno);
+    struct stat opened {};
+    const bool regular = handle < 0 || (::fstat(handle, &opened) == 0 && S_ISREG(opened.st_mode));
     // Held, the file is in use; and one removed meanwhile is another's business.
-    const bool unheld = handle >= 0 ? holdPart(handle) && StillNamed(handle, path) : unheldUnopened(name);
+    const bool unheld = regular && (handle >= 0 ? holdPart(handle) && StillNamed(handle, path) : unheldUnopened(name));
     const bool removed = unheld && (::unlink(name.constData()) == 0 || errno == ENOENT || failed(errorText, path, errno));
     if (removed)
         for (const QString& suffix : sideSuffixes)
@@ -250,14 +254,14 @@ std::unique_ptr<PartFile> PartFile::create(const QString& target, QString* error
     return nullptr;
 }
 
-void RemoveAbandonedParts(const QString& folder, const QStringList& earlierParts, const QStringList& sideSuffixes)
+void RemoveAbandonedParts(const QString& target, const QStringList& sideSuffixes)
 {
-    static const QRegularExpression held(QStringLiteral("\\.[0-9a-f]{32}\\.part$"));
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!held.match(name).hasMatch() && !QDir::match(earlierParts, name))
-            continue;
-        RemoveUnheldFile(dir.filePath(name), sideSuffixes);
+    const QFileInfo file(target);
+    const QRegularExpression ours(QStringLiteral("^%1\\.([0-9a-f]{32}\\.)?part$").arg(QRegularExpression::escape(file.fileName())));
+    const QDir dir(file.absolutePath());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (ours.match(name).hasMatch())
+            RemoveUnheldFile(dir.filePath(name), sideSuffixes);
     }
 }
 

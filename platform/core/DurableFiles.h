@@ -75,14 +75,16 @@ bool StillNamed(int handle, const QString& path);
 
 // Removes the file `path` unless a living process holds it (an advisory lock of the open file, as a
 // PartFile's writer and a QLockFile's owner keep; for a file this user may not open, a lock the
-// kernel lists), with the files whose names add one of `sideSuffixes` to its name. True when the
+// kernel lists), with the files whose names add one of `sideSuffixes` to its name. Only a regular
+// file is removed: a pipe, a link or a folder of that name is left alone. True when the
 // name is free afterwards; otherwise `errorText` says why when no process holds it.
 bool RemoveUnheldFile(const QString& path, const QStringList& sideSuffixes = {}, QString* errorText = nullptr);
 
-// Removes the part files in `folder` that no living writer holds: those PartFile makes and those
-// matching one of `earlierParts` (wildcards; parts written before they were held), each with the
-// files whose names add one of `sideSuffixes` to its name. Other files are never touched.
-void RemoveAbandonedParts(const QString& folder, const QStringList& earlierParts, const QStringList& sideSuffixes);
+// Removes the part files of `target` that no living writer holds: those PartFile makes for it
+// ("<target>.<id>.part") and the one written before parts were held ("<target>.part"), each with
+// the files whose names add one of `sideSuffixes` to its name. Only regular files are taken, opened
+// without waiting and without following a link; every other file of the folder stays untouched.
+void RemoveAbandonedParts(const QString& target, const QStringList& sideSuffixes);
 
 // Writes a small file whole: the name holds the old contents or all of the new ones, never part.
 bool WriteFileDurably(const QString& path, const QByteArray& contents, QString* errorText = nullptr,

@@ -1,6 +1,7 @@
 #include "platform/db/DbAdmin.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -468,6 +469,31 @@ QString replacementLockKey(const QString& name)
     return QStringLiteral("lumora-replace:") + serverDatabaseName(Backend::Postgres, name);
 }
 
+// Ends the sessions of clients on a database but `kept`, and waits until they are gone: what they
+// committed on their way out is then in what the caller reads next. A session that was being opened
+// as the database closed to connections may show up a moment later: the listing repeats until it
+// finds nobody.
+void endOtherSessions(Connection& server, const QString& serverName, qint64 kept)
+{
+    constexpr int kWaitMilliseconds = 30000;
+    const QDeadlineTimer deadline(kWaitMilliseconds);
+    for (;;) {
+        QList<qint64> sessions;
+        QSqlQuery rows = server.exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname=? AND pid<>pg_backend_pid() "
+                                                    "AND pid<>? AND backend_type='client backend'"),
+                                     {serverName, kept});
+        while (rows.next())
+            sessions << rows.value(0).toLongLong();
+        if (sessions.isEmpty())
+            return;
+        if (deadline.hasExpired())
+            fail(QStringLiteral("the sessions of database %1 do not end").arg(serverName));
+        for (const qint64 pid : sessions)
+            server.scalar(QStringLiteral("SELECT pg_terminate_backend(CAST(? AS integer), CAST(? AS bigint))"),
+                          {pid, kWaitMilliseconds / 10});
+    }
+}
+
 void recoverPostgresReplacement(Connection& server, const QString& name, bool removeStaging)
 {
     if (!server.scalar(QStringLiteral("SELECT pg_try_advisory_lock(hashtext(?))"), {replacementLockKey(name)}).toBool())
@@ -524,16 +550,17 @@ struct BackupTarget {
 };
 
 // Writes the database `sourceParams` open into a backup file and returns the file's name (empty on
-// failure). PostgreSQL reads every table in one snapshot: the one `snapshot` names (exported by a
-// transaction on the database) when given, else its own. The copy is written into a part file of its
-// own, held while it is written; parts of copies that were killed (those of earlier versions, named
-// "<file>.part", included) are removed first, with their journals and logs.
+// failure); it reads through `through` instead when given, a connection open on that database
+// without a transaction. PostgreSQL reads every table in one snapshot: the one `snapshot` names
+// (exported by a transaction on the database) when given, else its own. The copy is written into a
+// part file of its own, held while it is written; parts of copies of the same file that were killed
+// (those of earlier versions, named "<file>.part", included) are removed first, with their journals
+// and logs.
 QString writeBackup(ConnectionParams sourceParams, const BackupTarget& target, const SchemaStatements& schema, const QString& snapshot,
-                    QString* errorText)
+                    QString* errorText, Connection* through = nullptr)
 {
     const QString firstName = target.newName ? target.newName->candidate(1) : target.path;
-    RemoveAbandonedParts(QFileInfo(firstName).absolutePath(),
-                         {QStringLiteral("*.dat.part"), QFileInfo(firstName).fileName() + QStringLiteral(".part")}, sideSuffixes());
+    RemoveKilledBackups(firstName);
     QString written;
     // The backup holds the operators' passwords: readable by its owner only from the start.
     const std::unique_ptr<PartFile> part = PartFile::create(firstName, errorText);
@@ -542,11 +569,15 @@ QString writeBackup(ConnectionParams sourceParams, const BackupTarget& target, c
     const QString& partPath = part->path();
     try {
         const bool sqlite = sourceParams.backend == Backend::Sqlite;
-        // Reading takes no part in the use of an embedded database: a backup also runs while the
-        // database is held alone for its replacement.
-        sourceParams.readOnly = sqlite;
-        Connection source(sourceParams);
-        openOrThrow(source);
+        std::unique_ptr<Connection> ownSource;
+        if (!through) {
+            // Reading takes no part in the use of an embedded database: a backup also runs while
+            // the database is held alone for its replacement.
+            sourceParams.readOnly = sqlite;
+            ownSource = std::make_unique<Connection>(sourceParams);
+            openOrThrow(*ownSource);
+        }
+        Connection& source = through ? *through : *ownSource;
         {
             Connection target(ConnectionParams::sqliteFile(partPath));
             if (sqlite) {
@@ -711,11 +742,9 @@ bool BackupDatabase(Connection& server, const QString& name, const QString& file
     return source && !writeBackup(*source, BackupTarget{filePath, std::nullopt}, schema, {}, errorText).isEmpty();
 }
 
-QString BackupDatabaseToNewFile(Connection& server, const QString& name, const NewFileName& fileName, const SchemaStatements& schema,
-                                QString* errorText)
+void RemoveKilledBackups(const QString& target)
 {
-    const std::optional<ConnectionParams> source = backupSource(server, name, errorText);
-    return source ? writeBackup(*source, BackupTarget{{}, fileName}, schema, {}, errorText) : QString();
+    RemoveAbandonedParts(target, sideSuffixes());
 }
 
 void HoldDatabase(Connection& connection)
@@ -787,25 +816,26 @@ QString StagingDatabaseName(const QString& name)
     return sideName(name, "new");
 }
 
-SoleUse::SoleUse(std::unique_ptr<DatabaseFileLock> lock, Connection* server, QString name)
-    : m_lock(std::move(lock))
-    , m_server(server)
+SoleUse::SoleUse(Connection& server, QString name, std::unique_ptr<DatabaseFileLock> lock)
+    : m_server(server)
     , m_name(std::move(name))
+    , m_lock(std::move(lock))
 {
 }
 
 SoleUse::~SoleUse()
 {
-    if (!m_server)
+    if (m_server.backend() == Backend::Sqlite)
         return;
+    m_database.reset();
     try {
-        m_server->execute(
+        m_server.execute(
             QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS true").arg(serverDatabaseName(Backend::Postgres, m_name)));
     } catch (const DbException&) {
         // the next recovery opens it again
     }
     try {
-        m_server->exec(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?))"), {replacementLockKey(m_name)});
+        m_server.exec(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?))"), {replacementLockKey(m_name)});
     } catch (const DbException&) {
         // ends with the session
     }
@@ -819,28 +849,35 @@ std::unique_ptr<SoleUse> SoleUse::take(Connection& server, const QString& name, 
                                                                            DatabaseFileLock::Mode::Exclusive, 0, errorText);
         if (!lock)
             return nullptr;
-        return std::unique_ptr<SoleUse>(new SoleUse(std::move(lock), nullptr, name));
+        return std::unique_ptr<SoleUse>(new SoleUse(server, name, std::move(lock)));
     }
     requireNoTransaction(server);
     const QString serverName = serverDatabaseName(Backend::Postgres, name);
     server.exec(QStringLiteral("SELECT pg_advisory_lock(hashtext(?))"), {replacementLockKey(name)});
-    std::unique_ptr<SoleUse> use(new SoleUse(nullptr, &server, name));
+    std::unique_ptr<SoleUse> use(new SoleUse(server, name, nullptr));
+    // Opened while it still can be: a copy of the database is read through it later.
+    use->m_database = std::make_unique<Connection>(databaseParams(server.params(), name));
+    openOrThrow(*use->m_database);
+    const qint64 own = use->m_database->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
     server.execute(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS false").arg(serverName));
-    server.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname=? AND pid<>pg_backend_pid()"),
-                {serverName});
+    endOtherSessions(server, serverName, own);
     return use;
 }
 
-void SwapDatabase(Connection& server, const QString& name, const QString& staging, FileSystemCalls& calls)
+QString SoleUse::backupToNewFile(const NewFileName& fileName, const SchemaStatements& schema, QString* errorText)
 {
-    requireName(name);
+    return writeBackup(databaseParams(m_server.params(), m_name), BackupTarget{{}, fileName}, schema, {}, errorText, m_database.get());
+}
+
+void SoleUse::swap(const QString& staging, FileSystemCalls& calls)
+{
     requireName(staging);
-    requireNoTransaction(server);
-    if (!DatabaseExists(server, staging))
+    requireNoTransaction(m_server);
+    if (!DatabaseExists(m_server, staging))
         fail(QStringLiteral("database %1 does not exist").arg(staging));
-    if (server.backend() == Backend::Sqlite) {
-        const QString path = sqlitePath(server.params(), name);
-        const QString stagingPath = sqlitePath(server.params(), staging);
+    if (m_server.backend() == Backend::Sqlite) {
+        const QString path = sqlitePath(m_server.params(), m_name);
+        const QString stagingPath = sqlitePath(m_server.params(), staging);
         // Side files left beside the name would be read as the new file's: what they hold is
         // written into the files first. The old ones go only once the new file has the name, so
         // that an interruption before leaves the old database whole.
@@ -851,15 +888,17 @@ void SwapDatabase(Connection& server, const QString& name, const QString& stagin
             fail(QStringLiteral("cannot replace %1: %2").arg(path, why));
         return;
     }
-    const QString serverName = serverDatabaseName(Backend::Postgres, name);
-    const QString previous = serverDatabaseName(Backend::Postgres, sideName(name, "old"));
+    // A database is renamed only while no session is on it, this object's own included.
+    m_database.reset();
+    const QString serverName = serverDatabaseName(Backend::Postgres, m_name);
+    const QString previous = serverDatabaseName(Backend::Postgres, sideName(m_name, "old"));
     {
-        Transaction tx(server);
-        server.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(serverName, previous));
-        server.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(serverDatabaseName(Backend::Postgres, staging), serverName));
+        Transaction tx(m_server);
+        m_server.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(serverName, previous));
+        m_server.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(serverDatabaseName(Backend::Postgres, staging), serverName));
         tx.commit();
     }
-    dropQuietly(server, previous);
+    dropQuietly(m_server, previous);
 }
 
 void RecoverReplacement(Connection& server, const QString& name, bool removeStaging)

@@ -42,14 +42,17 @@ bool DropDatabase(Connection& connection, const QString& name);
 // Writes every table of the database into a SQLite file (replaced when it exists), readable by
 // its owner only. SQLite databases are copied as they are; PostgreSQL ones into a file made from
 // the schema, every table read in one snapshot. The copy is written beside the file under a name of
-// its own, held while it is written: backups running at once never mix, and a start removes the
-// part files of backups that were killed in that folder. A failure leaves no part of the file behind.
+// its own, held while it is written: backups running at once never mix, and a start removes what
+// backups into the same file left when they were killed (RemoveKilledBackups). A failure leaves no
+// part of the file behind. (A backup into a new file, below, takes the first name of its NewFileName
+// free once the copy is written, and never replaces a file.)
 bool BackupDatabase(Connection& server, const QString& name, const QString& filePath, const SchemaStatements& schema,
                     QString* errorText = nullptr);
-// The same into a new file: the first name of `fileName` free once the copy is written; no file is
-// ever replaced. The name taken, empty with the reason on failure.
-QString BackupDatabaseToNewFile(Connection& server, const QString& name, const NewFileName& fileName, const SchemaStatements& schema,
-                                QString* errorText = nullptr);
+
+// Removes what backups into the file `target` left when they were killed while writing, as each
+// backup into it does first: the part files of that file no living backup holds, with their
+// journals and logs. Nothing else of the folder is touched.
+void RemoveKilledBackups(const QString& target);
 
 // Work that copies a database and then changes it in one transaction (a reset keeps the set it
 // empties), so that the copy is what the work changed: HoldDatabase first, then
@@ -60,9 +63,9 @@ QString BackupDatabaseToNewFile(Connection& server, const QString& name, const N
 // table is locked: refused at once (DbErrorKind::LockTimeout) while another session's open work
 // holds one.
 void HoldDatabase(Connection& connection);
-// Writes the database as the connection's open transaction sees it into a new backup file, as
-// BackupDatabaseToNewFile does (PostgreSQL reads in the transaction's snapshot), and returns its
-// name (empty with the reason on failure). The transaction holds the database (HoldDatabase) and has
+// Writes the database as the connection's open transaction sees it into a new backup file
+// (PostgreSQL reads in the transaction's snapshot), and returns its name (empty with the reason on
+// failure). The transaction holds the database (HoldDatabase) and has
 // not changed it yet.
 QString BackupInTransaction(Connection& connection, const NewFileName& fileName, const SchemaStatements& schema,
                             QString* errorText = nullptr);
@@ -78,19 +81,20 @@ bool AttachDatabase(Connection& server, const QString& databaseFile, const QStri
                     QString* errorText = nullptr);
 
 // Replacing a database under its name (a restore over an account set). The new contents are built
-// in a staging database (StagingDatabaseName, then RestoreDatabase); SwapDatabase puts it in the
-// place of the old one in one step while the caller has the database alone (SoleUse). Whatever
-// interrupts the work, the name stands for the old or the new database; RecoverReplacement tidies
-// what an interruption left.
+// in a staging database (StagingDatabaseName, then RestoreDatabase); the caller then takes the
+// database alone (SoleUse), may keep a copy of it as the swap finds it, and puts the staging
+// database in its place in one step. Whatever interrupts the work, the name stands for the old or
+// the new database; RecoverReplacement tidies what an interruption left.
 
 // A free name for the staging database of a replacement of `name`.
 QString StagingDatabaseName(const QString& name);
 
-// The database for the caller alone while it is replaced. On SQLite its lock is held exclusively:
-// refused (null, with the reason) while another connection of any program has the database open;
-// connections that open meanwhile wait until the object goes. On PostgreSQL the database is closed
-// to new connections and its other sessions are ended; it is open to connections again when the
-// object goes, which must happen before `server` goes.
+// The database for the caller alone while it is replaced: from take to the object's end nobody else
+// changes it. On SQLite its lock is held exclusively: refused (null, with the reason) while another
+// connection of any program has the database open; connections that open meanwhile wait until the
+// object goes. On PostgreSQL the database is closed to new connections and its other sessions are
+// ended and gone (their work committed or undone) before take returns; it is open to connections
+// again when the object goes, which must happen before `server` goes.
 class SoleUse {
 public:
     static std::unique_ptr<SoleUse> take(Connection& server, const QString& name, QString* errorText = nullptr);
@@ -98,21 +102,27 @@ public:
     SoleUse(const SoleUse&) = delete;
     SoleUse& operator=(const SoleUse&) = delete;
 
+    // Writes the database into a new backup file and returns its name (empty with the reason on
+    // failure): made before swap, it is the database the swap replaces. On PostgreSQL it reads
+    // through a connection of this object's own, opened before the database was closed.
+    QString backupToNewFile(const NewFileName& fileName, const SchemaStatements& schema, QString* errorText = nullptr);
+
+    // Puts the staging database in the place of the database in one step: on SQLite what the side
+    // files of either still hold is written into its file, the staging file reaches the disk and is
+    // renamed over the old one, and the old side files are removed only after that (a power cut at
+    // any moment leaves the old or the new database whole; `calls` are the file-system calls it is
+    // made of); on PostgreSQL both renames run in one transaction and the replaced database is
+    // dropped afterwards. Errors are thrown; the name then still stands for the old database.
+    void swap(const QString& staging, FileSystemCalls& calls = SystemFileCalls());
+
 private:
-    SoleUse(std::unique_ptr<DatabaseFileLock> lock, Connection* server, QString name);
+    SoleUse(Connection& server, QString name, std::unique_ptr<DatabaseFileLock> lock);
 
-    std::unique_ptr<DatabaseFileLock> m_lock;
-    Connection* m_server;
+    Connection& m_server;
     QString m_name;
+    std::unique_ptr<DatabaseFileLock> m_lock; // SQLite
+    std::unique_ptr<Connection> m_database;   // PostgreSQL: the one connection to the database left, until the swap
 };
-
-// Puts the staging database in the place of `name` in one step, the caller having `name` alone: on
-// SQLite what the side files of either still hold is written into its file, the staging file reaches
-// the disk and is renamed over the old one, and the old side files are removed only after that (a
-// power cut at any moment leaves the old or the new database whole; `calls` are the file-system
-// calls it is made of); on PostgreSQL both renames run in one transaction and the replaced database
-// is dropped afterwards. Errors are thrown; `name` then still stands for the old database.
-void SwapDatabase(Connection& server, const QString& name, const QString& staging, FileSystemCalls& calls = SystemFileCalls());
 
 // Tidies what an interrupted replacement of `name` left: a database whose only copy was set aside
 // under a side name ("<name>_old…", by earlier versions) is put back under its name, a database

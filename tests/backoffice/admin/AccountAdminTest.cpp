@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "accountdb/AccountDatabase.h"
@@ -28,6 +29,7 @@
 #include "tests/accountdb/DatabaseShape.h"
 #include "tests/backoffice/admin/AdminTestSupport.h"
 #include "tests/support/DamagedFile.h"
+#include "tests/support/WatchedPipe.h"
 #include "tests/support/Workstations.h"
 
 using namespace lumora;
@@ -482,6 +484,51 @@ TEST_P(AccountAdminTest, ABackupTakenWhileOthersApproveIsOneSnapshot)
     }
 }
 
+// A backup or a reset's copy removes only what killed copies of its own file left: in a folder it
+// shares with other programs (a download folder), their part files, a download's journal and a pipe
+// named like a part stay as they are, and the copy is written without waiting on the pipe.
+TEST_P(AccountAdminTest, ACopyLeavesOtherProgramsFilesInItsFolderAlone)
+{
+    const struct {
+        const char* name;
+        const char* folder;
+        std::function<QString(const QString& folder)> copy; // the file written, empty on failure
+    } cases[] = {
+        {"a backup", "Downloads",
+         [this](const QString& folder) {
+             const QString target = QDir(folder).filePath(QStringLiteral("set.dat"));
+             QString error;
+             EXPECT_TRUE(BackupAccountSet(conn(), options.DBName, target, &error)) << error.toStdString();
+             return QFileInfo::exists(target) ? target : QString();
+         }},
+        {"a reset's copy", "Shared",
+         [this](const QString& folder) {
+             return ResetAccountSet(conn(), options.DBName, folder, ResetOptions{}, ResetTargets{}).keptFile;
+         }},
+    };
+    const QStringList others{QStringLiteral("movie.dat.part"), QStringLiteral("movie.dat.part-journal"),
+                             QStringLiteral("photos.0123456789abcdef0123456789abcdef.part")};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDir folder(file(QLatin1String(c.folder)));
+        for (const QString& other : others)
+            touch(folder.filePath(other), "another program's");
+        test::WatchedPipe pipe(folder.filePath(QStringLiteral("stream.dat.part")));
+        ASSERT_TRUE(pipe.made());
+        const QString written = c.copy(folder.path());
+        EXPECT_FALSE(pipe.readerWaited()) << "the copy waited on the pipe";
+        EXPECT_TRUE(pipe.stillThere());
+        ASSERT_FALSE(written.isEmpty());
+        for (const QString& other : others) {
+            QFile kept(folder.filePath(other));
+            EXPECT_TRUE(kept.open(QIODevice::ReadOnly) && kept.readAll() == "another program's") << other.toStdString() << " touched";
+        }
+        QStringList expected = others + QStringList{QStringLiteral("stream.dat.part"), QFileInfo(written).fileName()};
+        expected.sort();
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::System | QDir::Hidden), expected);
+    }
+}
+
 class AccountResetTest : public AccountAdminTest {
 protected:
     void SetUp() override
@@ -695,6 +742,94 @@ void writeReceipt(db::Connection& c, const QString& orderNo)
     tx.commit();
 }
 
+// The warehouse, goods and supplier the receipts name, with the goods' stock.
+void addReceiptMasters(db::Connection& c)
+{
+    c.execute(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S1', '01', 'Main')"));
+    c.execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES ('G1', '01', 'Bolt')"));
+    c.execute(QStringLiteral("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName) VALUES ('P1', '01', 'Acme')"));
+    c.execute(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S1', 'G1', 0)"));
+}
+
+// A workstation approves receipts one after another while the account set is restored, connecting
+// again whenever it is ended or refused, as the program does: every receipt it was told is approved
+// is in the copy the restore kept of the replaced set or in the restored set. On a server it is at
+// work right before the replaced set is copied and tries twice more between the copy and the swap.
+TEST_P(AccountAdminTest, EveryApprovalReportedDuringARestoreIsKeptOrRestored)
+{
+    addReceiptMasters(conn());
+    const QString backup = file(QStringLiteral("set.dat"));
+    ASSERT_TRUE(BackupAccountSet(conn(), options.DBName, backup, nullptr));
+    const bool postgres = backend() == db::Backend::Postgres;
+    std::atomic<bool> stop{false};
+    std::atomic<int> tries{0};
+    std::atomic<int> done{0};
+    QStringList approved;
+    std::thread workstation([&, params = scratch().params()] {
+        db::Connection c(params, QStringLiteral("approving"));
+        for (int n = 1; !stop; ++n) {
+            // The embedded set is opened for each approval: an open connection would keep the restore out.
+            if ((postgres && c.isOpen()) || c.open()) {
+                const QString orderNo = QStringLiteral("JH20261201-%1").arg(n, 4, 10, QLatin1Char('0'));
+                try {
+                    writeReceipt(c, orderNo);
+                    approved << orderNo;
+                    ++done;
+                } catch (const db::DbException&) {
+                    c.close();
+                }
+                if (!postgres)
+                    c.close();
+            }
+            ++tries;
+            QThread::msleep(2);
+        }
+    });
+    const auto waitUntil = [](const std::function<bool()>& reached) {
+        const QDeadlineTimer deadline(20000);
+        while (!reached() && !deadline.hasExpired())
+            QThread::msleep(2);
+        return reached();
+    };
+    RestoreTargets t = targets();
+    t.confirmKill = [] { return true; };
+    if (postgres)
+        t.onStep = [&](RestoreStep step) {
+            if (step == RestoreStep::Staged) {
+                const int before = done;
+                EXPECT_TRUE(waitUntil([&] { return done > before; })) << "the workstation is back at work";
+            } else if (step == RestoreStep::Kept) {
+                const int before = tries;
+                EXPECT_TRUE(waitUntil([&] { return tries >= before + 2; }));
+            }
+        };
+    RestoreReport report;
+    // The embedded set is restored once the workstation is between two approvals.
+    const QDeadlineTimer deadline(20000);
+    do
+        report = RestoreAccountSet(conn(), options.DBName, backup, t);
+    while (report.result == RestoreResult::SessionsKept && !deadline.hasExpired());
+    const int afterRestore = done;
+    EXPECT_TRUE(waitUntil([&] { return done >= afterRestore + 2; })) << "the workstation goes on in the restored set";
+    stop = true;
+    workstation.join();
+    ASSERT_EQ(report.result, RestoreResult::Restored) << report.reason.toStdString() << report.detail.toStdString();
+    db::ConnectionParams params = db::ConnectionParams::sqliteFile(report.keptFile);
+    params.readOnly = true;
+    db::Connection copy(params, QStringLiteral("kept-copy"));
+    ASSERT_TRUE(copy.open());
+    const QStringList kept = test::QueryRows(copy, QStringLiteral("SELECT OrderNo FROM CKJHCheck"));
+    const QStringList restored = test::QueryRows(conn(), QStringLiteral("SELECT OrderNo FROM CKJHCheck"));
+    QStringList lost;
+    for (const QString& orderNo : approved) {
+        if (!kept.contains(orderNo) && !restored.contains(orderNo))
+            lost << orderNo;
+    }
+    EXPECT_EQ(lost, QStringList()) << "reported approved, in neither set";
+    EXPECT_FALSE(kept.isEmpty());
+    EXPECT_FALSE(restored.isEmpty());
+}
+
 class ResetWhileOthersWorkTest : public AccountResetTest {
 protected:
     void SetUp() override
@@ -702,10 +837,7 @@ protected:
         AccountResetTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        conn().execute(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S1', '01', 'Main')"));
-        conn().execute(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES ('G1', '01', 'Bolt')"));
-        conn().execute(QStringLiteral("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName) VALUES ('P1', '01', 'Acme')"));
-        conn().execute(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S1', 'G1', 0)"));
+        addReceiptMasters(conn());
         writeReceipt(conn(), QStringLiteral("JH20261201-001"));
     }
     int receipts() { return count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck")); }

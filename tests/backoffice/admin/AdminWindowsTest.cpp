@@ -12,6 +12,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
+
 #include "backoffice/admin/AccountWindows.h"
 #include "backoffice/admin/OperatorWindows.h"
 #include "backoffice/admin/SelectUser.h"
@@ -415,8 +417,12 @@ TEST_P(AdminWindowsTest, WindowsSpeakEnglish)
     conn().execute(QStringLiteral("UPDATE JBUser SET UserName='Li Ming' WHERE UserNo='002'"));
     const forms::FormContext clerkInLatin = as("002", "li", "Li Ming", false);
     QStringList chinese;
+    // Chinese words, or the full-width signs of Chinese text ("：", "！", "【】").
     const auto collect = [&chinese](const QString& where, const QString& text) {
-        if (test::HasChineseWord(text))
+        const bool fullWidthSign = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+            return (c.unicode() >= 0x3000 && c.unicode() <= 0x303F) || (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF);
+        });
+        if (test::HasChineseWord(text) || fullWidthSign)
             chinese << where + QLatin1Char(':') + text;
     };
     const auto walk = [&collect](QWidget& window) {
@@ -482,6 +488,10 @@ TEST_P(AdminWindowsTest, WindowsSpeakEnglish)
     restore.dbeRestoreDir->setText(taken);
     messages.answerYes();
     restore.btnStartClick();
+    ASSERT_GE(messages.count(), 2);
+    EXPECT_EQ(messages.titles().at(messages.count() - 2),
+              QStringLiteral("Warning: Restoring earlier data overwrites the data of the current account set.\nContinue?"))
+        << "the question first";
     EXPECT_EQ(messages.last().title, QStringLiteral("Restore Data Failed! Cause of Error: The file is not a backup file."));
     TfrmSysTemReset reset(administrator(), admin);
     reset.show();

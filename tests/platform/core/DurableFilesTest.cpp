@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/core/DurableFiles.h"
+#include "tests/support/WatchedPipe.h"
 
 using namespace lumora;
 
@@ -137,8 +138,11 @@ TEST(DurableFilesTest, PlacesAFileUnderAFreeNameWithoutReplacingOne)
     EXPECT_FALSE(QFileInfo::exists(name.candidate(4)));
 }
 
-// Part files of writers that were killed go, with their journals; the part a living writer holds,
-// and files that are no parts of ours (a browser's download, a finished copy), stay.
+// Part files of a target's writers that were killed go, with their journals: those PartFile makes
+// and the one earlier versions wrote unheld. The part a living writer holds stays, and so does every
+// file that is no part of that target: another program's download with its journal, or named like a
+// held part, a finished copy, a pipe named like a part (never opened to wait for a writer) and a link
+// named like a part (not followed).
 TEST(DurableFilesTest, RemovesOnlyThePartsNoLivingWriterHolds)
 {
     QTemporaryDir dir;
@@ -155,13 +159,31 @@ TEST(DurableFilesTest, RemovesOnlyThePartsNoLivingWriterHolds)
         ASSERT_TRUE(killed) << why.toStdString();
         killedPath = killed->path();
     }
-    const QString earlier = dir.filePath(QStringLiteral("c.dat.part"));
-    for (const QString& file : {killedPath + QStringLiteral("-journal"), earlier, earlier + QStringLiteral("-wal"),
-                                dir.filePath(QStringLiteral("film.mkv.part")), dir.filePath(QStringLiteral("d.dat"))})
+    const QString earlier = dir.filePath(QStringLiteral("a.dat.part"));
+    const QString outside = dir.filePath(QStringLiteral("outside.txt"));
+    for (const QString& file :
+         {killedPath + QStringLiteral("-journal"), earlier, earlier + QStringLiteral("-wal"), dir.filePath(QStringLiteral("film.mkv.part")),
+          dir.filePath(QStringLiteral("movie.dat.part")), dir.filePath(QStringLiteral("movie.dat.part-journal")),
+          dir.filePath(QStringLiteral("photos.0123456789abcdef0123456789abcdef.part")), dir.filePath(QStringLiteral("d.dat")), outside})
         write(file, "x");
-    RemoveAbandonedParts(dir.path(), {QStringLiteral("*.dat.part")}, {QStringLiteral("-journal"), QStringLiteral("-wal")});
-    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_EQ(left, (QStringList{QFileInfo(living->path()).fileName(), QStringLiteral("d.dat"), QStringLiteral("film.mkv.part")}));
+    const QString link = dir.filePath(QStringLiteral("c.dat.fedcba9876543210fedcba9876543210.part"));
+    ASSERT_TRUE(QFile::link(outside, link));
+    test::WatchedPipe pipe(dir.filePath(QStringLiteral("e.dat.part")));
+    ASSERT_TRUE(pipe.made());
+
+    for (const char* target : {"a.dat", "b.dat", "c.dat", "e.dat"})
+        RemoveAbandonedParts(dir.filePath(QLatin1String(target)), {QStringLiteral("-journal"), QStringLiteral("-wal")});
+    EXPECT_FALSE(pipe.readerWaited()) << "opened the pipe and waited for a writer";
+    EXPECT_TRUE(pipe.stillThere());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contents(outside), "x");
+    // Every file but a.dat's parts with their side files.
+    QStringList expected{QFileInfo(living->path()).fileName(), QFileInfo(link).fileName()};
+    expected << QStringLiteral("d.dat") << QStringLiteral("e.dat.part") << QStringLiteral("film.mkv.part")
+             << QStringLiteral("movie.dat.part") << QStringLiteral("movie.dat.part-journal") << QStringLiteral("outside.txt")
+             << QStringLiteral("photos.0123456789abcdef0123456789abcdef.part");
+    expected.sort();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), expected);
 }
 
 } // namespace

@@ -515,7 +515,8 @@ TEST_P(DbAdminTest, DropRefusesADatabaseInUse)
 
 // The staging database takes the name in one step, while the database is held alone: on the
 // embedded store nobody else may have it open, and a connection opened meanwhile waits and then
-// finds the new database; on a server the other sessions are ended and new ones refused.
+// finds the new database; on a server the other sessions are ended and new ones refused. A copy
+// made while it is held is the database the swap replaces, also where no connection can be opened.
 TEST_P(DbAdminTest, AReplacementTakesTheNameInOneStepWithTheDatabaseAlone)
 {
     const QString name = makeFilledDatabase();
@@ -536,6 +537,7 @@ TEST_P(DbAdminTest, AReplacementTakesTheNameInOneStepWithTheDatabaseAlone)
     }
     std::atomic<int> seenByLate{-1};
     std::thread late;
+    QString kept;
     {
         const std::unique_ptr<SoleUse> alone = SoleUse::take(conn(), name);
         ASSERT_NE(alone, nullptr);
@@ -552,7 +554,10 @@ TEST_P(DbAdminTest, AReplacementTakesTheNameInOneStepWithTheDatabaseAlone)
             QThread::msleep(300);
             EXPECT_EQ(seenByLate.load(), -1) << "a connection waits while the database is held";
         }
-        SwapDatabase(conn(), name, staging);
+        QString why;
+        kept = alone->backupToNewFile(lumora::NewFileName{dir.path(), QStringLiteral("kept"), QStringLiteral(".dat")}, schemaFor, &why);
+        EXPECT_EQ(kept, dir.filePath(QStringLiteral("kept.dat"))) << why.toStdString();
+        alone->swap(staging);
     }
     if (late.joinable())
         late.join();
@@ -561,6 +566,9 @@ TEST_P(DbAdminTest, AReplacementTakesTheNameInOneStepWithTheDatabaseAlone)
     }
     EXPECT_FALSE(DatabaseExists(conn(), staging));
     EXPECT_EQ(items(name), 2);
+    const QString copy = newName("copy");
+    ASSERT_TRUE(RestoreDatabase(conn(), kept, copy, schemaFor));
+    EXPECT_EQ(openDatabase(copy)->scalar(QStringLiteral("SELECT COUNT(*) FROM Item WHERE ItemNo='replaced'")).toInt(), 1);
     if (backend() == Backend::Sqlite) {
         EXPECT_EQ(leftovers(), QStringList());
     } else {
@@ -605,7 +613,7 @@ TEST_P(DbAdminTest, AReplacementCutShortKeepsTheLastTransactionsAndCompletesInAD
     {
         const std::unique_ptr<SoleUse> alone = SoleUse::take(conn(), name);
         ASSERT_NE(alone, nullptr);
-        EXPECT_THROW(SwapDatabase(conn(), name, staging, cut), DbException);
+        EXPECT_THROW(alone->swap(staging, cut), DbException);
     }
     EXPECT_EQ(items(name), 3) << "the row the log held is still there";
     EXPECT_TRUE(DatabaseExists(conn(), staging));
@@ -614,7 +622,7 @@ TEST_P(DbAdminTest, AReplacementCutShortKeepsTheLastTransactionsAndCompletesInAD
     {
         const std::unique_ptr<SoleUse> alone = SoleUse::take(conn(), name);
         ASSERT_NE(alone, nullptr);
-        SwapDatabase(conn(), name, staging, calls);
+        alone->swap(staging, calls);
     }
     const QString file = QFileInfo(fileOf(name)).fileName();
     const QString stagingFile = QFileInfo(fileOf(staging)).fileName();
