@@ -247,7 +247,8 @@ TEST_P(RetailWindowsTest, TicketCostsFollowTheCostPriceRight)
         SCOPED_TRACE(form.SessionUser.UserCode.toStdString());
         windows::WindowRequest request;
         request.orderNo = QStringLiteral("T1");
-        std::unique_ptr<TfrmQTSaleOrder> viewer(qobject_cast<TfrmQTSaleOrder*>((*registry.factory(QStringLiteral("TfrmQTSaleOrder")))(nullptr, request)));
+        std::unique_ptr<TfrmQTSaleOrder> viewer(
+            qobject_cast<TfrmQTSaleOrder*>((*registry.factory(QStringLiteral("TfrmQTSaleOrder")))(nullptr, request)));
         ASSERT_TRUE(viewer);
         viewer->setAttribute(Qt::WA_DeleteOnClose, false);
         viewer->show();

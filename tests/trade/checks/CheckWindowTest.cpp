@@ -312,8 +312,9 @@ TEST_P(CheckWindowTest, CostsFollowTheCostPriceRight)
         const forms::FormOperator& user;
         int language;
     };
-    const Operator operatorsShown[] = {
-        {operators.withoutRight, LanguageChinese}, {operators.withoutRight, LanguageEnglish}, {operators.withRight, LanguageChinese}};
+    const Operator operatorsShown[] = {{operators.withoutRight, LanguageChinese},
+                                       {operators.withoutRight, LanguageEnglish},
+                                       {operators.withRight, LanguageChinese}};
     for (const Operator& o : operatorsShown) {
         ScopedSessionLanguage language{o.language};
         form.SessionUser = o.user;

@@ -408,7 +408,8 @@ TEST_P(MaterialWindowsTest, OrderCostsFollowTheCostPriceRight)
         EXPECT_EQ(print(*planned, "Pm8"), right ? QStringLiteral("7") : h);
 
         // The issue and the return take an order not yet complete, the receipt a complete one.
-        for (const auto& [menuItem, complete] : {std::pair{"NSCTakeOrder", 0}, std::pair{"NSCTakeReOrder", 0}, std::pair{"NSCInStore", 1}}) {
+        for (const auto& [menuItem, complete] :
+             {std::pair{"NSCTakeOrder", 0}, std::pair{"NSCTakeReOrder", 0}, std::pair{"NSCInStore", 1}}) {
             SCOPED_TRACE(menuItem);
             conn().execute(QStringLiteral("UPDATE SCManuOrder SET InAllFlag=? WHERE OrderNo='MO1'"), {complete});
             const auto window = open<stock::TfrmStockDocument>(QLatin1String(menuItem));
