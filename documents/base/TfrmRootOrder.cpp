@@ -22,6 +22,7 @@
 #include "framework/messagebox/MessageBox.h"
 #include "framework/metadata/ModuleMetadata.h"
 #include "framework/metadata/TfrmSetColumns.h"
+#include "framework/rights/Rights.h"
 #include "framework/translation/DataSetTranslation.h"
 #include "framework/translation/SessionLanguage.h"
 #include "framework/translation/Translate.h"
@@ -167,6 +168,13 @@ private:
 bool hasRow(const data::DataSet& dataSet)
 {
     return dataSet.isActive() && !dataSet.isEmpty();
+}
+
+// The logged-in operator, as his rights are asked for.
+TSessionUser loggedIn(const forms::FormContext& context)
+{
+    const forms::FormOperator& user = context.SessionUser;
+    return {user.UserNo, user.UserCode, user.UserName};
 }
 
 } // namespace
@@ -459,6 +467,9 @@ void TfrmRootOrder::openHeader(const QString& orderNo)
 
 void TfrmRootOrder::dtsMainAfterOpen()
 {
+    // Hidden before anything shows, prints or exports the header.
+    if (traits.costMasked)
+        maskHeaderCosts();
     // A document made on a Chinese screen keeps the built-in administrator's Chinese name.
     if (SessionLanguage() == LanguageEnglish)
         TranslateAdminName(dtsMain, QStringLiteral("Operator,CheckMan"));
@@ -472,6 +483,10 @@ void TfrmRootOrder::dtsMainAfterOpen()
             else
                 dtsDetail.open(connection(), strDSql + QStringLiteral(" where ") + strDTableID + QStringLiteral("=? Order By SerialNo"),
                                {dtsMain.value(strMTableID)});
+            // The fields are made anew with every opening: the mask follows each one (a copy
+            // keeps the formats of the lines it copies).
+            if (traits.costMasked)
+                ApplyCostMask(connection(), loggedIn(context()), dtsDetail);
             dsDetail->setReadOnly(true);
             initDbGrid(dbgDetail, strDDataSQL);
             if (!slstFieldNames.isEmpty())
@@ -483,6 +498,22 @@ void TfrmRootOrder::dtsMainAfterOpen()
         }
     }
     applyStateToActions();
+}
+
+void TfrmRootOrder::maskHeaderCosts()
+{
+    if (UserHasModuleRight(connection(), loggedIn(context()), QStringLiteral("CostPriceView")))
+        return;
+    // The header's own cost price and cost amount, and every total of a line's cost column.
+    const QStringList lineCosts{QStringLiteral("CKPrice"), QStringLiteral("CKAmount")};
+    QStringList costs = lineCosts;
+    if (m_type)
+        for (const HeaderTotal& total : m_type->totals)
+            if (lineCosts.contains(total.lineField, Qt::CaseInsensitive))
+                costs << total.headerField;
+    for (const QString& name : costs)
+        if (data::Field* field = dtsMain.findField(name))
+            field->setDisplayFormat(QStringLiteral("******"));
 }
 
 void TfrmRootOrder::applyStateToActions()

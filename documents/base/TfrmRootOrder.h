@@ -60,6 +60,11 @@ void ResetCopiedDocument(data::DataSet& header, data::DataSet& lines, const RedC
 // for what a window adds of its own. A window without a kind (a test's) sets the names and
 // overrides the steps itself.
 //
+// A kind whose costs are masked (traits.costMasked) shows them to operators holding the cost-price
+// right only: the lines' cost price and cost amount each time the lines open, and every cost of its
+// header (its cost price and cost amount and the totals of those columns), on screen, on paper and
+// in exports.
+//
 // The document a window shows first is the one of the request it is created for (ReceiveRequest
 // before it opens); without one it opens on no document.
 class TfrmRootOrder : public forms::TfrmRootMDI, public windows::RequestReceiver {
@@ -289,6 +294,9 @@ private:
     bool showFound(const QString& sql, const QVariantList& values);
     void writeLog(const QString& text);
     QString navigationKey() const;
+    // Without the cost-price right, the header's cost price and cost amount and the totals of the
+    // lines' cost columns show "******" on screen, on paper and in what is exported of it.
+    void maskHeaderCosts();
 
     std::unique_ptr<report::DataSetReportSource> m_printHeader;
     const DocumentType* m_type = nullptr;

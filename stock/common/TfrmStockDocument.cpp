@@ -6,7 +6,6 @@
 #include "documents/lines/LineCalc.h"
 #include "documents/state/DocumentState.h"
 #include "framework/messagebox/MessageBox.h"
-#include "framework/rights/Rights.h"
 #include "framework/translation/Translate.h"
 #include "platform/grid/DataGridView.h"
 
@@ -47,47 +46,9 @@ TfrmStockDocument::TfrmStockDocument(const forms::FormContext& context, const do
             control->hide();
         btAA->setEnabled(false);
     }
-
-    if (type.traits.costMasked) {
-        // The fields are made anew with every opening of the lines: the mask follows each one.
-        const data::DataSet::Event opened = dtsDetail.afterOpen();
-        dtsDetail.setAfterOpen([this, opened](data::DataSet& lines) {
-            if (opened)
-                opened(lines);
-            const forms::FormOperator& user = this->context().SessionUser;
-            ApplyCostMask(connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, lines);
-        });
-    }
 }
 
-void TfrmStockDocument::dtsMainAfterOpen()
-{
-    // Hidden before the base shows the header and prints or exports anything of it.
-    if (m_type.traits.costMasked)
-        MaskHeaderCosts();
-    TfrmRootOrderBill::dtsMainAfterOpen();
-}
-
-void TfrmStockDocument::MaskHeaderCosts()
-{
-    const forms::FormOperator& user = context().SessionUser;
-    if (UserHasModuleRight(connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, QStringLiteral("CostPriceView")))
-        return;
-    // The header's own cost price and cost amount, and every total of a line's cost column.
-    const QStringList lineCosts{QStringLiteral("CKPrice"), QStringLiteral("CKAmount")};
-    QStringList costs = lineCosts;
-    for (const documents::HeaderTotal& total : m_type.totals)
-        if (lineCosts.contains(total.lineField, Qt::CaseInsensitive))
-            costs << total.headerField;
-    for (const QString& name : costs)
-        if (data::Field* field = dtsMain.findField(name))
-            field->setDisplayFormat(QStringLiteral("******"));
-}
-
-TfrmStockDocument::~TfrmStockDocument()
-{
-    dtsDetail.setAfterOpen(nullptr);
-}
+TfrmStockDocument::~TfrmStockDocument() = default;
 
 QLineEdit* TfrmStockDocument::headerEdit(const QString& objectName) const
 {

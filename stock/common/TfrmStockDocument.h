@@ -15,9 +15,6 @@ namespace lumora::stock {
 // kind's window adds controls of its own) and its line products kept by the line arithmetic; a
 // kind without red reversal hides it. A kind's window class is this window with its description;
 // it subclasses only for behaviour of its own. A kind without a line table shows its header alone.
-// A kind with masked costs shows the lines' cost price
-// and cost amount as "******" to operators without the cost-price right, each time its lines open,
-// and so every cost of its header: its cost price and cost amount and the totals of those columns.
 class TfrmStockDocument : public documents::TfrmRootOrderBill {
     Q_OBJECT
 public:
@@ -43,13 +40,8 @@ public:
     // then sets its result (CKAmount = Quantity × CKPrice, rounded to money), which the base's
     // arithmetic leaves alone.
     void DetailCalc(data::Field& changed) override;
-    void dtsMainAfterOpen() override;
 
 private:
-    // Without the cost-price right, the header's costs show "******" on screen, on paper and in
-    // what is exported of it.
-    void MaskHeaderCosts();
-
     const documents::DocumentType& m_type;
 };
 

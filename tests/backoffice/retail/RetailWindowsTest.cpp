@@ -19,6 +19,7 @@
 #include "platform/workbook/WorkbookReader.h"
 #include "tests/backoffice/retail/RetailFixture.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/CostRightOperators.h"
 #include "tests/support/OnModal.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/VisibleTexts.h"
@@ -227,6 +228,52 @@ TEST_P(RetailWindowsTest, TicketViewerOffersNoChange)
     EXPECT_TRUE(viewer->bDeleteOrder->isEnabled());
     EXPECT_EQ(messages.count(), 0);
     viewer->close();
+}
+
+// A ticket's lines show their cost price and cost amount, in the viewer and in what it exports, only
+// to an operator holding the cost-price right: "******" to one holding every other right.
+TEST_P(RetailWindowsTest, TicketCostsFollowTheCostPriceRight)
+{
+    writeTicket(QStringLiteral("T1"), QStringLiteral("G1"), 3);
+    conn().execute(QStringLiteral("UPDATE QTSaleORderDetail SET CKPrice=5, CKAmount=15 WHERE OrderNo='T1'"));
+    const test::CostRightOperators operators = test::AddCostRightOperators(conn());
+    windows::WindowRegistry registry;
+    windows::SessionServices services;
+    services.formContext = [this]() -> const forms::FormContext& { return form; };
+    RegisterRetailWindows(registry, services);
+    QTemporaryDir folder;
+    for (const bool right : {false, true}) {
+        form.SessionUser = right ? operators.withRight : operators.withoutRight;
+        SCOPED_TRACE(form.SessionUser.UserCode.toStdString());
+        windows::WindowRequest request;
+        request.orderNo = QStringLiteral("T1");
+        std::unique_ptr<TfrmQTSaleOrder> viewer(
+            qobject_cast<TfrmQTSaleOrder*>((*registry.factory(QStringLiteral("TfrmQTSaleOrder")))(nullptr, request)));
+        ASSERT_TRUE(viewer);
+        viewer->setAttribute(Qt::WA_DeleteOnClose, false);
+        viewer->show();
+        ASSERT_EQ(viewer->dtsMain.value(QStringLiteral("OrderNo")).toString(), QStringLiteral("T1"));
+        const grid::DataSetModel& model = *viewer->dbgDetail->dataSetModel();
+        const QString path = folder.filePath(form.SessionUser.UserCode + QStringLiteral(".xlsx"));
+        dialogs.answerFile(path);
+        viewer->bExcel->trigger();
+        const workbook::ReadResult read = workbook::readWorkbook(path);
+        ASSERT_TRUE(read.ok()) << read.error.toStdString();
+        const workbook::SheetTable sheet = workbook::sheetTable(read.workbook.worksheet(0));
+        const struct {
+            const char* field;
+            const char* shown;
+            workbook::CellValue exported;
+        } costs[] = {{"CKPrice", "5", workbook::CellValue::number(5)}, {"CKAmount", "15.00", workbook::CellValue::number(15)}};
+        for (const auto& cost : costs) {
+            const int column = model.columnOfField(QLatin1String(cost.field));
+            ASSERT_GE(column, 0) << cost.field;
+            EXPECT_EQ(model.index(0, column).data().toString(), right ? QLatin1String(cost.shown) : QStringLiteral("******")) << cost.field;
+            EXPECT_EQ(sheet.value(0, model.columnTitle(column)), right ? cost.exported : workbook::CellValue::text(QStringLiteral("******")))
+                << cost.field;
+        }
+        viewer->close();
+    }
 }
 
 // The ticket viewer on a settled ticket (its cashier by name) and the check's negative-stock list,

@@ -5,13 +5,21 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTimer>
 
 #include "documents/picklist/TfrmRootSelectOrder.h"
 #include "framework/windows/WindowRegistry.h"
 #include "platform/db/Posting.h"
+#include "platform/grid/DataGridView.h"
+#include "platform/grid/DataSetModel.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportTemplate.h"
+#include "platform/workbook/WorkbookReader.h"
+#include "shell/menu/MenuTable.h"
 #include "tests/masterdata/MasterDataTest.h"
+#include "tests/support/CostRightOperators.h"
 #include "tests/support/VisibleTexts.h"
 #include "tests/trade/checks/CheckFixture.h"
 #include "trade/RegisterTradeWindows.h"
@@ -200,6 +208,177 @@ TEST_P(CheckWindowTest, EnglishScreens)
         bill.bAdd->trigger();
         EXPECT_EQ(test::VisibleChineseTexts(bill), QStringList()) << className;
         window.reset();
+    }
+}
+
+// What an operator is given of the costs of a document window's first line: the grid's cost price
+// and cost amount, the workbook 导出 writes (its cells under the grid's captions of those columns)
+// and, where the window prints, a template of the header's cost amount over the lines' costs. A
+// column the grid does not show is given as "-".
+class CostsGiven {
+public:
+    explicit CostsGiven(test::FakeServices& services)
+        : m_services(services)
+    {
+        report::ReportObject header;
+        header.geometry = QRectF(0, 0, 190, 6);
+        header.text = QStringLiteral("[Header.CKAmount]");
+        report::ReportBand title;
+        title.kind = report::BandKind::ReportTitle;
+        title.objects = {header};
+        report::ReportObject line = header;
+        line.text = QStringLiteral("[CKPrice] [CKAmount]");
+        report::ReportBand lines;
+        lines.kind = report::BandKind::MasterData;
+        lines.objects = {line};
+        m_template.bands = {title, lines};
+        services.print.onPrint = [this](const report::ReportInput& input) {
+            m_printed = report::ReportEngine().prepare(m_template, input).pages.front().texts().join(u'|');
+        };
+    }
+
+    // The template, offered by the print menu of the module.
+    void offerTemplate(const QString& moduleNo)
+    {
+        m_services.print.rows.push_back({moduleNo, {QStringLiteral("9"), QStringLiteral("Costs")}, m_template.toBytes()});
+    }
+
+    // "screen: <price> <amount>; export: <price> <amount>", and "; paper: <header>|<price> <amount>"
+    // where the window prints in its state.
+    std::string of(documents::TfrmRootOrder& window, test::ScriptedDialogService& dialogs)
+    {
+        const grid::DataSetModel& model = *window.dbgDetail->dataSetModel();
+        const int columns[] = {model.columnOfField(QStringLiteral("CKPrice")), model.columnOfField(QStringLiteral("CKAmount"))};
+        QStringList screen;
+        for (const int column : columns)
+            screen << (column < 0 ? QStringLiteral("-") : model.index(0, column).data().toString());
+        QString given = QStringLiteral("screen: ") + screen.join(u' ');
+
+        const QString path = m_folder.filePath(QStringLiteral("lines%1.xlsx").arg(++m_exports));
+        dialogs.answerFile(path);
+        window.bExcel->trigger();
+        const workbook::ReadResult read = workbook::readWorkbook(path);
+        if (!read.ok())
+            return (given + QStringLiteral("; export: ") + read.error).toStdString();
+        const workbook::SheetTable sheet = workbook::sheetTable(read.workbook.worksheet(0));
+        QStringList exported;
+        for (const int column : columns)
+            exported << (column < 0 ? QStringLiteral("-") : sheet.value(0, model.columnTitle(column)).toString());
+        given += QStringLiteral("; export: ") + exported.join(u' ');
+
+        if (window.bPrint->isEnabled()) {
+            m_printed.clear();
+            QAction* item = window.suiPrintMenu->findChild<QAction*>(QStringLiteral("Pm9"));
+            if (!item)
+                return (given + QStringLiteral("; no template")).toStdString();
+            item->trigger();
+            given += QStringLiteral("; paper: ") + m_printed;
+        }
+        return given.toStdString();
+    }
+
+private:
+    test::FakeServices& m_services;
+    report::ReportTemplate m_template;
+    QString m_printed;
+    QTemporaryDir m_folder;
+    int m_exports = 0;
+};
+
+// An operator holding every right but the cost-price right opens 采购入库单 and 销售出库单 (a
+// receipt and a return of each), 销售订单 and 销售退回单 from the menu: every cost column of the
+// lines shows "******" on screen and in the exported workbook, and the lines' cost price and cost
+// amount and the header's cost amount print so, while the document is entered, saved, edited,
+// approved and reversed, on a Chinese and an English screen. An operator with the right is given
+// the figures, cost prices as 0.###, amounts as money.
+TEST_P(CheckWindowTest, CostsFollowTheCostPriceRight)
+{
+    const test::CostRightOperators operators = test::AddCostRightOperators(conn());
+    CostsGiven costs(formServices);
+    struct Case {
+        const char* menuItem;
+        const char* moduleNo;
+        int type; // the item of the stock-type combo; -1 where there is none
+        // The grid has a column of the cost price, of the cost amount.
+        bool priceShown;
+        bool amountShown;
+    };
+    const Case cases[] = {{"NCKBuyOrder", "frmCKJHOrder", 0, true, true},  {"NCKBuyOrder", "frmCKJHOrder", 1, true, true},
+                          {"NCKSaleORder", "frmCKXSOrder", 0, true, true}, {"NCKSaleORder", "frmCKXSOrder", 1, true, true},
+                          {"NXSOrder", "frmSaleOrder", -1, false, false},  {"NXSReOrder", "frmSaleReturnOrder", -1, false, true}};
+    for (const Case& c : cases)
+        costs.offerTemplate(QLatin1String(c.moduleNo));
+    struct Operator {
+        const forms::FormOperator& user;
+        int language;
+    };
+    const Operator operatorsShown[] = {{operators.withoutRight, LanguageChinese},
+                                       {operators.withoutRight, LanguageEnglish},
+                                       {operators.withRight, LanguageChinese}};
+    for (const Operator& o : operatorsShown) {
+        ScopedSessionLanguage language{o.language};
+        form.SessionUser = o.user;
+        const bool hidden = &o.user == &operators.withoutRight;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.menuItem) + " type " + std::to_string(c.type) + " " + o.user.UserCode.toStdString() + " language "
+                         + std::to_string(o.language));
+            const shell::MenuItemDef* item = shell::MenuTable::mainMenu().find(QLatin1String(c.menuItem));
+            ASSERT_NE(item, nullptr);
+            const windows::WindowFactory* factory = registry.factory(item->target);
+            ASSERT_NE(factory, nullptr);
+            std::unique_ptr<documents::TfrmRootOrder> w(qobject_cast<documents::TfrmRootOrder*>((*factory)(nullptr, {})));
+            ASSERT_NE(w, nullptr);
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w->show();
+            ASSERT_EQ(w->objectName(), QLatin1String(c.moduleNo));
+
+            w->bAdd->trigger();
+            if (auto* check = qobject_cast<TfrmCheckBill*>(w.get()))
+                check->suiCmbInStoreType->setCurrentIndex(c.type);
+            w->dtsMain.setValue(w->traits.purchase() ? QStringLiteral("SupplierNo") : QStringLiteral("ClientNo"),
+                                w->traits.purchase() ? QStringLiteral("S1") : QStringLiteral("C1"));
+            w->dtsMain.setValue(QStringLiteral("StoreNo"), QStringLiteral("W1"));
+            data::DataSet& entered = w->dtsDetail;
+            entered.setRecNo(0);
+            entered.setValue(QStringLiteral("GoodsCode"), QStringLiteral("10001"));
+            entered.setValue(QStringLiteral("Quantity"), 10.0);
+            entered.setValue(QStringLiteral("Price"), 5.0);
+            entered.post();
+
+            // Hidden, or the cost price as 0.### and the amount as money (a number in the workbook).
+            struct Figures {
+                const char* price;
+                const char* amount;
+                const char* exportedAmount;
+                const char* header;
+            };
+            const Figures stored = hidden ? Figures{"******", "******", "******", "******"} : Figures{"5", "50.00", "50", "50"};
+            const Figures reversed = hidden ? stored : Figures{"5", "-50.00", "-50", "-50"};
+            const auto expected = [&](const Figures& f, bool onPaper) {
+                const std::string price = c.priceShown ? f.price : "-";
+                const std::string amount = c.amountShown ? f.amount : "-";
+                const std::string exported = c.amountShown ? f.exportedAmount : "-";
+                std::string text = "screen: " + price + " " + amount + "; export: " + price + " " + exported;
+                if (onPaper)
+                    text += std::string("; paper: ") + f.header + "|" + f.price + " " + f.amount;
+                return text;
+            };
+            EXPECT_EQ(costs.of(*w, dialogs), expected(stored, false)) << "new";
+            w->bSave->trigger();
+            ASSERT_FALSE(w->hasUnsavedInput()) << messages.titles().join(u'|').toStdString();
+            EXPECT_EQ(costs.of(*w, dialogs), expected(stored, true)) << "saved";
+            w->bEdit->trigger();
+            EXPECT_EQ(costs.of(*w, dialogs), expected(stored, false)) << "edited";
+            w->bSave->trigger();
+            w->bCheck->trigger();
+            ASSERT_EQ(w->dtsMain.value(QStringLiteral("CheckFlag")).toInt(), 1) << messages.titles().join(u'|').toStdString();
+            EXPECT_EQ(costs.of(*w, dialogs), expected(stored, true)) << "approved";
+            messages.answerYes();
+            w->bRed->trigger();
+            ASSERT_EQ(w->dtsMain.value(QStringLiteral("RedFlag")).toInt(), 1) << messages.titles().join(u'|').toStdString();
+            EXPECT_EQ(costs.of(*w, dialogs), expected(reversed, true)) << "red";
+            EXPECT_DOUBLE_EQ(w->dtsDetail.value(QStringLiteral("CKPrice")).toDouble(), 5) << "the value itself stays";
+        }
     }
 }
 

@@ -30,6 +30,7 @@
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/stock/StockWindowTest.h"
 #include "tests/stock/assembly/StockFigures.h"
+#include "tests/support/CostRightOperators.h"
 #include "tests/support/OnModal.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
@@ -337,6 +338,98 @@ TEST_P(MaterialWindowsTest, ReceiptCostsFollowTheCostPriceRight)
         window->bAdd->trigger();
         for (const char* field : {"CKPrice", "CKAmount"})
             EXPECT_EQ(window->dtsMain.field(QLatin1String(field)).displayFormat() == hidden, c.price == hidden) << "new " << field;
+    }
+}
+
+// The costs of the production orders follow the cost-price right: to an operator holding every
+// right but that one, the manufacture order MO1 shows "******" for its lines' cost price and cost
+// amount on screen and prints so its header's and its lines' costs, the plan prints its cost price
+// so, and "选生产单" of the issue, the return and the finished-goods receipt lists MO1's lines with
+// their costs hidden; an operator with the right is given the figures.
+TEST_P(MaterialWindowsTest, OrderCostsFollowTheCostPriceRight)
+{
+    conn().execute(QStringLiteral("UPDATE SCManuOrder SET CKPrice=7, CKAmount=700 WHERE OrderNo='MO1'"));
+    conn().execute(QStringLiteral("UPDATE SCManuOrderDetail SET CKAmount=Quantity*CKPrice WHERE OrderNo='MO1'"));
+    conn().execute(QStringLiteral("INSERT INTO SCMPlan (OrderNo, OrderDate, GoodsNo, Quantity, FinishDate, CKPrice, CheckFlag) "
+                                  "VALUES ('MP1', '2026-11-01 00:00:00', 'P', 100, '2026-11-20 00:00:00', 7, 1)"));
+    const test::CostRightOperators operators = test::AddCostRightOperators(conn());
+
+    const auto textObject = [](const char* text) {
+        report::ReportObject object;
+        object.geometry = QRectF(0, 0, 190, 6);
+        object.text = QLatin1String(text);
+        return object;
+    };
+    report::ReportBand title;
+    title.kind = report::BandKind::ReportTitle;
+    report::ReportBand lines;
+    lines.kind = report::BandKind::MasterData;
+    lines.objects = {textObject("[CKPrice] [CKAmount]")};
+    report::ReportTemplate order;
+    title.objects = {textObject("[Header.CKPrice] [Header.CKAmount]")};
+    order.bands = {title, lines};
+    report::ReportTemplate plan;
+    title.objects = {textObject("[Header.CKPrice]")};
+    plan.bands = {title};
+    formServices.print.rows.push_back({QStringLiteral("frmSCManuOrder"), {QStringLiteral("9"), QStringLiteral("Costs")}, order.toBytes()});
+    formServices.print.rows.push_back({QStringLiteral("frmSCMPlan"), {QStringLiteral("8"), QStringLiteral("Cost")}, plan.toBytes()});
+    QString printed;
+    formServices.print.onPrint = [&](const report::ReportInput& input) {
+        const report::ReportTemplate& layout = formServices.print.printedBytes == plan.toBytes() ? plan : order;
+        printed = report::ReportEngine().prepare(layout, input).pages.front().texts().join(u'|');
+    };
+    const auto print = [&](documents::TfrmRootOrder& window, const char* item) {
+        printed.clear();
+        if (QAction* action = window.suiPrintMenu->findChild<QAction*>(QLatin1String(item)))
+            action->trigger();
+        return printed;
+    };
+    // The cost price and cost amount of the first line a grid shows.
+    const auto firstLineCosts = [](const grid::DataGridView& grid) {
+        const grid::DataSetModel& model = *grid.dataSetModel();
+        return model.index(0, model.columnOfField(QStringLiteral("CKPrice"))).data().toString() + QLatin1Char(' ')
+            + model.index(0, model.columnOfField(QStringLiteral("CKAmount"))).data().toString();
+    };
+
+    for (const bool right : {false, true}) {
+        form.SessionUser = right ? operators.withRight : operators.withoutRight;
+        SCOPED_TRACE(form.SessionUser.UserCode.toStdString());
+        const QString h = QStringLiteral("******");
+        const QString line = right ? QStringLiteral("2 400.00") : h + QLatin1Char(' ') + h;
+
+        const auto manufacture = open<stock::TfrmStockDocument>(QStringLiteral("NSCMacOrder"), QStringLiteral("MO1"));
+        ASSERT_TRUE(manufacture);
+        ASSERT_EQ(manufacture->dtsMain.value(QStringLiteral("OrderNo")).toString(), QStringLiteral("MO1")) << shown().toStdString();
+        EXPECT_EQ(firstLineCosts(*manufacture->dbgDetail), line);
+        EXPECT_EQ(print(*manufacture, "Pm9"),
+                  right ? QStringLiteral("7 700|2 400.00|3 300.00") : QStringLiteral("****** ******|****** ******|****** ******"));
+        const auto planned = open<stock::TfrmStockDocument>(QStringLiteral("NSCMainPlanOrder"), QStringLiteral("MP1"));
+        ASSERT_TRUE(planned);
+        EXPECT_EQ(print(*planned, "Pm8"), right ? QStringLiteral("7") : h);
+
+        // The issue and the return take an order not yet complete, the receipt a complete one.
+        for (const auto& [menuItem, complete] :
+             {std::pair{"NSCTakeOrder", 0}, std::pair{"NSCTakeReOrder", 0}, std::pair{"NSCInStore", 1}}) {
+            SCOPED_TRACE(menuItem);
+            conn().execute(QStringLiteral("UPDATE SCManuOrder SET InAllFlag=? WHERE OrderNo='MO1'"), {complete});
+            const auto window = open<stock::TfrmStockDocument>(QLatin1String(menuItem));
+            ASSERT_TRUE(window);
+            enterHeader(*window);
+            QString listed;
+            test::onModal<documents::TfrmRootSelectOrder>(
+                [&](documents::TfrmRootSelectOrder& list) {
+                    list.dbtBeginDate->setDate(QDate(2026, 11, 1));
+                    list.dbtEndDate->setDate(QDate(2026, 11, 30));
+                    list.btQueryClick();
+                    if (list.dtsMain.locate(QStringLiteral("OrderNo"), QStringLiteral("MO1"))) {
+                        list.Timer100msDelayOpenDetailTimer();
+                        listed = firstLineCosts(*list.dbgDetail);
+                    }
+                    list.close();
+                },
+                [&] { window->btBB->click(); });
+            EXPECT_EQ(listed, line);
+        }
     }
 }
 
