@@ -532,15 +532,15 @@ TEST_P(CheckServiceTest, OneLineApprovalStatements)
     const CheckKind& side = ReceiptKind();
     documents::DocumentStep step(conn(), options, QStringLiteral("checker"), side.kind());
     // On PostgreSQL the statements whose answer the approval does not wait for go with the next
-    // one that does, BEGIN, the claim and COMMIT included: round trips once its statements are
-    // prepared.
+    // one that does, BEGIN, the claim (with the document read again) and COMMIT included: round
+    // trips once its statements are prepared.
     struct Case {
         bool settleNow;
         quint64 most;
         quint64 mostRoundTrips;
     };
     // The order's header is locked before its finish flag is computed (one statement).
-    for (const Case& c : {Case{false, 14, 2}, Case{true, 19, 3}}) {
+    for (const Case& c : {Case{false, 16, 3}, Case{true, 21, 4}}) {
         SCOPED_TRACE(c.settleNow ? "settled at once" : "on account");
         for (int round = 0; round < 2; ++round) {
             const QString orderNo = save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 8)}, c.settleNow));
@@ -576,12 +576,12 @@ TEST_P(CheckServiceTest, OneLineReversalStatements)
         quint64 mostUnApprove;
         quint64 mostRed;
     };
-    // Un-approval: the claim (the generating order's link looked at with it) with the cost log read
-    // with the goods' costs, the stock taken back (a decrease, which may be refused) and COMMIT.
-    // Red reversal: the claim with the copy's number drawn with the columns it is stored in, then
-    // as the un-approval; settled at once, besides, whether the payment was reversed on its own and
-    // the new payment's number.
-    for (const Case& c : {Case{false, 3, 4}, Case{true, 3, 6}}) {
+    // Un-approval: the claim (the generating order's link looked at with it) with the document read
+    // again, the cost log read with the goods' costs, the stock taken back (a decrease, which may be
+    // refused) and COMMIT. Red reversal: the claim with the document read again, the copy's number
+    // drawn with the columns it is stored in, then as the un-approval; settled at once, besides,
+    // whether the payment was reversed on its own and the new payment's number.
+    for (const Case& c : {Case{false, 4, 5}, Case{true, 4, 7}}) {
         SCOPED_TRACE(c.settleNow ? "settled at once" : "on account");
         const QString orderNo = save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 8)}, c.settleNow));
         const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
