@@ -198,9 +198,13 @@ DocumentStep::StoredDocument DocumentStep::readStored(const QString& orderNo, da
     if (!header.isActive() || header.sql().isEmpty())
         return stored;
     const bool readLines = lines.isActive() && !lines.sql().isEmpty();
-    // Lines the caller changed or added to since it read them (a count completed by its uncounted
-    // goods) are posted as given, once the stored document is found as the caller read it.
-    const bool linesGiven = readLines && lines.hasPendingChanges();
+    // Lines the caller changed or added to since it read them, among those it gives to be posted
+    // (a count completed by its uncounted goods; not the blank rows a window pads its grid with,
+    // which the lines' filter leaves out), are posted as given, once the stored document is found
+    // as the caller read it.
+    bool linesGiven = false;
+    for (int position = 0; readLines && !linesGiven && position < lines.recordCount(); ++position)
+        linesGiven = lines.rowStatusAt(position) != data::RowStatus::Unchanged;
     // The reads go with the claim, in one round trip.
     QList<QVariantList> headerRows;
     m_connection.executeLater(header.sql(), header.sqlValues(), [&headerRows](const db::StatementRows& read) { headerRows = read.rows; });

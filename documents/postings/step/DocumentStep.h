@@ -66,8 +66,8 @@ using Postings = std::function<void(const PostingContext& context, data::DataSet
 // claim, with the statements the caller read it with (the datasets' own texts and values), and
 // that is what the postings get: an edit another workstation stored after the caller read it (it
 // replaces the rows, not approved) is posted as stored, never the lines read before it. Lines the
-// caller completed after reading them (changed or added to) are posted as given, and refused with
-// ChangedMeanwhileText() when the stored document is no longer as they were read. Then the
+// caller completed after reading them (shown lines changed or added to) are posted as given, and
+// refused with ChangedMeanwhileText() when the stored document is no longer as they were read. Then the
 // postings run in the global lock order (state row, counters, goods by ascending key, settled
 // documents, partners, accounts, order lines, last prices) and the step commits. On any failure
 // everything is rolled back and the result carries the text to show; no message is shown while the
@@ -109,9 +109,10 @@ private:
     StepResult run(Claim claim, data::DataSet& header, data::DataSet& lines, const Postings& postings);
     // Reads the document with the statements `header` and `lines` were read with (their texts and
     // values), the claim going out with the reads in one round trip. Lines given with changes since
-    // they were read are kept (the step posts them) once the stored document is found as they were
-    // read, its state, progress and settled columns apart; refused with ChangedMeanwhileText() when
-    // it is not. A header without a statement (made up in memory) is not read.
+    // they were read among those shown (passing their filter) are kept (the step posts them) once
+    // the stored document is found as they were read, its state, progress and settled columns
+    // apart; refused with ChangedMeanwhileText() when it is not. A header without a statement (made
+    // up in memory) is not read.
     StoredDocument readStored(const QString& orderNo, data::DataSet& header, data::DataSet& lines);
     // Sends the claim of the state on its way; un-approving or reversing a kind that may be
     // generated also refuses a generated document, with the claim's answer.

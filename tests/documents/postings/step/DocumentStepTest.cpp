@@ -107,12 +107,6 @@ protected:
                                  "BuyAmount, Amount) VALUES (?, 1, 'G1', ?, ?, 1, 4, 10, ?)"),
                   {orderNo, quantity, quantity, amount});
     }
-    std::unique_ptr<db::Connection> otherWorkstation()
-    {
-        auto other = std::make_unique<db::Connection>(scratch().params());
-        EXPECT_TRUE(other->open());
-        return other;
-    }
 };
 
 // Approve claims the state and posts once; a second approval, and the approval of a document that
@@ -149,7 +143,7 @@ TEST_P(DocumentStepTest, StepsPostTheDocumentAsStoredNotAsRead)
     addReceipt(QStringLiteral("R1"));
     const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
     Shown read = show(conn(), QStringLiteral("R1"));
-    storeEdit(*otherWorkstation(), QStringLiteral("R1"), QStringLiteral("20"), 5);
+    storeEdit(*scratch().connect(), QStringLiteral("R1"), QStringLiteral("20"), 5);
     DocumentStep s = step(conn());
     const StepResult approved = s.Approve(*read.header, *read.lines, payable());
     ASSERT_TRUE(approved) << approved.errorText.toStdString();
@@ -229,7 +223,7 @@ TEST_P(DocumentStepTest, CompletedLinesArePostedWhileTheDocumentIsAsRead)
         {"a line edited", QStringLiteral("UPDATE CKJHCheckDetail SET Quantity=9 WHERE OrderNo=? AND SerialNo=1"), true},
         {"the header edited", QStringLiteral("UPDATE CKJHCheck SET StoreNo=NULL WHERE OrderNo=?"), true},
     };
-    std::unique_ptr<db::Connection> other = otherWorkstation();
+    std::unique_ptr<db::Connection> other = scratch().connect();
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
