@@ -191,7 +191,8 @@ SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& opti
         // An edit changes what was entered, never what the steps and the payments wrote: that is
         // read from the stored rows, the header locked before they are replaced. A document deleted
         // meanwhile is refused, not stored again as a new one.
-        KeepStoredDocumentState(connection, names.headerTable, headerColumns, number, header, progress.resetHeader + progress.settledHeader);
+        KeepStoredDocumentState(connection, names.headerTable, headerColumns, number, header,
+                                progress.resetHeader + progress.settledHeader);
         header.post();
         if (hasLines)
             KeepStoredLineProgress(connection, names.lineTable, lineColumns, number, lines, progress.resetLines);

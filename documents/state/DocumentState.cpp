@@ -124,11 +124,10 @@ void KeepStoredDocumentState(db::Connection& connection, const QString& table, c
     for (const QString& column : std::as_const(columns))
         db::Dialect::requireSafeIdentifier(column);
     // The number is read besides, so that a header without state columns is found as well.
-    const db::StatementRows stored =
-        connection.rows(QStringLiteral("SELECT OrderNo%1%2 FROM %3 WHERE OrderNo=?%4")
-                            .arg(columns.isEmpty() ? QString() : QStringLiteral(","), columns.join(QLatin1Char(',')), table,
-                                 connection.dialect().forUpdate()),
-                        {orderNo});
+    const db::StatementRows stored = connection.rows(QStringLiteral("SELECT OrderNo%1%2 FROM %3 WHERE OrderNo=?%4")
+                                                         .arg(columns.isEmpty() ? QString() : QStringLiteral(","),
+                                                              columns.join(QLatin1Char(',')), table, connection.dialect().forUpdate()),
+                                                     {orderNo});
     if (stored.rows.isEmpty())
         throw DocumentRefused(ChangedMeanwhileText());
     const QVariantList& row = stored.rows.first();
@@ -150,8 +149,9 @@ void KeepStoredLineProgress(db::Connection& connection, const QString& lineTable
     db::Dialect::requireSafeIdentifier(lineTable);
     for (const QString& column : std::as_const(columns))
         db::Dialect::requireSafeIdentifier(column);
-    const db::StatementRows read = connection.rows(
-        QStringLiteral("SELECT SerialNo,%1 FROM %2 WHERE OrderNo=?").arg(columns.join(QLatin1Char(',')), lineTable), {orderNo});
+    const db::StatementRows read =
+        connection.rows(QStringLiteral("SELECT SerialNo,%1 FROM %2 WHERE OrderNo=?").arg(columns.join(QLatin1Char(',')), lineTable),
+                        {orderNo});
     QHash<qlonglong, QVariantList> stored;
     for (const QVariantList& row : read.rows)
         stored.insert(row.value(0).toLongLong(), row.mid(1));

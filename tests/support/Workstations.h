@@ -25,8 +25,7 @@ void WhileUncommitted(const db::ConnectionParams& params, const std::function<vo
 
 // Runs `once` right after the next open of `rows` (a dataset) and its own after-open handler: what
 // another workstation does once a window has read its document.
-template <class Rows>
-void AfterNextOpen(Rows& rows, std::function<void()> once)
+template <class Rows> void AfterNextOpen(Rows& rows, std::function<void()> once)
 {
     auto pending = std::make_shared<std::function<void()>>(std::move(once));
     rows.setAfterOpen([previous = rows.afterOpen(), pending](Rows& opened) {

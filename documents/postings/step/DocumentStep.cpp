@@ -151,8 +151,9 @@ StepResult DocumentStep::run(Claim claim, data::DataSet& header, data::DataSet& 
 namespace {
 
 // The state columns of a header: what the steps write, never an edit.
-const QStringList kStateColumns{QStringLiteral("CheckFlag"), QStringLiteral("CheckMan"), QStringLiteral("CheckDate"), QStringLiteral("RedFlag"),
-                                QStringLiteral("RedMan"),    QStringLiteral("RedDate"),  QStringLiteral("HasRed")};
+const QStringList kStateColumns{QStringLiteral("CheckFlag"), QStringLiteral("CheckMan"), QStringLiteral("CheckDate"),
+                                QStringLiteral("RedFlag"),   QStringLiteral("RedMan"),   QStringLiteral("RedDate"),
+                                QStringLiteral("HasRed")};
 
 // The rows of `rows` as they were read, each as one text of the values of `columns` (those it has):
 // a row changed since holds its values as read, a row added since is none of them; with `orderNo`

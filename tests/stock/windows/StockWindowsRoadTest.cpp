@@ -363,10 +363,11 @@ protected:
     // `editedNo` (by `connection`, another workstation's when given).
     QString storeReceipt(double quantity, const QString& editedNo = {}, db::Connection* connection = nullptr)
     {
-        const QVariantMap header{{QStringLiteral("StoreNo"), QStringLiteral("S1")}, {QStringLiteral("InOutFlag"), 0},
+        const QVariantMap header{{QStringLiteral("StoreNo"), QStringLiteral("S1")},
+                                 {QStringLiteral("InOutFlag"), 0},
                                  {QStringLiteral("InOutTypeNo"), 1}};
-        const QList<QVariantMap> lines{{{QStringLiteral("GoodsNo"), QStringLiteral("G1")}, {QStringLiteral("Quantity"), quantity},
-                                        {QStringLiteral("CKPrice"), 2}}};
+        const QList<QVariantMap> lines{
+            {{QStringLiteral("GoodsNo"), QStringLiteral("G1")}, {QStringLiteral("Quantity"), quantity}, {QStringLiteral("CKPrice"), 2}}};
         documents::DocumentService service = receipts(connection);
         const documents::SaveResult saved = editedNo.isEmpty() ? service.Save(header, lines) : service.SaveEdited(editedNo, header, lines);
         EXPECT_TRUE(saved.saved()) << saved.error.toStdString();
@@ -374,7 +375,8 @@ protected:
     }
     documents::DocumentService receipts(db::Connection* connection = nullptr)
     {
-        return documents::DocumentService(connection ? *connection : conn(), form.AccountOptions, QStringLiteral("clerk"), CKOtherInOutType());
+        return documents::DocumentService(connection ? *connection : conn(), form.AccountOptions, QStringLiteral("clerk"),
+                                          CKOtherInOutType());
     }
 };
 

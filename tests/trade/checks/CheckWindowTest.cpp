@@ -13,8 +13,8 @@
 #include "platform/db/Posting.h"
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/support/LedgerSnapshot.h"
-#include "tests/support/Workstations.h"
 #include "tests/support/VisibleTexts.h"
+#include "tests/support/Workstations.h"
 #include "tests/trade/checks/CheckFixture.h"
 #include "trade/RegisterTradeWindows.h"
 #include "trade/checks/TfrmCheckBill.h"
@@ -100,8 +100,8 @@ protected:
         input.partnerNo = QStringLiteral("S1");
         input.storeNo = QStringLiteral("W1");
         input.lines = {{QStringLiteral("G1"), quantity, 8}};
-        const documents::SaveResult saved =
-            test::SaveCheck(connection ? *connection : conn(), form.AccountOptions, QStringLiteral("clerk"), ReceiptKind(), input, editedNo);
+        const documents::SaveResult saved = test::SaveCheck(connection ? *connection : conn(), form.AccountOptions, QStringLiteral("clerk"),
+                                                            ReceiptKind(), input, editedNo);
         EXPECT_TRUE(saved.saved()) << saved.error.toStdString();
         return saved.orderNo;
     }
@@ -240,7 +240,9 @@ TEST_P(CheckWindowTest, ReceiptApprovedAsStoredWhenEditedMeanwhile)
     documents::StepResult approved;
     test::WhileUncommitted(
         scratch().params(), [&](db::Connection& other) { storeReceipt(5, orderNo, &other); },
-        [&] { approved = documents::DocumentService(conn(), form.AccountOptions, QStringLiteral("clerk"), ReceiptKind()).Approve(orderNo); });
+        [&] {
+            approved = documents::DocumentService(conn(), form.AccountOptions, QStringLiteral("clerk"), ReceiptKind()).Approve(orderNo);
+        });
     if (approved) {
         EXPECT_EQ(backend(), db::Backend::Sqlite);
         EXPECT_DOUBLE_EQ(stock(), 105);
@@ -279,7 +281,8 @@ TEST_P(CheckWindowTest, EditOfADeletedReceiptIsRefused)
     test::WhileUncommitted(
         scratch().params(),
         [&](db::Connection& other) {
-            EXPECT_EQ(documents::DocumentService(other, form.AccountOptions, QStringLiteral("clerk"), ReceiptKind()).Delete(second), QString());
+            EXPECT_EQ(documents::DocumentService(other, form.AccountOptions, QStringLiteral("clerk"), ReceiptKind()).Delete(second),
+                      QString());
         },
         [&] {
             test::CheckInput input;

@@ -137,7 +137,8 @@ TEST_P(RoundTripTest, StatementsDoNotGrowWithLines)
             const QList<Counts>& counts;
             quint64 mostRoundTrips;
         };
-        for (const Bound& bound : {Bound{"approval", approvals, 9}, Bound{"un-approval", unApprovals, 11}, Bound{"red reversal", reversals, 11}}) {
+        for (const Bound& bound :
+             {Bound{"approval", approvals, 9}, Bound{"un-approval", unApprovals, 11}, Bound{"red reversal", reversals, 11}}) {
             SCOPED_TRACE(bound.step);
             for (const Counts& counts : bound.counts)
                 EXPECT_LE(counts.second, bound.mostRoundTrips);

@@ -217,8 +217,9 @@ TEST_P(DocumentStepTest, CompletedLinesArePostedWhileTheDocumentIsAsRead)
     };
     const QList<Case> cases{
         {"unchanged", QString(), false},
-        {"progress and settled money", QStringLiteral("UPDATE CKJHCheckDetail SET PatchPrice=7 WHERE OrderNo=?; "
-                                                      "UPDATE CKJHCheck SET PayAmount=3, CheckMan='someone' WHERE OrderNo=?"),
+        {"progress and settled money",
+         QStringLiteral("UPDATE CKJHCheckDetail SET PatchPrice=7 WHERE OrderNo=?; "
+                        "UPDATE CKJHCheck SET PayAmount=3, CheckMan='someone' WHERE OrderNo=?"),
          false},
         {"a line edited", QStringLiteral("UPDATE CKJHCheckDetail SET Quantity=9 WHERE OrderNo=? AND SerialNo=1"), true},
         {"the header edited", QStringLiteral("UPDATE CKJHCheck SET StoreNo=NULL WHERE OrderNo=?"), true},

@@ -311,7 +311,9 @@ TEST_P(ProductionOrdersTest, EditsKeepTheProgressOfTheStoredOrder)
     const auto progress = [&] {
         QList<double> figures;
         for (const QString& column : {QStringLiteral("InStoreQty"), QStringLiteral("InAllFlag")})
-            figures << conn().scalar(QStringLiteral("SELECT COALESCE(%1,0) FROM SCManuOrder WHERE OrderNo=?").arg(column), {order.orderNo}).toDouble();
+            figures << conn()
+                           .scalar(QStringLiteral("SELECT COALESCE(%1,0) FROM SCManuOrder WHERE OrderNo=?").arg(column), {order.orderNo})
+                           .toDouble();
         QSqlQuery lines = conn().exec(
             QStringLiteral("SELECT COALESCE(TakeQuantity,0), COALESCE(UsedQty,0) FROM SCManuOrderDetail WHERE OrderNo=? ORDER BY SerialNo"),
             {order.orderNo});
@@ -324,7 +326,9 @@ TEST_P(ProductionOrdersTest, EditsKeepTheProgressOfTheStoredOrder)
     header.insert(QStringLiteral("InStoreQty"), 30);
     header.insert(QStringLiteral("InAllFlag"), 1);
     QList<QVariantMap> lines = materials(30);
-    lines << QVariantMap{{QStringLiteral("GoodsNo"), QStringLiteral("A")}, {QStringLiteral("Quantity"), 4}, {QStringLiteral("CKPrice"), 1.5}};
+    lines << QVariantMap{{QStringLiteral("GoodsNo"), QStringLiteral("A")},
+                         {QStringLiteral("Quantity"), 4},
+                         {QStringLiteral("CKPrice"), 1.5}};
     for (QVariantMap& line : lines) {
         line.insert(QStringLiteral("TakeQuantity"), line.value(QStringLiteral("Quantity")));
         line.insert(QStringLiteral("UsedQty"), line.value(QStringLiteral("Quantity")));
