@@ -726,11 +726,23 @@ TEST_P(CheckServiceTest, WorkstationsAtOnceKeepEveryFigureAsTheDocumentsSay)
                 QList<QVariantMap> imported;
                 if (!ImportCheckSource(c, receipts, kCheckForward, shared.pick(QStringLiteral("order"), random), header, imported))
                     continue;
+                // The import names its columns as the engine spells them.
+                const auto column = [](const QVariantMap& row, const QString& name) {
+                    for (auto it = row.cbegin(); it != row.cend(); ++it)
+                        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                            return it.value();
+                    return QVariant();
+                };
                 QList<QVariantMap> lines;
-                for (QVariantMap line : std::as_const(imported)) {
-                    const double open = line.value(QStringLiteral("Quantity")).toDouble();
+                for (const QVariantMap& source : std::as_const(imported)) {
+                    const double open = column(source, QStringLiteral("Quantity")).toDouble();
                     if (open <= 0)
                         continue;
+                    QVariantMap line;
+                    for (const QString& name :
+                         {QStringLiteral("SerialNo"), QStringLiteral("GoodsNo"), QStringLiteral("OrigPrice"), QStringLiteral("DisCount"),
+                          QStringLiteral("TaxRate"), QStringLiteral("RelatedOrderNo"), QStringLiteral("OrderSerialNo")})
+                        line.insert(name, column(source, name));
                     line.insert(QStringLiteral("Quantity"), std::min(open, chance(1, 12) / 4.0));
                     line.insert(QStringLiteral("UnitQuantity"), line.value(QStringLiteral("Quantity")));
                     lines << receipts.completeLine(line);
@@ -835,11 +847,13 @@ TEST_P(CheckServiceTest, WorkstationsAtOnceKeepEveryFigureAsTheDocumentsSay)
         "WHERE COALESCE(h.RedFlag,0)=0"));
     while (settled.next()) {
         const QString receiptNo = settled.value(0).toString();
-        EXPECT_EQ(db::moneyFromDatabase(settled.value(2)).toString(4), db::moneyFromDatabase(settled.value(5)).toString(4))
+        const Currency payAmount = db::moneyFromDatabase(settled.value(2));
+        EXPECT_EQ(payAmount.toString(4), db::moneyFromDatabase(settled.value(5)).toString(4))
             << receiptNo.toStdString() << " has settled what its approved payments say";
         if (settled.value(3).toInt() == 1 && settled.value(4).toInt() == 0)
-            EXPECT_LE(db::moneyFromDatabase(settled.value(2)), db::moneyFromDatabase(settled.value(1)))
-                << receiptNo.toStdString() << " is settled no further than its amount";
+            EXPECT_LE(payAmount, db::moneyFromDatabase(settled.value(1)))
+                << receiptNo.toStdString() << " is settled no further than its amount: " << payAmount.toString(4).toStdString() << " of "
+                << db::moneyFromDatabase(settled.value(1)).toString(4).toStdString();
     }
     QSqlQuery progress = conn().exec(QStringLiteral(
         "SELECT o.OrderNo, o.SerialNo, COALESCE(o.InStoreQty,0), (SELECT COALESCE(SUM(d.Quantity),0) FROM CKJHCheckDetail d "
@@ -849,16 +863,29 @@ TEST_P(CheckServiceTest, WorkstationsAtOnceKeepEveryFigureAsTheDocumentsSay)
         EXPECT_NEAR(progress.value(2).toDouble(), progress.value(3).toDouble(), 1e-6)
             << (progress.value(0).toString() + QLatin1Char('/') + progress.value(1).toString()).toStdString()
             << " has received what its approved receipts say";
-    EXPECT_EQ(count(QStringLiteral(
-                  "SELECT COUNT(*) FROM CKJHCheck h WHERE h.CheckFlag=1 AND COALESCE(h.RedFlag,0)=0 AND COALESCE(h.HasRed,0)=0 "
-                  "AND COALESCE(h.BillOrderNo,'')<>'' AND NOT EXISTS (SELECT 1 FROM JHOrder o WHERE o.OrderNo=h.BillOrderNo "
-                  "AND o.CheckFlag=1)")),
-              0)
+    // The documents named by approved ones that are not approved themselves (or are gone), each as
+    // "approved -> named".
+    const auto unapprovedNamed = [&](const QString& sql) {
+        QStringList found;
+        for (QSqlQuery rows = conn().exec(sql); rows.next();)
+            found << rows.value(0).toString() + QStringLiteral(" -> ") + rows.value(1).toString();
+        return found;
+    };
+    EXPECT_EQ(unapprovedNamed(
+                  QStringLiteral("SELECT h.OrderNo, h.BillOrderNo FROM CKJHCheck h WHERE h.CheckFlag=1 AND COALESCE(h.RedFlag,0)=0 "
+                                 "AND COALESCE(h.HasRed,0)=0 AND COALESCE(h.BillOrderNo,'')<>'' AND NOT EXISTS (SELECT 1 FROM "
+                                 "JHOrder o WHERE o.OrderNo=h.BillOrderNo AND o.CheckFlag=1)"))
+                  .join(QStringLiteral(", "))
+                  .toStdString(),
+              "")
         << "an approved receipt names an approved order";
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JHPay p JOIN JHPayDetail d ON d.OrderNo=p.OrderNo WHERE p.CheckFlag=1 "
-                                   "AND COALESCE(p.RedFlag,0)=0 AND COALESCE(p.HasRed,0)=0 AND NOT EXISTS (SELECT 1 FROM CKJHCheck h "
-                                   "WHERE h.OrderNo=d.PayOrderNo AND h.CheckFlag=1)")),
-              0)
+    EXPECT_EQ(unapprovedNamed(
+                  QStringLiteral("SELECT p.OrderNo, d.PayOrderNo FROM JHPay p JOIN JHPayDetail d ON d.OrderNo=p.OrderNo WHERE "
+                                 "p.CheckFlag=1 AND COALESCE(p.RedFlag,0)=0 AND COALESCE(p.HasRed,0)=0 AND NOT EXISTS (SELECT 1 "
+                                 "FROM CKJHCheck h WHERE h.OrderNo=d.PayOrderNo AND h.CheckFlag=1)"))
+                  .join(QStringLiteral(", "))
+                  .toStdString(),
+              "")
         << "an approved payment settles approved receipts";
 
     // Everything un-approved, the payments first, the orders last: every figure back at the start.
