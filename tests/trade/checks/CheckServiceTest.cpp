@@ -850,10 +850,11 @@ TEST_P(CheckServiceTest, WorkstationsAtOnceKeepEveryFigureAsTheDocumentsSay)
         const Currency payAmount = db::moneyFromDatabase(settled.value(2));
         EXPECT_EQ(payAmount.toString(4), db::moneyFromDatabase(settled.value(5)).toString(4))
             << receiptNo.toStdString() << " has settled what its approved payments say";
-        if (settled.value(3).toInt() == 1 && settled.value(4).toInt() == 0)
+        if (settled.value(3).toInt() == 1 && settled.value(4).toInt() == 0) {
             EXPECT_LE(payAmount, db::moneyFromDatabase(settled.value(1)))
                 << receiptNo.toStdString() << " is settled no further than its amount: " << payAmount.toString(4).toStdString() << " of "
                 << db::moneyFromDatabase(settled.value(1)).toString(4).toStdString();
+        }
     }
     QSqlQuery progress = conn().exec(QStringLiteral(
         "SELECT o.OrderNo, o.SerialNo, COALESCE(o.InStoreQty,0), (SELECT COALESCE(SUM(d.Quantity),0) FROM CKJHCheckDetail d "
