@@ -254,15 +254,18 @@ protected:
     // The approval, un-approval and red reversal sequences a document's CheckOrder, UnCheckOrder
     // and RedOrder follow: the stored document is shown again, the lines that count under the
     // kind's predicate are given (controls held) to the one step runner (RunDocumentStep), which
-    // claims the state, runs `postings` (on the red copy after a reversal) and commits in one transaction of
-    // its own. Once that transaction has ended, a refusal of the document's state is shown in the
-    // information box and any other failure in the error box; then the document (after a reversal
-    // its red copy) is shown. Each returns the error text: empty when done.
+    // claims the state, reads the document again under the claim (an edit stored meanwhile at
+    // another workstation is what it posts), runs `postings` (on the red copy after a reversal) and
+    // commits in one transaction of its own. Once that transaction has ended, a refusal of the
+    // document's state is shown in the information box and any other failure in the error box;
+    // then the document (after a reversal its red copy) is shown. Each returns the error text:
+    // empty when done.
     QString CheckOrderSteps(const Postings& postings);
     QString UnCheckOrderSteps(const Postings& postings);
     QString RedOrderSteps(const Postings& postings);
     // As CheckOrderSteps, but the lines are approved as the window shows them, not reloaded first:
-    // for a document whose approval completes its lines before they are stored and posted.
+    // for a document whose approval completes its lines before they are stored and posted. The step
+    // refuses them when the stored document is no longer as the window read it.
     QString CheckShownOrderSteps(const Postings& postings);
     // The document shown: the header's OrderNo, else the text of dbOrderNo.
     QString shownOrderNo() const;

@@ -189,9 +189,13 @@ SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& opti
     db::Transaction transaction(connection);
     if (!isNew) {
         // An edit changes what was entered, never what the steps and the payments wrote: that is
-        // read from the stored row, locked before it is replaced.
-        KeepStoredDocumentState(connection, names.headerTable, headerColumns, number, header, progress.settledHeader);
+        // read from the stored rows, the header locked before they are replaced. A document deleted
+        // meanwhile is refused, not stored again as a new one.
+        KeepStoredDocumentState(connection, names.headerTable, headerColumns, number, header,
+                                progress.resetHeader + progress.settledHeader);
         header.post();
+        if (hasLines)
+            KeepStoredLineProgress(connection, names.lineTable, lineColumns, number, lines, progress.resetLines);
         deleteStored(number);
     }
     const TableRows headerRows = RowsOfDataSet(header, headerColumns);
@@ -320,10 +324,15 @@ SaveResult DocumentService::Save(const QVariantMap& header, const QList<QVariant
 
 SaveResult DocumentService::SaveEdited(const QString& orderNo, const QVariantMap& header, const QList<QVariantMap>& lines)
 {
-    if (orderNo.trimmed().isEmpty() || !stored(m_connection, m_type.headerTable, orderNo)) {
-        SaveResult missing;
+    SaveResult missing;
+    if (orderNo.trimmed().isEmpty()) {
         missing.error = UnknownText(QStringLiteral("单据编号"));
         missing.control = QStringLiteral("dbOrderNo");
+        return missing;
+    }
+    // A document deleted since it was read; the store looks again, under its lock.
+    if (!stored(m_connection, m_type.headerTable, orderNo)) {
+        missing.error = Translate(ChangedMeanwhileText());
         return missing;
     }
     return save(orderNo, header, lines);

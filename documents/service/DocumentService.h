@@ -38,9 +38,11 @@ using StoredRowsDeleter = std::function<void(const QString& orderNo)>;
 // "取单号失败！") — and takes the state of a new document whatever the entry held: not approved, not
 // red, not reversed (SetNewDocumentState), the kind's progress columns (`progress`: those its red
 // copy resets, on the header and the lines) and its settled money at 0. An edited document keeps
-// the approval, red state and settled money of its stored row (KeepStoredDocumentState). The number
-// is written into every line, and in one transaction the stored rows of an edited document are
-// deleted (deleteStored) and header and lines inserted. Returns the number or the refusal with nothing stored; a database failure throws
+// the approval, red state, progress and settled money of its stored row (KeepStoredDocumentState)
+// and the progress of its stored lines (KeepStoredLineProgress); one deleted meanwhile is refused
+// (DocumentRefused, ChangedMeanwhileText). The number is written into every line, and in one
+// transaction the stored rows of an edited document are deleted (deleteStored) and header and
+// lines inserted. Returns the number or the refusal with nothing stored; a database failure throws
 // with nothing stored.
 SaveResult StoreDocument(db::Connection& connection, const TAccountOptions& options, const DocumentNames& names, data::DataSet& header,
                          data::DataSet& lines, bool isNew, const StoredRowsDeleter& deleteStored, const RedCopyColumns& progress = {});
@@ -91,7 +93,8 @@ public:
     // the document validated, then stored (StoreDocument). A column the tables lack is refused.
     SaveResult Save(const QVariantMap& header, const QList<QVariantMap>& lines);
     // Replaces a stored document that is not approved by the one given, under its number; refused
-    // as the window refuses ("该单已审核，不能修改或者删除。" for an approved one).
+    // as the window refuses ("该单已审核，不能修改或者删除。" for an approved one, ChangedMeanwhileText
+    // for one deleted meanwhile).
     SaveResult SaveEdited(const QString& orderNo, const QVariantMap& header, const QList<QVariantMap>& lines);
     // The stored document approved, un-approved, red-reversed (result.orderNo: the red copy) with
     // the kind's postings, each in one transaction; refused as the window refuses.

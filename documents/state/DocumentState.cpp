@@ -1,5 +1,6 @@
 #include "documents/state/DocumentState.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 #include "platform/dataset/DataSet.h"
@@ -13,6 +14,11 @@ DocumentRefused::DocumentRefused(QString text)
     : std::runtime_error(text.toStdString())
     , m_text(std::move(text))
 {
+}
+
+QString ChangedMeanwhileText()
+{
+    return QStringLiteral("该单已被其他用户修改或删除，请重新打开。");
 }
 
 void DeleteOrderRows(db::Connection& connection, const QString& headerTable, const QString& lineTable, const QString& orderNo,
@@ -115,20 +121,60 @@ void KeepStoredDocumentState(db::Connection& connection, const QString& table, c
         if (header.findField(column) && tableColumns.contains(column, Qt::CaseInsensitive))
             columns << column;
     header.edit();
-    if (columns.isEmpty())
-        return;
     for (const QString& column : std::as_const(columns))
         db::Dialect::requireSafeIdentifier(column);
-    const db::StatementRows stored = connection.rows(
-        QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?%3").arg(columns.join(QLatin1Char(',')), table, connection.dialect().forUpdate()),
-        {orderNo});
-    if (stored.rows.isEmpty()) {
-        SetNewDocumentState(header, kept);
-        return;
-    }
+    // The number is read besides, so that a header without state columns is found as well.
+    const db::StatementRows stored = connection.rows(QStringLiteral("SELECT OrderNo%1%2 FROM %3 WHERE OrderNo=?%4")
+                                                         .arg(columns.isEmpty() ? QString() : QStringLiteral(","),
+                                                              columns.join(QLatin1Char(',')), table, connection.dialect().forUpdate()),
+                                                     {orderNo});
+    if (stored.rows.isEmpty())
+        throw DocumentRefused(ChangedMeanwhileText());
     const QVariantList& row = stored.rows.first();
     for (int i = 0; i < columns.size(); ++i)
-        header.setValue(columns[i], row.value(i));
+        header.setValue(columns[i], row.value(i + 1));
+}
+
+void KeepStoredLineProgress(db::Connection& connection, const QString& lineTable, const QStringList& tableColumns, const QString& orderNo,
+                            data::DataSet& lines, const QStringList& progress)
+{
+    connection.requireTransaction();
+    QStringList columns;
+    for (const QString& column : progress)
+        if (lines.findField(column) && tableColumns.contains(column, Qt::CaseInsensitive))
+            columns << column;
+    const QString serialNo = QStringLiteral("SerialNo");
+    if (columns.isEmpty() || !lines.isActive() || !lines.findField(serialNo))
+        return;
+    db::Dialect::requireSafeIdentifier(lineTable);
+    for (const QString& column : std::as_const(columns))
+        db::Dialect::requireSafeIdentifier(column);
+    const db::StatementRows read =
+        connection.rows(QStringLiteral("SELECT SerialNo,%1 FROM %2 WHERE OrderNo=?").arg(columns.join(QLatin1Char(',')), lineTable),
+                        {orderNo});
+    QHash<qlonglong, QVariantList> stored;
+    for (const QVariantList& row : read.rows)
+        stored.insert(row.value(0).toLongLong(), row.mid(1));
+    data::ChangeEventsDetached held(lines, columns);
+    const auto afterPost = lines.afterPost();
+    lines.setAfterPost({});
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const data::Field& serial = lines.field(serialNo);
+        const auto line = serial.isNull() ? stored.constEnd() : stored.constFind(serial.value().toLongLong());
+        for (int i = 0; i < columns.size(); ++i) {
+            const data::Field& field = lines.field(columns[i]);
+            if (line != stored.constEnd()) {
+                const QVariant& kept = line->at(i);
+                if (field.isNull() != (!kept.isValid() || kept.isNull()) || (!field.isNull() && field.asDouble() != kept.toDouble()))
+                    lines.setValue(columns[i], kept);
+            } else if (!field.isNull() && field.asDouble() != 0) {
+                lines.setValue(columns[i], 0);
+            }
+        }
+    }
+    lines.checkBrowseMode();
+    lines.first();
+    lines.setAfterPost(afterPost);
 }
 
 namespace {

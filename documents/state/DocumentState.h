@@ -25,6 +25,11 @@ private:
     QString m_text;
 };
 
+// "该单已被其他用户修改或删除，请重新打开。" (untranslated, as DocumentRefused holds it): the document a
+// step or an edit was given is no longer stored as it was read; another workstation stored an edit
+// of it or deleted it meanwhile.
+QString ChangedMeanwhileText();
+
 // The state changes of a stored document. They run inside the caller's transaction; table and
 // column names come from the document's window (checked against the safe-name pattern), every
 // value is bound.
@@ -43,11 +48,24 @@ void SetNewDocumentState(data::DataSet& header, const QStringList& progress = {}
 
 // Writes into the header row of an edited document, about to be stored again, the state its stored
 // row holds, whatever the entry held: approval (CheckFlag, CheckMan, CheckDate), red (RedFlag,
-// RedMan, RedDate, HasRed) and the columns `kept` (the money other documents settled). The row is
-// read locked, inside the caller's transaction; without a stored row the header takes the state of
-// a new document. `tableColumns` are the table's columns: others of the header are passed over.
+// RedMan, RedDate, HasRed) and the columns `kept` (the kind's progress and the money other
+// documents settled). The row is read locked, inside the caller's transaction; without a stored row
+// (deleted by another workstation since the edit began) the edit is refused with
+// DocumentRefused(ChangedMeanwhileText()), so that it is never stored as a new document.
+// `tableColumns` are the table's columns: others of the header are passed over.
 void KeepStoredDocumentState(db::Connection& connection, const QString& table, const QStringList& tableColumns, const QString& orderNo,
                              data::DataSet& header, const QStringList& kept = {});
+
+// Writes into the lines of an edited document, about to be stored again, the progress columns
+// `progress` (those of `tableColumns` the lines have) as its stored lines hold them, whatever the
+// entry held: what other documents' steps wrote (issued, received, returned quantities) is never the
+// entry's. A line is its stored line by SerialNo, the key of a line in its table (with OrderNo) and
+// what other documents name it by (OrderSerialNo): an edit keeps the numbers of the lines it keeps
+// and gives a new line a number of its own, so a line of the edit with no stored line of its number
+// is new and starts its progress at 0 where it holds any. Inside the caller's transaction, after the
+// header row is locked (KeepStoredDocumentState); change handlers of the lines do not run.
+void KeepStoredLineProgress(db::Connection& connection, const QString& lineTable, const QStringList& tableColumns, const QString& orderNo,
+                            data::DataSet& lines, const QStringList& progress);
 
 // Marks the document approved by checkMan on checkDate.
 void SetChecked(db::Connection& connection, const QString& table, const QString& orderNo, const QString& checkDate,

@@ -1829,6 +1829,15 @@ void DataSet::loadFrom(const DataSet& source)
     m_sql = source.m_sql;
     m_sqlValues = source.m_sqlValues;
     resetFields(defs, {});
+    copyFieldSettings(source);
+    m_store = std::move(store);
+    m_rowStates = std::move(states);
+    m_originals = std::move(originals);
+    finishOpen();
+}
+
+void DataSet::copyFieldSettings(const DataSet& source)
+{
     for (int i = 0; i < static_cast<int>(m_fields.size()); ++i) {
         const Field& from = *source.m_fields[static_cast<size_t>(i)];
         Field& to = *m_fields[static_cast<size_t>(i)];
@@ -1839,10 +1848,54 @@ void DataSet::loadFrom(const DataSet& source)
         to.m_rowConditions = from.m_rowConditions;
         to.resolveRowConditions();
     }
-    m_store = std::move(store);
-    m_rowStates = std::move(states);
-    m_originals = std::move(originals);
-    finishOpen();
+}
+
+std::unique_ptr<DataSet> DataSet::withReadRows(const QList<QVariantList>& rows) const
+{
+    auto copy = std::make_unique<DataSet>();
+    Mutation mutation(*copy);
+    QList<FieldDef> defs;
+    std::vector<std::optional<FieldType>> types;
+    for (const auto& f : m_fields) {
+        defs << FieldDef{f->name(), f->type()};
+        types.emplace_back(f->type());
+    }
+    const int columns = static_cast<int>(defs.size());
+    copy->m_store.reset(types);
+    copy->m_store.reserve(static_cast<size_t>(rows.size()));
+    copy->m_rowStates.reserve(static_cast<size_t>(rows.size()));
+    for (const QVariantList& row : rows) {
+        if (row.size() != columns)
+            throw DataSetError(QStringLiteral("a row read again gives %1 values for %2 fields").arg(row.size()).arg(columns));
+        copy->m_store.beginRow();
+        copy->m_rowStates.emplace_back();
+        for (int i = 0; i < columns; ++i) {
+            const QVariant& value = row[i];
+            if (!value.isValid() || value.isNull()) {
+                copy->m_store.appendNull(i);
+                continue;
+            }
+            // An empty text is a text, not a Null, as a read stores it.
+            if (value.typeId() == QMetaType::QString && value.toString().isEmpty()) {
+                copy->m_store.appendValue(i, defs[i].type == FieldType::Text ? QVariant(QStringLiteral("")) : QVariant());
+                continue;
+            }
+            try {
+                copy->m_store.appendValue(i, coerceValue(defs[i].type, value, defs[i].name));
+            } catch (const DataSetError&) {
+                copy->m_store.appendValue(i, value);
+            }
+        }
+    }
+    copy->m_local = true;
+    copy->m_localDefs = defs;
+    copy->m_connection = m_connection;
+    copy->m_sql = m_sql;
+    copy->m_sqlValues = m_sqlValues;
+    copy->resetFields(defs, {});
+    copy->copyFieldSettings(*this);
+    copy->finishOpen();
+    return copy;
 }
 
 ChangeEventsDetached::ChangeEventsDetached(DataSet& dataSet, const QStringList& fieldNames)

@@ -224,6 +224,12 @@ public:
     // deletes (a row in edit counts as changed); fields of the same name keep their handlers and
     // settings. Runs after-open.
     void loadFrom(const DataSet& source);
+    // A dataset of this one's fields (their types and settings, no handlers) and statement, holding
+    // `rows` as read: rows its statement gave again by another route (a step reading, inside its
+    // transaction, the document it was given). A row gives a value per field, in the fields' order
+    // (throws DataSetError otherwise); a value of another type than its field's is converted as a
+    // read converts it. No change is pending.
+    std::unique_ptr<DataSet> withReadRows(const QList<QVariantList>& rows) const;
 
 Q_SIGNALS:
     // The view signals, sent in the order the changes happened once the outermost change has
@@ -277,6 +283,9 @@ private:
     enum class Notice { Inserted, Removed, Changed, Current, Reset, Fetched, Finished };
 
     void resetFields(const QList<FieldDef>& defs, const QStringList& canonicalNames);
+    // Takes the display settings, read-only and money flags and translators of the source's fields,
+    // which has the same fields in the same order.
+    void copyFieldSettings(const DataSet& source);
     void applyDeclarations(Field& field) const;
     // The rows were renumbered (a batch applied or cancelled): a new generation of bookmarks.
     void rebuildView(qint64 keepRow);

@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <latch>
+
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -35,6 +37,37 @@ void RunWorkstations(const db::ConnectionParams& params, int count, const std::f
         thread.join();
     for (const std::string& failure : failures)
         ADD_FAILURE() << failure;
+}
+
+void WhileUncommitted(const db::ConnectionParams& params, const std::function<void(db::Connection&)>& work,
+                      const std::function<void()>& meanwhile, std::chrono::milliseconds hold)
+{
+    std::latch done(1);
+    std::string failure;
+    std::thread second([&] {
+        bool worked = false;
+        try {
+            db::Connection connection(params);
+            QString error;
+            if (!connection.open(&error))
+                throw std::runtime_error(error.toStdString());
+            db::Transaction transaction(connection);
+            work(connection);
+            worked = true;
+            done.count_down();
+            QThread::msleep(static_cast<unsigned long>(hold.count()));
+            transaction.commit();
+        } catch (const std::exception& e) {
+            failure = e.what();
+            if (!worked)
+                done.count_down();
+        }
+    });
+    done.wait();
+    meanwhile();
+    second.join();
+    if (!failure.empty())
+        ADD_FAILURE() << "the second workstation: " << failure;
 }
 
 Meeting::Meeting(int count, std::chrono::milliseconds timeout)

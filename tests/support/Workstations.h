@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "platform/db/Connection.h"
 
@@ -12,6 +14,27 @@ namespace lumora::test {
 // connections belong to the thread that opened them) and runs `work` with its index. A workstation
 // that throws or cannot connect is reported as a test failure naming it.
 void RunWorkstations(const db::ConnectionParams& params, int count, const std::function<void(int, db::Connection&)>& work);
+
+// A second workstation's work stored while the first waits for it: `work` runs on a connection of
+// its own, in a thread, inside a transaction held open for `hold` once `work` is done, then
+// committed; `meanwhile` runs on the calling thread once `work` is done, while that transaction
+// stands, and what it waits for on the database (a row lock, SQLite's writer) it gets after the
+// commit. A failure of `work` is reported as a test failure naming it, and nothing of it is kept.
+void WhileUncommitted(const db::ConnectionParams& params, const std::function<void(db::Connection&)>& work,
+                      const std::function<void()>& meanwhile, std::chrono::milliseconds hold = std::chrono::milliseconds(400));
+
+// Runs `once` right after the next open of `rows` (a dataset) and its own after-open handler: what
+// another workstation does once a window has read its document.
+template <class Rows> void AfterNextOpen(Rows& rows, std::function<void()> once)
+{
+    auto pending = std::make_shared<std::function<void()>>(std::move(once));
+    rows.setAfterOpen([previous = rows.afterOpen(), pending](Rows& opened) {
+        if (previous)
+            previous(opened);
+        if (*pending)
+            std::exchange(*pending, {})();
+    });
+}
 
 // A meeting point of workstations: each caller waits until `count` have arrived or the timeout
 // ends (a SQLite writer waits in BEGIN instead of arriving, so its wait must end by itself).

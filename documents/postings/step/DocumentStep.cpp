@@ -6,6 +6,7 @@
 #include "documents/state/SaveError.h"
 #include "framework/translation/Translate.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbAdmin.h"
 #include "platform/db/Posting.h"
 
 namespace lumora::documents {
@@ -73,6 +74,11 @@ StepResult DocumentStep::run(Claim claim, data::DataSet& header, data::DataSet& 
         db::RunTransactionStep(m_connection, [&](db::Connection& connection) {
             answer = ClaimAnswer{};
             claimState(claim, orderNo, answer);
+            // What is posted is the document as stored now, under the claim: an edit another
+            // workstation stored after the caller read it is what this step posts, or refuses.
+            const StoredDocument stored = readStored(orderNo, header, lines);
+            data::DataSet& postedHeader = stored.header ? *stored.header : header;
+            data::DataSet& postedLines = stored.lines ? *stored.lines : lines;
             // A posting that asks for the date before any statement of its own has brought the
             // claim's answer back waits for that answer.
             const auto serverDate = [&] {
@@ -89,20 +95,20 @@ StepResult DocumentStep::run(Claim claim, data::DataSet& header, data::DataSet& 
                                    m_options.StorageCountType,
                                    m_kind.headerTable,
                                    orderNo,
-                                   currentText(header, QStringLiteral("StoreNo")),
+                                   currentText(postedHeader, QStringLiteral("StoreNo")),
                                    QString(),
                                    serverDate,
                                    &m_options};
             try {
                 if (claim != Claim::Red) {
-                    postings(context, header, lines);
+                    postings(context, postedHeader, postedLines);
                     result.orderNo = orderNo;
                     return;
                 }
                 RedCopy copy = MakeRedCopy(connection, m_options,
                                            RedCopyRequest{m_kind.headerTable, m_kind.lineTable, m_kind.counterKey, m_kind.redCopy,
                                                           m_userName, serverDate},
-                                           header, lines);
+                                           postedHeader, postedLines);
                 context.orderNo = copy.orderNo;
                 context.reversedOrderNo = orderNo;
                 postings(context, *copy.header, *copy.lines);
@@ -140,6 +146,105 @@ StepResult DocumentStep::run(Claim claim, data::DataSet& header, data::DataSet& 
         fail(error);
     }
     return result;
+}
+
+namespace {
+
+// The state columns of a header: what the steps write, never an edit.
+const QStringList kStateColumns{QStringLiteral("CheckFlag"), QStringLiteral("CheckMan"), QStringLiteral("CheckDate"),
+                                QStringLiteral("RedFlag"),   QStringLiteral("RedMan"),   QStringLiteral("RedDate"),
+                                QStringLiteral("HasRed")};
+
+// The rows of `rows` as they were read, each as one text of the values of `columns` (those it has):
+// a row changed since holds its values as read, a row added since is none of them; with `orderNo`
+// only the row of that document. Every row counts, whatever the filter shows; sorted, so that two
+// readings compare whatever their order.
+QStringList rowsAsRead(data::DataSet& rows, const QStringList& columns, const QString& orderNo = {})
+{
+    QList<int> fields;
+    for (const QString& column : columns)
+        if (const int index = rows.fieldIndex(column); index >= 0)
+            fields << index;
+    const int number = rows.fieldIndex(QStringLiteral("OrderNo"));
+    const QString filter = rows.filter();
+    rows.setFilter(QString());
+    QStringList read;
+    for (int position = 0; position < rows.recordCount(); ++position) {
+        const data::RowStatus status = rows.rowStatusAt(position);
+        if (status == data::RowStatus::Inserted)
+            continue;
+        const auto value = [&](int field) {
+            return status == data::RowStatus::Modified ? rows.originalValueAt(position, field) : rows.valueAt(position, field);
+        };
+        if (!orderNo.isEmpty() && (number < 0 || value(number).toString() != orderNo))
+            continue;
+        QStringList values;
+        for (const int field : std::as_const(fields)) {
+            const QVariant v = value(field);
+            values << (v.isNull() ? QStringLiteral("<null>") : data::coerceValue(data::FieldType::Text, v).toString());
+        }
+        read << values.join(QChar(0x1f));
+    }
+    rows.setFilter(filter);
+    read.sort();
+    return read;
+}
+
+} // namespace
+
+DocumentStep::StoredDocument DocumentStep::readStored(const QString& orderNo, data::DataSet& header, data::DataSet& lines)
+{
+    StoredDocument stored;
+    // A document the caller made up in memory has no statement to read it again with.
+    if (!header.isActive() || header.sql().isEmpty())
+        return stored;
+    const bool readLines = lines.isActive() && !lines.sql().isEmpty();
+    // Lines the caller changed or added to since it read them, among those it gives to be posted
+    // (a count completed by its uncounted goods; not the blank rows a window pads its grid with,
+    // which the lines' filter leaves out), are posted as given, once the stored document is found
+    // as the caller read it.
+    bool linesGiven = false;
+    for (int position = 0; readLines && !linesGiven && position < lines.recordCount(); ++position)
+        linesGiven = lines.rowStatusAt(position) != data::RowStatus::Unchanged;
+    // The reads go with the claim, in one round trip.
+    QList<QVariantList> headerRows;
+    m_connection.executeLater(header.sql(), header.sqlValues(), [&headerRows](const db::StatementRows& read) { headerRows = read.rows; });
+    QHash<QString, QStringList> tableColumns;
+    if (linesGiven)
+        db::ReadInsertColumnsLater(m_connection, {m_kind.headerTable, m_kind.lineTable},
+                                   [&tableColumns](const QHash<QString, QStringList>& read) { tableColumns = read; });
+    QList<QVariantList> lineRows;
+    if (readLines)
+        lineRows = m_connection.rows(lines.sql(), lines.sqlValues()).rows;
+    else
+        m_connection.sendPending();
+
+    stored.header = header.withReadRows(headerRows);
+    // The claimed row is there (the claim changed it); the header is posted positioned on it.
+    if (!orderNo.isEmpty() && !stored.header->locate(QStringLiteral("OrderNo"), orderNo))
+        throw DocumentRefused(ChangedMeanwhileText());
+    if (!readLines)
+        return stored;
+    stored.lines = lines.withReadRows(lineRows);
+    stored.lines->setSort(lines.sort());
+    stored.lines->setFilter(lines.filter());
+    if (!linesGiven)
+        return stored;
+    // What the document's own steps and other documents' steps write under their locks (its state,
+    // progress and settled money) is no edit: a stale value of it in what was given is not a change.
+    const QStringList ignored = kStateColumns + m_kind.redCopy.resetHeader + m_kind.redCopy.settledHeader + m_kind.redCopy.resetLines;
+    const auto compared = [&](const QString& table) {
+        QStringList columns = tableColumns.value(table);
+        columns.removeIf([&](const QString& column) { return ignored.contains(column, Qt::CaseInsensitive); });
+        return columns;
+    };
+    const QStringList headerColumns = compared(m_kind.headerTable);
+    const QStringList lineColumns = compared(m_kind.lineTable);
+    if (rowsAsRead(header, headerColumns, orderNo) != rowsAsRead(*stored.header, headerColumns, orderNo)
+        || rowsAsRead(lines, lineColumns) != rowsAsRead(*stored.lines, lineColumns))
+        throw DocumentRefused(ChangedMeanwhileText());
+    stored.lines.reset();
+    return stored;
 }
 
 void DocumentStep::claimState(Claim claim, const QString& orderNo, ClaimAnswer& answer)
@@ -188,9 +293,15 @@ DocumentRefused DocumentStep::stateRefusal(Claim claim, const QString& orderNo)
     const bool found = state.next();
     const bool approved = found && isOne(state.value(0));
     const bool reversed = found && (isOne(state.value(1)) || isOne(state.value(2)));
+    // A shown number whose row is gone, or whose row is not approved although the approval's claim
+    // found none to change, was deleted or replaced by an edit while the step waited.
+    if (!found && !orderNo.isEmpty())
+        return DocumentRefused(ChangedMeanwhileText());
     switch (claim) {
     case Claim::Approve:
-        return DocumentRefused(found ? QStringLiteral("该单已审核，不能再次审核。") : QStringLiteral("空单不能审核！"));
+        if (!found)
+            return DocumentRefused(QStringLiteral("空单不能审核！"));
+        return DocumentRefused(approved ? QStringLiteral("该单已审核，不能再次审核。") : ChangedMeanwhileText());
     case Claim::UnApprove:
         return DocumentRefused(approved && reversed ? QStringLiteral("该单已冲红，不能反审核。") : QStringLiteral("该单未审核，不能反审核。"));
     case Claim::Red:

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include "documents/postings/ledger/LedgerSide.h"
 #include "documents/postings/step/RedCopy.h"
@@ -52,25 +53,33 @@ struct StepResult {
 // The document's own postings, called inside the step's transaction after its state claim is sent:
 // `header` (positioned on its row) and `lines` are the document posted (on a red reversal, its red
 // copy), `context` says what is posted. They throw on any failure; the step rolls back. On
-// PostgreSQL the claim's answer comes back with the postings' first statement that waits for one
-// (or context.serverDate()), so they may start on a document whose claim is then refused: they act
-// only through the step's connection, and the refusal takes back all they did.
+// PostgreSQL the claim's answer comes back with the step's read of the document; for a document
+// given without a statement, with the postings' first statement that waits for one (or
+// context.serverDate()), so they may start on a document whose claim is then refused: they act only
+// through the step's connection, and the refusal takes back all they did.
 using Postings = std::function<void(const PostingContext& context, data::DataSet& header, data::DataSet& lines)>;
 
 // Runs one approve, un-approve or red reversal of a stored document in one transaction of its own
 // (db::RunTransactionStep: tried again on a deadlock or serialization failure, 3 tries in all).
 // The document's state is claimed first by a conditional UPDATE that must change exactly its row,
-// so two workstations never post one document twice; then the postings run in the global lock
-// order (state row, counters, goods by ascending key, settled documents, partners, accounts, order
-// lines, last prices) and the step commits. On any failure everything is rolled back and the
-// result carries the text to show; no message is shown while the transaction is open.
-// The caller shows the stored document (RefreshOrder) before, and its datasets are left as given.
+// so two workstations never post one document twice; the document is then read again, under the
+// claim, with the statements the caller read it with (the datasets' own texts and values), and
+// that is what the postings get: an edit another workstation stored after the caller read it (it
+// replaces the rows, not approved) is posted as stored, never the lines read before it. Lines the
+// caller completed after reading them (shown lines changed or added to) are posted as given, and
+// refused with ChangedMeanwhileText() when the stored document is no longer as they were read. Then the
+// postings run in the global lock order (state row, counters, goods by ascending key, settled
+// documents, partners, accounts, order lines, last prices) and the step commits. On any failure
+// everything is rolled back and the result carries the text to show; no message is shown while the
+// transaction is open. The caller's datasets are left as given.
 class DocumentStep {
 public:
     DocumentStep(db::Connection& connection, const TAccountOptions& options, QString userName, DocumentKind kind);
 
     // Approves: CheckFlag 1, CheckMan, CheckDate (server date) claimed together. Refused with
-    // "空单不能审核！" when the document is not stored, "该单已审核，不能再次审核。" when approved.
+    // "空单不能审核！" when no document is given (no number), "该单已审核，不能再次审核。" when approved,
+    // and with ChangedMeanwhileText() when the document of the given number is gone or was replaced
+    // while the claim waited. Every step refuses a number whose document is gone so.
     StepResult Approve(data::DataSet& header, data::DataSet& lines, const Postings& postings);
     // Un-approves: CheckFlag 0, CheckMan empty, CheckDate Null. Refused with "该单未审核，不能反审核。"
     // when not approved, "该单已冲红，不能反审核。" for a red copy or a reversed document, and for a
@@ -91,7 +100,20 @@ private:
         bool refused = false; // it changed no row: another workstation changed the state first
         QVariantList row;
     };
+    // The document read again inside the step, after its claim was sent: null where what was given
+    // is posted.
+    struct StoredDocument {
+        std::unique_ptr<data::DataSet> header;
+        std::unique_ptr<data::DataSet> lines;
+    };
     StepResult run(Claim claim, data::DataSet& header, data::DataSet& lines, const Postings& postings);
+    // Reads the document with the statements `header` and `lines` were read with (their texts and
+    // values), the claim going out with the reads in one round trip. Lines given with changes since
+    // they were read among those shown (passing their filter) are kept (the step posts them) once
+    // the stored document is found as they were read, its state, progress and settled columns
+    // apart; refused with ChangedMeanwhileText() when it is not. A header without a statement (made
+    // up in memory) is not read.
+    StoredDocument readStored(const QString& orderNo, data::DataSet& header, data::DataSet& lines);
     // Sends the claim of the state on its way; un-approving or reversing a kind that may be
     // generated also refuses a generated document, with the claim's answer.
     void claimState(Claim claim, const QString& orderNo, ClaimAnswer& answer);

@@ -152,6 +152,29 @@ TEST_P(DataSetDb, RowsReadNativelyHoldWhatQtsDriverReads)
     EXPECT_FALSE(ds.field(QStringLiteral("G")).isNull()) << "an empty text is no Null";
     EXPECT_EQ(ds.field(QStringLiteral("J")).value(), QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))));
     EXPECT_EQ(ds.field(QStringLiteral("M")).value(), QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 500))));
+
+    // Read again through the postings' statements (a step reading its document under its claim),
+    // the rows of this statement and of a table's (dates, money, a blob, Nulls) hold what the
+    // dataset read, in its fields' types, with no change pending.
+    DataSet goods;
+    goods.open(conn(), joinedSelect() + QStringLiteral(" ORDER BY a.GoodsNo"));
+    for (DataSet* read : {&ds, &goods}) {
+        const std::unique_ptr<DataSet> again = read->withReadRows(conn().rows(read->sql(), read->sqlValues()).rows);
+        ASSERT_EQ(again->recordCount(), read->recordCount());
+        EXPECT_EQ(again->fieldNames(), read->fieldNames());
+        EXPECT_EQ(again->sql(), read->sql());
+        for (int row = 0; row < read->recordCount(); ++row) {
+            EXPECT_EQ(again->rowStatusAt(row), RowStatus::Unchanged);
+            for (int i = 0; i < read->fieldCount(); ++i) {
+                SCOPED_TRACE(read->fieldAt(i).name().toStdString());
+                EXPECT_EQ(again->fieldAt(i).type(), read->fieldAt(i).type());
+                EXPECT_EQ(again->valueAt(row, i).typeId(), read->valueAt(row, i).typeId());
+                EXPECT_EQ(again->valueAt(row, i), read->valueAt(row, i));
+            }
+        }
+        EXPECT_FALSE(again->hasPendingChanges());
+    }
+    EXPECT_THROW(ds.withReadRows({QVariantList{1}}), DataSetError);
 }
 
 // An expression column is typed by what the statement declares (a CAST, a literal) or by the table

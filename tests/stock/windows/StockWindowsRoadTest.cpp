@@ -27,12 +27,14 @@
 #include "stock/move/CKMove.h"
 #include "stock/move/TfrmCKMove.h"
 #include "stock/opening/InitStore.h"
+#include "stock/otherinout/CKOtherInOut.h"
 #include "stock/otherinout/TfrmCKOtherInOut.h"
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/stock/assembly/StockFigures.h"
 #include "tests/support/LedgerSnapshot.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
+#include "tests/support/Workstations.h"
 
 using namespace lumora;
 using namespace lumora::stock;
@@ -355,7 +357,28 @@ TEST_P(TfrmCKMoveRequestTest, OpenWindowShowsTheRequestedTransfer)
 
 LUMORA_INSTANTIATE_BACKENDS(TfrmCKMoveRequestTest);
 
-class TfrmCKOtherInOutRoadTest : public StockWindowRoad {};
+class TfrmCKOtherInOutRoadTest : public StockWindowRoad {
+protected:
+    // A receipt of `quantity` × 10001 at 2 into warehouse 001, stored new or as the edit of
+    // `editedNo` (by `connection`, another workstation's when given).
+    QString storeReceipt(double quantity, const QString& editedNo = {}, db::Connection* connection = nullptr)
+    {
+        const QVariantMap header{{QStringLiteral("StoreNo"), QStringLiteral("S1")},
+                                 {QStringLiteral("InOutFlag"), 0},
+                                 {QStringLiteral("InOutTypeNo"), 1}};
+        const QList<QVariantMap> lines{
+            {{QStringLiteral("GoodsNo"), QStringLiteral("G1")}, {QStringLiteral("Quantity"), quantity}, {QStringLiteral("CKPrice"), 2}}};
+        documents::DocumentService service = receipts(connection);
+        const documents::SaveResult saved = editedNo.isEmpty() ? service.Save(header, lines) : service.SaveEdited(editedNo, header, lines);
+        EXPECT_TRUE(saved.saved()) << saved.error.toStdString();
+        return saved.orderNo;
+    }
+    documents::DocumentService receipts(db::Connection* connection = nullptr)
+    {
+        return documents::DocumentService(connection ? *connection : conn(), form.AccountOptions, QStringLiteral("clerk"),
+                                          CKOtherInOutType());
+    }
+};
 
 // An issue entered in its window: the direction offers the types of issues only, the type is
 // required, and the approved issue takes the stock out.
@@ -393,6 +416,59 @@ TEST_P(TfrmCKOtherInOutRoadTest, IssueEnteredSavedApproved)
     messages.answerYes();
     window->bCheck->trigger();
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("S1")), 7.5) << messages.titles().join(u'|').toStdString();
+}
+
+// "其他入库单" of 4 read by its window and stored at 1 by another workstation before the approval
+// claims it is approved as stored, and its un-approval takes exactly that back. Approved through the
+// service while an edit to 3 is being stored, it posts the edit (SQLite, whose approval waits for
+// the edit's commit before it claims) or is refused as changed meanwhile.
+TEST_P(TfrmCKOtherInOutRoadTest, ReceiptApprovedAsStoredWhenEditedMeanwhile)
+{
+    const QString orderNo = storeReceipt(4);
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+    std::unique_ptr<TfrmCKOtherInOut> window = openFromMenu<TfrmCKOtherInOut>("NCKOtherInOut", orderNo);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->dtsMain.value(QStringLiteral("OrderNo")).toString(), orderNo);
+    test::AfterNextOpen(window->dtsMain, [&] { storeReceipt(1, orderNo, scratch().connect().get()); });
+    messages.answerYes();
+    window->bCheck->trigger();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKOtherInOut WHERE OrderNo=? AND CheckFlag=1"), {orderNo}), 1)
+        << messages.titles().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("S1")), 11);
+    window->bUnCheck->trigger();
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+
+    documents::StepResult approved;
+    test::WhileUncommitted(
+        scratch().params(), [&](db::Connection& other) { storeReceipt(3, orderNo, &other); },
+        [&] { approved = receipts().Approve(orderNo); });
+    if (approved) {
+        EXPECT_EQ(backend(), db::Backend::Sqlite);
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("S1")), 13);
+        ASSERT_TRUE(receipts().UnApprove(orderNo));
+    } else {
+        EXPECT_EQ(approved.refusal, QString::fromUtf8("该单已被其他用户修改或删除，请重新打开。"));
+    }
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+}
+
+// A receipt deleted by another workstation while its window edits it is not stored again as a new
+// one: the save says it was changed or deleted meanwhile, and nothing is stored.
+TEST_P(TfrmCKOtherInOutRoadTest, EditOfADeletedReceiptIsRefused)
+{
+    const QString orderNo = storeReceipt(4);
+    std::unique_ptr<TfrmCKOtherInOut> window = openFromMenu<TfrmCKOtherInOut>("NCKOtherInOut", orderNo);
+    ASSERT_NE(window, nullptr);
+    window->bEdit->trigger();
+    window->dtsDetail.setRecNo(0);
+    window->dtsDetail.setValue(QStringLiteral("Quantity"), 6.0);
+    window->dtsDetail.post();
+    EXPECT_EQ(receipts(scratch().connect().get()).Delete(orderNo), QString());
+    messages.clear();
+    window->bSave->trigger();
+    EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8("保存失败！出错原因：该单已被其他用户修改或删除，请重新打开。")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKOtherInOut")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKOtherInOutDetail")), 0);
 }
 
 LUMORA_INSTANTIATE_BACKENDS(TfrmCKOtherInOutRoadTest);

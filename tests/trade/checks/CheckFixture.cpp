@@ -67,7 +67,7 @@ TAccountOptions CheckOptions()
 }
 
 documents::SaveResult SaveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                const trade::CheckKind& side, const CheckInput& input)
+                                const trade::CheckKind& side, const CheckInput& input, const QString& editedNo)
 {
     const auto key = [](const QString& value) { return value.isEmpty() ? QVariant() : QVariant(value); };
     QVariantMap header{{QStringLiteral("OrderDate"), input.orderDate.isValid() ? QVariant(input.orderDate.startOfDay()) : QVariant()},
@@ -96,7 +96,8 @@ documents::SaveResult SaveCheck(db::Connection& connection, const TAccountOption
             lines << side.completeLine(values);
         }
     }
-    return documents::DocumentService(connection, options, userName, side).Save(header, lines);
+    documents::DocumentService service(connection, options, userName, side);
+    return editedNo.isEmpty() ? service.Save(header, lines) : service.SaveEdited(editedNo, header, lines);
 }
 
 } // namespace lumora::test

@@ -52,8 +52,9 @@ struct CheckInput {
     QList<CheckLineInput> lines;
 };
 
-// Stores the document through documents::DocumentService::Save.
+// Stores the document through documents::DocumentService::Save, or, with `editedNo`, as the edit
+// of that stored document (SaveEdited).
 documents::SaveResult SaveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
-                                const trade::CheckKind& side, const CheckInput& input);
+                                const trade::CheckKind& side, const CheckInput& input, const QString& editedNo = {});
 
 } // namespace lumora::test

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <random>
 
 #include "documents/postings/ledger/Ledger.h"
 #include "documents/state/DocumentState.h"
@@ -19,6 +20,7 @@
 #include "trade/checks/CheckService.h"
 #include "trade/orders/OrderKind.h"
 #include "trade/payments/PaymentKind.h"
+#include "trade/side/TradeDocument.h"
 
 using namespace lumora;
 using namespace lumora::trade;
@@ -678,8 +680,8 @@ TEST_P(CheckServiceTest, OneLineApprovalStatements)
     const CheckKind& side = ReceiptKind();
     documents::DocumentStep step(conn(), options, QStringLiteral("checker"), side.kind());
     // On PostgreSQL the statements whose answer the approval does not wait for go with the next
-    // one that does, BEGIN, the claim and COMMIT included: round trips once its statements are
-    // prepared.
+    // one that does, BEGIN, the claim (with the document read again) and COMMIT included: round
+    // trips once its statements are prepared.
     struct Case {
         bool settleNow;
         quint64 most;
@@ -687,7 +689,7 @@ TEST_P(CheckServiceTest, OneLineApprovalStatements)
     };
     // The order's header is locked before its finish flag is computed (one statement). The order
     // is read under its locks after the goods' (the lock order), and answered before COMMIT.
-    for (const Case& c : {Case{false, 14, 3}, Case{true, 19, 4}}) {
+    for (const Case& c : {Case{false, 16, 4}, Case{true, 21, 5}}) {
         SCOPED_TRACE(c.settleNow ? "settled at once" : "on account");
         for (int round = 0; round < 2; ++round) {
             const QString orderNo = save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 8)}, c.settleNow));
@@ -723,12 +725,12 @@ TEST_P(CheckServiceTest, OneLineReversalStatements)
         quint64 mostUnApprove;
         quint64 mostRed;
     };
-    // Un-approval: the claim (the generating order's link looked at with it) with the cost log read
-    // with the goods' costs, the stock taken back (a decrease, which may be refused) and COMMIT.
-    // Red reversal: the claim with the copy's number drawn with the columns it is stored in, then
-    // as the un-approval; settled at once, besides, whether the payment was reversed on its own and
-    // the new payment's number.
-    for (const Case& c : {Case{false, 3, 4}, Case{true, 3, 6}}) {
+    // Un-approval: the claim (the generating order's link looked at with it) with the document read
+    // again, the cost log read with the goods' costs, the stock taken back (a decrease, which may be
+    // refused) and COMMIT. Red reversal: the claim with the document read again, the copy's number
+    // drawn with the columns it is stored in, then as the un-approval; settled at once, besides,
+    // whether the payment was reversed on its own and the new payment's number.
+    for (const Case& c : {Case{false, 4, 5}, Case{true, 4, 7}}) {
         SCOPED_TRACE(c.settleNow ? "settled at once" : "on account");
         const QString orderNo = save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 8)}, c.settleNow));
         const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
@@ -749,6 +751,302 @@ TEST_P(CheckServiceTest, OneLineReversalStatements)
             EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
         }
     }
+}
+
+// The documents the workstations of a randomized run share, by kind: numbers taken at random.
+class SharedNumbers {
+public:
+    void add(const QString& kind, const QString& orderNo)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_numbers[kind] << orderNo;
+    }
+    QString pick(const QString& kind, std::mt19937& random)
+    {
+        const std::lock_guard lock(m_mutex);
+        const QStringList& numbers = m_numbers[kind];
+        if (numbers.isEmpty())
+            return {};
+        return numbers.at(std::uniform_int_distribution<qsizetype>(0, numbers.size() - 1)(random));
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<QString, QStringList> m_numbers;
+};
+
+// Workstations at once on the same purchase orders, the receipts imported from them and the
+// payments settling those (SQLite: two connections on one set; PostgreSQL: eight), each saving new
+// documents and edits of what it read before, approving, un-approving, red-reversing and deleting
+// at random. Afterwards every figure is what the stored approved documents say: the stock, the
+// payable, the account, what each receipt has settled and what each order line has received; no
+// receipt is settled beyond its amount, and an approved receipt or payment names only approved
+// documents. Un-approving everything then brings every figure back to the start.
+TEST_P(CheckServiceTest, WorkstationsAtOnceKeepEveryFigureAsTheDocumentsSay)
+{
+    constexpr unsigned kSeed = 6301;
+    SCOPED_TRACE(testing::Message() << "seed " << kSeed);
+    const bool sqlite = backend() == db::Backend::Sqlite;
+    const int workstations = sqlite ? 2 : 8;
+    const int steps = sqlite ? 600 : 120;
+    const CheckKind& receipts = ReceiptKind();
+    const trade::OrderKind& orders = trade::PurchaseOrderKind();
+    const trade::PaymentKind& payments = trade::SupplierPayment();
+    SharedNumbers shared;
+    const auto kindOf = [&](const QString& name) -> const documents::DocumentType& {
+        return name == QLatin1String("receipt") ? static_cast<const documents::DocumentType&>(receipts)
+            : name == QLatin1String("payment")  ? static_cast<const documents::DocumentType&>(payments)
+                                                : static_cast<const documents::DocumentType&>(orders);
+    };
+    // An order of `g1` × G1 (10 % tax) and `g2` × G2, new or as the edit of editedNo, priced at the
+    // goods' cost: the costs stay as they are, as a cost step taken back out of its order is only
+    // undone by the inverse rule.
+    const auto storeOrder = [&](db::Connection& c, double g1, double g2, const QString& editedNo = {}) {
+        QVariantMap header = trade::NewOrderHeader(*orders.side);
+        header.insert({{QStringLiteral("OrderDate"), QDate(2026, 12, 1).startOfDay()},
+                       {QStringLiteral("SupplierNo"), QStringLiteral("S1")},
+                       {QStringLiteral("StoreNo"), QStringLiteral("W1")},
+                       {QStringLiteral("SettleTypeFlag"), trade::kSettleNone}});
+        QList<QVariantMap> lines;
+        for (const auto& [goodsNo, quantity, price, tax] :
+             {std::tuple{QStringLiteral("G1"), g1, 5.0, 10.0}, std::tuple{QStringLiteral("G2"), g2, 5.0, 0.0}})
+            lines << orders.completeLine({{QStringLiteral("GoodsNo"), goodsNo},
+                                          {QStringLiteral("StoreNo"), QStringLiteral("W1")},
+                                          {QStringLiteral("Quantity"), quantity},
+                                          {QStringLiteral("OrigPrice"), price},
+                                          {QStringLiteral("TaxRate"), tax}});
+        documents::DocumentService service(c, options, QStringLiteral("buyer"), orders);
+        return editedNo.isEmpty() ? service.Save(header, lines) : service.SaveEdited(editedNo, header, lines);
+    };
+    for (int n = 0; n < 3; ++n) {
+        const documents::SaveResult order = storeOrder(conn(), 60, 40);
+        ASSERT_TRUE(order.saved()) << order.error.toStdString();
+        ASSERT_TRUE(documents::DocumentService(conn(), options, QStringLiteral("buyer"), orders).Approve(order.orderNo));
+        shared.add(QStringLiteral("order"), order.orderNo);
+    }
+    const test::LedgerSnapshot start = test::TakeLedgerSnapshot(conn());
+    const QList<double> stockAtStart{stock(QStringLiteral("G1")), stock(QStringLiteral("G2"))};
+    const Currency payableAtStart = db::moneyFromDatabase(
+        conn().scalar(QStringLiteral("SELECT NeedPay FROM JBSupplier WHERE SupplierNo='S1'")));
+    const Currency accountAtStart = db::moneyFromDatabase(
+        conn().scalar(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='00000002'")));
+
+    test::RunWorkstations(scratch().params(), workstations, [&](int w, db::Connection& c) {
+        std::mt19937 random(kSeed + static_cast<unsigned>(w));
+        const auto chance = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+        const auto service = [&](const documents::DocumentType& kind) {
+            return documents::DocumentService(c, options, QStringLiteral("clerk%1").arg(w), kind);
+        };
+        // The columns of a stored document's rows, as a window would have read them.
+        const auto read = [&](const QString& table, const QStringList& columns, const QString& orderNo) {
+            QList<QVariantMap> rows;
+            QSqlQuery query = c.exec(
+                QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=? ORDER BY %3").arg(columns.join(QLatin1Char(',')), table, columns.first()),
+                {orderNo});
+            while (query.next()) {
+                QVariantMap row;
+                for (int i = 0; i < columns.size(); ++i)
+                    row.insert(columns[i], query.value(i));
+                rows << row;
+            }
+            return rows;
+        };
+        for (int step = 0; step < steps; ++step) {
+            const int action = chance(0, 99);
+            const QString kind = action < 58 ? QStringLiteral("receipt")
+                : action < 90                ? QStringLiteral("payment")
+                                             : QStringLiteral("order");
+            const QString orderNo = shared.pick(kind, random);
+            const bool creates = action < 10 || (action >= 58 && action < 68);
+            if (!creates && orderNo.isEmpty())
+                continue;
+            if (action < 10) {
+                // A receipt imported from an order, its open lines in part.
+                QVariantMap header{{QStringLiteral("OrderDate"), QDate(2026, 12, 13).startOfDay()},
+                                   {QStringLiteral("InOutTypeNo"), kCheckForward},
+                                   {QStringLiteral("CollateType"), 0}};
+                QList<QVariantMap> imported;
+                if (!ImportCheckSource(c, receipts, kCheckForward, shared.pick(QStringLiteral("order"), random), header, imported))
+                    continue;
+                // The import names its columns as the engine spells them.
+                const auto column = [](const QVariantMap& row, const QString& name) {
+                    for (auto it = row.cbegin(); it != row.cend(); ++it)
+                        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                            return it.value();
+                    return QVariant();
+                };
+                QList<QVariantMap> lines;
+                for (const QVariantMap& source : std::as_const(imported)) {
+                    const double open = column(source, QStringLiteral("Quantity")).toDouble();
+                    if (open <= 0)
+                        continue;
+                    QVariantMap line;
+                    for (const QString& name :
+                         {QStringLiteral("SerialNo"), QStringLiteral("GoodsNo"), QStringLiteral("OrigPrice"), QStringLiteral("DisCount"),
+                          QStringLiteral("TaxRate"), QStringLiteral("RelatedOrderNo"), QStringLiteral("OrderSerialNo")})
+                        line.insert(name, column(source, name));
+                    line.insert(QStringLiteral("Quantity"), std::min(open, chance(1, 12) / 4.0));
+                    line.insert(QStringLiteral("UnitQuantity"), line.value(QStringLiteral("Quantity")));
+                    lines << receipts.completeLine(line);
+                }
+                if (lines.isEmpty())
+                    continue;
+                if (const documents::SaveResult saved = service(receipts).Save(header, lines); saved.saved())
+                    shared.add(QStringLiteral("receipt"), saved.orderNo);
+            } else if (action < 20) {
+                // An edit of what was read a moment before: new quantities.
+                const QList<QVariantMap> header = read(QStringLiteral("CKJHCheck"),
+                                                       {QStringLiteral("SupplierNo"), QStringLiteral("StoreNo"),
+                                                        QStringLiteral("BillOrderNo"), QStringLiteral("InOutTypeNo"),
+                                                        QStringLiteral("CollateType"), QStringLiteral("OrderDate")},
+                                                       orderNo);
+                if (header.isEmpty())
+                    continue;
+                QList<QVariantMap> lines;
+                for (QVariantMap line :
+                     read(QStringLiteral("CKJHCheckDetail"),
+                          {QStringLiteral("SerialNo"), QStringLiteral("GoodsNo"), QStringLiteral("OrigPrice"), QStringLiteral("DisCount"),
+                           QStringLiteral("TaxRate"), QStringLiteral("RelatedOrderNo"), QStringLiteral("OrderSerialNo")},
+                          orderNo)) {
+                    line.insert(QStringLiteral("Quantity"), chance(1, 12) / 4.0);
+                    line.insert(QStringLiteral("UnitQuantity"), line.value(QStringLiteral("Quantity")));
+                    lines << receipts.completeLine(line);
+                }
+                service(receipts).SaveEdited(orderNo, header.first(), lines);
+            } else if (action < 58) {
+                const documents::StepKind stepKind = action < 38 ? documents::StepKind::Approve
+                    : action < 48                                ? documents::StepKind::UnApprove
+                                                                 : documents::StepKind::Red;
+                if (action >= 54)
+                    service(receipts).Delete(orderNo);
+                else
+                    service(receipts).Run(stepKind, orderNo);
+            } else if (action < 68) {
+                // A payment of what a receipt, as read, has still open, or of part of it.
+                const QString receiptNo = shared.pick(QStringLiteral("receipt"), random);
+                QSqlQuery read = c.exec(QStringLiteral("SELECT Amount-COALESCE(PayAmount,0) FROM CKJHCheck WHERE OrderNo=? AND CheckFlag=1 "
+                                                       "AND COALESCE(RedFlag,0)=0 AND COALESCE(HasRed,0)=0"),
+                                        {receiptNo});
+                if (!read.next() || read.value(0).toDouble() <= 0)
+                    continue;
+                const Currency open = db::moneyFromDatabase(read.value(0));
+                const Currency amount = chance(0, 1) == 0 ? open : Currency::fromDouble(open.toDouble() / 2);
+                const documents::SaveResult saved = service(payments).Save({{QStringLiteral("SupplierNo"), QStringLiteral("S1")},
+                                                                            {QStringLiteral("OrderDate"), QDate(2026, 12, 14).startOfDay()},
+                                                                            {QStringLiteral("PayType"), 1},
+                                                                            {QStringLiteral("RePayType"), QStringLiteral("00000002")},
+                                                                            {QStringLiteral("Amount"), amount.toDouble()}},
+                                                                           {{{QStringLiteral("PayOrderNo"), receiptNo},
+                                                                             {QStringLiteral("TableType"), 1},
+                                                                             {QStringLiteral("NowCollated"), amount.toDouble()},
+                                                                             {QStringLiteral("Adjust"), 0.0}}});
+                if (saved.saved())
+                    shared.add(QStringLiteral("payment"), saved.orderNo);
+            } else if (action < 90) {
+                if (action >= 88)
+                    service(payments).Delete(orderNo);
+                else
+                    service(payments).Run(action < 80       ? documents::StepKind::Approve
+                                              : action < 86 ? documents::StepKind::UnApprove
+                                                            : documents::StepKind::Red,
+                                          orderNo);
+            } else if (action < 97) {
+                service(orders).Run(action < 94 ? documents::StepKind::UnApprove : documents::StepKind::Approve, orderNo);
+            } else if (action < 99) {
+                storeOrder(c, chance(20, 60), chance(10, 40), orderNo);
+            } else {
+                service(orders).Delete(orderNo);
+            }
+        }
+    });
+    if (HasFailure())
+        return;
+
+    // What the approved documents say (red copies are approved, their figures negated).
+    const auto number = [&](const QString& sql, const QVariantList& values = {}) { return conn().scalar(sql, values).toDouble(); };
+    const auto money = [&](const QString& sql, const QVariantList& values = {}) {
+        return db::moneyFromDatabase(conn().scalar(sql, values));
+    };
+    for (int g = 0; g < 2; ++g) {
+        const QString goodsNo = QStringLiteral("G%1").arg(g + 1);
+        EXPECT_NEAR(stock(goodsNo),
+                    stockAtStart[g]
+                        + number(QStringLiteral("SELECT COALESCE(SUM(d.Quantity),0) FROM CKJHCheckDetail d JOIN CKJHCheck h ON "
+                                                "h.OrderNo=d.OrderNo WHERE h.CheckFlag=1 AND d.GoodsNo=?"),
+                                 {goodsNo}),
+                    1e-6)
+            << goodsNo.toStdString() << " is in stock as the approved receipts say";
+    }
+    const Currency received = money(QStringLiteral("SELECT COALESCE(SUM(Amount),0) FROM CKJHCheck WHERE CheckFlag=1"));
+    const Currency paid = money(QStringLiteral("SELECT COALESCE(SUM(Amount),0) FROM JHPay WHERE CheckFlag=1"));
+    EXPECT_EQ(money(QStringLiteral("SELECT NeedPay FROM JBSupplier WHERE SupplierNo='S1'")).toString(4),
+              (payableAtStart + received - paid).toString(4));
+    EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='00000002'")).toString(4),
+              (accountAtStart - paid).toString(4));
+    QSqlQuery settled = conn().exec(QStringLiteral(
+        "SELECT h.OrderNo, h.Amount, COALESCE(h.PayAmount,0), h.CheckFlag, COALESCE(h.HasRed,0), (SELECT COALESCE(SUM(d.NowCollated),0) "
+        "FROM JHPayDetail d JOIN JHPay p ON p.OrderNo=d.OrderNo WHERE d.PayOrderNo=h.OrderNo AND p.CheckFlag=1) FROM CKJHCheck h "
+        "WHERE COALESCE(h.RedFlag,0)=0"));
+    while (settled.next()) {
+        const QString receiptNo = settled.value(0).toString();
+        const Currency payAmount = db::moneyFromDatabase(settled.value(2));
+        EXPECT_EQ(payAmount.toString(4), db::moneyFromDatabase(settled.value(5)).toString(4))
+            << receiptNo.toStdString() << " has settled what its approved payments say";
+        if (settled.value(3).toInt() == 1 && settled.value(4).toInt() == 0) {
+            EXPECT_LE(payAmount, db::moneyFromDatabase(settled.value(1)))
+                << receiptNo.toStdString() << " is settled no further than its amount: " << payAmount.toString(4).toStdString() << " of "
+                << db::moneyFromDatabase(settled.value(1)).toString(4).toStdString();
+        }
+    }
+    QSqlQuery progress = conn().exec(QStringLiteral(
+        "SELECT o.OrderNo, o.SerialNo, COALESCE(o.InStoreQty,0), (SELECT COALESCE(SUM(d.Quantity),0) FROM CKJHCheckDetail d "
+        "JOIN CKJHCheck h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1 AND d.RelatedOrderNo=o.OrderNo AND d.OrderSerialNo=o.SerialNo) "
+        "FROM JHOrderDetail o"));
+    while (progress.next())
+        EXPECT_NEAR(progress.value(2).toDouble(), progress.value(3).toDouble(), 1e-6)
+            << (progress.value(0).toString() + QLatin1Char('/') + progress.value(1).toString()).toStdString()
+            << " has received what its approved receipts say";
+    // The documents named by approved ones that are not approved themselves (or are gone), each as
+    // "approved -> named".
+    const auto unapprovedNamed = [&](const QString& sql) {
+        QStringList found;
+        for (QSqlQuery rows = conn().exec(sql); rows.next();)
+            found << rows.value(0).toString() + QStringLiteral(" -> ") + rows.value(1).toString();
+        return found;
+    };
+    EXPECT_EQ(unapprovedNamed(
+                  QStringLiteral("SELECT h.OrderNo, h.BillOrderNo FROM CKJHCheck h WHERE h.CheckFlag=1 AND COALESCE(h.RedFlag,0)=0 "
+                                 "AND COALESCE(h.HasRed,0)=0 AND COALESCE(h.BillOrderNo,'')<>'' AND NOT EXISTS (SELECT 1 FROM "
+                                 "JHOrder o WHERE o.OrderNo=h.BillOrderNo AND o.CheckFlag=1)"))
+                  .join(QStringLiteral(", "))
+                  .toStdString(),
+              "")
+        << "an approved receipt names an approved order";
+    EXPECT_EQ(unapprovedNamed(
+                  QStringLiteral("SELECT p.OrderNo, d.PayOrderNo FROM JHPay p JOIN JHPayDetail d ON d.OrderNo=p.OrderNo WHERE "
+                                 "p.CheckFlag=1 AND COALESCE(p.RedFlag,0)=0 AND COALESCE(p.HasRed,0)=0 AND NOT EXISTS (SELECT 1 "
+                                 "FROM CKJHCheck h WHERE h.OrderNo=d.PayOrderNo AND h.CheckFlag=1)"))
+                  .join(QStringLiteral(", "))
+                  .toStdString(),
+              "")
+        << "an approved payment settles approved receipts";
+
+    // Everything un-approved, the payments first, the orders last: every figure back at the start.
+    for (const QString& name : {QStringLiteral("payment"), QStringLiteral("receipt"), QStringLiteral("order")}) {
+        const documents::DocumentType& kind = kindOf(name);
+        QSqlQuery approved = conn().exec(
+            QStringLiteral("SELECT OrderNo FROM %1 WHERE CheckFlag=1 AND COALESCE(RedFlag,0)=0 AND COALESCE(HasRed,0)=0 ORDER BY OrderNo")
+                .arg(kind.headerTable));
+        QStringList numbers;
+        while (approved.next())
+            numbers << approved.value(0).toString();
+        for (const QString& orderNo : std::as_const(numbers)) {
+            const documents::StepResult undone =
+                documents::DocumentService(conn(), options, QStringLiteral("checker"), kind).UnApprove(orderNo);
+            EXPECT_TRUE(undone) << orderNo.toStdString() << ": " << undone.errorText.toStdString();
+        }
+    }
+    EXPECT_TRUE(test::SameFigures(start, test::TakeLedgerSnapshot(conn())));
 }
 
 LUMORA_INSTANTIATE_BACKENDS(CheckServiceTest);

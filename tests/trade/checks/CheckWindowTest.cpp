@@ -20,7 +20,9 @@
 #include "shell/menu/MenuTable.h"
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/support/CostRightOperators.h"
+#include "tests/support/LedgerSnapshot.h"
 #include "tests/support/VisibleTexts.h"
+#include "tests/support/Workstations.h"
 #include "tests/trade/checks/CheckFixture.h"
 #include "trade/RegisterTradeWindows.h"
 #include "trade/checks/TfrmCheckBill.h"
@@ -88,6 +90,30 @@ protected:
         window->show();
         return *window;
     }
+    // The receipt window showing the stored receipt orderNo.
+    TfrmCheckBill& openReceipt(const QString& orderNo)
+    {
+        TfrmCheckBill& bill = open("TfrmCKJHOrder");
+        windows::WindowRequest request;
+        request.orderNo = orderNo;
+        bill.ReceiveRequest(request);
+        return bill;
+    }
+    // A receipt on account of `quantity` × G1 at 8, stored new or as the edit of `editedNo` (by
+    // `connection`, another workstation's when given).
+    QString storeReceipt(double quantity, const QString& editedNo = {}, db::Connection* connection = nullptr)
+    {
+        test::CheckInput input;
+        input.orderDate = QDate(2026, 12, 13);
+        input.partnerNo = QStringLiteral("S1");
+        input.storeNo = QStringLiteral("W1");
+        input.lines = {{QStringLiteral("G1"), quantity, 8}};
+        const documents::SaveResult saved = test::SaveCheck(connection ? *connection : conn(), form.AccountOptions, QStringLiteral("clerk"),
+                                                            ReceiptKind(), input, editedNo);
+        EXPECT_TRUE(saved.saved()) << saved.error.toStdString();
+        return saved.orderNo;
+    }
+    double stock() { return conn().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G1'")).toDouble(); }
     data::DataSet& lines() { return window->dtsDetail; }
     QVariant line(int row, const char* field) { return lines().valueAt(row, lines().fieldIndex(QLatin1String(field))); }
     QString money(const QString& sql) { return db::moneyFromDatabase(conn().scalar(sql)).toString(2); }
@@ -197,6 +223,85 @@ TEST_P(CheckWindowTest, DeliverySettledAtOnce)
     EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G2'")).toDouble(), 97);
     EXPECT_TRUE(bill.chkCollateMoney->isChecked());
     EXPECT_EQ(bill.suiCmbInStoreType->currentIndex(), 0);
+}
+
+// "采购入库单" of 10 read by the window, and stored at 20 by another workstation before the approval
+// claims it, is approved as stored: 20 in stock and owed, and its un-approval takes exactly that
+// back. Approved through the service while an edit to 5 is being stored, it posts the edit (SQLite,
+// whose approval waits for the edit's commit before it claims) or is refused as changed meanwhile.
+TEST_P(CheckWindowTest, ReceiptApprovedAsStoredWhenEditedMeanwhile)
+{
+    const QString orderNo = storeReceipt(10);
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+    TfrmCheckBill& bill = openReceipt(orderNo);
+    ASSERT_DOUBLE_EQ(line(0, "Quantity").toDouble(), 10);
+    test::AfterNextOpen(bill.dtsMain, [&] { storeReceipt(20, orderNo, scratch().connect().get()); });
+    bill.bCheck->trigger();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE OrderNo=? AND CheckFlag=1 AND Amount=160"), {orderNo}), 1)
+        << messages.titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(stock(), 120);
+    EXPECT_EQ(money(QStringLiteral("SELECT NeedPay FROM JBSupplier WHERE SupplierNo='S1'")), QStringLiteral("160.00"));
+    EXPECT_DOUBLE_EQ(line(0, "Quantity").toDouble(), 20);
+    bill.bUnCheck->trigger();
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+
+    documents::StepResult approved;
+    test::WhileUncommitted(
+        scratch().params(), [&](db::Connection& other) { storeReceipt(5, orderNo, &other); },
+        [&] {
+            approved = documents::DocumentService(conn(), form.AccountOptions, QStringLiteral("clerk"), ReceiptKind()).Approve(orderNo);
+        });
+    if (approved) {
+        EXPECT_EQ(backend(), db::Backend::Sqlite);
+        EXPECT_DOUBLE_EQ(stock(), 105);
+        EXPECT_EQ(money(QStringLiteral("SELECT NeedPay FROM JBSupplier WHERE SupplierNo='S1'")), QStringLiteral("40.00"));
+        ASSERT_TRUE(documents::DocumentService(conn(), form.AccountOptions, QStringLiteral("clerk"), ReceiptKind()).UnApprove(orderNo));
+    } else {
+        EXPECT_EQ(approved.refusal, QString::fromUtf8("该单已被其他用户修改或删除，请重新打开。"));
+    }
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+}
+
+// A receipt deleted by another workstation while it is edited is not stored again as a new one: the
+// window's save and the service's, its deletion being stored meanwhile, say it was changed or
+// deleted meanwhile, and nothing is stored.
+TEST_P(CheckWindowTest, EditOfADeletedReceiptIsRefused)
+{
+    const QString changed = QString::fromUtf8("该单已被其他用户修改或删除，请重新打开。");
+    const QString first = storeReceipt(10);
+    TfrmCheckBill& bill = openReceipt(first);
+    bill.bEdit->trigger();
+    lines().setRecNo(0);
+    lines().setValue(QStringLiteral("Quantity"), 12.0);
+    lines().post();
+    {
+        std::unique_ptr<db::Connection> other = scratch().connect();
+        ASSERT_EQ(documents::DocumentService(*other, form.AccountOptions, QStringLiteral("clerk"), ReceiptKind()).Delete(first), QString());
+    }
+    messages.clear();
+    bill.bSave->trigger();
+    EXPECT_EQ(messages.titles(), QStringList{QString::fromUtf8("保存失败！出错原因：") + changed});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheckDetail")), 0);
+
+    const QString second = storeReceipt(10);
+    documents::SaveResult edited;
+    test::WhileUncommitted(
+        scratch().params(),
+        [&](db::Connection& other) {
+            EXPECT_EQ(documents::DocumentService(other, form.AccountOptions, QStringLiteral("clerk"), ReceiptKind()).Delete(second),
+                      QString());
+        },
+        [&] {
+            test::CheckInput input;
+            input.orderDate = QDate(2026, 12, 13);
+            input.partnerNo = QStringLiteral("S1");
+            input.storeNo = QStringLiteral("W1");
+            input.lines = {{QStringLiteral("G1"), 12, 8}};
+            edited = test::SaveCheck(conn(), form.AccountOptions, QStringLiteral("clerk"), ReceiptKind(), input, second);
+        });
+    EXPECT_EQ(edited.error, changed);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck")), 0);
 }
 
 // On an English screen neither window shows Chinese.

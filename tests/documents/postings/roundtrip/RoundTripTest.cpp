@@ -126,18 +126,19 @@ TEST_P(RoundTripTest, StatementsDoNotGrowWithLines)
         }
     }
     // On PostgreSQL, besides the six round trips of reading the document into its two datasets:
-    // the approval claims with the read of the goods' costs, and commits; the un-approval claims
-    // with the read of the cost log and the goods' costs, takes the stock back (a decrease, which may
-    // be refused), looks at the generated documents' settlements and commits; the red reversal
-    // claims with the draw of the copy's number and the columns it is stored in, then posts the copy
-    // as the un-approval posts.
+    // every step claims with the document read again; then the approval reads the goods' costs,
+    // and commits; the un-approval reads the cost log and the goods' costs, takes the stock back (a
+    // decrease, which may be refused), looks at the generated documents' settlements and commits;
+    // the red reversal draws the copy's number with the columns it is stored in, then posts the
+    // copy as the un-approval posts.
     if (backend() == db::Backend::Postgres) {
         struct Bound {
             const char* step;
             const QList<Counts>& counts;
             quint64 mostRoundTrips;
         };
-        for (const Bound& bound : {Bound{"approval", approvals, 8}, Bound{"un-approval", unApprovals, 10}, Bound{"red reversal", reversals, 10}}) {
+        for (const Bound& bound :
+             {Bound{"approval", approvals, 9}, Bound{"un-approval", unApprovals, 11}, Bound{"red reversal", reversals, 11}}) {
             SCOPED_TRACE(bound.step);
             for (const Counts& counts : bound.counts)
                 EXPECT_LE(counts.second, bound.mostRoundTrips);

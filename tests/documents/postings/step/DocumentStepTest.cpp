@@ -93,6 +93,20 @@ protected:
     }
 
     DocumentStep step(db::Connection& c) { return DocumentStep(c, sequentialNumbers(), QStringLiteral("Checker"), receiptKind()); }
+
+    // Another workstation's edit of a stored receipt: its rows replaced (not approved) by a receipt
+    // of `amount` whose first line holds `quantity`.
+    static void storeEdit(db::Connection& c, const QString& orderNo, const QString& amount, double quantity)
+    {
+        c.execute(QStringLiteral("DELETE FROM CKJHCheckDetail WHERE OrderNo=?"), {orderNo});
+        c.execute(QStringLiteral("DELETE FROM CKJHCheck WHERE OrderNo=?"), {orderNo});
+        c.execute(QStringLiteral("INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo, Amount, CKAmount, PayAmount, CheckFlag, Memo) "
+                                 "VALUES (?, 'S1', 'W1', ?, 10, 0, 0, 'edited')"),
+                  {orderNo, amount});
+        c.execute(QStringLiteral("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, UnitQuantity, UnitRate, Price, "
+                                 "BuyAmount, Amount) VALUES (?, 1, 'G1', ?, ?, 1, 4, 10, ?)"),
+                  {orderNo, quantity, quantity, amount});
+    }
 };
 
 // Approve claims the state and posts once; a second approval, and the approval of a document that
@@ -119,6 +133,126 @@ TEST_P(DocumentStepTest, ApproveOnce)
     EXPECT_EQ(s.Approve(*none.header, *none.lines, payable(&calls)).refusal, QStringLiteral("空单不能审核！"));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(needPay(), QStringLiteral("12.3456"));
+}
+
+// A step posts the document as stored when it commits, whatever the caller read before: a receipt
+// read at 12.3456 and stored again by another workstation at 20 is approved at 20, and its
+// un-approval and red reversal, given the receipt as first read, take exactly 20 back.
+TEST_P(DocumentStepTest, StepsPostTheDocumentAsStoredNotAsRead)
+{
+    addReceipt(QStringLiteral("R1"));
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+    Shown read = show(conn(), QStringLiteral("R1"));
+    storeEdit(*scratch().connect(), QStringLiteral("R1"), QStringLiteral("20"), 5);
+    DocumentStep s = step(conn());
+    const StepResult approved = s.Approve(*read.header, *read.lines, payable());
+    ASSERT_TRUE(approved) << approved.errorText.toStdString();
+    EXPECT_EQ(needPay(), QStringLiteral("20.0000"));
+    const StepResult undone = s.UnApprove(*read.header, *read.lines, payable());
+    ASSERT_TRUE(undone) << undone.errorText.toStdString();
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+
+    ASSERT_TRUE(s.Approve(*read.header, *read.lines, payable()));
+    const StepResult red = s.Red(*read.header, *read.lines, payable());
+    ASSERT_TRUE(red) << red.errorText.toStdString();
+    EXPECT_EQ(test::moneyText(conn(), QStringLiteral("SELECT Amount FROM CKJHCheck WHERE OrderNo=?"), {red.orderNo}),
+              QStringLiteral("-20.0000"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheckDetail WHERE OrderNo=? AND Quantity=-5"), {red.orderNo}), 1);
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+}
+
+// A document replaced or deleted by another workstation while the step waits for its row is
+// refused as changed meanwhile, never as approved already; on SQLite, where the step waits for the
+// other's commit before it claims, the edit is what it posts. A number whose document is gone is
+// refused so by every step; no number at all stays an empty document.
+TEST_P(DocumentStepTest, ChangedOrDeletedMeanwhile)
+{
+    const QString changed = QStringLiteral("该单已被其他用户修改或删除，请重新打开。");
+    addReceipt(QStringLiteral("R1"));
+    const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
+    Shown read = show(conn(), QStringLiteral("R1"));
+    StepResult approved;
+    test::WhileUncommitted(
+        scratch().params(), [](db::Connection& other) { storeEdit(other, QStringLiteral("R1"), QStringLiteral("20"), 5); },
+        [&] { approved = step(conn()).Approve(*read.header, *read.lines, payable()); });
+    if (approved) {
+        EXPECT_EQ(backend(), db::Backend::Sqlite);
+        EXPECT_EQ(needPay(), QStringLiteral("20.0000"));
+        ASSERT_TRUE(step(conn()).UnApprove(*read.header, *read.lines, payable()));
+    } else {
+        EXPECT_EQ(approved.refusal, changed);
+        EXPECT_EQ(flag(QStringLiteral("CheckFlag"), QStringLiteral("R1")), 0);
+    }
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+
+    addReceipt(QStringLiteral("R2"));
+    Shown unapproved = show(conn(), QStringLiteral("R2"));
+    addReceipt(QStringLiteral("R3"), 1);
+    Shown approvedReceipt = show(conn(), QStringLiteral("R3"));
+    for (const QString& orderNo : {QStringLiteral("R2"), QStringLiteral("R3")}) {
+        conn().execute(QStringLiteral("DELETE FROM CKJHCheckDetail WHERE OrderNo=?"), {orderNo});
+        conn().execute(QStringLiteral("DELETE FROM CKJHCheck WHERE OrderNo=?"), {orderNo});
+    }
+    DocumentStep s = step(conn());
+    EXPECT_EQ(s.Approve(*unapproved.header, *unapproved.lines, payable()).refusal, changed);
+    EXPECT_EQ(s.UnApprove(*approvedReceipt.header, *approvedReceipt.lines, payable()).refusal, changed);
+    EXPECT_EQ(s.Red(*approvedReceipt.header, *approvedReceipt.lines, payable()).refusal, changed);
+    Shown none = show(conn(), QString());
+    EXPECT_EQ(s.Approve(*none.header, *none.lines, payable()).refusal, QStringLiteral("空单不能审核！"));
+    EXPECT_TRUE(test::SameFigures(before, test::TakeLedgerSnapshot(conn())));
+}
+
+// Lines the caller completed after reading them (a line added, as a count adds its uncounted
+// goods) are posted as given while the document is stored as it was read: what the document's own
+// steps and other documents' steps write (its state, progress and settled money) is no change of
+// it, an edit of a line or of the header is, and is refused.
+TEST_P(DocumentStepTest, CompletedLinesArePostedWhileTheDocumentIsAsRead)
+{
+    DocumentKind kind = receiptKind();
+    kind.redCopy.settledHeader = {QStringLiteral("PayAmount")};
+    struct Case {
+        const char* name;
+        QString meanwhile; // run by another workstation after the read
+        bool refused;
+    };
+    const QList<Case> cases{
+        {"unchanged", QString(), false},
+        {"progress and settled money",
+         QStringLiteral("UPDATE CKJHCheckDetail SET PatchPrice=7 WHERE OrderNo=?; "
+                        "UPDATE CKJHCheck SET PayAmount=3, CheckMan='someone' WHERE OrderNo=?"),
+         false},
+        {"a line edited", QStringLiteral("UPDATE CKJHCheckDetail SET Quantity=9 WHERE OrderNo=? AND SerialNo=1"), true},
+        {"the header edited", QStringLiteral("UPDATE CKJHCheck SET StoreNo=NULL WHERE OrderNo=?"), true},
+    };
+    std::unique_ptr<db::Connection> other = scratch().connect();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString orderNo = QStringLiteral("C%1").arg(++n);
+        addReceipt(orderNo);
+        Shown read = show(conn(), orderNo);
+        read.lines->append();
+        read.lines->setValue(QStringLiteral("OrderNo"), orderNo);
+        read.lines->setValue(QStringLiteral("SerialNo"), 4);
+        read.lines->setValue(QStringLiteral("GoodsNo"), QStringLiteral("G1"));
+        read.lines->setValue(QStringLiteral("Quantity"), 4.0);
+        read.lines->post();
+        for (const QString& statement : c.meanwhile.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+            other->execute(statement, {orderNo});
+        double posted = 0;
+        const StepResult result = DocumentStep(conn(), sequentialNumbers(), QStringLiteral("Checker"), kind)
+                                      .Approve(*read.header, *read.lines, [&](const PostingContext&, data::DataSet&, data::DataSet& lines) {
+                                          for (lines.first(); !lines.eof(); lines.next())
+                                              posted += lines.value(QStringLiteral("Quantity")).toDouble();
+                                      });
+        EXPECT_EQ(result.done, !c.refused) << result.errorText.toStdString();
+        if (c.refused) {
+            EXPECT_EQ(result.refusal, QStringLiteral("该单已被其他用户修改或删除，请重新打开。"));
+            EXPECT_EQ(flag(QStringLiteral("CheckFlag"), orderNo), 0);
+        } else {
+            EXPECT_DOUBLE_EQ(posted, 2.5 + 0.000001 + 4);
+        }
+    }
 }
 
 // A failing posting takes the state claim and every earlier posting back with it.

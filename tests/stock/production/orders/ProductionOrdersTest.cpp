@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QSqlQuery>
 
 #include <atomic>
 
@@ -386,6 +387,63 @@ TEST_P(ProductionOrdersTest, CopiesStartWithoutProgress)
     EXPECT_DOUBLE_EQ(manuQuantity(planCopy), 0);
     EXPECT_TRUE(plans().Approve(planCopy));
     EXPECT_TRUE(plans().UnApprove(planCopy));
+}
+
+// An edit keeps the progress of the stored order, whatever its entry holds: an order of 30 lamps
+// with 20 shades issued, edited through the service and in its window with every material issued
+// (TakeQuantity = Quantity) and all 30 received, is stored with 20 shades issued, no base, nothing
+// received and not complete; a line the edit adds has nothing issued. Its lines are its stored
+// lines by number, which the window keeps and the service gives in order.
+TEST_P(ProductionOrdersTest, EditsKeepTheProgressOfTheStoredOrder)
+{
+    const documents::SaveResult order = orders().Save(orderHeader(30), materials(30));
+    ASSERT_TRUE(order.saved()) << order.error.toStdString();
+    conn().execute(QStringLiteral("UPDATE SCManuOrderDetail SET TakeQuantity=20 WHERE OrderNo=? AND SerialNo=1"), {order.orderNo});
+    const auto progress = [&] {
+        QList<double> figures;
+        for (const QString& column : {QStringLiteral("InStoreQty"), QStringLiteral("InAllFlag")})
+            figures << conn()
+                           .scalar(QStringLiteral("SELECT COALESCE(%1,0) FROM SCManuOrder WHERE OrderNo=?").arg(column), {order.orderNo})
+                           .toDouble();
+        QSqlQuery lines = conn().exec(
+            QStringLiteral("SELECT COALESCE(TakeQuantity,0), COALESCE(UsedQty,0) FROM SCManuOrderDetail WHERE OrderNo=? ORDER BY SerialNo"),
+            {order.orderNo});
+        while (lines.next())
+            figures << lines.value(0).toDouble() << lines.value(1).toDouble();
+        return figures;
+    };
+
+    QVariantMap header = orderHeader(30);
+    header.insert(QStringLiteral("InStoreQty"), 30);
+    header.insert(QStringLiteral("InAllFlag"), 1);
+    QList<QVariantMap> lines = materials(30);
+    lines << QVariantMap{{QStringLiteral("GoodsNo"), QStringLiteral("A")},
+                         {QStringLiteral("Quantity"), 4},
+                         {QStringLiteral("CKPrice"), 1.5}};
+    for (QVariantMap& line : lines) {
+        line.insert(QStringLiteral("TakeQuantity"), line.value(QStringLiteral("Quantity")));
+        line.insert(QStringLiteral("UsedQty"), line.value(QStringLiteral("Quantity")));
+    }
+    const documents::SaveResult edited = orders().SaveEdited(order.orderNo, header, lines);
+    ASSERT_TRUE(edited.saved()) << edited.error.toStdString();
+    EXPECT_EQ(progress(), (QList<double>{0, 0, 20, 0, 0, 0, 0, 0}));
+
+    TfrmSCManuOrder& w = openWindow();
+    windows::WindowRequest request;
+    request.orderNo = order.orderNo;
+    w.ReceiveRequest(request);
+    w.bEdit->trigger();
+    w.dtsMain.setValue(QStringLiteral("InStoreQty"), 30);
+    for (int row = 0; row < w.dtsDetail.recordCount(); ++row) {
+        w.dtsDetail.setRecNo(row);
+        if (w.dtsDetail.value(QStringLiteral("GoodsNo")).toString().isEmpty())
+            continue;
+        w.dtsDetail.setValue(QStringLiteral("TakeQuantity"), w.dtsDetail.value(QStringLiteral("Quantity")));
+        w.dtsDetail.post();
+    }
+    w.bSave->trigger();
+    ASSERT_FALSE(w.bSave->isEnabled()) << messages.titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(progress(), (QList<double>{0, 0, 20, 0, 0, 0, 0, 0}));
 }
 
 // A plan has no lines: its window offers no line import ("导入") beside the lines it does not show.
