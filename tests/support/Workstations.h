@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QStringList>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "platform/db/Connection.h"
@@ -48,5 +51,35 @@ private:
     const std::chrono::milliseconds m_timeout;
     std::atomic<int> m_arrived{0};
 };
+
+// What workstations that each tried one step at the same moment were told: how many were done,
+// the refusals of the others and, beside them, their error texts (for a failure's message).
+struct TriedAtOnce {
+    int done = 0;
+    QStringList refusals;
+    QStringList errors;
+};
+
+// Each of `count` workstations waits for the others, then tries its step: `step` runs with its
+// index and connection and returns how the step ended (a documents::StepResult: done, or its
+// refusal and error text).
+template <class Step> TriedAtOnce TryAtOnce(const db::ConnectionParams& params, int count, const Step& step)
+{
+    Meeting meeting(count, std::chrono::seconds(20));
+    std::mutex lock;
+    TriedAtOnce tried;
+    RunWorkstations(params, count, [&](int w, db::Connection& c) {
+        meeting.meet();
+        const auto result = step(w, c);
+        const std::lock_guard guard(lock);
+        if (result) {
+            ++tried.done;
+        } else {
+            tried.refusals << result.refusal;
+            tried.errors << result.errorText;
+        }
+    });
+    return tried;
+}
 
 } // namespace lumora::test

@@ -643,27 +643,13 @@ TEST_P(CheckServiceTest, SixReceiptsOfOneOrderAtOnce)
         for (int i = 0; i < kWorkstations; ++i)
             receipts << save(side, fromSource(side, kCheckForward, false));
         const double stockBefore = stock(QStringLiteral("G1"));
-        test::Meeting meeting(kWorkstations, std::chrono::seconds(20));
-        std::mutex lock;
-        int done = 0;
-        QStringList refusals;
-        QStringList errors;
-        test::RunWorkstations(scratch().params(), kWorkstations, [&](int w, db::Connection& c) {
-            meeting.meet();
-            const documents::StepResult result =
-                documents::DocumentService(c, options, QStringLiteral("checker"), side).Approve(receipts[w]);
-            const std::lock_guard guard(lock);
-            if (result) {
-                ++done;
-            } else {
-                refusals << result.refusal;
-                errors << result.errorText;
-            }
+        const test::TriedAtOnce tried = test::TryAtOnce(scratch().params(), kWorkstations, [&](int w, db::Connection& c) {
+            return documents::DocumentService(c, options, QStringLiteral("checker"), side).Approve(receipts[w]);
         });
-        EXPECT_EQ(done, 1);
-        EXPECT_EQ(refusals.join(QLatin1Char('\n')).toStdString(),
+        EXPECT_EQ(tried.done, 1);
+        EXPECT_EQ(tried.refusals.join(QLatin1Char('\n')).toStdString(),
                   QStringList(kWorkstations - 1, side.finishedMessage).join(QLatin1Char('\n')).toStdString())
-            << errors.join(QLatin1Char('\n')).toStdString();
+            << tried.errors.join(QLatin1Char('\n')).toStdString();
         const QString progress =
             QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=? AND SerialNo=?").arg(side.side->progressColumn, side.orderLineTable);
         EXPECT_DOUBLE_EQ(conn().scalar(progress, {test::OrderOf(side), 1}).toDouble(), 10);

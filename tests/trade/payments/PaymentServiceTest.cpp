@@ -269,28 +269,15 @@ TEST_P(PaymentTypeTest, SixPaymentsOfOneReceiptAtOnce)
     const QString account = QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo=?");
     const Currency needBefore = db::moneyFromDatabase(conn().scalar(needPay));
     const Currency accountBefore = db::moneyFromDatabase(conn().scalar(account, {kAccount}));
-    test::Meeting meeting(kWorkstations, std::chrono::seconds(20));
-    std::mutex lock;
-    int done = 0;
-    QStringList refusals;
-    QStringList errors;
-    test::RunWorkstations(scratch().params(), kWorkstations, [&](int w, db::Connection& c) {
-        meeting.meet();
-        const documents::StepResult result = documents::DocumentService(c, options, user, SupplierPayment()).Approve(payments[w]);
-        const std::lock_guard guard(lock);
-        if (result) {
-            ++done;
-        } else {
-            refusals << result.refusal;
-            errors << result.errorText;
-        }
+    const test::TriedAtOnce tried = test::TryAtOnce(scratch().params(), kWorkstations, [&](int w, db::Connection& c) {
+        return documents::DocumentService(c, options, user, SupplierPayment()).Approve(payments[w]);
     });
-    EXPECT_EQ(done, 1);
-    EXPECT_EQ(refusals.join(QLatin1Char('\n')).toStdString(),
+    EXPECT_EQ(tried.done, 1);
+    EXPECT_EQ(tried.refusals.join(QLatin1Char('\n')).toStdString(),
               QStringList(kWorkstations - 1, QStringLiteral("本次结算超过单据【R1】的未结金额，不能审核。"))
                   .join(QLatin1Char('\n'))
                   .toStdString())
-        << errors.join(QLatin1Char('\n')).toStdString();
+        << tried.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(settled(true, 1, QStringLiteral("R1")), QStringLiteral("30.0000"));
     EXPECT_EQ(db::moneyFromDatabase(conn().scalar(needPay)) - needBefore, Currency::fromDouble(-30));
     EXPECT_EQ(db::moneyFromDatabase(conn().scalar(account, {kAccount})) - accountBefore, Currency::fromDouble(-30));
