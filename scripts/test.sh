@@ -24,6 +24,14 @@ for arg in "$@"; do
     -R* | -E* | --tests-regex* | --exclude-regex*) export LUMORA_TEST_PER_CASE=1 ;;
   esac
 done
+# A fresh build folder has no times of earlier runs, and CTest would start the suites in the order
+# they are declared, the long ones among the last: the times of a whole run, kept with the tests,
+# let it start the longest first. Later runs keep their own.
+costs=Testing/Temporary/CTestCostData.txt
+if [ ! -f "$costs" ]; then
+  mkdir -p Testing/Temporary
+  cp "$root/tests/SuiteTimes.txt" "$costs"
+fi
 # Most tests spend more time waiting (on PostgreSQL, a child program, a timer) than computing: twice
 # as many tests as cores keep the cores busy. A failed suite's output is cut in its middle, so that
 # the list of its failed cases at the end stays.
