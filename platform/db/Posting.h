@@ -56,6 +56,16 @@ inline constexpr qsizetype kValuesPerStatement = 30000;
 // finds once): the next power of two, so that a handful of statement texts serve every number of
 // keys from the connection's cache. Rows that are inserted cannot be padded.
 qsizetype PaddedWidth(qsizetype n);
+// The slice of `keys` from `from` (at most kKeySlice of them) padded to PaddedWidth by repeating
+// its last key: the keys a statement over one slice binds.
+template <class Key> QList<Key> PaddedSlice(const QList<Key>& keys, qsizetype from)
+{
+    QList<Key> slice = keys.mid(from, kKeySlice);
+    const qsizetype width = PaddedWidth(slice.size());
+    while (slice.size() < width)
+        slice.append(slice.last());
+    return slice;
+}
 // count copies of one placeholder ("?" unless given), joined by commas.
 QString Placeholders(qsizetype count, const QString& placeholder = QStringLiteral("?"));
 

@@ -131,16 +131,13 @@ void refuseUnsettleableLater(const documents::LedgerSide& ledger, db::Connection
         const auto& [table, expense] = reads[r];
         const QStringList& numbers = expense ? expenses : stock;
         for (qsizetype from = 0; from < numbers.size(); from += db::kKeySlice) {
-            const QStringList slice = numbers.mid(from, db::kKeySlice);
-            const qsizetype width = db::PaddedWidth(slice.size());
-            QVariantList keys;
-            for (qsizetype i = 0; i < width; ++i)
-                keys << slice[std::min(i, slice.size() - 1)];
+            const QStringList slice = db::PaddedSlice(numbers, from);
+            const QVariantList keys(slice.cbegin(), slice.cend());
             const bool last = r == reads.size() - 1 && from + db::kKeySlice >= numbers.size();
             connection.executeLater(
                 QStringLiteral(
                     "SELECT OrderNo, CheckFlag, RedFlag, HasRed, Amount, PayAmount, AdjustAmount%1 FROM %2 WHERE OrderNo IN (%3)")
-                    .arg(expense ? QStringLiteral(", ExpenseType") : QString(), table, db::Placeholders(width)),
+                    .arg(expense ? QStringLiteral(", ExpenseType") : QString(), table, db::Placeholders(slice.size())),
                 keys, [found, expense, last, order](const db::StatementRows& read) {
                     for (const QVariantList& row : read.rows) {
                         // Nothing is due on an expense of the company's own.

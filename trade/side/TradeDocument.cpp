@@ -55,17 +55,14 @@ void RefuseClosedSourcesLater(db::Connection& connection, const SourceDraw& draw
     // CheckFlag, RedFlag, HasRed, FinishFlag, StopFlag of each source.
     const auto headers = std::make_shared<QHash<QString, QVariantList>>();
     for (qsizetype from = 0; from < lines.size(); from += db::kKeySlice) {
-        const QList<SourceLineDraw> slice = lines.mid(from, db::kKeySlice);
-        const qsizetype width = db::PaddedWidth(slice.size());
+        const QList<SourceLineDraw> slice = db::PaddedSlice(lines, from);
         QVariantList keys;
-        for (qsizetype i = 0; i < width; ++i) {
-            const SourceLineDraw& line = slice[std::min(i, slice.size() - 1)];
+        for (const SourceLineDraw& line : slice)
             keys << line.orderNo << line.serialNo;
-        }
         connection.executeLater(
             QStringLiteral("SELECT OrderNo, SerialNo FROM %1 WHERE (OrderNo, SerialNo) IN (SELECT v.column1, v.column2 FROM "
                            "(VALUES %2) AS v) ORDER BY %3, SerialNo")
-                    .arg(draw.lineTable, db::Placeholders(width, QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))")),
+                    .arg(draw.lineTable, db::Placeholders(slice.size(), QStringLiteral("(CAST(? AS VARCHAR(30)),CAST(? AS INTEGER))")),
                          dialect.codePointOrder(QStringLiteral("OrderNo")))
                 + dialect.forUpdate(),
             keys);
@@ -76,15 +73,12 @@ void RefuseClosedSourcesLater(db::Connection& connection, const SourceDraw& draw
     QStringList ordered = orders;
     std::sort(ordered.begin(), ordered.end());
     for (qsizetype from = 0; from < ordered.size(); from += db::kKeySlice) {
-        const QStringList slice = ordered.mid(from, db::kKeySlice);
-        const qsizetype width = db::PaddedWidth(slice.size());
-        QVariantList keys;
-        for (qsizetype i = 0; i < width; ++i)
-            keys << slice[std::min(i, slice.size() - 1)];
+        const QStringList slice = db::PaddedSlice(ordered, from);
+        const QVariantList keys(slice.cbegin(), slice.cend());
         const bool last = from + db::kKeySlice >= ordered.size();
         connection.executeLater(
             QStringLiteral("SELECT OrderNo, CheckFlag, RedFlag, HasRed, FinishFlag, StopFlag FROM %1 WHERE OrderNo IN (%2) ORDER BY %3")
-                    .arg(draw.table, db::Placeholders(width), dialect.codePointOrder(QStringLiteral("OrderNo")))
+                    .arg(draw.table, db::Placeholders(slice.size()), dialect.codePointOrder(QStringLiteral("OrderNo")))
                 + dialect.forUpdate(),
             keys,
             [headers, last, orders, finished = draw.finishedMessage, stopped = draw.stoppedMessage](const db::StatementRows& read) {

@@ -471,13 +471,10 @@ void WriteGoodsCosts(db::Connection& connection, const QHash<QString, double>& c
     }
     const QString cost = QStringLiteral("(SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo)");
     for (qsizetype from = 0; from < changed.size(); from += db::kKeySlice) {
-        const QStringList slice = changed.mid(from, db::kKeySlice);
-        const qsizetype width = db::PaddedWidth(slice.size());
-        QVariantList keys;
-        for (qsizetype i = 0; i < width; ++i)
-            keys << slice[std::min(i, slice.size() - 1)];
+        const QStringList slice = db::PaddedSlice(changed, from);
+        QVariantList keys(slice.cbegin(), slice.cend());
         QString sql = QStringLiteral("UPDATE CKCurrStore SET CostPrice=%1, Amount=%2 WHERE GoodsNo IN (%3)")
-                          .arg(cost, roundedMoney(QStringLiteral("Quantity*") + cost), db::Placeholders(width));
+                          .arg(cost, roundedMoney(QStringLiteral("Quantity*") + cost), db::Placeholders(slice.size()));
         if (!leftStore.isEmpty()) {
             sql += QStringLiteral(" AND StoreNo<>?");
             keys << leftStore;
