@@ -71,6 +71,60 @@ protected:
         }
         ADD_FAILURE() << "no operator " << userCode.toStdString();
     }
+
+    // A click as the window system hands it to the window under the pointer.
+    static void clickOn(QWidget* widget)
+    {
+        QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {}, widget->mapTo(widget->window(), widget->rect().center()));
+        QApplication::processEvents();
+    }
+
+    // The pop-up of the message of that subject, once the main window's poll has raised it and it
+    // has risen to rest.
+    static QPointer<TfrmOARec> popupAtRest(TfrmMain& main, const QString& subject)
+    {
+        QPointer<TfrmOARec> popup;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (TfrmOARec* raised : main.findChildren<TfrmOARec*>())
+                if (raised->isVisible() && raised->lblSubject->text() == subject)
+                    popup = raised;
+            return popup && !popup->Timer1->isActive();
+        }, 10000)) << "raised and at rest";
+        return popup;
+    }
+
+    static void expectClear(const TfrmOARec& popup, const QList<QAbstractButton*>& buttons)
+    {
+        for (const QAbstractButton* button : buttons) {
+            const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_FALSE(popup.frameGeometry().intersects(shown)) << button->objectName().toStdString();
+        }
+    }
+
+    // Closes the pop-up by its close button, or by Esc in its active window (a key goes to the
+    // active window), and expects it gone and the sender still open.
+    static void closePopup(QPointer<TfrmOARec>& popup, bool byEsc, const messaging::TfrmOASend& sender)
+    {
+        if (byEsc) {
+            clickOn(popup->ReceiveMsg);
+            popup->activateWindow();
+            QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+        } else {
+            clickOn(popup->btnClose);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(popup.isNull()) << (byEsc ? "Esc closes the pop-up" : "its close button takes the click");
+        EXPECT_TRUE(sender.isVisible()) << "and leaves the sender open";
+    }
+
+    static void quitSender(messaging::TfrmOASend& sender)
+    {
+        clickOn(sender.btnQuit);
+        if (sender.isVisible()) {
+            ADD_FAILURE() << "退出 closes the sender";
+            sender.close();
+        }
+    }
 };
 
 // From the menu: the administrator posts a notice on the notice board and sends 张三 a message;
@@ -133,22 +187,7 @@ TEST_P(MessagingRoad, APopupRaisedOverTheOpenSenderTakesItsClicksAndEsc)
                 account.execute(QStringLiteral("INSERT INTO FZOAInfo (SendOperaterID, ReceiveOperaterID, SendTime, SendSubject, SendMsg, Flag) "
                                                "VALUES ('002', '001', '2026-12-14 10:30:00', ?, ?, 0)"),
                                 {QString::fromUtf8(subject), QStringLiteral("Please come to the warehouse.")});
-                // The poll of the main window raises it, and it rises to rest.
-                QPointer<TfrmOARec> popup;
-                EXPECT_TRUE(QTest::qWaitFor([&] {
-                    for (TfrmOARec* shown : main.findChildren<TfrmOARec*>())
-                        if (shown->isVisible() && shown->lblSubject->text() == QString::fromUtf8(subject))
-                            popup = shown;
-                    return popup && !popup->Timer1->isActive();
-                }, 10000));
-                return popup;
-            };
-            // A click and a key as the window system hands them to the window under the pointer
-            // and the active window.
-            const auto clickOn = [](QWidget* widget) {
-                QWindow* window = widget->window()->windowHandle();
-                QTest::mouseClick(window, Qt::LeftButton, {}, widget->mapTo(widget->window(), widget->rect().center()));
-                QApplication::processEvents();
+                return popupAtRest(main, QString::fromUtf8(subject));
             };
             QPointer<messaging::TfrmOASend> opened;
             test::onModal<messaging::TfrmOASend>([&](messaging::TfrmOASend& sender) {
@@ -160,28 +199,13 @@ TEST_P(MessagingRoad, APopupRaisedOverTheOpenSenderTakesItsClicksAndEsc)
                     const QStringList chinese = test::VisibleChineseTexts(*popup);
                     EXPECT_EQ(chinese.filter(QRegularExpression(QStringLiteral("^(?!SendOperator)"))), QStringList());
                 }
-                for (QPushButton* button : {sender.btnSend, sender.btnQuit}) {
-                    const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
-                    EXPECT_FALSE(popup->frameGeometry().intersects(shown)) << button->objectName().toStdString();
-                }
-                clickOn(popup->btnClose);
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                EXPECT_TRUE(popup.isNull()) << "its close button takes the click";
+                expectClear(*popup, {sender.btnSend, sender.btnQuit});
+                closePopup(popup, false, sender);
 
                 popup = arrives("Stock count");
                 ASSERT_TRUE(popup);
-                clickOn(popup->ReceiveMsg);
-                popup->activateWindow();
-                QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                EXPECT_TRUE(popup.isNull()) << "Esc closes the pop-up";
-                EXPECT_TRUE(sender.isVisible()) << "and leaves the sender open";
-
-                clickOn(sender.btnQuit);
-                if (sender.isVisible()) {
-                    ADD_FAILURE() << "退出 closes the sender";
-                    sender.close();
-                }
+                closePopup(popup, true, sender);
+                quitSender(sender);
             }, [&] { main.clickMenuItem(QStringLiteral("NOASend")); });
             EXPECT_TRUE(opened.isNull()) << "the sender is gone";
         }, true);
@@ -205,26 +229,6 @@ TEST_P(MessagingRoad, APopupRaisedOverTheSuccessBoxStaysUsableOnceTheBoxCloses)
             // The program's own boxes, not the scripted ones.
             DialogMessageService boxes;
             ScopedMessageService shown(boxes);
-            const auto clickOn = [](QWidget* widget) {
-                QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {}, widget->mapTo(widget->window(), widget->rect().center()));
-                QApplication::processEvents();
-            };
-            const auto atRest = [&](const QString& subject) {
-                QPointer<TfrmOARec> popup;
-                EXPECT_TRUE(QTest::qWaitFor([&] {
-                    for (TfrmOARec* raised : main.findChildren<TfrmOARec*>())
-                        if (raised->isVisible() && raised->lblSubject->text() == subject)
-                            popup = raised;
-                    return popup && !popup->Timer1->isActive();
-                }, 10000)) << "raised and at rest";
-                return popup;
-            };
-            const auto expectClear = [](const TfrmOARec& popup, const QList<QAbstractButton*>& buttons) {
-                for (const QAbstractButton* button : buttons) {
-                    const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
-                    EXPECT_FALSE(popup.frameGeometry().intersects(shown)) << button->objectName().toStdString();
-                }
-            };
             QPointer<messaging::TfrmOASend> opened;
             test::onModal<messaging::TfrmOASend>([&](messaging::TfrmOASend& sender) {
                 opened = &sender;
@@ -241,7 +245,7 @@ TEST_P(MessagingRoad, APopupRaisedOverTheSuccessBoxStaysUsableOnceTheBoxCloses)
                         if (!box)
                             return;
                         boxUp = true;
-                        popup = atRest(subject);
+                        popup = popupAtRest(main, subject);
                         if (popup)
                             expectClear(*popup, {box->btnOK, sender.btnSend, sender.btnQuit});
                         clickOn(box->btnOK);
@@ -256,22 +260,10 @@ TEST_P(MessagingRoad, APopupRaisedOverTheSuccessBoxStaysUsableOnceTheBoxCloses)
                     EXPECT_TRUE(QTest::qWaitFor([&] { return popup && !popup->Timer1->isActive(); }, 10000));
                     ASSERT_TRUE(popup);
                     expectClear(*popup, {sender.btnSend, sender.btnQuit});
-                    if (byEsc) {
-                        clickOn(popup->ReceiveMsg);
-                        popup->activateWindow();
-                        QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
-                    } else {
-                        clickOn(popup->btnClose);
-                    }
-                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                    EXPECT_TRUE(popup.isNull()) << "the pop-up takes it";
-                    ASSERT_TRUE(sender.isVisible()) << "and leaves the sender open";
+                    closePopup(popup, byEsc, sender);
+                    ASSERT_TRUE(sender.isVisible());
                 }
-                clickOn(sender.btnQuit);
-                if (sender.isVisible()) {
-                    ADD_FAILURE() << "退出 closes the sender";
-                    sender.close();
-                }
+                quitSender(sender);
             }, [&] { main.clickMenuItem(QStringLiteral("NOASend")); });
             EXPECT_TRUE(opened.isNull()) << "the sender is gone";
         }, true);
