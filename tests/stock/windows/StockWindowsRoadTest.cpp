@@ -31,6 +31,7 @@
 #include "stock/otherinout/TfrmCKOtherInOut.h"
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/stock/assembly/StockFigures.h"
+#include "tests/support/CostRightOperators.h"
 #include "tests/support/LedgerSnapshot.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
@@ -514,11 +515,7 @@ class StockCostMaskRoadTest : public StockWindowRoad {};
 // Assembly, dismantling and cost adjustment show theirs as before.
 TEST_P(StockCostMaskRoadTest, CostsHiddenWithoutTheRight)
 {
-    conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, SystemFlag) VALUES ('002', 'li', ?, 0)"),
-                   {QString::fromUtf8("李明")});
-    conn().execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '002', m.ModuleId, s.RightTypeNo "
-                                  "FROM XTModule m CROSS JOIN XTSysRight s WHERE m.ModuleNo<>'CostPriceView'"));
-    const forms::FormOperator clerk{QStringLiteral("002"), QStringLiteral("li"), QString::fromUtf8("李明"), false};
+    const forms::FormOperator clerk = test::AddCostRightOperators(conn()).withoutRight;
     const forms::FormOperator administrator = form.SessionUser;
     struct Case {
         const char* menuItem;

@@ -274,13 +274,7 @@ TEST_P(MaterialWindowsTest, ReceiptCostsFollowTheCostPriceRight)
     conn().execute(
         QStringLiteral("INSERT INTO SCInStoreOrderDetail (OrderNo, SerialNo, GoodsNo, CKPrice, Quantity, CKAmount, RelateOrderNo, "
                        "OrderSerialNo) VALUES ('RK1', 1, 'M1', 2, 200, 400, 'MO1', 1), ('RK1', 2, 'M2', 3.37, 100, 337, 'MO1', 2)"));
-    for (const char* userNo : {"12", "14"})
-        conn().execute(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, SystemFlag) VALUES (?, ?, ?, 0)"),
-                       {QLatin1String(userNo), QStringLiteral("u") + QLatin1String(userNo),
-                        QStringLiteral("Clerk ") + QLatin1String(userNo)});
-    conn().execute(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT u.UserNo, m.ModuleId, s.RightTypeNo "
-                                  "FROM JBUser u CROSS JOIN XTModule m CROSS JOIN XTSysRight s "
-                                  "WHERE u.UserNo='14' OR (u.UserNo='12' AND m.ModuleNo<>'CostPriceView')"));
+    const test::CostRightOperators operators = test::AddCostRightOperators(conn());
 
     report::ReportObject costs;
     costs.geometry = QRectF(0, 0, 190, 6);
@@ -303,12 +297,12 @@ TEST_P(MaterialWindowsTest, ReceiptCostsFollowTheCostPriceRight)
         forms::FormOperator user;
         QString price, amount, lineCost, paper;
     } cases[] = {
-        {{QStringLiteral("12"), QStringLiteral("u12"), QStringLiteral("Clerk 12"), false},
+        {operators.withoutRight,
          hidden,
          hidden,
          hidden,
          QStringLiteral("******|******|******")},
-        {{QStringLiteral("14"), QStringLiteral("u14"), QStringLiteral("Clerk 14"), false},
+        {operators.withRight,
          QStringLiteral("7.37"),
          QStringLiteral("737.00"),
          QStringLiteral("3.37"),
