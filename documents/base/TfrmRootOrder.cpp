@@ -170,13 +170,6 @@ bool hasRow(const data::DataSet& dataSet)
     return dataSet.isActive() && !dataSet.isEmpty();
 }
 
-// The logged-in operator, as his rights are asked for.
-TSessionUser loggedIn(const forms::FormContext& context)
-{
-    const forms::FormOperator& user = context.SessionUser;
-    return {user.UserNo, user.UserCode, user.UserName};
-}
-
 } // namespace
 
 void ResetCopiedDocument(data::DataSet& header, data::DataSet& lines, const RedCopyColumns& progress)
@@ -486,7 +479,7 @@ void TfrmRootOrder::dtsMainAfterOpen()
             // The fields are made anew with every opening: the mask follows each one (a copy
             // keeps the formats of the lines it copies).
             if (traits.costMasked)
-                ApplyCostMask(connection(), loggedIn(context()), dtsDetail);
+                ApplyCostMask(connection(), context().SessionUser.sessionUser(), dtsDetail);
             dsDetail->setReadOnly(true);
             initDbGrid(dbgDetail, strDDataSQL);
             if (!slstFieldNames.isEmpty())
@@ -502,7 +495,7 @@ void TfrmRootOrder::dtsMainAfterOpen()
 
 void TfrmRootOrder::maskHeaderCosts()
 {
-    if (UserHasModuleRight(connection(), loggedIn(context()), QStringLiteral("CostPriceView")))
+    if (UserHasModuleRight(connection(), context().SessionUser.sessionUser(), QStringLiteral("CostPriceView")))
         return;
     // The header's own cost price and cost amount, and every total of a line's cost column.
     const QStringList lineCosts{QStringLiteral("CKPrice"), QStringLiteral("CKAmount")};

@@ -34,6 +34,8 @@ struct FormOperator {
     bool isSystemAdmin = false;
     // Windows shown before the login (empty UserName) skip the rights check.
     bool loggedIn() const { return !UserName.isEmpty(); }
+    // The operator as the rights are asked for him.
+    TSessionUser sessionUser() const { return {UserNo, UserCode, UserName}; }
 };
 
 // The windows and dialogs a base form opens, behind one interface so that every window can be

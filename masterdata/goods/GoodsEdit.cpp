@@ -305,7 +305,7 @@ TfrmGoodsEdit::TfrmGoodsEdit(const forms::FormContext& context, GoodsEditFiles f
         if (!rows.findField(QStringLiteral("CostPrice")))
             return;
         const forms::FormOperator& user = this->context().SessionUser;
-        ApplyCostPriceMask(connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, rows,
+        ApplyCostPriceMask(connection(), user.sessionUser(), rows,
                            QStringLiteral("CostPrice"));
     });
 

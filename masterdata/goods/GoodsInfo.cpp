@@ -115,7 +115,7 @@ void TfrmGoodsInfo::dtsBaseDataAfterOpen()
     TfrmRootBaseInfo::dtsBaseDataAfterOpen();
     const forms::FormOperator& user = context().SessionUser;
     if (dtsBaseData.findField(QStringLiteral("CostPrice")))
-        ApplyCostPriceMask(connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, dtsBaseData,
+        ApplyCostPriceMask(connection(), user.sessionUser(), dtsBaseData,
                            QStringLiteral("CostPrice"));
 }
 

@@ -376,7 +376,7 @@ void TfrmSelect::bAddExecute()
     if (strRightModuleNo.isEmpty() || !HasEditDialog())
         return;
     const forms::FormOperator& op = context().SessionUser;
-    if (!UserHasRight(connection(), TSessionUser{op.UserNo, op.UserCode, op.UserName}, op.UserNo, strRightModuleNo, QStringLiteral("bAdd"))) {
+    if (!UserHasRight(connection(), op.sessionUser(), op.UserNo, strRightModuleNo, QStringLiteral("bAdd"))) {
         ShowInfo(Translate("对不起，您没有权限使用该功能，请与后台管理员联系"));
         return;
     }
@@ -393,7 +393,7 @@ void TfrmSelect::bEditExecute()
     if (strRightModuleNo.isEmpty() || !HasEditDialog())
         return;
     const forms::FormOperator& op = context().SessionUser;
-    if (!UserHasRight(connection(), TSessionUser{op.UserNo, op.UserCode, op.UserName}, op.UserNo, strRightModuleNo, QStringLiteral("bEdit"))) {
+    if (!UserHasRight(connection(), op.sessionUser(), op.UserNo, strRightModuleNo, QStringLiteral("bEdit"))) {
         ShowInfo(Translate("对不起，您没有权限使用该功能，请与后台管理员联系"));
         return;
     }

@@ -104,7 +104,7 @@ TfrmPDAPrint2::TfrmPDAPrint2(const forms::FormContext& context, HandheldSetup se
     layout->addWidget(Memo1, 1);
 
     const forms::FormOperator& user = context.SessionUser;
-    m_printing = std::make_unique<HandheldPrinting>(connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, m_setup.folders,
+    m_printing = std::make_unique<HandheldPrinting>(connection(), user.sessionUser(), m_setup.folders,
                                                     [this](const QString& line) { log(line); });
     m_printing->setDesigner([this](const QByteArray& bytes, const QString& name, const report::ReportInput& data,
                                    const std::function<bool(const QByteArray&)>& save) {

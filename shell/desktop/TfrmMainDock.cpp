@@ -210,7 +210,7 @@ QGroupBox* TfrmMainDock::makeGroup(const char* name, const QString& caption, QPu
 bool TfrmMainDock::hasRight(const QString& pseudoModule) const
 {
     const forms::FormOperator& user = context().SessionUser;
-    return UserHasModuleRight(connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, pseudoModule);
+    return UserHasModuleRight(connection(), user.sessionUser(), pseudoModule);
 }
 
 void TfrmMainDock::IniForm()

@@ -124,7 +124,7 @@ void TfrmKHSaleChance::dtsDetailAfterOpen()
             field->setOnChange([this](data::Field& changed) { recalcLine(changed); });
     }
     const forms::FormOperator& user = context().SessionUser;
-    ApplyCostPriceMask(connection(), TSessionUser{user.UserNo, user.UserCode, user.UserName}, dtsDetail, QStringLiteral("CPrice"),
+    ApplyCostPriceMask(connection(), user.sessionUser(), dtsDetail, QStringLiteral("CPrice"),
                        QStringLiteral("CAmount"));
 }
 
