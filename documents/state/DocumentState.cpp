@@ -16,6 +16,11 @@ DocumentRefused::DocumentRefused(QString text)
 {
 }
 
+bool IsFlagSet(const QVariant& value)
+{
+    return value.isValid() && !value.isNull() && value.toInt() == 1;
+}
+
 QString ChangedMeanwhileText()
 {
     return QStringLiteral("该单已被其他用户修改或删除，请重新打开。");
@@ -189,11 +194,6 @@ QVariant columnOfDocument(db::Connection& connection, const QString& table, cons
     return read.rows.isEmpty() ? QVariant() : read.rows.first().value(0);
 }
 
-bool isOne(const QVariant& value)
-{
-    return value.isValid() && !value.isNull() && value.toInt() == 1;
-}
-
 } // namespace
 
 DocumentNeighbours FindNeighbours(db::Connection& connection, const QString& table, const QString& keyColumn, const QString& orderNo)
@@ -216,13 +216,13 @@ DocumentNeighbours FindNeighbours(db::Connection& connection, const QString& tab
 
 bool GetOrderFlag(db::Connection& connection, const QString& table, const QString& column, const QString& orderNo)
 {
-    return isOne(columnOfDocument(connection, table, column, QStringLiteral("OrderNo"), orderNo));
+    return IsFlagSet(columnOfDocument(connection, table, column, QStringLiteral("OrderNo"), orderNo));
 }
 
 bool IsFlagSetByBillOrderNo(db::Connection& connection, const QString& table, const QString& column,
                             const QString& billOrderNo)
 {
-    return isOne(columnOfDocument(connection, table, column, QStringLiteral("BillOrderNo"), billOrderNo,
+    return IsFlagSet(columnOfDocument(connection, table, column, QStringLiteral("BillOrderNo"), billOrderNo,
                                   QStringLiteral(" ORDER BY OrderNo LIMIT 1")));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <stdexcept>
 
@@ -66,6 +67,9 @@ void KeepStoredDocumentState(db::Connection& connection, const QString& table, c
 // header row is locked (KeepStoredDocumentState); change handlers of the lines do not run.
 void KeepStoredLineProgress(db::Connection& connection, const QString& lineTable, const QStringList& tableColumns, const QString& orderNo,
                             data::DataSet& lines, const QStringList& progress);
+
+// Whether a stored flag (CheckFlag, RedFlag, HasRed, FinishFlag…) is set: 1; Null is not set.
+bool IsFlagSet(const QVariant& value);
 
 // Marks the document approved by checkMan on checkDate.
 void SetChecked(db::Connection& connection, const QString& table, const QString& orderNo, const QString& checkDate,

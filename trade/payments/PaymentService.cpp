@@ -88,11 +88,6 @@ const QStringList& PickedLineFields()
     return fields;
 }
 
-bool isOne(const QVariant& value)
-{
-    return !value.isNull() && value.toInt() == 1;
-}
-
 // Refuses the approval when a document it settles no longer takes the settlement: it is gone, not
 // approved, a red copy or reversed, or what is settled on it (paid and written off, this payment's
 // lines included) passes what is due on it, in magnitude: the amount of a receipt or delivery, of
@@ -154,9 +149,9 @@ void refuseUnsettleableLater(const documents::LedgerSide& ledger, db::Connection
                         const auto document = (*found)[inExpenses ? 1 : 0].constFind(number);
                         if (document == (*found)[inExpenses ? 1 : 0].cend())
                             throw documents::DocumentRefused(Translate("单据【%1】不存在，不能结算。").arg(number));
-                        if (!isOne(document->state.value(0)))
+                        if (!documents::IsFlagSet(document->state.value(0)))
                             throw documents::DocumentRefused(Translate("单据【%1】未审核，不能结算。").arg(number));
-                        if (isOne(document->state.value(1)) || isOne(document->state.value(2)))
+                        if (documents::IsFlagSet(document->state.value(1)) || documents::IsFlagSet(document->state.value(2)))
                             throw documents::DocumentRefused(Translate("单据【%1】已冲红，不能结算。").arg(number));
                         if (document->settled.abs() > document->due)
                             throw documents::DocumentRefused(Translate("本次结算超过单据【%1】的未结金额，不能审核。").arg(number));

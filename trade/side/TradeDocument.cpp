@@ -22,11 +22,6 @@ QString text(const data::DataSet& header, const QString& name)
     return field && !header.isEmpty() ? field->asString().trimmed() : QString();
 }
 
-bool isOne(const QVariant& value)
-{
-    return !value.isNull() && value.toInt() == 1;
-}
-
 } // namespace
 
 void RefuseClosedSourcesLater(db::Connection& connection, const SourceDraw& draw)
@@ -90,13 +85,13 @@ void RefuseClosedSourcesLater(db::Connection& connection, const SourceDraw& draw
                     const auto header = headers->constFind(orderNo);
                     if (header == headers->cend())
                         throw documents::DocumentRefused(Translate("该单引用的单据【%1】不存在，不能审核。").arg(orderNo));
-                    if (!isOne(header->value(0)))
+                    if (!documents::IsFlagSet(header->value(0)))
                         throw documents::DocumentRefused(Translate("该单引用的单据【%1】未审核，不能审核。").arg(orderNo));
-                    if (isOne(header->value(1)) || isOne(header->value(2)))
+                    if (documents::IsFlagSet(header->value(1)) || documents::IsFlagSet(header->value(2)))
                         throw documents::DocumentRefused(Translate("该单引用的单据【%1】已冲红，不能审核。").arg(orderNo));
-                    if (!finished.isEmpty() && isOne(header->value(3)))
+                    if (!finished.isEmpty() && documents::IsFlagSet(header->value(3)))
                         throw documents::DocumentRefused(finished);
-                    if (!stopped.isEmpty() && isOne(header->value(4)))
+                    if (!stopped.isEmpty() && documents::IsFlagSet(header->value(4)))
                         throw documents::DocumentRefused(stopped);
                 }
             });

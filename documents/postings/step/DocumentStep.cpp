@@ -13,11 +13,6 @@ namespace lumora::documents {
 
 namespace {
 
-bool isOne(const QVariant& value)
-{
-    return value.isValid() && !value.isNull() && value.toInt() == 1;
-}
-
 QString currentText(const data::DataSet& dataSet, const QString& name)
 {
     const data::Field* field = dataSet.findField(name);
@@ -291,8 +286,8 @@ DocumentRefused DocumentStep::stateRefusal(Claim claim, const QString& orderNo)
     QSqlQuery state =
         m_connection.exec(QStringLiteral("SELECT CheckFlag, RedFlag, HasRed FROM %1 WHERE OrderNo=?").arg(m_kind.headerTable), {orderNo});
     const bool found = state.next();
-    const bool approved = found && isOne(state.value(0));
-    const bool reversed = found && (isOne(state.value(1)) || isOne(state.value(2)));
+    const bool approved = found && IsFlagSet(state.value(0));
+    const bool reversed = found && (IsFlagSet(state.value(1)) || IsFlagSet(state.value(2)));
     // A shown number whose row is gone, or whose row is not approved although the approval's claim
     // found none to change, was deleted or replaced by an edit while the step waited.
     if (!found && !orderNo.isEmpty())

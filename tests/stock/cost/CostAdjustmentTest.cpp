@@ -136,11 +136,7 @@ TEST_P(CostAdjustmentTest, ApprovalBesideAnotherCostApprovalReplacesTheCostItLef
         input.orderDate = date.date();
         input.partnerNo = QStringLiteral("SUP");
         input.storeNo = QStringLiteral("S1");
-        test::CheckLineInput line;
-        line.goodsNo = QStringLiteral("G1");
-        line.quantity = 500;
-        line.origPrice = 100;
-        input.lines = {line};
+        input.lines = {test::GoodsLine(QStringLiteral("G1"), 500, 100)};
         const documents::SaveResult saved =
             test::SaveCheck(conn(), TAccountOptions(), QStringLiteral("clerk"), trade::ReceiptKind(), input);
         EXPECT_TRUE(saved.saved()) << saved.error.toStdString();

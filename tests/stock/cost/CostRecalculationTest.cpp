@@ -278,11 +278,7 @@ TEST_P(CostRecalculationTest, CountsAReceiptApprovedBesideIt)
     input.orderDate = QDate(2026, 12, 10);
     input.partnerNo = QStringLiteral("SUP");
     input.storeNo = QStringLiteral("S1");
-    test::CheckLineInput line;
-    line.goodsNo = QStringLiteral("G01");
-    line.quantity = 400;
-    line.origPrice = 50;
-    input.lines = {line};
+    input.lines = {test::GoodsLine(QStringLiteral("G01"), 400, 50)};
     const documents::SaveResult receipt = test::SaveCheck(conn(), TAccountOptions(), QStringLiteral("clerk"), trade::ReceiptKind(), input);
     ASSERT_TRUE(receipt.saved()) << receipt.error.toStdString();
 

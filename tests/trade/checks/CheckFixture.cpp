@@ -66,6 +66,15 @@ TAccountOptions CheckOptions()
     return options;
 }
 
+CheckLineInput GoodsLine(const QString& goodsNo, double quantity, double price)
+{
+    CheckLineInput line;
+    line.goodsNo = goodsNo;
+    line.quantity = quantity;
+    line.origPrice = price;
+    return line;
+}
+
 documents::SaveResult SaveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,
                                 const trade::CheckKind& side, const CheckInput& input, const QString& editedNo)
 {

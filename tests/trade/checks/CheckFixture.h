@@ -52,6 +52,9 @@ struct CheckInput {
     QList<CheckLineInput> lines;
 };
 
+// A line of goods, quantity and price, the rest as a line entered by hand gives it.
+CheckLineInput GoodsLine(const QString& goodsNo, double quantity, double price);
+
 // Stores the document through documents::DocumentService::Save, or, with `editedNo`, as the edit
 // of that stored document (SaveEdited).
 documents::SaveResult SaveCheck(db::Connection& connection, const TAccountOptions& options, const QString& userName,

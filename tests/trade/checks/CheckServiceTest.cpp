@@ -94,15 +94,6 @@ protected:
     TAccountOptions options;
 };
 
-CheckLineInput goodsLine(const QString& goodsNo, double quantity, double price)
-{
-    CheckLineInput line;
-    line.goodsNo = goodsNo;
-    line.quantity = quantity;
-    line.origPrice = price;
-    return line;
-}
-
 const CheckKind& sideOf(bool purchase)
 {
     return purchase ? ReceiptKind() : DeliveryKind();
@@ -199,7 +190,7 @@ TEST_P(CheckServiceTest, SettleNowGeneratesOnePaymentLine)
         conn().execute(QStringLiteral("UPDATE JBAccountDetail SET Amount=0"));
         const CheckKind& side = sideOf(c.purchase);
         const QString partnerBefore = partnerBalance(side);
-        const QString orderNo = save(side, byHand(side, c.type, {goodsLine(QStringLiteral("G2"), c.quantity, c.price)}, true));
+        const QString orderNo = save(side, byHand(side, c.type, {test::GoodsLine(QStringLiteral("G2"), c.quantity, c.price)}, true));
         ASSERT_TRUE(approve(side, orderNo));
         const QString payNo =
             conn()
@@ -247,13 +238,13 @@ TEST_P(CheckServiceTest, ApprovalRefusals)
         return orderNo;
     };
     const auto belowCost = [this](const CheckKind& side) {
-        return save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 4.99)}));
+        return save(side, byHand(side, kCheckForward, {test::GoodsLine(QStringLiteral("G1"), 1, 4.99)}));
     };
     // A delivery from a second warehouse that holds none of G1, while W1 holds 100: the stock named
     // is that of the warehouse delivered from.
     const auto fromEmptyStore = [this](const CheckKind& side) {
         conn().execute(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('W2', '002', 'Branch store')"));
-        CheckInput input = byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 5, 8)});
+        CheckInput input = byHand(side, kCheckForward, {test::GoodsLine(QStringLiteral("G1"), 5, 8)});
         input.storeNo = QStringLiteral("W2");
         return save(side, input);
     };
@@ -302,16 +293,16 @@ TEST_P(CheckServiceTest, ApprovalRefusals)
 TEST_P(CheckServiceTest, BelowCostAllowedByTheAccountSet)
 {
     const CheckKind& side = DeliveryKind();
-    EXPECT_TRUE(approve(side, save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 5)}))));
+    EXPECT_TRUE(approve(side, save(side, byHand(side, kCheckForward, {test::GoodsLine(QStringLiteral("G1"), 1, 5)}))));
     options.UnderCostSale = true;
-    EXPECT_TRUE(approve(side, save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 1)}))));
+    EXPECT_TRUE(approve(side, save(side, byHand(side, kCheckForward, {test::GoodsLine(QStringLiteral("G1"), 1, 1)}))));
 }
 
 // State refusals: a second approval; the un-approval of a document a payment has settled.
 TEST_P(CheckServiceTest, StateRefusals)
 {
     const CheckKind& side = ReceiptKind();
-    const QString orderNo = save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 2, 7)}));
+    const QString orderNo = save(side, byHand(side, kCheckForward, {test::GoodsLine(QStringLiteral("G1"), 2, 7)}));
     ASSERT_TRUE(approve(side, orderNo));
     const documents::StepResult again = approve(side, orderNo);
     EXPECT_EQ(again.refusal, QString::fromUtf8("该单已审核，不能再次审核。"));
@@ -376,7 +367,7 @@ TEST_P(CheckServiceTest, PartialReceiptAndOrderProgress)
         return ImportCheckSource(conn(), side, kCheckForward, QStringLiteral("O1"), header, lines);
     };
     CheckInput input = byHand(side, kCheckForward, {});
-    const CheckLineInput eight = goodsLine(QStringLiteral("G1"), 8, 8);
+    const CheckLineInput eight = test::GoodsLine(QStringLiteral("G1"), 8, 8);
     input.lines = {eight};
     input.sourceNo.clear();
     // The lines of a hand-made document are linked to the order line by its import; here by SQL.
@@ -487,7 +478,7 @@ TEST_P(CheckServiceTest, SaveValidation)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CheckKind& side = sideOf(c.purchase);
-        CheckInput input = byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 9)}, true);
+        CheckInput input = byHand(side, kCheckForward, {test::GoodsLine(QStringLiteral("G1"), 1, 9)}, true);
         c.change(input);
         const documents::SaveResult saved = test::SaveCheck(conn(), options, QStringLiteral("clerk"), side, input);
         EXPECT_FALSE(saved.saved());
@@ -506,7 +497,7 @@ TEST_P(CheckServiceTest, RedAfterThePaymentWasReversedAlone)
             SCOPED_TRACE(std::to_string(purchase) + " type " + std::to_string(type));
             const CheckKind& side = sideOf(purchase);
             const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
-            const QString orderNo = save(side, byHand(side, type, {goodsLine(QStringLiteral("G2"), 10, 100)}, true));
+            const QString orderNo = save(side, byHand(side, type, {test::GoodsLine(QStringLiteral("G2"), 10, 100)}, true));
             ASSERT_TRUE(approve(side, orderNo));
             const documents::LedgerSide& ledger = *side.side->ledger;
             const QString payNo =
@@ -537,12 +528,12 @@ TEST_P(CheckServiceTest, SavedWithoutAWindowNumberedFromTheCounter)
     for (const int mode : {0, 1}) {
         SCOPED_TRACE(mode);
         options.GetBillType = mode;
-        const QString orderNo = save(ReceiptKind(), byHand(ReceiptKind(), kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 9)}));
+        const QString orderNo = save(ReceiptKind(), byHand(ReceiptKind(), kCheckForward, {test::GoodsLine(QStringLiteral("G1"), 1, 9)}));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE OrderNo=?"), {orderNo}), 1);
     }
     options.GetBillType = 2;
     const documents::SaveResult typed = test::SaveCheck(conn(), options, QStringLiteral("clerk"), ReceiptKind(),
-                                                        byHand(ReceiptKind(), kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 9)}));
+                                                        byHand(ReceiptKind(), kCheckForward, {test::GoodsLine(QStringLiteral("G1"), 1, 9)}));
     EXPECT_EQ(typed.error, QString::fromUtf8("【单据编号】不能为空！"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck")), 2);
 }
@@ -600,7 +591,7 @@ TEST_P(CheckServiceTest, PaymentAfterItsReceiptWasUnApproved)
         const CheckKind& side = sideOf(purchase);
         SCOPED_TRACE(side.headerTable.toStdString());
         documents::DocumentService checks(conn(), options, QStringLiteral("checker"), side);
-        const QString receipt = save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G2"), 3, 10)}));
+        const QString receipt = save(side, byHand(side, kCheckForward, {test::GoodsLine(QStringLiteral("G2"), 3, 10)}));
         ASSERT_TRUE(approve(side, receipt));
         const PaymentKind& kind = purchase ? SupplierPayment() : CustomerReceipt();
         documents::DocumentService payments(conn(), options, QStringLiteral("checker"), kind);
@@ -678,7 +669,7 @@ TEST_P(CheckServiceTest, OneLineApprovalStatements)
     for (const Case& c : {Case{false, 16, 4}, Case{true, 21, 5}}) {
         SCOPED_TRACE(c.settleNow ? "settled at once" : "on account");
         for (int round = 0; round < 2; ++round) {
-            const QString orderNo = save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 8)}, c.settleNow));
+            const QString orderNo = save(side, byHand(side, kCheckForward, {test::GoodsLine(QStringLiteral("G1"), 1, 8)}, c.settleNow));
             conn().execute(QStringLiteral("UPDATE CKJHCheck SET BillOrderNo='O1' WHERE OrderNo=?"), {orderNo});
             conn().execute(QStringLiteral("UPDATE CKJHCheckDetail SET RelatedOrderNo='O1', OrderSerialNo=1 WHERE OrderNo=?"), {orderNo});
             data::DataSet header;
@@ -718,7 +709,7 @@ TEST_P(CheckServiceTest, OneLineReversalStatements)
     // whether the payment was reversed on its own and the new payment's number.
     for (const Case& c : {Case{false, 4, 5}, Case{true, 4, 7}}) {
         SCOPED_TRACE(c.settleNow ? "settled at once" : "on account");
-        const QString orderNo = save(side, byHand(side, kCheckForward, {goodsLine(QStringLiteral("G1"), 1, 8)}, c.settleNow));
+        const QString orderNo = save(side, byHand(side, kCheckForward, {test::GoodsLine(QStringLiteral("G1"), 1, 8)}, c.settleNow));
         const test::LedgerSnapshot before = test::TakeLedgerSnapshot(conn());
         for (const bool red : {false, true}) {
             SCOPED_TRACE(red ? "red reversal" : "un-approval");

@@ -107,7 +107,7 @@ protected:
         input.orderDate = QDate(2026, 12, 13);
         input.partnerNo = QStringLiteral("S1");
         input.storeNo = QStringLiteral("W1");
-        input.lines = {{QStringLiteral("G1"), quantity, 8}};
+        input.lines = {test::GoodsLine(QStringLiteral("G1"), quantity, 8)};
         const documents::SaveResult saved = test::SaveCheck(connection ? *connection : conn(), form.AccountOptions, QStringLiteral("clerk"),
                                                             ReceiptKind(), input, editedNo);
         EXPECT_TRUE(saved.saved()) << saved.error.toStdString();
@@ -297,7 +297,7 @@ TEST_P(CheckWindowTest, EditOfADeletedReceiptIsRefused)
             input.orderDate = QDate(2026, 12, 13);
             input.partnerNo = QStringLiteral("S1");
             input.storeNo = QStringLiteral("W1");
-            input.lines = {{QStringLiteral("G1"), 12, 8}};
+            input.lines = {test::GoodsLine(QStringLiteral("G1"), 12, 8)};
             edited = test::SaveCheck(conn(), form.AccountOptions, QStringLiteral("clerk"), ReceiptKind(), input, second);
         });
     EXPECT_EQ(edited.error, changed);
