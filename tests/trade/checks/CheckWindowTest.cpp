@@ -21,6 +21,7 @@
 #include "tests/masterdata/MasterDataTest.h"
 #include "tests/support/CostRightOperators.h"
 #include "tests/support/LedgerSnapshot.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/VisibleTexts.h"
 #include "tests/support/Workstations.h"
 #include "tests/trade/checks/CheckFixture.h"
@@ -478,6 +479,13 @@ TEST_P(CheckWindowTest, CostsFollowTheCostPriceRight)
             w->bCheck->trigger();
             ASSERT_EQ(w->dtsMain.value(QStringLiteral("CheckFlag")).toInt(), 1) << messages.titles().join(u'|').toStdString();
             EXPECT_EQ(costs.of(*w, dialogs), expected(stored, true)) << "approved";
+            // Pictures of an approved delivery as the operator without the right sees it.
+            if (hidden && c.type == 0 && !w->traits.purchase()) {
+                w->resize(1900, 560);
+                test::TakeScreenPicture(*w, o.language,
+                                        o.language == LanguageEnglish ? QStringLiteral("delivery-costs-hidden-en.png")
+                                                                      : QStringLiteral("delivery-costs-hidden-zh.png"));
+            }
             messages.answerYes();
             w->bRed->trigger();
             ASSERT_EQ(w->dtsMain.value(QStringLiteral("RedFlag")).toInt(), 1) << messages.titles().join(u'|').toStdString();
