@@ -266,6 +266,10 @@ bool HandheldPrintServer::makeRoom(QTcpSocket* newcomer, const QString& peer, bo
             if (!victim)
                 victim = held.socket;
         }
+        // The places were counted with the same connections: the busiest still holds one it may
+        // give. Should none be left, the newcomer waits rather than a place being freed twice.
+        if (!victim)
+            return false;
         finish(victim);
         victim->abort();
         reportClosedForRoom(busiest);
